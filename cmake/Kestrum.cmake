@@ -1,0 +1,39 @@
+# One static library per source folder: every .cpp/.h in the folder (and its
+# sub-folders) belongs to it. Libraries name the libraries they stand on.
+function(kestrum_library name)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER _src EXCLUDE REGEX "/CMakeFiles/")
+  set(_cpp ${_src})
+  list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
+  if(_cpp)
+    add_library(kestrum_${name} STATIC ${_src})
+    target_include_directories(kestrum_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(kestrum_${name} PUBLIC ${ARGN})
+  else()
+    # A folder that has no code yet still stands in the dependency chain.
+    add_library(kestrum_${name} INTERFACE)
+    target_include_directories(kestrum_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(kestrum_${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# One GoogleTest binary per test folder, run on Qt's offscreen platform.
+function(kestrum_test name)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT _src)
+    return()
+  endif()
+  add_executable(test_${name} ${_src})
+  target_link_libraries(test_${name} PRIVATE kestrum_${name} kestrum_testmain ${ARGN})
+  target_compile_definitions(test_${name} PRIVATE
+    KESTRUM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    KESTRUM_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    KESTRUM_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(test_${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;TZ=UTC"
+               LABELS ${name})
+endfunction()

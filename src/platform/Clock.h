@@ -1,0 +1,48 @@
+#pragma once
+// The one source of "now" for the whole program.
+//
+// Every reading is a single CLOCK_REALTIME sample split into whole seconds
+// since 1970-01-01 UTC and milliseconds 0..999, so seconds and milliseconds
+// never come from two different readings. Tests replace the clock with
+// SetClockForTesting (a FixedClock they advance by hand).
+#include <cstdint>
+
+struct ClockReading {
+    int64_t seconds = 0;      // seconds since 1970-01-01 00:00:00 UTC
+    int32_t milliseconds = 0; // 0..999
+
+    int64_t TotalMilliseconds() const { return seconds * 1000 + milliseconds; }
+    static ClockReading FromMilliseconds(int64_t ms);
+    friend bool operator==(const ClockReading&, const ClockReading&) = default;
+};
+
+class IClock {
+public:
+    virtual ~IClock() = default;
+    virtual ClockReading Now() const = 0;
+};
+
+// The system's real-time clock.
+class SystemClock final : public IClock {
+public:
+    ClockReading Now() const override;
+};
+
+// A clock that stands still until a test moves it.
+class FixedClock final : public IClock {
+public:
+    explicit FixedClock(ClockReading at = {}) : m_now(at) {}
+    ClockReading Now() const override { return m_now; }
+    void Set(ClockReading at) { m_now = at; }
+    void AdvanceMs(int64_t ms) { m_now = ClockReading::FromMilliseconds(m_now.TotalMilliseconds() + ms); }
+
+private:
+    ClockReading m_now;
+};
+
+// Now, from the clock in force.
+ClockReading ClockNow();
+// Monotonic milliseconds (for intervals that must not follow clock changes).
+int64_t MonotonicMs();
+// Replace the clock; nullptr restores the system clock. The caller keeps ownership.
+void SetClockForTesting(const IClock* clock);

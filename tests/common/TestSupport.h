@@ -1,0 +1,27 @@
+#pragma once
+// Helpers shared by the test binaries.
+#include <QString>
+#include <QTemporaryDir>
+
+#include "platform/Clock.h"
+
+namespace TestSupport {
+
+// Points the registry profile at a fresh temporary folder for this process.
+void IsolateProfile();
+// The temporary folder of this process (profile, scratch files).
+QString ScratchDir();
+
+// Installs a FixedClock for the lifetime of the object.
+class ScopedClock {
+public:
+    explicit ScopedClock(ClockReading at = {1700000000, 0}) : m_clock(at) { SetClockForTesting(&m_clock); }
+    ~ScopedClock() { SetClockForTesting(nullptr); }
+    FixedClock& clock() { return m_clock; }
+    void AdvanceMs(int64_t ms) { m_clock.AdvanceMs(ms); }
+
+private:
+    FixedClock m_clock;
+};
+
+} // namespace TestSupport

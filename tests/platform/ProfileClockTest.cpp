@@ -1,0 +1,39 @@
+#include "platform/Clock.h"
+#include "platform/Profile.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+TEST(Profile, RoundTripsEachTypeAndKeepsTypesApart)
+{
+    EXPECT_TRUE(Profile::WriteInt("Settings", "SigDigits", -7));
+    EXPECT_TRUE(Profile::WriteString("Settings", "Name", "42"));
+    const QByteArray blob("\x00\x01\xff text", 8);
+    EXPECT_TRUE(Profile::WriteBinary("SMTP Host Info", "Password", blob));
+    Profile::Flush();
+
+    EXPECT_EQ(Profile::GetInt("Settings", "SigDigits", 0), -7);
+    EXPECT_EQ(Profile::GetString("Settings", "Name"), "42");
+    QByteArray back;
+    ASSERT_TRUE(Profile::GetBinary("SMTP Host Info", "Password", &back));
+    EXPECT_EQ(back, blob);
+
+    // A string that looks like a number is not an integer, and missing values give the default.
+    EXPECT_EQ(Profile::GetInt("Settings", "Name", 5), 5);
+    EXPECT_EQ(Profile::GetInt("Settings", "Missing", 9), 9);
+    EXPECT_FALSE(Profile::GetBinary("Settings", "Name", &back));
+
+    EXPECT_TRUE(Profile::Remove("Settings", "Name"));
+    EXPECT_FALSE(Profile::Exists("Settings", "Name"));
+}
+
+TEST(Clock, FixedClockReplacesNowAndCarriesMilliseconds)
+{
+    TestSupport::ScopedClock clock({100, 900});
+    EXPECT_EQ(ClockNow(), (ClockReading{100, 900}));
+    clock.AdvanceMs(150);
+    EXPECT_EQ(ClockNow(), (ClockReading{101, 50}));
+    clock.AdvanceMs(-2100);
+    EXPECT_EQ(ClockNow(), (ClockReading{98, 950}));
+    EXPECT_EQ(ClockReading::FromMilliseconds(-1), (ClockReading{-1, 999}));
+}
