@@ -37,3 +37,20 @@ TEST(Clock, FixedClockReplacesNowAndCarriesMilliseconds)
     EXPECT_EQ(ClockNow(), (ClockReading{98, 950}));
     EXPECT_EQ(ClockReading::FromMilliseconds(-1), (ClockReading{-1, 999}));
 }
+
+#include "platform/Geometry.h"
+
+TEST(Geometry, RectEdgesAreExclusiveAndColoursAreBgr)
+{
+    const CRect r(2, 3, 12, 8);
+    EXPECT_EQ(r.Width(), 10);
+    EXPECT_TRUE(r.PtInRect({2, 3}));
+    EXPECT_FALSE(r.PtInRect({12, 3}));
+    EXPECT_EQ(r.ToQRect(), QRect(2, 3, 10, 5));
+    EXPECT_EQ(CRect(r.ToQRect()), r);
+    CRect i;
+    EXPECT_FALSE(i.IntersectRect(r, CRect(12, 0, 20, 20)));
+    EXPECT_TRUE(i.IsRectNull());
+    EXPECT_EQ(RGB(1, 2, 3), 0x00030201u);
+    EXPECT_EQ(ToQColor(RGB(10, 20, 30)), QColor(10, 20, 30));
+}
