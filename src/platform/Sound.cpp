@@ -237,7 +237,7 @@ bool SoundClip::Play(EndNotice onEnded, QString* error)
     Stop();
     if (!m_chunk || !g_open) {
         if (error)
-            *error = QStringLiteral("No sound is open.");
+            *error = m_chunk ? QStringLiteral("The audio device is closed.") : QStringLiteral("No sound is open.");
         return false;
     }
     const int channel = FreeChannel();

@@ -215,14 +215,17 @@ TEST_F(SoundTest, EndNoticeComesOnceAfterThePlay)
 TEST_F(SoundTest, StoppedOrReplacedPlaysSendNoNotice)
 {
     SoundClip clip;
-    ASSERT_TRUE(clip.Open(Tone("short.wav", 60)));
+    ASSERT_TRUE(clip.Open(Tone("long.wav", 400)));
     int stale = 0, fresh = 0;
-    // Stopped at once, then started again on the same clip: the notice of the
-    // first play must not reach the second one's owner.
+    // Stopped at once, then started again on the same clip and channel: the
+    // notices of the halted plays must not end the newest one.
     ASSERT_TRUE(clip.Play([&] { ++stale; }));
     clip.Stop();
     ASSERT_TRUE(clip.Play([&] { ++stale; }));
     ASSERT_TRUE(clip.Play([&] { ++fresh; })); // replaces the running play
+    Spin(100);
+    EXPECT_TRUE(clip.IsPlaying());
+    EXPECT_EQ(fresh, 0);
     ASSERT_TRUE(SpinUntil([&] { return fresh > 0; }));
     Spin(200);
     EXPECT_EQ(stale, 0);
@@ -404,7 +407,7 @@ TEST_F(SingleInstanceTest, MalformedRecordsAreRefused)
         bool answered = SpinUntil([&] { return s.bytesAvailable() > 0 || s.state() != QLocalSocket::ConnectedState; }, 3000);
         return answered && s.read(1) == "K";
     };
-    EXPECT_FALSE(send(record(QString(261, 'a')))) << "no terminating NUL";
+    EXPECT_FALSE(send(record('/' + QString(260, 'a')))) << "no terminating NUL";
     EXPECT_FALSE(send(record("relative/path.kest")));
     EXPECT_FALSE(send(record("/tmp/x").left(100))) << "incomplete record times out";
     EXPECT_TRUE(received.isEmpty());
