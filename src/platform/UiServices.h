@@ -20,34 +20,38 @@ class CWnd;
 
 // --- Message boxes -------------------------------------------------------------
 
-enum : UINT {
-    MB_OK = 0x0,
-    MB_OKCANCEL = 0x1,
-    MB_ABORTRETRYIGNORE = 0x2,
-    MB_YESNOCANCEL = 0x3,
-    MB_YESNO = 0x4,
-    MB_RETRYCANCEL = 0x5,
-    MB_TYPEMASK = 0xF,
-    MB_ICONHAND = 0x10,
-    MB_ICONERROR = 0x10,
-    MB_ICONSTOP = 0x10,
-    MB_ICONQUESTION = 0x20,
-    MB_ICONEXCLAMATION = 0x30,
-    MB_ICONWARNING = 0x30,
-    MB_ICONASTERISK = 0x40,
-    MB_ICONINFORMATION = 0x40,
-    MB_ICONMASK = 0xF0,
-    MB_DEFBUTTON1 = 0x000,
-    MB_DEFBUTTON2 = 0x100,
-    MB_DEFBUTTON3 = 0x200,
-    MB_DEFMASK = 0xF00,
-    MB_APPLMODAL = 0x0000,
-    MB_SETFOREGROUND = 0x10000,
-    MB_TOPMOST = 0x40000,
-};
+inline constexpr UINT MB_OK = 0x0;
+inline constexpr UINT MB_OKCANCEL = 0x1;
+inline constexpr UINT MB_ABORTRETRYIGNORE = 0x2;
+inline constexpr UINT MB_YESNOCANCEL = 0x3;
+inline constexpr UINT MB_YESNO = 0x4;
+inline constexpr UINT MB_RETRYCANCEL = 0x5;
+inline constexpr UINT MB_TYPEMASK = 0xF;
+inline constexpr UINT MB_ICONHAND = 0x10;
+inline constexpr UINT MB_ICONERROR = 0x10;
+inline constexpr UINT MB_ICONSTOP = 0x10;
+inline constexpr UINT MB_ICONQUESTION = 0x20;
+inline constexpr UINT MB_ICONEXCLAMATION = 0x30;
+inline constexpr UINT MB_ICONWARNING = 0x30;
+inline constexpr UINT MB_ICONASTERISK = 0x40;
+inline constexpr UINT MB_ICONINFORMATION = 0x40;
+inline constexpr UINT MB_ICONMASK = 0xF0;
+inline constexpr UINT MB_DEFBUTTON1 = 0x000;
+inline constexpr UINT MB_DEFBUTTON2 = 0x100;
+inline constexpr UINT MB_DEFBUTTON3 = 0x200;
+inline constexpr UINT MB_DEFMASK = 0xF00;
+inline constexpr UINT MB_APPLMODAL = 0x0000;
+inline constexpr UINT MB_SETFOREGROUND = 0x10000;
+inline constexpr UINT MB_TOPMOST = 0x40000;
 
 // Answers of message boxes and dialogs.
-enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
 
 struct MessageBoxRequest {
     CWnd* owner = nullptr;
@@ -69,15 +73,13 @@ QString ApplicationCaption();
 
 // --- File dialogs ----------------------------------------------------------------
 
-enum : DWORD {
-    OFN_READONLY = 0x1,
-    OFN_OVERWRITEPROMPT = 0x2,
-    OFN_HIDEREADONLY = 0x4,
-    OFN_NOCHANGEDIR = 0x8,
-    OFN_PATHMUSTEXIST = 0x800,
-    OFN_FILEMUSTEXIST = 0x1000,
-    OFN_EXPLORER = 0x80000,
-};
+inline constexpr DWORD OFN_READONLY = 0x1;
+inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x2;
+inline constexpr DWORD OFN_HIDEREADONLY = 0x4;
+inline constexpr DWORD OFN_NOCHANGEDIR = 0x8;
+inline constexpr DWORD OFN_PATHMUSTEXIST = 0x800;
+inline constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
+inline constexpr DWORD OFN_EXPLORER = 0x80000;
 
 struct FileDialogRequest {
     bool open = true;     // open (true) or save (false)
@@ -130,31 +132,27 @@ bool ClipboardHasText();
 
 // --- Menus -------------------------------------------------------------------------------
 
-enum : UINT {
-    MF_STRING = 0x0000,
-    MF_ENABLED = 0x0000,
-    MF_UNCHECKED = 0x0000,
-    MF_BYCOMMAND = 0x0000,
-    MF_GRAYED = 0x0001,
-    MF_DISABLED = 0x0002,
-    MF_CHECKED = 0x0008,
-    MF_POPUP = 0x0010,
-    MF_BYPOSITION = 0x0400,
-    MF_SEPARATOR = 0x0800,
-    MF_DEFAULT = 0x1000,
-};
-enum : UINT {
-    TPM_LEFTBUTTON = 0x0000,
-    TPM_LEFTALIGN = 0x0000,
-    TPM_TOPALIGN = 0x0000,
-    TPM_RIGHTBUTTON = 0x0002,
-    TPM_CENTERALIGN = 0x0004,
-    TPM_RIGHTALIGN = 0x0008,
-    TPM_VCENTERALIGN = 0x0010,
-    TPM_BOTTOMALIGN = 0x0020,
-    TPM_NONOTIFY = 0x0080,
-    TPM_RETURNCMD = 0x0100,
-};
+inline constexpr UINT MF_STRING = 0x0000;
+inline constexpr UINT MF_ENABLED = 0x0000;
+inline constexpr UINT MF_UNCHECKED = 0x0000;
+inline constexpr UINT MF_BYCOMMAND = 0x0000;
+inline constexpr UINT MF_GRAYED = 0x0001;
+inline constexpr UINT MF_DISABLED = 0x0002;
+inline constexpr UINT MF_CHECKED = 0x0008;
+inline constexpr UINT MF_POPUP = 0x0010;
+inline constexpr UINT MF_BYPOSITION = 0x0400;
+inline constexpr UINT MF_SEPARATOR = 0x0800;
+inline constexpr UINT MF_DEFAULT = 0x1000;
+inline constexpr UINT TPM_LEFTBUTTON = 0x0000;
+inline constexpr UINT TPM_LEFTALIGN = 0x0000;
+inline constexpr UINT TPM_TOPALIGN = 0x0000;
+inline constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+inline constexpr UINT TPM_CENTERALIGN = 0x0004;
+inline constexpr UINT TPM_RIGHTALIGN = 0x0008;
+inline constexpr UINT TPM_VCENTERALIGN = 0x0010;
+inline constexpr UINT TPM_BOTTOMALIGN = 0x0020;
+inline constexpr UINT TPM_NONOTIFY = 0x0080;
+inline constexpr UINT TPM_RETURNCMD = 0x0100;
 
 // One row of a menu table: a command, a separator (id 0, MF_SEPARATOR) or a
 // popup whose items follow up to the matching end row (MF_POPUP ... {0,{},0xFFFF}).

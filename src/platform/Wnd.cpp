@@ -640,6 +640,32 @@ LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
     }
+    // A character sent by the program goes to a hosted widget as if typed.
+    if (m_inner && !m_pendingInnerEvent && msg == WM_CHAR) {
+        const UINT c = static_cast<UINT>(wParam);
+        int key = 0;
+        Qt::KeyboardModifiers mods = Qt::NoModifier;
+        QString text(QChar(static_cast<char16_t>(c)));
+        switch (c) {
+        case 8: key = Qt::Key_Backspace; break;
+        case '\r': key = Qt::Key_Return; break;
+        case '\t': key = Qt::Key_Tab; break;
+        case 27: key = Qt::Key_Escape; break;
+        default:
+            if (c >= 1 && c <= 26) {
+                key = Qt::Key_A + static_cast<int>(c) - 1;
+                mods = Qt::ControlModifier;
+            }
+            break;
+        }
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        m_forwardingToInner = true;
+        QCoreApplication::sendEvent(m_inner, &press);
+        QCoreApplication::sendEvent(m_inner, &release);
+        m_forwardingToInner = false;
+        return 0;
+    }
     switch (msg) {
     case WM_MOUSEWHEEL:
         if ((m_style & WS_CHILD) && GetParent()) return GetParent()->SendMessage(WM_MOUSEWHEEL, wParam, lParam);
@@ -690,6 +716,148 @@ void CWnd::OnContextMenu(CWnd* wnd, CPoint point)
 {
     (void)wnd;
     (void)point;
+    Default();
+}
+
+// Unhandled input goes on to DefWindowProc (a hosted widget gets it there).
+void CWnd::OnLButtonDown(UINT flags, CPoint point)
+{
+    (void)flags;
+    (void)point;
+    Default();
+}
+
+void CWnd::OnLButtonUp(UINT flags, CPoint point)
+{
+    (void)flags;
+    (void)point;
+    Default();
+}
+
+void CWnd::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    (void)flags;
+    (void)point;
+    Default();
+}
+
+void CWnd::OnRButtonDown(UINT flags, CPoint point)
+{
+    (void)flags;
+    (void)point;
+    Default();
+}
+
+void CWnd::OnRButtonUp(UINT flags, CPoint point)
+{
+    (void)flags;
+    (void)point;
+    Default();
+}
+
+void CWnd::OnRButtonDblClk(UINT flags, CPoint point)
+{
+    (void)flags;
+    (void)point;
+    Default();
+}
+
+void CWnd::OnMButtonDown(UINT flags, CPoint point)
+{
+    (void)flags;
+    (void)point;
+    Default();
+}
+
+void CWnd::OnMButtonUp(UINT flags, CPoint point)
+{
+    (void)flags;
+    (void)point;
+    Default();
+}
+
+void CWnd::OnMButtonDblClk(UINT flags, CPoint point)
+{
+    (void)flags;
+    (void)point;
+    Default();
+}
+
+void CWnd::OnMouseMove(UINT flags, CPoint point)
+{
+    (void)flags;
+    (void)point;
+    Default();
+}
+
+void CWnd::OnKeyDown(UINT nChar, UINT repeat, UINT flags)
+{
+    (void)nChar;
+    (void)repeat;
+    (void)flags;
+    Default();
+}
+
+void CWnd::OnKeyUp(UINT nChar, UINT repeat, UINT flags)
+{
+    (void)nChar;
+    (void)repeat;
+    (void)flags;
+    Default();
+}
+
+void CWnd::OnChar(UINT nChar, UINT repeat, UINT flags)
+{
+    (void)nChar;
+    (void)repeat;
+    (void)flags;
+    Default();
+}
+
+void CWnd::OnSysKeyDown(UINT nChar, UINT repeat, UINT flags)
+{
+    (void)nChar;
+    (void)repeat;
+    (void)flags;
+    Default();
+}
+
+void CWnd::OnSysKeyUp(UINT nChar, UINT repeat, UINT flags)
+{
+    (void)nChar;
+    (void)repeat;
+    (void)flags;
+    Default();
+}
+
+void CWnd::OnSysChar(UINT nChar, UINT repeat, UINT flags)
+{
+    (void)nChar;
+    (void)repeat;
+    (void)flags;
+    Default();
+}
+
+void CWnd::OnMouseLeave()
+{
+    Default();
+}
+
+void CWnd::OnCaptureChanged(CWnd* newCapture)
+{
+    (void)newCapture;
+    Default();
+}
+
+void CWnd::OnSetFocus(CWnd* oldWnd)
+{
+    (void)oldWnd;
+    Default();
+}
+
+void CWnd::OnKillFocus(CWnd* newWnd)
+{
+    (void)newWnd;
     Default();
 }
 

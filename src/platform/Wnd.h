@@ -37,92 +37,84 @@
 class CWnd;
 
 // Window styles (the subset the program uses).
-enum : DWORD {
-    WS_OVERLAPPED = 0x00000000u,
-    WS_TABSTOP = 0x00010000u,
-    WS_GROUP = 0x00020000u,
-    WS_THICKFRAME = 0x00040000u,
-    WS_SYSMENU = 0x00080000u,
-    WS_HSCROLL = 0x00100000u,
-    WS_VSCROLL = 0x00200000u,
-    WS_DLGFRAME = 0x00400000u,
-    WS_BORDER = 0x00800000u,
-    WS_CAPTION = 0x00C00000u,
-    WS_MAXIMIZE = 0x01000000u,
-    WS_CLIPCHILDREN = 0x02000000u,
-    WS_CLIPSIBLINGS = 0x04000000u,
-    WS_DISABLED = 0x08000000u,
-    WS_VISIBLE = 0x10000000u,
-    WS_MINIMIZE = 0x20000000u,
-    WS_CHILD = 0x40000000u,
-    WS_POPUP = 0x80000000u,
-    WS_OVERLAPPEDWINDOW = 0x00CF0000u,
-};
-enum : DWORD {
-    WS_EX_TOPMOST = 0x00000008u,
-    WS_EX_TRANSPARENT = 0x00000020u,
-    WS_EX_TOOLWINDOW = 0x00000080u,
-    WS_EX_CLIENTEDGE = 0x00000200u,
-    WS_EX_NOACTIVATE = 0x08000000u,
-    WS_EX_COMPOSITED = 0x02000000u,
-};
+inline constexpr DWORD WS_OVERLAPPED = 0x00000000u;
+inline constexpr DWORD WS_TABSTOP = 0x00010000u;
+inline constexpr DWORD WS_GROUP = 0x00020000u;
+inline constexpr DWORD WS_THICKFRAME = 0x00040000u;
+inline constexpr DWORD WS_SYSMENU = 0x00080000u;
+inline constexpr DWORD WS_HSCROLL = 0x00100000u;
+inline constexpr DWORD WS_VSCROLL = 0x00200000u;
+inline constexpr DWORD WS_DLGFRAME = 0x00400000u;
+inline constexpr DWORD WS_BORDER = 0x00800000u;
+inline constexpr DWORD WS_CAPTION = 0x00C00000u;
+inline constexpr DWORD WS_MAXIMIZE = 0x01000000u;
+inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000u;
+inline constexpr DWORD WS_CLIPSIBLINGS = 0x04000000u;
+inline constexpr DWORD WS_DISABLED = 0x08000000u;
+inline constexpr DWORD WS_VISIBLE = 0x10000000u;
+inline constexpr DWORD WS_MINIMIZE = 0x20000000u;
+inline constexpr DWORD WS_CHILD = 0x40000000u;
+inline constexpr DWORD WS_POPUP = 0x80000000u;
+inline constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000u;
+inline constexpr DWORD WS_EX_TOPMOST = 0x00000008u;
+inline constexpr DWORD WS_EX_TRANSPARENT = 0x00000020u;
+inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080u;
+inline constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200u;
+inline constexpr DWORD WS_EX_NOACTIVATE = 0x08000000u;
+inline constexpr DWORD WS_EX_COMPOSITED = 0x02000000u;
 
 // ShowWindow commands.
-enum : int {
-    SW_HIDE = 0,
-    SW_SHOWNORMAL = 1,
-    SW_SHOWMINIMIZED = 2,
-    SW_MAXIMIZE = 3,
-    SW_SHOWNOACTIVATE = 4,
-    SW_SHOW = 5,
-    SW_MINIMIZE = 6,
-    SW_SHOWNA = 8,
-    SW_RESTORE = 9,
-};
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_MAXIMIZE = 3;
+inline constexpr int SW_SHOWNOACTIVATE = 4;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_SHOWNA = 8;
+inline constexpr int SW_RESTORE = 9;
 
 // SetWindowPos flags.
-enum : UINT {
-    SWP_NOSIZE = 0x0001,
-    SWP_NOMOVE = 0x0002,
-    SWP_NOZORDER = 0x0004,
-    SWP_NOREDRAW = 0x0008,
-    SWP_NOACTIVATE = 0x0010,
-    SWP_FRAMECHANGED = 0x0020,
-    SWP_SHOWWINDOW = 0x0040,
-    SWP_HIDEWINDOW = 0x0080,
-    SWP_NOOWNERZORDER = 0x0200,
-};
+inline constexpr UINT SWP_NOSIZE = 0x0001;
+inline constexpr UINT SWP_NOMOVE = 0x0002;
+inline constexpr UINT SWP_NOZORDER = 0x0004;
+inline constexpr UINT SWP_NOREDRAW = 0x0008;
+inline constexpr UINT SWP_NOACTIVATE = 0x0010;
+inline constexpr UINT SWP_FRAMECHANGED = 0x0020;
+inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
+inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
+inline constexpr UINT SWP_NOOWNERZORDER = 0x0200;
 
 // GetWindow relations.
-enum : UINT { GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_CHILD = 5 };
+inline constexpr UINT GW_HWNDFIRST = 0;
+inline constexpr UINT GW_HWNDLAST = 1;
+inline constexpr UINT GW_HWNDNEXT = 2;
+inline constexpr UINT GW_HWNDPREV = 3;
+inline constexpr UINT GW_CHILD = 5;
 
 // RedrawWindow flags.
-enum : UINT {
-    RDW_INVALIDATE = 0x0001,
-    RDW_ERASE = 0x0004,
-    RDW_ALLCHILDREN = 0x0080,
-    RDW_UPDATENOW = 0x0100,
-    RDW_FRAME = 0x0400,
-};
+inline constexpr UINT RDW_INVALIDATE = 0x0001;
+inline constexpr UINT RDW_ERASE = 0x0004;
+inline constexpr UINT RDW_ALLCHILDREN = 0x0080;
+inline constexpr UINT RDW_UPDATENOW = 0x0100;
+inline constexpr UINT RDW_FRAME = 0x0400;
 
 // Hit-test code passed with WM_SETCURSOR.
-enum : UINT { HTCLIENT = 1 };
+inline constexpr UINT HTCLIENT = 1;
 
 // Cursors: HCURSOR is a cursor shape; 0 is no cursor.
 using HCURSOR = int;
-enum : int {
-    IDC_ARROW = 32512,
-    IDC_IBEAM = 32513,
-    IDC_WAIT = 32514,
-    IDC_CROSS = 32515,
-    IDC_SIZENWSE = 32642,
-    IDC_SIZENESW = 32643,
-    IDC_SIZEWE = 32644,
-    IDC_SIZENS = 32645,
-    IDC_SIZEALL = 32646,
-    IDC_NO = 32648,
-    IDC_HAND = 32649,
-};
+inline constexpr int IDC_ARROW = 32512;
+inline constexpr int IDC_IBEAM = 32513;
+inline constexpr int IDC_WAIT = 32514;
+inline constexpr int IDC_CROSS = 32515;
+inline constexpr int IDC_SIZENWSE = 32642;
+inline constexpr int IDC_SIZENESW = 32643;
+inline constexpr int IDC_SIZEWE = 32644;
+inline constexpr int IDC_SIZENS = 32645;
+inline constexpr int IDC_SIZEALL = 32646;
+inline constexpr int IDC_NO = 32648;
+inline constexpr int IDC_HAND = 32649;
 HCURSOR LoadCursor(std::nullptr_t, int idc);
 // Sets the cursor of the window that holds the mouse capture, else of the
 // window whose mouse message is being handled. Returns the previous cursor.
@@ -330,32 +322,32 @@ protected:
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual void OnTimer(UINT_PTR id) { (void)id; }
 
-    virtual void OnLButtonDown(UINT flags, CPoint point) { (void)flags; (void)point; }
-    virtual void OnLButtonUp(UINT flags, CPoint point) { (void)flags; (void)point; }
-    virtual void OnLButtonDblClk(UINT flags, CPoint point) { (void)flags; (void)point; }
-    virtual void OnRButtonDown(UINT flags, CPoint point) { (void)flags; (void)point; }
-    virtual void OnRButtonUp(UINT flags, CPoint point) { (void)flags; (void)point; }
-    virtual void OnRButtonDblClk(UINT flags, CPoint point) { (void)flags; (void)point; }
-    virtual void OnMButtonDown(UINT flags, CPoint point) { (void)flags; (void)point; }
-    virtual void OnMButtonUp(UINT flags, CPoint point) { (void)flags; (void)point; }
-    virtual void OnMButtonDblClk(UINT flags, CPoint point) { (void)flags; (void)point; }
-    virtual void OnMouseMove(UINT flags, CPoint point) { (void)flags; (void)point; }
-    virtual void OnMouseLeave() {}
+    virtual void OnLButtonDown(UINT flags, CPoint point);
+    virtual void OnLButtonUp(UINT flags, CPoint point);
+    virtual void OnLButtonDblClk(UINT flags, CPoint point);
+    virtual void OnRButtonDown(UINT flags, CPoint point);
+    virtual void OnRButtonUp(UINT flags, CPoint point);
+    virtual void OnRButtonDblClk(UINT flags, CPoint point);
+    virtual void OnMButtonDown(UINT flags, CPoint point);
+    virtual void OnMButtonUp(UINT flags, CPoint point);
+    virtual void OnMButtonDblClk(UINT flags, CPoint point);
+    virtual void OnMouseMove(UINT flags, CPoint point);
+    virtual void OnMouseLeave();
     // `point` in screen coordinates. The default passes the wheel to the parent.
     virtual BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     virtual BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
-    virtual void OnCaptureChanged(CWnd* newCapture) { (void)newCapture; }
+    virtual void OnCaptureChanged(CWnd* newCapture);
 
     // nChar: a virtual-key code (key messages) or a character (OnChar);
     // flags: the high word of lParam (KF_REPEAT for an auto-repeat).
-    virtual void OnKeyDown(UINT nChar, UINT repeat, UINT flags) { (void)nChar; (void)repeat; (void)flags; }
-    virtual void OnKeyUp(UINT nChar, UINT repeat, UINT flags) { (void)nChar; (void)repeat; (void)flags; }
-    virtual void OnChar(UINT nChar, UINT repeat, UINT flags) { (void)nChar; (void)repeat; (void)flags; }
-    virtual void OnSysKeyDown(UINT nChar, UINT repeat, UINT flags) { (void)nChar; (void)repeat; (void)flags; }
-    virtual void OnSysKeyUp(UINT nChar, UINT repeat, UINT flags) { (void)nChar; (void)repeat; (void)flags; }
-    virtual void OnSysChar(UINT nChar, UINT repeat, UINT flags) { (void)nChar; (void)repeat; (void)flags; }
-    virtual void OnSetFocus(CWnd* oldWnd) { (void)oldWnd; }
-    virtual void OnKillFocus(CWnd* newWnd) { (void)newWnd; }
+    virtual void OnKeyDown(UINT nChar, UINT repeat, UINT flags);
+    virtual void OnKeyUp(UINT nChar, UINT repeat, UINT flags);
+    virtual void OnChar(UINT nChar, UINT repeat, UINT flags);
+    virtual void OnSysKeyDown(UINT nChar, UINT repeat, UINT flags);
+    virtual void OnSysKeyUp(UINT nChar, UINT repeat, UINT flags);
+    virtual void OnSysChar(UINT nChar, UINT repeat, UINT flags);
+    virtual void OnSetFocus(CWnd* oldWnd);
+    virtual void OnKillFocus(CWnd* newWnd);
     // `point` in screen coordinates, (-1, -1) when raised from the keyboard.
     // The default passes the request to the parent.
     virtual void OnContextMenu(CWnd* wnd, CPoint point);
