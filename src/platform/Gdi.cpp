@@ -104,6 +104,8 @@ bool CDC::Attach(QPainter* painter)
     m_painter = painter;
     m_ownPainter = false;
     m_base = painter->transform();
+    m_hasOuterClip = painter->hasClipping();
+    m_outerClip = m_hasOuterClip ? painter->clipRegion() : QRegion();
     painter->save();
     Reapply();
     return true;
@@ -146,6 +148,8 @@ bool CDC::DeleteDC()
     m_defaultBitmap.reset();
     m_memory = false;
     m_systemClip = QRegion();
+    m_hasOuterClip = false;
+    m_outerClip = QRegion();
     InitState();
     return had;
 }
@@ -189,13 +193,16 @@ void CDC::ApplyClip()
 {
     if (!m_painter)
         return;
-    if (!m_s.hasClip) {
+    if (!m_s.hasClip && !m_hasOuterClip) {
         m_painter->setClipping(false);
         return;
     }
+    QRegion clip = m_s.hasClip ? m_s.clip : m_outerClip;
+    if (m_s.hasClip && m_hasOuterClip)
+        clip &= m_outerClip;
     const QTransform t = m_painter->transform();
     m_painter->setTransform(m_base);
-    m_painter->setClipRegion(m_s.clip);
+    m_painter->setClipRegion(clip);
     m_painter->setTransform(t);
 }
 
@@ -230,6 +237,8 @@ QRegion CDC::VisibleRegion() const
     QRegion r(DeviceBounds());
     if (!m_systemClip.isEmpty())
         r &= m_systemClip;
+    if (m_hasOuterClip)
+        r &= m_outerClip;
     if (m_s.hasClip)
         r &= m_s.clip;
     return r;
@@ -1016,17 +1025,27 @@ bool CDC::BlitImage(const QRect& dst, const QImage& srcImage, const QRect& srcRe
     QImage source = &srcImage == GetTargetImage() ? srcImage.copy(srcRect) : QImage();
     const QImage& from = source.isNull() ? srcImage : source;
     const QRect fromRect = source.isNull() ? srcRect : QRect(QPoint(0, 0), srcRect.size());
-    // Pictures with alpha are copied as their colour bytes, as an opaque copy.
+    // A picture with alpha lands on an opaque one as its colour bytes.
     QImage opaque;
     const QImage* img = &from;
-    if (from.format() == QImage::Format_ARGB32_Premultiplied && GetTargetImage() &&
-        GetTargetImage()->format() == QImage::Format_RGB32) {
-        opaque = QImage(from.constBits(), from.width(), from.height(), from.bytesPerLine(), QImage::Format_RGB32);
+    QRect imgRect = fromRect;
+    const QImage* target = GetTargetImage();
+    if (from.hasAlphaChannel() && (!target || !target->hasAlphaChannel())) {
+        opaque = from.copy(fromRect);
+        if (opaque.format() != QImage::Format_ARGB32_Premultiplied)
+            opaque = opaque.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < opaque.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(opaque.scanLine(y));
+            for (int x = 0; x < opaque.width(); ++x)
+                row[x] |= 0xFF000000u;
+        }
+        opaque.reinterpretAsFormat(QImage::Format_RGB32);
         img = &opaque;
+        imgRect = QRect(QPoint(0, 0), opaque.size());
     }
     m_painter->setCompositionMode(mode);
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-    m_painter->drawImage(QRectF(dst), *img, QRectF(fromRect));
+    m_painter->drawImage(QRectF(dst), *img, QRectF(imgRect));
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     return true;
@@ -1178,11 +1197,8 @@ CPaintDC::CPaintDC(QWidget* widget) : m_pWnd(widget)
     if (QPaintEngine* engine = GetPainter()->paintEngine()) {
         QRegion system = engine->systemClip();
         if (!system.isEmpty()) {
-            // The engine holds it in backing-store coordinates.
-            const QPoint offset = widget->mapTo(widget->window(), QPoint(0, 0));
-            const QTransform device = GetPainter()->deviceTransform();
-            const QPoint shift = device.isTranslating() ? QPoint(int(device.dx()), int(device.dy())) : offset;
-            system.translate(-shift);
+            // The engine holds it in backing-store pixels.
+            system = GetPainter()->deviceTransform().inverted().map(system);
             m_systemClip = system & widget->rect();
         }
     }

@@ -334,6 +334,8 @@ private:
     bool m_ownPainter = false;
     bool m_memory = false;
     QTransform m_base;
+    bool m_hasOuterClip = false;   // the clip an attached painter came with
+    QRegion m_outerClip;
     CBitmap* m_bitmap = nullptr;
     std::unique_ptr<CBitmap> m_defaultBitmap;
     State m_s;

@@ -183,7 +183,7 @@ int CDC::DrawText(const QString& text, CRect* rect, unsigned format)
     const bool expandTabs = fmt & DT_EXPANDTABS;
     const QFontMetrics fm(m_s.qfont);
     const int lineHeight = fm.height() + ((fmt & DT_EXTERNALLEADING) ? std::max(0, fm.leading()) : 0);
-    const int tabWidth = tabChars * std::max(1, CFont::AverageCharWidth(m_s.qfont));
+    const int tabWidth = expandTabs ? tabChars * std::max(1, CFont::AverageCharWidth(m_s.qfont)) : 0;
     auto measure = [&](const QString& s) { return LineAdvance(s, expandTabs, tabWidth); };
 
     int underline = -1;

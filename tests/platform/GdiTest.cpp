@@ -4,9 +4,16 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+// Readable rectangles in failure messages.
+void PrintTo(const CRect& r, std::ostream* os)
+{
+    *os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
 
 namespace {
 
@@ -139,6 +146,80 @@ TEST(Gdi, ShapesExcludeRightAndBottomEdges)
     }
 }
 
+TEST(Gdi, PolygonsAndDiagonalsCoverTheirPixels)
+{
+    {   // A filled triangle with its outline: row k runs from k to 10 - k.
+        Canvas c(12, 8);
+        CBrush black(RGB(0, 0, 0));
+        c.dc.SelectObject(&black);
+        const CPoint pts[3] = {{0, 0}, {10, 0}, {5, 5}};
+        ASSERT_TRUE(c.dc.Polygon(pts, 3));
+        EXPECT_EQ(c.Ink(), CRect(0, 0, 11, 6));
+        for (int k = 0; k <= 5; ++k) {
+            int run = 0;
+            for (int x = 0; x < 12; ++x)
+                run += c.At(x, k) == 0;
+            EXPECT_EQ(run, 11 - 2 * k) << "row " << k;
+            EXPECT_EQ(c.At(k, k), RGB(0, 0, 0));
+        }
+    }
+    {   // A diagonal leaves out its end point; a polyline draws no last point.
+        Canvas c(6, 6);
+        c.dc.MoveTo(0, 0);
+        c.dc.LineTo(4, 4);
+        EXPECT_EQ(c.Count(0), 4);
+        EXPECT_EQ(c.At(3, 3), RGB(0, 0, 0));
+        EXPECT_EQ(c.At(4, 4), RGB(255, 255, 255));
+        Canvas p(6, 6);
+        const CPoint pts[3] = {{0, 5}, {0, 0}, {3, 0}};
+        p.dc.Polyline(pts, 3);
+        EXPECT_EQ(p.Count(0), 5 + 3);
+        EXPECT_EQ(p.At(3, 0), RGB(255, 255, 255));
+    }
+}
+
+TEST(Gdi, TextIsDrawnInTheTextColourInsideItsCell)
+{
+    Canvas c(60, 30);
+    c.dc.SelectObject(Arial13());
+    c.dc.SetBkMode(TRANSPARENT);
+    c.dc.SetTextColor(kRed);
+    c.dc.TextOut(5, 4, "HH");
+    const QFontMetrics fm(Arial13()->GetQFont());
+    const CRect ink = c.Ink();
+    EXPECT_GT(c.Count(kRed), 10);   // solid stems
+    EXPECT_GE(ink.left, 5);
+    EXPECT_GE(ink.top, 4);
+    EXPECT_LE(ink.right, 5 + fm.horizontalAdvance("HH"));
+    EXPECT_LE(ink.bottom, 4 + fm.ascent());
+
+    // Alignment to a reference point, and the current position.
+    struct Case {
+        unsigned align;
+        CRect cell;
+    } cases[] = {
+        {TA_LEFT | TA_TOP, CRect(30, 30, 30 + fm.horizontalAdvance("Ab"), 30 + fm.height())},
+        {TA_RIGHT | TA_TOP, CRect(30 - fm.horizontalAdvance("Ab"), 30, 30, 30 + fm.height())},
+        {TA_RIGHT | TA_BASELINE, CRect(30 - fm.horizontalAdvance("Ab"), 30 - fm.ascent(), 30, 30 + fm.descent())},
+        {TA_LEFT | TA_BOTTOM, CRect(30, 30 - fm.height(), 30 + fm.horizontalAdvance("Ab"), 30)},
+    };
+    for (const Case& k : cases) {
+        Canvas d(80, 60);
+        d.dc.SelectObject(Arial13());
+        d.dc.SetBkColor(kRed);
+        d.dc.SetTextColor(kRed);
+        d.dc.SetTextAlign(k.align);
+        d.dc.TextOut(30, 30, "Ab");
+        EXPECT_EQ(d.Ink(), k.cell) << "align " << k.align;
+    }
+    Canvas e(80, 40);
+    e.dc.SelectObject(Arial13());
+    e.dc.SetTextAlign(TA_UPDATECP);
+    e.dc.MoveTo(3, 3);
+    e.dc.TextOut(0, 0, "Ab");
+    EXPECT_EQ(e.dc.GetCurrentPosition(), CPoint(3 + fm.horizontalAdvance("Ab"), 3));
+}
+
 TEST(Gdi, DrawTextAlignsSingleLinesInTheRectangle)
 {
     const QFontMetrics fm(Arial13()->GetQFont());
@@ -238,6 +319,12 @@ TEST(Gdi, DrawTextMeasuresWithCalcRect)
         EXPECT_EQ(r, CRect(3, 4, 3 + k.expectWidth, 4 + k.expectLines * h)) << k.text.toStdString();
         EXPECT_EQ(height, k.expectLines * h);
     }
+    // Tabs expand to stops eight average characters apart.
+    TEXTMETRIC tm;
+    c.dc.GetTextMetrics(&tm);
+    CRect r(0, 0, 500, 0);
+    c.dc.DrawText("ab\tc", &r, DT_SINGLELINE | DT_EXPANDTABS | DT_CALCRECT);
+    EXPECT_EQ(r.right, 8 * tm.tmAveCharWidth + fm.horizontalAdvance("c"));
     // Nothing is drawn while measuring.
     EXPECT_EQ(c.Ink(), CRect());
 }
@@ -560,6 +647,57 @@ TEST(Gdi, PaintContextDrawsTheWidgetThroughAMemoryBuffer)
     EXPECT_EQ(FromQColor(image.pixelColor(0, 0)), RGB(0, 0, 255));
     EXPECT_EQ(FromQColor(image.pixelColor(2, 2)), kRed);
     EXPECT_EQ(FromQColor(image.pixelColor(5, 5)), RGB(0, 0, 255));
+}
+
+TEST(Gdi, PaintContextReportsThePartBeingRepainted)
+{
+    QWidget top;
+    top.resize(100, 80);
+    auto* child = new PaintedWidget;
+    child->setParent(&top);
+    child->setGeometry(30, 20, 40, 30);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    child->repaint(QRect(5, 6, 10, 7));
+    EXPECT_EQ(child->paintBox, CRect(5, 6, 15, 13));
+    child->repaint();
+    EXPECT_EQ(child->paintBox, CRect(0, 0, 40, 30));
+}
+
+TEST(Gdi, ContextsOverOtherPaintersAndForMeasuring)
+{
+    // A painter scaled by two (a preview) keeps its scale and its clip.
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        painter.setClipRect(0, 0, 10, 20);
+        CDC dc(&painter);
+        CRect box;
+        dc.GetClipBox(&box);
+        EXPECT_EQ(box, CRect(0, 0, 10, 20));
+        dc.FillSolidRect(8, 1, 4, 2, kRed);
+        dc.Detach();
+        EXPECT_TRUE(painter.hasClipping());
+    }
+    int red = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            red += FromQColor(image.pixelColor(x, y)) == kRed;
+    EXPECT_EQ(red, 4 * 4);   // 2 x 2 logical pixels survive the clip, each 2 x 2
+    EXPECT_EQ(FromQColor(image.pixelColor(16, 2)), kRed);
+
+    // Measuring outside a paint event; points converted at 96 pixels per inch.
+    CClientDC measure(nullptr);
+    EXPECT_EQ(measure.GetDeviceCaps(LOGPIXELSY), 96);
+    CFont eight;
+    ASSERT_TRUE(eight.CreatePointFont(80, "Arial", &measure));
+    LOGFONT lf;
+    eight.GetLogFont(&lf);
+    EXPECT_EQ(lf.lfHeight, -11);
+    measure.SelectObject(&eight);
+    EXPECT_EQ(measure.GetTextExtent("Print").cx, QFontMetrics(eight.GetQFont()).horizontalAdvance("Print"));
 }
 
 TEST(Gdi, GradientsRunFromFirstToSecondColour)
