@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainterPath>
 #include <QPolygon>
 
@@ -13,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 // ---- System colours -----------------------------------------------------------
 
@@ -299,8 +301,30 @@ bool CFont::CreateFontIndirect(const LOGFONT* lf)
 {
     if (!lf)
         return false;
+    // Painting code makes narrowed copies of fonts on every paint; resolving a
+    // request measures the face, so resolved fonts are kept.
+    static QHash<QString, QFont> cache;
+    static std::mutex cacheLock;
+    std::lock_guard<std::mutex> lock(cacheLock);
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8/%9/")
+                            .arg(lf->lfHeight)
+                            .arg(lf->lfWidth)
+                            .arg(lf->lfWeight)
+                            .arg(lf->lfItalic)
+                            .arg(lf->lfUnderline)
+                            .arg(lf->lfStrikeOut)
+                            .arg(lf->lfQuality)
+                            .arg(lf->lfPitchAndFamily)
+                            .arg(lf->lfCharSet) +
+                        lf->lfFaceName;
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd()) {
+        if (cache.size() >= 512)
+            cache.clear();
+        it = cache.insert(key, MakeQFont(*lf));
+    }
     m_lf = *lf;
-    m_qfont = MakeQFont(*lf);
+    m_qfont = *it;
     m_created = true;
     return true;
 }
