@@ -289,6 +289,35 @@ TEST(Gdi, DrawTextShortensWithAnEllipsis)
     }
 }
 
+TEST(Gdi, WrappedTextMarksCutWordsByEllipsisKind)
+{
+    const QFontMetrics fm(Arial13()->GetQFont());
+    const int h = fm.height();
+    const QString text = QStringLiteral("a extraordinarily b");
+    const int limit = 40;
+    QString cut;
+    for (int n = 15; n >= 0; --n)
+        if (fm.horizontalAdvance(QStringLiteral("extraordinarily").left(n) + "...") <= limit) {
+            cut = QStringLiteral("extraordinarily").left(n) + "...";
+            break;
+        }
+    auto rowWidth = [](const Canvas& c, int y) {
+        int n = 0;
+        for (int x = 0; x < 100; ++x)
+            n += c.At(x, y) == kRed;
+        return n;
+    };
+    // A word ellipsis marks the word cut at the right edge; an end ellipsis
+    // only the end of the text, so the middle line is merely clipped.
+    Canvas word(100, 3 * h + 4);
+    DrawCells(word, text, CRect(0, 0, limit, 3 * h), DT_WORDBREAK | DT_WORD_ELLIPSIS);
+    EXPECT_EQ(rowWidth(word, h + 1), fm.horizontalAdvance(cut));
+    EXPECT_EQ(rowWidth(word, 2 * h + 1), fm.horizontalAdvance("b"));
+    Canvas end(100, 3 * h + 4);
+    DrawCells(end, text, CRect(0, 0, limit, 3 * h), DT_WORDBREAK | DT_END_ELLIPSIS);
+    EXPECT_EQ(rowWidth(end, h + 1), limit);
+}
+
 TEST(Gdi, DrawTextMeasuresWithCalcRect)
 {
     Canvas c(10, 10);
