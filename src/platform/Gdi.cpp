@@ -1147,7 +1147,9 @@ bool CDC::AlphaBlend(int x, int y, int width, int height, CDC* src, int xSrc, in
     const QRegion area = VisibleRegion() & QRegion(QRect(origin, QSize(width, height)));
     for (const QRect& r : area) {
         for (int row = r.top(); row <= r.bottom(); ++row) {
-            auto* d = reinterpret_cast<QRgb*>(target->scanLine(row));
+            // Written in place, like the painter does: scanLine() could detach
+            // the picture from the painter working on it.
+            auto* d = reinterpret_cast<QRgb*>(const_cast<uchar*>(target->constScanLine(row)));
             const auto* s = reinterpret_cast<const QRgb*>(part.constScanLine(row - origin.y()));
             for (int col = r.left(); col <= r.right(); ++col) {
                 const QRgb sv = s[col - origin.x()];

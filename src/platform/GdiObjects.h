@@ -324,7 +324,8 @@ public:
     int GetBitmap(BITMAP* bm) const;
     CSize GetSize() const { return {m_image.width(), m_image.height()}; }
     // Direct pixel access. Do not assign a new picture while the bitmap is
-    // selected into a context; use CreateFromImage, which deselects it.
+    // selected into a context; use CreateFromImage, which reselects it. A
+    // shallow copy taken while selected shares the pixels being drawn.
     QImage& GetImage() { return m_image; }
     const QImage& GetImage() const { return m_image; }
     CDC* GetSelectedIn() const { return m_selectedIn; }
