@@ -19,154 +19,17 @@ CHPANumber Infinity(uint16_t sign) { return sign ? kHPANegInf : kHPAPosInf; }
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Addition and subtraction.
+// Addition, subtraction and multiplication (the steps are in HPAInternal.h).
 
 CHPANumber HPAAdd(CHPANumber a, CHPANumber b, int subtract)
 {
+    U ub = Unpack(b);
     if (subtract)
-        b.w[0] ^= 0x8000;
-    const int ea = Exp(a);
-    const int eb = Exp(b);
-
-    // Infinite operands first: an infinity absorbs any finite value, and
-    // infinities of opposite signs have no sum.
-    if (ea == kMaxExp || eb == kMaxExp) {
-        if (ea == kMaxExp && eb == kMaxExp && Sign(a) != Sign(b)) {
-            g_nHPAError = HPA_ERR_DOMAIN;
-            return kHPANaN;
-        }
-        return ea == kMaxExp ? a : b;
-    }
-
-    const u128 ma = Mant(a);
-    const u128 mb = Mant(b);
-    // A zero operand leaves the other unchanged, whatever exponent the zero
-    // carries (a product with zero keeps an exponent word).
-    if (ma == 0 && mb != 0)
-        return b;
-    if (mb == 0 && ma != 0)
-        return a;
-
-    const bool opposite = Sign(a) != Sign(b);
-    u128 m1, m2;
-    uint16_t w0;
-    if (ea > eb) {
-        const int d = ea - eb;
-        if (d >= 112)
-            return a;
-        m1 = ma;
-        m2 = mb >> d;
-        w0 = a.w[0];
-    } else if (eb > ea) {
-        const int d = eb - ea;
-        if (d >= 112)
-            return b;
-        m1 = mb;
-        m2 = ma >> d;
-        w0 = b.w[0];
-    } else if (opposite) {
-        if (ma == mb)
-            return kHPAZero;
-        if (ma > mb) {
-            m1 = ma;
-            m2 = mb;
-            w0 = a.w[0];
-        } else {
-            m1 = mb;
-            m2 = ma;
-            w0 = b.w[0];
-        }
-    } else {
-        m1 = ma;
-        m2 = mb;
-        w0 = a.w[0];
-    }
-
-    int e = w0 & 0x7fff;
-    const uint16_t sign = w0 & 0x8000;
-    if (opposite) {
-        // Ones' complement plus one: subtraction modulo 2^112.
-        const u128 diff = (m1 - m2) & kMask112;
-        if (diff == 0)
-            return kHPAZero;
-        const int shift = 111 - HighBit(diff);
-        e -= shift;
-        if (e < 1)
-            return kHPAZero;
-        return Make(uint16_t(sign | e), diff << shift);
-    }
-
-    u128 sum = m1 + m2;
-    if (sum >> 112) {
-        ++e;
-        if (e >= kMaxExp) {
-            g_nHPAError = HPA_ERR_OVERFLOW;
-            return Infinity(sign);
-        }
-        sum >>= 1; // the carry becomes the top bit; the lowest bit is lost
-    }
-    return Make(uint16_t(sign | e), sum);
+        ub.w0 ^= 0x8000;
+    return Pack(AddU(Unpack(a), ub));
 }
 
-// ---------------------------------------------------------------------------
-// Multiplication.
-//
-// The product is formed from the 16-bit digits a1..a7 and b1..b7 over the
-// columns i + j <= 8 only; the lower columns are never formed. That partial
-// sum equals sum_i a_i * (B >> 16 (i - 1)), which is computed here on
-// 128-bit integers. It always fits: it is at most A * B / 2^96 < 2^128.
-
-CHPANumber HPAMultiply(CHPANumber a, CHPANumber b)
-{
-    const int ea = Exp(a);
-    const int eb = Exp(b);
-    const uint16_t sign = (a.w[0] ^ b.w[0]) & 0x8000;
-
-    // Infinite operands first: infinity times zero has no value; otherwise
-    // the product overflows.
-    if (ea == kMaxExp || eb == kMaxExp) {
-        const CHPANumber& other = ea == kMaxExp ? b : a;
-        if (Exp(other) != kMaxExp && MantIsZero(other)) {
-            g_nHPAError = HPA_ERR_DOMAIN;
-            return kHPANaN;
-        }
-        g_nHPAError = HPA_ERR_OVERFLOW;
-        return Infinity(sign);
-    }
-
-    const int e0 = (ea - kBias) + (eb + 1);
-    if (ea - kBias > kMaxExp - (eb + 1)) {
-        // A zero carrying a large exponent word never overflows.
-        if (MantIsZero(a) || MantIsZero(b))
-            return kHPAZero;
-        g_nHPAError = HPA_ERR_OVERFLOW;
-        return Infinity(sign);
-    }
-    int e = e0;
-    if (e < 1)
-        return kHPAZero;
-
-    const u128 mb = Mant(b);
-    u128 r = static_cast<u128>(a.w[1]) * mb;
-    r += static_cast<u128>(a.w[2]) * (mb >> 16);
-    r += static_cast<u128>(a.w[3]) * (mb >> 32);
-    r += static_cast<u128>(uint64_t(a.w[4])) * uint64_t(mb >> 48);
-    r += static_cast<u128>(uint64_t(a.w[5])) * uint64_t(mb >> 64);
-    r += static_cast<u128>(uint64_t(a.w[6])) * uint64_t(mb >> 80);
-    r += static_cast<u128>(uint64_t(a.w[7])) * uint64_t(mb >> 96);
-
-    if (!(r >> 127)) {
-        --e;
-        if (e < 1)
-            return kHPAZero;
-        r <<= 1;
-    }
-    if (e >= kMaxExp) {
-        g_nHPAError = HPA_ERR_OVERFLOW;
-        return Infinity(sign);
-    }
-    return Make(uint16_t(sign | e), r >> 16);
-}
+CHPANumber HPAMultiply(CHPANumber a, CHPANumber b) { return Pack(MulU(Unpack(a), Unpack(b))); }
 
 // ---------------------------------------------------------------------------
 // Division: a double-precision estimate of 1 / b, two Newton steps, then a
@@ -174,59 +37,144 @@ CHPANumber HPAMultiply(CHPANumber a, CHPANumber b)
 
 namespace {
 
-CHPANumber Reciprocal(const CHPANumber& b, int eb)
+double ToDoubleU(const U& a)
 {
-    CHPANumber m = b;
-    m.w[0] = 0x3fff;
-    CHPANumber r = HPAFromDouble(1.0 / HPAToDouble(m));
-    r.w[0] = uint16_t(Sign(b) | ((Exp(r) + (0x3fff - eb)) & 0x7fff));
-    for (int i = 0; i < 2; ++i) {
-        const CHPANumber p = HPAMultiply(b, r);
-        const CHPANumber q = HPAAdd(kHPATwo, p, 1);
-        r = HPAMultiply(q, r);
-    }
+    const int d = ExpU(a) - 15360;
+    const bool neg = (a.w0 & 0x8000) != 0;
+    if (d >= 2047)
+        return neg ? -1.7976931348623157e308 : 1.7976931348623157e308;
+    if (d <= 0)
+        return 0.0;
+    const uint64_t frac = uint64_t(a.m >> 59) & ((uint64_t(1) << 52) - 1);
+    const uint64_t bits = (uint64_t(neg) << 63) | (uint64_t(d) << 52) | frac;
+    double r;
+    std::memcpy(&r, &bits, sizeof r);
     return r;
 }
 
-// Reciprocals of the small odd integers that the series divide by, made by
-// the same steps as any other divisor, so the results are unchanged.
+// Finite normal doubles only.
+U FromNormalDoubleU(double x)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const uint32_t field = uint32_t((bits >> 52) & 0x7ff);
+    const uint64_t frac = bits & ((uint64_t(1) << 52) - 1);
+    return {((bits >> 63) ? 0x8000u : 0u) | (field + 15360), static_cast<u128>((uint64_t(1) << 52) | frac) << 59};
+}
+
+U ReciprocalU(const U& b, int eb)
+{
+    const double inv = 1.0 / ToDoubleU(U{0x3fff, b.m});
+    U r = std::isfinite(inv) && inv >= 2.2250738585072014e-308 ? FromNormalDoubleU(inv) : Unpack(HPAFromDouble(inv));
+    r.w0 = (b.w0 & 0x8000) | uint32_t((ExpU(r) + (0x3fff - eb)) & 0x7fff);
+    // First step: r holds only the 53 bits of a double.
+    U p = MulU<true>(b, r);
+    U q = AddU(kUTwo, NegU(p));
+    r = MulU<true>(q, r);
+    // Second step.
+    p = MulU(b, r);
+    q = AddU(kUTwo, NegU(p));
+    return MulU(q, r);
+}
+
+// The same steps for a normalised divisor whose exponent keeps every
+// intermediate far from the ends of the range: on the mantissas alone, with
+// b taken as a value in [1, 2), and the exponent difference put back at the
+// end. No step can then underflow or overflow, so the shortcuts below give
+// the very bits of the general steps.
+[[gnu::always_inline]] inline U ReciprocalNormal(const U& b, int eb)
+{
+    const double inv = 1.0 / ToDoubleU(U{0x3fff, b.m}); // in (0.5, 1]
+    const U r0 = FromNormalDoubleU(inv);
+    const u128 mb = b.m;
+
+    // p = b x r; q = 2 - p; r = q x r, twice. p is close to 1 (exponent
+    // 0x3ffe or 0x3fff), q as well. The digit sums are symmetric; each takes
+    // its shifted operand from a value known early.
+    auto product = [](u128 digits, int& e) {
+        const bool low = !(uint64_t(digits >> 64) >> 63);
+        e -= low;
+        return low ? digits >> 15 : digits >> 16; // constant shifts, selected
+    };
+    auto twoMinus = [](u128 pm, int ep, int& eq) {
+        // 2 - p lies in (0.5, 1.5): its leading bit is bit 110 or 109.
+        const u128 diff = (kTop112 - (ep == 0x3fff ? pm >> 1 : pm >> 2)) & kMask112;
+        const bool two = !(uint64_t(diff >> 64) >> 46);
+        eq = 0x3fff - two;
+        return two ? diff << 2 : diff << 1;
+    };
+
+    const int er0 = ExpU(r0);
+    int ep = er0 + 1; // (0x3fff - 16383) + (er0 + 1)
+    u128 pm = product(MulDigitsSparse(mb, r0.m), ep);
+    int eq = 0;
+    u128 qm = twoMinus(pm, ep, eq);
+    int er = (eq - kBias) + (er0 + 1);
+    u128 rm = product(MulDigits(qm, r0.m), er);
+
+    ep = er + 1;
+    pm = product(MulDigits(rm, mb), ep);
+    qm = twoMinus(pm, ep, eq);
+    int er2 = (eq - kBias) + (er + 1);
+    rm = product(MulDigits(qm, rm), er2);
+    return {(b.w0 & 0x8000) | uint32_t(er2 + (0x3fff - eb)), rm};
+}
+
+// Reciprocals of the small integers that the series divide by, made by the
+// same steps as any other divisor, so the results are unchanged.
 struct SmallReciprocals {
-    CHPANumber value[64];
+    U value[64];
     SmallReciprocals()
     {
         for (int j = 1; j < 64; ++j) {
-            const CHPANumber b = HPAFromInt(j);
-            value[j] = Reciprocal(b, Exp(b));
+            const U b = Unpack(HPAFromInt(j));
+            value[j] = ReciprocalU(b, ExpU(b));
         }
     }
 };
 
+U ScaleDownBy4(const U& a)
+{
+    if (a.m == 0)
+        return a;
+    const int e = ExpU(a) - 2;
+    if (e < 1)
+        return kUZero;
+    return {(a.w0 & 0x8000) | uint32_t(e), a.m};
+}
+
 } // namespace
 
-CHPANumber HPADivide(CHPANumber a, CHPANumber b)
+U hpa::DivU(const U& a, const U& b)
 {
-    if (MantIsZero(b)) {
+    if (b.m == 0) {
         // A zero or infinite divisor.
         g_nHPAError = HPA_ERR_DIVIDE_BY_ZERO;
-        return kHPAZero;
+        return kUZero;
     }
-    const int eb = Exp(b);
+    const int eb = ExpU(b);
     // The estimate of 1 / b lies in (0.5, 1]; for |b| of 2^16382 or more its
     // exponent would leave the word. Both operands are then scaled down by 4,
     // which leaves the mantissas of every step unchanged.
     if (eb >= 0x7ffd)
-        return HPADivide(HPAScale(a, -2), HPAScale(b, -2));
+        return DivU(ScaleDownBy4(a), ScaleDownBy4(b));
 
     // Small positive integers up to 63: the cached reciprocal.
-    if (b.w[0] >= 0x3fff && b.w[0] <= 0x4004 && (b.w[2] | b.w[3] | b.w[4] | b.w[5] | b.w[6] | b.w[7]) == 0) {
-        const int n = b.w[1] >> (15 - (b.w[0] - 0x3fff));
-        if ((n << (15 - (b.w[0] - 0x3fff))) == b.w[1]) {
+    if (b.w0 >= 0x3fff && b.w0 <= 0x4004 && (b.m & ((static_cast<u128>(1) << 96) - 1)) == 0) {
+        const int k = int(b.w0) - 0x3fff;
+        const uint32_t top = uint32_t(b.m >> 96);
+        const uint32_t n = top >> (15 - k);
+        if ((n << (15 - k)) == top) {
             static const SmallReciprocals table;
-            return HPAMultiply(table.value[n], a);
+            return MulU(table.value[n], a);
         }
     }
-    return HPAMultiply(Reciprocal(b, eb), a);
+    if (eb >= 0x20 && eb <= 0x7fe0 && (b.m >> 111))
+        return MulU(ReciprocalNormal(b, eb), a);
+    return MulU(ReciprocalU(b, eb), a);
 }
+
+CHPANumber HPADivide(CHPANumber a, CHPANumber b) { return Pack(DivU(Unpack(a), Unpack(b))); }
 
 // ---------------------------------------------------------------------------
 // Scaling and powers.

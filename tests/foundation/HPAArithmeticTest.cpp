@@ -327,6 +327,24 @@ CHPANumber ModelMultiply(CHPANumber a, CHPANumber b)
     return out;
 }
 
+// Division as the steps read: a double estimate of 1 / b, two Newton steps,
+// then the product with a.
+CHPANumber ModelDivide(CHPANumber a, CHPANumber b)
+{
+    CHPANumber m = b;
+    m.w[0] = 0x3fff;
+    CHPANumber r = HPAFromDouble(1.0 / HPAToDouble(m));
+    r.w[0] = uint16_t((b.w[0] & 0x8000) | ((Ex(r) + (0x3fff - Ex(b))) & 0x7fff));
+    for (int i = 0; i < 2; ++i) {
+        const CHPANumber p = ModelMultiply(b, r);
+        CHPANumber minusP = p;
+        minusP.w[0] ^= 0x8000;
+        const CHPANumber q = ModelAdd(kHPATwo, minusP);
+        r = ModelMultiply(q, r);
+    }
+    return ModelMultiply(r, a);
+}
+
 CHPANumber RandomNormal(std::mt19937_64& rng, int expLo, int expHi)
 {
     CHPANumber x;
@@ -353,7 +371,9 @@ TEST(HPAArithmetic, FastPathsMatchTheWordByWordModel)
         const int range = i % 4;
         const int lo = range == 0 ? 16383 - 4 : range == 1 ? 16383 - 130 : range == 2 ? 1 : 32700;
         const int hi = range == 0 ? 16383 + 4 : range == 1 ? 16383 + 130 : range == 2 ? 200 : 0x7ffe;
-        const CHPANumber a = RandomNormal(rng, lo, hi);
+        CHPANumber a = RandomNormal(rng, lo, hi);
+        if (i % 5 == 0)
+            a = RandomNormal(rng, 0x4001, 0x6fff);
         CHPANumber b = RandomNormal(rng, lo, hi);
         if (i % 7 == 0) {
             b = a; // equal exponents, equal leading words
@@ -362,6 +382,9 @@ TEST(HPAArithmetic, FastPathsMatchTheWordByWordModel)
         }
         ASSERT_EQ(HPAAdd(a, b, 0), ModelAdd(a, b)) << i;
         ASSERT_EQ(HPAMultiply(a, b), ModelMultiply(a, b)) << i;
+        if (Ex(b) < 0x7ffd && Ex(b) > 0x10 && Ex(a) > 0x4000 && Ex(a) < 0x7000) {
+            ASSERT_EQ(HPADivide(a, b), ModelDivide(a, b)) << i;
+        }
     }
 }
 
