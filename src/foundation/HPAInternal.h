@@ -278,6 +278,28 @@ template <bool kSparseB = false>
     return {sign | uint32_t(e), low ? r >> 15 : r >> 16};
 }
 
+// HPASplitInteger: the fraction of a (sign of a); the integer part of |a|
+// to *ipart.
+[[gnu::always_inline]] inline U SplitU(const U& a, int* ipart)
+{
+    const int k = ExpU(a) - kBias;
+    if (__builtin_expect(k >= 15, 0)) {
+        g_nHPAError = HPA_ERR_OVERFLOW;
+        *ipart = -1;
+        return a;
+    }
+    if (k < 0) {
+        *ipart = 0;
+        return a;
+    }
+    *ipart = int(uint64_t(a.m >> (111 - k)));
+    const u128 frac = (a.m << (k + 1)) & kMask112;
+    if (frac == 0)
+        return kUZero;
+    const int shift = 111 - HighBit(frac);
+    return {(a.w0 & 0x8000) | uint32_t(ExpU(a) - (k + 1) - shift), frac << shift};
+}
+
 // a / b (HPADivide).
 U DivU(const U& a, const U& b);
 // a^n for a = 10 (HPAPowInt (10, n)), from cached squares.

@@ -222,32 +222,53 @@ CHPANumber HPAPowInt(CHPANumber a, int n)
     return r;
 }
 
+namespace {
+
+// 10^(2^k) and (1/10)^(2^k), by the squarings of HPAPowInt.
+struct TenSquares {
+    U up[13], down[13];
+    TenSquares()
+    {
+        const int saved = g_nHPAError;
+        up[0] = kUTen;
+        down[0] = DivU(kUOne, kUTen);
+        for (int k = 1; k < 13; ++k) {
+            up[k] = MulU(up[k - 1], up[k - 1]);
+            down[k] = MulU(down[k - 1], down[k - 1]);
+        }
+        g_nHPAError = saved;
+    }
+};
+
+} // namespace
+
+// HPAPowInt (10, n) with the squares taken from a table: the same
+// multiplications in the same order.
+U hpa::PowTenU(int n)
+{
+    if (n <= -8192 || n >= 8192)
+        return Unpack(HPAPowInt(kHPATen, n));
+    static const TenSquares squares;
+    const U* a = n < 0 ? squares.down : squares.up;
+    unsigned k = unsigned(n < 0 ? -n : n);
+    U r = kUOne;
+    for (int bit = 0; k; ++bit, k >>= 1) {
+        if (k & 1)
+            r = MulU(a[bit], r);
+    }
+    return r;
+}
+
 // ---------------------------------------------------------------------------
 // Integer and fractional parts.
 
 CHPANumber HPASplitInteger(CHPANumber a, int* ipart)
 {
-    const int k = Exp(a) - kBias;
-    if (k >= 15) {
-        g_nHPAError = HPA_ERR_OVERFLOW;
-        if (ipart)
-            *ipart = -1;
-        return a;
-    }
-    if (k < 0) {
-        if (ipart)
-            *ipart = 0;
-        return a;
-    }
-    const u128 m = Mant(a);
+    int v = 0;
+    const U f = SplitU(Unpack(a), &v);
     if (ipart)
-        *ipart = int(m >> (111 - k));
-    const u128 frac = (m << (k + 1)) & kMask112;
-    if (frac == 0)
-        return kHPAZero;
-    const int shift = 111 - HighBit(frac);
-    const int e = Exp(a) - (k + 1) - shift;
-    return Make(uint16_t(Sign(a) | e), frac << shift);
+        *ipart = v;
+    return Pack(f);
 }
 
 void HPASnapToInteger(CHPANumber& a)

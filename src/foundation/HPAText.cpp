@@ -1,5 +1,6 @@
 // Text to high-precision number and back.
 #include <cmath>
+#include <cstdint>
 
 #include "foundation/HPAInternal.h"
 #include "foundation/HPANumber.h"
@@ -93,9 +94,10 @@ CHPANumber HPAParseText(const char* text)
     const bool fpZero = fracAcc == 0;
     if ((!ipZero && d > 4931) || (!fpZero && f > 4931))
         return negative ? kHPANegInf : kHPAPosInf;
-    const CHPANumber a = ipZero && d > 4931 ? kHPAZero : HPAMultiply(ip, HPAPowInt(kHPATen, int(d)));
-    const CHPANumber b = fpZero && f > 4931 ? kHPAZero : HPAMultiply(fp, HPAPowInt(kHPATen, int(f)));
-    return HPAAdd(a, b, 0);
+    auto power = [](int64_t n) { return n < INT32_MIN ? Unpack(HPAPowInt(kHPATen, INT32_MIN)) : PowTenU(int(n)); };
+    const U a = ipZero && d > 4931 ? kUZero : MulU(Unpack(ip), power(d));
+    const U b = fpZero && f > 4931 ? kUZero : MulU(Unpack(fp), power(f));
+    return Pack(AddU(a, b));
 }
 
 void HPAFromText(const char* text, CHPANumber& result) { result = HPAParseText(text); }
@@ -140,15 +142,16 @@ std::string HPAToText(int digits, CHPANumber x, int scientific)
     }
 
     int e = int(double(Exp(x) - 16382) * 0.3010299956639812);
+    U ux = Unpack(x);
     if (e > 4931) {
         // 10^-e is below the smallest normal number: scale in two steps.
-        x = HPAMultiply(x, HPAPowInt(kHPATen, -4931));
-        x = HPAMultiply(x, HPAPowInt(kHPATen, -(e - 4931)));
+        ux = MulU(ux, PowTenU(-4931));
+        ux = MulU(ux, PowTenU(-(e - 4931)));
     } else if (e != 0) {
-        x = HPAMultiply(x, HPAPowInt(kHPATen, -e));
+        ux = MulU(ux, PowTenU(-e));
     }
-    while (Exp(x) < kBias && !MantIsZero(x)) {
-        x = HPAMultiply(x, kHPATen);
+    while (ExpU(ux) < kBias && ux.m != 0) {
+        ux = MulU(ux, kUTen);
         --e;
     }
 
@@ -156,19 +159,19 @@ std::string HPAToText(int digits, CHPANumber x, int scientific)
     bool exact = false;
     for (int g = 0; g <= n; ++g) {
         int v = 0;
-        const CHPANumber fr = HPASplitInteger(x, &v);
+        const U fr = SplitU(ux, &v);
         dg[g] = v;
-        if (MantIsZero(fr)) {
+        if (fr.m == 0) {
             for (int k = g + 1; k <= n; ++k)
                 dg[k] = 0;
             exact = true;
             break;
         }
-        x = HPAMultiply(fr, kHPATen);
+        ux = MulU(fr, kUTen);
     }
-    if (!exact && !MantIsZero(x)) {
+    if (!exact && ux.m != 0) {
         int next = 0;
-        HPASplitInteger(x, &next);
+        SplitU(ux, &next);
         if (next > 4) {
             int k = n;
             ++dg[k];

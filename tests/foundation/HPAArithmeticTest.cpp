@@ -389,3 +389,23 @@ TEST(HPAArithmetic, FastPathsMatchTheWordByWordModel)
 }
 
 } // namespace
+
+#include "foundation/HPAInternal.h"
+
+namespace {
+
+// The parser and printer take powers of ten from cached squares; they must
+// be the bits of HPAPowInt, errors included.
+TEST(HPAArithmetic, CachedPowersOfTenMatchPowInt)
+{
+    for (int n = -8300; n <= 8300; ++n) {
+        g_nHPAError = 0;
+        const CHPANumber expected = HPAPowInt(kHPATen, n);
+        const int expectedError = g_nHPAError;
+        g_nHPAError = 0;
+        ASSERT_EQ(hpa::Pack(hpa::PowTenU(n)), expected) << n;
+        ASSERT_EQ(g_nHPAError, expectedError) << n;
+    }
+}
+
+} // namespace
