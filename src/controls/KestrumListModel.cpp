@@ -240,6 +240,16 @@ void CKestrumListModel::MoveRow(int from, int to)
     else
         std::rotate(m_rows.begin() + to, m_rows.begin() + from, m_rows.begin() + from + 1);
     m_bTitleOrdered = false;
+    // The current row stays on its row.
+    const int current = m_nCurrentRow;
+    if (current == from)
+        m_nCurrentRow = to;
+    else if (current != -1) {
+        if (from < current && to >= current)
+            --m_nCurrentRow;
+        else if (from > current && to <= current)
+            ++m_nCurrentRow;
+    }
 }
 
 bool CKestrumListModel::SetCell(int row, int column, const QString& text)
@@ -384,18 +394,7 @@ int CKestrumListModel::ResortRow(int row)
             return 0;
         target = count - 1;
     }
-    const int currentWasRow = m_nCurrentRow == row;
-    const int current = m_nCurrentRow;
     MoveRow(row, target);
-    // The current row stays on its row.
-    if (currentWasRow)
-        m_nCurrentRow = target;
-    else if (current != -1) {
-        if (row < current && target >= current)
-            --m_nCurrentRow;
-        else if (row > current && target <= current)
-            ++m_nCurrentRow;
-    }
     return 1;
 }
 
@@ -450,17 +449,7 @@ int CKestrumListModel::DropRowAt(int source, int dropPosition)
     const int target = dropPosition > source ? dropPosition - 1 : dropPosition;
     if (target == source)
         return -1;
-    int current = m_nCurrentRow;
-    if (current == source)
-        current = target;
-    else if (current != -1) {
-        if (source > current && dropPosition <= current)
-            ++current;
-        else if (source < current && dropPosition > current)
-            --current;
-    }
     MoveRow(source, target);
-    m_nCurrentRow = current;
     return target;
 }
 

@@ -118,12 +118,12 @@ public:
     bool RemoveRow(int row);
     void RemoveAllRows();
     // Moves a row to index `to` (as if removed and inserted there); the rows
-    // in between shift by one. The current row is not touched.
+    // in between shift by one. The current row stays on its row.
     void MoveRow(int from, int to);
     // Sets a cell's text; false for a row or column out of range.
     bool SetCell(int row, int column, const QString& text);
-    // Gives a row a new title and moves it to its place in the title order.
-    // Returns the new index (the old one when it stays), -1 when out of range.
+    // Gives a row a new title and moves it to its place in the title order
+    // (the current row stays on its row). Returns the new index (the old one when it stays), -1 when out of range.
     int SetRowTitle(int row, const QString& title);
 
     // --- Title order ----------------------------------------------------------------

@@ -144,7 +144,9 @@ TEST(KestrumListTitleOrder, RetitledRowMovesToItsPlace)
     TestListModel list;
     for (const char* t : {"A", "B", "C", "D"})
         list.AddTitle(QString::fromUtf8(t));
+    list.SetCurrentRow(2); // "C"
     EXPECT_EQ(list.SetRowTitle(0, QStringLiteral("CC")), 2); // after C, one less for leaving 0
+    EXPECT_EQ(list.GetCurrentRow(), 1);
     EXPECT_EQ(list.Titles(), QStringList({"B", "C", "CC", "D"}));
     EXPECT_EQ(list.SetRowTitle(3, QStringLiteral("1) first")), 0);
     EXPECT_EQ(list.GetEntry(0).m_nNumberKey, 1);
