@@ -45,12 +45,34 @@ void CKestrumListEntry::ToggleCheckText(int column)
 
 const QString& CKestrumListEntry::SortKey() const
 {
-    if (!m_keyValid || m_keySource != m_strTitle) {
+    // A title that still shares the remembered text is unchanged.
+    const bool same = m_keyValid && m_keySource.size() == m_strTitle.size()
+        && (m_keySource.constData() == m_strTitle.constData() || m_keySource == m_strTitle);
+    if (!same) {
         m_keySource = m_strTitle;
         m_key = WithoutLeadingSpace(m_strTitle).toUpper();
         m_keyValid = true;
     }
     return m_key;
+}
+
+// --- CListRowStore ------------------------------------------------------------------
+
+void CListRowStore::permute(const std::vector<int>& order)
+{
+    std::vector<CKestrumListEntry*> sorted;
+    sorted.reserve(m_rows.size());
+    for (int old : order)
+        sorted.push_back(m_rows[static_cast<size_t>(old)]);
+    m_rows.swap(sorted);
+}
+
+void CListRowStore::move(int from, int to)
+{
+    if (from < to)
+        std::rotate(m_rows.begin() + from, m_rows.begin() + from + 1, m_rows.begin() + to + 1);
+    else
+        std::rotate(m_rows.begin() + to, m_rows.begin() + from, m_rows.begin() + from + 1);
 }
 
 // --- CKestrumListModel: hooks and columns ---------------------------------------
@@ -204,7 +226,7 @@ int CKestrumListModel::InsertRow(int position, const CKestrumListEntry& entry)
         index = position == -2 ? count : std::clamp(position, 0, count);
         m_bTitleOrdered = false;
     }
-    m_rows.insert(m_rows.begin() + index, std::move(copy));
+    m_rows.insert(index, std::move(copy));
     if (m_nCurrentRow >= index)
         ++m_nCurrentRow;
     return index;
@@ -214,7 +236,7 @@ bool CKestrumListModel::RemoveRow(int row)
 {
     if (!IsValidRow(row))
         return false;
-    m_rows.erase(m_rows.begin() + row);
+    m_rows.erase(row);
     if (m_nCurrentRow == row)
         m_nCurrentRow = -1;
     else if (m_nCurrentRow > row)
@@ -235,10 +257,7 @@ void CKestrumListModel::MoveRow(int from, int to)
 {
     if (!IsValidRow(from) || !IsValidRow(to) || from == to)
         return;
-    if (from < to)
-        std::rotate(m_rows.begin() + from, m_rows.begin() + from + 1, m_rows.begin() + to + 1);
-    else
-        std::rotate(m_rows.begin() + to, m_rows.begin() + from, m_rows.begin() + from + 1);
+    m_rows.move(from, to);
     m_bTitleOrdered = false;
     // The current row stays on its row.
     const int current = m_nCurrentRow;
@@ -362,15 +381,12 @@ void CKestrumListModel::SortRows(int column)
     std::vector<int> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return CompareRows(a, b) * sign < 0; });
-    std::vector<std::unique_ptr<CKestrumListEntry>> sorted;
-    sorted.reserve(m_rows.size());
     int current = -1;
     for (size_t i = 0; i < order.size(); ++i) {
         if (order[i] == m_nCurrentRow)
             current = static_cast<int>(i);
-        sorted.push_back(std::move(m_rows[order[i]]));
     }
-    m_rows.swap(sorted);
+    m_rows.permute(order);
     m_nCurrentRow = current;
     m_bTitleOrdered = false;
 }

@@ -58,6 +58,43 @@ private:
     mutable bool m_keyValid = false;
 };
 
+// The rows of a list: each row in its own block, owned here, so that
+// inserting and moving rows shifts pointers only.
+class CListRowStore {
+public:
+    CListRowStore() = default;
+    ~CListRowStore() { clear(); }
+    CListRowStore(const CListRowStore&) = delete;
+    CListRowStore& operator=(const CListRowStore&) = delete;
+
+    int size() const { return static_cast<int>(m_rows.size()); }
+    bool empty() const { return m_rows.empty(); }
+    CKestrumListEntry* operator[](int i) const { return m_rows[static_cast<size_t>(i)]; }
+    void insert(int index, std::unique_ptr<CKestrumListEntry> row)
+    {
+        m_rows.insert(m_rows.begin() + index, row.get());
+        row.release();
+    }
+    void erase(int index)
+    {
+        delete m_rows[static_cast<size_t>(index)];
+        m_rows.erase(m_rows.begin() + index);
+    }
+    void clear()
+    {
+        for (CKestrumListEntry* row : m_rows)
+            delete row;
+        m_rows.clear();
+    }
+    // Reorders the rows; order[i] is the old index of the row that goes to i.
+    void permute(const std::vector<int>& order);
+    // Moves row `from` to index `to`, the rows between shifting by one.
+    void move(int from, int to);
+
+private:
+    std::vector<CKestrumListEntry*> m_rows;
+};
+
 class CKestrumListModel {
 public:
     static constexpr int kMinColumnWidth = 20;
@@ -209,9 +246,7 @@ protected:
 
     std::vector<CListColumn> m_columns;
     std::vector<int> m_preferredWidths;
-    // Each row in its own block, so that inserting and moving rows shifts
-    // pointers only.
-    std::vector<std::unique_ptr<CKestrumListEntry>> m_rows;
+    CListRowStore m_rows;
     int m_nCurrentRow = -1;
     int m_nSortColumn = -1;
     int m_bAscending = 1;
