@@ -68,3 +68,67 @@ TEST(CommandStripLayout, ShrinksInProportionAndStretchesToTheEdge)
 }
 
 } // namespace
+
+#include "controls/ControlLogic.h"
+
+namespace {
+
+TEST(ControlLogic, LinkAddresses)
+{
+    const std::pair<const char*, const char*> table[] = {
+        {"http://example.com/a", "http://example.com/a"},
+        {"https://example.com", "https://example.com"},
+        {"HTTPS://example.com", "HTTPS://example.com"},
+        {"www.example.com/help", "http://www.example.com/help"},
+        {"ftp://example.com", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& [in, out] : table) {
+        QString url;
+        const bool ok = PrepareLinkAddress(in, &url);
+        EXPECT_EQ(ok, out != nullptr) << in;
+        if (out) {
+            EXPECT_EQ(url, QString(out)) << in;
+        }
+    }
+}
+
+TEST(ControlLogic, HoverColour)
+{
+    EXPECT_EQ(LightenForHover(RGB(0, 0, 180)), RGB(70, 70, 250));
+    EXPECT_EQ(LightenForHover(RGB(184, 185, 255)), RGB(254, 255, 255));
+}
+
+TEST(ControlLogic, InsertPlans)
+{
+    // Plain insertion over a selection.
+    auto p = PlanInsert("hello world", "XY", 6, 11, false, 0, 0);
+    EXPECT_EQ(p.wouldBe, QString("hello XY"));
+    EXPECT_EQ(p.caret, 8);
+    // Moving "hello" to the end: the caret ends after the moved text.
+    p = PlanInsert("hello world", "hello", 11, 11, true, 0, 5);
+    EXPECT_TRUE(p.isMove);
+    EXPECT_EQ(p.wouldBe, QString(" worldhello"));
+    EXPECT_EQ(p.caret, 11);
+    // Moving "world" to the front.
+    p = PlanInsert("hello world", "world", 0, 0, true, 6, 11);
+    EXPECT_EQ(p.wouldBe, QString("worldhello "));
+    EXPECT_EQ(p.caret, 5);
+    // A drop that touches its own source is no move.
+    p = PlanInsert("hello world", "hello", 5, 5, true, 0, 5);
+    EXPECT_FALSE(p.isMove);
+    EXPECT_EQ(p.wouldBe, QString("hellohello world"));
+}
+
+TEST(ControlLogic, FirstLetter)
+{
+    const QStringList ampm = {"AM", "PM"};
+    EXPECT_EQ(MatchFirstLetter(ampm, 'p'), 1);
+    EXPECT_EQ(MatchFirstLetter(ampm, 'A'), 0);
+    EXPECT_EQ(MatchFirstLetter(ampm, 'x'), -1);
+    EXPECT_EQ(MatchFirstLetter({"", "b"}, 'b'), 1);
+}
+
+} // namespace
