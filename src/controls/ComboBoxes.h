@@ -6,6 +6,7 @@
 #include <QBrush>
 
 class QComboBox;
+class CDC;
 
 // Shared list handling of both combo boxes (item texts with item data; a
 // programmatic selection sends no change notice).

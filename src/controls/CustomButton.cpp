@@ -118,7 +118,7 @@ BOOL CCustomRadioButton::Create(const QString& caption, CWnd* parent, UINT id, B
 {
     m_bTicked = 0;
     m_nImageRow = 8;
-    if (!CWnd::Create(caption, WS_CHILD | (startsGroup ? WS_GROUP : 0), CRect(0, 0, 0, 0), parent, id))
+    if (!CWnd::Create(caption, WS_CHILD | (startsGroup ? static_cast<DWORD>(WS_GROUP) : 0u), CRect(0, 0, 0, 0), parent, id))
         return FALSE;
     return TRUE;
 }
