@@ -506,8 +506,8 @@ void CCustomRichEditCtrl::OnChar(UINT nChar, UINT repeat, UINT flags)
         Default();
         return;
     }
-    if (nChar == '\b') {
-        Default();
+    if (nChar == '\b' || nChar < 0x20 || nChar == 0x7f) {
+        Default(); // deletions and control characters are never validated
         return;
     }
     int s = 0, e = 0;
