@@ -5,6 +5,7 @@
 #include "controls/RichEditCtrl.h"
 #include "controls/StandardButton.h"
 #include "controls/ToolTipCtrl.h"
+#include "controls/ControlLogic.h"
 #include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/Gdi.h"
@@ -209,7 +210,7 @@ void CCommandsWnd::OnPaint()
             p->setFont(g_fontLabel);
             p->setPen(KitQColor(e->m_bDisabled ? 59 : 58));
             p->drawText(e->m_rect.ToQRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                        fm.elidedText(e->m_strText, Qt::ElideRight, e->m_rect.Width()));
+                        ElideToFit(fm, e->m_strText, e->m_rect.Width()));
         } else if (e->m_nKind == CCommandsWndEntry::Edit && e->m_bDisabled && e->m_pControl) {
             const CRect r(e->m_pControl->geometry());
             p->fillRect(r.ToQRect(), KitQColor(60));

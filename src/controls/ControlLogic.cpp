@@ -1,5 +1,6 @@
 #include "controls/ControlLogic.h"
 
+#include <QFontMetrics>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -67,4 +68,11 @@ int MatchFirstLetter(const QStringList& strings, QChar key)
         if (!strings.at(i).isEmpty() && strings.at(i).at(0).toLower() == k)
             return i;
     return -1;
+}
+
+QString ElideToFit(const QFontMetrics& fm, const QString& text, int width)
+{
+    if (fm.horizontalAdvance(text) <= width)
+        return text;
+    return fm.elidedText(text, Qt::ElideRight, width);
 }

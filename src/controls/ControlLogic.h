@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFontMetrics;
+
 // A link's text colour while hovered: each channel below 185 gains 70, the
 // others become 255.
 COLORREF LightenForHover(COLORREF colour);
@@ -30,3 +32,6 @@ CInsertPlan PlanInsert(const QString& current, const QString& inserted, int star
 // The entry of an up/down text list that a key chooses: the first non-empty
 // string whose first character matches the key, ignoring case; -1 when none.
 int MatchFirstLetter(const QStringList& strings, QChar key);
+
+// The text shortened with an ellipsis only when it does not fit the width.
+QString ElideToFit(const QFontMetrics& fm, const QString& text, int width);

@@ -72,7 +72,7 @@ void CKestrumLink::OnPaint()
     p->setPen(ToQColor(CurrentTextColour()));
     const QFontMetrics fm(g_fontLink);
     p->drawText(client.ToQRect(), Qt::AlignCenter | Qt::TextSingleLine,
-                fm.elidedText(GetWindowText(), Qt::ElideRight, client.Width()));
+                ElideToFit(fm, GetWindowText(), client.Width()));
 }
 
 BOOL CKestrumLink::OnSetCursor(CWnd* wnd, UINT hitTest, UINT message)

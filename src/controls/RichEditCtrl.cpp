@@ -338,9 +338,13 @@ void CCustomRichEditCtrl::OnSize(UINT type, int cx, int cy)
     CWnd::OnSize(type, cx, cy);
     if (!m_pEdit || !g_bKitInitialised)
         return;
-    // The formatting rectangle, as text margins of the inner field.
-    const CRect r = EditTextRect(CSize(cx, cy), (GetStyle() & WS_BORDER) != 0, -1);
-    m_pEdit->setTextMargins(r.left, 0, cx - r.right, 0);
+    // The formatting rectangle, as text margins of the inner field. The
+    // inner field keeps 2 pixels of its own on each side and draws the
+    // border inside its rectangle, so those are not given twice.
+    const bool border = (GetStyle() & WS_BORDER) != 0;
+    const CRect r = EditTextRect(CSize(cx, cy), border, -1);
+    const int own = 2 + (border ? 1 : 0) + 1;
+    m_pEdit->setTextMargins(std::max(0, r.left - own), 0, std::max(0, cx - r.right - own - 2), 0);
 }
 
 void CCustomRichEditCtrl::OnShowWindow(BOOL show, UINT status)

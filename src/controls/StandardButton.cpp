@@ -1,6 +1,7 @@
 #include "controls/StandardButton.h"
 
 #include "controls/ControlHost.h"
+#include "controls/ControlLogic.h"
 #include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/Gdi.h"
@@ -295,7 +296,7 @@ void CStandardCheckBox::OnPaint()
             if (wrap)
                 q.drawText(label.ToQRect(), align | Qt::TextWordWrap, text);
             else
-                q.drawText(label.ToQRect(), align | Qt::TextSingleLine, fm.elidedText(text, Qt::ElideRight, label.Width()));
+                q.drawText(label.ToQRect(), align | Qt::TextSingleLine, ElideToFit(fm, text, label.Width()));
         }
         CRect focus(m_nImageWidth + m_nGap, label.top, client.right, label.bottom);
         DrawFocusMark(q, focus);
