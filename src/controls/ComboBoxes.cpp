@@ -12,145 +12,75 @@
 #include <QPainter>
 #include <QStyle>
 
-int CKitComboBase::OnCreate(LPCREATESTRUCT cs)
+void FitComboDroppedWidth(CComboBox& combo)
 {
-    if (CWnd::OnCreate(cs) == -1)
-        return -1;
-    m_pCombo = new QComboBox(this);
-    m_pCombo->setFont(g_fontLabel);
-    HostWidget(m_pCombo);
-    connect(m_pCombo, &QComboBox::activated, this, [this](int) {
-        if (!m_bQuiet && IsWindow())
-            NotifyParent(CBN_SELCHANGE);
-    });
-    return 0;
-}
-
-int CKitComboBase::AddString(const QString& text)
-{
-    if (!m_pCombo)
-        return -1;
-    m_bQuiet = true;
-    m_pCombo->addItem(text, QVariant::fromValue<qlonglong>(0));
-    if (m_pCombo->count() == 1)
-        m_pCombo->setCurrentIndex(-1);
-    m_bQuiet = false;
-    return m_pCombo->count() - 1;
-}
-
-int CKitComboBase::GetCount() const { return m_pCombo ? m_pCombo->count() : 0; }
-int CKitComboBase::GetCurSel() const { return m_pCombo ? m_pCombo->currentIndex() : -1; }
-
-int CKitComboBase::SetCurSel(int index)
-{
-    if (!m_pCombo)
-        return -1;
-    m_bQuiet = true;
-    m_pCombo->setCurrentIndex(index >= 0 && index < m_pCombo->count() ? index : -1);
-    m_bQuiet = false;
-    Invalidate();
-    return m_pCombo->currentIndex();
-}
-
-QString CKitComboBase::GetLBText(int index) const { return m_pCombo ? m_pCombo->itemText(index) : QString(); }
-
-intptr_t CKitComboBase::GetItemData(int index) const
-{
-    if (!m_pCombo || index < 0 || index >= m_pCombo->count())
-        return 0;
-    return static_cast<intptr_t>(m_pCombo->itemData(index).toLongLong());
-}
-
-int CKitComboBase::SetItemData(int index, intptr_t data)
-{
-    if (!m_pCombo || index < 0 || index >= m_pCombo->count())
-        return -1;
-    m_pCombo->setItemData(index, QVariant::fromValue<qlonglong>(data));
-    return 0;
-}
-
-void CKitComboBase::ResetContent()
-{
-    if (m_pCombo)
-        m_pCombo->clear();
-}
-
-void CKitComboBase::FitDroppedWidth()
-{
-    if (!m_pCombo)
-        return;
-    const QFontMetrics fm(m_pCombo->font());
+    const QFontMetrics fm(combo.Combo() ? combo.Combo()->font() : g_fontLabel);
     int widest = 0;
-    for (int i = 0; i < m_pCombo->count(); ++i)
-        widest = std::max(widest, fm.horizontalAdvance(m_pCombo->itemText(i)) + fm.averageCharWidth());
+    for (int i = 0; i < combo.GetCount(); ++i)
+        widest = std::max(widest, fm.horizontalAdvance(combo.GetLBText(i)) + fm.averageCharWidth());
     const int edge = 2;
     const int scroll = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    m_nDroppedWidth = widest + 2 * edge + scroll;
-    if (m_pCombo->view())
-        m_pCombo->view()->setMinimumWidth(m_nDroppedWidth);
+    combo.SetDroppedWidth(widest + 2 * edge + scroll);
 }
 
 // ---- owner-drawn combo box ---------------------------------------------------
 
-BOOL CCustomComboBox::Create(const QString& name, DWORD style, const CRect& rect, CWnd* parent, UINT id)
+BOOL CCustomComboBox::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id)
 {
-    return CWnd::Create(name, style | WS_VSCROLL, rect, parent, id);
+    style = (style & ~static_cast<DWORD>(CBS_SIMPLE | CBS_DROPDOWN)) | CBS_DROPDOWNLIST | WS_VSCROLL;
+    if (!CComboBox::Create(style, rect, parent, id))
+        return FALSE;
+    if (Combo())
+        Combo()->setFont(g_fontLabel);
+    SetOwnerDrawnFace(true);
+    SetItemHeight(-1, 14);
+    return TRUE;
 }
 
-int CCustomComboBox::OnCreate(LPCREATESTRUCT cs)
-{
-    if (CKitComboBase::OnCreate(cs) == -1)
-        return -1;
-    m_pCombo->setEditable(false);
-    SetHostedWidgetPaints(false);
-    return 0;
-}
-
-intptr_t CCustomComboBox::GetSelectedItemData() const
+DWORD_PTR CCustomComboBox::GetSelectedItemData() const
 {
     const int sel = GetCurSel();
     return sel < 0 ? 0 : GetItemData(sel);
 }
 
-void CCustomComboBox::SelectItemData(intptr_t value)
+void CCustomComboBox::SelectItemData(DWORD_PTR value)
 {
     for (int i = 0; i < GetCount(); ++i)
         if (GetItemData(i) == value) {
             SetCurSel(i);
+            Invalidate();
             return;
         }
 }
 
-void CCustomComboBox::OnSize(UINT type, int cx, int cy)
-{
-    CWnd::OnSize(type, cx, cy);
-}
+void CCustomComboBox::OnSize(UINT type, int cx, int cy) { CComboBox::OnSize(type, cx, cy); }
 
 void CCustomComboBox::DrawFace(CDC* dc)
 {
     const CRect client = GetClientRect();
-    dc->FillSolidRect(client, FromQColor(palette().color(QPalette::Window).darker(130)));
+    dc->FillSolidRect(client, RGB(180, 180, 180)); // the active-border colour
     CRect inner = client;
     inner.DeflateRect(1, 1);
     const bool focused = CWnd::GetFocus() == this;
     dc->FillSolidRect(inner, KitColour(focused ? 2 : 1));
-    if (QPainter* p = dc->GetPainter()) {
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing, false);
-        p->setPen(Qt::NoPen);
-        p->setBrush(Qt::black);
-        const QPoint arrow[3] = {QPoint(client.right - 16, client.top + 8), QPoint(client.right - 6, client.top + 8),
-                                 QPoint(client.right - 11, client.top + 13)};
-        p->drawPolygon(arrow, 3);
-        const int sel = GetCurSel();
-        m_strShown = sel >= 0 ? GetLBText(sel) : QString();
-        p->setFont(g_fontLabel);
-        p->setPen(KitQColor(5));
-        const QRect text(client.left + 3, client.top + 2, client.right - 20 - (client.left + 3),
-                         client.bottom - 1 - (client.top + 2));
-        p->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_strShown);
-        p->restore();
-    }
+    QPainter* p = dc->GetPainter();
+    if (!p)
+        return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setPen(Qt::NoPen);
+    p->setBrush(Qt::black);
+    const QPoint arrow[3] = {QPoint(client.right - 16, client.top + 8), QPoint(client.right - 6, client.top + 8),
+                             QPoint(client.right - 11, client.top + 13)};
+    p->drawPolygon(arrow, 3);
+    const int sel = GetCurSel();
+    m_strShown = sel >= 0 ? GetLBText(sel) : QString();
+    p->setFont(g_fontLabel);
+    p->setPen(KitQColor(5));
+    const QRect text(client.left + 3, client.top + 2, client.right - 20 - (client.left + 3),
+                     client.bottom - 1 - (client.top + 2));
+    p->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_strShown);
+    p->restore();
 }
 
 void CCustomComboBox::OnPaint()
@@ -161,7 +91,7 @@ void CCustomComboBox::OnPaint()
 
 void CCustomComboBox::OnSetFocus(CWnd* oldWnd)
 {
-    CWnd::OnSetFocus(oldWnd);
+    CComboBox::OnSetFocus(oldWnd);
     if (IToolWindow* tool = FindToolWindowAbove(this))
         tool->MakeCurrent();
     Invalidate();
@@ -169,39 +99,41 @@ void CCustomComboBox::OnSetFocus(CWnd* oldWnd)
 
 void CCustomComboBox::OnKillFocus(CWnd* newWnd)
 {
-    CWnd::OnKillFocus(newWnd);
+    CComboBox::OnKillFocus(newWnd);
     Invalidate();
 }
 
 // ---- standard combo box --------------------------------------------------------
 
-int CStandardComboBox::OnCreate(LPCREATESTRUCT cs)
+BOOL CStandardComboBox::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id)
 {
-    if (CKitComboBase::OnCreate(cs) == -1)
-        return -1;
-    return 0;
+    if (!CComboBox::Create(style, rect, parent, id))
+        return FALSE;
+    if (Combo())
+        Combo()->setFont(g_fontLabel);
+    return TRUE;
 }
 
 void CStandardComboBox::SetListBrush(const QBrush& brush)
 {
     m_listBrush = brush;
-    if (m_pCombo && m_pCombo->view()) {
-        QPalette pal = m_pCombo->view()->palette();
+    if (Combo() && Combo()->view()) {
+        QPalette pal = Combo()->view()->palette();
         pal.setBrush(QPalette::Base, brush);
-        m_pCombo->view()->setPalette(pal);
+        Combo()->view()->setPalette(pal);
     }
 }
 
 void CStandardComboBox::OnSetFocus(CWnd* oldWnd)
 {
-    CWnd::OnSetFocus(oldWnd);
+    CComboBox::OnSetFocus(oldWnd);
     if (CWnd* parent = GetParent())
         parent->SendMessage(WM_COMBO_FOCUS_CHANGED, 1, HandleToLParam(GetSafeHwnd()));
 }
 
 void CStandardComboBox::OnKillFocus(CWnd* newWnd)
 {
-    CWnd::OnKillFocus(newWnd);
+    CComboBox::OnKillFocus(newWnd);
     if (CWnd* parent = GetParent())
         parent->SendMessage(WM_COMBO_FOCUS_CHANGED, 0, HandleToLParam(GetSafeHwnd()));
 }

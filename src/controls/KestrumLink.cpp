@@ -4,25 +4,16 @@
 #include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/Gdi.h"
+#include "platform/UiServices.h"
 
-#include <QDesktopServices>
 #include <QPainter>
-#include <QUrl>
-
-namespace {
-LinkOpener g_linkOpener = nullptr;
-}
-
-void SetLinkOpenerForTesting(LinkOpener opener) { g_linkOpener = opener; }
 
 bool OpenLinkInBrowser(const QString& address)
 {
     QString url;
     if (!PrepareLinkAddress(address, &url))
         return false;
-    if (g_linkOpener)
-        return g_linkOpener(url);
-    return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
+    return OpenUrlInBrowser(url);
 }
 
 CKestrumLink::CKestrumLink() : m_crBackground(KitColour(35)), m_crText(KitColour(11)) {}

@@ -7,9 +7,6 @@
 // without a scheme) in the default browser. False when the address is not
 // an http(s) address or the desktop refused it.
 bool OpenLinkInBrowser(const QString& address);
-// Replaces the opener (tests); nullptr restores the desktop's.
-using LinkOpener = bool (*)(const QString& url);
-void SetLinkOpenerForTesting(LinkOpener opener);
 
 class CKestrumLink : public CWnd {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "controls/CustomButton.h"
 #include "controls/KestrumLink.h"
 #include "controls/StandardButton.h"
+#include "platform/UiServices.h"
 
 #include <gtest/gtest.h>
 
@@ -160,15 +161,13 @@ TEST_F(Buttons, CheckBoxSizingTogglingAndBackground)
 }
 
 QStringList g_opened;
-bool RecordOpen(const QString& url)
-{
-    g_opened << url;
-    return true;
-}
 
 TEST_F(Buttons, LinkOpensOnlyWebAddressesAndLightensOnHover)
 {
-    SetLinkOpenerForTesting(&RecordOpen);
+    const OpenUrlHook previous = SetOpenUrlHook([](const QUrl& url) {
+        g_opened << url.toString();
+        return true;
+    });
     g_opened.clear();
     EXPECT_TRUE(OpenLinkInBrowser("http://example.com/x"));
     EXPECT_TRUE(OpenLinkInBrowser("example.com"));
@@ -187,7 +186,7 @@ TEST_F(Buttons, LinkOpensOnlyWebAddressesAndLightensOnHover)
     g_opened.clear();
     QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(g_opened, QStringList{"http://www.example.com/help"});
-    SetLinkOpenerForTesting(nullptr);
+    SetOpenUrlHook(previous);
 }
 
 TEST_F(Buttons, ToolTipRepeatsOnlyRestartTheTimer)
@@ -214,7 +213,7 @@ TEST_F(Buttons, ToolTipRepeatsOnlyRestartTheTimer)
 TEST_F(Buttons, ComboBoxItemData)
 {
     CCustomComboBox combo;
-    combo.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(10, 10, 150, 30), &parent, 5);
+    combo.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 150, 130), &parent, 5);
     EXPECT_EQ(combo.GetSelectedItemData(), 0);
     combo.SetItemData(combo.AddString("one"), 11);
     combo.SetItemData(combo.AddString("two"), 22);
@@ -229,7 +228,7 @@ TEST_F(Buttons, ComboBoxItemData)
     EXPECT_GT(combo.GetDroppedWidth(), QFontMetrics(g_fontLabel).horizontalAdvance("two"));
 
     CStandardComboBox standard;
-    standard.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(10, 40, 150, 60), &parent, 6);
+    standard.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 40, 150, 160), &parent, 6);
     standard.SetFocus();
     parent.SetFocus();
     const auto focus = parent.Of(0x6D0);

@@ -141,12 +141,12 @@ void RenderGallery(int mode)
 
     // Combo boxes and link.
     auto* combo = new CCustomComboBox;
-    combo->Create(QString(), WS_CHILD | WS_VISIBLE, CRect(580, 270, 720, 290), &sheet, 600);
+    combo->Create(WS_CHILD | WS_VISIBLE, CRect(580, 270, 720, 370), &sheet, 600);
     combo->AddString("Seconds");
     combo->SetCurSel(0);
     keep.emplace_back(combo);
     auto* standardCombo = new CStandardComboBox;
-    standardCombo->Create(QString(), WS_CHILD | WS_VISIBLE, CRect(730, 270, 870, 292), &sheet, 601);
+    standardCombo->Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(730, 270, 870, 370), &sheet, 601);
     standardCombo->AddString("Minutes");
     standardCombo->SetCurSel(0);
     keep.emplace_back(standardCombo);
