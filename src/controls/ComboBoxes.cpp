@@ -14,7 +14,7 @@
 
 void FitComboDroppedWidth(CComboBox& combo)
 {
-    const QFontMetrics fm(combo.Combo() ? combo.Combo()->font() : g_fontLabel);
+    const QFontMetrics fm(combo.Combo() ? combo.Combo()->font() : g_fontLabel.GetQFont());
     int widest = 0;
     for (int i = 0; i < combo.GetCount(); ++i)
         widest = std::max(widest, fm.horizontalAdvance(combo.GetLBText(i)) + fm.averageCharWidth());
@@ -31,7 +31,7 @@ BOOL CCustomComboBox::Create(DWORD style, const CRect& rect, CWnd* parent, UINT 
     if (!CComboBox::Create(style, rect, parent, id))
         return FALSE;
     if (Combo())
-        Combo()->setFont(g_fontLabel);
+        Combo()->setFont(g_fontLabel.GetQFont());
     SetOwnerDrawnFace(true);
     SetItemHeight(-1, 14);
     return TRUE;
@@ -75,7 +75,7 @@ void CCustomComboBox::DrawFace(CDC* dc)
     p->drawPolygon(arrow, 3);
     const int sel = GetCurSel();
     m_strShown = sel >= 0 ? GetLBText(sel) : QString();
-    p->setFont(g_fontLabel);
+    p->setFont(g_fontLabel.GetQFont());
     p->setPen(KitQColor(5));
     const QRect text(client.left + 3, client.top + 2, client.right - 20 - (client.left + 3),
                      client.bottom - 1 - (client.top + 2));
@@ -110,7 +110,7 @@ BOOL CStandardComboBox::Create(DWORD style, const CRect& rect, CWnd* parent, UIN
     if (!CComboBox::Create(style, rect, parent, id))
         return FALSE;
     if (Combo())
-        Combo()->setFont(g_fontLabel);
+        Combo()->setFont(g_fontLabel.GetQFont());
     return TRUE;
 }
 

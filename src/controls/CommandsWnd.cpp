@@ -57,7 +57,7 @@ CCommandsWndEntry::~CCommandsWndEntry()
 
 void CCommandsWndEntry::MeasureLabel()
 {
-    m_nWidth = QFontMetrics(g_fontLabel).horizontalAdvance(m_strText);
+    m_nWidth = QFontMetrics(g_fontLabel.GetQFont()).horizontalAdvance(m_strText);
     m_nHeight = 20;
 }
 
@@ -204,10 +204,10 @@ void CCommandsWnd::OnPaint()
     if (!p)
         return;
     p->fillRect(GetClientRect().ToQRect(), KitQColor(57));
-    const QFontMetrics fm(g_fontLabel);
+    const QFontMetrics fm(g_fontLabel.GetQFont());
     for (const auto& e : m_entries) {
         if (e->m_nKind == CCommandsWndEntry::Label) {
-            p->setFont(g_fontLabel);
+            p->setFont(g_fontLabel.GetQFont());
             p->setPen(KitQColor(e->m_bDisabled ? 59 : 58));
             p->drawText(e->m_rect.ToQRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                         ElideToFit(fm, e->m_strText, e->m_rect.Width()));

@@ -57,7 +57,7 @@ void CCustomButton::OnPaint()
         p->drawImage(QRect(left, top, size.cx, size.cy), g_bmpButtonStrip,
                      QRect(cell * kButtonCellWidth, 0, size.cx, size.cy));
     if (!caption.isEmpty()) {
-        p->setFont(g_fontLabel);
+        p->setFont(g_fontLabel.GetQFont());
         p->setPen(KitQColor(14));
         const QRect text(left + size.cx + m_nGap, 0, client.right - (left + size.cx + m_nGap), client.Height());
         p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);

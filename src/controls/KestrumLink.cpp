@@ -34,7 +34,7 @@ void CKestrumLink::PlaceCentred(CRect* rect)
 {
     if (!rect)
         return;
-    const QFontMetrics fm(g_fontLink);
+    const QFontMetrics fm(g_fontLink.GetQFont());
     const QString caption = GetWindowText();
     const int width = fm.horizontalAdvance(caption);
     const int x = std::max(rect->left, (rect->left + rect->right - width) / 2);
@@ -59,9 +59,9 @@ void CKestrumLink::OnPaint()
             back = asked;
     }
     p->fillRect(client.ToQRect(), ToQColor(back));
-    p->setFont(g_fontLink);
+    p->setFont(g_fontLink.GetQFont());
     p->setPen(ToQColor(CurrentTextColour()));
-    const QFontMetrics fm(g_fontLink);
+    const QFontMetrics fm(g_fontLink.GetQFont());
     p->drawText(client.ToQRect(), Qt::AlignCenter | Qt::TextSingleLine,
                 ElideToFit(fm, GetWindowText(), client.Width()));
 }

@@ -13,7 +13,7 @@ CKestrumWnd::~CKestrumWnd() = default;
 
 void CKestrumWnd::MeasureCaption()
 {
-    const QFontMetrics fm(g_fontLabel);
+    const QFontMetrics fm(g_fontLabel.GetQFont());
     m_nCaptionTextWidth = fm.horizontalAdvance(m_strCaption);
     m_nCaptionTextHeight = fm.height();
 }
@@ -114,9 +114,9 @@ void CKestrumWnd::DrawCaption(CDC* dc)
     strip.fill(back);
     {
         QPainter p(&strip);
-        p.setFont(g_fontLabel);
+        p.setFont(g_fontLabel.GetQFont());
         p.setPen(KitQColor(39));
-        const int ascent = QFontMetrics(g_fontLabel).ascent();
+        const int ascent = QFontMetrics(g_fontLabel.GetQFont()).ascent();
         int x = 5;
         if (m_bCollapsible) {
             p.drawText(x, 2 + ascent, m_bExpanded ? QString(QChar(0x25BC)) : QString(QChar(0x25BA)));

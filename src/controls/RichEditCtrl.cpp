@@ -145,7 +145,7 @@ void CCustomRichEditCtrl::ApplyStyle()
 {
     if (!m_pEdit)
         return;
-    m_pEdit->setFont(m_bBold ? g_fontLabelBold : g_fontLabel);
+    m_pEdit->setFont(m_bBold ? g_fontLabelBold.GetQFont() : g_fontLabel.GetQFont());
     ApplyBackground();
 }
 

@@ -50,7 +50,7 @@ void CStandardButton::SetBorders(int left, int top, int right, int bottom)
         Invalidate();
 }
 
-const QFont& CStandardButton::ButtonFont() const { return m_pFont ? *m_pFont : g_fontLabel; }
+const QFont& CStandardButton::ButtonFont() const { return m_pFont ? m_pFont->GetQFont() : g_fontLabel.GetQFont(); }
 
 void CStandardButton::DrawFocusMark(QPainter& p, const CRect& r)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // A flat push button in the colour table's button colours (or from two
 // pictures) and the check box built on it.
+#include "platform/GdiObjects.h"
 #include "platform/Wnd.h"
 
 #include <QFont>
@@ -22,7 +23,7 @@ public:
     void SetCustomColour(COLORREF colour) { m_crCustom = colour; }
     void SetFlat(int flat) { m_bFlat = flat; }
     void SetHideTipOnFocusLoss(int hide) { m_bHideTipOnFocusLoss = hide; }
-    void SetFont(const QFont* font) { m_pFont = font; }
+    void SetFont(const CFont* font) { m_pFont = font; }
     int IsPressed() const { return m_bPressed; }
 
     QImage m_bmpNormal;
@@ -35,7 +36,7 @@ public:
     int m_bFlat = 0;
     int m_bHideTipOnFocusLoss = 0;
     int m_bPressed = 0;
-    const QFont* m_pFont = nullptr; // nullptr: the label font
+    const CFont* m_pFont = nullptr; // nullptr: the label font
 
 protected:
     void OnPaint() override;

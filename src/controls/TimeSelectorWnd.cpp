@@ -106,7 +106,7 @@ void CTimeSelectorWnd::SetHourRange(int twentyFourHour)
 
 int CTimeSelectorWnd::Layout(int width)
 {
-    const int L = QFontMetrics(g_fontLabelBold).horizontalAdvance(m_strLabel);
+    const int L = QFontMetrics(g_fontLabelBold.GetQFont()).horizontalAdvance(m_strLabel);
     m_nRowWidth = TimeSelectorRowWidth(L, m_bShowTenths, m_b24Hour);
     m_nLeftOffset = (width - m_nRowWidth) / 2;
     int x = m_nLeftOffset + L + kLabelGap;
@@ -141,9 +141,9 @@ void CTimeSelectorWnd::OnPaint()
         return;
     p->fillRect(GetClientRect().ToQRect(), KitQColor(35));
     p->setPen(KitQColor(5));
-    p->setFont(g_fontLabelBold);
+    p->setFont(g_fontLabelBold.GetQFont());
     DrawLabelLeftOf(*p, &m_hour, m_strLabel);
-    p->setFont(g_fontLabel);
+    p->setFont(g_fontLabel.GetQFont());
     DrawLabelBetween(*p, &m_hour, &m_minute, QStringLiteral(":"));
     DrawLabelBetween(*p, &m_minute, &m_second, QStringLiteral(":"));
     if (m_bShowTenths)

@@ -13,8 +13,8 @@ constexpr int kPad = 8;
 constexpr int kIcon = 16;
 constexpr int kMaxWidth = 320;
 
-QFont TitleFont() { return g_fontLabelBold.pixelSize() > 0 ? g_fontLabelBold : MakeKitFont("Arial", 13, 700); }
-QFont TextFont() { return g_fontLabel.pixelSize() > 0 ? g_fontLabel : MakeKitFont("Arial", 13, 400); }
+QFont TitleFont() { return g_fontLabelBold.IsCreated() ? g_fontLabelBold.GetQFont() : KitQFont("Arial", 13, 700); }
+QFont TextFont() { return g_fontLabel.IsCreated() ? g_fontLabel.GetQFont() : KitQFont("Arial", 13, 400); }
 
 } // namespace
 

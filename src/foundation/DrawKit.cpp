@@ -9,29 +9,29 @@
 #include <algorithm>
 #include <cmath>
 
-QFont g_fontLabel;
-QFont g_fontLink;
-QFont g_fontLabelBold;
-QFont g_fontList;
-QFont g_fontListBold;
-QFont g_fontLarge;
-QFont g_fontTiny;
-QFont g_fontPopupText;
-QFont g_fontDigits16;
-QFont g_fontDigits13;
-QFont g_fontDigits19;
-QFont g_fontDigits27;
-QFont g_fontDigits27Narrow;
-QFont g_fontDigits11;
-QFont g_fontDigits11Wide;
-QFont g_fontDigits9;
-QFont g_fontRaised;
-QFont g_fontRaisedBold;
+CFont g_fontLabel;
+CFont g_fontLink;
+CFont g_fontLabelBold;
+CFont g_fontList;
+CFont g_fontListBold;
+CFont g_fontLarge;
+CFont g_fontTiny;
+CFont g_fontPopupText;
+CFont g_fontDigits16;
+CFont g_fontDigits13;
+CFont g_fontDigits19;
+CFont g_fontDigits27;
+CFont g_fontDigits27Narrow;
+CFont g_fontDigits11;
+CFont g_fontDigits11Wide;
+CFont g_fontDigits9;
+CFont g_fontRaised;
+CFont g_fontRaisedBold;
 
-QBrush g_brushPanel;
-QBrush g_brushSideBar;
-QBrush g_brushStrip;
-QBrush g_brushWarning;
+CBrush g_brushPanel;
+CBrush g_brushSideBar;
+CBrush g_brushStrip;
+CBrush g_brushWarning;
 
 bool g_bKitInitialised = false;
 CLabelMetrics g_labelMetrics;
@@ -43,62 +43,67 @@ CSize g_buttonRowSize[kButtonStripRows];
 
 namespace {
 
-QString MapFace(const QString& face)
+LOGFONT KitLogFont(const QString& face, int height, int weight, int averageWidth, bool underline)
 {
-    if (face.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Liberation Sans");
-    if (face.compare(QLatin1String("Courier New"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Liberation Mono");
-    return face;
+    LOGFONT lf;
+    lf.lfHeight = -height; // a character height, not a cell height
+    lf.lfWidth = averageWidth;
+    lf.lfWeight = weight;
+    lf.lfUnderline = underline ? 1 : 0;
+    lf.lfFaceName = face;
+    return lf;
 }
 
-const QFont& LabelFontFor(bool bold) { return bold ? g_fontLabelBold : g_fontLabel; }
+const QFont& LabelFontFor(bool bold) { return bold ? g_fontLabelBold.GetQFont() : g_fontLabel.GetQFont(); }
+
+void MakeBrush(CBrush& brush, int index)
+{
+    brush.DeleteObject();
+    brush.CreateSolidBrush(KitColour(index));
+}
 
 } // namespace
 
-QFont MakeKitFont(const QString& face, int height, int weight, int averageWidth, bool underline)
+void MakeKitFont(CFont& font, const QString& face, int height, int weight, int averageWidth, bool underline)
 {
-    QFont f(MapFace(face));
-    f.setPixelSize(std::max(1, height));
-    f.setWeight(weight >= 700 ? QFont::Bold : QFont::Normal);
-    f.setUnderline(underline);
-    f.setKerning(false);
-    if (averageWidth > 0) {
-        const int natural = QFontMetrics(f).averageCharWidth();
-        if (natural > 0 && natural != averageWidth)
-            f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * averageWidth / natural)), 1, 4000));
-    }
-    return f;
+    const LOGFONT lf = KitLogFont(face, height, weight, averageWidth, underline);
+    font.DeleteObject();
+    font.CreateFontIndirect(&lf);
+}
+
+QFont KitQFont(const QString& face, int height, int weight, int averageWidth, bool underline)
+{
+    return CFont::MakeQFont(KitLogFont(face, height, weight, averageWidth, underline));
 }
 
 void InitGlobalFontsAndBrushes()
 {
     SelectColourModeFromProfile();
 
-    g_brushPanel = QBrush(KitQColor(35));
-    g_brushSideBar = QBrush(KitQColor(56));
-    g_brushStrip = QBrush(KitQColor(57));
-    g_brushWarning = QBrush(KitQColor(42));
+    MakeBrush(g_brushPanel, 35);
+    MakeBrush(g_brushSideBar, 56);
+    MakeBrush(g_brushStrip, 57);
+    MakeBrush(g_brushWarning, 42);
 
     const QString arial = QStringLiteral("Arial");
     const QString courier = QStringLiteral("Courier New");
-    g_fontLabel = MakeKitFont(arial, 13, 400);
-    g_fontLink = MakeKitFont(arial, 13, 400, 0, true);
-    g_fontLabelBold = MakeKitFont(arial, 13, 700);
-    g_fontList = MakeKitFont(arial, 11, 400);
-    g_fontListBold = MakeKitFont(arial, 11, 700);
-    g_fontLarge = MakeKitFont(arial, 23, 400);
-    g_fontTiny = MakeKitFont(arial, 9, 400);
-    g_fontPopupText = MakeKitFont(courier, 11, 400);
-    g_fontDigits16 = MakeKitFont(courier, 16, 700, 9);
-    g_fontDigits13 = MakeKitFont(courier, 13, 700, 9);
-    g_fontDigits19 = MakeKitFont(courier, 19, 700, 12);
-    g_fontDigits27 = MakeKitFont(courier, 27, 700, 15);
-    g_fontDigits27Narrow = MakeKitFont(courier, 27, 700, 14);
-    g_fontDigits11 = MakeKitFont(courier, 11, 400, 6);
-    g_fontDigits11Wide = MakeKitFont(courier, 11, 400, 7);
-    g_fontDigits9 = MakeKitFont(courier, 9, 400, 5);
-    g_labelMetrics.labelFont = g_fontLabel;
+    MakeKitFont(g_fontLabel, arial, 13, 400);
+    MakeKitFont(g_fontLink, arial, 13, 400, 0, true);
+    MakeKitFont(g_fontLabelBold, arial, 13, 700);
+    MakeKitFont(g_fontList, arial, 11, 400);
+    MakeKitFont(g_fontListBold, arial, 11, 700);
+    MakeKitFont(g_fontLarge, arial, 23, 400);
+    MakeKitFont(g_fontTiny, arial, 9, 400);
+    MakeKitFont(g_fontPopupText, courier, 11, 400);
+    MakeKitFont(g_fontDigits16, courier, 16, 700, 9);
+    MakeKitFont(g_fontDigits13, courier, 13, 700, 9);
+    MakeKitFont(g_fontDigits19, courier, 19, 700, 12);
+    MakeKitFont(g_fontDigits27, courier, 27, 700, 15);
+    MakeKitFont(g_fontDigits27Narrow, courier, 27, 700, 14);
+    MakeKitFont(g_fontDigits11, courier, 11, 400, 6);
+    MakeKitFont(g_fontDigits11Wide, courier, 11, 400, 7);
+    MakeKitFont(g_fontDigits9, courier, 9, 400, 5);
+    g_labelMetrics.labelFont = KitLogFont(arial, 13, 400, 0, false);
 
     g_bKitInitialised = true;
     LoadSideBarBackground();
@@ -107,20 +112,22 @@ void InitGlobalFontsAndBrushes()
 
 void InitFontMetrics()
 {
-    QFont raised = g_labelMetrics.labelFont;
-    if (raised.pixelSize() <= 0)
-        raised = MakeKitFont(QStringLiteral("Arial"), 13, 400);
-    raised.setPixelSize(raised.pixelSize() * 2 / 3);
-    g_fontRaised = raised;
-    g_fontRaisedBold = raised;
-    g_fontRaisedBold.setWeight(QFont::Bold);
+    LOGFONT raised = g_labelMetrics.labelFont;
+    if (raised.lfHeight == 0)
+        raised = KitLogFont(QStringLiteral("Arial"), 13, 400, 0, false);
+    raised.lfHeight = raised.lfHeight * 2 / 3; // truncated toward zero: 13 gives 8
+    g_fontRaised.DeleteObject();
+    g_fontRaised.CreateFontIndirect(&raised);
+    raised.lfWeight = 700;
+    g_fontRaisedBold.DeleteObject();
+    g_fontRaisedBold.CreateFontIndirect(&raised);
 
-    const QFontMetrics label(g_fontLabel);
+    const QFontMetrics label(g_fontLabel.GetQFont());
     const int cxX = label.horizontalAdvance(QLatin1Char('X'));
     const int cyX = label.height();
     g_labelMetrics.lowerOffset = cyX - 7;
     g_labelMetrics.raiseOffset = -1;
-    const int cx2 = QFontMetrics(g_fontRaised).horizontalAdvance(QLatin1Char('2'));
+    const int cx2 = QFontMetrics(g_fontRaised.GetQFont()).horizontalAdvance(QLatin1Char('2'));
     g_labelMetrics.centringCorrection = cx2 - cxX + 1;
     g_labelMetrics.initialised = 1;
 }
@@ -219,7 +226,7 @@ int DrawMarkedText(QPainter& dc, int width, const QString& text, bool bold, int 
             break; // a marker at the very end affects nothing
         const QString ch(text.at(marker + 1));
         const int offset = text.at(marker) == QLatin1Char('^') ? g_labelMetrics.raiseOffset : g_labelMetrics.lowerOffset;
-        const QFont& small = bold ? g_fontRaisedBold : g_fontRaised;
+        const QFont& small = bold ? g_fontRaisedBold.GetQFont() : g_fontRaised.GetQFont();
         dc.setFont(small);
         const QFontMetrics fm(small);
         dc.drawText(x + 1, y + offset + fm.ascent(), ch);
@@ -235,7 +242,7 @@ int DrawMarkedText(QPainter& dc, int width, const QString& text, bool bold, int 
 
 void DrawMarkedLabelCentered(QPainter& dc, const QString& text, int left, int top, int right, int bottom)
 {
-    const QFontMetrics fm(g_fontLabel);
+    const QFontMetrics fm(g_fontLabel.GetQFont());
     const QString plain = StripMarkers(text);
     const int cx = fm.horizontalAdvance(plain);
     const int cy = fm.height();

@@ -7,6 +7,7 @@
 // (InitGlobalFontsAndBrushes, then InitFontMetrics); everything here is then
 // read-only for the rest of the run. User-interface thread only.
 #include "foundation/ColourTable.h"
+#include "platform/GdiObjects.h"
 #include "platform/Geometry.h"
 
 #include <QBrush>
@@ -20,36 +21,36 @@ class QPainter;
 class QWidget;
 
 // Fonts (heights are character heights in pixels).
-extern QFont g_fontLabel;          // Arial 13: controls, labels, marked text
-extern QFont g_fontLink;           // Arial 13 underlined
-extern QFont g_fontLabelBold;      // Arial 13 bold
-extern QFont g_fontList;           // Arial 11
-extern QFont g_fontListBold;       // Arial 11 bold
-extern QFont g_fontLarge;          // Arial 23
-extern QFont g_fontTiny;           // Arial 9
-extern QFont g_fontPopupText;      // Courier New 11
-extern QFont g_fontDigits16;       // Courier New 16 bold, width 9
-extern QFont g_fontDigits13;       // Courier New 13 bold, width 9
-extern QFont g_fontDigits19;       // Courier New 19 bold, width 12
-extern QFont g_fontDigits27;       // Courier New 27 bold, width 15
-extern QFont g_fontDigits27Narrow; // Courier New 27 bold, width 14
-extern QFont g_fontDigits11;       // Courier New 11, width 6
-extern QFont g_fontDigits11Wide;   // Courier New 11, width 7
-extern QFont g_fontDigits9;        // Courier New 9, width 5
-extern QFont g_fontRaised;         // Arial 8: raised and lowered characters
-extern QFont g_fontRaisedBold;     // Arial 8 bold
+extern CFont g_fontLabel;          // Arial 13: controls, labels, marked text
+extern CFont g_fontLink;           // Arial 13 underlined
+extern CFont g_fontLabelBold;      // Arial 13 bold
+extern CFont g_fontList;           // Arial 11
+extern CFont g_fontListBold;       // Arial 11 bold
+extern CFont g_fontLarge;          // Arial 23
+extern CFont g_fontTiny;           // Arial 9
+extern CFont g_fontPopupText;      // Courier New 11
+extern CFont g_fontDigits16;       // Courier New 16 bold, width 9
+extern CFont g_fontDigits13;       // Courier New 13 bold, width 9
+extern CFont g_fontDigits19;       // Courier New 19 bold, width 12
+extern CFont g_fontDigits27;       // Courier New 27 bold, width 15
+extern CFont g_fontDigits27Narrow; // Courier New 27 bold, width 14
+extern CFont g_fontDigits11;       // Courier New 11, width 6
+extern CFont g_fontDigits11Wide;   // Courier New 11, width 7
+extern CFont g_fontDigits9;        // Courier New 9, width 5
+extern CFont g_fontRaised;         // Arial 8: raised and lowered characters
+extern CFont g_fontRaisedBold;     // Arial 8 bold
 
 // Brushes made from the active colour table at start-up.
-extern QBrush g_brushPanel;   // colour 35
-extern QBrush g_brushSideBar; // colour 56
-extern QBrush g_brushStrip;   // colour 57
-extern QBrush g_brushWarning; // colour 42
+extern CBrush g_brushPanel;   // colour 35
+extern CBrush g_brushSideBar; // colour 56
+extern CBrush g_brushStrip;   // colour 57
+extern CBrush g_brushWarning; // colour 42
 
 // Set once InitGlobalFontsAndBrushes has run.
 extern bool g_bKitInitialised;
 
 struct CLabelMetrics {
-    QFont labelFont;           // the description g_fontLabel is made from
+    LOGFONT labelFont;         // the description g_fontLabel is made from
     int raiseOffset = 0;       // added to the text top for a raised character
     int lowerOffset = 0;       // added to the text top for a lowered character
     int centringCorrection = 0;
@@ -67,7 +68,10 @@ inline constexpr int kLabelGapBelow = 5;
 // metric-compatible faces), a character height in pixels, a weight (400
 // normal, 700 bold), an average character width (0: the font's own) and
 // underlining.
-QFont MakeKitFont(const QString& face, int height, int weight, int averageWidth = 0, bool underline = false);
+void MakeKitFont(CFont& font, const QString& face, int height, int weight, int averageWidth = 0,
+                 bool underline = false);
+// The same description as a Qt font (for painters that are not contexts).
+QFont KitQFont(const QString& face, int height, int weight, int averageWidth = 0, bool underline = false);
 
 // Reads "ColorMode", chooses the colour table, makes the brushes and fonts
 // (all but the raised ones) and the shared images.

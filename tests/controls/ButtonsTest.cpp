@@ -225,7 +225,7 @@ TEST_F(Buttons, ComboBoxItemData)
     EXPECT_EQ(combo.GetSelectedItemData(), 22);
     EXPECT_EQ(parent.Count(WM_COMMAND), 0); // programmatic selection sends nothing
     combo.FitDroppedWidth();
-    EXPECT_GT(combo.GetDroppedWidth(), QFontMetrics(g_fontLabel).horizontalAdvance("two"));
+    EXPECT_GT(combo.GetDroppedWidth(), QFontMetrics(g_fontLabel.GetQFont()).horizontalAdvance("two"));
 
     CStandardComboBox standard;
     standard.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 40, 150, 160), &parent, 6);

@@ -35,7 +35,7 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), KitQColor(56));
-        p.setFont(g_fontList);
+        p.setFont(g_fontList.GetQFont());
         p.setPen(g_nColorMode ? QColor(230, 230, 230) : QColor(60, 60, 60));
         for (const auto& [pt, text] : captions)
             p.drawText(pt.x, pt.y, text);

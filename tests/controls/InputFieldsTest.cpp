@@ -380,7 +380,7 @@ TEST_F(Selector, SwitchingTheClockFormatConvertsTheHour)
 TEST_F(Selector, LayoutWidths)
 {
     Build(true);
-    const int L = QFontMetrics(g_fontLabelBold).horizontalAdvance("Time:");
+    const int L = QFontMetrics(g_fontLabelBold.GetQFont()).horizontalAdvance("Time:");
     EXPECT_EQ(sel.GetRowWidth(), L + 116);
     EXPECT_EQ(sel.m_hour.geometry().x(), (300 - (L + 116)) / 2 + L + 5);
     EXPECT_EQ(sel.m_tenths.geometry().width(), 17);

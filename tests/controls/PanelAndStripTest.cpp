@@ -74,7 +74,7 @@ TEST_F(Panels, PlainPanelHasNoCaptionAndCaptionColoursFollowHighlight)
     CKestrumWnd panel;
     MakePanel(panel, true);
     EXPECT_TRUE(panel.GetStyle() & WS_BORDER);
-    EXPECT_EQ(panel.GetCaptionHeight(), QFontMetrics(g_fontLabel).height() + 4);
+    EXPECT_EQ(panel.GetCaptionHeight(), QFontMetrics(g_fontLabel.GetQFont()).height() + 4);
     EXPECT_EQ(panel.grab().toImage().pixelColor(290, 3), KitQColor(37));
     panel.m_bHighlighted = 1;
     EXPECT_EQ(panel.grab().toImage().pixelColor(290, 3), KitQColor(38));

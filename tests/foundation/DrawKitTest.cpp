@@ -33,7 +33,7 @@ TEST(ColourTable, ChosenByStoredColorMode)
         InitGlobalFontsAndBrushes();
         EXPECT_EQ(g_nColorMode, c.mode) << (c.stored ? c.stored : "missing");
         EXPECT_EQ(g_colourTable[35], c.panel);
-        EXPECT_EQ(g_brushPanel.color(), ToQColor(c.panel));
+        EXPECT_EQ(ToQColor(g_brushPanel.Color()), ToQColor(c.panel));
     }
     Profile::Remove("Settings", "ColorMode");
     SelectColourMode(0);
@@ -82,12 +82,12 @@ TEST(Fonts, RaisedFontAndMetrics)
 {
     InitGlobalFontsAndBrushes();
     InitFontMetrics();
-    EXPECT_EQ(g_fontLabel.pixelSize(), 13);
-    EXPECT_EQ(g_fontRaised.pixelSize(), 8);
-    EXPECT_TRUE(g_fontRaisedBold.bold());
+    EXPECT_EQ(g_fontLabel.GetQFont().pixelSize(), 13);
+    EXPECT_EQ(g_fontRaised.GetQFont().pixelSize(), 8);
+    EXPECT_TRUE(g_fontRaisedBold.GetQFont().bold());
     EXPECT_EQ(g_labelMetrics.raiseOffset, -1);
     EXPECT_EQ(g_labelMetrics.initialised, 1);
-    EXPECT_TRUE(g_fontLink.underline());
+    EXPECT_TRUE(g_fontLink.GetQFont().underline());
 }
 
 TEST(MarkedText, Parsing)
@@ -131,8 +131,8 @@ TEST(MarkedText, MarkersAreNotDrawnAndRaisedCharacterFollows)
     };
     const auto [marked, endMarked] = render("cm^2", -1);
     const auto [plain, endPlain] = render("cm", -1);
-    const int cmWidth = QFontMetrics(g_fontLabel).horizontalAdvance("cm");
-    const int twoWidth = QFontMetrics(g_fontRaised).horizontalAdvance("2");
+    const int cmWidth = QFontMetrics(g_fontLabel.GetQFont()).horizontalAdvance("cm");
+    const int twoWidth = QFontMetrics(g_fontRaised.GetQFont()).horizontalAdvance("2");
     EXPECT_EQ(endPlain, 10 + cmWidth);
     EXPECT_EQ(endMarked, 10 + cmWidth + twoWidth + 2);
     // The caret is not drawn: the marked rendering has ink right of "cm" only
@@ -141,7 +141,7 @@ TEST(MarkedText, MarkersAreNotDrawnAndRaisedCharacterFollows)
 
     // With a width, drawing stops once x has passed the right limit.
     const auto [cut, endCut] = render("x_1 and then more text", 5);
-    EXPECT_LT(endCut, 10 + QFontMetrics(g_fontLabel).horizontalAdvance("x and then"));
+    EXPECT_LT(endCut, 10 + QFontMetrics(g_fontLabel.GetQFont()).horizontalAdvance("x and then"));
 }
 
 TEST(MarkedText, CentredLabelNeverStartsLeftOfItsRectangle)
