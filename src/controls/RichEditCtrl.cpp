@@ -5,6 +5,7 @@
 #include "controls/KestrumWnd.h"
 #include "controls/ToolTipCtrl.h"
 #include "foundation/DrawKit.h"
+#include "foundation/HPAFormat.h"
 #include "foundation/KestrumMessages.h"
 
 #include <QApplication>
@@ -641,4 +642,61 @@ double CNumberRichEditCtrl::GetNumber() const
     QString t = GetWindowText();
     m_pValidator->Normalise(t);
     return LeadingDouble(t);
+}
+
+// ---- high-precision number field ------------------------------------------------
+
+void CHPANumberRichEditCtrl::CreateValidator()
+{
+    CNumberRichEditCtrl::CreateValidator();
+    GetNumberValidator()->m_bAllowExponent = true;
+}
+
+void CHPANumberRichEditCtrl::SetValue(const CHPANumber& value)
+{
+    m_value = value;
+    if (IsWindow())
+        SetWindowText(FormatHPANumber(value, -1));
+}
+
+void CHPANumberRichEditCtrl::SubscribeFormatChange()
+{
+    ++m_nSubscriptions;
+    ControlHost().SubscribeSettingsEvent(this, 0);
+}
+
+bool CHPANumberRichEditCtrl::UnsubscribeFormatChange()
+{
+    if (m_nSubscriptions > 0) {
+        --m_nSubscriptions;
+        ControlHost().UnsubscribeSettingsEvent(this, 0);
+    }
+    return m_nSubscriptions > 0;
+}
+
+LRESULT CHPANumberRichEditCtrl::OnNumberFormatChanged(WPARAM wParam, LPARAM)
+{
+    if (wParam != 0 || !IsWindow())
+        return 0;
+    const QString text = GetWindowText().trimmed();
+    if (!text.isEmpty()) {
+        const QChar c = text.at(0);
+        if (c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('.'))
+            SetValue(m_value);
+    }
+    return 0;
+}
+
+void CHPANumberRichEditCtrl::OnDestroy()
+{
+    while (m_nSubscriptions > 0)
+        UnsubscribeFormatChange();
+    CNumberRichEditCtrl::OnDestroy();
+}
+
+LRESULT CHPANumberRichEditCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_FORMAT_CHANGED)
+        return OnNumberFormatChanged(wParam, lParam);
+    return CNumberRichEditCtrl::WindowProc(msg, wParam, lParam);
 }

@@ -3,6 +3,7 @@
 // decides on the whole text that a keystroke, paste or drop would produce;
 // refusals are explained in the main frame's balloon tip under the field.
 #include "controls/Validators.h"
+#include "foundation/HPANumber.h"
 #include "platform/Wnd.h"
 
 #include <memory>
@@ -154,4 +155,29 @@ public:
     CNumberValidator* GetNumberValidator() const { return static_cast<CNumberValidator*>(m_pValidator.get()); }
     // The normalised text as a double (0 without a window or a number).
     double GetNumber() const;
+};
+
+// A high-precision number field of the calculators: holds its number and
+// rewrites its text when the number format changes.
+class CHPANumberRichEditCtrl : public CNumberRichEditCtrl {
+    Q_OBJECT
+
+public:
+    void CreateValidator() override;
+    // Stores the number and shows it with the display settings.
+    void SetValue(const CHPANumber& value);
+    const CHPANumber& GetValue() const { return m_value; }
+    // Joins event 0 (number format changed) of the settings hub once more.
+    void SubscribeFormatChange();
+    // Leaves it once; true while subscriptions remain.
+    bool UnsubscribeFormatChange();
+    int GetSubscriptionCount() const { return m_nSubscriptions; }
+    LRESULT OnNumberFormatChanged(WPARAM wParam, LPARAM lParam);
+
+    int m_nSubscriptions = 0;
+    CHPANumber m_value;
+
+protected:
+    void OnDestroy() override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };

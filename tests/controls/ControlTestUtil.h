@@ -74,7 +74,11 @@ public:
     void SubscribeSettingsEvent(CWnd* w, int e) override { settingsSubscribers.push_back({w, e}); }
     void UnsubscribeSettingsEvent(CWnd* w, int e) override
     {
-        std::erase_if(settingsSubscribers, [&](const auto& s) { return s.first == w && s.second == e; });
+        for (auto it = settingsSubscribers.begin(); it != settingsSubscribers.end(); ++it)
+            if (it->first == w && it->second == e) {
+                settingsSubscribers.erase(it);
+                return;
+            }
     }
 };
 

@@ -3,6 +3,7 @@
 #include "controls/RichEditCtrl.h"
 #include "controls/TimeSelectorWnd.h"
 #include "controls/UpDownEdit.h"
+#include "foundation/HPAFormat.h"
 #include "foundation/KestrumMessages.h"
 #include "foundation/TabOrderList.h"
 
@@ -224,6 +225,50 @@ TEST_F(Fields, ClickingIntoAToolWindowFieldMakesItCurrent)
     EXPECT_EQ(tool.madeCurrent, 1);
     Key(f, Qt::Key_Return); // Enter hands the focus to the tool window
     EXPECT_EQ(CWnd::GetFocus(), &tool);
+}
+
+struct Digits : IHPAFormatSettings {
+    int digits = 6;
+    int GetSigDigits() const override { return digits; }
+    int GetNotation() const override { return 0; }
+};
+
+TEST_F(Fields, HighPrecisionFieldFollowsTheNumberFormat)
+{
+    Digits settings;
+    SetHPAFormatSettings(&settings);
+    CHPANumberRichEditCtrl f;
+    Make(f);
+    f.SetValue(HPAParseText("3.14159265358979"));
+    EXPECT_EQ(f.GetWindowText(), FormatHPANumber(f.GetValue(), -1));
+    const QString six = f.GetWindowText();
+    settings.digits = 3;
+    f.SendMessage(WM_FORMAT_CHANGED, 0, 0);
+    EXPECT_NE(f.GetWindowText(), six);
+    EXPECT_EQ(f.GetWindowText(), FormatHPANumber(f.GetValue(), -1));
+    f.SetWindowText("Not a number");
+    settings.digits = 6;
+    f.SendMessage(WM_FORMAT_CHANGED, 0, 0);
+    EXPECT_EQ(f.GetWindowText(), "Not a number");
+
+    f.SubscribeFormatChange();
+    f.SubscribeFormatChange();
+    EXPECT_EQ(host->host.settingsSubscribers.size(), 2u);
+    EXPECT_TRUE(f.UnsubscribeFormatChange());
+    EXPECT_EQ(host->host.settingsSubscribers.size(), 1u);
+    EXPECT_FALSE(f.UnsubscribeFormatChange());
+    EXPECT_FALSE(f.UnsubscribeFormatChange());
+    EXPECT_TRUE(host->host.settingsSubscribers.empty());
+    f.SubscribeFormatChange();
+    f.DestroyWindow(); // leaves every remaining subscription
+    EXPECT_TRUE(host->host.settingsSubscribers.empty());
+    SetHPAFormatSettings(nullptr);
+
+    // The exponent is allowed in these fields.
+    CHPANumberRichEditCtrl g;
+    Make(g, CRect(10, 40, 100, 60), 41);
+    Type(g, "2E5");
+    EXPECT_EQ(g.GetWindowText(), "2E5");
 }
 
 // ---- up/down fields -------------------------------------------------------------
