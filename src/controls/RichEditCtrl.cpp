@@ -6,6 +6,7 @@
 #include "controls/ToolTipCtrl.h"
 #include "foundation/DrawKit.h"
 #include "foundation/HPAFormat.h"
+#include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"
 
 #include <QApplication>

@@ -2,6 +2,7 @@
 
 #include "controls/ControlHost.h"
 #include "foundation/DrawKit.h"
+#include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "foundation/TabOrderList.h"
 #include "platform/Clock.h"

@@ -5,10 +5,6 @@
 // number by two names, the name used by the window that sends it is kept.
 #include <cstdint>
 
-namespace KestrumMsg {
-inline constexpr uint32_t kUser = 0x400;
-}
-
 // Tool windows and their containers.
 inline constexpr uint32_t WM_SHEETWND_DRAG_BEGIN = 0x401;
 inline constexpr uint32_t WM_SHEETWND_DRAG_END = 0x403;
@@ -16,11 +12,6 @@ inline constexpr uint32_t WM_SHEETWND_REFRESH = 0x664;
 inline constexpr uint32_t WM_PANEL_LAYOUT_CHANGED = 0x55E;
 inline constexpr uint32_t WM_BAR_RECALC_LAYOUT = 0x6BC;
 inline constexpr uint32_t WM_SCROLL_INTO_VIEW = 0x663;
-
-// Hub events.
-inline constexpr uint32_t WM_FORMAT_CHANGED = 0x5F4;
-inline constexpr uint32_t WM_SHEETWND_CLOSED = 0x5F5;
-inline constexpr uint32_t WM_TIMER_MS_CHANGED = 0x5F9;
 
 // Sent by the time selector to the settings bar that holds it when the focus
 // leaves its fields (and by the main frame before a save).

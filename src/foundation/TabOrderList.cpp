@@ -1,5 +1,7 @@
 #include "foundation/TabOrderList.h"
 
+#include "platform/Wnd.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +11,8 @@ void CTabOrderList::Add(QWidget* control)
 {
     if (!control)
         return;
+    if (auto* wnd = dynamic_cast<CWnd*>(control); wnd && wnd->IsWindow())
+        wnd->ModifyStyle(0, WS_TABSTOP);
     control->setFocusPolicy(static_cast<Qt::FocusPolicy>(control->focusPolicy() | Qt::TabFocus));
     m_controls.emplace_back(control);
 }
@@ -46,7 +50,11 @@ void FocusControlSelectAll(QWidget* control)
 {
     if (!control)
         return;
-    if (auto* line = qobject_cast<QLineEdit*>(control)) {
+    // A window that hosts an input field selects the field's text.
+    QLineEdit* line = qobject_cast<QLineEdit*>(control);
+    if (!line && dynamic_cast<CWnd*>(control))
+        line = control->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    if (line) {
         if (!line->text().isEmpty()) {
             line->selectAll();
         }
@@ -57,5 +65,8 @@ void FocusControlSelectAll(QWidget* control)
         if (!plain->document()->isEmpty())
             plain->selectAll();
     }
-    control->setFocus(Qt::TabFocusReason);
+    if (auto* wnd = dynamic_cast<CWnd*>(control))
+        wnd->SetFocus();
+    else
+        control->setFocus(Qt::TabFocusReason);
 }

@@ -4,6 +4,7 @@
 #include "controls/TimeSelectorWnd.h"
 #include "controls/UpDownEdit.h"
 #include "foundation/HPAFormat.h"
+#include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "foundation/TabOrderList.h"
 
@@ -452,6 +453,28 @@ TEST_F(Selector, LeavingTheFieldsTellsTheBarOnce)
     CTabOrderList list;
     sel.AppendTabStops(list);
     EXPECT_EQ(list.GetCount(), 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Fields, TabOrderSelectsTheTextOfInputFields)
+{
+    CCustomRichEditCtrl a, b;
+    Make(a, CRect(10, 10, 100, 30), 60);
+    Make(b, CRect(10, 40, 100, 60), 61);
+    a.SetWindowText("first");
+    b.SetWindowText("second");
+    CTabOrderList list;
+    list.SetOwner(&parent);
+    list.Add(&a);
+    list.Add(&b);
+    EXPECT_TRUE(a.GetStyle() & WS_TABSTOP);
+    a.SetFocus();
+    EXPECT_EQ(list.MoveFocus(true, true), &b);
+    EXPECT_EQ(CWnd::GetFocus(), &b);
+    EXPECT_EQ(b.GetLineEdit()->selectedText(), "second");
 }
 
 } // namespace
