@@ -156,6 +156,12 @@ void CKestrumWnd::paintEvent(QPaintEvent* e)
 
 LRESULT CKestrumWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    // Child controls that paint their own background ask for it: the
+    // side-bar colour on a plain panel, the panel colour otherwise.
+    if (msg == WM_QUERY_BACKGROUND && wParam) {
+        *reinterpret_cast<COLORREF*>(wParam) = KitColour(m_bPlain ? 56 : 35);
+        return 1;
+    }
     return CWnd::WindowProc(msg, wParam, lParam);
 }
 

@@ -335,6 +335,19 @@ int CCustomRichEditCtrl::PasteFromClipboard(BOOL doInsert, BOOL silent)
     return InsertText(text, s, e, doInsert, FALSE, silent);
 }
 
+void SetEditTextRect(CCustomRichEditCtrl* edit, int margin)
+{
+    if (edit)
+        edit->SetTextRectMargin(margin);
+}
+
+void CCustomRichEditCtrl::SetTextRectMargin(int margin)
+{
+    m_nTextMargin = margin;
+    const CRect client = GetClientRect();
+    OnSize(0, client.Width(), client.Height());
+}
+
 void CCustomRichEditCtrl::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
@@ -344,7 +357,7 @@ void CCustomRichEditCtrl::OnSize(UINT type, int cx, int cy)
     // inner field keeps 2 pixels of its own on each side and draws the
     // border inside its rectangle, so those are not given twice.
     const bool border = (GetStyle() & WS_BORDER) != 0;
-    const CRect r = EditTextRect(CSize(cx, cy), border, -1);
+    const CRect r = EditTextRect(CSize(cx, cy), border, m_nTextMargin);
     const int own = 2 + (border ? 1 : 0) + 1;
     m_pEdit->setTextMargins(std::max(0, r.left - own), 0, std::max(0, cx - r.right - own - 2), 0);
 }

@@ -48,6 +48,10 @@ public:
     CCustomRichEditCtrl();
     ~CCustomRichEditCtrl() override;
 
+    using CWnd::Create;
+    // A field of the given style (WS_BORDER draws a frame).
+    BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id) { return CWnd::Create(QString(), style, rect, parent, id); }
+
     // Makes the validator: a string validator here.
     virtual void CreateValidator();
 
@@ -91,6 +95,8 @@ public:
     void SetWindowText(const QString& text) override;
     QString GetWindowText() const override;
     int CharFromPos(CPoint clientPoint) const;
+    // The left and right margin of the text (-1: 5 pixels).
+    void SetTextRectMargin(int margin);
 
     int m_bErrorTips = 1;
     int m_bFixedColours = 0;
@@ -143,8 +149,12 @@ private:
     bool m_bChangeSuspended = false;
     int m_nShownColour = 1;
     Qt::Alignment m_alignment = Qt::AlignLeft;
-    bool m_bTextRectSet = false;
+    int m_nTextMargin = -1;
 };
+
+// Sets the formatting rectangle of a field from its window size: nothing
+// before the drawing kit is made; margin -1 means 5 pixels.
+void SetEditTextRect(CCustomRichEditCtrl* edit, int margin);
 
 // A number field: digits, sign and decimal point, read as a double.
 class CNumberRichEditCtrl : public CCustomRichEditCtrl {

@@ -130,6 +130,10 @@ int CTimeSelectorWnd::Layout(int width)
     }
     m_ampm.MoveWindow(x, 0, 30, 20);
     m_ampm.ShowWindow(m_b24Hour ? SW_HIDE : SW_SHOWNA);
+    for (CCustomRichEditCtrl* f : {static_cast<CCustomRichEditCtrl*>(&m_hour), static_cast<CCustomRichEditCtrl*>(&m_minute),
+                                   static_cast<CCustomRichEditCtrl*>(&m_second), static_cast<CCustomRichEditCtrl*>(&m_tenths),
+                                   static_cast<CCustomRichEditCtrl*>(&m_ampm)})
+        SetEditTextRect(f, 5);
     SetWindowPos(nullptr, 0, 0, width, 20, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return 20;
 }

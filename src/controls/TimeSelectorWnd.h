@@ -18,6 +18,8 @@ public:
 
     CTimeSelectorWnd();
     ~CTimeSelectorWnd() override;
+    // Allocates a selector (the owner deletes it).
+    static CTimeSelectorWnd* CreateObject() { return new CTimeSelectorWnd; }
 
     using CWnd::Create;
     // A visible child that clips its children, id -1.
