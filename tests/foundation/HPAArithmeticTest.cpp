@@ -46,6 +46,8 @@ TEST(HPAArithmetic, BinaryOperationsGiveTheWordPatterns)
         {"-inf x 0.5", HPAMultiply, kHPANegInf, P("0.5"), kHPANegInf, HPA_ERR_OVERFLOW},
         {"inf x 0", HPAMultiply, kHPAPosInf, kHPAZero, kHPANaN, HPA_ERR_DOMAIN},
         {"inf / 2", HPADivide, kHPAPosInf, kHPATwo, kHPAPosInf, HPA_ERR_OVERFLOW},
+        {"inf / 2^16383", HPADivide, kHPAPosInf, HPAScale(kHPAOne, 16383), kHPAPosInf, HPA_ERR_OVERFLOW},
+        {"1 / inf with mantissa bits", HPADivide, kHPAOne, W(0x7fff, 0x8000), kHPAZero, HPA_ERR_DIVIDE_BY_ZERO},
         {"inf - inf", Sub, kHPAPosInf, kHPAPosInf, kHPANaN, HPA_ERR_DOMAIN},
         {"inf + inf", Add, kHPAPosInf, kHPAPosInf, kHPAPosInf, 0},
         {"inf + 1", Add, kHPAPosInf, kHPAOne, kHPAPosInf, 0},
