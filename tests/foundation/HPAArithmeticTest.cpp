@@ -67,7 +67,7 @@ TEST(HPAArithmetic, BinaryOperationsGiveTheWordPatterns)
 TEST(HPAArithmetic, ZeroTimesAThousandKeepsAnExponentWord)
 {
     const CHPANumber z = HPAMultiply(kHPAZero, P("1000"));
-    EXPECT_NE(z.w[0], 0);
+    EXPECT_EQ(z, W(0x0009, 0)); // (0 - 16383) + (0x4008 + 1), one lower for the clear top bit
     EXPECT_TRUE(HPAIsZero(z));
     EXPECT_EQ(HPACompare(z, kHPAZero), 0);
 }
@@ -85,17 +85,12 @@ TEST(HPAArithmetic, DivisionByHugeValuesStaysFinite)
 
 TEST(HPAArithmetic, PowersAndScaling)
 {
-    struct Case {
-        const char* name;
-        CHPANumber got, expected;
-        int error;
-    };
     auto run = [](auto f) {
         g_nHPAError = 0;
         CHPANumber r = f();
         return std::pair{r, g_nHPAError};
     };
-    const std::pair<CHPANumber, int> r00 = run([] { return HPAPowInt(kHPAZero, 0); });
+    const auto r00 = run([] { return HPAPowInt(kHPAZero, 0); });
     EXPECT_EQ(r00.first, kHPAOne);
     EXPECT_EQ(r00.second, HPA_ERR_BAD_EXPONENT);
     const auto r0m = run([] { return HPAPowInt(kHPAZero, -1); });
