@@ -500,6 +500,8 @@ LRESULT CCustomRichEditCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             g_dropCharsOfKey = true;
             return 0;
         }
+    } else if (msg == WM_KEYUP) {
+        g_dropCharsOfKey = false;
     } else if (msg == WM_PASTE) {
         PasteFromClipboard(TRUE, FALSE);
         return 0;
