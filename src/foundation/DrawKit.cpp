@@ -76,7 +76,7 @@ QFont KitQFont(const QString& face, int height, int weight, int averageWidth, bo
     return CFont::MakeQFont(KitLogFont(face, height, weight, averageWidth, underline));
 }
 
-void InitGlobalFontsAndBrushes()
+void InitGlobalFontsAndBrushes(CDC*)
 {
     SelectColourModeFromProfile();
 
@@ -110,7 +110,7 @@ void InitGlobalFontsAndBrushes()
     BuildButtonImageStrip();
 }
 
-void InitFontMetrics()
+void InitFontMetrics(CDC*)
 {
     LOGFONT raised = g_labelMetrics.labelFont;
     if (raised.lfHeight == 0)
@@ -132,7 +132,7 @@ void InitFontMetrics()
     g_labelMetrics.initialised = 1;
 }
 
-void LoadSideBarBackground()
+void LoadSideBarBackground(CDC*)
 {
     g_bmpSideBar = LoadKitImage(506);
     g_sizeSideBar = g_bmpSideBar.isNull() ? CSize() : CSize(g_bmpSideBar.width(), g_bmpSideBar.height());
@@ -403,6 +403,17 @@ void DrawSkinBackground(QPainter& dc, const QImage& base, const QImage& overlay,
                         bool darken)
 {
     dc.drawImage(0, 0, ComposeSkin(base, overlay, tint, target, darken));
+}
+
+void DrawSkinBackground(QPainter& dc, const QWidget* window, bool windowIsCurrent, int baseBitmapId,
+                        int overlayBitmapId, COLORREF tint, bool useGivenSize, int cx, int cy, bool noDarken)
+{
+    CSize target(cx, cy);
+    if (!useGivenSize)
+        target = window ? CSize(window->width(), window->height()) : CSize();
+    const bool darken = !noDarken && (!window || !windowIsCurrent);
+    // Loaded afresh for each painting; the composition works on copies.
+    DrawSkinBackground(dc, LoadKitImage(baseBitmapId), LoadKitImage(overlayBitmapId), tint, target, darken);
 }
 
 void DrawShade(QPainter& dc, int alpha, int left, int top, int right, int bottom)

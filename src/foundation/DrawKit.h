@@ -17,6 +17,7 @@
 
 #include <vector>
 
+class CDC;
 class QPainter;
 class QWidget;
 
@@ -73,11 +74,13 @@ void MakeKitFont(CFont& font, const QString& face, int height, int weight, int a
 // The same description as a Qt font (for painters that are not contexts).
 QFont KitQFont(const QString& face, int height, int weight, int averageWidth = 0, bool underline = false);
 
+// The context is not needed to make fonts and pictures here; the
+// parameters keep the calls of the main frame in their usual form.
 // Reads "ColorMode", chooses the colour table, makes the brushes and fonts
 // (all but the raised ones) and the shared images.
-void InitGlobalFontsAndBrushes();
+void InitGlobalFontsAndBrushes(CDC* dc = nullptr);
 // Makes the raised fonts and fills g_labelMetrics.
-void InitFontMetrics();
+void InitFontMetrics(CDC* dc = nullptr);
 
 // The side-bar background image and the button image strip.
 extern QImage g_bmpSideBar;
@@ -90,8 +93,8 @@ inline constexpr int kButtonCellHeight = 20;
 // Image size of each strip row, filled by BuildButtonImageStrip.
 extern CSize g_buttonRowSize[kButtonStripRows];
 
-void LoadSideBarBackground();
-void BuildButtonImageStrip();
+void LoadSideBarBackground(CDC* dc = nullptr);
+void BuildButtonImageStrip(CDC* dc = nullptr);
 
 // The strip cell an image button shows: 4 x row + state - 1 for rows 0..17
 // (state 1 normal, 2 hover, 3 pressed, 4 disabled), row + 54 for rows 18..22
@@ -154,6 +157,12 @@ constexpr int BlendChannel(int value, int old, int alpha)
 QImage ComposeSkin(const QImage& base, const QImage& overlay, COLORREF tint, CSize target, bool darken);
 void DrawSkinBackground(QPainter& dc, const QImage& base, const QImage& overlay, COLORREF tint, CSize target,
                         bool darken);
+
+// The same from the skin's bitmap resources: the target is (cx, cy) with
+// useGivenSize, else the window's client size; the base is darkened unless
+// noDarken is set or the window is the sheet's current window.
+void DrawSkinBackground(QPainter& dc, const QWidget* window, bool windowIsCurrent, int baseBitmapId,
+                        int overlayBitmapId, COLORREF tint, bool useGivenSize, int cx, int cy, bool noDarken);
 
 // Darkens a rectangle: each pixel keeps (255 - alpha) / 255 of its colour.
 void DrawShade(QPainter& dc, int alpha, int left, int top, int right, int bottom);

@@ -2,6 +2,8 @@
 // images, the remove button and the side-bar background.
 #include "foundation/DrawKit.h"
 
+#include "platform/GdiObjects.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -253,10 +255,14 @@ QImage LoadKitImage(int id)
         for (int s = 0; s < 4; ++s)
             if (row.ids[s] == id)
                 return DrawStripImage(row, s);
+    // Anything else comes from the program's bitmap resources.
+    CBitmap bitmap;
+    if (id > 0 && bitmap.LoadBitmap(static_cast<unsigned>(id)))
+        return bitmap.GetImage();
     return {};
 }
 
-void BuildButtonImageStrip()
+void BuildButtonImageStrip(CDC*)
 {
     QImage strip(kButtonStripCells * kButtonCellWidth, kButtonCellHeight, QImage::Format_RGB888);
     strip.fill(Qt::black);

@@ -317,3 +317,40 @@ TEST(TabOrder, ForwardBackwardWrapAndSkip)
 }
 
 } // namespace
+
+namespace {
+
+QImage TestSkinBase()
+{
+    QImage img(300, 120, QImage::Format_RGB888);
+    img.fill(QColor(200, 120, 40));
+    return img;
+}
+QImage TestSkinOverlay()
+{
+    QImage img(40, 20, QImage::Format_ARGB32);
+    img.fill(qRgba(0, 0, 0, 0));
+    return img;
+}
+
+TEST(Skin, FromResourcesDarkensOnlyWindowsThatAreNotCurrent)
+{
+    RegisterKitImage(90001, &TestSkinBase);
+    RegisterKitImage(90002, &TestSkinOverlay);
+    QWidget window;
+    window.resize(100, 50);
+    auto paint = [&](bool current, bool noDarken) {
+        QImage out(100, 50, QImage::Format_RGB32);
+        QPainter p(&out);
+        DrawSkinBackground(p, &window, current, 90001, 90002, RGB(0, 0, 0), false, 0, 0, noDarken);
+        return QColor(out.pixel(50, 25));
+    };
+    EXPECT_EQ(paint(false, false), QColor(50, 30, 10));
+    EXPECT_EQ(paint(true, false), QColor(200, 120, 40));
+    EXPECT_EQ(paint(false, true), QColor(200, 120, 40));
+    // The registered picture itself is never darkened.
+    EXPECT_EQ(QColor(LoadKitImage(90001).pixel(250, 10)), QColor(200, 120, 40));
+    EXPECT_TRUE(LoadKitImage(123456).isNull());
+}
+
+} // namespace
