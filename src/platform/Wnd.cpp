@@ -424,7 +424,7 @@ void CWnd::ApplyWindowFlags(CWnd* parent)
         return;
     }
     Qt::WindowFlags flags = Qt::Window;
-    if (m_style & WS_POPUP) flags |= Qt::FramelessWindowHint;
+    if ((m_style & WS_POPUP) && (m_style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
     if (m_exStyle & WS_EX_TOOLWINDOW) flags = (flags & ~Qt::Window) | Qt::Tool;
     if (m_exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
     setAttribute(Qt::WA_ShowWithoutActivating, (m_exStyle & WS_EX_NOACTIVATE) != 0);

@@ -282,6 +282,13 @@ public:
     BOOL ModifyStyle(DWORD remove, DWORD add, UINT swpFlags = 0);
     BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags = 0);
     void SetRedraw(BOOL redraw = TRUE) { setUpdatesEnabled(redraw != FALSE); }
+    // The font of the window's text (a hosted control uses it too).
+    void SetFont(const QFont& font, BOOL redraw = TRUE)
+    {
+        setFont(font);
+        if (redraw) update();
+    }
+    QFont GetFont() const { return font(); }
     // The cursor shown over the client area when no handler sets one.
     void SetClassCursor(HCURSOR cursor);
 

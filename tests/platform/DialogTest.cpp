@@ -1,0 +1,115 @@
+// Dialogs from templates: placing in dialog units, data exchange, modal runs.
+#include "platform/Dialog.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const DialogTemplate kClearData{
+    "Clear Data",
+    262,
+    85,
+    {
+        {DialogItem::LText, -1, "Irreversibly clear the following data in the current sheet:", 7, 7, 182, 8},
+        {DialogItem::CheckBox, 1154, "Sheet history data", 30, 27, 75, 10},
+        {DialogItem::CheckBox, 1155, "Lap data of all windows", 30, 41, 91, 10},
+        {DialogItem::EditText, 1200, "", 30, 55, 60, 12},
+        {DialogItem::Custom, 1121, "Link", 120, 55, 40, 10},
+        {DialogItem::DefPushButton, IDOK, "OK", 151, 64, 50, 14},
+        {DialogItem::PushButton, IDCANCEL, "Cancel", 205, 64, 50, 14},
+    },
+};
+
+class CClearDlg : public CDialog {
+public:
+    CClearDlg() : CDialog(&kClearData) {}
+    int history = 0;
+    int laps = 0;
+    QString note;
+    int initCalls = 0;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        ++initCalls;
+        history = laps = BST_CHECKED; // both ticked every time it opens
+        return CDialog::OnInitDialog();
+    }
+    void DoDataExchange(bool save) override
+    {
+        DDX_Check(save, 1154, history);
+        DDX_Check(save, 1155, laps);
+        DDX_Text(save, 1200, note);
+    }
+};
+
+struct HookGuard {
+    explicit HookGuard(DialogHook h) : old(SetDialogHook(std::move(h))) {}
+    ~HookGuard() { SetDialogHook(std::move(old)); }
+    DialogHook old;
+};
+
+} // namespace
+
+TEST(Dialog, DialogUnitsMapToPixels)
+{
+    EXPECT_EQ(CDialog::DialogToPixels(7, 7, 182, 8), CRect(11, 11, 284, 24)); // 6/4 across, 13/8 down, rounded
+    CRect r(151, 64, 201, 78);
+    CDialog::MapDialogRect(&r);
+    EXPECT_EQ(r, CRect(227, 104, 302, 127));
+}
+
+TEST(Dialog, HookPlaysTheUserAndDataComesBack)
+{
+    CClearDlg dlg;
+    bool shown = true;
+    HookGuard hook([&](CDialog& d) {
+        shown = d.isVisible();
+        EXPECT_EQ(d.IsDlgButtonChecked(1154), BST_CHECKED);
+        d.GetDlgItemAs<CButton>(1155)->Click(); // untick
+        d.SetDlgItemText(1200, "gone");
+        EXPECT_NE(d.GetDlgItem(1121), nullptr); // the placeholder is a window the owner can cover
+        EXPECT_EQ(d.GetDlgItem(1121)->GetWindowRect().Width(), 60);
+        d.GetDlgItemAs<CButton>(IDOK)->Click();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(dlg.history, BST_CHECKED);
+    EXPECT_EQ(dlg.laps, BST_UNCHECKED);
+    EXPECT_EQ(dlg.note, "gone");
+    EXPECT_FALSE(dlg.IsWindow());
+
+    // Run again: initialised afresh; a hook that does nothing cancels.
+    HookGuard idle([](CDialog&) {});
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.initCalls, 2);
+}
+
+TEST(Dialog, RealModalLoopEndsOnEnterAndEscape)
+{
+    for (auto [key, expected] : {std::pair{Qt::Key_Return, IDOK}, std::pair{Qt::Key_Escape, IDCANCEL}}) {
+        CClearDlg dlg;
+        QTimer::singleShot(20, [key = key] {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, key);
+        });
+        EXPECT_EQ(dlg.DoModal(), expected);
+    }
+}
+
+TEST(Dialog, EndDialogFromInitEndsWithoutRunning)
+{
+    struct CQuick : CDialog {
+        CQuick() : CDialog(&kClearData) {}
+        BOOL OnInitDialog() override
+        {
+            EndDialog(IDNO);
+            return TRUE;
+        }
+    } dlg;
+    EXPECT_EQ(dlg.DoModal(), IDNO);
+}
