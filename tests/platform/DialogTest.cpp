@@ -92,11 +92,20 @@ TEST(Dialog, RealModalLoopEndsOnEnterAndEscape)
 {
     for (auto [key, expected] : {std::pair{Qt::Key_Return, IDOK}, std::pair{Qt::Key_Escape, IDCANCEL}}) {
         CClearDlg dlg;
-        QTimer::singleShot(20, [key = key] {
+        // Press the key once the dialog is up and has the focus; give up after a while.
+        QTimer poll;
+        int waited = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&, key = key] {
             QWidget* focus = QApplication::focusWidget();
-            ASSERT_NE(focus, nullptr);
-            QTest::keyClick(focus, key);
+            if (focus && dlg.isVisible() && dlg.isAncestorOf(focus)) {
+                poll.stop();
+                QTest::keyClick(focus, key);
+            } else if (++waited > 500) {
+                poll.stop();
+                dlg.EndDialog(-2);
+            }
         });
+        poll.start(10);
         EXPECT_EQ(dlg.DoModal(), expected);
     }
 }

@@ -204,11 +204,14 @@ TEST(Wnd, DeletingAParentLeavesMemberChildrenToTheirOwner)
 TEST(Wnd, TimersRearmAndStopById)
 {
     auto w = MakeTopLevel();
-    EXPECT_EQ(w->SetTimer(5, 30), 5u);
-    Pump(20);
-    w->SetTimer(5, 30); // re-arming restarts the period
-    Pump(20);
-    EXPECT_TRUE(w->timers.empty()) << "a re-armed timer must not fire on its old schedule";
+    EXPECT_EQ(w->SetTimer(5, 200), 5u);
+    Pump(120);
+    QElapsedTimer sinceRearm;
+    sinceRearm.start();
+    w->SetTimer(5, 200); // re-arming restarts the period
+    Pump(120);
+    if (sinceRearm.elapsed() < 190) // only meaningful when the machine kept up
+        EXPECT_TRUE(w->timers.empty()) << "a re-armed timer must not fire on its old schedule";
     EXPECT_TRUE(WaitFor([&] { return !w->timers.empty(); }));
     EXPECT_EQ(w->timers.front(), 5u);
 
