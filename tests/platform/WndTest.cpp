@@ -210,8 +210,9 @@ TEST(Wnd, TimersRearmAndStopById)
     sinceRearm.start();
     w->SetTimer(5, 200); // re-arming restarts the period
     Pump(120);
-    if (sinceRearm.elapsed() < 190) // only meaningful when the machine kept up
+    if (sinceRearm.elapsed() < 190) { // only meaningful when the machine kept up
         EXPECT_TRUE(w->timers.empty()) << "a re-armed timer must not fire on its old schedule";
+    }
     EXPECT_TRUE(WaitFor([&] { return !w->timers.empty(); }));
     EXPECT_EQ(w->timers.front(), 5u);
 
