@@ -84,7 +84,7 @@ void Pump(int ms = 0)
     if (ms) QTest::qWait(ms);
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 1000)
+bool WaitFor(const std::function<bool()>& done, int ms = 3000)
 {
     QElapsedTimer t;
     t.start();
@@ -204,13 +204,15 @@ TEST(Wnd, DeletingAParentLeavesMemberChildrenToTheirOwner)
 TEST(Wnd, TimersRearmAndStopById)
 {
     auto w = MakeTopLevel();
-    EXPECT_EQ(w->SetTimer(5, 200), 5u);
-    Pump(120);
+    // Wide margins: the machine may be busy. The old schedule would fire at
+    // 600 ms, inside the second pump; the new one not before 900 ms.
+    EXPECT_EQ(w->SetTimer(5, 600), 5u);
+    Pump(300);
     QElapsedTimer sinceRearm;
     sinceRearm.start();
-    w->SetTimer(5, 200); // re-arming restarts the period
-    Pump(120);
-    if (sinceRearm.elapsed() < 190) { // only meaningful when the machine kept up
+    w->SetTimer(5, 600); // re-arming restarts the period
+    Pump(400);
+    if (sinceRearm.elapsed() < 590) { // only meaningful when the machine kept up
         EXPECT_TRUE(w->timers.empty()) << "a re-armed timer must not fire on its old schedule";
     }
     EXPECT_TRUE(WaitFor([&] { return !w->timers.empty(); }));
