@@ -137,6 +137,13 @@ BOOL CDialog::Build(CWnd* parent, bool modal)
             if (!made) made = std::make_unique<CScrollBar>();
             if (auto* s = qobject_cast<CScrollBar*>(made.get())) ok = s->Create(base, r, this, id);
             break;
+        case DialogItem::UpDown:
+            if (!made) made = std::make_unique<CSpinButtonCtrl>();
+            if (auto* spin = qobject_cast<CSpinButtonCtrl*>(made.get())) {
+                ok = spin->Create(base, r, this, id);
+                if (ok && (item.style & UDS_AUTOBUDDY) && !m_controls.empty()) spin->SetBuddy(m_controls.back().get());
+            }
+            break;
         case DialogItem::Custom:
             if (!made) made = std::make_unique<CWnd>();
             break;

@@ -36,6 +36,7 @@ struct DialogItem {
         GroupBox,
         ComboBox,       // drop-down list (CBS_DROPDOWN in style makes it editable)
         ScrollBar,      // SBS_VERT in style for a vertical one
+        UpDown,         // spin control; UDS_AUTOBUDDY takes the control before it as buddy
         Custom,         // a plain window the dialog fills in (MakeControl)
     };
     Kind kind;

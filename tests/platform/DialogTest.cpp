@@ -2,6 +2,7 @@
 #include "platform/Dialog.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -121,4 +122,48 @@ TEST(Dialog, EndDialogFromInitEndsWithoutRunning)
         }
     } dlg;
     EXPECT_EQ(dlg.DoModal(), IDNO);
+}
+
+TEST(Dialog, UpDownStepsItsBuddyWithinItsRange)
+{
+    static const DialogTemplate tmpl{
+        "Replicate Window",
+        200,
+        60,
+        {
+            {DialogItem::EditText, 1144, "", 7, 7, 40, 14, ES_NUMBER},
+            {DialogItem::UpDown, 1145, nullptr, 47, 7, 11, 14, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS},
+            {DialogItem::DefPushButton, IDOK, "OK", 100, 40, 50, 14},
+        },
+    };
+    struct CReplicate : CDialog {
+        CReplicate() : CDialog(&tmpl) {}
+        std::vector<int> reported;
+        BOOL OnInitDialog() override
+        {
+            auto* spin = GetDlgItemAs<CSpinButtonCtrl>(1145);
+            spin->SetRange32(0, 99);
+            spin->SetPos32(98);
+            return CDialog::OnInitDialog();
+        }
+        void OnVScroll(UINT code, UINT pos, CWnd*) override
+        {
+            if (code == SB_THUMBPOSITION) reported.push_back(static_cast<int>(pos));
+        }
+    } dlg;
+    HookGuard hook([&](CDialog& d) {
+        auto* spin = d.GetDlgItemAs<CSpinButtonCtrl>(1145);
+        auto* edit = d.GetDlgItemAs<CEdit>(1144);
+        ASSERT_EQ(spin->GetBuddy(), edit);
+        EXPECT_EQ(edit->GetWindowText(), "98");
+        spin->Step(+1);
+        spin->Step(+1); // stops at the top without UDS_WRAP
+        EXPECT_EQ(edit->GetWindowText(), "99");
+        QTest::keyClick(edit->LineEdit(), Qt::Key_Down); // arrow keys in the buddy step too
+        EXPECT_EQ(edit->GetWindowText(), "98");
+        edit->SetWindowText("250");
+        EXPECT_EQ(spin->GetPos32(), 99); // a typed number is read back clamped
+    });
+    dlg.DoModal();
+    EXPECT_EQ(dlg.reported, (std::vector<int>{99, 99, 98}));
 }
