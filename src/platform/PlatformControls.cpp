@@ -483,6 +483,13 @@ void CComboBox::ShowDropDown(BOOL show)
     else if (!show && m_dropped) m_combo->hidePopup();
 }
 
+void CComboBox::SetListBackgroundColor(COLORREF colour)
+{
+    QPalette p = m_combo->view()->palette();
+    p.setColor(QPalette::Base, ToQColor(colour));
+    m_combo->view()->setPalette(p);
+}
+
 int CComboBox::SetDroppedWidth(int width)
 {
     m_combo->view()->setMinimumWidth(width);

@@ -176,6 +176,8 @@ public:
     int GetItemHeight(int index) const;
     void SetWindowText(const QString& text) override;    // editable: the edit text; else selects an exact match
     QString GetWindowText() const override;
+    // The background of the dropped list.
+    void SetListBackgroundColor(COLORREF colour);
     // Paint the face in OnPaint instead of the platform's look (owner-drawn).
     void SetOwnerDrawnFace(bool ownerDrawn) { SetHostedWidgetPaints(!ownerDrawn); update(); }
 
