@@ -1,5 +1,6 @@
 #include "foundation/ControlFile.h"
 
+#include <QStringEncoder>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -218,6 +219,32 @@ inline int32_t FixedPayloadSize(int type)
     }
 }
 
+// Text as written: UTF-8, converted on the stack for short texts.
+class NarrowText {
+public:
+    explicit NarrowText(const QString& s)
+    {
+        if (s.size() <= kStack / 3) {
+            QStringEncoder enc(QStringEncoder::Utf8);
+            m_end = enc.appendToBuffer(m_stack, s);
+            m_begin = m_stack;
+        } else {
+            m_heap = s.toUtf8();
+            m_begin = m_heap.constData();
+            m_end = m_begin + m_heap.size();
+        }
+    }
+    const char* data() const { return m_begin; }
+    qsizetype size() const { return m_end - m_begin; }
+
+private:
+    static constexpr qsizetype kStack = 768;
+    char m_stack[kStack];
+    QByteArray m_heap;
+    const char* m_begin = nullptr;
+    const char* m_end = nullptr;
+};
+
 struct Time12 {
     int64_t seconds;
     int32_t milliseconds;
@@ -239,44 +266,138 @@ QString DecodeNarrowText(const char* bytes, qsizetype n)
 
 // ---- records ------------------------------------------------------------------
 
+CControlFileData::CControlFileData(const CControlFileData& o)
+{
+    CopyFrom(o);
+}
+
+CControlFileData::CControlFileData(CControlFileData&& o) noexcept
+{
+    MoveFrom(o);
+}
+
+CControlFileData& CControlFileData::operator=(const CControlFileData& o)
+{
+    if (this != &o) {
+        FreeValue();
+        CopyFrom(o);
+    }
+    return *this;
+}
+
+CControlFileData& CControlFileData::operator=(CControlFileData&& o) noexcept
+{
+    if (this != &o) {
+        FreeValue();
+        MoveFrom(o);
+    }
+    return *this;
+}
+
+void CControlFileData::CopyFrom(const CControlFileData& o)
+{
+    m_nKey = o.m_nKey;
+    m_nType = o.m_nType;
+    m_nRead = o.m_nRead;
+    if (o.m_store == kWide)
+        new (&m_v.text) QString(o.m_v.text);
+    else if (o.m_store == kBytes)
+        new (&m_v.bytes) QByteArray(o.m_v.bytes);
+    else
+        std::memcpy(m_v.raw, o.m_v.raw, sizeof m_v.raw);
+    m_store = o.m_store;
+}
+
+void CControlFileData::MoveFrom(CControlFileData& o) noexcept
+{
+    m_nKey = o.m_nKey;
+    m_nType = o.m_nType;
+    m_nRead = o.m_nRead;
+    if (o.m_store == kWide)
+        new (&m_v.text) QString(std::move(o.m_v.text));
+    else if (o.m_store == kBytes)
+        new (&m_v.bytes) QByteArray(std::move(o.m_v.bytes));
+    else
+        std::memcpy(m_v.raw, o.m_v.raw, sizeof m_v.raw);
+    m_store = o.m_store;
+    o.FreeValue();
+}
+
+void CControlFileData::FreeValue()
+{
+    if (m_store == kWide)
+        m_v.text.~QString();
+    else if (m_store == kBytes)
+        m_v.bytes.~QByteArray();
+    m_store = kRaw;
+    std::memset(m_v.raw, 0, sizeof m_v.raw);
+}
+
+QString& CControlFileData::Text()
+{
+    if (m_store != kWide) {
+        FreeValue();
+        new (&m_v.text) QString();
+        m_store = kWide;
+    }
+    return m_v.text;
+}
+
+QByteArray& CControlFileData::Bytes()
+{
+    if (m_store != kBytes) {
+        FreeValue();
+        new (&m_v.bytes) QByteArray();
+        m_store = kBytes;
+    }
+    return m_v.bytes;
+}
+
 void CControlFileData::SetValue(const void* pValue, int nType, int nKey)
 {
     FreeValue();
-    m_nType = nType;
+    m_nType = static_cast<uint8_t>(nType);
     m_nKey = nKey;
-    std::memset(m_raw, 0, sizeof m_raw);
     switch (nType) {
-    case CF_TYPE_TEXT:
-        m_bytes = static_cast<const QString*>(pValue)->toUtf8();
+    case CF_TYPE_TEXT: {
+        const QString& text = *static_cast<const QString*>(pValue);
+        if (text.size() > std::numeric_limits<int32_t>::max() / 4)
+            throw std::bad_alloc();
+        Text() = text;
         break;
-    case CF_TYPE_BLOB:
-        m_bytes = *static_cast<const QByteArray*>(pValue);
+    }
+    case CF_TYPE_BLOB: {
+        const QByteArray& blob = *static_cast<const QByteArray*>(pValue);
+        if (blob.size() > std::numeric_limits<int32_t>::max() - 12)
+            throw std::bad_alloc();
+        Bytes() = blob;
         break;
+    }
     case CF_TYPE_INT:
     case CF_TYPE_COLOR:
-        std::memcpy(m_raw, pValue, 4);
+        std::memcpy(m_v.raw, pValue, 4);
         break;
     case CF_TYPE_BYTE:
-        std::memcpy(m_raw, pValue, 1);
+        std::memcpy(m_v.raw, pValue, 1);
         break;
     case CF_TYPE_HPA:
-        std::memcpy(m_raw, pValue, 16);
+        std::memcpy(m_v.raw, pValue, 16);
         break;
     case CF_TYPE_TIME: {
         const auto* t = static_cast<const CMsTime*>(pValue);
         const Time12 v{t->seconds, t->milliseconds};
-        std::memcpy(m_raw, &v, sizeof v);
+        std::memcpy(m_v.raw, &v, sizeof v);
         break;
     }
     case CF_TYPE_TIMESPAN: {
         const auto* t = static_cast<const CMsTimeSpan*>(pValue);
         const Time12 v{t->seconds, t->milliseconds};
-        std::memcpy(m_raw, &v, sizeof v);
+        std::memcpy(m_v.raw, &v, sizeof v);
         break;
     }
     case CF_TYPE_DOUBLE: {
         const CHPANumber n = NumberFromDouble(*static_cast<const double*>(pValue));
-        std::memcpy(m_raw, &n, 16);
+        std::memcpy(m_v.raw, &n, 16);
         break;
     }
     default:
@@ -288,7 +409,7 @@ int CControlFileData::GetValue(void* pValue, int nType) const
 {
     if (nType == CF_TYPE_DOUBLE && (m_nType == CF_TYPE_HPA || m_nType == CF_TYPE_DOUBLE)) {
         CHPANumber n;
-        std::memcpy(&n, m_raw, 16);
+        std::memcpy(&n, m_v.raw, 16);
         *static_cast<double*>(pValue) = NumberToDouble(n);
         return 1;
     }
@@ -296,25 +417,30 @@ int CControlFileData::GetValue(void* pValue, int nType) const
         return 0;
     switch (nType) {
     case CF_TYPE_TEXT:
-        *static_cast<QString*>(pValue) = DecodeNarrowText(m_bytes.constData(), m_bytes.size());
+        if (m_store == kWide)
+            *static_cast<QString*>(pValue) = m_v.text;
+        else if (m_store == kBytes)
+            *static_cast<QString*>(pValue) = DecodeNarrowText(m_v.bytes.constData(), m_v.bytes.size());
+        else
+            *static_cast<QString*>(pValue) = QString();
         return 1;
     case CF_TYPE_BLOB:
-        *static_cast<QByteArray*>(pValue) = m_bytes;
+        *static_cast<QByteArray*>(pValue) = m_store == kBytes ? m_v.bytes : QByteArray();
         return 1;
     case CF_TYPE_INT:
     case CF_TYPE_COLOR:
-        std::memcpy(pValue, m_raw, 4);
+        std::memcpy(pValue, m_v.raw, 4);
         return 1;
     case CF_TYPE_BYTE:
-        std::memcpy(pValue, m_raw, 1);
+        std::memcpy(pValue, m_v.raw, 1);
         return 1;
     case CF_TYPE_HPA:
-        std::memcpy(pValue, m_raw, 16);
+        std::memcpy(pValue, m_v.raw, 16);
         return 1;
     case CF_TYPE_TIME:
     case CF_TYPE_TIMESPAN: {
         Time12 v;
-        std::memcpy(&v, m_raw, sizeof v);
+        std::memcpy(&v, m_v.raw, sizeof v);
         if (nType == CF_TYPE_TIME)
             *static_cast<CMsTime*>(pValue) = CMsTime(v.seconds, v.milliseconds);
         else
@@ -328,10 +454,13 @@ int CControlFileData::GetValue(void* pValue, int nType) const
 
 int CControlFileData::GetSize() const
 {
-    if (m_nType == CF_TYPE_TEXT)
-        return 12 + static_cast<int>(m_bytes.size()) + 1;
+    if (m_nType == CF_TYPE_TEXT) {
+        if (m_store == kWide)
+            return 12 + static_cast<int>(NarrowText(m_v.text).size()) + 1;
+        return 12 + static_cast<int>(m_store == kBytes ? m_v.bytes.size() : 0) + 1;
+    }
     if (m_nType == CF_TYPE_BLOB)
-        return 12 + static_cast<int>(m_bytes.size());
+        return 12 + static_cast<int>(m_store == kBytes ? m_v.bytes.size() : 0);
     const int32_t n = FixedPayloadSize(m_nType);
     return n < 0 ? 0 : 8 + n;
 }
@@ -341,19 +470,27 @@ int CControlFileData::Write(CFileObject& file) const
     try {
         switch (m_nType) {
         case CF_TYPE_TEXT:
-            WriteCounted(file, m_nKey, CF_TYPE_TEXT, m_bytes.constData(), m_bytes.size(), true);
+            if (m_store == kWide) {
+                const NarrowText narrow(m_v.text);
+                WriteCounted(file, m_nKey, CF_TYPE_TEXT, narrow.data(), narrow.size(), true);
+            } else {
+                const QByteArray& b = m_store == kBytes ? m_v.bytes : QByteArray();
+                WriteCounted(file, m_nKey, CF_TYPE_TEXT, b.constData(), b.size(), true);
+            }
             return 1;
-        case CF_TYPE_BLOB:
-            WriteCounted(file, m_nKey, CF_TYPE_BLOB, m_bytes.constData(), m_bytes.size(), false);
+        case CF_TYPE_BLOB: {
+            const QByteArray& b = m_store == kBytes ? m_v.bytes : QByteArray();
+            WriteCounted(file, m_nKey, CF_TYPE_BLOB, b.constData(), b.size(), false);
             return 1;
+        }
         case CF_TYPE_DOUBLE:
-            WriteFixed(file, m_nKey, CF_TYPE_HPA, m_raw, 16);
+            WriteFixed(file, m_nKey, CF_TYPE_HPA, m_v.raw, 16);
             return 1;
         default: {
             const int32_t n = FixedPayloadSize(m_nType);
             if (n < 0)
                 return 0;
-            WriteFixed(file, m_nKey, m_nType, m_raw, static_cast<size_t>(n));
+            WriteFixed(file, m_nKey, m_nType, m_v.raw, static_cast<size_t>(n));
             return 1;
         }
         }
@@ -367,23 +504,32 @@ int CControlFileData::Write(CFileObject& file) const
 int CControlFileData::Read(CFileObject& file, int nType)
 {
     FreeValue();
-    m_nType = nType;
-    std::memset(m_raw, 0, sizeof m_raw);
+    if (nType < CF_TYPE_TEXT || nType > CF_TYPE_BLOB)
+        return 0;
+    m_nType = static_cast<uint8_t>(nType);
     return ReadTypedValue(file, *this, nType);
 }
 
-void CControlFileData::FreeValue()
+void CControlFileRecords::push_back(CControlFileData&& r)
 {
-    m_bytes = QByteArray();
+    if (m_size == m_chunks.size() * kChunk)
+        m_chunks.push_back(std::make_unique<CControlFileData[]>(kChunk));
+    (*this)[m_size++] = std::move(r);
+}
+
+void CControlFileRecords::clear()
+{
+    m_chunks.clear();
+    m_size = 0;
 }
 
 int ReadTypedValue(CFileObject& file, CControlFileData& record, int nType)
 {
     switch (nType) {
     case CF_TYPE_TEXT:
-        return ReadTextBytes(file, record.m_bytes) ? 1 : 0;
+        return ReadTextBytes(file, record.Bytes()) ? 1 : 0;
     case CF_TYPE_BLOB:
-        return ReadBlobBytes(file, record.m_bytes) ? 1 : 0;
+        return ReadBlobBytes(file, record.Bytes()) ? 1 : 0;
     case CF_TYPE_INT:
     case CF_TYPE_COLOR:
     case CF_TYPE_BYTE:
@@ -399,10 +545,10 @@ int ReadTypedValue(CFileObject& file, CControlFileData& record, int nType)
             Time12 v;
             std::memcpy(&v.seconds, b, 8);
             std::memcpy(&v.milliseconds, b + 8, 4);
-            std::memcpy(record.m_raw, &v, sizeof v);
+            std::memcpy(record.m_v.raw, &v, sizeof v);
             return 1;
         }
-        return ReadExact(file, record.m_raw, static_cast<size_t>(n)) ? 1 : 0;
+        return ReadExact(file, record.m_v.raw, static_cast<size_t>(n)) ? 1 : 0;
     }
     default:
         return 0; // unknown, and 9, which is never stored
@@ -434,7 +580,8 @@ int CControlFile::Save(CFileObject& file)
 {
     const int32_t header[3] = {CF_BLOCK_MARKER, CF_BLOCK_VERSION, m_nTotal};
     file.Write(header, sizeof header);
-    for (const CControlFileData& r : m_records) {
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        const CControlFileData& r = m_records[i];
         if (r.m_nType == 0)
             continue; // removed
         if (!r.Write(file))
@@ -499,8 +646,7 @@ int CControlFile::GetData(void* pValue, int nType, int nKey)
 
 void CControlFile::ResetReadMarks()
 {
-    for (CControlFileData& r : m_records)
-        r.m_nRead = 0;
+    m_records.ForEach([](CControlFileData& r) { r.m_nRead = 0; });
     m_first = 0;
 }
 
@@ -534,8 +680,8 @@ int WriteTypedValue(CFileObject& file, const void* pValue, int nType, int nTag)
 
 int WriteTextValue(int nTag, CFileObject& file, const QString& value)
 {
-    const QByteArray bytes = value.toUtf8();
-    WriteCounted(file, nTag, CF_TYPE_TEXT, bytes.constData(), bytes.size(), true);
+    const NarrowText bytes(value);
+    WriteCounted(file, nTag, CF_TYPE_TEXT, bytes.data(), bytes.size(), true);
     return 1;
 }
 

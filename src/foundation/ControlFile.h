@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Type codes of typed values and records.
@@ -55,6 +56,11 @@ inline constexpr int FILE_MAGIC_SIZE = 20;
 class CControlFileData {
 public:
     CControlFileData() = default;
+    CControlFileData(const CControlFileData& o);
+    CControlFileData(CControlFileData&& o) noexcept;
+    CControlFileData& operator=(const CControlFileData& o);
+    CControlFileData& operator=(CControlFileData&& o) noexcept;
+    ~CControlFileData() { FreeValue(); }
 
     // Copies the value in; pValue points at the type's C++ type (see
     // ControlFileType). A double (9) is held as the number converted from it.
@@ -70,14 +76,47 @@ public:
     int Read(CFileObject& file, int nType);
     void FreeValue();
 
-    int m_nType = 0;
-    int m_nKey = 0;
-    int m_nRead = 0; // 1 once handed out by CControlFile::GetData
+    int32_t m_nKey = 0;
+    uint8_t m_nType = 0;
+    uint8_t m_nRead = 0; // 1 once handed out by CControlFile::GetData
 
 private:
     friend int ReadTypedValue(CFileObject& file, CControlFileData& record, int nType);
-    alignas(8) unsigned char m_raw[16] = {}; // integer, byte, colour, number, time, span
-    QByteArray m_bytes;                      // text (narrow bytes, no NUL) or blob
+    enum : uint8_t { kRaw, kWide, kBytes };
+    // Which member of the payload is alive.
+    uint8_t m_store = kRaw;
+    union Payload {
+        Payload() {}
+        ~Payload() {}
+        alignas(8) unsigned char raw[24] = {}; // integer, byte, colour, number, time, span
+        QString text;                          // text handed to SetValue (converted when written)
+        QByteArray bytes;                      // text read from a file (narrow, no NUL), or blob
+    } m_v;
+    void CopyFrom(const CControlFileData& o);
+    void MoveFrom(CControlFileData& o) noexcept;
+    QString& Text();
+    QByteArray& Bytes();
+};
+static_assert(sizeof(CControlFileData) == 32);
+
+// The records of a container in fixed-size chunks: appending never moves a
+// record, and a container of many records costs few allocations.
+class CControlFileRecords {
+public:
+    size_t size() const { return m_size; }
+    CControlFileData& operator[](size_t i) { return m_chunks[i / kChunk][i % kChunk]; }
+    void push_back(CControlFileData&& r);
+    void clear();
+    template <class F> void ForEach(F f)
+    {
+        for (size_t i = 0; i < m_size; ++i)
+            f((*this)[i]);
+    }
+
+private:
+    static constexpr size_t kChunk = 512;
+    std::vector<std::unique_ptr<CControlFileData[]>> m_chunks;
+    size_t m_size = 0;
 };
 
 class CControlFile {
@@ -111,7 +150,7 @@ public:
     int GetCount() const { return m_nLive; }
 
 private:
-    std::vector<CControlFileData> m_records;
+    CControlFileRecords m_records;
     size_t m_first = 0; // no unread record lies before this index
     int m_nLive = 0;
     int32_t m_nTotal = 0;
