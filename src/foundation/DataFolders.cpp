@@ -1,8 +1,8 @@
 #include "foundation/DataFolders.h"
 
-#include <QCoreApplication>
+#include "platform/KnownFolders.h"
+
 #include <QDir>
-#include <QStandardPaths>
 
 namespace {
 
@@ -17,12 +17,12 @@ QString Join(const QString& base, const QString& part)
 
 QString GetUserDataFolder()
 {
-    return Join(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), USER_DATA_FOLDER_NAME);
+    return Join(KnownFolders::Documents(), USER_DATA_FOLDER_NAME);
 }
 
 QString GetProgramDataFolder()
 {
-    return QCoreApplication::applicationDirPath();
+    return KnownFolders::ProgramDataFolder();
 }
 
 void GetDataSearchFolders(QStringList& out, const QString& kindFolder, const QString& documentsFolder,
@@ -35,8 +35,7 @@ void GetDataSearchFolders(QStringList& out, const QString& kindFolder, const QSt
 
 void GetDataSearchFolders(QStringList& out, const QString& kindFolder)
 {
-    GetDataSearchFolders(out, kindFolder, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                         GetProgramDataFolder());
+    GetDataSearchFolders(out, kindFolder, KnownFolders::Documents(), GetProgramDataFolder());
 }
 
 QString DataFileName(const QString& path)

@@ -23,7 +23,8 @@ inline constexpr DataKind DATA_KIND_GATEWAYS{"Gateways", ".gate"};
 
 // <Documents>/Kestrum Benchwise.
 QString GetUserDataFolder();
-// The folder the program's own data files are installed in.
+// The folder the program's own data files are installed in (for a program
+// run from its build folder, that folder).
 QString GetProgramDataFolder();
 
 // The search folders of a kind, user's folder first, from the given

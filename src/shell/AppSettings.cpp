@@ -1,8 +1,7 @@
 #include "shell/AppSettings.h"
 
+#include "platform/KnownFolders.h"
 #include "platform/Profile.h"
-
-#include <QCoreApplication>
 
 int g_nRovidizozoNotation;
 int g_nSigDigits;
@@ -130,7 +129,7 @@ QString CleanEmailSubject(const QString& subject)
 
 void GetDefaultSoundFilePath(QString& out)
 {
-    out = QCoreApplication::applicationDirPath() + QStringLiteral("/Sounds/Success.mp3");
+    out = KnownFolders::ProgramDataFolder() + QStringLiteral("/Sounds/Success.mp3");
 }
 
 void SetDefaultSoundFile(const QString& path)

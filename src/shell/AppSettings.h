@@ -60,7 +60,7 @@ void SaveAppSettings();
 // "LatestVersion" as "%0.2f" and "AskDownload".
 void SaveVersionSettings();
 
-// <program folder>/Sounds/Success.mp3.
+// <program data folder>/Sounds/Success.mp3.
 void GetDefaultSoundFilePath(QString& out);
 // Trims the path; empty becomes the default sound path.
 void SetDefaultSoundFile(const QString& path);

@@ -1,4 +1,5 @@
 #include "foundation/DataFolders.h"
+#include "platform/KnownFolders.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -42,4 +43,16 @@ TEST(DataFolders, UserCopyWinsAndNamesAreSorted)
     QStringList more{"C:\\Data\\a.conv"};
     EnumerateDataFiles(more, {prog, root + "/missing"}, ".conv", 0);
     EXPECT_EQ(more, (QStringList{"C:\\Data\\a.conv", prog + "/Units.conv", prog + "/units.conv"}));
+}
+
+TEST(DataFolders, DefaultsComeFromTheKnownFolders)
+{
+    KnownFolders::SetForTesting(KnownFolders::Folder::Documents, "/home/u/Documents");
+    KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, "/opt/kestrum/share/kestrum");
+    QStringList folders;
+    GetDataSearchFolders(folders, DATA_KIND_GATEWAYS.folder);
+    EXPECT_EQ(GetUserDataFolder(), "/home/u/Documents/Kestrum Benchwise");
+    EXPECT_EQ(folders, (QStringList{"/home/u/Documents/Kestrum Benchwise/Gateways", "/opt/kestrum/share/kestrum/Gateways"}));
+    KnownFolders::SetForTesting(KnownFolders::Folder::Documents, {});
+    KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, {});
 }

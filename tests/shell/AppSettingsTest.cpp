@@ -1,7 +1,7 @@
+#include "platform/KnownFolders.h"
 #include "platform/Profile.h"
 #include "shell/AppSettings.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,7 +82,7 @@ TEST_F(AppSettingsTest, TextsVersionAndRoundTrip)
     EXPECT_EQ(g_strEmailTextSubject, "AlertBcc: someone@example.com");
     QString def;
     GetDefaultSoundFilePath(def);
-    EXPECT_EQ(def, QCoreApplication::applicationDirPath() + "/Sounds/Success.mp3");
+    EXPECT_EQ(def, KnownFolders::ProgramDataFolder() + "/Sounds/Success.mp3");
     EXPECT_EQ(g_strDefSoundFile, def);
     EXPECT_DOUBLE_EQ(g_dLatestVersion, 1.5);
     SaveVersionSettings();
