@@ -567,6 +567,7 @@ int CControlFile::AddData(const void* pValue, int nType, int nKey)
         const int64_t total = static_cast<int64_t>(m_nTotal) + record.GetSize();
         if (total > std::numeric_limits<int32_t>::max())
             return 0;
+        m_nLiveBytes += total - m_nTotal;
         m_records.push_back(std::move(record));
         m_nTotal = static_cast<int32_t>(total);
         ++m_nLive;
@@ -578,7 +579,9 @@ int CControlFile::AddData(const void* pValue, int nType, int nKey)
 
 int CControlFile::Save(CFileObject& file)
 {
-    const int32_t header[3] = {CF_BLOCK_MARKER, CF_BLOCK_VERSION, m_nTotal};
+    if (m_nLiveBytes > std::numeric_limits<int32_t>::max())
+        return 0;
+    const int32_t header[3] = {CF_BLOCK_MARKER, CF_BLOCK_VERSION, static_cast<int32_t>(m_nLiveBytes)};
     file.Write(header, sizeof header);
     for (size_t i = 0; i < m_records.size(); ++i) {
         const CControlFileData& r = m_records[i];
@@ -614,6 +617,7 @@ int CControlFile::Load(CFileObject& file)
         record.m_nKey = key;
         if (!record.Read(file, type))
             return 0;
+        m_nLiveBytes += record.GetSize();
         m_records.push_back(std::move(record));
         ++m_nLive;
     }
@@ -631,12 +635,14 @@ int CControlFile::GetData(void* pValue, int nType, int nKey)
         r.m_nRead = 1;
         const int result = r.GetValue(pValue, nType);
         if (!m_nKeepRecords) {
+            m_nLiveBytes -= r.GetSize();
             r.FreeValue();
             r.m_nType = 0; // removed
             --m_nLive;
             if (m_nLive == 0) {
                 m_records.clear();
                 m_first = 0;
+                m_nLiveBytes = 0;
             }
         }
         return result;

@@ -130,8 +130,10 @@ public:
     // could not be read back), the type is unknown or the block would pass
     // 2 GB. The caller keeps its own value.
     int AddData(const void* pValue, int nType, int nKey);
-    // Writes the block at the file's position. The header and end marker let
-    // the file's exception through; a failing record write returns 0.
+    // Writes the block at the file's position, with the byte count of the
+    // records it holds (those handed out and removed are not counted). The
+    // header and end marker let the file's exception through; a failing
+    // record write returns 0.
     int Save(CFileObject& file);
     // Reads one block from the file's position and appends its records.
     int Load(CFileObject& file);
@@ -145,6 +147,7 @@ public:
 
     void SetKeepRecords(int keep) { m_nKeepRecords = keep; }
     int GetKeepRecords() const { return m_nKeepRecords; }
+    // The total of the records added, or the total read by Load.
     int GetTotal() const { return m_nTotal; }
     // Records not yet removed.
     int GetCount() const { return m_nLive; }
@@ -154,6 +157,7 @@ private:
     size_t m_first = 0; // no unread record lies before this index
     int m_nLive = 0;
     int32_t m_nTotal = 0;
+    int64_t m_nLiveBytes = 0; // the bytes Save writes for the records held
     int m_nKeepRecords = 0;
 };
 

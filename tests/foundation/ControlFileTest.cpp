@@ -308,3 +308,30 @@ TEST(ControlFile, FileMagic)
     CMemoryFile shortFile(magic.left(19));
     EXPECT_EQ(CheckFileMagic(shortFile, MAGIC_SHEET), 0);
 }
+
+TEST(ControlFile, SavedTotalCountsTheRecordsHeld)
+{
+    // Loaded (a text with bytes after its NUL), partly read, then saved: the
+    // block's total is the bytes of the records written, so a reader that
+    // skips the block by its total lands on the end marker.
+    CMemoryFile in(Ints({100, 2, 12 + 12 + 6, 101, 2, 5, 102, 1, 6}) + QByteArray("ab\0xyz", 6) + Ints({1}));
+    CControlFile cf;
+    ASSERT_EQ(cf.Load(in), 1);
+    int32_t v = 0;
+    ASSERT_EQ(cf.GetData(&v, CF_TYPE_INT, 101), 1);
+    CMemoryFile out;
+    ASSERT_EQ(cf.Save(out), 1);
+    EXPECT_EQ(out.Data(), Ints({100, 2, 15, 102, 1, 3}) + QByteArray("ab\0", 3) + Ints({1}));
+
+    // Records copy and move with their values.
+    CControlFileData text;
+    const QString s = "copied";
+    text.SetValue(&s, CF_TYPE_TEXT, 101);
+    CControlFileData copy = text;
+    CControlFileData moved = std::move(text);
+    copy = moved;
+    QString back;
+    EXPECT_EQ(copy.GetValue(&back, CF_TYPE_TEXT), 1);
+    EXPECT_EQ(back, s);
+    EXPECT_EQ(moved.GetSize(), 12 + 7);
+}
