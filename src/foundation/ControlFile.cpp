@@ -1,5 +1,7 @@
 #include "foundation/ControlFile.h"
 
+#include "foundation/HPANumber.h"
+
 #include <QStringEncoder>
 #include <bit>
 #include <cmath>
@@ -9,57 +11,6 @@
 static_assert(std::endian::native == std::endian::little, "the file formats are little-endian");
 
 namespace {
-
-// ---- double <-> number ------------------------------------------------------
-// The exact conversion of a double into the 16-byte number, and back with
-// truncation (the number has 112 mantissa bits, a double 53).
-
-CHPANumber NumberFromDouble(double d)
-{
-    CHPANumber n;
-    const uint16_t sign = std::signbit(d) ? 0x8000 : 0;
-    if (std::isnan(d)) {
-        for (int i = 1; i < 8; ++i)
-            n.w[i] = 0xffff;
-        return n;
-    }
-    if (std::isinf(d)) {
-        n.w[0] = sign | 0x7fff;
-        return n;
-    }
-    if (d == 0.0)
-        return n;
-    int e = 0;
-    const double m = std::frexp(std::fabs(d), &e); // d = m * 2^e, m in [0.5, 1)
-    const uint64_t bits = static_cast<uint64_t>(std::ldexp(m, 53)); // 53 bits, top bit set
-    const unsigned __int128 mant = static_cast<unsigned __int128>(bits) << 59; // top bit at 111
-    n.w[0] = static_cast<uint16_t>(sign | static_cast<uint16_t>(e - 1 + 16383));
-    for (int i = 7; i >= 1; --i)
-        n.w[i] = static_cast<uint16_t>(mant >> (16 * (7 - i)));
-    return n;
-}
-
-double NumberToDouble(const CHPANumber& n)
-{
-    const bool negative = (n.w[0] & 0x8000) != 0;
-    const int exponent = n.w[0] & 0x7fff;
-    uint64_t top = 0; // words 1..4
-    bool mantissaZero = true;
-    for (int i = 1; i < 8; ++i) {
-        if (n.w[i])
-            mantissaZero = false;
-        if (i <= 4)
-            top = (top << 16) | n.w[i];
-    }
-    if (exponent == 0x7fff)
-        return mantissaZero ? (negative ? -INFINITY : INFINITY) : NAN;
-    if (mantissaZero)
-        return negative ? -0.0 : 0.0;
-    if (exponent == 0 && (n.w[0] & 0x8000) == 0 && n.w[1] == 0xffff && top == ~uint64_t(0))
-        return NAN;
-    const double v = std::ldexp(static_cast<double>(top >> 11), exponent - 16383 - 52);
-    return negative ? -v : v;
-}
 
 // ---- raw reads and writes ---------------------------------------------------
 
@@ -396,7 +347,7 @@ void CControlFileData::SetValue(const void* pValue, int nType, int nKey)
         break;
     }
     case CF_TYPE_DOUBLE: {
-        const CHPANumber n = NumberFromDouble(*static_cast<const double*>(pValue));
+        const CHPANumber n = HPAFromDouble(*static_cast<const double*>(pValue));
         std::memcpy(m_v.raw, &n, 16);
         break;
     }
@@ -410,7 +361,7 @@ int CControlFileData::GetValue(void* pValue, int nType) const
     if (nType == CF_TYPE_DOUBLE && (m_nType == CF_TYPE_HPA || m_nType == CF_TYPE_DOUBLE)) {
         CHPANumber n;
         std::memcpy(&n, m_v.raw, 16);
-        *static_cast<double*>(pValue) = NumberToDouble(n);
+        *static_cast<double*>(pValue) = HPAToDouble(n);
         return 1;
     }
     if (nType != m_nType)
@@ -745,7 +696,7 @@ int WriteBlobValue(int nTag, CFileObject& file, const QByteArray& value)
 
 int WriteDoubleAsHPAValue(CFileObject& file, int nTag, double value)
 {
-    return WriteHPAValue(nTag, file, NumberFromDouble(value));
+    return WriteHPAValue(nTag, file, HPAFromDouble(value));
 }
 
 // ---- stand-alone readers ---------------------------------------------------------
@@ -832,7 +783,7 @@ int ReadDoubleFromHPAValue(int nCheckType, CFileObject& file, double& out)
     CHPANumber v;
     if (!ReadHPAValue(nCheckType, file, v))
         return 0;
-    out = NumberToDouble(v);
+    out = HPAToDouble(v);
     return 1;
 }
 

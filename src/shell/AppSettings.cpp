@@ -238,9 +238,13 @@ void SaveVersionSettings()
 CAppSettings::CAppSettings()
 {
     m_hub.SetEvents({WM_FORMAT_CHANGED, WM_FORMAT_CHANGED});
+    SetHPAFormatSettings(this);
 }
 
-CAppSettings::~CAppSettings() = default;
+CAppSettings::~CAppSettings()
+{
+    SetHPAFormatSettings(nullptr);
+}
 
 void CAppSettings::AddRecentSoundFile(const QString& path)
 {

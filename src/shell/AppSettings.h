@@ -9,6 +9,7 @@
 // A command that changes "SigDigits" or "RovidizozoNotation" broadcasts
 // event 0 on the settings hub itself, one that changes "DateFormat" or
 // "24HourFormat" event 1. User-interface thread only.
+#include "foundation/HPAFormat.h"
 #include "platform/Geometry.h"
 #include "shell/NotifyHub.h"
 
@@ -67,10 +68,12 @@ void SetDefaultSoundFile(const QString& path);
 // The subject as kept: CR and LF removed (it becomes a mail header).
 QString CleanEmailSubject(const QString& subject);
 
-class CAppSettings {
+// While it exists, the settings object is where number formatting finds
+// "SigDigits" and "RovidizozoNotation".
+class CAppSettings final : public IHPAFormatSettings {
 public:
     CAppSettings();
-    ~CAppSettings();
+    ~CAppSettings() override;
     CAppSettings(const CAppSettings&) = delete;
     CAppSettings& operator=(const CAppSettings&) = delete;
 
@@ -80,6 +83,9 @@ public:
     // entry moves to the head; beyond the maximum the oldest is dropped.
     void AddRecentSoundFile(const QString& path);
     void GetRecentSoundFiles(QStringList& out) const;
+
+    int GetSigDigits() const override { return g_nSigDigits; }
+    int GetNotation() const override { return g_nRovidizozoNotation; }
 
 private:
     CNotifyHub m_hub;

@@ -1,28 +1,6 @@
 #include "shell/NotifyHub.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <algorithm>
-
-namespace {
-
-// Until the window layer installs its delivery, a hub message reaches a
-// window as a synchronous call of its slot "onHubMessage(uint,qulonglong,qlonglong)".
-void DefaultSend(QObject* wnd, unsigned message, uintptr_t wParam, intptr_t lParam)
-{
-    QMetaObject::invokeMethod(wnd, "onHubMessage", Qt::DirectConnection, Q_ARG(uint, message),
-                              Q_ARG(qulonglong, static_cast<qulonglong>(wParam)),
-                              Q_ARG(qlonglong, static_cast<qlonglong>(lParam)));
-}
-
-CNotifyHub::SendFn g_send = DefaultSend;
-
-} // namespace
-
-void CNotifyHub::SetSendFunction(SendFn fn)
-{
-    g_send = fn ? fn : DefaultSend;
-}
 
 void CNotifyHub::SetEvents(const unsigned* messages, unsigned count)
 {
@@ -32,7 +10,7 @@ void CNotifyHub::SetEvents(const unsigned* messages, unsigned count)
         m_events[i].message = messages[i];
 }
 
-void CNotifyHub::Subscribe(QObject* wnd, unsigned event)
+void CNotifyHub::Subscribe(CWnd* wnd, unsigned event)
 {
     if (event >= m_events.size())
         return;
@@ -42,7 +20,7 @@ void CNotifyHub::Subscribe(QObject* wnd, unsigned event)
     entries.emplace_back(wnd);
 }
 
-void CNotifyHub::Unsubscribe(QObject* wnd, unsigned event)
+void CNotifyHub::Unsubscribe(CWnd* wnd, unsigned event)
 {
     if (event >= m_events.size() || !wnd)
         return;
@@ -60,7 +38,7 @@ void CNotifyHub::Unsubscribe(QObject* wnd, unsigned event)
     }
 }
 
-void CNotifyHub::Broadcast(unsigned event, intptr_t lParam)
+void CNotifyHub::Broadcast(unsigned event, LPARAM lParam)
 {
     if (event >= m_events.size())
         return;
@@ -70,10 +48,10 @@ void CNotifyHub::Broadcast(unsigned event, intptr_t lParam)
     for (size_t i = 0; i < count; ++i) {
         // Index anew each time: a receiver may have subscribed someone.
         const CNotifyEntry& entry = m_events[event].entries[i];
-        QObject* wnd = entry.m_pWnd.data();
-        if (!entry.m_bLive || !wnd)
+        CWnd* wnd = entry.m_pWnd.data();
+        if (!entry.m_bLive || !wnd || !wnd->GetSafeHwnd())
             continue;
-        g_send(wnd, message, event, lParam);
+        wnd->SendMessage(message, event, lParam);
     }
     if (--m_nBroadcasting == 0 && m_bDirty)
         Compact();

@@ -7,35 +7,31 @@
 // another window, subscribe windows (they hear the next broadcast) or be
 // destroyed while it handles the message. A hub never owns a window.
 // User-interface thread only.
-#include <QObject>
+#include "platform/Wnd.h"
+
 #include <QPointer>
-#include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 // Hub messages (WM_USER-based).
-enum : unsigned {
-    WM_FORMAT_CHANGED = 0x5F4,
-    WM_SHEETWND_CLOSED = 0x5F5,
-    WM_CLOCK_CHANGED = 0x5F6,
-    WM_EMAIL_SETTINGS_CHANGED = 0x5F7,
-    WM_PRINT_SETUP_CHANGED = 0x5F8,
-    WM_TIMER_MS_CHANGED = 0x5F9,
-    WM_SHEET_VIEW_CLOSED = 0x5FA,
-};
+inline constexpr UINT WM_FORMAT_CHANGED = 0x5F4;         // wParam 0 number format, 1 date and time format
+inline constexpr UINT WM_SHEETWND_CLOSED = 0x5F5;        // lParam the closing window
+inline constexpr UINT WM_CLOCK_CHANGED = 0x5F6;
+inline constexpr UINT WM_EMAIL_SETTINGS_CHANGED = 0x5F7;
+inline constexpr UINT WM_PRINT_SETUP_CHANGED = 0x5F8;
+inline constexpr UINT WM_TIMER_MS_CHANGED = 0x5F9;       // lParam the timer
+inline constexpr UINT WM_SHEET_VIEW_CLOSED = 0x5FA;      // lParam the view
 
 // One subscription; the window is not owned and is forgotten when destroyed.
 class CNotifyEntry {
 public:
-    explicit CNotifyEntry(QObject* wnd = nullptr) : m_pWnd(wnd) {}
-    QPointer<QObject> m_pWnd;
+    explicit CNotifyEntry(CWnd* wnd = nullptr) : m_pWnd(wnd) {}
+    QPointer<CWnd> m_pWnd;
     bool m_bLive = true; // false once unsubscribed during a broadcast
 };
 
 class CNotifyHub {
 public:
-    // How a message reaches a window: a synchronous send.
-    using SendFn = void (*)(QObject* wnd, unsigned message, uintptr_t wParam, intptr_t lParam);
-
     CNotifyHub() = default;
     ~CNotifyHub() = default;
     CNotifyHub(const CNotifyHub&) = delete;
@@ -45,18 +41,16 @@ public:
     void SetEvents(const unsigned* messages, unsigned count);
     void SetEvents(std::initializer_list<unsigned> messages) { SetEvents(messages.begin(), static_cast<unsigned>(messages.size())); }
     // Appends the window to the event's list (twice subscribed, twice told).
-    void Subscribe(QObject* wnd, unsigned event);
+    void Subscribe(CWnd* wnd, unsigned event);
     // Removes the window's first entry from the event's list.
-    void Unsubscribe(QObject* wnd, unsigned event);
-    // Sends the event's message to each subscriber present when it starts.
-    void Broadcast(unsigned event, intptr_t lParam);
+    void Unsubscribe(CWnd* wnd, unsigned event);
+    // Sends the event's message (wParam the event, lParam the caller's) to
+    // each subscriber present when it starts that still has its window.
+    void Broadcast(unsigned event, LPARAM lParam);
 
     unsigned GetEventCount() const { return static_cast<unsigned>(m_events.size()); }
     // Live subscriptions of an event.
     int GetSubscriberCount(unsigned event) const;
-
-    // The delivery used by every hub (the window layer installs its own).
-    static void SetSendFunction(SendFn fn);
 
 private:
     struct Event {

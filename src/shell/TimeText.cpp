@@ -1,10 +1,16 @@
 #include "shell/TimeText.h"
 
+#include "foundation/ModeFile.h"
+#include "platform/UiServices.h"
+#include "platform/Wnd.h"
 #include "shell/AppSettings.h"
 
+#include <QPointer>
 #include <ctime>
 
 namespace {
+
+QPointer<CWnd> g_saveErrorMainWindow;
 
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -128,4 +134,23 @@ QString SaveErrorText(const QString& text, const QString* errorMessage)
     if (at >= 0)
         result.replace(at, 2, errorMessage->left(1024));
     return result;
+}
+
+void SetSaveErrorMainWindow(CWnd* mainWindow)
+{
+    g_saveErrorMainWindow = mainWindow;
+}
+
+void ReportSaveError(CWnd* owner, const QString& text, const std::exception* error)
+{
+    if (!owner)
+        owner = g_saveErrorMainWindow.data();
+    if (!owner)
+        return;
+    QString message;
+    if (error) {
+        const auto* fileError = dynamic_cast<const CFileException*>(error);
+        message = fileError ? fileError->GetErrorMessage() : QString::fromUtf8(error->what());
+    }
+    MessageBox(owner, SaveErrorText(text, error ? &message : nullptr), QStringLiteral("Save Error"), MB_OK | MB_ICONERROR);
 }

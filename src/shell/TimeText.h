@@ -5,6 +5,9 @@
 #include "foundation/MsTime.h"
 
 #include <QString>
+#include <exception>
+
+class CWnd;
 
 // "--:--:--" for an unset span (zero, unless zeroIsValue), "00:00:00" for a
 // zero or negative one, else "[days.]hh:mm:ss" (".t" with tenths).
@@ -19,3 +22,10 @@ int To12Hour(int hour);
 // message the text's one "%s" replaced by it (at most 1024 characters; the
 // text is never used as a format).
 QString SaveErrorText(const QString& text, const QString* errorMessage);
+
+// The "Save Error" box of every export: error icon, OK. With an exception,
+// the text's "%s" takes its message. Owned by `owner`, else by the window
+// registered with SetSaveErrorMainWindow; with neither nothing is shown.
+void ReportSaveError(CWnd* owner, const QString& text, const std::exception* error);
+// The main window that owns save-error boxes without an owner of their own.
+void SetSaveErrorMainWindow(CWnd* mainWindow);

@@ -1,6 +1,7 @@
 #include "platform/KnownFolders.h"
 #include "platform/Profile.h"
 #include "shell/AppSettings.h"
+#include "foundation/HPANumber.h"
 
 #include <gtest/gtest.h>
 
@@ -126,4 +127,18 @@ TEST_F(AppSettingsTest, RecentSoundFiles)
     ASSERT_EQ(list.size(), 8);
     EXPECT_EQ(list.first(), "s7.wav");
     EXPECT_EQ(list.last(), "s0.wav");
+}
+
+TEST_F(AppSettingsTest, NumberFormattingFollowsTheSettings)
+{
+    const CHPANumber third = HPAFromDouble(1.0 / 3.0);
+    const QString before = FormatHPANumber(third, -1);
+    {
+        CAppSettings settings;
+        g_nSigDigits = 2;
+        EXPECT_EQ(FormatHPANumber(third, -1), "0.33");
+        g_nSigDigits = 4;
+        EXPECT_EQ(FormatHPANumber(third, -1), "0.3333");
+    }
+    EXPECT_EQ(FormatHPANumber(third, -1), before); // back to the built-in defaults
 }

@@ -1,55 +1,62 @@
 #include "shell/NotifyHub.h"
 
-#include <QObject>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-// A window that records what it hears and may act while handling it.
-class Receiver : public QObject {
-    Q_OBJECT
-public:
-    explicit Receiver(std::vector<std::pair<Receiver*, unsigned>>* log) : m_log(log) {}
-    std::function<void()> onMessage;
-    unsigned lastMessage = 0;
-    qulonglong lastWParam = 0;
-    qlonglong lastLParam = 0;
+using Log = std::vector<std::pair<CWnd*, UINT>>;
 
-public slots:
-    void onHubMessage(uint message, qulonglong wParam, qlonglong lParam)
+// A window that records the hub messages it hears and may act on them.
+class CReceiverWnd : public CWnd {
+public:
+    CReceiverWnd(Log* log, bool create = true) : m_log(log)
     {
-        lastMessage = message;
-        lastWParam = wParam;
-        lastLParam = lParam;
-        m_log->push_back({this, message});
-        if (onMessage)
-            onMessage();
+        if (create) {
+            EXPECT_TRUE(CreateEx(0, "receiver", WS_POPUP, CRect(0, 0, 10, 10), nullptr));
+        }
+    }
+    std::function<void()> onMessage;
+    WPARAM lastWParam = 0;
+    LPARAM lastLParam = 0;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg >= WM_FORMAT_CHANGED && msg <= WM_SHEET_VIEW_CLOSED) {
+            lastWParam = wParam;
+            lastLParam = lParam;
+            m_log->push_back({this, msg});
+            if (onMessage)
+                onMessage();
+            return 0;
+        }
+        return CWnd::WindowProc(msg, wParam, lParam);
     }
 
 private:
-    std::vector<std::pair<Receiver*, unsigned>>* m_log;
+    Log* m_log;
 };
 
 } // namespace
 
 TEST(NotifyHub, BroadcastReachesSubscribersInOrder)
 {
-    std::vector<std::pair<Receiver*, unsigned>> log;
-    Receiver a(&log), b(&log);
+    Log log;
+    CReceiverWnd a(&log), b(&log), noWindow(&log, false);
     CNotifyHub hub;
     hub.SetEvents({WM_SHEETWND_CLOSED, WM_CLOCK_CHANGED, WM_PRINT_SETUP_CHANGED, WM_SHEET_VIEW_CLOSED});
     hub.Subscribe(&a, 1);
+    hub.Subscribe(&noWindow, 1); // no window handle: skipped
     hub.Subscribe(&b, 1);
-    hub.Subscribe(&a, 1); // twice subscribed, twice told
-    hub.Subscribe(&b, 4); // out of range: ignored
+    hub.Subscribe(&a, 1);        // twice subscribed, twice told
+    hub.Subscribe(&b, 4);        // out of range: ignored
     hub.Broadcast(1, 77);
     ASSERT_EQ(log.size(), 3u);
-    EXPECT_EQ(log[0].first, &a);
+    EXPECT_EQ(log[0], (std::pair<CWnd*, UINT>{&a, WM_CLOCK_CHANGED}));
     EXPECT_EQ(log[1].first, &b);
     EXPECT_EQ(log[2].first, &a);
-    EXPECT_EQ(a.lastMessage, unsigned(WM_CLOCK_CHANGED));
     EXPECT_EQ(a.lastWParam, 1u);
     EXPECT_EQ(a.lastLParam, 77);
 
@@ -62,22 +69,28 @@ TEST(NotifyHub, BroadcastReachesSubscribersInOrder)
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].first, &b);
     EXPECT_EQ(log[1].first, &a);
+
+    // A destroyed window is skipped.
+    log.clear();
+    b.DestroyWindow();
+    hub.Broadcast(1, 0);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].first, &a);
 }
 
 TEST(NotifyHub, ReceiversMayLeaveOrDieDuringBroadcast)
 {
-    std::vector<std::pair<Receiver*, unsigned>> log;
+    Log log;
     CNotifyHub hub;
     hub.SetEvents({WM_FORMAT_CHANGED, WM_FORMAT_CHANGED});
-    Receiver a(&log), c(&log), d(&log);
-    auto b = std::make_unique<Receiver>(&log);
-    Receiver* bRaw = b.get();
+    CReceiverWnd a(&log), c(&log), d(&log);
+    auto b = std::make_unique<CReceiverWnd>(&log);
 
-    // a leaves itself, b is destroyed by c's handler... in order a, c, b, d:
-    // a unsubscribes itself and d; c destroys b; b must not be reached.
+    // In order a, c, b, d: a leaves itself and takes d out (moving d to the
+    // other event); c deletes b. Neither b nor d may be reached.
     hub.Subscribe(&a, 0);
     hub.Subscribe(&c, 0);
-    hub.Subscribe(bRaw, 0);
+    hub.Subscribe(b.get(), 0);
     hub.Subscribe(&d, 0);
     a.onMessage = [&] {
         hub.Unsubscribe(&a, 0);
@@ -99,6 +112,5 @@ TEST(NotifyHub, ReceiversMayLeaveOrDieDuringBroadcast)
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1].first, &d);
     EXPECT_EQ(d.lastWParam, 1u);
+    EXPECT_EQ(d.lastLParam, 5);
 }
-
-#include "NotifyHubTest.moc"

@@ -1,5 +1,8 @@
 #include "shell/AppSettings.h"
 #include "shell/TimeText.h"
+#include "foundation/ModeFile.h"
+#include "platform/UiServices.h"
+#include "platform/Wnd.h"
 
 #include <gtest/gtest.h>
 
@@ -119,4 +122,31 @@ TEST(TimeText, SaveErrorTextNeverUsesTheFileNameAsFormat)
     EXPECT_EQ(SaveErrorText("Plain %d text", nullptr), "Plain %d text");
     const QString longMessage(2000, 'x');
     EXPECT_EQ(SaveErrorText("%s", &longMessage).size(), 1024);
+}
+
+TEST(TimeText, SaveErrorBox)
+{
+    std::vector<MessageBoxRequest> shown;
+    const MessageBoxHook old = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        shown.push_back(r);
+        return IDOK;
+    });
+    CWnd owner;
+    ReportSaveError(nullptr, "Could not save.", nullptr); // no owner and no main window: nothing
+    EXPECT_TRUE(shown.empty());
+
+    const CFileException error("No space left on device");
+    ReportSaveError(&owner, "The file 100%s.csv could not be written: %s", &error);
+    SetSaveErrorMainWindow(&owner);
+    ReportSaveError(nullptr, "Plain text", nullptr);
+    SetSaveErrorMainWindow(nullptr);
+    SetMessageBoxHook(old);
+
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].owner, &owner);
+    EXPECT_EQ(shown[0].caption, "Save Error");
+    EXPECT_EQ(shown[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(shown[0].text, "The file 100No space left on device.csv could not be written: %s");
+    EXPECT_EQ(shown[1].owner, &owner);
+    EXPECT_EQ(shown[1].text, "Plain text");
 }
