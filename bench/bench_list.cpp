@@ -6,6 +6,7 @@
 #include "foundation/DrawKit.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
@@ -117,6 +118,8 @@ void BM_QTreeWidget_SortedInsert(benchmark::State& state)
         state.ResumeTiming();
         for (int i = 0; i < kRows; ++i)
             tree->addTopLevelItem(ItemFor(i));
+        // The tree sorts what was added on its next look at its items.
+        benchmark::DoNotOptimize(tree->topLevelItem(0));
     }
 }
 
@@ -151,8 +154,9 @@ void BM_KestrumList_PaintScreen(benchmark::State& state)
     for (int i = 0; i < kRows; ++i)
         list->InsertEntry(-2, RowFor(i), 0);
     list->ScrollToRow(kRows / 2, 1, 0);
+    QImage screen(list->size(), QImage::Format_RGB32);
     for (auto _ : state)
-        list->repaint();
+        list->render(&screen);
 }
 
 void BM_QTreeWidget_PaintScreen(benchmark::State& state)
@@ -161,8 +165,9 @@ void BM_QTreeWidget_PaintScreen(benchmark::State& state)
     for (int i = 0; i < kRows; ++i)
         tree->addTopLevelItem(ItemFor(i));
     tree->scrollToItem(tree->topLevelItem(kRows / 2));
+    QImage screen(tree->size(), QImage::Format_RGB32);
     for (auto _ : state)
-        tree->viewport()->repaint();
+        tree->render(&screen);
 }
 
 } // namespace
