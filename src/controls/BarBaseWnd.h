@@ -26,7 +26,8 @@ class CBarBaseWnd : public CWnd, public ISidebarHost {
 
 public:
     static constexpr int kGap = 10;
-    static constexpr int kScrollBarId = 1;
+    // The scroll bar takes no control id, so that the panels keep theirs.
+    static constexpr int kScrollBarId = 0;
 
     CBarBaseWnd();
     ~CBarBaseWnd() override;

@@ -913,7 +913,11 @@ LRESULT CKestrumListCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return 1;
     case WM_MOUSEWHEEL:
-        return SendMessage(WM_FORWARD_MOUSEWHEEL, wParam, lParam);
+        // A wheel the list does not take goes on to its parent, as an
+        // unhandled wheel does.
+        if (const LRESULT taken = SendMessage(WM_FORWARD_MOUSEWHEEL, wParam, lParam))
+            return taken;
+        return CKestrumWnd::WindowProc(msg, wParam, lParam);
     case WM_FORWARD_MOUSEWHEEL: {
         if (!IsScrollBarShown())
             return 0;
