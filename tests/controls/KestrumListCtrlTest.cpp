@@ -311,3 +311,46 @@ TEST_F(KestrumListWindow, DragAboveTheRowsScrollsFasterFurtherAway)
 }
 
 } // namespace
+
+namespace {
+
+TEST(KestrumListTwoLineRows, TitleLineColourBoxAndSpanBand)
+{
+    RecorderWnd parent;
+    ShowTopLevel(parent, 320, 300);
+    TestList list;
+    list.m_bTwoLineRows = 1;
+    list.m_bColourBoxes = 1;
+    list.SetColumnCount(3);
+    list.SetColumns(kColumns);
+    list.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &parent, 5);
+    CKestrumListEntry plain(3);
+    plain.m_strTitle = QStringLiteral("Timer");
+    plain.m_crBox = RGB(255, 0, 0);
+    list.InsertEntry(-2, plain, 0);
+    CKestrumListEntry note(3);
+    note.m_nSpanColumn = 1;
+    note.m_cells[1] = QStringLiteral("a note");
+    list.InsertEntry(-2, note, 0);
+    list.Layout(300);
+    QApplication::processEvents();
+
+    const int lh = list.m_nLineHeight;
+    ASSERT_EQ(list.GetRowHeight(), 2 * lh);
+    const int top0 = list.GetHeaderRect().bottom;
+    const int top1 = top0 + 2 * lh;
+    auto pixel = [&](int x, int y) { return FromQColor(list.grab().toImage().pixelColor(x, y)); };
+    EXPECT_EQ(pixel(list.m_nHorzInset + 1, top0 + 5), RGB(255, 0, 0)); // colour box
+    EXPECT_EQ(pixel(290, top0 + 2), KitColour(44));                   // title line
+    EXPECT_EQ(pixel(290, top0 + lh + 2), KitColour(45));              // cell line
+    EXPECT_EQ(pixel(290, top1 + 2), KitColour(54));                   // span band, title line
+    EXPECT_EQ(pixel(290, top1 + lh + 2), KitColour(54));              // and the span cell's line
+    EXPECT_EQ(pixel(20, top1 + lh + 2), KitColour(54));
+
+    // A click on the second line picks the second row; its band turns 55.
+    QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(150, top1 + lh + 3));
+    EXPECT_EQ(list.GetCurSel(), 1);
+    EXPECT_EQ(pixel(290, top1 + 2), KitColour(55));
+}
+
+} // namespace
