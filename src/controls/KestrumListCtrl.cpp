@@ -548,7 +548,10 @@ void CKestrumListCtrl::OnPaint()
     }
     CRect footer;
     GetFooterRect(&footer);
-    dc.FillSolidRect(0, footer.top - 1, GetClientRect().Width(), 1, KitColour(49));
+    const CRect client = GetClientRect();
+    if (client.bottom > footer.bottom) // a window taller than its rows
+        dc.FillSolidRect(CRect(0, footer.bottom, client.right, client.bottom), KitColour(35));
+    dc.FillSolidRect(0, footer.top - 1, client.Width(), 1, KitColour(49));
     DrawBackground(&dc);
 
     CRect list;
@@ -883,8 +886,9 @@ BOOL CKestrumListCtrl::PreTranslateMessage(MSG* msg)
         case VK_RIGHT:
         case VK_DOWN: {
             SyncGeometry();
-            const int target = KeyTargetRow(vk);
-            if (target != GetCurrentRow())
+            bool moves = false;
+            const int target = KeyTargetRow(vk, &moves);
+            if (moves)
                 SetCurSel(target, 1, 1, 1);
             return TRUE;
         }

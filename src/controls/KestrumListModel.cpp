@@ -526,9 +526,11 @@ int CKestrumListModel::DropPositionAtY(int y) const
     return std::clamp(pos, 0, LastFullyVisibleRow() + 1);
 }
 
-int CKestrumListModel::KeyTargetRow(UINT vk) const
+int CKestrumListModel::KeyTargetRow(UINT vk, bool* moves) const
 {
     const int current = m_nCurrentRow;
+    if (moves)
+        *moves = false;
     int target = current;
     switch (vk) {
     case VK_PRIOR: target = current - GetRowsPerPage() + 1; break;
@@ -541,9 +543,11 @@ int CKestrumListModel::KeyTargetRow(UINT vk) const
     case VK_DOWN: target = current + 1; break;
     default: return current;
     }
-    if (target == current || GetRowCount() == 0)
+    if (target == current)
         return current;
-    return std::clamp(target, 0, GetRowCount() - 1);
+    if (moves)
+        *moves = true;
+    return GetRowCount() == 0 ? -1 : std::clamp(target, 0, GetRowCount() - 1);
 }
 
 int CKestrumListModel::SmoothScrollStep(int pending)

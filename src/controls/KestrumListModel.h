@@ -229,10 +229,11 @@ public:
     int RowAtY(int y) const;
     // The gap nearest a client y inside the rows area during a row drag.
     int DropPositionAtY(int y) const;
-    // The row that a navigation key leads to from the current row; the
-    // current row itself when the key does not move (or is not a navigation
-    // key). Virtual-key codes.
-    int KeyTargetRow(UINT vk) const;
+    // The row that a navigation key leads to from the current row, clamped
+    // to the rows; the current row itself when the key does not move (or is
+    // not a navigation key). *moves tells whether the key aimed elsewhere
+    // than the current row (before clamping). Virtual-key codes.
+    int KeyTargetRow(UINT vk, bool* moves = nullptr) const;
     // One smooth-scrolling tick: the part of the pending distance covered
     // now (40 %, at least one pixel, towards zero).
     static int SmoothScrollStep(int pending);

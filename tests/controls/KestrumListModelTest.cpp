@@ -365,6 +365,14 @@ TEST_F(KestrumListGeometry, PagingAndNavigationKeys)
         list.SetCurrentRow(c.current);
         EXPECT_EQ(list.KeyTargetRow(c.vk), c.target) << c.current << " key " << c.vk;
     }
+    // Up on the first row still aims above it (the list then shows row 0
+    // again); a key that is no navigation key does not.
+    bool moves = false;
+    list.SetCurrentRow(0);
+    EXPECT_EQ(list.KeyTargetRow(VK_UP, &moves), 0);
+    EXPECT_TRUE(moves);
+    EXPECT_EQ(list.KeyTargetRow('A', &moves), 0);
+    EXPECT_FALSE(moves);
 }
 
 TEST_F(KestrumListGeometry, VisibleRowsAndDropGaps)
