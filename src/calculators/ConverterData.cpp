@@ -3,6 +3,7 @@
 #include "calculators/DataFileSupport.h"
 #include "foundation/ControlFile.h"
 #include "foundation/DataFolders.h"
+#include "foundation/LoadErrDlg.h"
 #include "foundation/HPAMath.h"
 #include "foundation/ModeFile.h"
 
@@ -95,7 +96,7 @@ void CConverterData::ShowLoadError(bool newerVersion)
     error.kind = QStringLiteral("Converter");
     error.newerVersion = newerVersion;
     error.corrupt = !newerVersion;
-    error.link = QString::fromLatin1(kConverterFilesLink);
+    error.link = LoadErrLinkForKind(error.kind);
     ReportDataLoadError(error);
 }
 

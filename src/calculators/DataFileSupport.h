@@ -55,7 +55,3 @@ DataLoadErrorHandler SetDataLoadErrorHandler(DataLoadErrorHandler handler);
 void ReportDataLoadError(const CDataLoadError& error);
 // The default: the load-error dialog, shown modally.
 void ShowDataLoadErrorDialog(const CDataLoadError& error);
-
-// Pages of the maker that the load-error dialog links to.
-inline constexpr char kElementFilesLink[] = "https://www.halvoren.com/kestrum/elements";
-inline constexpr char kConverterFilesLink[] = "https://www.halvoren.com/kestrum/converters";

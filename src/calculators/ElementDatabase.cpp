@@ -3,6 +3,7 @@
 #include "calculators/DataFileSupport.h"
 #include "foundation/ControlFile.h"
 #include "foundation/DataFolders.h"
+#include "foundation/LoadErrDlg.h"
 #include "foundation/ModeFile.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ void CElementDatabase::ShowLoadError(bool newerVersion)
     error.kind = QStringLiteral("Elements");
     error.newerVersion = newerVersion;
     error.corrupt = !newerVersion;
-    error.link = QString::fromLatin1(kElementFilesLink);
+    error.link = LoadErrLinkForKind(error.kind);
     ReportDataLoadError(error);
 }
 
