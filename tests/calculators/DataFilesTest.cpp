@@ -5,7 +5,9 @@
 #include "calculators/ConverterData.h"
 #include "calculators/ElementDatabase.h"
 #include "foundation/ControlFile.h"
+#include "foundation/DataFolders.h"
 #include "foundation/ModeFile.h"
+#include "platform/KnownFolders.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -327,4 +329,40 @@ TEST(DataFiles, EveryGeneratedFileLoads)
     expected.sort();
     EXPECT_EQ(found, expected);
     EXPECT_TRUE(recorder.errors.empty());
+}
+
+TEST(DataFiles, ProcessWideListsFromTheDataFolders)
+{
+    // The program's data folder is where the build generated its files; the
+    // user's copy of one category hides the program's.
+    KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, GeneratedDataDir());
+    const QString user = KnownFolders::Documents() + "/" + USER_DATA_FOLDER_NAME + "/Converter Calculator";
+    QDir().mkpath(user);
+    QFile::remove(user + "/Length.conv");
+    ASSERT_TRUE(QFile::copy(ConverterPath("Length"), user + "/Length.conv"));
+    LoadErrorRecorder recorder;
+
+    EXPECT_EQ(BuildElementDatabaseList(), 1);
+    EXPECT_EQ(BuildElementDatabaseList(), 0);
+    CElementDatabaseList& elements = ElementDatabaseList();
+    ASSERT_EQ(elements.Count(), 2);
+    EXPECT_EQ(elements.At(0)->Info().path, AminoAcidPath());
+    EXPECT_EQ(elements.At(1)->Info().path, DefaultPeriodicTablePath());
+    EXPECT_EQ(elements.DefaultIndex(), 1);
+    EXPECT_EQ(elements.PeriodicTableIndex(), 1);
+    EXPECT_TRUE(elements.At(1)->IsLoaded());
+    EXPECT_FALSE(elements.At(0)->IsLoaded());
+    EXPECT_EQ(FindElementDatabase("C:\\Data\\Amino Acid Residues.elem"), elements.At(0));
+
+    EXPECT_EQ(BuildConverterList(), 1);
+    EXPECT_EQ(BuildConverterList(), 0);
+    QStringList texts;
+    for (int i = 0; i < ConverterList().Count(); ++i)
+        texts << GetConverterData(i)->CategoryText();
+    EXPECT_EQ(texts, (QStringList{"Length", "Amount of Substance", "Angle", "Area", "Energy", "Mass", "Power",
+                                  "Pressure", "Speed", "Temperature", "Time", "Volume"}));
+    EXPECT_EQ(GetConverterData(0)->Info().path, user + "/Length.conv");
+    EXPECT_EQ(GetConverterData(12), nullptr);
+    EXPECT_TRUE(recorder.errors.empty());
+    KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QString());
 }
