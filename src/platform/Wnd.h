@@ -429,6 +429,7 @@ private:
     void TearDown(bool fromDestructor);
     void SendSizeAndMoveIfChanged();
     void ApplyWindowFlags(CWnd* parent);
+    void ApplyFocusPolicy();
 
     std::atomic<HWND> m_hWnd{nullptr};
     UINT m_nID = 0;
