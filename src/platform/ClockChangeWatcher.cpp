@@ -26,9 +26,9 @@ CClockChangeWatcher::~CClockChangeWatcher()
 // An absolute expiry far away, cancelled by the kernel whenever the clock is set.
 void CClockChangeWatcher::Arm()
 {
-    itimerspec spec{};
-    spec.it_value.tv_sec = INT32_MAX;
-    if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0) {
+    itimerspec expiry{};
+    expiry.it_value.tv_sec = INT32_MAX;
+    if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &expiry, nullptr) != 0) {
         if (m_notifier) m_notifier->setEnabled(false);
         ::close(m_fd);
         m_fd = -1;
