@@ -78,6 +78,13 @@ protected:
             out << list.GetEntry(i).m_cells[c];
         return out;
     }
+    // A double click as the mouse makes it: the double-click press, then
+    // its release (which also clears the test library's button state).
+    void DoubleClick(QPoint at)
+    {
+        QTest::mouseDClick(&list, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(&list, Qt::LeftButton, {}, at);
+    }
     void Wheel(int delta, QPoint at)
     {
         QWheelEvent ev(at, list.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
@@ -147,10 +154,10 @@ TEST_F(KestrumListWindow, RowCheckEmptyAndDoubleClicks)
     QTest::mouseClick(&list, Qt::RightButton, {}, RowPoint(6, 100));
     EXPECT_EQ(list.clicks.back(), std::make_pair(6, 0));
 
-    QTest::mouseDClick(&list, Qt::LeftButton, {}, RowPoint(2, 100));
+    DoubleClick(RowPoint(2, 100));
     EXPECT_EQ(list.doubleClicks, std::vector<int>{2});
     list.m_bCheckOnActivate = 1;
-    QTest::mouseDClick(&list, Qt::LeftButton, {}, RowPoint(2, 100));
+    DoubleClick(RowPoint(2, 100));
     EXPECT_EQ(list.GetEntry(2).m_cells[0], "C");
     EXPECT_EQ(list.doubleClicks.size(), 1u);
 
@@ -178,7 +185,7 @@ TEST_F(KestrumListWindow, DividerDragDoubleClickAndRightClick)
     QTest::mouseClick(&list, Qt::RightButton, {}, RowPoint(2, 252));
     EXPECT_EQ(list.clicks.size(), clicks); // on a divider: nothing
 
-    QTest::mouseDClick(&list, Qt::LeftButton, {}, QPoint(252, y));
+    DoubleClick(QPoint(252, y));
     EXPECT_EQ(list.GetColumn(1).width, 160);
     EXPECT_EQ(list.GetColumn(2).width, 200);
 
