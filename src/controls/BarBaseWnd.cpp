@@ -1,5 +1,7 @@
 #include "controls/BarBaseWnd.h"
 
+#include "resources/ProductLinks.h"
+
 #include "controls/KestrumLink.h"
 #include "controls/KestrumWnd.h"
 #include "controls/ListMessages.h"
@@ -285,11 +287,13 @@ const char* const CNoneBar::kLinkCaptions[3] = {
     "Download Converters",
     "Download Elements Databases",
 };
-const char* const CNoneBar::kLinkAddresses[3] = {
-    "https://www.halvoren-rovidizozo.example/",
-    "https://www.halvoren-rovidizozo.example/kestrum/converters",
-    "https://www.halvoren-rovidizozo.example/kestrum/elements",
-};
+QString CNoneBar::LinkAddress(int index)
+{
+    static const char* const kinds[3] = {nullptr, "converter", "elements"};
+    if (index <= 0 || index >= 3)
+        return QString::fromLatin1(KESTRUM_HOME_URL);
+    return QString::fromLatin1(KESTRUM_DOWNLOAD_URL) + QLatin1Char('/') + QLatin1String(kinds[index]);
+}
 
 CNoneBar::CNoneBar()
 {
@@ -307,7 +311,7 @@ int CNoneBar::OnCreate(LPCREATESTRUCT cs)
         m_links[i] = std::make_unique<CKestrumLink>();
         m_links[i]->m_crBackground = KitColour(35);
         m_links[i]->m_crText = KitColour(12);
-        m_links[i]->Create(QString::fromUtf8(kLinkCaptions[i]), QString::fromUtf8(kLinkAddresses[i]), this, FALSE);
+        m_links[i]->Create(QString::fromUtf8(kLinkCaptions[i]), LinkAddress(i), this, FALSE);
     }
     return 0;
 }

@@ -103,7 +103,8 @@ public:
     CKestrumLink* GetLink(int i) const { return m_links[i].get(); }
 
     static const char* const kLinkCaptions[3];
-    static const char* const kLinkAddresses[3];
+    // The address of link 0 (home page), 1 (converters) or 2 (element databases).
+    static QString LinkAddress(int index);
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

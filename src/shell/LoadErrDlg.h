@@ -5,11 +5,10 @@
 #include "controls/KestrumLink.h"
 #include "foundation/DataLoadError.h"
 #include "platform/Dialog.h"
+#include "resources/ProductLinks.h"
 
 #include <QString>
 
-// The maker's download pages.
-inline constexpr char KESTRUM_DOWNLOAD_URL[] = "https://www.halvoren.com/kestrum/download";
 // The page for data files of a kind ("Converter", "Elements", "Gateway", "Notifiers").
 QString LoadErrLinkForKind(const QString& kind);
 
