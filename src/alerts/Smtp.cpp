@@ -747,7 +747,8 @@ std::string CSmtp::BuildHeader(bool utf8) const
     h += "\r\n";
     // Blind recipients are delivered by the envelope alone: writing them
     // into the header would show them to every recipient.
-    h += "Subject: " + (utf8 ? EncodeHeaderWord(m_subject) : m_subject) + "\r\n";
+    h += "Subject: " + (m_subject.empty() ? std::string(" ") : utf8 ? EncodeHeaderWord(m_subject) : m_subject) +
+         "\r\n";
     h += "MIME-Version: 1.0\r\n";
     h += std::string("Content-type: text/plain; charset=\"") + (utf8 ? "UTF-8" : "US-ASCII") + "\"\r\n";
     h += std::string("Content-Transfer-Encoding: ") + (utf8 ? "quoted-printable" : "7bit") + "\r\n";

@@ -1,6 +1,8 @@
 #include "LoopbackSmtp.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTcpServer>
@@ -81,6 +83,18 @@ QList<QJsonObject> LoopbackSmtp::Entries(quint16 port) const
         const QJsonObject o = QJsonDocument::fromJson(line).object();
         if (port == 0 || o.value("port").toInt() == port)
             list << o;
+    }
+    return list;
+}
+
+QList<QJsonObject> LoopbackSmtp::WaitForEntries(quint16 port, int n) const
+{
+    QElapsedTimer t;
+    t.start();
+    QList<QJsonObject> list = Entries(port);
+    while (list.size() < n && t.elapsed() < 5000) {
+        QThread::msleep(10);
+        list = Entries(port);
     }
     return list;
 }

@@ -59,7 +59,8 @@ class Handler:
             "rcpt_tos": envelope.rcpt_tos,
             "login": (session.login_data.decode() if isinstance(session.login_data, bytes)
                       else session.login_data),
-            "tls": session.ssl is not None,
+            "tls": (session.ssl is not None
+                    or server.transport.get_extra_info("ssl_object") is not None),
             "data": base64.b64encode(envelope.original_content).decode(),
         })
         return "250 OK"
@@ -68,20 +69,20 @@ class Handler:
         login = auth_data.login.decode()
         ok = USERS.get(login) == auth_data.password.decode()
         record(self.log, {"port": self.port, "auth": mechanism, "login": login, "ok": ok})
-        return AuthResult(success=ok, auth_data=auth_data)
+        return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
     @auth_mechanism("CRAM-MD5")
     async def auth_CRAM__MD5(self, server, args):
         challenge = "<%s.%d@kestrum.test>" % (secrets.token_hex(6), os.getpid())
         answer = await server.challenge_auth(challenge)
         if answer is MISSING:
-            return AuthResult(success=False)
+            return AuthResult(success=False, handled=False)
         login, _, digest = answer.decode().rpartition(" ")
         password = USERS.get(login, "")
         expected = hmac.new(password.encode(), challenge.encode(), hashlib.md5).hexdigest()
         ok = login in USERS and hmac.compare_digest(expected, digest)
         record(self.log, {"port": self.port, "auth": "CRAM-MD5", "login": login, "ok": ok})
-        return AuthResult(success=ok, auth_data=LoginPassword(login.encode(), b""))
+        return AuthResult(success=ok, handled=False, auth_data=LoginPassword(login.encode(), b""))
 
     @auth_mechanism("DIGEST-MD5")
     async def auth_DIGEST__MD5(self, server, args):
@@ -90,7 +91,7 @@ class Handler:
         challenge += 'nonce="%s",qop="auth",charset=utf-8,algorithm=md5-sess' % nonce
         answer = await server.challenge_auth(challenge)
         if answer is MISSING:
-            return AuthResult(success=False)
+            return AuthResult(success=False, handled=False)
         fields = {m.group(1): (m.group(3) if m.group(3) is not None else m.group(4))
                   for m in re.finditer(r'([\w-]+)=("([^"]*)"|([^,]*))', answer.decode())}
         login = fields.get("username", "")
@@ -109,12 +110,12 @@ class Handler:
         record(self.log, {"port": self.port, "auth": "DIGEST-MD5", "login": login, "ok": ok,
                           "fields": fields})
         if not ok:
-            return AuthResult(success=False)
+            return AuthResult(success=False, handled=False)
         ha2r = h((":" + fields.get("digest-uri", "")).encode())
         rspauth = h(("%s:%s:%s:%s:%s:%s" % (ha1, nonce, fields.get("nc"), fields.get("cnonce"),
                                             fields.get("qop"), ha2r)).encode())
         if await server.challenge_auth("rspauth=" + rspauth) is MISSING:
-            return AuthResult(success=False)
+            return AuthResult(success=False, handled=False)
         return AuthResult(success=True, auth_data=LoginPassword(login.encode(), b""))
 
 
