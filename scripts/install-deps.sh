@@ -8,7 +8,7 @@ packages=(
   libssl-dev libsdl2-mixer-dev libespeak-ng-dev espeak-ng-data
   libgtest-dev libbenchmark-dev
   fonts-liberation
-  python3 python3-aiosmtpd openssl
+  python3 python3-aiosmtpd openssl dbus-daemon
   clang libclang-rt-dev
 )
 if [[ "${1:-}" == "--run" ]]; then

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/KnownFolders.h"
 #include "platform/Profile.h"
 
 #include <memory>
@@ -20,6 +21,9 @@ QString ScratchDir()
 void IsolateProfile()
 {
     Profile::SetDirectoryForTesting(ScratchDir() + QStringLiteral("/profile"));
+    // Keys, caches and user data folders stay in the scratch folder too.
+    KnownFolders::SetForTesting(KnownFolders::Folder::LocalAppData, ScratchDir() + QStringLiteral("/appdata"));
+    KnownFolders::SetForTesting(KnownFolders::Folder::Documents, ScratchDir() + QStringLiteral("/documents"));
 }
 
 } // namespace TestSupport

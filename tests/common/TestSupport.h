@@ -7,7 +7,8 @@
 
 namespace TestSupport {
 
-// Points the registry profile at a fresh temporary folder for this process.
+// Points the registry profile, local application data and Documents at a
+// fresh temporary folder for this process.
 void IsolateProfile();
 // The temporary folder of this process (profile, scratch files).
 QString ScratchDir();

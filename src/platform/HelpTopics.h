@@ -1,0 +1,33 @@
+#pragma once
+// Help: one HTML page per help context id in the help folder of the program's
+// data, opened in the user's browser.
+//
+//     <program data>/help/<context id in lower-case hexadecimal>.html
+//     <program data>/help/index.html        the table of contents
+//
+// e.g. context 0x10080 is "help/10080.html". Only regular files inside the
+// help folder are opened (a link that leads outside is refused).
+//
+// User-interface thread only.
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+
+namespace HelpTopics {
+
+QString HelpFolder();
+// The page of `contextId`, or an empty string when there is none.
+QString TopicPage(uint32_t contextId);
+
+// Opens the page of `contextId`; false when there is no page or it cannot
+// be opened (the caller then shows the contents).
+bool ShowTopic(uint32_t contextId);
+bool ShowContents();
+
+// Tests: receives the URL that would open the browser; answers whether it
+// opened. Empty function: the desktop's own opener.
+void SetOpenerForTesting(std::function<bool(const QUrl&)> opener);
+
+} // namespace HelpTopics
