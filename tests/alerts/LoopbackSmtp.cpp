@@ -34,6 +34,18 @@ bool LoopbackSmtp::Start(const QStringList& modes)
     m_dir = std::make_unique<QTemporaryDir>();
     if (!MakeCertificate("cert") || !MakeCertificate("other"))
         return false;
+    // A probed free port can be taken by another test process before the
+    // server binds it: try again with new ports.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (StartServers(modes))
+            return true;
+        Stop();
+    }
+    return false;
+}
+
+bool LoopbackSmtp::StartServers(const QStringList& modes)
+{
     QStringList args{QStringLiteral(KESTRUM_SOURCE_DIR "/tests/alerts/smtp_server.py"),
                      "--log", m_dir->filePath("log.jsonl"),
                      "--cert", m_dir->filePath("cert.pem"), "--key", m_dir->filePath("cert-key.pem")};

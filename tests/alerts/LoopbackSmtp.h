@@ -37,6 +37,7 @@ public:
 
 private:
     bool MakeCertificate(const QString& name);
+    bool StartServers(const QStringList& modes);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QProcess> m_process;
