@@ -22,3 +22,50 @@ struct CSmtpHostInfo {
         return m_port != 0 && !m_server.isEmpty() && !m_email.isEmpty() && !m_password.isEmpty();
     }
 };
+
+class CWnd;
+
+// Message sent to the windows that follow the account when it changes.
+constexpr unsigned WM_EMAIL_SETTINGS_CHANGED = 0x5F7;
+
+struct SmtpPreset {
+    const char* server;
+    int port;
+    int securityType;
+};
+// "Use Gmail", "Use Yahoo!", "Use Hotmail".
+extern const SmtpPreset kSmtpPresets[3];
+
+// The one holder of the SMTP account, kept in the profile section
+// "SMTP Host Info"; the password only in protected form ("ServerInfo").
+class CEmailSettings {
+public:
+    static constexpr const char* kSection = "SMTP Host Info";
+    // The text the protection entropy is made from, unless the section's
+    // "ProtectionEntropy" value gives another.
+    static constexpr const char* kDefaultEntropyText = "Halvoren Kestrum SMTP Host Info";
+
+    CEmailSettings();
+
+    void Load();
+    void Save();
+    // Replaces the account, tells every subscriber (WM_EMAIL_SETTINGS_CHANGED
+    // by a sent message), then saves.
+    void SetHostInfo(const CSmtpHostInfo& info);
+    const CSmtpHostInfo& HostInfo() const { return m_info; }
+
+    // byte i = text[i] ^ text[i + 1]; the last byte is the last character.
+    static QByteArray MakeEntropy(const QByteArray& text);
+    QByteArray Entropy() const;
+
+    void Subscribe(CWnd* wnd);
+    void Unsubscribe(CWnd* wnd);
+
+    // Message boxes of Save (exclamation icon); tests replace it.
+    std::function<void(const QString&)> m_showMessage;
+
+    CSmtpHostInfo m_info;
+
+private:
+    std::vector<CWnd*> m_subscribers;
+};
