@@ -11,10 +11,12 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -457,20 +459,46 @@ void CSmtp::ReadReply(int row)
     throw ECSmtp(r.errorCode);
 }
 
+namespace {
+
+// One client context per CA file for the whole run: loading the system trust
+// store costs far more than a handshake. OpenSSL 3 contexts are reference
+// counted and safe to share between threads; they live until the process ends.
+SSL_CTX* SharedTlsContext(const std::string& caFile)
+{
+    static std::mutex lock;
+    static std::map<std::string, SSL_CTX*> contexts;
+    std::lock_guard guard(lock);
+    auto it = contexts.find(caFile);
+    if (it != contexts.end())
+        return it->second;
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    if (!ctx)
+        return nullptr;
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    if (SSL_CTX_set_default_verify_paths(ctx) != 1)
+        ERR_clear_error();
+    if (!caFile.empty() && SSL_CTX_load_verify_locations(ctx, caFile.c_str(), nullptr) != 1) {
+        ERR_clear_error();
+        SSL_CTX_free(ctx);
+        return nullptr;
+    }
+    SSL_CTX_set_mode(ctx, SSL_MODE_AUTO_RETRY);
+    contexts.emplace(caFile, ctx);
+    return ctx;
+}
+
+} // namespace
+
 void CSmtp::CreateTlsContext()
 {
     if (m_ctx)
         return;
-    m_ctx = SSL_CTX_new(TLS_client_method());
+    m_ctx = SharedTlsContext(m_caFile);
     if (!m_ctx)
         throw ECSmtp(414);
-    SSL_CTX_set_min_proto_version(m_ctx, TLS1_2_VERSION);
-    SSL_CTX_set_verify(m_ctx, SSL_VERIFY_PEER, nullptr);
-    if (SSL_CTX_set_default_verify_paths(m_ctx) != 1)
-        ERR_clear_error();
-    if (!m_caFile.empty() && SSL_CTX_load_verify_locations(m_ctx, m_caFile.c_str(), nullptr) != 1)
-        throw ECSmtp(414);
-    SSL_CTX_set_mode(m_ctx, SSL_MODE_AUTO_RETRY);
+    SSL_CTX_up_ref(m_ctx);
 }
 
 void CSmtp::TlsHandshake()
@@ -555,6 +583,10 @@ bool CSmtp::OpenConnection(const std::string& server, uint16_t port, int securit
         m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (m_socket < 0)
             throw ECSmtp(106);
+        // Every command waits for its reply, so small writes must not wait for
+        // the peer's delayed acknowledgement.
+        const int one = 1;
+        setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         const int flags = fcntl(m_socket, F_GETFL, 0);
         if (flags < 0 || fcntl(m_socket, F_SETFL, flags | O_NONBLOCK) < 0)
             throw ECSmtp(108);

@@ -55,7 +55,8 @@ bool LoopbackSmtp::StartServers(const QStringList& modes)
         args << QString("%1:%2").arg(mode).arg(port);
     }
     m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    // Kept in a file: an unread pipe would stall the server once full.
+    m_process->setStandardErrorFile(m_dir->filePath("server.err"));
     // Debian's interpreter, where python3-aiosmtpd lives.
     const QString python = QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     m_process->start(python, args);
@@ -66,7 +67,9 @@ bool LoopbackSmtp::StartServers(const QStringList& modes)
     QByteArray out;
     while (!out.contains("READY\n")) {
         if (!m_process->waitForReadyRead(20000)) {
-            m_error = "server did not come up: " + QString::fromUtf8(m_process->readAllStandardError());
+            QFile err(m_dir->filePath("server.err"));
+            err.open(QIODevice::ReadOnly);
+            m_error = "server did not come up: " + QString::fromUtf8(err.readAll());
             return false;
         }
         out += m_process->readAllStandardOutput();

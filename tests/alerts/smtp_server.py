@@ -57,8 +57,8 @@ class Handler:
             "port": self.port,
             "mail_from": envelope.mail_from,
             "rcpt_tos": envelope.rcpt_tos,
-            "login": (session.login_data.decode() if isinstance(session.login_data, bytes)
-                      else session.login_data),
+            "login": (session.auth_data.login.decode()
+                      if isinstance(session.auth_data, LoginPassword) else None),
             "tls": (session.ssl is not None
                     or server.transport.get_extra_info("ssl_object") is not None),
             "data": base64.b64encode(envelope.original_content).decode(),
