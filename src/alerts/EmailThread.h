@@ -4,7 +4,7 @@
 // queue (CEmailViewMan); the send manager (CEmailMan) fills in the account
 // fields when the job is released and a send thread turns it into one message.
 #include "alerts/SmtpHostInfo.h"
-#include "platform/Clock.h"
+#include "foundation/MsTime.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,11 +58,11 @@ public:
     QString m_senderName;
     QString m_tlsCaFile;
     QString m_body;
-    ClockReading m_due;
+    CMsTime m_due;
 };
 
 // Earlier-than on due times: seconds, then milliseconds.
-inline bool DueBefore(const ClockReading& a, const ClockReading& b)
+inline bool DueBefore(const CMsTime& a, const CMsTime& b)
 {
     return a.seconds < b.seconds || (a.seconds == b.seconds && a.milliseconds < b.milliseconds);
 }

@@ -10,7 +10,7 @@ namespace {
 
 std::atomic<unsigned> g_queueCounter{1100};
 
-int64_t Ms(const ClockReading& t) { return t.TotalMilliseconds(); }
+int64_t Ms(const CMsTime& t) { return t.seconds * 1000 + t.milliseconds; }
 
 } // namespace
 
@@ -39,8 +39,8 @@ void CEmailViewMan::DeleteSelfIfOrphaned()
         m_manager->DeleteViewMan(this);
 }
 
-void CEmailViewMan::AddEmail(CEmailThread* job, ClockReading due, const void* sourceWnd, int64_t sourceWndId,
-                             ClockReading& latest)
+void CEmailViewMan::AddEmail(CEmailThread* job, CMsTime due, const void* sourceWnd, int64_t sourceWndId,
+                             CMsTime& latest)
 {
     auto* entry = new CEmailEntry{sourceWnd, sourceWnd ? sourceWndId : 0, job};
     job->m_due = due;
@@ -53,8 +53,8 @@ void CEmailViewMan::AddEmail(CEmailThread* job, ClockReading due, const void* so
         return;
     }
 
-    latest = ClockReading{};
-    auto raise = [&latest](const ClockReading& t) {
+    latest = CMsTime{};
+    auto raise = [&latest](const CMsTime& t) {
         if (DueBefore(latest, t))
             latest = t;
     };
@@ -76,7 +76,7 @@ void CEmailViewMan::AddEmail(CEmailThread* job, ClockReading due, const void* so
 
     if (partner != m_entries.end()) {
         CEmailEntry* p = *partner;
-        const ClockReading dueBefore = p->m_job->m_due;
+        const CMsTime dueBefore = p->m_job->m_due;
         p->m_job->Merge(*job);
         raise(p->m_job->m_due);
         delete job;
@@ -112,7 +112,7 @@ void CEmailViewMan::SendDue()
         DeleteSelfIfOrphaned();
         return;
     }
-    const ClockReading now = ClockNow();
+    const CMsTime now = CMsTime::Now();
     if (DueBefore(now, m_entries.front()->m_job->m_due)) {
         ScheduleNext();
         return;
@@ -151,7 +151,7 @@ void CEmailViewMan::ScheduleNext()
     int64_t next = Ms(m_entries.front()->m_job->m_due);
     if (m_sendsInWindow >= kSendsPerWindow && Ms(m_windowStart) + kRateWindowMs > next)
         next = Ms(m_windowStart) + kRateWindowMs;
-    const int64_t now = Ms(ClockNow());
+    const int64_t now = Ms(CMsTime::Now());
     const uint32_t delay = now < next ? uint32_t(std::min<int64_t>(next - now, 4294967295LL)) : 0;
     m_activeTimer = m_manager->SetQueueTimer(m_id, delay);
 }

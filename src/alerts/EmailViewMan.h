@@ -3,7 +3,7 @@
 // order, merged with an equal waiting job of the same window, released to the
 // send manager at most 5 within 30000 ms. Driven by the main-frame timer whose
 // id is the queue's id. User-interface thread only.
-#include "platform/Clock.h"
+#include "foundation/MsTime.h"
 
 #include <cstdint>
 #include <list>
@@ -28,8 +28,7 @@ public:
     CEmailViewMan& operator=(const CEmailViewMan&) = delete;
 
     // Takes the job; latest: in/out latest due time among this window's queued jobs.
-    void AddEmail(CEmailThread* job, ClockReading due, const void* sourceWnd, int64_t sourceWndId,
-                  ClockReading& latest);
+    void AddEmail(CEmailThread* job, CMsTime due, const void* sourceWnd, int64_t sourceWndId, CMsTime& latest);
     void SendDue();
     void ScheduleNext();
     void SendAll();
@@ -43,7 +42,7 @@ public:
     const std::list<CEmailEntry*>& Entries() const { return m_entries; }
 
     // Also written by the past-alerts dialog.
-    ClockReading m_windowStart;
+    CMsTime m_windowStart;
     int m_sendsInWindow = 0;
     uintptr_t m_activeTimer = 0;
     int m_held = 0;

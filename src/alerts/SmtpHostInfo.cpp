@@ -3,6 +3,7 @@
 #include "platform/DataProtection.h"
 #include "platform/DebugLog.h"
 #include "platform/Profile.h"
+#include "foundation/HubMessages.h"
 #include "platform/Wnd.h"
 
 #include <QMessageBox>
@@ -26,6 +27,7 @@ CEmailSettings::CEmailSettings()
     m_info.m_server = QString::fromLatin1(kSmtpPresets[0].server);
     m_info.m_port = 587;
     m_info.m_securityType = 1;
+    m_hub.SetEvents({WM_EMAIL_SETTINGS_CHANGED});
     m_showMessage = [](const QString& text) { QMessageBox::warning(nullptr, QStringLiteral("Kestrum"), text); };
 }
 
@@ -99,18 +101,6 @@ void CEmailSettings::SetHostInfo(const CSmtpHostInfo& info)
     m_info = info;
     if (m_info.m_tlsCaFile.isEmpty())
         m_info.m_tlsCaFile = caFile;
-    const std::vector<CWnd*> subscribers = m_subscribers;
-    for (CWnd* w : subscribers)
-        if (w && w->GetSafeHwnd())
-            w->SendMessage(WM_EMAIL_SETTINGS_CHANGED, 0, 0);
+    m_hub.Broadcast(0, 0);
     Save();
-}
-
-void CEmailSettings::Subscribe(CWnd* wnd) { m_subscribers.push_back(wnd); }
-
-void CEmailSettings::Unsubscribe(CWnd* wnd)
-{
-    auto it = std::find(m_subscribers.begin(), m_subscribers.end(), wnd);
-    if (it != m_subscribers.end())
-        m_subscribers.erase(it);
 }

@@ -23,10 +23,7 @@ struct CSmtpHostInfo {
     }
 };
 
-class CWnd;
-
-// Message sent to the windows that follow the account when it changes.
-constexpr unsigned WM_EMAIL_SETTINGS_CHANGED = 0x5F7;
+#include "shell/NotifyHub.h"
 
 struct SmtpPreset {
     const char* server;
@@ -58,8 +55,8 @@ public:
     static QByteArray MakeEntropy(const QByteArray& text);
     QByteArray Entropy() const;
 
-    void Subscribe(CWnd* wnd);
-    void Unsubscribe(CWnd* wnd);
+    // Event 0 of the hub: WM_EMAIL_SETTINGS_CHANGED.
+    CNotifyHub& Hub() { return m_hub; }
 
     // Message boxes of Save (exclamation icon); tests replace it.
     std::function<void(const QString&)> m_showMessage;
@@ -67,5 +64,5 @@ public:
     CSmtpHostInfo m_info;
 
 private:
-    std::vector<CWnd*> m_subscribers;
+    CNotifyHub m_hub;
 };

@@ -92,8 +92,8 @@ TEST_F(EmailManTest, QueuedJobIsSentWithEnvelopeAndBody)
     job->AddEmailRecipient("ALICE@example.com");
     job->AddTextRecipient("5551234567@sms.example.net");
     job->m_body = "Rinse the gel";
-    ClockReading latest;
-    q->AddEmail(job, ClockNow(), &view, 42, latest);
+    CMsTime latest;
+    q->AddEmail(job, CMsTime::Now(), &view, 42, latest);
     ASSERT_TRUE(WaitUntil([&] { return man.GetPendingCount() == 0; }));
 
     const QList<QJsonObject> mails = server->Entries(account.m_port);
@@ -144,10 +144,10 @@ TEST_F(EmailManTest, IncompleteAccountDropsReleasedJob)
     account.m_password.clear();
     int view = 0;
     CEmailViewMan* q = man.CreateViewMan(&view);
-    ClockReading latest;
+    CMsTime latest;
     auto* job = new CEmailThread(1);
     job->AddEmailRecipient("bob@example.com");
-    q->AddEmail(job, ClockNow(), &view, 1, latest);
+    q->AddEmail(job, CMsTime::Now(), &view, 1, latest);
     EXPECT_EQ(man.GetPendingCount(), 0);
     EXPECT_EQ(man.RunningThreadCount(), 0);
 }
@@ -157,12 +157,12 @@ TEST_F(EmailManTest, ShutDownYesSendsEverythingBehindTheWaitDialog)
     int view = 0;
     CEmailViewMan* q = man.CreateViewMan(&view);
     q->m_held = 1;
-    ClockReading latest;
+    CMsTime latest;
     for (int w = 1; w <= 5; ++w) {
         auto* job = new CEmailThread(w);
         job->AddEmailRecipient(QString("r%1@example.com").arg(w));
         job->m_body = QString("job %1").arg(w);
-        q->AddEmail(job, ClockNow(), &view, w, latest);
+        q->AddEmail(job, CMsTime::Now(), &view, w, latest);
     }
     ASSERT_EQ(man.GetPendingCount(), 5);
 
@@ -185,10 +185,10 @@ TEST_F(EmailManTest, ShutDownNoDropsEverythingAndNothingReports)
     int view = 0;
     CEmailViewMan* q = man.CreateViewMan(&view);
     q->m_held = 1;
-    ClockReading latest;
+    CMsTime latest;
     auto* waiting = new CEmailThread(9);
     waiting->AddEmailRecipient("bob@example.com");
-    q->AddEmail(waiting, ClockNow(), &view, 9, latest);
+    q->AddEmail(waiting, CMsTime::Now(), &view, 9, latest);
     man.ResetGate(); // the started sends stop at the gate
     for (int i = 0; i < 3; ++i)
         man.StartSend(ReadyJob(), true);

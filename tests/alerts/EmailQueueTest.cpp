@@ -43,7 +43,7 @@ TEST(EmailJob, TitleMergeAndEquality)
     }
     EXPECT_EQ(a->GetTitle(), "Count down finished (4 total)");
     EXPECT_EQ(a->m_body, "run 0\r\n\r\nrun 1\r\n\r\nrun 2"); // no leading blank line
-    EXPECT_EQ(a->m_due, (ClockReading{100, 400}));
+    EXPECT_EQ(a->m_due, CMsTime(100, 400));
     std::unique_ptr<CEmailThread> alarm(Job(7, {}, "", 3));
     EXPECT_EQ(alarm->GetTitle(), "Alarm finished");
 
@@ -80,13 +80,18 @@ protected:
     TestSupport::ScopedClock clock{{1800000000, 0}};
     int view = 0;
     CEmailViewMan* q = man.CreateViewMan(&view);
-    ClockReading latest;
+    CMsTime latest;
 
-    ClockReading In(int64_t ms) const
+    CMsTime In(int64_t ms) const
     {
-        return ClockReading::FromMilliseconds(ClockNow().TotalMilliseconds() + ms);
+        const int64_t t = CMsTime::Now().seconds * 1000 + CMsTime::Now().milliseconds + ms;
+        return CMsTime(t / 1000, int32_t(t % 1000));
     }
-    void Add(CEmailThread* job, ClockReading due) { q->AddEmail(job, due, &view + job->m_sourceWndId, job->m_sourceWndId, latest); }
+    void Add(CEmailThread* job, CMsTime due)
+    {
+        const auto* wnd = reinterpret_cast<const void*>(uintptr_t(0x1000 + job->m_sourceWndId));
+        q->AddEmail(job, due, wnd, job->m_sourceWndId, latest);
+    }
     void Fire()
     {
         frame.KillTimer(q->GetId());
@@ -97,7 +102,7 @@ protected:
 TEST_F(EmailQueueTest, FivePerThirtySeconds)
 {
     for (int w = 1; w <= 6; ++w)
-        Add(Job(w, {"x@y.z"}), ClockNow());
+        Add(Job(w, {"x@y.z"}), CMsTime::Now());
     EXPECT_EQ(q->GetCount(), 1);
     EXPECT_EQ(man.GetPendingCount(), 1); // five released (and dropped here)
     EXPECT_EQ(frame.timers.at(q->GetId()), 30000u);
@@ -141,7 +146,7 @@ TEST_F(EmailQueueTest, MergingKeepsCountAndPlace)
     Add(Job(1, {"x@y.z"}, "first"), In(10000));
     Add(Job(2, {"x@y.z"}, "other window"), In(20000));
     const int posted = frame.queueChanged;
-    latest = {};
+    latest = CMsTime();
     Add(Job(1, {"x@y.z"}, "second"), In(15000)); // due later: place and due time stay
     EXPECT_EQ(man.GetPendingCount(), 2);
     EXPECT_EQ(frame.queueChanged, posted);
@@ -166,8 +171,8 @@ TEST_F(EmailQueueTest, MergingKeepsCountAndPlace)
 TEST_F(EmailQueueTest, HeldQueueAndSendAll)
 {
     q->m_held = 1;
-    Add(Job(1, {"x@y.z"}), ClockNow());
-    Add(Job(2, {"x@y.z"}), ClockNow());
+    Add(Job(1, {"x@y.z"}), CMsTime::Now());
+    Add(Job(2, {"x@y.z"}), CMsTime::Now());
     EXPECT_EQ(q->GetCount(), 2);
     EXPECT_TRUE(frame.timers.empty());
     q->m_held = 0;
