@@ -101,3 +101,61 @@ bool IsValidGatewayTemplate(const QString& t)
     const qsizetype at = t.lastIndexOf('@');
     return at > 0 && at + 1 < t.size() && t.indexOf("%s") < at && t.indexOf('@') == at;
 }
+
+#include "foundation/ControlFile.h"
+
+namespace {
+
+enum : int {
+    kKeyEmail = 1500,
+    kKeyMajor = 1501,
+    kKeyMinor = 1502,
+    kKeyPhone = 1503,
+    kKeyProvider = 1504,
+    kKeyTemplate = 1505,
+};
+
+} // namespace
+
+int WriteNotifierGroups(const CNotifierList& list, CControlFile& file)
+{
+    const int32_t major = 1, minor = 0;
+    file.AddData(&major, CF_TYPE_INT, kKeyMajor);
+    file.AddData(&minor, CF_TYPE_INT, kKeyMinor);
+    for (const CNotifierGroup* g : list) {
+        const CNotifierElement& e = g->m_element;
+        if (e.m_kind == CNotifierElement::Email) {
+            file.AddData(&e.m_email, CF_TYPE_TEXT, kKeyEmail);
+        } else if (e.m_kind == CNotifierElement::Text) {
+            file.AddData(&e.m_phone, CF_TYPE_TEXT, kKeyPhone);
+            file.AddData(&e.m_provider, CF_TYPE_TEXT, kKeyProvider);
+            file.AddData(&e.m_template, CF_TYPE_TEXT, kKeyTemplate);
+        }
+    }
+    return 1;
+}
+
+int ReadNotifierGroups(CNotifierList& list, CControlFile& file)
+{
+    int32_t major = 0, minor = 0;
+    if (!file.GetData(&major, CF_TYPE_INT, kKeyMajor) || !file.GetData(&minor, CF_TYPE_INT, kKeyMinor))
+        return 1;
+    if (uint32_t(major) > 1 || (major == 1 && minor > 0))
+        return 2;
+    QString text;
+    while (file.GetData(&text, CF_TYPE_TEXT, kKeyEmail)) {
+        auto* g = new CNotifierGroup;
+        g->m_element.SetEmail(text);
+        list.append(g);
+    }
+    for (;;) {
+        QString phone, provider, tmpl;
+        if (!file.GetData(&phone, CF_TYPE_TEXT, kKeyPhone) || !file.GetData(&provider, CF_TYPE_TEXT, kKeyProvider) ||
+            !file.GetData(&tmpl, CF_TYPE_TEXT, kKeyTemplate))
+            break;
+        auto* g = new CNotifierGroup;
+        g->m_element.SetText(provider, tmpl, phone);
+        list.append(g);
+    }
+    return 0;
+}

@@ -54,3 +54,12 @@ QString FormatGatewayAddress(const QString& addressTemplate, const QString& phon
 // A gateway template is usable when it holds exactly one "%s", an '@'
 // followed by a domain, and no white space, CR, LF, NUL, '<' or '>'.
 bool IsValidGatewayTemplate(const QString& addressTemplate);
+
+class CControlFile;
+
+// Appends the records of a notifier list (version 1.0, then each notifier
+// in list order); returns 1.
+int WriteNotifierGroups(const CNotifierList& list, CControlFile& file);
+// Appends the notifiers read from the records (row-less groups), e-mail
+// notifiers first: 0 read, 1 a version record is missing, 2 a newer version.
+int ReadNotifierGroups(CNotifierList& list, CControlFile& file);
