@@ -260,3 +260,16 @@ TEST(GatewayFiles, AllOrNothingPerFile)
     EXPECT_EQ(combo.count(), 1);
     ResetGatewaysForTesting();
 }
+
+TEST(GatewayFiles, DeliveredFilesLoad)
+{
+    const QDir folder(QStringLiteral(KESTRUM_BUILD_DIR "/src/app/Gateways"));
+    const QStringList files = folder.entryList({"*.gate"}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty()) << "the gateway files are built with the program";
+    ResetGatewaysForTesting({folder.path()});
+    EXPECT_EQ(LoadGateways(), 0) << GetFailedGatewayFiles().toStdString();
+    EXPECT_GE(GatewayList().size(), 20);
+    for (const CGatewayData& g : GatewayList())
+        EXPECT_TRUE(FormatGatewayAddress(g.m_template, "555-123-4567").startsWith("5551234567@"));
+    ResetGatewaysForTesting();
+}
