@@ -2,11 +2,17 @@
 
 #include "platform/Wnd.h"
 
+#include <algorithm>
+#include <limits>
+
 CEmailFrameWnd::CEmailFrameWnd(CWnd* frame) : m_frame(frame), m_hwnd(frame ? frame->GetSafeHwnd() : nullptr) {}
 
 uintptr_t CEmailFrameWnd::SetTimer(unsigned id, uint32_t delayMs)
 {
-    return m_frame ? m_frame->SetTimer(id, delayMs) : 0;
+    // Window timers count in int milliseconds: a longer wait fires early and
+    // the queue, finding nothing due, sets the timer again for the rest.
+    const uint32_t capped = std::min<uint32_t>(delayMs, uint32_t(std::numeric_limits<int>::max()));
+    return m_frame ? m_frame->SetTimer(id, capped) : 0;
 }
 
 void CEmailFrameWnd::KillTimer(unsigned id)

@@ -4,7 +4,7 @@
 #include "alerts/EmailViewMan.h"
 #include "alerts/Smtp.h"
 #include "alerts/WaitForThreadDlg.h"
-#include "platform/Profile.h"
+#include "shell/AppSettings.h"
 
 #include <algorithm>
 #include <sys/eventfd.h>
@@ -76,8 +76,7 @@ QString CEmailMan::Subject() const
 {
     if (m_subject)
         return m_subject();
-    return Profile::GetString(QStringLiteral("Settings"), QStringLiteral("EmailTextSubject"),
-                              QStringLiteral("Kestrum Notification"));
+    return g_strEmailTextSubject;
 }
 
 void CEmailMan::NotifyQueueChanged()

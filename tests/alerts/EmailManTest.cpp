@@ -223,6 +223,11 @@ TEST_F(EmailManTest, AbortWakesASendWaitingOnTheServer)
     EXPECT_TRUE(frame.Messages().isEmpty());
 }
 
+TEST(EmailThreadProc, WithoutJobReturnsAtOnce)
+{
+    EXPECT_EQ(CEmailMan::EmailThreadProc(nullptr, nullptr), 1);
+}
+
 TEST(WaitForThreadDlg, CountsFinishedAndClosesOrCancels)
 {
     int running = 5;
