@@ -2,6 +2,9 @@
 // The dialog that tells the user which data files of a kind could not be
 // loaded, or that a file comes from a newer version of the program, with a
 // link to the maker's download page.
+#include "controls/KestrumLink.h"
+#include "platform/Dialog.h"
+
 #include <QString>
 
 // The maker's download pages.
@@ -18,9 +21,23 @@ struct LoadErrTexts {
     bool severalFiles = false;
 };
 
-class CLoadErrDlg {
+// Control ids of the dialog.
+enum : int {
+    IDC_LOADERR_FILES = 1115,
+    IDC_LOADERR_MESSAGE = 1117,
+    IDC_LOADERR_HEADING = 1118,
+    IDC_LOADERR_LINK = 1121,   // placeholder the link is centred on
+    IDC_LOADERR_PICTURE = 1122,
+};
+
+// Set the fields, then DoModal.
+class CLoadErrDlg : public CDialogEx {
+    Q_OBJECT
+
 public:
-    CLoadErrDlg() = default;
+    explicit CLoadErrDlg(CWnd* parent = nullptr);
+    // How much taller the files list and the dialog grow for several files.
+    static constexpr int SEVERAL_FILES_EXTRA = 50;
 
     QString m_strFiles;      // one name per line
     int m_nNewerVersion = 0; // the file comes from a newer version
@@ -29,4 +46,11 @@ public:
     QString m_strLink;
 
     LoadErrTexts GetTexts() const;
+    CKestrumLink& GetLink() { return m_link; }
+
+protected:
+    BOOL OnInitDialog() override;
+
+private:
+    CKestrumLink m_link;
 };
