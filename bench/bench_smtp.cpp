@@ -49,6 +49,8 @@ void BM_KestrumSmtp(benchmark::State& state)
     state.counters["ms_per_message"] = double(t.nsecsElapsed()) / 1e6 / (double(state.iterations()) * kMessages);
 }
 
+// state.range(0): 0 smtplib's own choice (AUTH PLAIN with an initial
+// response, one round trip), 1 AUTH LOGIN in three steps as the client does.
 void BM_PythonSmtplib(benchmark::State& state)
 {
     const QString script = QStringLiteral(
@@ -58,7 +60,12 @@ void BM_PythonSmtplib(benchmark::State& state)
         "for i in range(%1):\n"
         "    s = smtplib.SMTP('localhost', int(sys.argv[1]))\n"
         "    s.starttls(context=ctx)\n"
-        "    s.login('alice@example.com', 's3cret')\n"
+        "    if sys.argv[3] == '1':\n"
+        "        s.ehlo_or_helo_if_needed()\n"
+        "        s.user, s.password = 'alice@example.com', 's3cret'\n"
+        "        s.auth('LOGIN', s.auth_login, initial_response_ok=False)\n"
+        "    else:\n"
+        "        s.login('alice@example.com', 's3cret')\n"
         "    s.sendmail('alice@example.com', ['alice@example.com', 'bob@example.com'],\n"
         "               'Subject: Kestrum Notification\\r\\n\\r\\nCount down finished:\\r\\n\\r\\nRinse the gel\\r\\n')\n"
         "    s.quit()\n"
@@ -66,7 +73,7 @@ void BM_PythonSmtplib(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         QProcess p;
-        p.start(kPython, {"-c", script, QString::number(g_port), g_caFile});
+        p.start(kPython, {"-c", script, QString::number(g_port), g_caFile, QString::number(state.range(0))});
         p.waitForFinished(600000);
         const double seconds = p.readAllStandardOutput().trimmed().toDouble();
         if (seconds <= 0) {
@@ -79,8 +86,8 @@ void BM_PythonSmtplib(benchmark::State& state)
     state.counters["ms_per_message"] = total * 1000.0 / (double(state.iterations()) * kMessages);
 }
 
+BENCHMARK(BM_PythonSmtplib)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KestrumSmtp)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PythonSmtplib)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -118,6 +125,10 @@ int main(int argc, char** argv)
         }
         out += server.readAllStandardOutput();
     }
+    // The server's first connections are slower (its imports, its TLS
+    // set-up): warm it up before either side is measured.
+    for (int i = 0; i < 20; ++i)
+        SendOne();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
