@@ -3,7 +3,6 @@
 #include "calculators/DataFileSupport.h"
 #include "foundation/ControlFile.h"
 #include "foundation/DataFolders.h"
-#include "foundation/LoadErrDlg.h"
 #include "foundation/HPAMath.h"
 #include "foundation/ModeFile.h"
 
@@ -96,7 +95,6 @@ void CConverterData::ShowLoadError(bool newerVersion)
     error.kind = QStringLiteral("Converter");
     error.newerVersion = newerVersion;
     error.corrupt = !newerVersion;
-    error.link = LoadErrLinkForKind(error.kind);
     ReportDataLoadError(error);
 }
 

@@ -99,24 +99,3 @@ QString DataFileNamePart(const QString& path)
     return slash < 0 ? QString() : path.mid(slash + 1);
 }
 
-namespace {
-
-DataLoadErrorHandler& Handler()
-{
-    static DataLoadErrorHandler handler = ShowDataLoadErrorDialog;
-    return handler;
-}
-
-} // namespace
-
-DataLoadErrorHandler SetDataLoadErrorHandler(DataLoadErrorHandler handler)
-{
-    DataLoadErrorHandler previous = std::move(Handler());
-    Handler() = handler ? std::move(handler) : DataLoadErrorHandler(ShowDataLoadErrorDialog);
-    return previous;
-}
-
-void ReportDataLoadError(const CDataLoadError& error)
-{
-    Handler()(error);
-}

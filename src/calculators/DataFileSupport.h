@@ -2,6 +2,7 @@
 // Small pieces shared by the readers of the calculators' data files (.elem,
 // .conv): strict number texts, saturating digit runs, opening a file behind
 // its signature, and the load-error report.
+#include "foundation/DataLoadError.h"
 #include "foundation/HPANumber.h"
 
 #include <QString>
@@ -39,19 +40,3 @@ bool ReadSignedRecordBlock(CFileObject& file, const char* magic, CControlFile& r
 // path holds neither.
 QString DataFileNamePart(const QString& path);
 
-// A data file that could not be loaded, as the load-error dialog shows it.
-struct CDataLoadError {
-    QString path;            // the failed file
-    QString kind;            // "Elements", "Converter"
-    bool newerVersion = false;
-    bool corrupt = false;    // damaged or not a file of the kind
-    QString link;            // the maker's page for files of the kind
-};
-
-// Where load errors go. The default shows the load-error dialog modally;
-// tests and the fuzz harnesses install their own. Returns the previous one.
-using DataLoadErrorHandler = std::function<void(const CDataLoadError&)>;
-DataLoadErrorHandler SetDataLoadErrorHandler(DataLoadErrorHandler handler);
-void ReportDataLoadError(const CDataLoadError& error);
-// The default: the load-error dialog, shown modally.
-void ShowDataLoadErrorDialog(const CDataLoadError& error);

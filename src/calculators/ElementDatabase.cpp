@@ -3,7 +3,6 @@
 #include "calculators/DataFileSupport.h"
 #include "foundation/ControlFile.h"
 #include "foundation/DataFolders.h"
-#include "foundation/LoadErrDlg.h"
 #include "foundation/ModeFile.h"
 
 #include <algorithm>
@@ -63,7 +62,6 @@ void CElementDatabase::ShowLoadError(bool newerVersion)
     error.kind = QStringLiteral("Elements");
     error.newerVersion = newerVersion;
     error.corrupt = !newerVersion;
-    error.link = LoadErrLinkForKind(error.kind);
     ReportDataLoadError(error);
 }
 

@@ -107,3 +107,18 @@ BOOL CLoadErrDlg::OnInitDialog()
     }
     return TRUE;
 }
+
+void ShowDataLoadErrorDialog(const CDataLoadError& error)
+{
+    CLoadErrDlg dlg;
+    dlg.m_strFiles = error.path;
+    dlg.m_strKind = error.kind;
+    dlg.m_nNewerVersion = error.newerVersion ? 1 : 0;
+    dlg.m_strLink = LoadErrLinkForKind(error.kind);
+    dlg.DoModal();
+}
+
+void InstallDataLoadErrorDialog()
+{
+    SetDataLoadErrorHandler(ShowDataLoadErrorDialog);
+}

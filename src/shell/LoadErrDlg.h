@@ -3,6 +3,7 @@
 // loaded, or that a file comes from a newer version of the program, with a
 // link to the maker's download page.
 #include "controls/KestrumLink.h"
+#include "foundation/DataLoadError.h"
 #include "platform/Dialog.h"
 
 #include <QString>
@@ -54,3 +55,8 @@ protected:
 private:
     CKestrumLink m_link;
 };
+
+// Shows a data file's load error in the dialog, modally.
+void ShowDataLoadErrorDialog(const CDataLoadError& error);
+// Makes the dialog the place where data-file load errors go (at start-up).
+void InstallDataLoadErrorDialog();

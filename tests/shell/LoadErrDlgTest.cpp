@@ -96,3 +96,23 @@ TEST(LoadErrDlg, SeveralFilesMakeTheListAndDialogTaller)
     EXPECT_EQ(b.dialogHeight, a.dialogHeight + CLoadErrDlg::SEVERAL_FILES_EXTRA);
     EXPECT_EQ(b.okTop, a.okTop + CLoadErrDlg::SEVERAL_FILES_EXTRA);
 }
+
+#include "platform/Dialog.h"
+
+TEST(LoadErrDlg, InstalledDialogShowsReportedDataFileErrors)
+{
+    InstallDataLoadErrorDialog();
+    QString shownFiles, shownLink;
+    auto previous = SetDialogHook([&](CDialog& dlg) {
+        if (auto* e = dynamic_cast<CLoadErrDlg*>(&dlg)) {
+            shownFiles = e->m_strFiles;
+            shownLink = e->m_strLink;
+        }
+        dlg.EndDialog(IDOK);
+    });
+    ReportDataLoadError({QStringLiteral("/data/Broken.conv"), QStringLiteral("Converter"), false, true});
+    SetDialogHook(previous);
+    SetDataLoadErrorHandler({});
+    EXPECT_EQ(shownFiles, "/data/Broken.conv");
+    EXPECT_EQ(shownLink, LoadErrLinkForKind("Converter"));
+}
