@@ -52,6 +52,15 @@ int LoadGatewayFile(const QString& path)
     if (!file.OpenForLoad(path))
         return 2;
     QList<CGatewayData> read;
+    if (LoadGatewaysFrom(file, read) != 0)
+        return 1;
+    Globals().gateways += read;
+    return 0;
+}
+
+int LoadGatewaysFrom(CFileObject& file, QList<CGatewayData>& out)
+{
+    QList<CGatewayData> read;
     try {
         CControlFile records;
         if (!CheckFileMagic(file, MAGIC_GATEWAY) || !records.Load(file))
@@ -80,7 +89,7 @@ int LoadGatewayFile(const QString& path)
     } catch (const CFileException&) {
         return 1;
     }
-    Globals().gateways += read;
+    out += read;
     return 0;
 }
 

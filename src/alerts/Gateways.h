@@ -18,6 +18,9 @@ int LoadGateways();
 // Appends one file's gateways (all or none): 0 loaded, 1 not a valid gateway
 // file, 2 cannot be opened.
 int LoadGatewayFile(const QString& path);
+// The same from an open file at its start: 0 loaded (appended), 1 not valid.
+class CFileObject;
+int LoadGatewaysFrom(CFileObject& file, QList<CGatewayData>& out);
 // The failed files' paths joined by CR LF, in the order they failed.
 QString GetFailedGatewayFiles();
 // Every gateway loaded, in load order; never changes after the first load.

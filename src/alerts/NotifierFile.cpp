@@ -53,6 +53,11 @@ NotifierFileResult ReadNotifierFile(const QString& path, CNotifierList& out, QSt
             *error = file.GetErrorString();
         return NotifierFileCannotOpen;
     }
+    return ReadNotifiersFrom(file, out);
+}
+
+NotifierFileResult ReadNotifiersFrom(CFileObject& file, CNotifierList& out)
+{
     CControlFile records;
     try {
         if (!CheckFileMagic(file, MAGIC_NOTIFIERS) || !records.Load(file))

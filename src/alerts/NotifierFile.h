@@ -14,5 +14,8 @@ enum NotifierFileResult {
 // Writes the groups, each notifier once (equal ones are skipped); false with
 // the reason in *error when the file cannot be written (the old file stays).
 bool WriteNotifierFile(const QString& path, const CNotifierList& groups, QString* error = nullptr);
+// The same from an open file at its start.
+class CFileObject;
+NotifierFileResult ReadNotifiersFrom(CFileObject& file, CNotifierList& out);
 // Appends the file's notifiers to `out` (row-less groups the caller owns).
 NotifierFileResult ReadNotifierFile(const QString& path, CNotifierList& out, QString* error = nullptr);
