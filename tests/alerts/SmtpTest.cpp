@@ -15,7 +15,7 @@
 namespace {
 
 const QStringList kModes{"plain", "plainonly", "cram", "digest", "digestnr", "noauth",
-                         "starttls", "tls", "scripted", "reject530"};
+                         "starttls", "tls", "scripted", "reject530", "dropatrcpt"};
 
 int CodeOf(const std::function<void()>& f)
 {
@@ -263,6 +263,12 @@ TEST_F(SmtpTest, Reply530DuringOpeningClosesWithoutQuit)
     const QList<QJsonObject> e = server->WaitForEntries(server->Port("reject530"), 1);
     ASSERT_EQ(e.size(), 1);
     EXPECT_EQ(e[0].value("commands").toArray().toVariantList(), QVariantList({"EHLO"}));
+}
+
+TEST_F(SmtpTest, FailedGoodbyeKeepsTheFirstError)
+{
+    // RCPT refused, then the server hangs up: QUIT fails too, the RCPT error stands.
+    EXPECT_EQ(CodeOf([&] { Client("dropatrcpt", 0)->DeliverMessage(); }), 309);
 }
 
 TEST_F(SmtpTest, ConnectionFailures)

@@ -15,6 +15,7 @@ Modes:
   scripted  hand-written replies: split greeting, continued EHLO reply,
             bare "250" and "251" replies
   reject530 answers EHLO with 530 and records whether QUIT follows
+  dropatrcpt refuses RCPT with 550 and hangs up at once
 
 Every accepted message and every authentication attempt is appended to the
 log file as one JSON object per line. "READY" is printed once all servers
@@ -148,6 +149,9 @@ class Scripted:
                     await say("250-scripted\r\n250-SIZE 1000", "0\r\n", "250 8BITMIME\r\n")
                 elif verb == "MAIL":
                     await say("250\r\n")
+                elif verb == "RCPT" and self.mode == "dropatrcpt":
+                    await say("550 5.1.1 No such user\r\n")
+                    break
                 elif verb == "RCPT":
                     await say("251 User not local; will forward\r\n")
                 elif verb == "DATA":
@@ -188,7 +192,7 @@ def main():
     for spec in a.servers:
         mode, port = spec.split(":")
         port = int(port)
-        if mode in ("scripted", "reject530"):
+        if mode in ("scripted", "reject530", "dropatrcpt"):
             scripted.append(Scripted(a.log, port, mode))
             continue
         handler = Handler(a.log, port, realm="" if mode == "digestnr" else "kestrum.test")
