@@ -1,6 +1,7 @@
 #include "calculators/DataFileSupport.h"
 
 #include "foundation/ControlFile.h"
+#include "foundation/LoadErrDlg.h"
 #include "foundation/ModeFile.h"
 
 #include <limits>
@@ -93,6 +94,18 @@ bool ReadSignedRecordBlock(CFileObject& file, const char* magic, CControlFile& r
     }
 }
 
+DataReadResult ReadDataFileVersion(CControlFile& records, int majorKey, int minorKey, uint32_t newestMajor,
+                                   uint32_t newestMinor)
+{
+    int32_t major = 0, minor = 0;
+    if (!ReadRecordInt(records, majorKey, major) || !ReadRecordInt(records, minorKey, minor))
+        return DataReadResult::Damaged;
+    const uint32_t umajor = static_cast<uint32_t>(major), uminor = static_cast<uint32_t>(minor);
+    if (umajor > newestMajor || (umajor == newestMajor && uminor > newestMinor))
+        return DataReadResult::Newer;
+    return DataReadResult::Ok;
+}
+
 QString DataFileNamePart(const QString& path)
 {
     const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
@@ -119,4 +132,44 @@ DataLoadErrorHandler SetDataLoadErrorHandler(DataLoadErrorHandler handler)
 void ReportDataLoadError(const CDataLoadError& error)
 {
     Handler()(error);
+}
+
+void FailDataFileLoad(const CDataFileLoad& load, bool newerVersion)
+{
+    load.clear();
+    CDataLoadError error;
+    error.path = load.path;
+    error.kind = QString::fromLatin1(load.kind);
+    error.newerVersion = newerVersion;
+    error.corrupt = !newerVersion;
+    error.link = LoadErrLinkForKind(error.kind);
+    ReportDataLoadError(error);
+}
+
+int LoadDataFile(const CDataFileLoad& load)
+{
+    if (load.loaded)
+        return DATA_LOAD_ALREADY;
+    CModeFile file;
+    if (!file.OpenForLoad(load.path)) {
+        FailDataFileLoad(load, false);
+        return DATA_LOAD_FAILED;
+    }
+    return LoadDataFileFrom(file, load);
+}
+
+int LoadDataFileFrom(CFileObject& file, const CDataFileLoad& load)
+{
+    if (load.loaded)
+        return DATA_LOAD_ALREADY;
+    load.clear();
+    CControlFile records;
+    const DataReadResult result =
+        ReadSignedRecordBlock(file, load.magic, records) ? load.readRecords(records) : DataReadResult::Damaged;
+    if (result != DataReadResult::Ok) {
+        FailDataFileLoad(load, result == DataReadResult::Newer);
+        return DATA_LOAD_FAILED;
+    }
+    load.loaded = 1;
+    return DATA_LOAD_DONE;
 }
