@@ -59,6 +59,19 @@ bool LogSpecial(const CHPANumber& x, CHPANumber* out)
     return false;
 }
 
+// ln x, or log2 x when binary: the series gives the logarithm of x's
+// mantissa times sqrt(2), and c = k - 1/2 adds the exponent k back.
+CHPANumber Logarithm(const CHPANumber& x, bool binary)
+{
+    CHPANumber special;
+    if (LogSpecial(x, &special))
+        return special;
+    int k = 0;
+    const CHPANumber sum = LogSeries(x, &k);
+    const CHPANumber c = HPAFromDouble(double(k) - 0.5);
+    return binary ? Add(Mul(sum, kHPALog2E), c) : Add(sum, Mul(kHPALn2, c));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -105,27 +118,8 @@ CHPANumber HPAExp10(CHPANumber x) { return HPAExp2(Mul(x, kHPALog2Ten)); }
 // ---------------------------------------------------------------------------
 // Logarithms.
 
-CHPANumber HPALog(CHPANumber x)
-{
-    CHPANumber special;
-    if (LogSpecial(x, &special))
-        return special;
-    int k = 0;
-    const CHPANumber sum = LogSeries(x, &k);
-    const CHPANumber c = HPAFromDouble(double(k) - 0.5);
-    return Add(sum, Mul(kHPALn2, c));
-}
-
-CHPANumber HPALog2(CHPANumber x)
-{
-    CHPANumber special;
-    if (LogSpecial(x, &special))
-        return special;
-    int k = 0;
-    const CHPANumber sum = LogSeries(x, &k);
-    const CHPANumber c = HPAFromDouble(double(k) - 0.5);
-    return Add(Mul(sum, kHPALog2E), c);
-}
+CHPANumber HPALog(CHPANumber x) { return Logarithm(x, false); }
+CHPANumber HPALog2(CHPANumber x) { return Logarithm(x, true); }
 
 CHPANumber HPALog10(CHPANumber x)
 {
