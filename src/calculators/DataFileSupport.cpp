@@ -11,40 +11,37 @@ bool IsNumberText(const QString& text)
 {
     const qsizetype n = text.size();
     qsizetype i = 0;
-    auto isBlank = [&](qsizetype k) { return text[k] == QLatin1Char(' ') || text[k] == QLatin1Char('\t'); };
-    auto isDigit = [&](qsizetype k) { return text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9'); };
-    while (i < n && isBlank(i))
-        ++i;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-        ++i;
-    int digits = 0;
-    while (i < n && isDigit(i)) {
-        ++i;
-        ++digits;
-    }
-    if (i < n && text[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < n && isDigit(i)) {
+    auto at = [&](char c) { return i < n && text[i] == QLatin1Char(c); };
+    auto skipBlanks = [&] {
+        while (at(' ') || at('\t'))
             ++i;
-            ++digits;
-        }
+    };
+    auto skipSign = [&] {
+        if (at('+') || at('-'))
+            ++i;
+    };
+    auto skipDigits = [&] {
+        int count = 0;
+        for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
+            ++count;
+        return count;
+    };
+    skipBlanks();
+    skipSign();
+    int digits = skipDigits();
+    if (at('.')) {
+        ++i;
+        digits += skipDigits();
     }
     if (digits == 0)
         return false;
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+    if (at('e') || at('E')) {
         ++i;
-        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-            ++i;
-        int expDigits = 0;
-        while (i < n && isDigit(i)) {
-            ++i;
-            ++expDigits;
-        }
-        if (expDigits == 0)
+        skipSign();
+        if (skipDigits() == 0)
             return false;
     }
-    while (i < n && isBlank(i))
-        ++i;
+    skipBlanks();
     return i == n;
 }
 
