@@ -1,7 +1,6 @@
 #include "calculators/DataFileSupport.h"
 
 #include "foundation/ControlFile.h"
-#include "foundation/LoadErrDlg.h"
 #include "foundation/ModeFile.h"
 
 #include <limits>
@@ -109,28 +108,6 @@ QString DataFileNamePart(const QString& path)
     return slash < 0 ? QString() : path.mid(slash + 1);
 }
 
-namespace {
-
-DataLoadErrorHandler& Handler()
-{
-    static DataLoadErrorHandler handler = ShowDataLoadErrorDialog;
-    return handler;
-}
-
-} // namespace
-
-DataLoadErrorHandler SetDataLoadErrorHandler(DataLoadErrorHandler handler)
-{
-    DataLoadErrorHandler previous = std::move(Handler());
-    Handler() = handler ? std::move(handler) : DataLoadErrorHandler(ShowDataLoadErrorDialog);
-    return previous;
-}
-
-void ReportDataLoadError(const CDataLoadError& error)
-{
-    Handler()(error);
-}
-
 void FailDataFileLoad(const CDataFileLoad& load, bool newerVersion)
 {
     load.clear();
@@ -139,7 +116,6 @@ void FailDataFileLoad(const CDataFileLoad& load, bool newerVersion)
     error.kind = QString::fromLatin1(load.kind);
     error.newerVersion = newerVersion;
     error.corrupt = !newerVersion;
-    error.link = LoadErrLinkForKind(error.kind);
     ReportDataLoadError(error);
 }
 

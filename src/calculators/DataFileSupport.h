@@ -3,6 +3,7 @@
 // .conv): strict number texts, saturating digit runs, opening a file behind
 // its signature, the version check, the load itself and the load-error
 // report.
+#include "foundation/DataLoadError.h"
 #include "foundation/HPANumber.h"
 
 #include <QString>
@@ -48,23 +49,6 @@ DataReadResult ReadDataFileVersion(CControlFile& records, int majorKey, int mino
 // The file-name part of a path: after the last '/' or '\'; empty when the
 // path holds neither.
 QString DataFileNamePart(const QString& path);
-
-// A data file that could not be loaded, as the load-error dialog shows it.
-struct CDataLoadError {
-    QString path;            // the failed file
-    QString kind;            // "Elements", "Converter"
-    bool newerVersion = false;
-    bool corrupt = false;    // damaged or not a file of the kind
-    QString link;            // the maker's page for files of the kind
-};
-
-// Where load errors go. The default shows the load-error dialog modally;
-// tests and the fuzz harnesses install their own. Returns the previous one.
-using DataLoadErrorHandler = std::function<void(const CDataLoadError&)>;
-DataLoadErrorHandler SetDataLoadErrorHandler(DataLoadErrorHandler handler);
-void ReportDataLoadError(const CDataLoadError& error);
-// The default: the load-error dialog, shown modally.
-void ShowDataLoadErrorDialog(const CDataLoadError& error);
 
 // Results of a data file's load.
 enum : int { DATA_LOAD_FAILED = 0, DATA_LOAD_DONE = 1, DATA_LOAD_ALREADY = 2 };

@@ -1,7 +1,7 @@
 #pragma once
 // The set-up the data-file harnesses share: the fuzz input read as a whole
 // file, with the load errors it causes by design kept out of any dialog.
-#include "calculators/DataFileSupport.h"
+#include "foundation/DataLoadError.h"
 #include "foundation/ModeFile.h"
 
 #include <cstddef>
