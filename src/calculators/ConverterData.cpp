@@ -4,7 +4,6 @@
 #include "foundation/ControlFile.h"
 #include "foundation/DataFolders.h"
 #include "foundation/HPAMath.h"
-#include "foundation/ModeFile.h"
 
 #include <algorithm>
 
@@ -87,67 +86,39 @@ void CConverterData::Clear()
     m_units.shrink_to_fit();
 }
 
+CDataFileLoad CConverterData::Loader()
+{
+    return {MAGIC_CONVERTER, "Converter", m_info.path, m_info.loaded, [this] { Clear(); },
+            [this](CControlFile& records) { return ReadRecords(records); }};
+}
+
 void CConverterData::ShowLoadError(bool newerVersion)
 {
-    Clear();
-    CDataLoadError error;
-    error.path = m_info.path;
-    error.kind = QStringLiteral("Converter");
-    error.newerVersion = newerVersion;
-    error.corrupt = !newerVersion;
-    ReportDataLoadError(error);
+    FailDataFileLoad(Loader(), newerVersion);
 }
 
 int CConverterData::Load()
 {
-    if (m_info.loaded)
-        return LOAD_ALREADY;
-    CModeFile file;
-    if (!file.OpenForLoad(m_info.path)) {
-        ShowLoadError(false);
-        return LOAD_FAILED;
-    }
-    return LoadFrom(file);
+    return LoadDataFile(Loader());
 }
 
 int CConverterData::LoadFrom(CFileObject& file)
 {
-    if (m_info.loaded)
-        return LOAD_ALREADY;
-    Clear();
-    CControlFile records;
-    if (!ReadSignedRecordBlock(file, MAGIC_CONVERTER, records)) {
-        ShowLoadError(false);
-        return LOAD_FAILED;
-    }
-    switch (ReadRecords(records)) {
-    case ReadResult::Ok:
-        m_info.loaded = 1;
-        return LOAD_DONE;
-    case ReadResult::Newer:
-        ShowLoadError(true);
-        return LOAD_FAILED;
-    case ReadResult::Damaged:
-        break;
-    }
-    ShowLoadError(false);
-    return LOAD_FAILED;
+    return LoadDataFileFrom(file, Loader());
 }
 
-CConverterData::ReadResult CConverterData::ReadRecords(CControlFile& r)
+DataReadResult CConverterData::ReadRecords(CControlFile& r)
 {
-    int32_t major = 0, minor = 0;
-    if (!ReadRecordInt(r, CONV_KEY_VERSION_MAJOR, major) || !ReadRecordInt(r, CONV_KEY_VERSION_MINOR, minor))
-        return ReadResult::Damaged;
-    const uint32_t umajor = static_cast<uint32_t>(major), uminor = static_cast<uint32_t>(minor);
-    if (umajor > CONV_VERSION_MAJOR || (umajor == CONV_VERSION_MAJOR && uminor > CONV_VERSION_MINOR))
-        return ReadResult::Newer;
+    const DataReadResult version =
+        ReadDataFileVersion(r, CONV_KEY_VERSION_MAJOR, CONV_KEY_VERSION_MINOR, CONV_VERSION_MAJOR, CONV_VERSION_MINOR);
+    if (version != DataReadResult::Ok)
+        return version;
 
     int32_t unitCount = 0;
     if (!ReadRecordText(r, CONV_KEY_NAME, m_info.name) || !ReadRecordText(r, CONV_KEY_SOURCE, m_info.source)
         || !ReadRecordInt(r, CONV_KEY_UNIT_COUNT, unitCount) || !ReadRecordText(r, CONV_KEY_DEFAULT_FROM, m_info.defaultFrom)
         || !ReadRecordText(r, CONV_KEY_DEFAULT_TO, m_info.defaultTo) || unitCount < 0)
-        return ReadResult::Damaged;
+        return DataReadResult::Damaged;
 
     // Counts are claims checked against the records present: units and
     // steps are read while their records last, and nothing is reserved
@@ -159,24 +130,24 @@ CConverterData::ReadResult CConverterData::ReadRecords(CControlFile& r)
         if (!ReadRecordText(r, CONV_KEY_UNIT_NAME, unit.name) || !ReadRecordText(r, CONV_KEY_UNIT_SYMBOL, unit.symbol)
             || !ReadRecordText(r, CONV_KEY_UNIT_NOTE, unit.note) || !ReadRecordInt(r, CONV_KEY_UNIT_FLAGS, unit.flags)
             || !ReadRecordInt(r, CONV_KEY_STEP_COUNT, stepCount) || stepCount < 0)
-            return ReadResult::Damaged;
+            return DataReadResult::Damaged;
         unit.steps.reserve(static_cast<size_t>(std::min(stepCount, r.GetCount() / 2 + 1)));
         for (int32_t s = 0; s < stepCount; ++s) {
             int32_t op = 0;
             QString operand;
             if (!ReadRecordInt(r, CONV_KEY_STEP_OPERATION, op) || !ReadRecordText(r, CONV_KEY_STEP_OPERAND, operand))
-                return ReadResult::Damaged;
+                return DataReadResult::Damaged;
             CConversionTerm term;
             if (!term.Set(static_cast<uint32_t>(op), operand))
-                return ReadResult::Damaged;
+                return DataReadResult::Damaged;
             // The arithmetic steps use their operand: it must be a number.
             if (term.operation <= CONV_OP_SUBTRACT && operand != QLatin1String("pi") && !IsNumberText(operand))
-                return ReadResult::Damaged;
+                return DataReadResult::Damaged;
             unit.steps.push_back(std::move(term));
         }
         m_units.push_back(std::move(unit));
     }
-    return ReadResult::Ok;
+    return DataReadResult::Ok;
 }
 
 int CConverterData::Convert(CHPANumber& value, int from, int to) const

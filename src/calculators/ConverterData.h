@@ -3,6 +3,7 @@
 // chain of arithmetic steps that turns a value in the unit into the
 // category's base unit; a conversion runs the from-unit's chain forward and
 // the to-unit's chain backward.
+#include "calculators/DataFileSupport.h"
 #include "foundation/HPANumber.h"
 
 #include <QString>
@@ -102,7 +103,7 @@ struct CConverterInfo {
 
 class CConverterData {
 public:
-    enum { LOAD_FAILED = 0, LOAD_DONE = 1, LOAD_ALREADY = 2 };
+    enum { LOAD_FAILED = DATA_LOAD_FAILED, LOAD_DONE = DATA_LOAD_DONE, LOAD_ALREADY = DATA_LOAD_ALREADY };
     // Results of Convert.
     enum { CONVERT_FAILED = -1, CONVERT_APPROXIMATE = 1, CONVERT_EXACT = 2 };
 
@@ -139,8 +140,9 @@ public:
     const std::vector<CConverterUnit>& Units() const { return m_units; }
 
 private:
-    enum class ReadResult { Ok, Damaged, Newer };
-    ReadResult ReadRecords(CControlFile& records);
+    // The parts of this object the shared data-file load works on.
+    CDataFileLoad Loader();
+    DataReadResult ReadRecords(CControlFile& records);
 
     CConverterInfo m_info;
     std::vector<CConverterUnit> m_units;

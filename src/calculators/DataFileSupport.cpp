@@ -10,40 +10,37 @@ bool IsNumberText(const QString& text)
 {
     const qsizetype n = text.size();
     qsizetype i = 0;
-    auto isBlank = [&](qsizetype k) { return text[k] == QLatin1Char(' ') || text[k] == QLatin1Char('\t'); };
-    auto isDigit = [&](qsizetype k) { return text[k] >= QLatin1Char('0') && text[k] <= QLatin1Char('9'); };
-    while (i < n && isBlank(i))
-        ++i;
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-        ++i;
-    int digits = 0;
-    while (i < n && isDigit(i)) {
-        ++i;
-        ++digits;
-    }
-    if (i < n && text[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < n && isDigit(i)) {
+    auto at = [&](char c) { return i < n && text[i] == QLatin1Char(c); };
+    auto skipBlanks = [&] {
+        while (at(' ') || at('\t'))
             ++i;
-            ++digits;
-        }
+    };
+    auto skipSign = [&] {
+        if (at('+') || at('-'))
+            ++i;
+    };
+    auto skipDigits = [&] {
+        int count = 0;
+        for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
+            ++count;
+        return count;
+    };
+    skipBlanks();
+    skipSign();
+    int digits = skipDigits();
+    if (at('.')) {
+        ++i;
+        digits += skipDigits();
     }
     if (digits == 0)
         return false;
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+    if (at('e') || at('E')) {
         ++i;
-        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
-            ++i;
-        int expDigits = 0;
-        while (i < n && isDigit(i)) {
-            ++i;
-            ++expDigits;
-        }
-        if (expDigits == 0)
+        skipSign();
+        if (skipDigits() == 0)
             return false;
     }
-    while (i < n && isBlank(i))
-        ++i;
+    skipBlanks();
     return i == n;
 }
 
@@ -93,9 +90,59 @@ bool ReadSignedRecordBlock(CFileObject& file, const char* magic, CControlFile& r
     }
 }
 
+DataReadResult ReadDataFileVersion(CControlFile& records, int majorKey, int minorKey, uint32_t newestMajor,
+                                   uint32_t newestMinor)
+{
+    int32_t major = 0, minor = 0;
+    if (!ReadRecordInt(records, majorKey, major) || !ReadRecordInt(records, minorKey, minor))
+        return DataReadResult::Damaged;
+    const uint32_t umajor = static_cast<uint32_t>(major), uminor = static_cast<uint32_t>(minor);
+    if (umajor > newestMajor || (umajor == newestMajor && uminor > newestMinor))
+        return DataReadResult::Newer;
+    return DataReadResult::Ok;
+}
+
 QString DataFileNamePart(const QString& path)
 {
     const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
     return slash < 0 ? QString() : path.mid(slash + 1);
 }
 
+void FailDataFileLoad(const CDataFileLoad& load, bool newerVersion)
+{
+    load.clear();
+    CDataLoadError error;
+    error.path = load.path;
+    error.kind = QString::fromLatin1(load.kind);
+    error.newerVersion = newerVersion;
+    error.corrupt = !newerVersion;
+    ReportDataLoadError(error);
+}
+
+int LoadDataFile(const CDataFileLoad& load)
+{
+    if (load.loaded)
+        return DATA_LOAD_ALREADY;
+    CModeFile file;
+    if (!file.OpenForLoad(load.path)) {
+        FailDataFileLoad(load, false);
+        return DATA_LOAD_FAILED;
+    }
+    return LoadDataFileFrom(file, load);
+}
+
+int LoadDataFileFrom(CFileObject& file, const CDataFileLoad& load)
+{
+    if (load.loaded)
+        return DATA_LOAD_ALREADY;
+    load.clear();
+    CControlFile records;
+    const DataReadResult result =
+        ReadSignedRecordBlock(file, load.magic, records) ? load.readRecords(records) : DataReadResult::Damaged;
+    if (result != DataReadResult::Ok) {
+        FailDataFileLoad(load, result == DataReadResult::Newer);
+        return DATA_LOAD_FAILED;
+    }
+    load.loaded = 1;
+    return DATA_LOAD_DONE;
+}

@@ -3,7 +3,6 @@
 #include "calculators/DataFileSupport.h"
 #include "foundation/ControlFile.h"
 #include "foundation/DataFolders.h"
-#include "foundation/ModeFile.h"
 
 #include <algorithm>
 
@@ -54,61 +53,33 @@ void CElementDatabase::Clear()
     m_entries.shrink_to_fit();
 }
 
+CDataFileLoad CElementDatabase::Loader()
+{
+    return {MAGIC_ELEMENTS, "Elements", m_info.path, m_info.loaded, [this] { Clear(); },
+            [this](CControlFile& records) { return ReadRecords(records); }};
+}
+
 void CElementDatabase::ShowLoadError(bool newerVersion)
 {
-    Clear();
-    CDataLoadError error;
-    error.path = m_info.path.isEmpty() ? m_info.title : m_info.path;
-    error.kind = QStringLiteral("Elements");
-    error.newerVersion = newerVersion;
-    error.corrupt = !newerVersion;
-    ReportDataLoadError(error);
+    FailDataFileLoad(Loader(), newerVersion);
 }
 
 int CElementDatabase::Load()
 {
-    if (m_info.loaded)
-        return LOAD_ALREADY;
-    CModeFile file;
-    if (!file.OpenForLoad(m_info.path)) {
-        ShowLoadError(false);
-        return LOAD_FAILED;
-    }
-    return LoadFrom(file);
+    return LoadDataFile(Loader());
 }
 
 int CElementDatabase::LoadFrom(CFileObject& file)
 {
-    if (m_info.loaded)
-        return LOAD_ALREADY;
-    Clear();
-    CControlFile records;
-    if (!ReadSignedRecordBlock(file, MAGIC_ELEMENTS, records)) {
-        ShowLoadError(false);
-        return LOAD_FAILED;
-    }
-    switch (ReadRecords(records)) {
-    case ReadResult::Ok:
-        m_info.loaded = 1;
-        return LOAD_DONE;
-    case ReadResult::Newer:
-        ShowLoadError(true);
-        return LOAD_FAILED;
-    case ReadResult::Damaged:
-        break;
-    }
-    ShowLoadError(false);
-    return LOAD_FAILED;
+    return LoadDataFileFrom(file, Loader());
 }
 
-CElementDatabase::ReadResult CElementDatabase::ReadRecords(CControlFile& r)
+DataReadResult CElementDatabase::ReadRecords(CControlFile& r)
 {
-    int32_t major = 0, minor = 0;
-    if (!ReadRecordInt(r, ELEM_KEY_VERSION_MAJOR, major) || !ReadRecordInt(r, ELEM_KEY_VERSION_MINOR, minor))
-        return ReadResult::Damaged;
-    const uint32_t umajor = static_cast<uint32_t>(major), uminor = static_cast<uint32_t>(minor);
-    if (umajor > ELEM_VERSION_MAJOR || (umajor == ELEM_VERSION_MAJOR && uminor > ELEM_VERSION_MINOR))
-        return ReadResult::Newer;
+    const DataReadResult version =
+        ReadDataFileVersion(r, ELEM_KEY_VERSION_MAJOR, ELEM_KEY_VERSION_MINOR, ELEM_VERSION_MAJOR, ELEM_VERSION_MINOR);
+    if (version != DataReadResult::Ok)
+        return version;
 
     uint8_t brackets = 0, counts = 0, composition = 0, byComposition = 0, carbonFirst = 0;
     int32_t entryCount = 0;
@@ -125,7 +96,7 @@ CElementDatabase::ReadResult CElementDatabase::ReadRecords(CControlFile& r)
         && ReadRecordByte(r, ELEM_KEY_CARBON_FIRST, carbonFirst) && ReadRecordText(r, ELEM_KEY_SEPARATORS, in.separators)
         && ReadRecordInt(r, ELEM_KEY_ENTRY_COUNT, entryCount);
     if (!header || entryCount < 0 || !IsNumberText(in.offsetText))
-        return ReadResult::Damaged;
+        return DataReadResult::Damaged;
     in.bracketsAllowed = brackets;
     in.countsAllowed = counts;
     in.compositionBased = composition;
@@ -144,9 +115,9 @@ CElementDatabase::ReadResult CElementDatabase::ReadRecords(CControlFile& r)
         if (!ReadRecordText(r, ELEM_KEY_ENTRY_NUMBER, e.number) || !ReadRecordText(r, ELEM_KEY_ENTRY_SYMBOL, e.symbol)
             || !ReadRecordText(r, ELEM_KEY_ENTRY_NAME, e.name) || !ReadRecordText(r, ELEM_KEY_ENTRY_MASS, e.massText)
             || !ReadRecordInt(r, ELEM_KEY_ENTRY_FLAGS, e.flags))
-            return ReadResult::Damaged;
+            return DataReadResult::Damaged;
         if (!IsNumberText(e.massText))
-            return ReadResult::Damaged;
+            return DataReadResult::Damaged;
         e.mass = HPAParseText(e.massText.toUtf8().constData());
         in.longestSymbolLength = std::max(in.longestSymbolLength, static_cast<int>(e.symbol.size()));
         if (e.IsTerminalGroup()) {
@@ -158,13 +129,13 @@ CElementDatabase::ReadResult CElementDatabase::ReadRecords(CControlFile& r)
                 in.lastElementIndex = i - 1;
         }
         if (!ReadRecordText(r, ELEM_KEY_ENTRY_COMPOSITION, composition))
-            return ReadResult::Damaged;
+            return DataReadResult::Damaged;
         e.composition = ParseElementComposition(composition);
         m_entries.push_back(std::move(e));
     }
     if (in.lastElementIndex == -1)
         in.lastElementIndex = entryCount - 1;
-    return ReadResult::Ok;
+    return DataReadResult::Ok;
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // A composition-based database describes each entry by the elements it is
 // made of (pairs of atomic number and count); such formulas are weighed by
 // their element composition against a periodic-table database.
+#include "calculators/DataFileSupport.h"
 #include "foundation/HPANumber.h"
 
 #include <QString>
@@ -108,7 +109,7 @@ struct CElementDatabaseInfo {
 class CElementDatabase {
 public:
     // Results of Load.
-    enum { LOAD_FAILED = 0, LOAD_DONE = 1, LOAD_ALREADY = 2 };
+    enum { LOAD_FAILED = DATA_LOAD_FAILED, LOAD_DONE = DATA_LOAD_DONE, LOAD_ALREADY = DATA_LOAD_ALREADY };
 
     CElementDatabase() = default;
     explicit CElementDatabase(const QString& path) { m_info.path = path; }
@@ -135,8 +136,9 @@ public:
     QString DisplayName() const { return m_info.path.isEmpty() ? m_info.title : m_info.path; }
 
 private:
-    enum class ReadResult { Ok, Damaged, Newer };
-    ReadResult ReadRecords(CControlFile& records);
+    // The parts of this object the shared data-file load works on.
+    CDataFileLoad Loader();
+    DataReadResult ReadRecords(CControlFile& records);
     void Reset();
 
     CElementDatabaseInfo m_info;

@@ -15,6 +15,16 @@ CHPANumber Sub(const CHPANumber& a, const CHPANumber& b) { return HPAAdd(a, b, 1
 CHPANumber Mul(const CHPANumber& a, const CHPANumber& b) { return HPAMultiply(a, b); }
 CHPANumber Div(const CHPANumber& a, const CHPANumber& b) { return HPADivide(a, b); }
 
+// x / (1 + s / (3 + s / (5 + ... + s / last))), last odd: tanh(x) for
+// s = x^2, tan(x) for s = -x^2.
+CHPANumber OddContinuedFraction(const CHPANumber& x, const CHPANumber& s, int last)
+{
+    CHPANumber d = kHPAZero;
+    for (int k = last; k >= 3; k -= 2)
+        d = Div(s, Add(HPAFromInt(k), d));
+    return Div(x, Add(kHPAOne, d));
+}
+
 // |x| < 2^-56 is answered directly by the trigonometric functions.
 bool IsTiny(const CHPANumber& x) { return Unbiased(x) < -56; }
 
@@ -59,6 +69,19 @@ bool LogSpecial(const CHPANumber& x, CHPANumber* out)
     return false;
 }
 
+// ln x, or log2 x when binary: the series gives the logarithm of x's
+// mantissa times sqrt(2), and c = k - 1/2 adds the exponent k back.
+CHPANumber Logarithm(const CHPANumber& x, bool binary)
+{
+    CHPANumber special;
+    if (LogSpecial(x, &special))
+        return special;
+    int k = 0;
+    const CHPANumber sum = LogSeries(x, &k);
+    const CHPANumber c = HPAFromDouble(double(k) - 0.5);
+    return binary ? Add(Mul(sum, kHPALog2E), c) : Add(sum, Mul(kHPALn2, c));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -82,11 +105,7 @@ CHPANumber HPAExp2(CHPANumber x)
     if (!HPAIsZero(f)) {
         // e^f from the continued fraction of tanh(f / 2).
         const CHPANumber g = HPAScale(f, -1);
-        const CHPANumber s = Mul(g, g);
-        CHPANumber d = kHPAZero;
-        for (int k = 21; k >= 3; k -= 2)
-            d = Div(s, Add(HPAFromInt(k), d));
-        d = Div(g, Add(kHPAOne, d));
+        const CHPANumber d = OddContinuedFraction(g, Mul(g, g), 21);
         v = Div(Add(kHPAOne, d), Sub(kHPAOne, d));
     }
     const int e = Exp(v) + n;
@@ -105,27 +124,8 @@ CHPANumber HPAExp10(CHPANumber x) { return HPAExp2(Mul(x, kHPALog2Ten)); }
 // ---------------------------------------------------------------------------
 // Logarithms.
 
-CHPANumber HPALog(CHPANumber x)
-{
-    CHPANumber special;
-    if (LogSpecial(x, &special))
-        return special;
-    int k = 0;
-    const CHPANumber sum = LogSeries(x, &k);
-    const CHPANumber c = HPAFromDouble(double(k) - 0.5);
-    return Add(sum, Mul(kHPALn2, c));
-}
-
-CHPANumber HPALog2(CHPANumber x)
-{
-    CHPANumber special;
-    if (LogSpecial(x, &special))
-        return special;
-    int k = 0;
-    const CHPANumber sum = LogSeries(x, &k);
-    const CHPANumber c = HPAFromDouble(double(k) - 0.5);
-    return Add(Mul(sum, kHPALog2E), c);
-}
+CHPANumber HPALog(CHPANumber x) { return Logarithm(x, false); }
+CHPANumber HPALog2(CHPANumber x) { return Logarithm(x, true); }
 
 CHPANumber HPALog10(CHPANumber x)
 {
@@ -198,11 +198,7 @@ CHPANumber HPATanKernel(CHPANumber r)
         g_nHPAError = HPA_ERR_OVERFLOW;
         return kHPAZero;
     }
-    const CHPANumber s = Negated(sq);
-    CHPANumber d = kHPAZero;
-    for (int k = 31; k >= 3; k -= 2)
-        d = Div(s, Add(HPAFromInt(k), d));
-    return Div(r, Add(kHPAOne, d));
+    return OddContinuedFraction(r, Negated(sq), 31);
 }
 
 CHPANumber HPATan(CHPANumber x)
@@ -302,11 +298,7 @@ CHPANumber HPATanh(CHPANumber x)
     const int k = Exp(x) - 0x3ffe;
     if (k > 0)
         x = HPAScale(x, -k);
-    const CHPANumber s = Mul(x, x);
-    CHPANumber d = kHPAZero;
-    for (int j = 25; j >= 3; j -= 2)
-        d = Div(s, Add(HPAFromInt(j), d));
-    CHPANumber t = Div(x, Add(kHPAOne, d));
+    CHPANumber t = OddContinuedFraction(x, Mul(x, x), 25);
     for (int i = 0; i < k; ++i)
         t = Div(HPAScale(t, 1), Add(kHPAOne, Mul(t, t)));
     return t;

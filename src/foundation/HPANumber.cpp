@@ -459,14 +459,27 @@ CHPANumber HPAFromInt(int32_t n)
 // ---------------------------------------------------------------------------
 // Mantissa helpers.
 
-void HPAShiftLeft(int n, uint16_t* words, int k)
+namespace {
+
+// The shifts with nothing to move: none at all (n or k not positive), or
+// every bit shifted out (the words become zero). True when done.
+bool ShiftNeedsNoMove(int n, uint16_t* words, int k)
 {
     if (k <= 0 || n <= 0)
-        return;
+        return true;
     if (n >= 16 * k) {
         std::memset(words, 0, sizeof(uint16_t) * size_t(k));
-        return;
+        return true;
     }
+    return false;
+}
+
+} // namespace
+
+void HPAShiftLeft(int n, uint16_t* words, int k)
+{
+    if (ShiftNeedsNoMove(n, words, k))
+        return;
     const int ws = n / 16;
     const int bs = n % 16;
     for (int i = 0; i < k; ++i) {
@@ -480,12 +493,8 @@ void HPAShiftLeft(int n, uint16_t* words, int k)
 
 void HPAShiftRight(int n, uint16_t* words, int k)
 {
-    if (k <= 0 || n <= 0)
+    if (ShiftNeedsNoMove(n, words, k))
         return;
-    if (n >= 16 * k) {
-        std::memset(words, 0, sizeof(uint16_t) * size_t(k));
-        return;
-    }
     const int ws = n / 16;
     const int bs = n % 16;
     for (int i = k - 1; i >= 0; --i) {

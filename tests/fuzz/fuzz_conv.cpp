@@ -1,23 +1,16 @@
 // Reads arbitrary bytes as a converter file, then converts between its units.
 // links: foundation calculators
+#include "FuzzDataFile.h"
 #include "calculators/ConverterData.h"
-#include "calculators/DataFileSupport.h"
 #include "foundation/HPANumber.h"
-#include "foundation/ModeFile.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        SetDataLoadErrorHandler([](const CDataLoadError&) {});
-        return true;
-    }();
-    (void)quiet;
-    CMemoryFile file(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     CConverterData category;
-    if (category.LoadFrom(file) != CConverterData::LOAD_DONE)
+    if (!LoadFuzzInput(category, data, size))
         return 0;
     const int n = static_cast<int>(category.Units().size());
     QString symbol;

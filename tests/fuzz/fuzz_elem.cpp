@@ -1,24 +1,17 @@
 // Reads arbitrary bytes as an element database file, then weighs a formula
 // with whatever loaded.
 // links: foundation calculators
-#include "calculators/DataFileSupport.h"
+#include "FuzzDataFile.h"
 #include "calculators/ElementDatabase.h"
 #include "calculators/FormulaParser.h"
-#include "foundation/ModeFile.h"
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        SetDataLoadErrorHandler([](const CDataLoadError&) {});
-        return true;
-    }();
-    (void)quiet;
-    CMemoryFile file(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     CElementDatabase db;
-    if (db.LoadFrom(file) != CElementDatabase::LOAD_DONE)
+    if (!LoadFuzzInput(db, data, size))
         return 0;
     CFormulaParser parser;
     parser.SetDatabase(&db);

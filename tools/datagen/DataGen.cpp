@@ -4,6 +4,8 @@
 //
 // Every source names its output below the output folder ("file = ..."). A
 // source with a mistake stops the build with the file and line.
+#include "calculators/ConverterData.h"
+#include "calculators/ElementDatabase.h"
 #include "foundation/ControlFile.h"
 #include "foundation/ModeFile.h"
 
@@ -128,27 +130,27 @@ void BuildElements(const Source& src, CControlFile& c)
 {
     if (src.section != QLatin1String("entries"))
         Fail(src.path, 0, QStringLiteral("an element database needs an [entries] section"));
-    AddInt(c, 1701, 1);
-    AddInt(c, 1702, 1);
-    AddText(c, 1700, Need(src, "title"));
-    AddText(c, 1703, Need(src, "source"));
-    AddText(c, 1713, Need(src, "number-heading"));
-    AddText(c, 1706, Need(src, "unit"));
+    AddInt(c, ELEM_KEY_VERSION_MAJOR, ELEM_VERSION_MAJOR);
+    AddInt(c, ELEM_KEY_VERSION_MINOR, ELEM_VERSION_MINOR);
+    AddText(c, ELEM_KEY_TITLE, Need(src, "title"));
+    AddText(c, ELEM_KEY_SOURCE, Need(src, "source"));
+    AddText(c, ELEM_KEY_NUMBER_HEADING, Need(src, "number-heading"));
+    AddText(c, ELEM_KEY_UNIT, Need(src, "unit"));
     const QString offset = Need(src, "mass-offset");
     if (!IsNumber(offset))
         Fail(src.path, src.headerLines.at(QStringLiteral("mass-offset")), QStringLiteral("mass-offset is not a number"));
-    AddText(c, 1705, offset);
-    AddInt(c, 1707, NeedInt(src, "decimals"));
-    AddInt(c, 1708, NeedInt(src, "fixed-decimals"));
-    AddByte(c, 1710, NeedFlag(src, "counts-allowed"));
-    AddByte(c, 1709, NeedFlag(src, "brackets-allowed"));
-    AddByte(c, 1719, NeedFlag(src, "composition-based"));
-    AddByte(c, 1721, NeedFlag(src, "breakdown-by-composition"));
-    AddText(c, 1711, Need(src, "start-group-label"));
-    AddText(c, 1712, Need(src, "end-group-label"));
-    AddByte(c, 1722, NeedFlag(src, "carbon-first"));
-    AddText(c, 1723, Need(src, "separators"));
-    AddInt(c, 1704, static_cast<int32_t>(src.rows.size()));
+    AddText(c, ELEM_KEY_MASS_OFFSET, offset);
+    AddInt(c, ELEM_KEY_DECIMALS, NeedInt(src, "decimals"));
+    AddInt(c, ELEM_KEY_FIXED_DECIMALS, NeedInt(src, "fixed-decimals"));
+    AddByte(c, ELEM_KEY_COUNTS_ALLOWED, NeedFlag(src, "counts-allowed"));
+    AddByte(c, ELEM_KEY_BRACKETS_ALLOWED, NeedFlag(src, "brackets-allowed"));
+    AddByte(c, ELEM_KEY_COMPOSITION_BASED, NeedFlag(src, "composition-based"));
+    AddByte(c, ELEM_KEY_BREAKDOWN_BY_COMPOSITION, NeedFlag(src, "breakdown-by-composition"));
+    AddText(c, ELEM_KEY_START_LABEL, Need(src, "start-group-label"));
+    AddText(c, ELEM_KEY_END_LABEL, Need(src, "end-group-label"));
+    AddByte(c, ELEM_KEY_CARBON_FIRST, NeedFlag(src, "carbon-first"));
+    AddText(c, ELEM_KEY_SEPARATORS, Need(src, "separators"));
+    AddInt(c, ELEM_KEY_ENTRY_COUNT, static_cast<int32_t>(src.rows.size()));
 
     static const QRegularExpression composition(QStringLiteral("^(\\d+,\\d+(\\|\\d+,\\d+)*)?$"));
     bool terminalSeen = false;
@@ -170,12 +172,12 @@ void BuildElements(const Source& src, CControlFile& c)
         terminalSeen = terminalSeen || terminal;
         if (!composition.match(f[5]).hasMatch())
             Fail(src.path, line, QStringLiteral("composition must be pairs like 6,2|1,3"));
-        AddText(c, 1714, f[0]);
-        AddText(c, 1715, f[1]);
-        AddText(c, 1716, f[2]);
-        AddText(c, 1717, f[3]);
-        AddInt(c, 1718, flags);
-        AddText(c, 1720, f[5]);
+        AddText(c, ELEM_KEY_ENTRY_NUMBER, f[0]);
+        AddText(c, ELEM_KEY_ENTRY_SYMBOL, f[1]);
+        AddText(c, ELEM_KEY_ENTRY_NAME, f[2]);
+        AddText(c, ELEM_KEY_ENTRY_MASS, f[3]);
+        AddInt(c, ELEM_KEY_ENTRY_FLAGS, flags);
+        AddText(c, ELEM_KEY_ENTRY_COMPOSITION, f[5]);
     }
 }
 
@@ -183,14 +185,14 @@ void BuildConverter(const Source& src, CControlFile& c)
 {
     if (src.section != QLatin1String("units"))
         Fail(src.path, 0, QStringLiteral("a converter category needs a [units] section"));
-    AddInt(c, 1802, 1);
-    AddInt(c, 1803, 0);
-    AddText(c, 1800, Need(src, "name"));
-    AddText(c, 1801, Need(src, "source"));
-    AddInt(c, 1804, static_cast<int32_t>(src.rows.size()));
+    AddInt(c, CONV_KEY_VERSION_MAJOR, CONV_VERSION_MAJOR);
+    AddInt(c, CONV_KEY_VERSION_MINOR, CONV_VERSION_MINOR);
+    AddText(c, CONV_KEY_NAME, Need(src, "name"));
+    AddText(c, CONV_KEY_SOURCE, Need(src, "source"));
+    AddInt(c, CONV_KEY_UNIT_COUNT, static_cast<int32_t>(src.rows.size()));
     const QString from = Need(src, "from"), to = Need(src, "to");
-    AddText(c, 1805, from);
-    AddText(c, 1806, to);
+    AddText(c, CONV_KEY_DEFAULT_FROM, from);
+    AddText(c, CONV_KEY_DEFAULT_TO, to);
 
     bool fromFound = false, toFound = false;
     int baseUnits = 0;
@@ -230,14 +232,14 @@ void BuildConverter(const Source& src, CControlFile& c)
         }
         if (steps.empty())
             ++baseUnits;
-        AddText(c, 1807, f[0]);
-        AddText(c, 1808, f[1]);
-        AddText(c, 1809, f[2]);
-        AddInt(c, 1810, flags);
-        AddInt(c, 1811, static_cast<int32_t>(steps.size()));
+        AddText(c, CONV_KEY_UNIT_NAME, f[0]);
+        AddText(c, CONV_KEY_UNIT_SYMBOL, f[1]);
+        AddText(c, CONV_KEY_UNIT_NOTE, f[2]);
+        AddInt(c, CONV_KEY_UNIT_FLAGS, flags);
+        AddInt(c, CONV_KEY_STEP_COUNT, static_cast<int32_t>(steps.size()));
         for (const auto& [op, operand] : steps) {
-            AddInt(c, 1812, op);
-            AddText(c, 1813, operand);
+            AddInt(c, CONV_KEY_STEP_OPERATION, op);
+            AddText(c, CONV_KEY_STEP_OPERAND, operand);
         }
     }
     if (!fromFound || !toFound)
