@@ -228,6 +228,8 @@ TEST(Wnd, TimersRearmAndStopById)
     w->killTimerInHandler = true;
     w->SetTimer(1, 5);
     w->SetTimer(2, 5);
+    const auto fired = [&](UINT_PTR id) { return std::count(w->timers.begin(), w->timers.end(), id); };
+    EXPECT_TRUE(WaitFor([&] { return fired(1) > 0 && fired(2) > 0; }));
     Pump(50);
     EXPECT_EQ(std::count(w->timers.begin(), w->timers.end(), 1u), 1);
     EXPECT_EQ(std::count(w->timers.begin(), w->timers.end(), 2u), 1);
