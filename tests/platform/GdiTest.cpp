@@ -1,0 +1,742 @@
+// Device contexts: rendered into memory bitmaps and checked pixel by pixel.
+#include "platform/Gdi.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+// Readable rectangles in failure messages.
+void PrintTo(const CRect& r, std::ostream* os)
+{
+    *os << "(" << r.left << "," << r.top << ")-(" << r.right << "," << r.bottom << ")";
+}
+
+namespace {
+
+// A memory context over a white bitmap.
+struct Canvas {
+    CDC dc;
+    CBitmap bmp;
+    Canvas(int w, int h, COLORREF fill = RGB(255, 255, 255))
+    {
+        EXPECT_TRUE(dc.CreateCompatibleDC(nullptr));
+        EXPECT_TRUE(bmp.CreateCompatibleBitmap(&dc, w, h));
+        EXPECT_NE(dc.SelectObject(&bmp), nullptr);
+        dc.FillSolidRect(0, 0, w, h, fill);
+    }
+    COLORREF At(int x, int y) const { return FromQColor(bmp.GetImage().pixelColor(x, y)); }
+    // Bounding box of the pixels that are not `background`.
+    CRect Ink(COLORREF background = RGB(255, 255, 255)) const
+    {
+        const QImage& img = bmp.GetImage();
+        CRect box(img.width(), img.height(), 0, 0);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (FromQColor(img.pixelColor(x, y)) != background) {
+                    box.left = std::min(box.left, x);
+                    box.top = std::min(box.top, y);
+                    box.right = std::max(box.right, x + 1);
+                    box.bottom = std::max(box.bottom, y + 1);
+                }
+        return box.IsRectEmpty() ? CRect() : box;
+    }
+    int Count(COLORREF color) const
+    {
+        int n = 0;
+        const QImage& img = bmp.GetImage();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += FromQColor(img.pixelColor(x, y)) == color;
+        return n;
+    }
+};
+
+CFont* Arial13()
+{
+    static CFont font;
+    if (!font.IsCreated())
+        font.CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    return &font;
+}
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// Draws text with the text and background colours equal and an opaque
+// background, so the painted area is exactly the text cells.
+CRect DrawCells(Canvas& c, const QString& text, CRect rect, unsigned flags)
+{
+    c.dc.SelectObject(Arial13());
+    c.dc.SetBkMode(OPAQUE);
+    c.dc.SetBkColor(kRed);
+    c.dc.SetTextColor(kRed);
+    c.dc.DrawText(text, &rect, flags);
+    return c.Ink();
+}
+
+}  // namespace
+
+TEST(Gdi, ColoursKeepTheirChannelOrder)
+{
+    Canvas c(4, 4);
+    c.dc.FillSolidRect(CRect(0, 0, 2, 2), RGB(10, 20, 30));
+    const QRgb raw = reinterpret_cast<const QRgb*>(c.bmp.GetImage().constScanLine(0))[0];
+    EXPECT_EQ(qRed(raw), 10);
+    EXPECT_EQ(qGreen(raw), 20);
+    EXPECT_EQ(qBlue(raw), 30);
+    EXPECT_EQ(c.dc.GetPixel(1, 1), RGB(10, 20, 30));
+    EXPECT_EQ(c.dc.GetPixel(2, 2), RGB(255, 255, 255));
+    EXPECT_EQ(c.dc.GetPixel(4, 0), CLR_INVALID);
+    // The fill leaves the background colour set, as callers of the original expect.
+    EXPECT_EQ(c.dc.GetBkColor(), RGB(10, 20, 30));
+    c.dc.SetPixel(3, 3, RGB(1, 2, 3));
+    EXPECT_EQ(c.At(3, 3), RGB(1, 2, 3));
+}
+
+TEST(Gdi, ShapesExcludeRightAndBottomEdges)
+{
+    {   // A line leaves out its end point; the current position moves there.
+        Canvas c(10, 10);
+        c.dc.MoveTo(1, 1);
+        c.dc.LineTo(5, 1);
+        c.dc.LineTo(5, 4);
+        EXPECT_EQ(c.Ink(), CRect(1, 1, 6, 4));
+        EXPECT_EQ(c.At(5, 4), RGB(255, 255, 255));
+        EXPECT_EQ(c.dc.GetCurrentPosition(), CPoint(5, 4));
+        EXPECT_EQ(c.Count(0), 4 + 3);
+    }
+    {   // Rectangle: pen outline on the edges, brush inside.
+        Canvas c(10, 10);
+        CBrush blue(RGB(0, 0, 255));
+        c.dc.SelectObject(&blue);
+        c.dc.Rectangle(1, 2, 6, 8);
+        EXPECT_EQ(c.Ink(), CRect(1, 2, 6, 8));
+        EXPECT_EQ(c.At(1, 2), RGB(0, 0, 0));
+        EXPECT_EQ(c.At(5, 7), RGB(0, 0, 0));
+        EXPECT_EQ(c.At(2, 3), RGB(0, 0, 255));
+        EXPECT_EQ(c.Count(RGB(0, 0, 255)), 3 * 4);
+    }
+    {   // Without a pen the filled area is one pixel narrower and lower.
+        Canvas c(10, 10);
+        CBrush blue(RGB(0, 0, 255));
+        c.dc.SelectObject(&blue);
+        c.dc.SelectStockObject(NULL_PEN);
+        c.dc.Rectangle(1, 2, 6, 8);
+        EXPECT_EQ(c.Ink(), CRect(1, 2, 5, 7));
+    }
+    {   // Frame: one pixel inside the rectangle.
+        Canvas c(10, 10);
+        CBrush green(RGB(0, 255, 0));
+        c.dc.FrameRect(CRect(2, 2, 7, 6), &green);
+        EXPECT_EQ(c.Ink(), CRect(2, 2, 7, 6));
+        EXPECT_EQ(c.Count(RGB(0, 255, 0)), 5 * 2 + 2 * 2);
+    }
+    {   // Alternate-dot pen: every other pixel of the outline.
+        Canvas c(10, 10);
+        CPen dots(PS_ALTERNATE, 1, RGB(0, 0, 0));
+        c.dc.SelectObject(&dots);
+        c.dc.SelectStockObject(NULL_BRUSH);
+        c.dc.Rectangle(0, 0, 9, 9);
+        EXPECT_EQ(c.Count(0), 16);
+        EXPECT_EQ(c.At(0, 0), RGB(0, 0, 0));
+        EXPECT_EQ(c.At(1, 0), RGB(255, 255, 255));
+    }
+}
+
+TEST(Gdi, PolygonsAndDiagonalsCoverTheirPixels)
+{
+    {   // A filled triangle with its outline: row k runs from k to 10 - k.
+        Canvas c(12, 8);
+        CBrush black(RGB(0, 0, 0));
+        c.dc.SelectObject(&black);
+        const CPoint pts[3] = {{0, 0}, {10, 0}, {5, 5}};
+        ASSERT_TRUE(c.dc.Polygon(pts, 3));
+        EXPECT_EQ(c.Ink(), CRect(0, 0, 11, 6));
+        for (int k = 0; k <= 5; ++k) {
+            int run = 0;
+            for (int x = 0; x < 12; ++x)
+                run += c.At(x, k) == 0;
+            EXPECT_EQ(run, 11 - 2 * k) << "row " << k;
+            EXPECT_EQ(c.At(k, k), RGB(0, 0, 0));
+        }
+    }
+    {   // A diagonal leaves out its end point; a polyline draws no last point.
+        Canvas c(6, 6);
+        c.dc.MoveTo(0, 0);
+        c.dc.LineTo(4, 4);
+        EXPECT_EQ(c.Count(0), 4);
+        EXPECT_EQ(c.At(3, 3), RGB(0, 0, 0));
+        EXPECT_EQ(c.At(4, 4), RGB(255, 255, 255));
+        Canvas p(6, 6);
+        const CPoint pts[3] = {{0, 5}, {0, 0}, {3, 0}};
+        p.dc.Polyline(pts, 3);
+        EXPECT_EQ(p.Count(0), 5 + 3);
+        EXPECT_EQ(p.At(3, 0), RGB(255, 255, 255));
+    }
+}
+
+TEST(Gdi, TextIsDrawnInTheTextColourInsideItsCell)
+{
+    Canvas c(60, 30);
+    c.dc.SelectObject(Arial13());
+    c.dc.SetBkMode(TRANSPARENT);
+    c.dc.SetTextColor(kRed);
+    c.dc.TextOut(5, 4, "HH");
+    const QFontMetrics fm(Arial13()->GetQFont());
+    const CRect ink = c.Ink();
+    EXPECT_GT(c.Count(kRed), 10);   // solid stems
+    EXPECT_GE(ink.left, 5);
+    EXPECT_GE(ink.top, 4);
+    EXPECT_LE(ink.right, 5 + fm.horizontalAdvance("HH"));
+    EXPECT_LE(ink.bottom, 4 + fm.ascent());
+
+    // Alignment to a reference point, and the current position.
+    struct Case {
+        unsigned align;
+        CRect cell;
+    } cases[] = {
+        {TA_LEFT | TA_TOP, CRect(30, 30, 30 + fm.horizontalAdvance("Ab"), 30 + fm.height())},
+        {TA_RIGHT | TA_TOP, CRect(30 - fm.horizontalAdvance("Ab"), 30, 30, 30 + fm.height())},
+        {TA_RIGHT | TA_BASELINE, CRect(30 - fm.horizontalAdvance("Ab"), 30 - fm.ascent(), 30, 30 + fm.descent())},
+        {TA_LEFT | TA_BOTTOM, CRect(30, 30 - fm.height(), 30 + fm.horizontalAdvance("Ab"), 30)},
+    };
+    for (const Case& k : cases) {
+        Canvas d(80, 60);
+        d.dc.SelectObject(Arial13());
+        d.dc.SetBkColor(kRed);
+        d.dc.SetTextColor(kRed);
+        d.dc.SetTextAlign(k.align);
+        d.dc.TextOut(30, 30, "Ab");
+        EXPECT_EQ(d.Ink(), k.cell) << "align " << k.align;
+    }
+    Canvas e(80, 40);
+    e.dc.SelectObject(Arial13());
+    e.dc.SetTextAlign(TA_UPDATECP);
+    e.dc.MoveTo(3, 3);
+    e.dc.TextOut(0, 0, "Ab");
+    EXPECT_EQ(e.dc.GetCurrentPosition(), CPoint(3 + fm.horizontalAdvance("Ab"), 3));
+}
+
+TEST(Gdi, DrawTextAlignsSingleLinesInTheRectangle)
+{
+    const QFontMetrics fm(Arial13()->GetQFont());
+    const QString text = QStringLiteral("Hello World");
+    const int w = fm.horizontalAdvance(text), h = fm.height();
+    const CRect r(10, 5, 190, 55);
+    struct Case {
+        unsigned flags;
+        int x, y;
+    } cases[] = {
+        {DT_SINGLELINE, 10, 5},
+        {DT_SINGLELINE | DT_CENTER, 10 + (180 - w) / 2, 5},
+        {DT_SINGLELINE | DT_RIGHT, 190 - w, 5},
+        {DT_SINGLELINE | DT_VCENTER, 10, 5 + (50 - h) / 2},
+        {DT_SINGLELINE | DT_BOTTOM | DT_RIGHT, 190 - w, 55 - h},
+        {DT_SINGLELINE | DT_CENTER | DT_VCENTER, 10 + (180 - w) / 2, 5 + (50 - h) / 2},
+        // Vertical placement applies to single lines only.
+        {DT_VCENTER, 10, 5},
+    };
+    for (const Case& k : cases) {
+        Canvas c(200, 60);
+        EXPECT_EQ(DrawCells(c, text, r, k.flags), CRect(k.x, k.y, k.x + w, k.y + h)) << "flags " << k.flags;
+    }
+    // The result is the text height, or the distance to its bottom when centred.
+    Canvas c(200, 60);
+    CRect rr = r;
+    c.dc.SelectObject(Arial13());
+    EXPECT_EQ(c.dc.DrawText(text, &rr, DT_SINGLELINE), h);
+    EXPECT_EQ(c.dc.DrawText(text, &rr, DT_SINGLELINE | DT_BOTTOM), 50);
+}
+
+TEST(Gdi, DrawTextShortensWithAnEllipsis)
+{
+    const QFontMetrics fm(Arial13()->GetQFont());
+    const QString text = QStringLiteral("Remaining time of the second step");
+    const int limit = 90;
+    // The longest head of the text that fits with "..." after it.
+    QString expected;
+    for (int n = static_cast<int>(text.size()); n >= 0; --n)
+        if (fm.horizontalAdvance(text.left(n) + "...") <= limit) {
+            expected = text.left(n) + "...";
+            break;
+        }
+    ASSERT_FALSE(expected.isEmpty());
+    const int want = fm.horizontalAdvance(expected);
+
+    for (unsigned ellipsis : {DT_END_ELLIPSIS, DT_WORD_ELLIPSIS}) {
+        Canvas c(200, 30);
+        const CRect ink = DrawCells(c, text, CRect(0, 0, limit, 20), DT_SINGLELINE | DT_NOPREFIX | ellipsis);
+        EXPECT_EQ(ink.Width(), want);
+    }
+    {   // Right-aligned, the shortened text ends at the right edge.
+        Canvas c(200, 30);
+        const CRect ink =
+            DrawCells(c, text, CRect(10, 0, 10 + limit, 20), DT_SINGLELINE | DT_RIGHT | DT_END_ELLIPSIS);
+        EXPECT_EQ(ink, CRect(10 + limit - want, 0, 10 + limit, fm.height()));
+    }
+    {   // A text that fits is drawn whole; without an ellipsis flag it is only clipped.
+        Canvas c(300, 30);
+        EXPECT_EQ(DrawCells(c, text, CRect(0, 0, 290, 20), DT_SINGLELINE | DT_END_ELLIPSIS).Width(),
+                  fm.horizontalAdvance(text));
+        Canvas d(300, 30);
+        EXPECT_EQ(DrawCells(d, text, CRect(0, 0, limit, 20), DT_SINGLELINE).Width(), limit);
+        Canvas e(300, 30);
+        EXPECT_EQ(DrawCells(e, text, CRect(0, 0, limit, 20), DT_SINGLELINE | DT_NOCLIP).Width(),
+                  fm.horizontalAdvance(text));
+    }
+}
+
+TEST(Gdi, WrappedTextMarksCutWordsByEllipsisKind)
+{
+    const QFontMetrics fm(Arial13()->GetQFont());
+    const int h = fm.height();
+    const QString text = QStringLiteral("a extraordinarily b");
+    const int limit = 40;
+    QString cut;
+    for (int n = 15; n >= 0; --n)
+        if (fm.horizontalAdvance(QStringLiteral("extraordinarily").left(n) + "...") <= limit) {
+            cut = QStringLiteral("extraordinarily").left(n) + "...";
+            break;
+        }
+    auto rowWidth = [](const Canvas& c, int y) {
+        int n = 0;
+        for (int x = 0; x < 100; ++x)
+            n += c.At(x, y) == kRed;
+        return n;
+    };
+    // A word ellipsis marks the word cut at the right edge; an end ellipsis
+    // only the end of the text, so the middle line is merely clipped.
+    Canvas word(100, 3 * h + 4);
+    DrawCells(word, text, CRect(0, 0, limit, 3 * h), DT_WORDBREAK | DT_WORD_ELLIPSIS);
+    EXPECT_EQ(rowWidth(word, h + 1), fm.horizontalAdvance(cut));
+    EXPECT_EQ(rowWidth(word, 2 * h + 1), fm.horizontalAdvance("b"));
+    Canvas end(100, 3 * h + 4);
+    DrawCells(end, text, CRect(0, 0, limit, 3 * h), DT_WORDBREAK | DT_END_ELLIPSIS);
+    EXPECT_EQ(rowWidth(end, h + 1), limit);
+}
+
+TEST(Gdi, DrawTextMeasuresWithCalcRect)
+{
+    Canvas c(10, 10);
+    c.dc.SelectObject(Arial13());
+    const QFontMetrics fm(Arial13()->GetQFont());
+    const int h = fm.height();
+    struct Case {
+        QString text;
+        int width;
+        unsigned flags;
+        int expectWidth, expectLines;
+    } cases[] = {
+        {"Pause", 500, DT_SINGLELINE, fm.horizontalAdvance("Pause"), 1},
+        {"Pause", 5, DT_SINGLELINE, fm.horizontalAdvance("Pause"), 1},
+        {"one\ntwo three", 500, 0, fm.horizontalAdvance("two three"), 2},
+        {"alpha beta gamma", fm.horizontalAdvance("alpha beta"), DT_WORDBREAK, fm.horizontalAdvance("alpha beta"), 2},
+        {"alpha beta gamma", fm.horizontalAdvance("alpha") + 2, DT_WORDBREAK, fm.horizontalAdvance("gamma"), 3},
+        // A word wider than the line widens the rectangle.
+        {"a extraordinarily b", 20, DT_WORDBREAK, fm.horizontalAdvance("extraordinarily"), 3},
+        // Prefix characters are not measured unless DT_NOPREFIX.
+        {"&Save", 500, DT_SINGLELINE, fm.horizontalAdvance("Save"), 1},
+        {"&Save", 500, DT_SINGLELINE | DT_NOPREFIX, fm.horizontalAdvance("&Save"), 1},
+        {"a && b", 500, DT_SINGLELINE, fm.horizontalAdvance("a & b"), 1},
+    };
+    for (const Case& k : cases) {
+        CRect r(3, 4, 3 + k.width, 5);
+        const int height = c.dc.DrawText(k.text, &r, k.flags | DT_CALCRECT);
+        EXPECT_EQ(r, CRect(3, 4, 3 + k.expectWidth, 4 + k.expectLines * h)) << k.text.toStdString();
+        EXPECT_EQ(height, k.expectLines * h);
+    }
+    // Tabs expand to stops eight average characters apart.
+    TEXTMETRIC tm;
+    c.dc.GetTextMetrics(&tm);
+    CRect r(0, 0, 500, 0);
+    c.dc.DrawText("ab\tc", &r, DT_SINGLELINE | DT_EXPANDTABS | DT_CALCRECT);
+    EXPECT_EQ(r.right, 8 * tm.tmAveCharWidth + fm.horizontalAdvance("c"));
+    // Nothing is drawn while measuring.
+    EXPECT_EQ(c.Ink(), CRect());
+}
+
+TEST(Gdi, WordBreakDrawsLinesBelowEachOther)
+{
+    Canvas c(200, 80);
+    const QFontMetrics fm(Arial13()->GetQFont());
+    const CRect ink = DrawCells(c, "first second", CRect(0, 0, fm.horizontalAdvance("second") + 1, 80),
+                                DT_WORDBREAK | DT_CENTER);
+    EXPECT_EQ(ink.Height(), 2 * fm.height());
+    EXPECT_EQ(ink.Width(), fm.horizontalAdvance("second"));
+}
+
+TEST(Gdi, FontsMapFacesHeightsAndWidths)
+{
+    CFont arial;
+    ASSERT_TRUE(arial.CreateFont(-13, 0, 0, 0, FW_BOLD, 0, 1, 0, 0, 0, 0, 0, 0, "Arial"));
+    EXPECT_EQ(QFontInfo(arial.GetQFont()).family(), "Liberation Sans");
+    EXPECT_EQ(arial.GetQFont().pixelSize(), 13);
+    EXPECT_TRUE(arial.GetQFont().bold());
+    EXPECT_TRUE(arial.GetQFont().underline());
+    LOGFONT lf;
+    ASSERT_TRUE(arial.GetLogFont(&lf));
+    EXPECT_EQ(lf.lfHeight, -13);
+    EXPECT_EQ(lf.lfFaceName, "Arial");
+
+    Canvas c(10, 10);
+    c.dc.SelectObject(&arial);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(c.dc.GetTextMetrics(&tm));
+    const QFontMetrics fm(arial.GetQFont());
+    EXPECT_EQ(tm.tmHeight, fm.height());
+    EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+    EXPECT_EQ(tm.tmInternalLeading, tm.tmHeight - 13);
+    EXPECT_EQ(tm.tmWeight, FW_BOLD);
+    EXPECT_EQ(c.dc.GetTextExtent("Lap 12"), CSize(fm.horizontalAdvance("Lap 12"), fm.height()));
+
+    // Courier New with an average width: every digit advances by that width.
+    struct Case {
+        int height, width;
+    } digits[] = {{-27, 15}, {-27, 14}, {-19, 12}, {-16, 9}, {-11, 6}, {-9, 5}, {-27, 8}};
+    for (const Case& k : digits) {
+        CFont mono;
+        mono.CreateFont(k.height, k.width, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, FIXED_PITCH | FF_MODERN, "Courier New");
+        EXPECT_EQ(QFontInfo(mono.GetQFont()).family(), "Liberation Mono");
+        c.dc.SelectObject(&mono);
+        c.dc.GetTextMetrics(&tm);
+        EXPECT_EQ(tm.tmAveCharWidth, k.width) << k.height << "/" << k.width;
+        EXPECT_EQ(c.dc.GetTextExtent("00:00:00.0").cx, 10 * k.width) << k.height << "/" << k.width;
+        EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0);
+        c.dc.SelectObject(Arial13());
+    }
+
+    // A positive height is the cell height: the font's cell fits in it.
+    CFont cell;
+    cell.CreateFont(20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    c.dc.SelectObject(&cell);
+    c.dc.GetTextMetrics(&tm);
+    EXPECT_LE(tm.tmHeight, 20);
+    EXPECT_GE(tm.tmHeight, 18);
+}
+
+TEST(Gdi, AlphaBlendWithConstantAlpha)
+{
+    // Destination greys and a source of mixed colours, blended at several alphas.
+    for (int alpha : {0, 1, 128, 200, 230, 255}) {
+        Canvas dst(4, 1);
+        Canvas src(4, 1);
+        const int greys[4] = {0, 100, 200, 255};
+        const COLORREF colours[4] = {RGB(255, 255, 255), RGB(0, 0, 0), RGB(10, 128, 250), RGB(255, 0, 0)};
+        for (int i = 0; i < 4; ++i) {
+            dst.dc.SetPixel(i, 0, RGB(greys[i], greys[i], greys[i]));
+            src.dc.SetPixel(i, 0, colours[i]);
+        }
+        BLENDFUNCTION bf{AC_SRC_OVER, 0, static_cast<uint8_t>(alpha), 0};
+        ASSERT_TRUE(dst.dc.AlphaBlend(0, 0, 4, 1, &src.dc, 0, 0, 4, 1, bf));
+        for (int i = 0; i < 4; ++i) {
+            auto expect = [&](int s) { return (s * alpha + greys[i] * (255 - alpha) + 127) / 255; };
+            const COLORREF got = dst.At(i, 0);
+            EXPECT_EQ(GetRValue(got), expect(GetRValue(colours[i]))) << "alpha " << alpha << " px " << i;
+            EXPECT_EQ(GetGValue(got), expect(GetGValue(colours[i]))) << "alpha " << alpha << " px " << i;
+            EXPECT_EQ(GetBValue(got), expect(GetBValue(colours[i]))) << "alpha " << alpha << " px " << i;
+        }
+    }
+    // A black shade at 200 keeps 55/255 of each channel.
+    Canvas c(2, 1, RGB(255, 100, 51));
+    Canvas black(2, 1, RGB(0, 0, 0));
+    c.dc.AlphaBlend(0, 0, 2, 1, &black.dc, 0, 0, 2, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 200, 0});
+    EXPECT_EQ(c.At(1, 0), RGB(55, 22, 11));
+}
+
+TEST(Gdi, AlphaBlendWithPremultipliedPixels)
+{
+    // Source pixels: premultiplied (r, g, b, a).
+    QImage src(4, 1, QImage::Format_ARGB32_Premultiplied);
+    const QRgb pixels[4] = {qRgba(0, 0, 0, 0), qRgba(128, 0, 64, 128), qRgba(255, 255, 255, 255),
+                            qRgba(10, 20, 30, 40)};
+    for (int i = 0; i < 4; ++i)
+        reinterpret_cast<QRgb*>(src.scanLine(0))[i] = pixels[i];
+    CBitmap srcBmp;
+    ASSERT_TRUE(srcBmp.CreateFromImage(src));
+    CDC srcDC;
+    srcDC.CreateCompatibleDC(nullptr);
+    srcDC.SelectObject(&srcBmp);
+
+    for (int sca : {255, 128}) {
+        Canvas dst(4, 1, RGB(200, 100, 50));
+        ASSERT_TRUE(dst.dc.AlphaBlend(0, 0, 4, 1, &srcDC, 0, 0, 4, 1,
+                                      BLENDFUNCTION{AC_SRC_OVER, 0, static_cast<uint8_t>(sca), AC_SRC_ALPHA}));
+        for (int i = 0; i < 4; ++i) {
+            const QRgb s = pixels[i];
+            // dst = src x sca/255 + dst x (1 - srcAlpha x sca / 255^2), rounded.
+            auto expect = [&](int sc, int dc) {
+                const double v = sc * sca / 255.0 + dc * (1.0 - qAlpha(s) * sca / (255.0 * 255.0));
+                return static_cast<int>(std::floor(v + 0.5));
+            };
+            const COLORREF got = dst.At(i, 0);
+            EXPECT_EQ(GetRValue(got), expect(qRed(s), 200)) << "sca " << sca << " px " << i;
+            EXPECT_EQ(GetGValue(got), expect(qGreen(s), 100)) << "sca " << sca << " px " << i;
+            EXPECT_EQ(GetBValue(got), expect(qBlue(s), 50)) << "sca " << sca << " px " << i;
+        }
+    }
+}
+
+TEST(Gdi, AlphaBlendKeepsToClipAndSourceBounds)
+{
+    Canvas dst(6, 6, RGB(0, 0, 0));
+    Canvas src(4, 4, RGB(255, 255, 255));
+    dst.dc.IntersectClipRect(0, 0, 3, 6);
+    ASSERT_TRUE(dst.dc.AlphaBlend(1, 1, 4, 4, &src.dc, 0, 0, 4, 4, BLENDFUNCTION{AC_SRC_OVER, 0, 255, 0}));
+    EXPECT_EQ(dst.Ink(RGB(0, 0, 0)), CRect(1, 1, 3, 5));
+    // A source rectangle outside the source bitmap is refused.
+    EXPECT_FALSE(dst.dc.AlphaBlend(0, 0, 2, 2, &src.dc, 3, 3, 2, 2, BLENDFUNCTION{AC_SRC_OVER, 0, 255, 0}));
+    // Stretched: each source pixel covers two destination pixels.
+    Canvas wide(8, 2, RGB(0, 0, 0));
+    Canvas two(2, 1, RGB(0, 0, 0));
+    two.dc.SetPixel(1, 0, RGB(255, 255, 255));
+    ASSERT_TRUE(wide.dc.AlphaBlend(0, 0, 4, 2, &two.dc, 0, 0, 2, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 255, 0}));
+    EXPECT_EQ(wide.Ink(RGB(0, 0, 0)), CRect(2, 0, 4, 2));
+}
+
+TEST(Gdi, ClipRegionsLimitDrawing)
+{
+    {   // Rectangle region, then a hole cut out of it.
+        Canvas c(20, 20);
+        CRgn rgn;
+        rgn.CreateRectRgn(2, 3, 12, 13);
+        EXPECT_EQ(c.dc.SelectClipRgn(&rgn), SIMPLEREGION);
+        EXPECT_EQ(c.dc.ExcludeClipRect(4, 5, 6, 7), COMPLEXREGION);
+        CRect box;
+        EXPECT_EQ(c.dc.GetClipBox(&box), COMPLEXREGION);
+        EXPECT_EQ(box, CRect(2, 3, 12, 13));
+        c.dc.FillSolidRect(0, 0, 20, 20, kRed);
+        EXPECT_EQ(c.Count(kRed), 10 * 10 - 2 * 2);
+        EXPECT_EQ(c.At(4, 5), RGB(255, 255, 255));
+        EXPECT_FALSE(c.dc.PtVisible(4, 5));
+        EXPECT_TRUE(c.dc.PtVisible(2, 3));
+        // Removing the clip region paints everywhere again.
+        c.dc.SelectClipRgn(nullptr);
+        c.dc.FillSolidRect(0, 0, 20, 20, kRed);
+        EXPECT_EQ(c.Count(kRed), 400);
+    }
+    {   // Combined regions: a polygon (triangle) and a round rectangle.
+        CRgn tri, round, both;
+        const CPoint pts[3] = {{0, 0}, {10, 0}, {0, 10}};
+        ASSERT_TRUE(tri.CreatePolygonRgn(pts, 3, ALTERNATE));
+        ASSERT_TRUE(round.CreateRoundRectRgn(0, 0, 10, 10, 6, 6));
+        both.CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(both.CombineRgn(&tri, &round, RGN_AND), COMPLEXREGION);
+        EXPECT_TRUE(both.PtInRegion(2, 2));
+        EXPECT_FALSE(both.PtInRegion(0, 0));   // the rounded corner
+        EXPECT_FALSE(both.PtInRegion(8, 8));   // outside the triangle
+        EXPECT_TRUE(round.PtInRegion(9, 5));
+        EXPECT_FALSE(round.PtInRegion(10, 5));   // right edge excluded
+        CRgn none;
+        none.CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(none.CombineRgn(&tri, &tri, RGN_DIFF), NULLREGION);
+        CRect box;
+        EXPECT_EQ(round.GetRgnBox(&box), COMPLEXREGION);
+        EXPECT_EQ(box, CRect(0, 0, 10, 10));
+
+        Canvas c(10, 10);
+        c.dc.SelectClipRgn(&both);
+        c.dc.FillSolidRect(0, 0, 10, 10, kRed);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                EXPECT_EQ(c.At(x, y) == kRed, both.PtInRegion(x, y)) << x << "," << y;
+    }
+    {   // Clip regions are in device coordinates, clip rectangles in logical ones.
+        Canvas c(20, 20);
+        c.dc.SetViewportOrg(5, 5);
+        c.dc.IntersectClipRect(0, 0, 4, 4);
+        CRect box;
+        c.dc.GetClipBox(&box);
+        EXPECT_EQ(box, CRect(0, 0, 4, 4));
+        c.dc.FillSolidRect(-5, -5, 20, 20, kRed);
+        EXPECT_EQ(c.Ink(), CRect(5, 5, 9, 9));
+    }
+    {   // DrawText clips to its rectangle unless DT_NOCLIP.
+        Canvas c(100, 30);
+        const CRect ink = DrawCells(c, "Wide text here", CRect(5, 5, 30, 25), DT_SINGLELINE);
+        EXPECT_EQ(ink.right, 30);
+    }
+}
+
+TEST(Gdi, SaveAndRestoreBringBackStateAndClip)
+{
+    Canvas c(10, 10);
+    CPen red(PS_SOLID, 1, kRed);
+    CPen* old = c.dc.SelectObject(&red);
+    EXPECT_EQ(old, GetStockObject(BLACK_PEN));
+    c.dc.SetTextColor(RGB(1, 1, 1));
+    const int level = c.dc.SaveDC();
+    EXPECT_EQ(level, 1);
+    c.dc.SetTextColor(RGB(2, 2, 2));
+    c.dc.SetBkMode(TRANSPARENT);
+    c.dc.SelectStockObject(BLACK_PEN);
+    c.dc.IntersectClipRect(0, 0, 1, 1);
+    c.dc.SaveDC();
+    c.dc.SetViewportOrg(3, 3);
+    EXPECT_TRUE(c.dc.RestoreDC(level));
+    EXPECT_FALSE(c.dc.RestoreDC(-1));   // the later level went with it
+    EXPECT_EQ(c.dc.GetTextColor(), RGB(1, 1, 1));
+    EXPECT_EQ(c.dc.GetBkMode(), OPAQUE);
+    EXPECT_EQ(c.dc.GetCurrentPen(), &red);
+    EXPECT_EQ(c.dc.GetViewportOrg(), CPoint(0, 0));
+    c.dc.MoveTo(0, 5);
+    c.dc.LineTo(10, 5);
+    EXPECT_EQ(c.Count(kRed), 10);
+}
+
+TEST(Gdi, BitBltAndStretchBltCopyPixels)
+{
+    Canvas src(4, 4);
+    src.dc.FillSolidRect(0, 0, 2, 2, RGB(0, 0, 255));
+    src.dc.FillSolidRect(2, 2, 2, 2, kRed);
+    {
+        Canvas dst(10, 10, RGB(0, 0, 0));
+        ASSERT_TRUE(dst.dc.BitBlt(5, 6, 3, 3, &src.dc, 1, 1, SRCCOPY));
+        EXPECT_EQ(dst.At(5, 6), RGB(0, 0, 255));
+        EXPECT_EQ(dst.At(6, 6), RGB(255, 255, 255));
+        EXPECT_EQ(dst.At(7, 8), kRed);
+        EXPECT_EQ(dst.Ink(RGB(0, 0, 0)), CRect(5, 6, 8, 9));
+        // With a clip rectangle only its part is copied.
+        dst.dc.IntersectClipRect(0, 0, 2, 10);
+        dst.dc.BitBlt(0, 0, 4, 4, &src.dc, 0, 0, SRCCOPY);
+        EXPECT_EQ(dst.At(1, 0), RGB(0, 0, 255));
+        EXPECT_EQ(dst.At(2, 3), RGB(0, 0, 0));
+        // A context that has no picture cannot be a source.
+        CDC empty;
+        EXPECT_FALSE(dst.dc.BitBlt(0, 0, 2, 2, &empty, 0, 0, SRCCOPY));
+    }
+    {   // Doubled by nearest pixel; negative width mirrors.
+        Canvas dst(8, 8, RGB(0, 0, 0));
+        ASSERT_TRUE(dst.dc.StretchBlt(0, 0, 8, 8, &src.dc, 0, 0, 4, 4, SRCCOPY));
+        EXPECT_EQ(dst.At(3, 3), RGB(0, 0, 255));
+        EXPECT_EQ(dst.At(4, 4), kRed);
+        EXPECT_EQ(dst.Count(kRed), 16);
+        Canvas mirror(4, 4, RGB(0, 0, 0));
+        ASSERT_TRUE(mirror.dc.StretchBlt(4, 0, -4, 4, &src.dc, 0, 0, 4, 4, SRCCOPY));
+        EXPECT_EQ(mirror.At(3, 0), RGB(0, 0, 255));
+        EXPECT_EQ(mirror.At(0, 3), kRed);
+    }
+    {   // Copying inside one bitmap reads the source before writing.
+        Canvas c(6, 1, RGB(0, 0, 0));
+        c.dc.SetPixel(0, 0, kRed);
+        c.dc.SetPixel(1, 0, RGB(0, 0, 255));
+        c.dc.BitBlt(1, 0, 2, 1, &c.dc, 0, 0, SRCCOPY);
+        EXPECT_EQ(c.At(1, 0), kRed);
+        EXPECT_EQ(c.At(2, 0), RGB(0, 0, 255));
+    }
+}
+
+TEST(Gdi, BitmapsLeaveTheirContextWhenDeleted)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    auto bmp = std::make_unique<CBitmap>();
+    bmp->CreateCompatibleBitmap(&dc, 5, 5);
+    CBitmap* first = dc.SelectObject(bmp.get());
+    ASSERT_NE(first, nullptr);
+    // One bitmap is in one context at a time.
+    CDC other;
+    other.CreateCompatibleDC(nullptr);
+    EXPECT_EQ(other.SelectObject(bmp.get()), nullptr);
+    bmp.reset();
+    EXPECT_EQ(dc.GetCurrentBitmap(), first);
+    dc.FillSolidRect(0, 0, 5, 5, kRed);   // draws on the one-pixel default, harmlessly
+    EXPECT_EQ(dc.GetPixel(0, 0), kRed);
+}
+
+namespace {
+
+class PaintedWidget : public QWidget {
+public:
+    CRect paintBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        CPaintDC dc(this);
+        paintBox = dc.m_ps.rcPaint;
+        CRect client(rect());
+        CMemDC mem(dc, this);
+        CDC& m = mem.GetDC();
+        m.FillSolidRect(client, RGB(0, 0, 255));
+        m.FillSolidRect(2, 2, 3, 3, kRed);
+    }
+};
+
+}  // namespace
+
+TEST(Gdi, PaintContextDrawsTheWidgetThroughAMemoryBuffer)
+{
+    PaintedWidget w;
+    w.resize(20, 10);
+    const QImage image = w.grab().toImage();
+    EXPECT_EQ(w.paintBox, CRect(0, 0, 20, 10));
+    EXPECT_EQ(FromQColor(image.pixelColor(0, 0)), RGB(0, 0, 255));
+    EXPECT_EQ(FromQColor(image.pixelColor(2, 2)), kRed);
+    EXPECT_EQ(FromQColor(image.pixelColor(5, 5)), RGB(0, 0, 255));
+}
+
+TEST(Gdi, PaintContextReportsThePartBeingRepainted)
+{
+    QWidget top;
+    top.resize(100, 80);
+    auto* child = new PaintedWidget;
+    child->setParent(&top);
+    child->setGeometry(30, 20, 40, 30);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    child->repaint(QRect(5, 6, 10, 7));
+    EXPECT_EQ(child->paintBox, CRect(5, 6, 15, 13));
+    child->repaint();
+    EXPECT_EQ(child->paintBox, CRect(0, 0, 40, 30));
+}
+
+TEST(Gdi, ContextsOverOtherPaintersAndForMeasuring)
+{
+    // A painter scaled by two (a preview) keeps its scale and its clip.
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        painter.setClipRect(0, 0, 10, 20);
+        CDC dc(&painter);
+        CRect box;
+        dc.GetClipBox(&box);
+        EXPECT_EQ(box, CRect(0, 0, 10, 20));
+        dc.FillSolidRect(8, 1, 4, 2, kRed);
+        dc.Detach();
+        EXPECT_TRUE(painter.hasClipping());
+    }
+    int red = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            red += FromQColor(image.pixelColor(x, y)) == kRed;
+    EXPECT_EQ(red, 4 * 4);   // 2 x 2 logical pixels survive the clip, each 2 x 2
+    EXPECT_EQ(FromQColor(image.pixelColor(16, 2)), kRed);
+
+    // Measuring outside a paint event; points converted at 96 pixels per inch.
+    CClientDC measure(nullptr);
+    EXPECT_EQ(measure.GetDeviceCaps(LOGPIXELSY), 96);
+    CFont eight;
+    ASSERT_TRUE(eight.CreatePointFont(80, "Arial", &measure));
+    LOGFONT lf;
+    eight.GetLogFont(&lf);
+    EXPECT_EQ(lf.lfHeight, -11);
+    measure.SelectObject(&eight);
+    EXPECT_EQ(measure.GetTextExtent("Print").cx, QFontMetrics(eight.GetQFont()).horizontalAdvance("Print"));
+}
+
+TEST(Gdi, GradientsRunFromFirstToSecondColour)
+{
+    Canvas c(4, 2);
+    ASSERT_TRUE(c.dc.FillGradient(CRect(0, 0, 4, 2), RGB(0, 0, 0), RGB(200, 100, 40), false));
+    EXPECT_EQ(c.At(0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(c.At(2, 1), RGB(100, 50, 20));
+    EXPECT_EQ(c.At(3, 0), RGB(150, 75, 30));
+    Canvas v(2, 4);
+    v.dc.FillGradient(CRect(0, 0, 2, 4), RGB(0, 0, 0), RGB(200, 100, 40), true);
+    EXPECT_EQ(v.At(1, 2), RGB(100, 50, 20));
+}

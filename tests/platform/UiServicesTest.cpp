@@ -1,0 +1,207 @@
+// UI services behind their hooks: message boxes, file dialogs, clipboard,
+// context menus, key state, links, and the clock-change notice.
+#include "platform/ClockChangeWatcher.h"
+#include "platform/UiServices.h"
+#include "platform/Wnd.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Restores a hook when the test ends.
+template <class Hook, class Setter>
+struct ScopedHook {
+    ScopedHook(Setter set, Hook hook) : m_set(set), m_old(set(std::move(hook))) {}
+    ~ScopedHook() { m_set(std::move(m_old)); }
+    Setter m_set;
+    Hook m_old;
+};
+
+class CCommandWnd : public CWnd {
+public:
+    std::vector<WPARAM> commands;
+
+protected:
+    BOOL OnCommand(WPARAM w, LPARAM) override
+    {
+        commands.push_back(w);
+        return TRUE;
+    }
+};
+
+} // namespace
+
+TEST(MessageBox, HookSeesPlainTextAndStyleAndAnswers)
+{
+    MessageBoxRequest seen;
+    ScopedHook<MessageBoxHook, decltype(&SetMessageBoxHook)> hook(&SetMessageBoxHook, [&](const MessageBoxRequest& r) {
+        seen = r;
+        return IDYES;
+    });
+    EXPECT_EQ(MessageBox(nullptr, "<b>5 & 6</b>", "Question", MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_EQ(seen.text, "<b>5 & 6</b>");
+    EXPECT_EQ(seen.type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    AfxMessageBox("x");
+    EXPECT_EQ(seen.caption, "Kestrum");
+}
+
+TEST(MessageBox, RealBoxShowsMarkupAsTextAndMapsButtons)
+{
+    // Answer the real box from the event loop: check its text format, press No.
+    bool plain = false;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                plain = box->textFormat() == Qt::PlainText;
+                shown = box->text();
+                box->button(QMessageBox::No)->click();
+            }
+    });
+    EXPECT_EQ(MessageBox(nullptr, "<i>not italic</i>", "t", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_TRUE(plain);
+    EXPECT_EQ(shown, "<i>not italic</i>");
+}
+
+TEST(FileDialog, HookAnswersAndFiltersConvert)
+{
+    FileDialogRequest seen;
+    ScopedHook<FileDialogHook, decltype(&SetFileDialogHook)> hook(&SetFileDialogHook, [&](const FileDialogRequest& r) {
+        seen = r;
+        return r.open ? QString() : QString("/tmp/out/History - Sheet1.csv");
+    });
+    CFileDialog save(FALSE, "csv", "History - Sheet1.csv", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                     "Comma Separated Values (Excel) (*.csv)|*.csv|All Files (*.*)|*.*||");
+    ASSERT_EQ(save.DoModal(), IDOK);
+    EXPECT_FALSE(seen.open);
+    EXPECT_EQ(seen.defaultExt, "csv");
+    EXPECT_EQ(save.GetPathName(), "/tmp/out/History - Sheet1.csv");
+    EXPECT_EQ(save.GetFileName(), "History - Sheet1.csv");
+    EXPECT_EQ(save.GetFileExt(), "csv");
+
+    CFileDialog open(TRUE);
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+    EXPECT_TRUE(open.GetPathName().isEmpty());
+
+    EXPECT_EQ(ConvertFileFilter("Audio Files (*.mp3; *.wav)|*.mp3;*.aif;*.wav|All Files (*.*)|*.*||"),
+              "Audio Files (*.mp3 *.aif *.wav);;All Files (*)");
+    EXPECT_EQ(ConvertFileFilter(""), "");
+}
+
+TEST(Clipboard, RoundTripAndReportedFailure)
+{
+    ASSERT_TRUE(SetClipboardText("a,b\r\n1,2"));
+    QString back;
+    ASSERT_TRUE(GetClipboardText(&back));
+    EXPECT_EQ(back, "a,b\r\n1,2");
+
+    struct Broken : IClipboard {
+        bool SetText(const QString&) override { return false; }
+        bool GetText(QString*) override { return false; }
+    } broken;
+    IClipboard* old = SetClipboardForTesting(&broken);
+    EXPECT_FALSE(SetClipboardText("x"));
+    EXPECT_FALSE(ClipboardHasText());
+    SetClipboardForTesting(old);
+}
+
+TEST(Menu, BuiltFromTableWithStatesAndChoicesReturnedOrPosted)
+{
+    static const MenuTableItem table[] = {
+        {0, "Window", MF_POPUP},
+        {100, "&Play\tCtrl+P", 0},
+        {0, nullptr, MF_SEPARATOR},
+        {101, "&Reset", MF_GRAYED},
+        {0, "More", MF_POPUP},
+        {102, "Deep", 0},
+        {0, nullptr, MF_END},
+        {0, nullptr, MF_END},
+        {0, "Other", MF_POPUP},
+        {200, "Alone", 0},
+        {0, nullptr, MF_END},
+    };
+    CMenu menu = CMenu::FromTable(table, std::size(table));
+    ASSERT_EQ(menu.GetMenuItemCount(), 2);
+    CMenu* popup = menu.GetSubMenu(0);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetMenuItemCount(), 4);
+    EXPECT_EQ(popup->GetMenuItemID(1), 0u); // separator
+    EXPECT_EQ(popup->GetMenuString(102), "Deep"); // found inside a nested popup
+    EXPECT_EQ(popup->CheckMenuItem(100, MF_CHECKED), 0);
+    EXPECT_TRUE(menu.GetMenuState(100) & MF_CHECKED); // changes through the popup reach the menu
+    EXPECT_EQ(popup->EnableMenuItem(999, MF_GRAYED), -1);
+
+    UINT answer = 0;
+    const CMenu* shown = nullptr;
+    ScopedHook<MenuHook, decltype(&SetMenuHook)> hook(&SetMenuHook, [&](const CMenu& m, CPoint, CWnd*) {
+        shown = &m;
+        return answer;
+    });
+    answer = 100;
+    EXPECT_EQ(popup->TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, 10, 10, nullptr), 100);
+    EXPECT_EQ(shown, popup);
+    answer = 101; // a greyed item cannot be chosen
+    EXPECT_EQ(popup->TrackPopupMenu(TPM_RETURNCMD, 10, 10, nullptr), 0);
+
+    CCommandWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, "", WS_POPUP, CRect(0, 0, 10, 10), nullptr));
+    answer = 102;
+    EXPECT_EQ(popup->TrackPopupMenu(TPM_RIGHTBUTTON, 10, 10, &owner), TRUE);
+    EXPECT_TRUE(owner.commands.empty()); // posted, not sent
+    QCoreApplication::processEvents();
+    ASSERT_EQ(owner.commands.size(), 1u);
+    EXPECT_EQ(LOWORD(owner.commands[0]), 102);
+}
+
+TEST(KeyState, ShiftCtrlAltThroughTheHook)
+{
+    ScopedHook<KeyStateHook, decltype(&SetKeyStateHook)> hook(&SetKeyStateHook, [](int vk) { return vk == VK_CONTROL; });
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
+    EXPECT_EQ(GetKeyState(VK_MENU), 0);
+}
+
+TEST(Links, OnlyHttpAndHttpsWithAHostAreOpened)
+{
+    std::vector<QString> opened;
+    ScopedHook<OpenUrlHook, decltype(&SetOpenUrlHook)> hook(&SetOpenUrlHook, [&](const QUrl& u) {
+        opened.push_back(u.toString());
+        return true;
+    });
+    struct Case {
+        const char* address;
+        bool opens;
+    } cases[] = {
+        {"http://example.org/download", true},
+        {"HTTPS://example.org", true},
+        {"  https://example.org/a?b=c  ", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.org", false},
+        {"example.org", false},
+        {"http://", false},
+        {"/usr/bin/xterm", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(OpenUrlInBrowser(c.address), c.opens) << c.address;
+    EXPECT_EQ(opened.size(), 3u);
+}
+
+TEST(ClockChange, WatcherArmsAndDeliversOnTheOwningThread)
+{
+    CClockChangeWatcher watcher;
+    EXPECT_TRUE(watcher.IsActive());
+    int notices = 0;
+    QObject::connect(&watcher, &CClockChangeWatcher::ClockChanged, [&] { ++notices; });
+    QTest::qWait(20); // an armed, unchanged clock says nothing
+    EXPECT_EQ(notices, 0);
+    watcher.SimulateClockChangeForTesting();
+    EXPECT_EQ(notices, 1);
+}
