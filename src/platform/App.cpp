@@ -1,6 +1,6 @@
 #include "platform/App.h"
 
-#include "platform/FramePrompts.h"
+#include "platform/UiServices.h"
 #include "platform/HelpTopics.h"
 
 #include <QAbstractEventDispatcher>
@@ -114,9 +114,10 @@ void CWinApp::OnFileNew() { OpenDocumentFile(QString()); }
 void CWinApp::OnFileOpen()
 {
     CDocTemplate* t = GetFirstDocTemplate();
-    const QString filter = t ? t->FileDialogFilter() : QStringLiteral("All Files (*)");
-    const QString path = FramePrompts::GetOpenFileName("Open", filter);
-    if (!path.isEmpty()) OpenDocumentFile(path);
+    const QString filter = t ? t->FileDialogFilter() : QStringLiteral("All Files (*.*)|*.*||");
+    CFileDialog dialog(TRUE, QString(), QString(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter);
+    dialog.m_ofn.title = QStringLiteral("Open");
+    if (dialog.DoModal() == IDOK && !dialog.GetPathName().isEmpty()) OpenDocumentFile(dialog.GetPathName());
 }
 
 bool CWinApp::OnOpenRecentFile(unsigned id)

@@ -12,7 +12,7 @@
 //    its ribbon and status-bar elements.
 //  - Documents: the document templates, the recent files (eight, in the
 //    profile), and the commands ID_FILE_NEW, ID_FILE_OPEN (through the file
-//    dialog of FramePrompts), ID_FILE_MRU_FILE1.., ID_FILE_PRINT_SETUP,
+//    dialog of UiServices.h), ID_FILE_MRU_FILE1.., ID_FILE_PRINT_SETUP,
 //    ID_APP_EXIT and ID_HELP_FINDER. The application is the last target of
 //    the command route.
 //

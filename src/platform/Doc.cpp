@@ -1,7 +1,7 @@
 #include "platform/Doc.h"
 
 #include "platform/App.h"
-#include "platform/FramePrompts.h"
+#include "platform/UiServices.h"
 #include "platform/Profile.h"
 
 #include <QFile>
@@ -110,17 +110,16 @@ void CDocument::OnCloseDocument()
 
 void CDocument::ReportSaveLoadError(const QString&, const QString& message)
 {
-    FramePrompts::MessageBox(message, FramePrompts::kOk | FramePrompts::kIconExclamation);
+    AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool CDocument::SaveModified()
 {
     if (!IsModified()) return true;
     QString name = m_strPathName.isEmpty() ? m_strTitle : QFileInfo(m_strPathName).fileName();
-    switch (FramePrompts::MessageBox(QString("Save changes to %1?").arg(name),
-                                     FramePrompts::kYesNoCancel | FramePrompts::kIconExclamation)) {
-    case FramePrompts::kIdYes: return DoFileSave();
-    case FramePrompts::kIdNo: return true;
+    switch (AfxMessageBox(QString("Save changes to %1?").arg(name), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+    case IDYES: return DoFileSave();
+    case IDNO: return true;
     default: return false;
     }
 }
@@ -144,16 +143,21 @@ bool CDocument::DoSave(const QString& path, bool replace)
             for (QChar bad : QStringLiteral("/\\:*?\"<>|")) suggested.replace(bad, '-');
             if (!ext.isEmpty() && !suggested.endsWith(ext, Qt::CaseInsensitive)) suggested += ext;
         }
-        const QString filter = m_pDocTemplate ? m_pDocTemplate->FileDialogFilter() : QStringLiteral("All Files (*)");
-        newName = FramePrompts::GetSaveFileName(replace ? "Save As" : "Save Copy As", filter, suggested);
+        const QString filter = m_pDocTemplate ? m_pDocTemplate->FileDialogFilter() : QStringLiteral("All Files (*.*)|*.*||");
+        // The replace question is asked below, so that it names the file as
+        // this document does and a "No" cancels the save.
+        CFileDialog dialog(FALSE, ext.mid(1), suggested, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, filter);
+        dialog.m_ofn.title = replace ? QStringLiteral("Save As") : QStringLiteral("Save Copy As");
+        if (dialog.DoModal() != IDOK) return false;
+        newName = dialog.GetPathName();
         if (newName.isEmpty()) return false;
         if (!ext.isEmpty() && QFileInfo(newName).suffix().isEmpty()) newName += ext;
         const bool other = QFileInfo(newName).absoluteFilePath() != m_strPathName;
         if (other && QFileInfo::exists(newName)) {
-            const int answer = FramePrompts::MessageBox(
+            const int answer = AfxMessageBox(
                 QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(newName).fileName()),
-                FramePrompts::kYesNo | FramePrompts::kIconExclamation);
-            if (answer != FramePrompts::kIdYes) return false;
+                MB_YESNO | MB_ICONEXCLAMATION);
+            if (answer != IDYES) return false;
         }
     }
     if (!OnSaveDocument(newName)) return false; // the old file and the old path stay
@@ -178,10 +182,10 @@ QString CDocTemplate::GetDocString(DocStringIndex index) const
 QString CDocTemplate::FileDialogFilter() const
 {
     const QString name = GetDocString(filterName);
-    QString filter = name;
-    if (!name.isEmpty() && !name.contains('(')) filter += QString(" (*%1)").arg(GetDocString(filterExt));
-    if (!filter.isEmpty()) filter += ";;";
-    return filter + "All Files (*)";
+    const QString ext = GetDocString(filterExt);
+    QString filter;
+    if (!name.isEmpty() && !ext.isEmpty()) filter = QString("%1|*%2|").arg(name, ext);
+    return filter + "All Files (*.*)|*.*||";
 }
 
 void CDocTemplate::SetFrameFunctions(FrameFactory make, FrameActivator activate, FrameCloser close)

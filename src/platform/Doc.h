@@ -6,8 +6,8 @@
 // you want to replace it?" when a save would replace another file. It saves
 // to a temporary file that replaces the old one only when the whole document
 // was written, so a failed save keeps the old file and the old path. File
-// names come from the file dialogs and answers from the message box of
-// FramePrompts.
+// names come from CFileDialog and answers from AfxMessageBox (UiServices.h),
+// so tests answer through their hooks.
 //
 // CDocTemplate: the document strings ("\nKestrum\nKestrum\nKestrum Files
 // (*.kest)\n.kest\nKestrum.Document\nKestrum Document"), the open documents
@@ -116,7 +116,7 @@ public:
     ~CDocTemplate() override;
 
     QString GetDocString(DocStringIndex index) const;
-    // The filter of the file dialogs: "Kestrum Files (*.kest);;All Files (*)".
+    // The filter of the file dialogs: "Kestrum Files (*.kest)|*.kest|All Files (*.*)|*.*||".
     QString FileDialogFilter() const;
 
     void SetFrameFunctions(FrameFactory make, FrameActivator activate, FrameCloser close);

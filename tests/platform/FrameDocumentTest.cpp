@@ -2,7 +2,7 @@
 // through the prompt hooks; recent files in the profile.
 #include "platform/App.h"
 #include "platform/Doc.h"
-#include "platform/FramePrompts.h"
+#include "platform/UiServices.h"
 #include "platform/Profile.h"
 
 #include "TestSupport.h"
@@ -45,23 +45,23 @@ struct Prompts {
     QString saveFilter;
     Prompts()
     {
-        FramePrompts::SetMessageBoxForTesting([this](const QString& text, unsigned) {
-            asked << text;
-            if (answers.empty()) return int(FramePrompts::kIdOk);
+        SetMessageBoxHook([this](const MessageBoxRequest& r) {
+            asked << r.text;
+            if (answers.empty()) return IDOK;
             const int a = answers.front();
             answers.erase(answers.begin());
             return a;
         });
-        FramePrompts::SetSaveFileDialogForTesting([this](const QString&, const QString& filter, const QString& def) {
-            saveDefault = def;
-            saveFilter = filter;
+        SetFileDialogHook([this](const FileDialogRequest& r) {
+            saveDefault = r.fileName;
+            saveFilter = r.filter;
             return savePath;
         });
     }
     ~Prompts()
     {
-        FramePrompts::SetMessageBoxForTesting(nullptr);
-        FramePrompts::SetSaveFileDialogForTesting(nullptr);
+        SetMessageBoxHook(nullptr);
+        SetFileDialogHook(nullptr);
     }
 };
 
@@ -114,16 +114,16 @@ TEST(Document, NewOpenAndSaveAsWithReplaceQuestion)
     const QString target = Scratch("week.kest");
     WriteFile(target, "old");
     f.prompts.savePath = target;
-    f.prompts.answers = {FramePrompts::kIdNo};
+    f.prompts.answers = {IDNO};
     EXPECT_FALSE(RouteCommand(doc, ID_FILE_SAVE) && !doc->IsModified());
     EXPECT_EQ(f.prompts.saveDefault, "Kestrum1.kest");
-    EXPECT_EQ(f.prompts.saveFilter, "Kestrum Files (*.kest);;All Files (*)");
+    EXPECT_EQ(f.prompts.saveFilter, "Kestrum Files (*.kest)|*.kest|All Files (*.*)|*.*||");
     ASSERT_EQ(f.prompts.asked.size(), 1);
     EXPECT_EQ(f.prompts.asked[0], "week.kest already exists.\nDo you want to replace it?");
     EXPECT_EQ(ReadFile(target), "old");
     EXPECT_TRUE(doc->IsModified());
 
-    f.prompts.answers = {FramePrompts::kIdYes};
+    f.prompts.answers = {IDYES};
     EXPECT_TRUE(doc->DoFileSave());
     EXPECT_EQ(ReadFile(target), "hello");
     EXPECT_EQ(doc->GetPathName(), QFileInfo(target).absoluteFilePath());
@@ -203,8 +203,8 @@ TEST(Document, CloseAsksToSaveChanges)
         bool closed;
         QByteArray file;
     };
-    for (const Case& c : {Case{FramePrompts::kIdCancel, false, "abc"}, Case{FramePrompts::kIdNo, true, "abc"},
-                          Case{FramePrompts::kIdYes, true, "abcdef"}}) {
+    for (const Case& c : {Case{IDCANCEL, false, "abc"}, Case{IDNO, true, "abc"},
+                          Case{IDYES, true, "abcdef"}}) {
         WriteFile(path, "abc");
         auto* d = static_cast<TextDoc*>(f.app.OpenDocumentFile(path));
         ASSERT_NE(d, nullptr);
