@@ -1,13 +1,14 @@
 #include "platform/App.h"
 
 #include "platform/UiServices.h"
+#include "platform/Frame.h"
 #include "platform/HelpTopics.h"
+#include "platform/Print.h"
+#include "platform/Wnd.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileInfo>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
 #include <QPrinter>
 
 namespace {
@@ -29,6 +30,7 @@ CWinApp::CWinApp(const QString& appName) : m_pszAppName(appName)
     });
     MapCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     MapCommand(ID_HELP_FINDER, [] { HelpTopics::ShowContents(); });
+    CWnd::SetApplicationMessageFilter([this](MSG* msg) { return PreTranslateMessage(msg) ? TRUE : FALSE; });
     if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
         m_idle = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
             if (m_inIdle) return;
@@ -42,6 +44,7 @@ CWinApp::CWinApp(const QString& appName) : m_pszAppName(appName)
 CWinApp::~CWinApp()
 {
     disconnect(m_idle);
+    CWnd::SetApplicationMessageFilter(nullptr);
     m_templates.clear();
     if (g_app == this) g_app = nullptr;
 }
@@ -141,10 +144,13 @@ QPrinter* CWinApp::GetPrinter()
 
 void CWinApp::OnFilePrintSetup()
 {
-    QPageSetupDialog dialog(GetPrinter(), QApplication::activeWindow());
-    dialog.exec();
+    RunPrintSetupDialog(GetPrinter());
 }
 
 bool CWinApp::PreTranslateMessage(MSG*) { return false; }
 
-bool CWinApp::OnIdle(long) { return false; }
+bool CWinApp::OnIdle(long)
+{
+    if (m_pMainWnd && m_pMainWnd->IsWindow()) m_pMainWnd->OnIdleUpdateCmdUI();
+    return false;
+}

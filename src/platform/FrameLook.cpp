@@ -123,8 +123,8 @@ QString FrameLook::StyleSheet() const
     s += QString("#FrameTabs QTabBar::tab:selected { background: %1; color: %2; border-top: 2px solid %3; }")
              .arg(c(QColor(Qt::white)), c(QColor(0x22, 0x22, 0x22)), c(accent));
     s += QString("#FrameTabs QTabWidget::pane { border: none; }");
-    s += QString("QDockWidget#FramePane { color: %1; }").arg(c(paneCaptionText));
-    s += QString("QDockWidget#FramePane::title { background: %1; padding: 5px 8px; text-align: left; }")
+    s += QString("QDockWidget { color: %1; }").arg(c(paneCaptionText));
+    s += QString("QDockWidget::title { background: %1; padding: 5px 8px; text-align: left; }")
              .arg(c(paneCaption));
     s += QString("#FrameStatusBar { background: %1; color: %2; }").arg(c(statusBar), c(statusText));
     return s;
