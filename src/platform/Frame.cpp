@@ -183,7 +183,8 @@ int CMDIFrameWnd::OnCreate(LPCREATESTRUCT cs)
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    m_shell = new QMainWindow(this, Qt::Widget);
+    m_shell = new QMainWindow(this);
+    m_shell->setWindowFlags(Qt::Widget); // QMainWindow makes itself a window otherwise
     m_shell->setObjectName("FrameShell");
     m_shell->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     m_shell->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);

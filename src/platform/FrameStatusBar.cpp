@@ -73,6 +73,7 @@ void CStatusBar::SetPaneAlignment(unsigned id, Qt::Alignment align)
 
 QRect CStatusBar::PaneRect(unsigned id) const
 {
+    const_cast<CStatusBar*>(this)->Layout(); // a hidden bar gets its resize events late
     const Pane* p = Find(id);
     return p ? p->rect : QRect();
 }

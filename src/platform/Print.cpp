@@ -70,11 +70,12 @@ int PrintView(CView* view, CPrintInfo* info, QPrinter* printer)
 {
     QPainter painter;
     if (!view || !painter.begin(printer)) return -1;
+    int printed = 0;
+    {
     CDC dc(&painter);
     view->OnBeginPrinting(&dc, info);
     const unsigned from = std::max(info->GetFromPage(), info->GetMinPage());
     const unsigned to = std::min(info->GetToPage(), info->GetMaxPage());
-    int printed = 0;
     for (unsigned page = from; page <= to; ++page) {
         info->m_nCurPage = page;
         info->m_bContinuePrinting = true;
@@ -88,6 +89,7 @@ int PrintView(CView* view, CPrintInfo* info, QPrinter* printer)
         ++printed;
     }
     view->OnEndPrinting(&dc, info);
+    }
     painter.end();
     return printed;
 }

@@ -1,0 +1,398 @@
+// The main frame with real windows: routing from ribbon and keys, tabs of
+// documents, a scroll view moving its children, docking layout in the
+// profile, print preview of a two-page document, context help.
+#include "platform/App.h"
+#include "platform/Doc.h"
+#include "platform/Frame.h"
+#include "platform/FrameStatusBar.h"
+#include "platform/HelpTopics.h"
+#include "platform/KnownFolders.h"
+#include "platform/Print.h"
+#include "platform/Profile.h"
+#include "platform/Ribbon.h"
+#include "platform/UiServices.h"
+#include "platform/View.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+enum : unsigned { kViewCmd = 40001, kFrameCmd = 40002, kDisabledCmd = 40003, kAppCmd = 40004 };
+const char* const kStrings = "\nKestrum\nKestrum\nKestrum Files (*.kest)\n.kest\nKestrum.Document\nKestrum Document";
+
+std::vector<std::string> g_log;
+
+// A view of two printed pages: page 1 red, page 2 blue.
+class PagedView : public CScrollView {
+public:
+    int begun = 0, ended = 0;
+    PagedView()
+    {
+        MapCommand(kViewCmd, [] { g_log.push_back("view"); });
+        MapCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+        MapCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    }
+    void OnInitialUpdate() override { SetScrollSizes(CSize(1500, 1200), CSize(300, 200), CSize(10, 20)); }
+    void OnActivateView(bool activate, CView*, CView*) override
+    {
+        g_log.push_back(std::string(activate ? "on:" : "off:") + GetDocument()->GetTitle().toStdString());
+    }
+    void OnBeginPrinting(CDC*, CPrintInfo* info) override
+    {
+        ++begun;
+        info->SetMaxPage(2);
+    }
+    void OnPrint(CDC* dc, CPrintInfo* info) override
+    {
+        CBrush brush(info->m_nCurPage == 1 ? RGB(220, 0, 0) : RGB(0, 0, 220));
+        CRect r = info->m_rectDraw;
+        r.DeflateRect(r.Width() / 4, r.Height() / 4);
+        dc->FillRect(r, &brush);
+    }
+    void OnEndPrinting(CDC*, CPrintInfo*) override { ++ended; }
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_COMMANDHELP) {
+            GetParentFrame()->GetMDIFrame()->HtmlHelp(0x10007, HH_HELP_CONTEXT);
+            return 1;
+        }
+        if (msg == WM_HELPHITTEST) return GET_Y_LPARAM(lParam) < 100 ? 0x10008 : 0;
+        return CScrollView::WindowProc(msg, wParam, lParam);
+    }
+};
+
+class TestFrame : public CMDIFrameWnd {
+public:
+    TestFrame()
+    {
+        MapCommand(kViewCmd, [] { g_log.push_back("frame"); });
+        MapCommand(kFrameCmd, [] { g_log.push_back("frame"); });
+        MapCommand(kDisabledCmd, [] { g_log.push_back("disabled ran"); });
+        MapUpdate(kDisabledCmd, [](CCmdUI* ui) { ui->Enable(false); });
+    }
+};
+
+class TestApp : public CWinApp {
+public:
+    TestApp() : CWinApp("Kestrum") { MapCommand(kAppCmd, [] { g_log.push_back("app"); }); }
+};
+
+struct FrameFixture {
+    TestApp app;
+    TestFrame frame;
+    CDocTemplate* tmpl = nullptr;
+    FrameFixture()
+    {
+        g_log.clear();
+        SetMessageBoxHook([](const MessageBoxRequest&) { return IDNO; });
+        app.AddDocTemplate(std::make_unique<CDocTemplate>(kStrings, [] { return std::make_unique<CDocument>(); }));
+        tmpl = app.GetFirstDocTemplate();
+        frame.Create("Kestrum", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700));
+        frame.ConnectTemplate(tmpl, nullptr, [] { return std::make_unique<PagedView>(); });
+        frame.LoadAccelTable(CAcceleratorTable({{FVIRTKEY | FCONTROL, 'K', kViewCmd},
+                                                {FVIRTKEY | FCONTROL, 'J', kDisabledCmd},
+                                                {FVIRTKEY, 0x70, ID_HELP},
+                                                {FVIRTKEY | FSHIFT, 0x70, ID_CONTEXT_HELP}}));
+        app.m_pMainWnd = &frame;
+        frame.show();
+        frame.activateWindow();
+    }
+    ~FrameFixture()
+    {
+        app.m_pMainWnd = nullptr;
+        SetMessageBoxHook(nullptr);
+    }
+    PagedView* ActiveView() const { return static_cast<PagedView*>(frame.GetActiveView()); }
+};
+
+} // namespace
+
+TEST(MainFrame, CommandsFromRibbonAndKeysFollowTheRoute)
+{
+    FrameFixture f;
+    RibbonDesc desc;
+    desc.categories = {{"Home",
+                        {{"Test",
+                          {Ribbon::LargeButton(kViewCmd, "View"), Ribbon::Button(kDisabledCmd, "Disabled"),
+                           Ribbon::Button(kAppCmd, "App"), Ribbon::Button(kFrameCmd, "Frame")}}}}};
+    CRibbonBar* ribbon = f.frame.CreateRibbon(desc);
+
+    // Without a document the view's command falls to the frame.
+    RouteCommand(&f.frame, kViewCmd);
+    ASSERT_NE(f.app.OpenDocumentFile(QString()), nullptr);
+    g_log.clear();
+    RouteCommand(&f.frame, kViewCmd);
+    EXPECT_EQ(g_log, std::vector<std::string>{"view"}); // the frame never sees it
+
+    f.frame.OnIdleUpdateCmdUI();
+    auto* disabled = qobject_cast<QToolButton*>(ribbon->FindByID(kDisabledCmd)->GetWidget());
+    EXPECT_FALSE(disabled->isEnabled());
+    QTest::mouseClick(qobject_cast<QToolButton*>(ribbon->FindByID(kAppCmd)->GetWidget()), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QToolButton*>(ribbon->FindByID(kFrameCmd)->GetWidget()), Qt::LeftButton);
+    EXPECT_FALSE(f.frame.SendMessage(WM_COMMAND, kDisabledCmd, 0)); // not sent even as a message
+
+    QWidget* view = f.ActiveView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"view", "app", "frame", "view"}));
+}
+
+TEST(MainFrame, DocumentsOpenInTabsWithTitlesAndActivation)
+{
+    FrameFixture f;
+    CDocument* one = f.app.OpenDocumentFile(QString());
+    CDocument* two = f.app.OpenDocumentFile(QString());
+    ASSERT_TRUE(one && two);
+    ASSERT_EQ(f.frame.GetChildFrames().size(), 2u);
+    EXPECT_EQ(f.frame.GetTabLabel(0), "Kestrum1");
+    EXPECT_EQ(f.frame.GetTabLabel(1), "Kestrum2");
+    EXPECT_EQ(f.frame.GetActiveDocument(), two);
+    EXPECT_EQ(f.frame.GetWindowText(), "Kestrum2 - Kestrum");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"on:Kestrum1", "off:Kestrum1", "on:Kestrum2"}));
+
+    one->SetModifiedFlag();
+    EXPECT_EQ(f.frame.GetTabLabel(0), "Kestrum1*");
+    auto* tabs = f.frame.findChild<QTabWidget*>("FrameTabs");
+    tabs->setCurrentIndex(0); // a click on the tab
+    EXPECT_EQ(f.frame.GetActiveDocument(), one);
+    EXPECT_EQ(f.frame.GetWindowText(), "Kestrum1* - Kestrum");
+
+    // Closing the modified document asks (the hook answers No) and removes its tab.
+    RouteCommand(&f.frame, ID_FILE_CLOSE);
+    EXPECT_EQ(f.tmpl->DocumentCount(), 1);
+    ASSERT_EQ(f.frame.GetChildFrames().size(), 1u);
+    EXPECT_EQ(f.frame.GetActiveDocument(), two);
+    EXPECT_EQ(f.frame.GetWindowText(), "Kestrum2 - Kestrum");
+    QTest::qWait(1); // deferred deletions
+}
+
+TEST(ScrollView, ChildrenMoveWithTheScrollPosition)
+{
+    FrameFixture f;
+    ASSERT_NE(f.app.OpenDocumentFile(QString()), nullptr);
+    PagedView* view = f.ActiveView();
+    view->MoveWindow(0, 0, 400, 300);
+    CWnd child;
+    ASSERT_TRUE(child.Create("", WS_CHILD | WS_VISIBLE, CRect(100, 500, 200, 560), view));
+    auto clientPos = [&] {
+        CRect r = child.GetWindowRect();
+        view->ScreenToClient(&r);
+        return r.TopLeft();
+    };
+    EXPECT_EQ(clientPos(), CPoint(100, 500));
+
+    QScrollBar* vbar = view->VerticalBar();
+    ASSERT_TRUE(vbar->isVisible());
+    vbar->triggerAction(QAbstractSlider::SliderSingleStepAdd); // a line: 20
+    EXPECT_EQ(view->GetScrollPosition(), CPoint(0, 20));
+    vbar->triggerAction(QAbstractSlider::SliderPageStepAdd); // a page: 200
+    EXPECT_EQ(view->GetScrollPosition(), CPoint(0, 220));
+    EXPECT_EQ(clientPos(), CPoint(100, 280));
+    view->OnScroll(ScrollCode(SB_LINEDOWN, 0xff), 0); // horizontal line: 10
+    EXPECT_EQ(clientPos(), CPoint(90, 280));
+    view->OnScroll(ScrollCode(0xff, SB_BOTTOM), 0);
+    const CPoint limit = view->GetScrollLimit();
+    EXPECT_EQ(view->GetScrollPosition().y, limit.y);
+    EXPECT_EQ(limit.y, 1200 - view->ChildContainer()->parentWidget()->height());
+    EXPECT_EQ(vbar->value(), limit.y);
+    view->ScrollToPosition(CPoint(-50, 99999)); // clamped
+    EXPECT_EQ(view->GetScrollPosition(), CPoint(0, limit.y));
+
+    // A canvas smaller than the window needs no scrolling and resets the position.
+    view->SetScrollSizes(CSize(100, 100));
+    EXPECT_EQ(view->GetScrollPosition(), CPoint(0, 0));
+    EXPECT_FALSE(vbar->isVisible());
+    view->ShowDisabledScrollBars(true);
+    EXPECT_TRUE(vbar->isVisible());
+    EXPECT_FALSE(vbar->isEnabled());
+    EXPECT_EQ(clientPos(), CPoint(100, 500));
+    child.DestroyWindow();
+}
+
+TEST(MainFrame, DockingLayoutIsRestoredFromTheProfile)
+{
+    Profile::RemoveSection("Workspace");
+    auto build = [](TestFrame& frame, CDockablePane& side, CDockablePane& bottom) {
+        frame.Create("Kestrum", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700));
+        ASSERT_TRUE(side.Create("Settings", &frame, CSize(250, 500), 367, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,
+                                Qt::LeftDockWidgetArea));
+        ASSERT_TRUE(bottom.Create("Lists", &frame, CSize(600, 180), 368, Qt::AllDockWidgetAreas,
+                                  Qt::BottomDockWidgetArea));
+        frame.show();
+    };
+    {
+        TestFrame frame;
+        CDockablePane side, bottom;
+        build(frame, side, bottom);
+        EXPECT_FALSE(frame.LoadDockingLayout()); // nothing saved yet
+        EXPECT_EQ(side.GetDockSide(), Qt::LeftDockWidgetArea);
+        EXPECT_TRUE(bottom.IsPaneVisible());
+        side.DockToSide(Qt::RightDockWidgetArea);
+        bottom.ShowPane(false);
+        frame.GetStatusBar()->hide();
+        frame.SaveDockingLayout();
+        EXPECT_TRUE(CMDIFrameWnd::HasSavedPlacement());
+    }
+    TestFrame frame;
+    CDockablePane side, bottom;
+    build(frame, side, bottom);
+    EXPECT_TRUE(frame.LoadDockingLayout());
+    EXPECT_EQ(side.GetDockSide(), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(side.IsPaneVisible());
+    EXPECT_FALSE(bottom.IsPaneVisible());
+    EXPECT_TRUE(frame.GetStatusBar()->isHidden());
+    CCmdUI ui(ID_VIEW_STATUS_BAR);
+    QueryCommandState(&frame, ui);
+    EXPECT_EQ(ui.Check().value_or(-1), 0);
+
+    // A damaged saved layout is refused and changes nothing.
+    Profile::WriteBinary("Workspace", "DockingLayout", QByteArray("\x01\x02garbage", 9));
+    EXPECT_FALSE(frame.LoadDockingLayout());
+    EXPECT_EQ(side.GetDockSide(), Qt::RightDockWidgetArea);
+}
+
+TEST(PrintPreview, TwoPagesShowInPlaceOfTheTabsAndCloseBack)
+{
+    FrameFixture f;
+    ASSERT_NE(f.app.OpenDocumentFile(QString()), nullptr);
+    PagedView* view = f.ActiveView();
+    auto* tabs = f.frame.findChild<QTabWidget*>("FrameTabs");
+
+    RouteCommand(&f.frame, ID_FILE_PRINT_PREVIEW);
+    CPreviewView* preview = f.frame.GetPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(tabs->isVisible());
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(view->begun, 1);
+    EXPECT_EQ(preview->GetPageCount(), 2u);
+    EXPECT_EQ(preview->GetCurrentPage(), 1u);
+
+    // Page 1 is red in the middle, page 2 blue; the corners stay white.
+    const QImage one = preview->RenderPage(1), two = preview->RenderPage(2);
+    const QPoint mid(one.width() / 2, one.height() / 2);
+    EXPECT_EQ(one.pixelColor(mid), QColor(220, 0, 0));
+    EXPECT_EQ(two.pixelColor(mid), QColor(0, 0, 220));
+    EXPECT_EQ(one.pixelColor(3, 3), QColor(Qt::white));
+
+    CCmdUI prev(AFX_ID_PREVIEW_PREV), next(AFX_ID_PREVIEW_NEXT);
+    QueryCommandState(&f.frame, prev);
+    EXPECT_FALSE(prev.IsEnabled());
+    QTest::mouseClick(preview->findChild<QToolButton*>(QString("PreviewButton%1").arg(AFX_ID_PREVIEW_NEXT)),
+                      Qt::LeftButton);
+    EXPECT_EQ(preview->GetCurrentPage(), 2u);
+    QueryCommandState(&f.frame, next);
+    EXPECT_FALSE(next.IsEnabled());
+    // The preview shows what the view prints for page 2.
+    const QImage shown = preview->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, (shown.height() + 40) / 2), QColor(0, 0, 220));
+
+    RouteCommand(&f.frame, AFX_ID_PREVIEW_CLOSE);
+    EXPECT_EQ(f.frame.GetPreview(), nullptr);
+    EXPECT_TRUE(tabs->isVisible());
+    EXPECT_EQ(view->ended, 1);
+    QTest::qWait(1);
+}
+
+TEST(Printing, APrintJobRunsEveryPageOfTheContract)
+{
+    FrameFixture f;
+    ASSERT_NE(f.app.OpenDocumentFile(QString()), nullptr);
+    PagedView* view = f.ActiveView();
+    const QString pdf = TestSupport::ScratchDir() + "/print.pdf";
+    QFile::remove(pdf);
+    QPrinter* printer = f.app.GetPrinter();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    int dialogs = 0;
+    SetPrintDialogHook([&](QPrinter*, CPrintInfo*) { return ++dialogs > 1; }); // cancel the first
+    RouteCommand(&f.frame, ID_FILE_PRINT);
+    EXPECT_EQ(view->begun, 0);
+    RouteCommand(&f.frame, ID_FILE_PRINT);
+    SetPrintDialogHook(nullptr);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(view->begun, 1);
+    EXPECT_EQ(view->ended, 1);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count("/Type /Page\n") + 0, 2);
+    printer->setOutputFileName(QString());
+}
+
+TEST(ContextHelp, F1AndShiftF1OpenTheTopicOfTheActiveWindow)
+{
+    const QString data = TestSupport::ScratchDir() + "/helpdata";
+    QDir().mkpath(data + "/help");
+    for (const char* page : {"10007.html", "10008.html", "index.html"}) {
+        QFile p(data + "/help/" + page);
+        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    }
+    KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, data);
+    QStringList opened;
+    HelpTopics::SetOpenerForTesting([&](const QUrl& url) {
+        opened << url.fileName();
+        return true;
+    });
+    {
+        FrameFixture f;
+        ASSERT_NE(f.app.OpenDocumentFile(QString()), nullptr);
+        PagedView* view = f.ActiveView();
+        view->SetFocus();
+        QTest::keyClick(view, Qt::Key_F1);
+        EXPECT_EQ(opened, QStringList{"10007.html"});
+
+        QTest::keyClick(view, Qt::Key_F1, Qt::ShiftModifier);
+        EXPECT_TRUE(f.frame.IsInContextHelpMode());
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(50, 50)); // the hit test answers above y 100
+        EXPECT_FALSE(f.frame.IsInContextHelpMode());
+        QTest::keyClick(view, Qt::Key_F1, Qt::ShiftModifier);
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(50, 150)); // falls back to the window's help
+        QTest::keyClick(view, Qt::Key_F1, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_FALSE(f.frame.IsInContextHelpMode());
+        EXPECT_EQ(opened, (QStringList{"10007.html", "10008.html", "10007.html"}));
+
+        // Without a window that has help of its own: the contents.
+        f.app.CloseAllDocuments();
+        RouteCommand(&f.frame, ID_HELP);
+        EXPECT_EQ(opened.last(), "index.html");
+    }
+    HelpTopics::SetOpenerForTesting(nullptr);
+    KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QString());
+}
+
+TEST(StatusBar, FixedAndStretchingPanes)
+{
+    CStatusBar bar;
+    bar.resize(800, 24);
+    bar.AddPane(120, "Active Window", CStatusBar::Part::Left);
+    bar.AddPane(122, "Number of Windows", CStatusBar::Part::Right);
+    bar.AddPane(121, "Time", CStatusBar::Part::Right, 0, Qt::AlignHCenter);
+    bar.SetPaneWidthText(121, "12/12/2000 23:00:00.0X");
+    EXPECT_TRUE(bar.SetPaneText(122, "3 Windows"));
+    EXPECT_FALSE(bar.SetPaneText(999, "none"));
+    const QRect clock = bar.PaneRect(121), count = bar.PaneRect(122), left = bar.PaneRect(120);
+    EXPECT_EQ(clock.right(), 799);
+    EXPECT_EQ(count.right() + 1, clock.left());
+    EXPECT_EQ(left.left(), 0);
+    EXPECT_EQ(left.right() + 1, count.left());
+    // The clock keeps its width whatever it shows; the left pane takes what is left.
+    bar.SetPaneText(121, "1");
+    EXPECT_EQ(bar.PaneRect(121), clock);
+    bar.resize(1000, 24);
+    EXPECT_EQ(bar.PaneRect(121).width(), clock.width());
+    EXPECT_EQ(bar.PaneRect(120).width(), left.width() + 200);
+    EXPECT_EQ(bar.GetPaneLabel(121), "Time");
+}
