@@ -147,17 +147,22 @@ U ScaleDownBy4(const U& a)
 
 U hpa::DivU(const U& a, const U& b)
 {
-    if (b.m == 0) {
+    const int eb = ExpU(b);
+    if (b.m == 0 || eb == kMaxExp) {
         // A zero or infinite divisor.
         g_nHPAError = HPA_ERR_DIVIDE_BY_ZERO;
         return kUZero;
     }
-    const int eb = ExpU(b);
     // The estimate of 1 / b lies in (0.5, 1]; for |b| of 2^16382 or more its
     // exponent would leave the word. Both operands are then scaled down by 4,
     // which leaves the mantissas of every step unchanged.
-    if (eb >= 0x7ffd)
+    if (eb >= 0x7ffd) {
+        if (ExpU(a) == kMaxExp) {
+            g_nHPAError = HPA_ERR_OVERFLOW;
+            return InfinityU((a.w0 ^ b.w0) & 0x8000);
+        }
         return DivU(ScaleDownBy4(a), ScaleDownBy4(b));
+    }
 
     // Small positive integers up to 63: the cached reciprocal.
     if (b.w0 >= 0x3fff && b.w0 <= 0x4004 && (b.m & ((static_cast<u128>(1) << 96) - 1)) == 0) {

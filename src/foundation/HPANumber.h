@@ -63,11 +63,16 @@ std::string HPAToText(int digits, CHPANumber a, int scientific);
 // Writes "Inf", "-Inf" or "NaN" and returns 1 for those values, else 0.
 int HPASpecialText(CHPANumber a, std::string& out);
 
-// Arithmetic.
+// Arithmetic. Infinite operands: infinity plus a finite value is that
+// infinity; inf - inf and inf x 0 give the NaN pattern with error 2; any
+// other product or quotient with an infinite operand is infinity with
+// error 4; a zero or infinite divisor gives zero with error 1.
 CHPANumber HPAAdd(CHPANumber a, CHPANumber b, int subtract = 0);
 CHPANumber HPAMultiply(CHPANumber a, CHPANumber b);
 CHPANumber HPADivide(CHPANumber a, CHPANumber b);
+// a x 2^n: zero below the smallest exponent, infinity with error 4 above.
 CHPANumber HPAScale(CHPANumber a, int n);
+// a^n by squaring; 0^0 is 1 and 0^-n zero, both with error 3.
 CHPANumber HPAPowInt(CHPANumber a, int n);
 // a - b * trunc(a / b); |trunc(a / b)| goes to *quotient when given.
 CHPANumber HPAFmod(CHPANumber a, CHPANumber b, CHPANumber* quotient);

@@ -46,6 +46,8 @@ TEST(HPAArithmetic, BinaryOperationsGiveTheWordPatterns)
         {"-inf x 0.5", HPAMultiply, kHPANegInf, P("0.5"), kHPANegInf, HPA_ERR_OVERFLOW},
         {"inf x 0", HPAMultiply, kHPAPosInf, kHPAZero, kHPANaN, HPA_ERR_DOMAIN},
         {"inf / 2", HPADivide, kHPAPosInf, kHPATwo, kHPAPosInf, HPA_ERR_OVERFLOW},
+        {"inf / 2^16383", HPADivide, kHPAPosInf, HPAScale(kHPAOne, 16383), kHPAPosInf, HPA_ERR_OVERFLOW},
+        {"1 / inf with mantissa bits", HPADivide, kHPAOne, W(0x7fff, 0x8000), kHPAZero, HPA_ERR_DIVIDE_BY_ZERO},
         {"inf - inf", Sub, kHPAPosInf, kHPAPosInf, kHPANaN, HPA_ERR_DOMAIN},
         {"inf + inf", Add, kHPAPosInf, kHPAPosInf, kHPAPosInf, 0},
         {"inf + 1", Add, kHPAPosInf, kHPAOne, kHPAPosInf, 0},
@@ -65,7 +67,7 @@ TEST(HPAArithmetic, BinaryOperationsGiveTheWordPatterns)
 TEST(HPAArithmetic, ZeroTimesAThousandKeepsAnExponentWord)
 {
     const CHPANumber z = HPAMultiply(kHPAZero, P("1000"));
-    EXPECT_NE(z.w[0], 0);
+    EXPECT_EQ(z, W(0x0009, 0)); // (0 - 16383) + (0x4008 + 1), one lower for the clear top bit
     EXPECT_TRUE(HPAIsZero(z));
     EXPECT_EQ(HPACompare(z, kHPAZero), 0);
 }
@@ -83,17 +85,12 @@ TEST(HPAArithmetic, DivisionByHugeValuesStaysFinite)
 
 TEST(HPAArithmetic, PowersAndScaling)
 {
-    struct Case {
-        const char* name;
-        CHPANumber got, expected;
-        int error;
-    };
     auto run = [](auto f) {
         g_nHPAError = 0;
         CHPANumber r = f();
         return std::pair{r, g_nHPAError};
     };
-    const std::pair<CHPANumber, int> r00 = run([] { return HPAPowInt(kHPAZero, 0); });
+    const auto r00 = run([] { return HPAPowInt(kHPAZero, 0); });
     EXPECT_EQ(r00.first, kHPAOne);
     EXPECT_EQ(r00.second, HPA_ERR_BAD_EXPONENT);
     const auto r0m = run([] { return HPAPowInt(kHPAZero, -1); });

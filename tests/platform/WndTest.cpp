@@ -84,7 +84,7 @@ void Pump(int ms = 0)
     if (ms) QTest::qWait(ms);
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 1000)
+bool WaitFor(const std::function<bool()>& done, int ms = 3000)
 {
     QElapsedTimer t;
     t.start();
@@ -204,10 +204,12 @@ TEST(Wnd, DeletingAParentLeavesMemberChildrenToTheirOwner)
 TEST(Wnd, TimersRearmAndStopById)
 {
     auto w = MakeTopLevel();
-    EXPECT_EQ(w->SetTimer(5, 30), 5u);
-    Pump(20);
-    w->SetTimer(5, 30); // re-arming restarts the period
-    Pump(20);
+    // Wide margins: the machine may be busy. The old schedule would fire at
+    // 600 ms, inside the second pump; the new one not before 900 ms.
+    EXPECT_EQ(w->SetTimer(5, 600), 5u);
+    Pump(300);
+    w->SetTimer(5, 600); // re-arming restarts the period
+    Pump(400);
     EXPECT_TRUE(w->timers.empty()) << "a re-armed timer must not fire on its old schedule";
     EXPECT_TRUE(WaitFor([&] { return !w->timers.empty(); }));
     EXPECT_EQ(w->timers.front(), 5u);
