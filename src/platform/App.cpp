@@ -4,6 +4,7 @@
 #include "platform/Frame.h"
 #include "platform/HelpTopics.h"
 #include "platform/Print.h"
+#include "platform/Ribbon.h"
 #include "platform/Wnd.h"
 
 #include <QAbstractEventDispatcher>
@@ -145,6 +146,14 @@ QPrinter* CWinApp::GetPrinter()
 void CWinApp::OnFilePrintSetup()
 {
     RunPrintSetupDialog(GetPrinter());
+}
+
+void CWinApp::OnRecentFilesChanged()
+{
+    if (!m_pMainWnd || !m_pMainWnd->GetRibbonBar() || !m_recent) return;
+    QStringList names;
+    for (int i = 0; i < m_recent->GetCount(); ++i) names << m_recent->GetDisplayName(i);
+    m_pMainWnd->GetRibbonBar()->SetRecentFiles(names);
 }
 
 bool CWinApp::PreTranslateMessage(MSG*) { return false; }

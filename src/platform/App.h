@@ -72,8 +72,9 @@ public:
     // The printer that printing and print preview use.
     QPrinter* GetPrinter();
 
-    // Called after the recent files changed (the ribbon refreshes its list).
-    virtual void OnRecentFilesChanged() {}
+    // Called after the recent files changed; the default shows them in the
+    // main frame's ribbon (its application menu).
+    virtual void OnRecentFilesChanged();
 
 private:
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;

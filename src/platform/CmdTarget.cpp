@@ -1,9 +1,12 @@
 #include "platform/CmdTarget.h"
 
+#include <ranges>
+
 bool CCmdTarget::OnCmdMsg(unsigned id, CmdCode code, CCmdUI* ui)
 {
+    // Later maps first: a subclass's handlers come before its base's.
     if (code == CmdCode::UpdateUI) {
-        for (const auto& e : m_updates) {
+        for (const auto& e : std::ranges::reverse_view(m_updates)) {
             if (id >= e.first && id <= e.last) {
                 if (ui) e.handler(ui);
                 return true;
@@ -11,7 +14,7 @@ bool CCmdTarget::OnCmdMsg(unsigned id, CmdCode code, CCmdUI* ui)
         }
         return false;
     }
-    for (const auto& e : m_commands) {
+    for (const auto& e : std::ranges::reverse_view(m_commands)) {
         if (id < e.first || id > e.last) continue;
         if (code == CmdCode::HasHandler) return true;
         // Copy: the handler may remap or destroy this target.

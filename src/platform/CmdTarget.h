@@ -17,6 +17,9 @@
 //         return CCmdTarget::OnCmdMsg(id, code, ui) || (m_doc && m_doc->OnCmdMsg(id, code, ui));
 //     }
 //
+// Within one target, later maps come first, so a subclass that maps an id
+// its base maps too takes the command (or declines it to the base's).
+//
 // A command with neither an update handler nor a command handler on the
 // route is disabled, and a disabled command is never sent.
 //

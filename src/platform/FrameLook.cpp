@@ -89,6 +89,7 @@ QString FrameLook::StyleSheet() const
     s += QString("#RibbonTabRow QToolButton { background: transparent; color: %1; border: none; padding: 5px 14px; "
                  "font-size: 9pt; }")
              .arg(c(tabText));
+    s += QString("#RibbonTabRow QToolButton::menu-indicator { image: none; width: 0; }");
     s += QString("#RibbonTabRow QToolButton:hover { background: %1; }").arg(c(QColor(255, 255, 255, 36)));
     s += QString("#RibbonTabRow QToolButton#RibbonCategoryTab:checked { background: %1; color: %2; "
                  "border-top-left-radius: 3px; border-top-right-radius: 3px; }")
@@ -111,6 +112,10 @@ QString FrameLook::StyleSheet() const
              .arg(c(checked), c(accent));
     s += QString("#RibbonPanels QToolButton:disabled { color: %1; }").arg(c(caption.lighter(130)));
     s += QString("#RibbonPanels QToolButton::menu-indicator { image: none; width: 0; }");
+    s += QString("#RibbonPanels QToolButton[popupMode=\"1\"] { padding-right: 14px; }");
+    s += QString("#RibbonPanels QToolButton::menu-button { border: none; background: transparent; width: 14px; }");
+    s += QString("#RibbonPanels QToolButton::menu-button:hover { background: %1; }").arg(c(pressed));
+    s += QString("#RibbonPanels QToolButton::menu-arrow { width: 7px; height: 7px; }");
     s += QString("#RibbonPanels QComboBox, #RibbonPanels QLineEdit { background: %1; color: %2; border: 1px solid %3; "
                  "border-radius: 2px; padding: 1px 4px; min-height: 18px; }")
              .arg(c(panel.lightness() < 128 ? panel.lighter(130) : QColor(Qt::white)), c(panelText), c(border));

@@ -95,8 +95,8 @@ void CStatusBar::Layout()
     int x = width();
     for (auto it = m_panes.rbegin(); it != m_panes.rend(); ++it) {
         if (it->part != Part::Right) continue;
-        const int w = std::max({it->fixedWidth, fm.horizontalAdvance(it->widest) + 2 * kPad,
-                                fm.horizontalAdvance(it->text) + 2 * kPad});
+        const int w = std::max({it->fixedWidth, fm.horizontalAdvance(it->widest) + 2 * kPad + 2,
+                                fm.horizontalAdvance(it->text) + 2 * kPad + 2});
         x -= w;
         it->rect = QRect(x, 0, w, height());
     }

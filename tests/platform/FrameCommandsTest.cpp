@@ -98,6 +98,32 @@ TEST(CommandRouting, UpdateHandlersDecideStateAndDisabledCommandsAreNotSent)
     EXPECT_FALSE(unhandled.IsEnabled());
 }
 
+TEST(CommandRouting, ASubclassMapComesBeforeItsBase)
+{
+    std::vector<std::string> log;
+    struct Base : Link {
+        explicit Base(std::vector<std::string>* l) : Link("base", l, nullptr)
+        {
+            Handle(7);
+            Handle(8);
+        }
+    };
+    struct Derived : Base {
+        std::vector<std::string>* out;
+        explicit Derived(std::vector<std::string>* l) : Base(l), out(l)
+        {
+            MapCommand(7, [this] { out->push_back("derived"); });
+            MapCommandEx(8, [this](unsigned) {
+                out->push_back("derived declined");
+                return false;
+            });
+        }
+    } d(&log);
+    RouteCommand(&d, 7);
+    RouteCommand(&d, 8);
+    EXPECT_EQ(log, (std::vector<std::string>{"derived", "derived declined", "base:8"}));
+}
+
 TEST(Accelerators, KeysWithExactModifiersGiveTheirCommands)
 {
     const CAcceleratorTable table({{FVIRTKEY | FCONTROL, 'S', ID_FILE_SAVE},

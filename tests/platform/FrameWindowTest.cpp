@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QScrollBar>
@@ -395,4 +397,86 @@ TEST(StatusBar, FixedAndStretchingPanes)
     EXPECT_EQ(bar.PaneRect(121).width(), clock.width());
     EXPECT_EQ(bar.PaneRect(120).width(), left.width() + 200);
     EXPECT_EQ(bar.GetPaneLabel(121), "Time");
+}
+
+namespace {
+
+// An application whose message filter swallows Ctrl+K before any window.
+class FilteringApp : public TestApp {
+public:
+    int seen = 0;
+    bool PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == WM_KEYDOWN && msg->wParam == 'K') {
+            ++seen;
+            return true;
+        }
+        return TestApp::PreTranslateMessage(msg);
+    }
+};
+
+// A frame that records the tray callback message.
+class TrayFrame : public TestFrame {
+public:
+    std::vector<LPARAM> trayClicks;
+    bool enabled = true;
+    TrayFrame() { MapUpdate(kFrameCmd, [this](CCmdUI* ui) { ui->Enable(enabled); }); }
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_USER + 0x2A8) {
+            trayClicks.push_back(lParam);
+            return 0;
+        }
+        return TestFrame::WindowProc(msg, wParam, lParam);
+    }
+};
+
+} // namespace
+
+TEST(Application, MessageFilterIdleUpdatesAndTrayHook)
+{
+    g_log.clear();
+    FilteringApp app;
+    app.AddDocTemplate(std::make_unique<CDocTemplate>(kStrings, [] { return std::make_unique<CDocument>(); }));
+    TrayFrame frame;
+    frame.Create("Kestrum", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 600));
+    frame.ConnectTemplate(app.GetFirstDocTemplate(), nullptr, [] { return std::make_unique<PagedView>(); });
+    frame.LoadAccelTable(CAcceleratorTable({{FVIRTKEY | FCONTROL, 'K', kViewCmd}}));
+    RibbonDesc desc;
+    desc.categories = {{"Home", {{"Test", {Ribbon::Button(kFrameCmd, "Frame")}}}}};
+    CRibbonBar* ribbon = frame.CreateRibbon(desc);
+    app.m_pMainWnd = &frame;
+    frame.show();
+    ASSERT_NE(app.OpenDocumentFile(QString()), nullptr);
+    g_log.clear();
+
+    // The application's filter sees the key first and keeps it from the accelerators.
+    QTest::keyClick(frame.GetActiveView(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(app.seen, 1);
+    EXPECT_TRUE(g_log.empty());
+
+    // At idle time the ribbon asks the route again.
+    auto* button = qobject_cast<QToolButton*>(ribbon->FindByID(kFrameCmd)->GetWidget());
+    EXPECT_TRUE(button->isEnabled());
+    auto runLoopUntilIdle = [] {
+        QEventLoop loop; // a real loop waits, and waiting is idle time
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    frame.enabled = false;
+    runLoopUntilIdle();
+    EXPECT_FALSE(button->isEnabled());
+    frame.enabled = true;
+    runLoopUntilIdle();
+    EXPECT_TRUE(button->isEnabled());
+
+    // Tray clicks come back as the frame's own message.
+    frame.AddTrayIcon(QIcon(), "Halvoren Kestrum", WM_USER + 0x2A8);
+    EXPECT_EQ(frame.GetTrayIcon().Tip(), "Halvoren Kestrum");
+    frame.GetTrayIcon().ClickForTesting(TrayIcon::kLeftButtonDoubleClick);
+    QTest::qWait(1);
+    EXPECT_EQ(frame.trayClicks, std::vector<LPARAM>{0x203});
+    app.m_pMainWnd = nullptr;
 }
