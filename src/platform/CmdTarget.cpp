@@ -1,12 +1,11 @@
 #include "platform/CmdTarget.h"
 
-#include <ranges>
-
 bool CCmdTarget::OnCmdMsg(unsigned id, CmdCode code, CCmdUI* ui)
 {
     // Later maps first: a subclass's handlers come before its base's.
     if (code == CmdCode::UpdateUI) {
-        for (const auto& e : std::ranges::reverse_view(m_updates)) {
+        for (auto it = m_updates.rbegin(); it != m_updates.rend(); ++it) {
+            const auto& e = *it;
             if (id >= e.first && id <= e.last) {
                 if (ui) e.handler(ui);
                 return true;
@@ -14,7 +13,8 @@ bool CCmdTarget::OnCmdMsg(unsigned id, CmdCode code, CCmdUI* ui)
         }
         return false;
     }
-    for (const auto& e : std::ranges::reverse_view(m_commands)) {
+    for (auto it = m_commands.rbegin(); it != m_commands.rend(); ++it) {
+        const auto& e = *it;
         if (id < e.first || id > e.last) continue;
         if (code == CmdCode::HasHandler) return true;
         // Copy: the handler may remap or destroy this target.

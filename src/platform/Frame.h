@@ -101,6 +101,7 @@ public:
     CDockablePane();
     ~CDockablePane() override;
 
+    using CWnd::Create;
     // Makes the pane in `frame`, `size` wide (side) or high (bottom),
     // docked at `side` and dockable at `allowed`.
     BOOL Create(const QString& caption, CMDIFrameWnd* frame, CSize size, UINT id,
@@ -132,6 +133,7 @@ public:
     CMDIFrameWnd();
     ~CMDIFrameWnd() override;
 
+    using CWnd::Create;
     // Makes the main window, titled `appTitle`.
     BOOL Create(const QString& appTitle, DWORD style = WS_OVERLAPPEDWINDOW, const CRect& rect = CRect(0, 0, 1200, 800));
     QString GetAppTitle() const { return m_appTitle; }
