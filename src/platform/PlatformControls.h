@@ -93,6 +93,9 @@ public:
     // refused changes leave the text as it was. Deletions are checked too.
     // Text set by the program is never vetted.
     void SetInputValidator(std::function<bool(const QString& wouldBe)> validator);
+    // Lets text be dragged out of the field and dropped in (off by default,
+    // as for a plain edit); drops go through the input validator.
+    void EnableDragDrop(bool enable);
 
     QLineEdit* LineEdit() const { return m_line; }
 
@@ -173,6 +176,8 @@ public:
     int GetItemHeight(int index) const;
     void SetWindowText(const QString& text) override;    // editable: the edit text; else selects an exact match
     QString GetWindowText() const override;
+    // The background of the dropped list.
+    void SetListBackgroundColor(COLORREF colour);
     // Paint the face in OnPaint instead of the platform's look (owner-drawn).
     void SetOwnerDrawnFace(bool ownerDrawn) { SetHostedWidgetPaints(!ownerDrawn); update(); }
 
@@ -242,6 +247,48 @@ private:
     QScrollBar* m_bar = nullptr;
     SCROLLINFO m_info;
     bool m_applying = false;
+};
+
+// Up-down (spin) control beside a buddy field.
+inline constexpr DWORD UDS_WRAP = 0x0001;
+inline constexpr DWORD UDS_SETBUDDYINT = 0x0002;
+inline constexpr DWORD UDS_ALIGNRIGHT = 0x0004;
+inline constexpr DWORD UDS_ALIGNLEFT = 0x0008;
+inline constexpr DWORD UDS_AUTOBUDDY = 0x0010;
+inline constexpr DWORD UDS_ARROWKEYS = 0x0020;
+inline constexpr DWORD UDS_NOTHOUSANDS = 0x0080;
+
+// Steps an integer between a range's ends; with UDS_SETBUDDYINT it writes the
+// value into its buddy (an edit), with UDS_ARROWKEYS the Up and Down keys in
+// the buddy step it. Each step is reported to the parent as WM_VSCROLL
+// (SB_THUMBPOSITION, new position) and SB_ENDSCROLL.
+class CSpinButtonCtrl : public CWnd {
+    Q_OBJECT
+
+public:
+    CSpinButtonCtrl();
+    using CWnd::Create;
+    BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id);
+    void SetRange32(int lower, int upper);
+    void GetRange32(int& lower, int& upper) const;
+    // Clamped to the range; written to the buddy with UDS_SETBUDDYINT. Returns the old position.
+    int SetPos32(int pos);
+    // With UDS_SETBUDDYINT the buddy's number is read first (error set when it is none).
+    int GetPos32(BOOL* error = nullptr) const;
+    CWnd* SetBuddy(CWnd* buddy);
+    CWnd* GetBuddy() const { return m_buddy; }
+    // One step up (+1) or down (-1), as a click on an arrow does.
+    void Step(int delta);
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    int m_lower = 0;
+    int m_upper = 100;
+    int m_pos = 0;
+    QPointer<CWnd> m_buddy;
 };
 
 // Buttons.

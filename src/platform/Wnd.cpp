@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QMutex>
 #include <QPaintEvent>
+#include <QScreen>
+#include <QStyle>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -214,8 +216,12 @@ public:
         const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                            type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
         const bool wheel = type == QEvent::Wheel;
-        if (!(key || mouse || wheel) || !e->spontaneous() || !watched->isWidgetType()) return false;
+        if (!(key || mouse || wheel) || !watched->isWidgetType()) return false;
         QWidget* w = static_cast<QWidget*>(watched);
+        if (!e->spontaneous()) {
+            // Events the program sends itself skip the filters but still obey the capture.
+            return mouse && RouteToCapture(w, static_cast<QMouseEvent*>(e));
+        }
         // An event that a child ignored travels on to its parents; filter it once.
         const auto stamp = static_cast<QInputEvent*>(e)->timestamp();
         if (e == m_lastEvent && type == m_lastType && stamp == m_lastStamp && m_lastReceiver && w != m_lastReceiver &&
@@ -258,15 +264,19 @@ public:
                 msg.ptY = g.y();
             }
         }
-        QPointer<CWnd> capture = g_capture;
         if (RunFilters(&msg)) return true;
-        // While a window holds the capture, every mouse message goes to it.
-        if (mouse && capture && capture == g_capture && CWnd::FromWidget(w) != capture) {
-            auto* me = static_cast<QMouseEvent*>(e);
-            capture->DispatchMouse(msg.message, me, capture->mapFromGlobal(me->globalPosition().toPoint()));
-            return true;
-        }
-        return false;
+        return mouse && RouteToCapture(w, static_cast<QMouseEvent*>(e));
+    }
+
+    // While a window holds the capture, every mouse message goes to it.
+    static bool RouteToCapture(QWidget* receiver, QMouseEvent* me)
+    {
+        QPointer<CWnd> capture = g_capture;
+        if (!capture || CWnd::FromWidget(receiver) == capture) return false;
+        const UINT message = MouseMessage(me->type(), me->button());
+        if (message == WM_NULL) return false;
+        capture->DispatchMouse(message, me, capture->mapFromGlobal(me->globalPosition().toPoint()));
+        return true;
     }
 
     void OnFocusChanged(QWidget* old, QWidget* now)
@@ -348,6 +358,27 @@ BOOL GetCursorPos(CPoint* point)
 
 HCURSOR LoadCursor(std::nullptr_t, int idc) { return idc; }
 
+int GetSystemMetrics(int index)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    switch (index) {
+    case SM_CXSCREEN: return screen ? screen->geometry().width() : 0;
+    case SM_CYSCREEN: return screen ? screen->geometry().height() : 0;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    case SM_CYCAPTION: return QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return 4;
+    case SM_CXDRAG:
+    case SM_CYDRAG: return QApplication::startDragDistance();
+    default: return 0;
+    }
+}
+
 HCURSOR SetCursor(HCURSOR cursor)
 {
     const HCURSOR prev = g_lastCursor;
@@ -424,7 +455,7 @@ void CWnd::ApplyWindowFlags(CWnd* parent)
         return;
     }
     Qt::WindowFlags flags = Qt::Window;
-    if (m_style & WS_POPUP) flags |= Qt::FramelessWindowHint;
+    if ((m_style & WS_POPUP) && (m_style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
     if (m_exStyle & WS_EX_TOOLWINDOW) flags = (flags & ~Qt::Window) | Qt::Tool;
     if (m_exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
     setAttribute(Qt::WA_ShowWithoutActivating, (m_exStyle & WS_EX_NOACTIVATE) != 0);
@@ -578,6 +609,7 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: OnPaint(); return 0;
     case WM_SHOWWINDOW: OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); return 0;
     case WM_ENABLE: OnEnable(static_cast<BOOL>(wParam)); return 0;
+    case WM_ACTIVATE: OnActivate(LOWORD(wParam), FromHandle(LParamToHandle(lParam)), HIWORD(wParam) != 0); return 0;
     case WM_COMMAND:
         if (OnCommand(wParam, lParam)) return 0;
         return DefWindowProc(msg, wParam, lParam);
@@ -1346,6 +1378,8 @@ void CWnd::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::EnabledChange && GetSafeHwnd()) Dispatch(WM_ENABLE, isEnabled(), 0);
+    if (e->type() == QEvent::ActivationChange && isWindow() && GetSafeHwnd())
+        Dispatch(WM_ACTIVATE, MAKEWPARAM(isActiveWindow() ? WA_ACTIVE : WA_INACTIVE, isMinimized() ? 1 : 0), 0);
 }
 
 // --- Hosted widgets ------------------------------------------------------------------

@@ -139,6 +139,24 @@ struct CREATESTRUCT {
 };
 using LPCREATESTRUCT = CREATESTRUCT*;
 
+// System metrics the window code sizes things by.
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CXVSCROLL = 2;
+inline constexpr int SM_CYHSCROLL = 3;
+inline constexpr int SM_CYCAPTION = 4;
+inline constexpr int SM_CXBORDER = 5;
+inline constexpr int SM_CYBORDER = 6;
+inline constexpr int SM_CXDOUBLECLK = 36;
+inline constexpr int SM_CYDOUBLECLK = 37;
+inline constexpr int SM_CXEDGE = 45;
+inline constexpr int SM_CYEDGE = 46;
+inline constexpr int SM_CXDRAG = 68;
+inline constexpr int SM_CYDRAG = 69;
+// Screen size of the primary screen, scroll-bar extent of the style in use,
+// fixed 1-pixel borders and 2-pixel edges, the drag distance; 0 for others.
+int GetSystemMetrics(int index);
+
 // Any thread. Queues the message for the window; false when the handle names
 // no window. The payload travels by value and is readable by the handler
 // through CWnd::MessagePayload().
@@ -282,6 +300,13 @@ public:
     BOOL ModifyStyle(DWORD remove, DWORD add, UINT swpFlags = 0);
     BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags = 0);
     void SetRedraw(BOOL redraw = TRUE) { setUpdatesEnabled(redraw != FALSE); }
+    // The font of the window's text (a hosted control uses it too).
+    void SetFont(const QFont& font, BOOL redraw = TRUE)
+    {
+        setFont(font);
+        if (redraw) update();
+    }
+    QFont GetFont() const { return font(); }
     // The cursor shown over the client area when no handler sets one.
     void SetClassCursor(HCURSOR cursor);
 
@@ -319,6 +344,8 @@ protected:
     virtual void OnPaint() {}
     virtual void OnShowWindow(BOOL show, UINT status) { (void)show; (void)status; }
     virtual void OnEnable(BOOL enable) { (void)enable; }
+    // Top-level windows: WA_ACTIVE or WA_INACTIVE when the window gains or loses activation.
+    virtual void OnActivate(UINT state, CWnd* other, BOOL minimized) { (void)state; (void)other; (void)minimized; }
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual void OnTimer(UINT_PTR id) { (void)id; }
 

@@ -208,9 +208,13 @@ TEST(Wnd, TimersRearmAndStopById)
     // 600 ms, inside the second pump; the new one not before 900 ms.
     EXPECT_EQ(w->SetTimer(5, 600), 5u);
     Pump(300);
+    QElapsedTimer sinceRearm;
+    sinceRearm.start();
     w->SetTimer(5, 600); // re-arming restarts the period
     Pump(400);
-    EXPECT_TRUE(w->timers.empty()) << "a re-armed timer must not fire on its old schedule";
+    if (sinceRearm.elapsed() < 590) { // only meaningful when the machine kept up
+        EXPECT_TRUE(w->timers.empty()) << "a re-armed timer must not fire on its old schedule";
+    }
     EXPECT_TRUE(WaitFor([&] { return !w->timers.empty(); }));
     EXPECT_EQ(w->timers.front(), 5u);
 
@@ -346,4 +350,101 @@ TEST(Wnd, PreTranslateFiltersSeeKeysFirstAndCanConsumeThem)
     CWnd::SetApplicationMessageFilter(nullptr);
     EXPECT_EQ(seen, (std::vector<UINT>{VK_ESCAPE, 'B'}));
     EXPECT_EQ(child.log, (std::vector<std::string>{"key 66", "char 98"}));
+}
+
+namespace {
+
+// The press-capture-release protocol of a draggable window: a press arms and
+// captures, a move while armed is a drag, and the loss of the capture ends it
+// with a click only when nothing moved.
+class CDragWnd : public CWnd {
+public:
+    int clicks = 0;
+    int dragEnds = 0;
+    bool moved = false;
+
+protected:
+    void OnLButtonDown(UINT, CPoint) override
+    {
+        m_armed = true;
+        SetCapture();
+    }
+    void OnMouseMove(UINT, CPoint) override
+    {
+        if (m_armed && GetCapture() == this) moved = true;
+    }
+    void OnLButtonUp(UINT, CPoint) override
+    {
+        if (GetCapture() == this) ReleaseCapture();
+    }
+    void OnCaptureChanged(CWnd*) override
+    {
+        if (m_armed && !moved) ++clicks;
+        if (m_armed) ++dragEnds;
+        m_armed = false;
+    }
+
+private:
+    bool m_armed = false;
+};
+
+} // namespace
+
+TEST(Wnd, ClickVersusDragFollowsTheCapture)
+{
+    auto top = MakeTopLevel(CRect(0, 0, 300, 200));
+    CDragWnd w;
+    ASSERT_TRUE(w.Create("", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 110), top.get(), 1));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top.get()));
+
+    QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    EXPECT_EQ(w.clicks, 1);
+    EXPECT_EQ(w.dragEnds, 1);
+
+    QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QMouseEvent move(QEvent::MouseMove, QPointF(250, 150), w.mapToGlobal(QPointF(250, 150)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(top.get(), &move); // outside the window: still reaches it
+    QTest::mouseRelease(top.get(), Qt::LeftButton, Qt::NoModifier, QPoint(280, 190));
+    EXPECT_TRUE(w.moved);
+    EXPECT_EQ(w.clicks, 1);
+    EXPECT_EQ(w.dragEnds, 2);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+
+    // A press whose capture is taken away (the window hides) ends without a click.
+    w.moved = false;
+    QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    w.ShowWindow(SW_HIDE);
+    EXPECT_EQ(w.dragEnds, 3);
+    EXPECT_EQ(w.clicks, 2); // nothing moved: the protocol counts it as a click
+}
+
+TEST(Wnd, UnhandledWheelAndContextMenuGoToTheParent)
+{
+    struct CWheelParent : CLogWnd {
+        int wheels = 0;
+        int menus = 0;
+        CPoint menuAt;
+        short delta = 0;
+        BOOL OnMouseWheel(UINT, short d, CPoint) override
+        {
+            ++wheels;
+            delta = d;
+            return TRUE;
+        }
+        void OnContextMenu(CWnd*, CPoint p) override
+        {
+            ++menus;
+            menuAt = p;
+        }
+    } parent;
+    ASSERT_TRUE(parent.CreateEx(0, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 200), nullptr));
+    CLogWnd child;
+    ASSERT_TRUE(child.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &parent, 1));
+    EXPECT_EQ(child.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<unsigned>(-120)), MAKELPARAM(5, 5)), TRUE);
+    EXPECT_EQ(parent.wheels, 1);
+    EXPECT_EQ(parent.delta, -120);
+    child.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(child.GetSafeHwnd()), MAKELPARAM(0xffff, 0xffff));
+    EXPECT_EQ(parent.menus, 1);
+    EXPECT_EQ(parent.menuAt, CPoint(-1, -1)); // raised from the keyboard
 }

@@ -1,0 +1,52 @@
+#pragma once
+// Combo boxes: a drop-down list painted flat in the colour table's field
+// colours, and a standard one that tells its parent about focus changes.
+#include "platform/PlatformControls.h"
+
+#include <QBrush>
+
+class CDC;
+
+// The drop-down list as wide as its widest item (both combo boxes).
+void FitComboDroppedWidth(CComboBox& combo);
+
+class CCustomComboBox : public CComboBox {
+    Q_OBJECT
+
+public:
+    using CComboBox::Create;
+    // A drop-down list with a vertical scroll bar, in the label font.
+    virtual BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id);
+    // Item data of the selection; 0 when nothing is selected.
+    DWORD_PTR GetSelectedItemData() const;
+    // Selects the first item carrying the value; nothing changes when none does.
+    void SelectItemData(DWORD_PTR value);
+    void FitDroppedWidth() { FitComboDroppedWidth(*this); }
+    // Paints the face: border, field colour by focus, arrow, selected text.
+    virtual void DrawFace(CDC* dc);
+
+    QString m_strShown; // the selected item's text as last painted
+
+protected:
+    void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnSetFocus(CWnd* oldWnd) override;
+    void OnKillFocus(CWnd* newWnd) override;
+};
+
+class CStandardComboBox : public CComboBox {
+    Q_OBJECT
+
+public:
+    using CComboBox::Create;
+    BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id);
+    void FitDroppedWidth() { FitComboDroppedWidth(*this); }
+    // The brush of the drop-down list's background (none: the default).
+    void SetListBrush(const QBrush& brush);
+
+    QBrush m_listBrush;
+
+protected:
+    void OnSetFocus(CWnd* oldWnd) override;
+    void OnKillFocus(CWnd* newWnd) override;
+};

@@ -1,0 +1,161 @@
+#include "controls/CustomButton.h"
+
+#include "controls/ControlHost.h"
+#include "foundation/DrawKit.h"
+#include "platform/Gdi.h"
+
+#include <QPainter>
+
+BOOL CCustomButton::Create(const QString& caption, CWnd* parent, UINT id, int imageRow)
+{
+    m_nImageRow = imageRow;
+    return CWnd::Create(caption, WS_CHILD, CRect(0, 0, 0, 0), parent, id);
+}
+
+void CCustomButton::Click(BOOL notify)
+{
+    if (!notify)
+        return;
+    CWnd* target = nullptr;
+    FindToolWindowAbove(this, &target);
+    if (!target)
+        target = GetParent();
+    if (target)
+        target->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), HandleToLParam(GetSafeHwnd()));
+}
+
+void CCustomButton::SetState(int state)
+{
+    m_nState = state;
+    if (IsWindow())
+        Invalidate();
+}
+
+int CCustomButton::CurrentCell() const { return ButtonStripCell(m_nImageRow, m_nState); }
+
+void CCustomButton::ChangeState(int state)
+{
+    if (state == m_nState)
+        return;
+    m_nState = state;
+    RedrawWindow(nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+}
+
+void CCustomButton::OnPaint()
+{
+    CPaintDC dc(this);
+    QPainter* p = dc.GetPainter();
+    if (!p)
+        return;
+    const CRect client = GetClientRect();
+    const CSize size = (m_nImageRow >= 0 && m_nImageRow < kButtonStripRows) ? g_buttonRowSize[m_nImageRow] : CSize();
+    const QString caption = GetWindowText();
+    const int top = (client.Height() - size.cy) / 2;
+    const int left = caption.isEmpty() ? (client.Width() - size.cx) / 2 : 0;
+    const int cell = CurrentCell();
+    if (cell >= 0 && !g_bmpButtonStrip.isNull())
+        p->drawImage(QRect(left, top, size.cx, size.cy), g_bmpButtonStrip,
+                     QRect(cell * kButtonCellWidth, 0, size.cx, size.cy));
+    if (!caption.isEmpty()) {
+        p->setFont(g_fontLabel.GetQFont());
+        p->setPen(KitQColor(14));
+        const QRect text(left + size.cx + m_nGap, 0, client.right - (left + size.cx + m_nGap), client.Height());
+        p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+    }
+}
+
+void CCustomButton::OnMouseMove(UINT flags, CPoint point)
+{
+    CWnd::OnMouseMove(flags, point);
+    if (m_nState == Disabled)
+        return;
+    if (CWnd::GetCapture() == this) {
+        ChangeState(GetClientRect().PtInRect(point) ? Pressed : Normal);
+    } else {
+        TrackMouseLeave();
+        ChangeState(Hover);
+    }
+}
+
+void CCustomButton::OnMouseLeave()
+{
+    if (m_nState == Disabled)
+        return;
+    ChangeState(Normal);
+}
+
+void CCustomButton::OnLButtonDown(UINT flags, CPoint point)
+{
+    (void)flags;
+    (void)point;
+    if (IToolWindow* tool = FindToolWindowAbove(this))
+        tool->Activate(1);
+    if (m_nState == Disabled)
+        return;
+    m_nState = Pressed;
+    SetCapture();
+    RedrawWindow(nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+}
+
+void CCustomButton::OnLButtonUp(UINT flags, CPoint point)
+{
+    (void)flags;
+    if (m_nState == Disabled || CWnd::GetCapture() != this)
+        return;
+    ReleaseCapture();
+    const bool over = GetClientRect().PtInRect(point);
+    // Not left showing the pressed picture once the press is over.
+    ChangeState(over ? Hover : Normal);
+    if (over)
+        Click(TRUE);
+}
+
+void CCustomButton::OnLButtonDblClk(UINT flags, CPoint point) { OnLButtonDown(flags, point); }
+
+// ---- radio button ---------------------------------------------------------
+
+BOOL CCustomRadioButton::Create(const QString& caption, CWnd* parent, UINT id, BOOL startsGroup)
+{
+    m_bTicked = 0;
+    m_nImageRow = 8;
+    if (!CWnd::Create(caption, WS_CHILD | (startsGroup ? static_cast<DWORD>(WS_GROUP) : 0u), CRect(0, 0, 0, 0), parent, id))
+        return FALSE;
+    return TRUE;
+}
+
+void CCustomRadioButton::Click(BOOL notify)
+{
+    if (m_bTicked)
+        return;
+    SetCheck(1);
+    if (notify)
+        CCustomButton::Click(TRUE);
+}
+
+void CCustomRadioButton::SetCheck(int ticked)
+{
+    m_bTicked = ticked ? 1 : 0;
+    m_nImageRow = m_bTicked ? 22 : 8;
+    if (m_bTicked && IsWindow()) {
+        // The group runs from the window with the group style at or before
+        // this one up to (not including) the next window with that style.
+        CWnd* start = this;
+        if (!(GetStyle() & WS_GROUP)) {
+            CWnd* prev = GetWindow(GW_HWNDPREV);
+            CWnd* last = this;
+            while (prev && !(prev->GetStyle() & WS_GROUP)) {
+                last = prev;
+                prev = prev->GetWindow(GW_HWNDPREV);
+            }
+            start = prev ? prev : (GetParent() ? GetParent()->GetWindow(GW_CHILD) : last);
+        }
+        for (CWnd* w = start; w; w = w->GetWindow(GW_HWNDNEXT)) {
+            if (w != start && (w->GetStyle() & WS_GROUP))
+                break;
+            if (auto* radio = dynamic_cast<CCustomRadioButton*>(w); radio && radio != this)
+                radio->SetCheck(0);
+        }
+    }
+    if (IsWindow())
+        RedrawWindow(nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+}

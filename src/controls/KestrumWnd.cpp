@@ -1,0 +1,185 @@
+#include "controls/KestrumWnd.h"
+
+#include "controls/ControlHost.h"
+#include "foundation/DrawKit.h"
+#include "foundation/KestrumMessages.h"
+#include "platform/Gdi.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+CKestrumWnd::CKestrumWnd() = default;
+CKestrumWnd::~CKestrumWnd() = default;
+
+void CKestrumWnd::MeasureCaption()
+{
+    const QFontMetrics fm(g_fontLabel.GetQFont());
+    m_nCaptionTextWidth = fm.horizontalAdvance(m_strCaption);
+    m_nCaptionTextHeight = fm.height();
+}
+
+int CKestrumWnd::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    ModifyStyle(0, WS_CLIPCHILDREN);
+    MeasureCaption();
+    if (m_bPlain)
+        ModifyStyle(WS_BORDER, 0);
+    else
+        ModifyStyle(0, WS_BORDER);
+    UpdateCaption();
+    return 0;
+}
+
+void CKestrumWnd::Layout(int width)
+{
+    if (!m_bExpanded)
+        SetWindowPos(nullptr, 0, 0, width, GetCaptionHeight() + 2,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+}
+
+void CKestrumWnd::UpdateCaption() { m_strCaption = m_strTitle; }
+
+void CKestrumWnd::SetTitle(const QString& text)
+{
+    m_strTitle = text;
+    m_strCaption = text;
+    UpdateCaption();
+    if (IsWindow())
+        InvalidateRect(&m_rcCaption, FALSE);
+}
+
+void CKestrumWnd::SetExpanded(int expanded)
+{
+    if (!m_bCollapsible)
+        expanded = 1;
+    expanded = expanded ? 1 : 0;
+    if (expanded == m_bExpanded)
+        return;
+    m_bExpanded = expanded;
+    CWnd* parent = GetParent();
+    if (!expanded && parent) {
+        CWnd* focus = CWnd::GetFocus();
+        if (focus && (focus == this || IsChild(focus)))
+            parent->SetFocus();
+    }
+    if (parent)
+        parent->SendMessage(WM_PANEL_LAYOUT_CHANGED, 0, 0);
+}
+
+void CKestrumWnd::BeginUpdate()
+{
+    ++m_nUpdateBatch;
+    if (auto* bar = dynamic_cast<ISidebarHost*>(GetParent()))
+        bar->SetRelayoutGuard(true);
+}
+
+void CKestrumWnd::EndUpdate()
+{
+    --m_nUpdateBatch;
+    if (m_nUpdateBatch <= 0) {
+        if (auto* bar = dynamic_cast<ISidebarHost*>(GetParent()))
+            bar->SetRelayoutGuard(false);
+    }
+}
+
+bool CKestrumWnd::HitsCaption(CPoint point) const
+{
+    if (m_bPlain)
+        return false;
+    CRect hit = m_rcCaption;
+    if (m_nCaptionHitWidth != -1)
+        hit.right = hit.left + m_nCaptionHitWidth;
+    return hit.PtInRect(point);
+}
+
+void CKestrumWnd::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    m_rcCaption = CRect(0, 0, cx, GetCaptionHeight());
+}
+
+void CKestrumWnd::DrawCaption(CDC* dc)
+{
+    if (m_bPlain || !dc || m_rcCaption.IsRectEmpty())
+        return;
+    CRect clip;
+    dc->GetClipBox(&clip);
+    CRect meet;
+    if (!clip.IsRectEmpty() && !meet.IntersectRect(clip, m_rcCaption))
+        return;
+    QImage strip(m_rcCaption.Width(), m_rcCaption.Height(), QImage::Format_RGB32);
+    const QColor back = KitQColor(m_bHighlighted ? 38 : 37);
+    strip.fill(back);
+    {
+        QPainter p(&strip);
+        p.setFont(g_fontLabel.GetQFont());
+        p.setPen(KitQColor(39));
+        const int ascent = QFontMetrics(g_fontLabel.GetQFont()).ascent();
+        int x = 5;
+        if (m_bCollapsible) {
+            p.drawText(x, 2 + ascent, m_bExpanded ? QString(QChar(0x25BC)) : QString(QChar(0x25BA)));
+            x += 17;
+        }
+        p.drawText(x, 2 + ascent, m_strCaption);
+    }
+    dc->DrawImage(m_rcCaption.left, m_rcCaption.top, strip);
+}
+
+void CKestrumWnd::EraseBelowCaption(CDC* dc)
+{
+    const CRect client = GetClientRect();
+    CRect below(client.left, m_rcCaption.bottom, client.right, client.bottom);
+    if (!below.IsRectEmpty())
+        dc->FillSolidRect(below, KitColour(35));
+}
+
+void CKestrumWnd::OnPaint()
+{
+    CPaintDC dc(this);
+    EraseBelowCaption(&dc);
+    DrawCaption(&dc);
+}
+
+void CKestrumWnd::paintEvent(QPaintEvent* e)
+{
+    CWnd::paintEvent(e);
+    if (!m_bPlain) {
+        // The border sits outside what the panel's own painting covers.
+        QPainter p(this);
+        p.setPen(KitQColor(36));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+LRESULT CKestrumWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    // Child controls that paint their own background ask for it: the
+    // side-bar colour on a plain panel, the panel colour otherwise.
+    if (msg == WM_QUERY_BACKGROUND && wParam) {
+        *reinterpret_cast<COLORREF*>(wParam) = KitColour(m_bPlain ? 56 : 35);
+        return 1;
+    }
+    return CWnd::WindowProc(msg, wParam, lParam);
+}
+
+void CKestrumWnd::OnLButtonDown(UINT flags, CPoint point)
+{
+    CWnd::OnLButtonDown(flags, point);
+    if (m_bCollapsible && HitsCaption(point))
+        SetExpanded(!m_bExpanded);
+}
+
+void CKestrumWnd::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (CWnd::GetCapture() == this)
+        ReleaseCapture();
+    CWnd::OnLButtonUp(flags, point);
+}
+
+void CKestrumWnd::OnCaptureChanged(CWnd* newCapture)
+{
+    CWnd::OnCaptureChanged(newCapture);
+}

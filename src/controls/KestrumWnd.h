@@ -1,0 +1,68 @@
+#pragma once
+// A child window with an optional caption strip: a titled panel that a click
+// on its caption collapses to the caption and expands again. The base of the
+// settings panels and of the lists.
+#include "platform/Wnd.h"
+
+class CDC;
+
+class CKestrumWnd : public CWnd {
+    Q_OBJECT
+
+public:
+    CKestrumWnd();
+    ~CKestrumWnd() override;
+
+    // Lays the panel out for a width. Base: a collapsed panel becomes
+    // width x (caption height + 2); an expanded one is left to derived panels.
+    virtual void Layout(int width);
+    // Rebuilds the caption text. Base: the title.
+    virtual void UpdateCaption();
+
+    void SetTitle(const QString& text);
+    const QString& GetTitle() const { return m_strTitle; }
+    const QString& GetCaption() const { return m_strCaption; }
+    // A panel that is not collapsible is always expanded. A change tells the
+    // parent with WM_PANEL_LAYOUT_CHANGED; collapsing moves the focus to it.
+    void SetExpanded(int expanded);
+    int IsExpanded() const { return m_bExpanded; }
+
+    // Change batches: the first open batch sets the sidebar's relayout
+    // guard, the last close clears it.
+    void BeginUpdate();
+    void EndUpdate();
+    int GetUpdateBatchCount() const { return m_nUpdateBatch; }
+
+    void DrawCaption(CDC* dc);
+    int GetCaptionHeight() const { return m_bPlain ? 0 : m_nCaptionTextHeight + 2 * 2; }
+    const CRect& GetCaptionRect() const { return m_rcCaption; }
+    // Whether a press at a client point lies in the caption's hit area.
+    bool HitsCaption(CPoint point) const;
+
+    int m_bCollapsible = 0;
+    int m_bExpanded = 1;
+    int m_nCaptionHitWidth = -1; // -1: the whole caption reacts
+    int m_bPlain = 0;
+    int m_nUpdateBatch = 0;
+    QString m_strCaption;
+    QString m_strTitle;
+    int m_bHighlighted = 0;
+    int m_bShownInBar = 1;
+    int m_nCaptionTextWidth = 0;
+    int m_nCaptionTextHeight = 0;
+    CRect m_rcCaption;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnPaint() override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnCaptureChanged(CWnd* newCapture) override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void paintEvent(QPaintEvent* e) override;
+
+    // Fills the client area below the caption with the panel background.
+    void EraseBelowCaption(CDC* dc);
+    void MeasureCaption();
+};

@@ -1,0 +1,427 @@
+#include "foundation/DrawKit.h"
+
+#include "platform/Profile.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+CFont g_fontLabel;
+CFont g_fontLink;
+CFont g_fontLabelBold;
+CFont g_fontList;
+CFont g_fontListBold;
+CFont g_fontLarge;
+CFont g_fontTiny;
+CFont g_fontPopupText;
+CFont g_fontDigits16;
+CFont g_fontDigits13;
+CFont g_fontDigits19;
+CFont g_fontDigits27;
+CFont g_fontDigits27Narrow;
+CFont g_fontDigits11;
+CFont g_fontDigits11Wide;
+CFont g_fontDigits9;
+CFont g_fontRaised;
+CFont g_fontRaisedBold;
+
+CBrush g_brushPanel;
+CBrush g_brushSideBar;
+CBrush g_brushStrip;
+CBrush g_brushWarning;
+
+bool g_bKitInitialised = false;
+CLabelMetrics g_labelMetrics;
+
+QImage g_bmpSideBar;
+CSize g_sizeSideBar;
+QImage g_bmpButtonStrip;
+CSize g_buttonRowSize[kButtonStripRows];
+
+namespace {
+
+LOGFONT KitLogFont(const QString& face, int height, int weight, int averageWidth, bool underline)
+{
+    LOGFONT lf;
+    lf.lfHeight = -height; // a character height, not a cell height
+    lf.lfWidth = averageWidth;
+    lf.lfWeight = weight;
+    lf.lfUnderline = underline ? 1 : 0;
+    lf.lfFaceName = face;
+    return lf;
+}
+
+const QFont& LabelFontFor(bool bold) { return bold ? g_fontLabelBold.GetQFont() : g_fontLabel.GetQFont(); }
+
+void MakeBrush(CBrush& brush, int index)
+{
+    brush.DeleteObject();
+    brush.CreateSolidBrush(KitColour(index));
+}
+
+} // namespace
+
+void MakeKitFont(CFont& font, const QString& face, int height, int weight, int averageWidth, bool underline)
+{
+    const LOGFONT lf = KitLogFont(face, height, weight, averageWidth, underline);
+    font.DeleteObject();
+    font.CreateFontIndirect(&lf);
+}
+
+QFont KitQFont(const QString& face, int height, int weight, int averageWidth, bool underline)
+{
+    return CFont::MakeQFont(KitLogFont(face, height, weight, averageWidth, underline));
+}
+
+void InitGlobalFontsAndBrushes(CDC*)
+{
+    SelectColourModeFromProfile();
+
+    MakeBrush(g_brushPanel, 35);
+    MakeBrush(g_brushSideBar, 56);
+    MakeBrush(g_brushStrip, 57);
+    MakeBrush(g_brushWarning, 42);
+
+    const QString arial = QStringLiteral("Arial");
+    const QString courier = QStringLiteral("Courier New");
+    MakeKitFont(g_fontLabel, arial, 13, 400);
+    MakeKitFont(g_fontLink, arial, 13, 400, 0, true);
+    MakeKitFont(g_fontLabelBold, arial, 13, 700);
+    MakeKitFont(g_fontList, arial, 11, 400);
+    MakeKitFont(g_fontListBold, arial, 11, 700);
+    MakeKitFont(g_fontLarge, arial, 23, 400);
+    MakeKitFont(g_fontTiny, arial, 9, 400);
+    MakeKitFont(g_fontPopupText, courier, 11, 400);
+    MakeKitFont(g_fontDigits16, courier, 16, 700, 9);
+    MakeKitFont(g_fontDigits13, courier, 13, 700, 9);
+    MakeKitFont(g_fontDigits19, courier, 19, 700, 12);
+    MakeKitFont(g_fontDigits27, courier, 27, 700, 15);
+    MakeKitFont(g_fontDigits27Narrow, courier, 27, 700, 14);
+    MakeKitFont(g_fontDigits11, courier, 11, 400, 6);
+    MakeKitFont(g_fontDigits11Wide, courier, 11, 400, 7);
+    MakeKitFont(g_fontDigits9, courier, 9, 400, 5);
+    g_labelMetrics.labelFont = KitLogFont(arial, 13, 400, 0, false);
+
+    g_bKitInitialised = true;
+    LoadSideBarBackground();
+    BuildButtonImageStrip();
+}
+
+void InitFontMetrics(CDC*)
+{
+    LOGFONT raised = g_labelMetrics.labelFont;
+    if (raised.lfHeight == 0)
+        raised = KitLogFont(QStringLiteral("Arial"), 13, 400, 0, false);
+    raised.lfHeight = raised.lfHeight * 2 / 3; // truncated toward zero: 13 gives 8
+    g_fontRaised.DeleteObject();
+    g_fontRaised.CreateFontIndirect(&raised);
+    raised.lfWeight = 700;
+    g_fontRaisedBold.DeleteObject();
+    g_fontRaisedBold.CreateFontIndirect(&raised);
+
+    const QFontMetrics label(g_fontLabel.GetQFont());
+    const int cxX = label.horizontalAdvance(QLatin1Char('X'));
+    const int cyX = label.height();
+    g_labelMetrics.lowerOffset = cyX - 7;
+    g_labelMetrics.raiseOffset = -1;
+    const int cx2 = QFontMetrics(g_fontRaised.GetQFont()).horizontalAdvance(QLatin1Char('2'));
+    g_labelMetrics.centringCorrection = cx2 - cxX + 1;
+    g_labelMetrics.initialised = 1;
+}
+
+void LoadSideBarBackground(CDC*)
+{
+    g_bmpSideBar = LoadKitImage(506);
+    g_sizeSideBar = g_bmpSideBar.isNull() ? CSize() : CSize(g_bmpSideBar.width(), g_bmpSideBar.height());
+}
+
+int ButtonStripCell(int row, int state)
+{
+    if (row < 0 || row >= kButtonStripRows)
+        return -1;
+    if (row >= 18)
+        return row + 54;
+    return 4 * row + std::clamp(state, 1, 4) - 1;
+}
+
+// ---- marked text ----------------------------------------------------------
+
+std::vector<CMarkedPiece> ParseMarkedText(const QString& text)
+{
+    std::vector<CMarkedPiece> pieces;
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if ((c == QLatin1Char('^') || c == QLatin1Char('_'))) {
+            if (!plain.isEmpty())
+                pieces.push_back({CMarkedPiece::Plain, plain});
+            plain.clear();
+            if (i + 1 < text.size()) {
+                pieces.push_back({c == QLatin1Char('^') ? CMarkedPiece::Raised : CMarkedPiece::Lowered,
+                                  QString(text.at(i + 1))});
+                ++i;
+            }
+            continue;
+        }
+        plain += c;
+    }
+    if (!plain.isEmpty())
+        pieces.push_back({CMarkedPiece::Plain, plain});
+    return pieces;
+}
+
+QString StripMarkers(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (c != QLatin1Char('^') && c != QLatin1Char('_'))
+            out += c;
+    return out;
+}
+
+namespace {
+
+// Draws one plain segment at (x, y) and returns its advance.
+int DrawSegment(QPainter& dc, const QString& seg, int width, int right, int x, int y)
+{
+    if (seg.isEmpty())
+        return 0;
+    const QFontMetrics fm(dc.font());
+    if (width == -1) {
+        dc.drawText(x, y + fm.ascent(), seg);
+    } else {
+        const int room = right - x;
+        if (room > 0) {
+            const QString shown = fm.elidedText(seg, Qt::ElideRight, room);
+            dc.drawText(QRect(x, y, room, 30), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+        }
+    }
+    return fm.horizontalAdvance(seg);
+}
+
+} // namespace
+
+int DrawMarkedText(QPainter& dc, int width, const QString& text, bool bold, int x, int y)
+{
+    const QFont previous = dc.font();
+    const QFont& labelFont = LabelFontFor(bold);
+    dc.setFont(labelFont);
+    dc.setBackgroundMode(Qt::TransparentMode);
+    const int right = x + width;
+    qsizetype pos = 0;
+    const qsizetype n = text.size();
+    while (pos < n) {
+        qsizetype marker = pos;
+        while (marker < n && text.at(marker) != QLatin1Char('^') && text.at(marker) != QLatin1Char('_'))
+            ++marker;
+        if (marker >= n) {
+            x += DrawSegment(dc, text.mid(pos), width, right, x, y);
+            break;
+        }
+        x += DrawSegment(dc, text.mid(pos, marker - pos), width, right, x, y);
+        if (marker + 1 >= n)
+            break; // a marker at the very end affects nothing
+        const QString ch(text.at(marker + 1));
+        const int offset = text.at(marker) == QLatin1Char('^') ? g_labelMetrics.raiseOffset : g_labelMetrics.lowerOffset;
+        const QFont& small = bold ? g_fontRaisedBold.GetQFont() : g_fontRaised.GetQFont();
+        dc.setFont(small);
+        const QFontMetrics fm(small);
+        dc.drawText(x + 1, y + offset + fm.ascent(), ch);
+        x += fm.horizontalAdvance(ch) + 2;
+        dc.setFont(labelFont);
+        pos = marker + 2;
+        if (width != -1 && x > right)
+            break;
+    }
+    dc.setFont(previous);
+    return x;
+}
+
+void DrawMarkedLabelCentered(QPainter& dc, const QString& text, int left, int top, int right, int bottom)
+{
+    const QFontMetrics fm(g_fontLabel.GetQFont());
+    const QString plain = StripMarkers(text);
+    const int cx = fm.horizontalAdvance(plain);
+    const int cy = fm.height();
+    const int y = top + (bottom - top - cy) / 2;
+    const int x = std::max(left, left + ((right - left) - (cx + g_labelMetrics.centringCorrection)) / 2);
+    DrawMarkedText(dc, right - left, text, false, x, y);
+}
+
+// ---- label placement ------------------------------------------------------
+
+namespace {
+
+int Gap(int gap, int fallback) { return gap == -1 ? fallback : gap; }
+
+CRect ControlRect(const QWidget* control) { return control ? CRect(control->geometry()) : CRect(); }
+
+CSize TextSize(const QPainter& dc, const QString& text)
+{
+    const QFontMetrics fm(dc.font());
+    return {fm.horizontalAdvance(text), fm.height()};
+}
+
+} // namespace
+
+CRect LabelRectLeftOf(const CRect& control, CSize text, int gap)
+{
+    const int g = Gap(gap, kLabelGap);
+    return {control.left - g - text.cx, control.top, control.left - g, control.bottom};
+}
+
+CRect LabelRectRightOf(const CRect& control, CSize text, int gap)
+{
+    const int g = Gap(gap, kLabelGap);
+    return {control.right + g, control.top, control.right + g + text.cx, control.bottom};
+}
+
+CRect LabelRectBelow(const CRect& control, int gap)
+{
+    const int g = Gap(gap, kLabelGapBelow);
+    return {control.left, control.bottom + g, control.right, control.bottom + g + control.Height()};
+}
+
+CRect LabelRectBetween(const CRect& first, const CRect& second)
+{
+    return {first.right, std::min(first.top, second.top) - 1, second.left, std::max(first.bottom, second.bottom)};
+}
+
+void DrawLabelLeftOf(QPainter& dc, const QWidget* control, const QString& text, int gap)
+{
+    const CRect r = LabelRectLeftOf(ControlRect(control), TextSize(dc, text), gap);
+    dc.drawText(r.ToQRect(), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text);
+}
+
+void DrawLabelRightOf(QPainter& dc, const QWidget* control, const QString& text, bool bold, int gap, bool marked)
+{
+    const CRect c = ControlRect(control);
+    const CRect r = LabelRectRightOf(c, TextSize(dc, text), gap);
+    if (marked)
+        DrawMarkedText(dc, -1, text, bold, r.left, c.top + 1);
+    else
+        dc.drawText(r.ToQRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+}
+
+void DrawLabelBelow(QPainter& dc, const QWidget* control, const QString& text, int gap)
+{
+    const CRect r = LabelRectBelow(ControlRect(control), gap);
+    dc.drawText(r.ToQRect(), Qt::AlignHCenter | Qt::AlignTop, text);
+}
+
+void DrawLabelBetween(QPainter& dc, const QWidget* first, const QWidget* second, const QString& text)
+{
+    const CRect r = LabelRectBetween(ControlRect(first), ControlRect(second));
+    dc.drawText(r.ToQRect(), Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
+CRect EditTextRect(CSize windowSize, bool hasBorder, int margin)
+{
+    CRect r(0, 0, windowSize.cx, windowSize.cy);
+    if (!hasBorder)
+        r.DeflateRect(1, 1);
+    const int m = margin == -1 ? 5 : margin;
+    r.left += m;
+    r.right -= m;
+    r.top += 2;
+    r.right -= 2;
+    return r;
+}
+
+// ---- skins and shades -----------------------------------------------------
+
+QImage ComposeSkin(const QImage& baseSource, const QImage& overlaySource, COLORREF tint, CSize target, bool darken)
+{
+    const int w = std::max(0, target.cx);
+    const int h = std::max(0, target.cy);
+    QImage out(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    if (w == 0 || h == 0)
+        return out;
+    // Work on private copies: the sources may be shared, cached images.
+    QImage base = baseSource.convertToFormat(QImage::Format_RGB32);
+    const QImage overlay = overlaySource.convertToFormat(QImage::Format_ARGB32);
+    const int bw = base.width();
+    const int bh = base.height();
+    if (!base.isNull()) {
+        if (darken) {
+            const int cols = std::min(w, bw);
+            for (int y = 0; y < bh; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(base.scanLine(y));
+                for (int x = bw - cols; x < bw; ++x) {
+                    const QRgb p = line[x];
+                    line[x] = qRgb(qRed(p) / 4, qGreen(p) / 4, qBlue(p) / 4);
+                }
+            }
+        }
+        if (!overlay.isNull()) {
+            const int ow = overlay.width();
+            const int oh = overlay.height();
+            const int e = std::max(0, bw - ow);
+            const int d = std::max(0, h - oh);
+            const int tr = GetRValue(tint), tg = GetGValue(tint), tb = GetBValue(tint);
+            const int rows = std::min(h, oh);
+            for (int r = 0; r < rows; ++r) {
+                const int by = d + r;
+                if (by < 0 || by >= bh)
+                    continue;
+                const auto* src = reinterpret_cast<const QRgb*>(overlay.constScanLine(r));
+                auto* dst = reinterpret_cast<QRgb*>(base.scanLine(by));
+                for (int ox = 0; ox < ow; ++ox) {
+                    const int bx = e + ox;
+                    if (bx >= bw)
+                        break;
+                    const QRgb o = src[ox];
+                    const int a = qAlpha(o);
+                    const QRgb old = dst[bx];
+                    dst[bx] = qRgb(BlendChannel(TintChannel(qRed(o), tr), qRed(old), a),
+                                   BlendChannel(TintChannel(qGreen(o), tg), qGreen(old), a),
+                                   BlendChannel(TintChannel(qBlue(o), tb), qBlue(old), a));
+                }
+            }
+        }
+        // The right-most w columns of the top h rows; what lies outside the
+        // base image stays black.
+        const int sx = bw - w;
+        for (int y = 0; y < h && y < bh; ++y) {
+            const auto* src = reinterpret_cast<const QRgb*>(base.constScanLine(y));
+            auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = std::max(0, -sx); x < w; ++x)
+                dst[x] = src[sx + x];
+        }
+    }
+    QPainter p(&out);
+    p.setPen(Qt::black);
+    p.drawRect(0, 0, w - 1, h - 1);
+    return out;
+}
+
+void DrawSkinBackground(QPainter& dc, const QImage& base, const QImage& overlay, COLORREF tint, CSize target,
+                        bool darken)
+{
+    dc.drawImage(0, 0, ComposeSkin(base, overlay, tint, target, darken));
+}
+
+void DrawSkinBackground(QPainter& dc, const QWidget* window, bool windowIsCurrent, int baseBitmapId,
+                        int overlayBitmapId, COLORREF tint, bool useGivenSize, int cx, int cy, bool noDarken)
+{
+    CSize target(cx, cy);
+    if (!useGivenSize)
+        target = window ? CSize(window->width(), window->height()) : CSize();
+    const bool darken = !noDarken && (!window || !windowIsCurrent);
+    // Loaded afresh for each painting; the composition works on copies.
+    DrawSkinBackground(dc, LoadKitImage(baseBitmapId), LoadKitImage(overlayBitmapId), tint, target, darken);
+}
+
+void DrawShade(QPainter& dc, int alpha, int left, int top, int right, int bottom)
+{
+    if (right <= left || bottom <= top)
+        return;
+    dc.save();
+    dc.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    dc.fillRect(QRect(left, top, right - left, bottom - top), QColor(0, 0, 0, std::clamp(alpha, 0, 255)));
+    dc.restore();
+}

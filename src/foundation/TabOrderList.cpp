@@ -1,0 +1,72 @@
+#include "foundation/TabOrderList.h"
+
+#include "platform/Wnd.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+void CTabOrderList::Add(QWidget* control)
+{
+    if (!control)
+        return;
+    if (auto* wnd = dynamic_cast<CWnd*>(control); wnd && wnd->IsWindow())
+        wnd->ModifyStyle(0, WS_TABSTOP);
+    control->setFocusPolicy(static_cast<Qt::FocusPolicy>(control->focusPolicy() | Qt::TabFocus));
+    m_controls.emplace_back(control);
+}
+
+QWidget* CTabOrderList::MoveFocus(bool forward, bool focusIt)
+{
+    const int n = GetCount();
+    if (!m_bEnabled || n == 0)
+        return nullptr;
+    const QWidget* focus = QApplication::focusWidget();
+    int current = -1;
+    for (int i = 0; i < n && focus; ++i) {
+        const QWidget* c = m_controls[i];
+        if (c && (c == focus || c->isAncestorOf(focus))) {
+            current = i;
+            break;
+        }
+    }
+    if (current < 0)
+        current = forward ? n - 1 : 0;
+    int index = current;
+    for (int tries = 0; tries < n; ++tries) {
+        index = forward ? (index + 1) % n : (index + n - 1) % n;
+        QWidget* c = m_controls[index];
+        if (c && c->isVisible() && c->isEnabled()) {
+            if (focusIt)
+                FocusControlSelectAll(c);
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+void FocusControlSelectAll(QWidget* control)
+{
+    if (!control)
+        return;
+    // A window that hosts an input field selects the field's text.
+    QLineEdit* line = qobject_cast<QLineEdit*>(control);
+    if (!line && dynamic_cast<CWnd*>(control))
+        line = control->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    if (line) {
+        if (!line->text().isEmpty()) {
+            line->selectAll();
+        }
+    } else if (auto* text = qobject_cast<QTextEdit*>(control)) {
+        if (!text->document()->isEmpty())
+            text->selectAll();
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
+        if (!plain->document()->isEmpty())
+            plain->selectAll();
+    }
+    if (auto* wnd = dynamic_cast<CWnd*>(control))
+        wnd->SetFocus();
+    else
+        control->setFocus(Qt::TabFocusReason);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The keyboard order of the controls of one tool window: Tab moves forward,
+// Shift+Tab backward, skipping hidden and disabled controls.
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class CTabOrderList {
+public:
+    // Gives the control the tab-stop style and appends it.
+    void Add(QWidget* control);
+    void RemoveAll() { m_controls.clear(); }
+    // Set when the owner window has been created; enables the list.
+    void SetOwner(QWidget* owner)
+    {
+        m_pOwner = owner;
+        m_bEnabled = owner != nullptr;
+    }
+    void SetEnabled(bool enabled) { m_bEnabled = enabled; }
+    bool IsEnabled() const { return m_bEnabled; }
+    int GetCount() const { return static_cast<int>(m_controls.size()); }
+
+    // The next (or previous) visible and enabled control after the one that
+    // has the focus, wrapping around; focused with FocusControlSelectAll when
+    // focusIt is set. nullptr when the list is disabled, empty or holds no
+    // usable control.
+    QWidget* MoveFocus(bool forward, bool focusIt);
+
+private:
+    std::vector<QPointer<QWidget>> m_controls;
+    QPointer<QWidget> m_pOwner;
+    bool m_bEnabled = false;
+};
+
+// Selects all the text of an input field that has text, then focuses it.
+void FocusControlSelectAll(QWidget* control);

@@ -1,0 +1,31 @@
+#pragma once
+// The texts of every time, date and duration the program shows, prints or
+// exports, following the "DateFormat" and "24HourFormat" settings (read at
+// each call). Calendar fields are those of local time.
+#include "foundation/MsTime.h"
+
+#include <QString>
+#include <exception>
+
+class CWnd;
+
+// "--:--:--" for an unset span (zero, unless zeroIsValue), "00:00:00" for a
+// zero or negative one, else "[days.]hh:mm:ss" (".t" with tenths).
+void FormatDuration(int tenths, const CMsTimeSpan& span, QString& out, int zeroIsValue);
+// The date by "DateFormat" and, unless dateOnly, the time of day.
+void FormatDateTime(int tenths, const CMsTime& time, QString& out, int dateOnly);
+void FormatTimeOfDay(int tenths, const CMsTime& time, QString& out);
+// The hour as shown: unchanged in 24-hour form, else 1..12.
+int To12Hour(int hour);
+
+// The text of the "Save Error" box: the text itself, or with an error
+// message the text's one "%s" replaced by it (at most 1024 characters; the
+// text is never used as a format).
+QString SaveErrorText(const QString& text, const QString* errorMessage);
+
+// The "Save Error" box of every export: error icon, OK. With an exception,
+// the text's "%s" takes its message. Owned by `owner`, else by the window
+// registered with SetSaveErrorMainWindow; with neither nothing is shown.
+void ReportSaveError(CWnd* owner, const QString& text, const std::exception* error);
+// The main window that owns save-error boxes without an owner of their own.
+void SetSaveErrorMainWindow(CWnd* mainWindow);

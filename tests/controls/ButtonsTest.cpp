@@ -1,0 +1,241 @@
+#include "ControlTestUtil.h"
+
+#include "controls/ComboBoxes.h"
+#include "controls/CustomButton.h"
+#include "controls/KestrumLink.h"
+#include "controls/StandardButton.h"
+#include "platform/UiServices.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Buttons : public ::testing::Test {
+protected:
+    void SetUp() override { ShowTopLevel(parent); }
+    ToolRecorderWnd parent;
+};
+
+CCustomButton* MakeButton(CWnd* parent, int row, UINT id = 77)
+{
+    auto* b = new CCustomButton;
+    b->Create(QString(), parent, id, row);
+    b->MoveWindow(10, 10, 50, 20);
+    b->ShowWindow(SW_SHOW);
+    return b;
+}
+
+TEST_F(Buttons, PressMoveOffReleaseSendsNothingMovingBackSendsOne)
+{
+    std::unique_ptr<CCustomButton> b(MakeButton(&parent, 0));
+    QTest::mousePress(b.get(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(b->GetState(), CCustomButton::Pressed);
+    QTest::mouseMove(b.get(), QPoint(200, 100));
+    EXPECT_EQ(b->GetState(), CCustomButton::Normal);
+    QTest::mouseRelease(b.get(), Qt::LeftButton, {}, QPoint(200, 100));
+    EXPECT_EQ(parent.Count(WM_COMMAND), 0);
+
+    QTest::mousePress(b.get(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(b.get(), QPoint(200, 100));
+    QTest::mouseMove(b.get(), QPoint(20, 8));
+    EXPECT_EQ(b->GetState(), CCustomButton::Pressed);
+    QTest::mouseRelease(b.get(), Qt::LeftButton, {}, QPoint(20, 8));
+    ASSERT_EQ(parent.Count(WM_COMMAND), 1);
+    const auto m = parent.Of(WM_COMMAND)[0];
+    EXPECT_EQ(LOWORD(m.wParam), 77);
+    EXPECT_EQ(LParamToHandle(m.lParam), b->GetSafeHwnd());
+    EXPECT_EQ(parent.activations, 2); // every press activates the tool window
+}
+
+TEST_F(Buttons, CellsFollowStateAndDisabledIgnoresTheMouse)
+{
+    std::unique_ptr<CCustomButton> arrow(MakeButton(&parent, 3));
+    QTest::mouseMove(arrow.get(), QPoint(5, 5));
+    EXPECT_EQ(arrow->GetState(), CCustomButton::Hover);
+    EXPECT_EQ(arrow->CurrentCell(), 13);
+
+    std::unique_ptr<CCustomButton> circled(MakeButton(&parent, 19));
+    for (int s = 1; s <= 4; ++s) {
+        circled->SetState(s);
+        EXPECT_EQ(circled->CurrentCell(), 73);
+    }
+
+    circled->SetState(CCustomButton::Disabled);
+    QTest::mouseMove(circled.get(), QPoint(5, 5));
+    QTest::mouseClick(circled.get(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(circled->GetState(), CCustomButton::Disabled);
+    EXPECT_EQ(parent.Count(WM_COMMAND), 0);
+    EXPECT_EQ(parent.activations, 1); // the press still activates the tool window
+}
+
+TEST_F(Buttons, RadioGroupClearsOnlyItsOwnGroup)
+{
+    CCustomRadioButton a, b, c, d, e;
+    a.Create("a", &parent, 1, TRUE);
+    b.Create("b", &parent, 2, FALSE);
+    c.Create("c", &parent, 3, FALSE);
+    d.Create("d", &parent, 4, TRUE);
+    e.Create("e", &parent, 5, FALSE);
+    a.SetCheck(1);
+    d.SetCheck(1);
+    c.SetCheck(1);
+    EXPECT_FALSE(a.GetCheck());
+    EXPECT_FALSE(b.GetCheck());
+    EXPECT_TRUE(c.GetCheck());
+    EXPECT_TRUE(d.GetCheck());
+    EXPECT_EQ(c.GetImageRow(), 22);
+    EXPECT_EQ(a.GetImageRow(), 8);
+    e.SetCheck(1);
+    EXPECT_FALSE(d.GetCheck());
+    EXPECT_TRUE(c.GetCheck());
+    // Clicking a ticked radio button does nothing; an unticked one ticks and notifies.
+    parent.messages.clear();
+    c.Click(TRUE);
+    EXPECT_EQ(parent.Count(WM_COMMAND), 0);
+    b.Click(TRUE);
+    EXPECT_TRUE(b.GetCheck());
+    EXPECT_FALSE(c.GetCheck());
+    EXPECT_EQ(parent.Count(WM_COMMAND), 1);
+}
+
+TEST_F(Buttons, StandardButtonClicksOnKeyReleaseAndDrawsChosenBorders)
+{
+    CStandardButton b;
+    b.Create("Go", WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 84, 30), &parent, 9);
+    b.SetFocus();
+    QTest::keyPress(&b, Qt::Key_Space);
+    EXPECT_EQ(parent.Count(WM_COMMAND), 0); // only the release clicks
+    QTest::keyRelease(&b, Qt::Key_Space);
+    QTest::keyClick(&b, Qt::Key_Return);
+    EXPECT_EQ(parent.Count(WM_COMMAND), 2);
+
+    b.SetBorders();
+    parent.SetFocus();
+    const QImage img = b.grab().toImage();
+    const QColor border = KitQColor(69);
+    const QColor back = KitQColor(64);
+    EXPECT_EQ(img.pixelColor(0, 10), border);
+    EXPECT_EQ(img.pixelColor(73, 10), border);
+    EXPECT_EQ(img.pixelColor(30, 0), border);
+    EXPECT_EQ(img.pixelColor(30, 19), back); // no bottom line
+}
+
+TEST_F(Buttons, StandardButtonPressedOnlyWhileOverIt)
+{
+    CStandardButton b;
+    b.Create("Go", WS_CHILD | WS_VISIBLE, CRect(10, 10, 84, 30), &parent, 9);
+    QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(b.IsPressed());
+    QTest::mouseMove(&b, QPoint(300, 5));
+    EXPECT_FALSE(b.IsPressed());
+    QTest::mouseRelease(&b, Qt::LeftButton, {}, QPoint(300, 5));
+    EXPECT_EQ(parent.Count(WM_COMMAND), 0);
+    QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(parent.Count(WM_COMMAND), 1);
+}
+
+TEST_F(Buttons, CheckBoxSizingTogglingAndBackground)
+{
+    CStandardCheckBox box;
+    box.Create("Auto Scroll", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &parent, 997);
+    box.SizeToText(10, nullptr, 0);
+    EXPECT_EQ(box.GetClientRect().Width(), 17);
+    EXPECT_EQ(box.GetClientRect().Height() % 2, 0);
+    EXPECT_GE(box.GetClientRect().Height(), 12);
+    const int labelHeight = box.SizeToText(-1, nullptr, 0);
+    EXPECT_EQ(labelHeight % 2, 0);
+    EXPECT_GT(box.GetClientRect().Width(), 17 + 20);
+
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(3, 5));
+    EXPECT_TRUE(box.GetCheck());
+    EXPECT_EQ(box.CurrentImage(), 3);
+    EXPECT_EQ(parent.Count(WM_COMMAND), 1);
+    box.EnableWindow(FALSE);
+    EXPECT_EQ(box.CurrentImage(), 5);
+
+    parent.answerBackground = true;
+    parent.background = RGB(10, 200, 30);
+    EXPECT_EQ(box.grab().toImage().pixelColor(box.GetClientRect().Width() - 1, 0), QColor(10, 200, 30));
+    parent.answerBackground = false;
+    EXPECT_EQ(box.grab().toImage().pixelColor(box.GetClientRect().Width() - 1, 0), KitQColor(35));
+}
+
+QStringList g_opened;
+
+TEST_F(Buttons, LinkOpensOnlyWebAddressesAndLightensOnHover)
+{
+    const OpenUrlHook previous = SetOpenUrlHook([](const QUrl& url) {
+        g_opened << url.toString();
+        return true;
+    });
+    g_opened.clear();
+    EXPECT_TRUE(OpenLinkInBrowser("http://example.com/x"));
+    EXPECT_TRUE(OpenLinkInBrowser("example.com"));
+    EXPECT_FALSE(OpenLinkInBrowser("file:///etc/passwd"));
+    EXPECT_EQ(g_opened, (QStringList{"http://example.com/x", "http://example.com"}));
+
+    CKestrumLink link;
+    link.Create("Help", "www.example.com/help", &parent, FALSE);
+    CRect r(0, 50, 400, 80);
+    link.PlaceCentred(&r);
+    EXPECT_GE(r.left, 0);
+    EXPECT_EQ(r.top, 50);
+    link.m_crText = RGB(0, 0, 180);
+    QTest::mouseMove(&link, QPoint(2, 2));
+    EXPECT_EQ(link.CurrentTextColour(), RGB(70, 70, 250));
+    g_opened.clear();
+    QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(g_opened, QStringList{"http://www.example.com/help"});
+    SetOpenUrlHook(previous);
+}
+
+TEST_F(Buttons, ToolTipRepeatsOnlyRestartTheTimer)
+{
+    CStandardButton owner;
+    owner.Create("x", WS_CHILD | WS_VISIBLE, CRect(10, 10, 84, 30), &parent, 9);
+    CCustomToolTipCtrl tip;
+    tip.Create(&parent);
+    tip.ShowTip(&owner, "Entry Error:", "Only numbers are allowed", CCustomToolTipCtrl::IconWarning);
+    EXPECT_TRUE(tip.IsTipVisible());
+    EXPECT_EQ(tip.PlacementCount(), 1);
+    CRect ownerRect = owner.GetWindowRect();
+    EXPECT_EQ(tip.GetWindowRect().top, ownerRect.bottom);
+    tip.ShowTip(&owner, "Entry Error:", "Only numbers are allowed", CCustomToolTipCtrl::IconWarning);
+    EXPECT_EQ(tip.PlacementCount(), 1);
+    EXPECT_TRUE(tip.IsTimerRunning(CCustomToolTipCtrl::kHideTimer));
+    tip.ShowTip(&owner, "Entry Error:", "Text is too long", CCustomToolTipCtrl::IconWarning);
+    EXPECT_EQ(tip.PlacementCount(), 2);
+    QTest::mouseClick(&tip, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_FALSE(tip.IsTipVisible());
+    EXPECT_FALSE(tip.IsTimerRunning(CCustomToolTipCtrl::kHideTimer));
+}
+
+TEST_F(Buttons, ComboBoxItemData)
+{
+    CCustomComboBox combo;
+    combo.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 150, 130), &parent, 5);
+    EXPECT_EQ(combo.GetSelectedItemData(), 0);
+    combo.SetItemData(combo.AddString("one"), 11);
+    combo.SetItemData(combo.AddString("two"), 22);
+    EXPECT_EQ(combo.GetCurSel(), -1);
+    combo.SelectItemData(22);
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    combo.SelectItemData(99);
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    EXPECT_EQ(combo.GetSelectedItemData(), 22);
+    EXPECT_EQ(parent.Count(WM_COMMAND), 0); // programmatic selection sends nothing
+    combo.FitDroppedWidth();
+    EXPECT_GT(combo.GetDroppedWidth(), QFontMetrics(g_fontLabel.GetQFont()).horizontalAdvance("two"));
+
+    CStandardComboBox standard;
+    standard.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 40, 150, 160), &parent, 6);
+    standard.SetFocus();
+    parent.SetFocus();
+    const auto focus = parent.Of(0x6D0);
+    ASSERT_EQ(focus.size(), 2u);
+    EXPECT_EQ(focus[0].wParam, 1u);
+    EXPECT_EQ(focus[1].wParam, 0u);
+    EXPECT_EQ(LParamToHandle(focus[0].lParam), standard.GetSafeHwnd());
+}
+
+} // namespace

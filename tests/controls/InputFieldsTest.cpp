@@ -1,0 +1,480 @@
+#include "ControlTestUtil.h"
+
+#include "controls/RichEditCtrl.h"
+#include "controls/TimeSelectorWnd.h"
+#include "controls/UpDownEdit.h"
+#include "foundation/HPAFormat.h"
+#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
+#include "foundation/TabOrderList.h"
+
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Fields : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShowTopLevel(parent);
+        host = std::make_unique<ScopedHost>(&parent);
+        other.Create("other", WS_CHILD | WS_VISIBLE, CRect(300, 150, 390, 170), &parent, 99);
+    }
+    void TearDown() override { host.reset(); }
+
+    template <class Field>
+    void Make(Field& f, const CRect& r = CRect(10, 10, 100, 30), UINT id = 40)
+    {
+        f.Create(QString(), WS_CHILD | WS_VISIBLE | WS_BORDER, r, &parent, id);
+    }
+    void Type(CCustomRichEditCtrl& f, const QString& keys)
+    {
+        f.SetFocus();
+        QTest::keyClicks(f.GetLineEdit(), keys);
+    }
+    void Key(CCustomRichEditCtrl& f, Qt::Key key, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyClick(f.GetLineEdit(), key, mods);
+    }
+    QString TipText() const { return host->tipWnd.IsTipVisible() ? host->tipWnd.GetShownText() : QString(); }
+
+    RecorderWnd parent;
+    CWnd other;
+    std::unique_ptr<ScopedHost> host;
+};
+
+TEST_F(Fields, RefusedKeystrokesExplainThemselves)
+{
+    CNumberRichEditCtrl f;
+    Make(f);
+    Type(f, "-12");
+    EXPECT_EQ(f.GetWindowText(), "-12");
+    Type(f, "-");
+    EXPECT_EQ(f.GetWindowText(), "-12");
+    EXPECT_EQ(TipText(), "A + or - must occur at the start of the number");
+    EXPECT_EQ(host->tipWnd.GetShownTitle(), "Entry Error:");
+    EXPECT_EQ(host->tipWnd.GetTipOwner(), &f);
+    Type(f, ".5.");
+    EXPECT_EQ(f.GetWindowText(), "-12.5");
+    EXPECT_EQ(TipText(), "There is already a decimal point");
+    Type(f, "x");
+    EXPECT_EQ(TipText(), "Only numbers are allowed");
+    Key(f, Qt::Key_Backspace);
+    EXPECT_EQ(f.GetWindowText(), "-12.");
+    EXPECT_DOUBLE_EQ(f.GetNumber(), -12);
+}
+
+TEST_F(Fields, RangeIsCheckedWhileTypingAndWhenEditingEnds)
+{
+    CNumberRichEditCtrl f;
+    Make(f);
+    f.GetNumberValidator()->m_dMinimum = 1;
+    f.GetNumberValidator()->m_dMaximum = 12;
+    f.SetWindowText("5");
+    f.SetFocus();
+    f.SetSel(0, -1);
+    Key(f, Qt::Key_Delete);
+    EXPECT_EQ(f.GetWindowText(), ""); // deleting is never refused
+    Type(f, "0");
+    EXPECT_EQ(f.GetWindowText(), "");
+    EXPECT_EQ(TipText(), "The number must be between 1 and 12");
+    other.SetFocus(); // the empty entry does not stay
+    EXPECT_EQ(f.GetWindowText(), "5");
+}
+
+TEST_F(Fields, StringFieldLengthLimitCoversPastes)
+{
+    CCustomRichEditCtrl f;
+    Make(f);
+    f.SetMaxLength(3);
+    Type(f, "abcd");
+    EXPECT_EQ(f.GetWindowText(), "abc");
+    EXPECT_EQ(TipText(), "Text is too long");
+    f.SetWindowText("a");
+    f.SetSel(1, 1);
+    QApplication::clipboard()->setText("xyz");
+    EXPECT_EQ(f.PasteFromClipboard(TRUE, FALSE), 0);
+    EXPECT_EQ(f.GetWindowText(), "a");
+    QApplication::clipboard()->setText("xy");
+    Key(f, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.GetWindowText(), "axy");
+}
+
+TEST_F(Fields, PastedNumbersKeepOnlyProperGroups)
+{
+    CNumberRichEditCtrl f;
+    Make(f);
+    f.SetFocus();
+    QApplication::clipboard()->setText(" 1,000 ");
+    Key(f, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.GetWindowText(), "1000");
+    f.SetSel(0, -1);
+    QApplication::clipboard()->setText("1,5");
+    Key(f, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.GetWindowText(), "1000");
+    EXPECT_EQ(TipText(), "Only numbers are allowed");
+}
+
+TEST_F(Fields, EscRestoresFocusLossNormalisesAndTellsTheParent)
+{
+    CNumberRichEditCtrl f;
+    Make(f);
+    f.SetNormaliseOnCommit(1);
+    f.SetWindowText("7");
+    Type(f, "12");
+    EXPECT_NE(f.GetWindowText(), "7");
+    Key(f, Qt::Key_Escape);
+    EXPECT_EQ(f.GetWindowText(), "7");
+
+    f.SetFocus();
+    EXPECT_EQ(f.CurrentBackgroundIndex(), 2);
+    f.SetWindowText("007.50");
+    QCoreApplication::processEvents();
+    parent.messages.clear();
+    other.SetFocus();
+    EXPECT_EQ(f.GetWindowText(), "7.50");
+    EXPECT_EQ(f.CurrentBackgroundIndex(), 1);
+    QCoreApplication::processEvents();
+    const auto lost = parent.Of(WM_EDIT_FOCUS_LOST);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<HWND>(lost[0].wParam), other.GetSafeHwnd());
+}
+
+TEST_F(Fields, ReadOnlyFieldRefusesTypingAndItsMenuIsMostlyDisabled)
+{
+    CCustomRichEditCtrl f;
+    Make(f);
+    f.SetReadOnly(TRUE);
+    Type(f, "a");
+    EXPECT_EQ(f.GetWindowText(), "");
+    EXPECT_EQ(TipText(), "This text field is read only");
+    EXPECT_EQ(f.CurrentBackgroundIndex(), 6);
+
+    auto enabled = [&](CCustomRichEditCtrl& field) {
+        QTest::mouseClick(field.GetLineEdit(), Qt::RightButton, {}, QPoint(5, 5));
+        std::map<UINT, bool> out;
+        for (QAction* a : field.GetContextMenu()->actions())
+            if (!a->isSeparator())
+                out[a->data().toUInt()] = a->isEnabled();
+        field.GetContextMenu()->hide();
+        return out;
+    };
+    QApplication::clipboard()->setText("zz");
+    auto ro = enabled(f);
+    EXPECT_FALSE(ro[CCustomRichEditCtrl::ID_EDIT_CUT]);
+    EXPECT_FALSE(ro[CCustomRichEditCtrl::ID_EDIT_COPY]);
+    EXPECT_FALSE(ro[CCustomRichEditCtrl::ID_EDIT_PASTE]);
+    EXPECT_FALSE(ro[CCustomRichEditCtrl::ID_EDIT_SELECT_ALL_TEXT]);
+    EXPECT_FALSE(ro[CCustomRichEditCtrl::ID_EDIT_CLEAR_ALL_TEXT]);
+
+    CNumberRichEditCtrl n;
+    Make(n, CRect(10, 40, 100, 60), 41);
+    n.SetWindowText("42");
+    n.SetFocus();
+    n.SetSel(1, 1);
+    QApplication::clipboard()->setText("abc");
+    auto rw = enabled(n);
+    EXPECT_TRUE(rw[CCustomRichEditCtrl::ID_EDIT_SELECT_ALL_TEXT]);
+    EXPECT_TRUE(rw[CCustomRichEditCtrl::ID_EDIT_CLEAR_ALL_TEXT]);
+    EXPECT_FALSE(rw[CCustomRichEditCtrl::ID_EDIT_PASTE]); // the clipboard's text would be refused
+    QApplication::clipboard()->setText("5");
+    n.SetSel(1, 1);
+    rw = enabled(n);
+    EXPECT_TRUE(rw[CCustomRichEditCtrl::ID_EDIT_PASTE]);
+}
+
+TEST_F(Fields, DropsMoveWithinTheFieldAndCopyWithCtrl)
+{
+    CCustomRichEditCtrl f;
+    Make(f, CRect(10, 10, 300, 30));
+    f.SetWindowText("hello world");
+    f.SetFocus();
+    f.SetSel(0, 5);
+    QMimeData data;
+    data.setText("hello");
+    CRichEditDropTarget* target = f.findChild<CRichEditDropTarget*>();
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->OnDragOver(&data, {}, 2), Qt::IgnoreAction); // onto itself
+    EXPECT_EQ(target->OnDragOver(&data, {}, 11), Qt::MoveAction);
+    EXPECT_EQ(target->OnDragOver(&data, Qt::ControlModifier, 11), Qt::CopyAction);
+    target->OnDrop(&data, Qt::MoveAction, 11);
+    EXPECT_EQ(f.GetWindowText(), " worldhello");
+    int s = 0, e = 0;
+    f.GetSel(s, e);
+    EXPECT_EQ(s, 11);
+
+    CNumberRichEditCtrl n;
+    Make(n, CRect(10, 40, 100, 60), 41);
+    QMimeData letters;
+    letters.setText("abc");
+    EXPECT_EQ(n.findChild<CRichEditDropTarget*>()->OnDragOver(&letters, {}, 0), Qt::IgnoreAction);
+    QMimeData none;
+    EXPECT_EQ(n.findChild<CRichEditDropTarget*>()->OnDragOver(&none, {}, 0), Qt::IgnoreAction);
+}
+
+TEST_F(Fields, ClickingIntoAToolWindowFieldMakesItCurrent)
+{
+    ToolRecorderWnd tool;
+    tool.Create("tool", WS_CHILD | WS_VISIBLE, CRect(0, 100, 200, 140), &parent, 7);
+    CCustomRichEditCtrl f;
+    f.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(5, 5, 80, 25), &tool, 3);
+    QTest::mouseClick(f.GetLineEdit(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(tool.madeCurrent, 1);
+    Key(f, Qt::Key_Return); // Enter hands the focus to the tool window
+    EXPECT_EQ(CWnd::GetFocus(), &tool);
+}
+
+struct Digits : IHPAFormatSettings {
+    int digits = 6;
+    int GetSigDigits() const override { return digits; }
+    int GetNotation() const override { return 0; }
+};
+
+TEST_F(Fields, HighPrecisionFieldFollowsTheNumberFormat)
+{
+    Digits settings;
+    SetHPAFormatSettings(&settings);
+    CHPANumberRichEditCtrl f;
+    Make(f);
+    f.SetValue(HPAParseText("3.14159265358979"));
+    EXPECT_EQ(f.GetWindowText(), FormatHPANumber(f.GetValue(), -1));
+    const QString six = f.GetWindowText();
+    settings.digits = 3;
+    f.SendMessage(WM_FORMAT_CHANGED, 0, 0);
+    EXPECT_NE(f.GetWindowText(), six);
+    EXPECT_EQ(f.GetWindowText(), FormatHPANumber(f.GetValue(), -1));
+    f.SetWindowText("Not a number");
+    settings.digits = 6;
+    f.SendMessage(WM_FORMAT_CHANGED, 0, 0);
+    EXPECT_EQ(f.GetWindowText(), "Not a number");
+
+    f.SubscribeFormatChange();
+    f.SubscribeFormatChange();
+    EXPECT_EQ(host->host.settingsSubscribers.size(), 2u);
+    EXPECT_TRUE(f.UnsubscribeFormatChange());
+    EXPECT_EQ(host->host.settingsSubscribers.size(), 1u);
+    EXPECT_FALSE(f.UnsubscribeFormatChange());
+    EXPECT_FALSE(f.UnsubscribeFormatChange());
+    EXPECT_TRUE(host->host.settingsSubscribers.empty());
+    f.SubscribeFormatChange();
+    f.DestroyWindow(); // leaves every remaining subscription
+    EXPECT_TRUE(host->host.settingsSubscribers.empty());
+    SetHPAFormatSettings(nullptr);
+
+    // The exponent is allowed in these fields.
+    CHPANumberRichEditCtrl g;
+    Make(g, CRect(10, 40, 100, 60), 41);
+    Type(g, "2E5");
+    EXPECT_EQ(g.GetWindowText(), "2E5");
+}
+
+// ---- up/down fields -------------------------------------------------------------
+
+void SetRange(CUpDownNumberEdit& f, int lo, int hi, bool wrap, bool zeros, int digits)
+{
+    f.GetNumberValidator()->m_dMinimum = lo;
+    f.GetNumberValidator()->m_dMaximum = hi;
+    f.GetNumberValidator()->m_bAllowSign = false;
+    f.GetNumberValidator()->m_bAllowDecimal = false;
+    f.SetWrap(wrap);
+    f.SetLeadingZeros(zeros);
+    f.SetMaxLength(digits);
+}
+
+TEST_F(Fields, UpDownNumberWrapsOrStops)
+{
+    CUpDownNumberEdit f;
+    Make(f);
+    SetRange(f, 0, 59, true, true, 2);
+    f.SetValue(59);
+    f.SetFocus();
+    Key(f, Qt::Key_Up);
+    EXPECT_EQ(f.GetWindowText(), "00");
+    Key(f, Qt::Key_Down);
+    EXPECT_EQ(f.GetWindowText(), "59");
+    f.SetWrap(0);
+    Key(f, Qt::Key_Up);
+    EXPECT_EQ(f.GetWindowText(), "59");
+    f.SetSel(0, -1);
+    QTest::keyClicks(f.GetLineEdit(), "75");
+    EXPECT_EQ(f.GetWindowText(), "7");
+    EXPECT_EQ(TipText(), "The number must be between 0 and 59");
+}
+
+TEST_F(Fields, EmptiedUpDownFieldStepsIntoRangeWhenLeft)
+{
+    for (bool wrap : {true, false}) {
+        CUpDownNumberEdit f;
+        Make(f);
+        SetRange(f, 1, 12, wrap, false, 2);
+        f.SetValue(5);
+        f.SetFocus();
+        f.SetSel(0, -1);
+        Key(f, Qt::Key_Delete);
+        other.SetFocus();
+        EXPECT_EQ(f.GetWindowText(), wrap ? "12" : "1");
+    }
+}
+
+TEST_F(Fields, UpDownStepNotifiesOnlyRealChanges)
+{
+    CUpDownNumberEdit f;
+    Make(f);
+    SetRange(f, 0, 9, false, false, 1);
+    f.SetValue(9);
+    f.SetFocus();
+    parent.messages.clear();
+    Key(f, Qt::Key_Up); // stays at 9
+    EXPECT_EQ(parent.Count(WM_COMMAND), 0);
+    Key(f, Qt::Key_Down);
+    EXPECT_EQ(parent.Count(WM_COMMAND), 1);
+}
+
+TEST_F(Fields, UpDownTextCyclesAndJumpsByLetter)
+{
+    CUpDownTextEdit f;
+    Make(f);
+    f.AddString("AM");
+    f.AddString("PM");
+    f.ShowCurrent();
+    f.SetFocus();
+    Key(f, Qt::Key_Up);
+    EXPECT_EQ(f.GetWindowText(), "PM");
+    Key(f, Qt::Key_Down);
+    EXPECT_EQ(f.GetWindowText(), "AM");
+    Key(f, Qt::Key_P);
+    EXPECT_EQ(f.GetWindowText(), "PM");
+    Key(f, Qt::Key_X);
+    EXPECT_EQ(f.GetWindowText(), "PM");
+    Key(f, Qt::Key_A);
+    EXPECT_EQ(f.GetWindowText(), "AM");
+    f.SelectString("pm");
+    EXPECT_EQ(f.GetWindowText(), "AM");
+}
+
+// ---- time selector ------------------------------------------------------------------
+
+class Selector : public Fields {
+protected:
+    void Build(bool twentyFour)
+    {
+        host->host.twentyFour = twentyFour;
+        bar.Create("bar", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 100), &parent, 50);
+        panel.Create("panel", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 100), &bar, 51);
+        sel.Create(&panel);
+        sel.Layout(300);
+    }
+    void Enter(const char* h, const char* m, const char* s, const char* t, const char* ampm)
+    {
+        sel.m_hour.SetWindowText(h);
+        sel.m_minute.SetWindowText(m);
+        sel.m_second.SetWindowText(s);
+        sel.m_tenths.SetWindowText(t);
+        sel.m_ampm.SelectString(ampm);
+    }
+    RecorderWnd bar;
+    CWnd panel;
+    CTimeSelectorWnd sel;
+};
+
+TEST_F(Selector, TwelveHourEntriesReadAsTimesOfDay)
+{
+    Build(false);
+    const struct {
+        const char* hour;
+        const char* ampm;
+        int hour24;
+    } table[] = {{"12", "AM", 0}, {"12", "PM", 12}, {"1", "PM", 13}, {"11", "AM", 11}};
+    for (const auto& c : table) {
+        Enter(c.hour, "30", "00", "7", c.ampm);
+        const CTimeOfDay t = sel.GetTime();
+        EXPECT_TRUE(t.valid);
+        EXPECT_EQ(t.hour, c.hour24) << c.hour << c.ampm;
+        EXPECT_EQ(t.minute, 30);
+        EXPECT_EQ(t.milliseconds, 700);
+    }
+    Enter("1", "60", "00", "3", "AM");
+    EXPECT_FALSE(sel.GetTime().valid);
+    EXPECT_EQ(sel.GetTime().TotalMilliseconds(), 300);
+}
+
+TEST_F(Selector, SwitchingTheClockFormatConvertsTheHour)
+{
+    Build(false);
+    CTimeOfDay t;
+    t.hour = 13;
+    t.minute = 5;
+    sel.SetTimeOfDay(nullptr, t);
+    EXPECT_EQ(sel.m_hour.GetWindowText(), "1");
+    EXPECT_EQ(sel.m_ampm.GetWindowText(), "PM");
+    host->host.twentyFour = true;
+    sel.SendMessage(WM_FORMAT_CHANGED, 1, 0);
+    EXPECT_EQ(sel.m_hour.GetWindowText(), "13");
+    EXPECT_EQ(sel.GetTime().hour, 13);
+    host->host.twentyFour = false;
+    sel.SendMessage(WM_FORMAT_CHANGED, 1, 0);
+    EXPECT_EQ(sel.m_hour.GetWindowText(), "1");
+    EXPECT_EQ(sel.m_ampm.GetWindowText(), "PM");
+    sel.SendMessage(WM_FORMAT_CHANGED, 0, 0); // number format: nothing to do
+    EXPECT_EQ(sel.m_hour.GetWindowText(), "1");
+}
+
+TEST_F(Selector, LayoutWidths)
+{
+    Build(true);
+    const int L = QFontMetrics(g_fontLabelBold.GetQFont()).horizontalAdvance("Time:");
+    EXPECT_EQ(sel.GetRowWidth(), L + 116);
+    EXPECT_EQ(sel.m_hour.geometry().x(), (300 - (L + 116)) / 2 + L + 5);
+    EXPECT_EQ(sel.m_tenths.geometry().width(), 17);
+    EXPECT_TRUE(sel.m_ampm.isHidden());
+    host->host.twentyFour = false;
+    sel.ApplyFormat(0);
+    EXPECT_EQ(sel.GetRowWidth(), L + 129);
+    EXPECT_TRUE(sel.m_tenths.isHidden());
+    EXPECT_FALSE(sel.m_ampm.isHidden());
+    EXPECT_EQ(sel.m_ampm.geometry().x(), sel.m_second.geometry().x() + 30);
+}
+
+TEST_F(Selector, LeavingTheFieldsTellsTheBarOnce)
+{
+    Build(true);
+    sel.m_hour.SetFocus();
+    sel.m_minute.SetFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.Count(WM_APPLY_TIME_ENTRY), 0);
+    other.SetFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.Count(WM_APPLY_TIME_ENTRY), 1);
+
+    CTabOrderList list;
+    sel.AppendTabStops(list);
+    EXPECT_EQ(list.GetCount(), 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Fields, TabOrderSelectsTheTextOfInputFields)
+{
+    CCustomRichEditCtrl a, b;
+    Make(a, CRect(10, 10, 100, 30), 60);
+    Make(b, CRect(10, 40, 100, 60), 61);
+    a.SetWindowText("first");
+    b.SetWindowText("second");
+    CTabOrderList list;
+    list.SetOwner(&parent);
+    list.Add(&a);
+    list.Add(&b);
+    EXPECT_TRUE(a.GetStyle() & WS_TABSTOP);
+    a.SetFocus();
+    EXPECT_EQ(list.MoveFocus(true, true), &b);
+    EXPECT_EQ(CWnd::GetFocus(), &b);
+    EXPECT_EQ(b.GetLineEdit()->selectedText(), "second");
+}
+
+} // namespace

@@ -1,0 +1,356 @@
+#include "foundation/DrawKit.h"
+#include "foundation/FlowLayout.h"
+#include "foundation/TabOrderList.h"
+#include "platform/Profile.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ColourModeCase {
+    const char* stored; // nullptr: no value
+    int mode;
+    COLORREF panel;
+};
+
+TEST(ColourTable, ChosenByStoredColorMode)
+{
+    const ColourModeCase cases[] = {
+        {"1", 1, RGB(90, 120, 90)},
+        {"0", 0, RGB(255, 255, 255)},
+        {"2", 0, RGB(255, 255, 255)},
+        {"-1", 0, RGB(255, 255, 255)},
+        {nullptr, 0, RGB(255, 255, 255)},
+    };
+    for (const auto& c : cases) {
+        Profile::Remove("Settings", "ColorMode");
+        if (c.stored)
+            Profile::WriteInt("Settings", "ColorMode", QString::fromLatin1(c.stored).toInt());
+        InitGlobalFontsAndBrushes();
+        EXPECT_EQ(g_nColorMode, c.mode) << (c.stored ? c.stored : "missing");
+        EXPECT_EQ(g_colourTable[35], c.panel);
+        EXPECT_EQ(ToQColor(g_brushPanel.Color()), ToQColor(c.panel));
+    }
+    Profile::Remove("Settings", "ColorMode");
+    SelectColourMode(0);
+    InitGlobalFontsAndBrushes();
+}
+
+TEST(ColourTable, BothTablesHoldTheirKnownEntries)
+{
+    EXPECT_EQ(g_standardColourTable[10], RGB(0, 208, 99));
+    EXPECT_EQ(g_darkColourTable[4], RGB(180, 240, 180));
+    EXPECT_EQ(g_standardColourTable[76], RGB(130, 170, 130));
+    EXPECT_EQ(g_darkColourTable[57], RGB(40, 90, 40));
+    EXPECT_EQ(KitColour(77), RGB(0, 0, 0));
+    EXPECT_EQ(KitColour(-1), RGB(0, 0, 0));
+}
+
+TEST(ButtonStrip, CellFormula)
+{
+    EXPECT_EQ(ButtonStripCell(3, 2), 13);
+    EXPECT_EQ(ButtonStripCell(0, 1), 0);
+    EXPECT_EQ(ButtonStripCell(17, 4), 71);
+    for (int state = 1; state <= 4; ++state) {
+        EXPECT_EQ(ButtonStripCell(19, state), 73);
+        EXPECT_EQ(ButtonStripCell(22, state), 76);
+    }
+    EXPECT_EQ(ButtonStripCell(23, 1), -1);
+}
+
+TEST(ButtonStrip, BuiltWithRowSizesAndDistinctStates)
+{
+    InitGlobalFontsAndBrushes();
+    ASSERT_EQ(g_bmpButtonStrip.size(), QSize(3850, 20));
+    EXPECT_EQ(g_buttonRowSize[0], CSize(50, 20));
+    EXPECT_EQ(g_buttonRowSize[3], CSize(23, 20));
+    EXPECT_EQ(g_buttonRowSize[8], CSize(14, 14));
+    EXPECT_EQ(g_buttonRowSize[15], CSize(17, 18));
+    EXPECT_EQ(g_buttonRowSize[22], CSize(14, 14));
+    // Normal and disabled of the play button differ: green against grey.
+    const QColor normal = g_bmpButtonStrip.pixelColor(2, 2);
+    const QColor disabled = g_bmpButtonStrip.pixelColor(3 * 50 + 2, 2);
+    EXPECT_GT(normal.green(), normal.red() + 40);
+    EXPECT_EQ(disabled.red(), disabled.green());
+}
+
+TEST(Fonts, RaisedFontAndMetrics)
+{
+    InitGlobalFontsAndBrushes();
+    InitFontMetrics();
+    EXPECT_EQ(g_fontLabel.GetQFont().pixelSize(), 13);
+    EXPECT_EQ(g_fontRaised.GetQFont().pixelSize(), 8);
+    EXPECT_TRUE(g_fontRaisedBold.GetQFont().bold());
+    EXPECT_EQ(g_labelMetrics.raiseOffset, -1);
+    EXPECT_EQ(g_labelMetrics.initialised, 1);
+    EXPECT_TRUE(g_fontLink.GetQFont().underline());
+}
+
+TEST(MarkedText, Parsing)
+{
+    using K = CMarkedPiece;
+    EXPECT_EQ(ParseMarkedText("cm^2"), (std::vector<CMarkedPiece>{{K::Plain, "cm"}, {K::Raised, "2"}}));
+    EXPECT_EQ(ParseMarkedText("H_2O"),
+              (std::vector<CMarkedPiece>{{K::Plain, "H"}, {K::Lowered, "2"}, {K::Plain, "O"}}));
+    EXPECT_EQ(ParseMarkedText("a^"), (std::vector<CMarkedPiece>{{K::Plain, "a"}}));
+    EXPECT_EQ(ParseMarkedText("^^x"), (std::vector<CMarkedPiece>{{K::Raised, "^"}, {K::Plain, "x"}}));
+    EXPECT_EQ(StripMarkers("H_2O^+"), QString("H2O+"));
+}
+
+// Columns that hold ink in a rendered image.
+std::pair<int, int> InkSpan(const QImage& img, int top, int bottom)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = top; y < bottom; ++y)
+            if (qGray(img.pixel(x, y)) < 128) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+TEST(MarkedText, MarkersAreNotDrawnAndRaisedCharacterFollows)
+{
+    InitGlobalFontsAndBrushes();
+    InitFontMetrics();
+    auto render = [](const QString& text, int width) {
+        QImage img(200, 40, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setPen(Qt::black);
+        const int end = DrawMarkedText(p, width, text, false, 10, 10);
+        p.end();
+        return std::make_pair(img, end);
+    };
+    const auto [marked, endMarked] = render("cm^2", -1);
+    const auto [plain, endPlain] = render("cm", -1);
+    const int cmWidth = QFontMetrics(g_fontLabel.GetQFont()).horizontalAdvance("cm");
+    const int twoWidth = QFontMetrics(g_fontRaised.GetQFont()).horizontalAdvance("2");
+    EXPECT_EQ(endPlain, 10 + cmWidth);
+    EXPECT_EQ(endMarked, 10 + cmWidth + twoWidth + 2);
+    // The caret is not drawn: the marked rendering has ink right of "cm" only
+    // where the small 2 stands.
+    EXPECT_GT(InkSpan(marked, 0, 40).second, InkSpan(plain, 0, 40).second);
+
+    // With a width, drawing stops once x has passed the right limit.
+    const auto [cut, endCut] = render("x_1 and then more text", 5);
+    EXPECT_LT(endCut, 10 + QFontMetrics(g_fontLabel.GetQFont()).horizontalAdvance("x and then"));
+}
+
+TEST(MarkedText, CentredLabelNeverStartsLeftOfItsRectangle)
+{
+    InitGlobalFontsAndBrushes();
+    InitFontMetrics();
+    QImage img(300, 30, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(Qt::black);
+    DrawMarkedLabelCentered(p, "A very long label that does not fit", 40, 0, 60, 30);
+    p.end();
+    EXPECT_GE(InkSpan(img, 0, 30).first, 40);
+}
+
+TEST(LabelPlacement, Rectangles)
+{
+    const CRect control(100, 50, 160, 70);
+    EXPECT_EQ(LabelRectLeftOf(control, CSize(30, 15)), CRect(65, 50, 95, 70));
+    EXPECT_EQ(LabelRectLeftOf(control, CSize(30, 15), 2), CRect(68, 50, 98, 70));
+    EXPECT_EQ(LabelRectRightOf(control, CSize(30, 15)), CRect(165, 50, 195, 70));
+    EXPECT_EQ(LabelRectBelow(control), CRect(100, 75, 160, 95));
+    EXPECT_EQ(LabelRectBetween(CRect(0, 10, 20, 30), CRect(30, 8, 50, 28)), CRect(20, 7, 30, 30));
+    EXPECT_EQ(EditTextRect(CSize(90, 20), false, -1), CRect(6, 3, 82, 19));
+    EXPECT_EQ(EditTextRect(CSize(24, 20), true, 5), CRect(5, 2, 17, 20));
+}
+
+TEST(Skin, TintArithmetic)
+{
+    for (int t : {0, 1, 90, 127, 128, 200, 255}) {
+        EXPECT_EQ(TintChannel(128, t), t);
+        EXPECT_EQ(TintChannel(0, t), 0);
+        EXPECT_EQ(TintChannel(255, t), 255);
+    }
+    EXPECT_EQ(TintChannel(64, 100), 50);
+    EXPECT_EQ(TintChannel(191, 100), 100 + 63 * 155 / 127);
+    EXPECT_EQ(BlendChannel(200, 100, 255), 200);
+    EXPECT_EQ(BlendChannel(200, 100, 0), 100);
+    EXPECT_EQ(BlendChannel(200, 100, 128), (200 * 128 + 100 * 127) / 255);
+}
+
+TEST(Skin, DarkenedTintedFramedAndSourcesUntouched)
+{
+    QImage base(300, 120, QImage::Format_RGB888);
+    base.fill(QColor(200, 100, 40));
+    QImage overlay(20, 10, QImage::Format_ARGB32);
+    overlay.fill(qRgba(128, 128, 128, 255));
+    const QImage baseCopy = base.copy();
+
+    const QImage dark = ComposeSkin(base, overlay, RGB(10, 20, 30), CSize(270, 99), true);
+    ASSERT_EQ(dark.size(), QSize(270, 99));
+    EXPECT_EQ(QColor(dark.pixel(5, 5)), QColor(50, 25, 10));
+    EXPECT_EQ(QColor(dark.pixel(0, 5)), QColor(Qt::black)); // frame
+    EXPECT_EQ(QColor(dark.pixel(269, 98)), QColor(Qt::black));
+    // The overlay sits at the bottom right, an exact tint where it is opaque.
+    EXPECT_EQ(QColor(dark.pixel(265, 95)), QColor(10, 20, 30));
+    EXPECT_EQ(QColor(dark.pixel(245, 95)), QColor(50, 25, 10));
+    EXPECT_EQ(QColor(dark.pixel(265, 85)), QColor(50, 25, 10));
+
+    const QImage bright = ComposeSkin(base, overlay, RGB(10, 20, 30), CSize(270, 99), false);
+    EXPECT_EQ(QColor(bright.pixel(5, 5)), QColor(200, 100, 40));
+    EXPECT_EQ(base, baseCopy);
+}
+
+TEST(Skin, TargetLargerThanImagesStaysInside)
+{
+    QImage base(50, 30, QImage::Format_RGB888);
+    base.fill(QColor(100, 100, 100));
+    QImage overlay(80, 60, QImage::Format_ARGB32);
+    overlay.fill(qRgba(255, 255, 255, 255));
+    const QImage out = ComposeSkin(base, overlay, RGB(1, 2, 3), CSize(120, 40), true);
+    ASSERT_EQ(out.size(), QSize(120, 40));
+    // The base lies against the right edge; left of it and below it is black.
+    EXPECT_EQ(QColor(out.pixel(30, 10)), QColor(Qt::black));
+    EXPECT_EQ(QColor(out.pixel(100, 35)), QColor(Qt::black));
+    EXPECT_EQ(QColor(out.pixel(100, 10)), QColor(255, 255, 255));
+    // An overlay placed below the base image's last row changes nothing.
+    const QImage low = ComposeSkin(base, overlay, RGB(1, 2, 3), CSize(120, 95), false);
+    EXPECT_EQ(QColor(low.pixel(100, 10)), QColor(100, 100, 100));
+}
+
+TEST(Shade, KeepsTheRestOfTheColour)
+{
+    QImage img(10, 10, QImage::Format_RGB32);
+    img.fill(QColor(200, 100, 255));
+    QPainter p(&img);
+    DrawShade(p, 200, 2, 2, 8, 8);
+    p.end();
+    const QColor c(img.pixel(4, 4));
+    EXPECT_NEAR(c.red(), 200 * 55 / 255, 1);
+    EXPECT_NEAR(c.blue(), 255 * 55 / 255, 1);
+    EXPECT_EQ(QColor(img.pixel(0, 0)), QColor(200, 100, 255));
+}
+
+struct FixedMode : IFlowLayoutView {
+    int mode = 1;
+    int GetLayoutMode() const override { return mode; }
+};
+
+TEST(FlowLayout, RowsAndWrapping)
+{
+    FixedMode view;
+    for (int mode : {1, 2}) {
+        view.mode = mode;
+        const int pitch = mode == 1 ? 109 : 192;
+        CFlowLayout f;
+        f.m_bounds = CRect(0, 0, 700, 0);
+        f.m_pView = &view;
+        CRect r;
+        f.PlaceSize({331, 102}, &r);
+        EXPECT_EQ(r, CRect(7, 7, 338, 109));
+        f.PlaceSize({331, 60}, &r);
+        EXPECT_EQ(r, CRect(345, 7, 676, 67));
+        f.PlaceSize({331, 102}, &r); // does not fit: next row, a fixed pitch down
+        EXPECT_EQ(r, CRect(7, 7 + pitch, 338, 7 + pitch + 102));
+        EXPECT_EQ(f.m_lastPlaced, r);
+    }
+}
+
+TEST(FlowLayout, WideFirstWindowAndCoordinateCap)
+{
+    CFlowLayout f;
+    f.m_bounds = CRect(0, 0, 300, 0);
+    CRect r;
+    f.PlaceSize({669, 102}, &r);
+    EXPECT_EQ(r.left, 7); // placed though wider than the bounds
+    f.PlaceSize({669, 102}, &r);
+    EXPECT_EQ(r.TopLeft(), CPoint(7, 116));
+    f.m_y = 40000;
+    f.m_x = 7;
+    f.PlaceSize({10, 10}, &r);
+    EXPECT_EQ(r.top, 32700);
+    f.m_x = 50000;
+    f.m_bounds.right = 100000;
+    f.PlaceSize({10, 10}, &r);
+    EXPECT_EQ(r.left, 32700);
+}
+
+TEST(TabOrder, ForwardBackwardWrapAndSkip)
+{
+    QWidget owner;
+    auto* a = new QLineEdit("alpha", &owner);
+    auto* b = new QPushButton("b", &owner);
+    auto* c = new QLineEdit(&owner);
+    auto* outside = new QLineEdit(&owner);
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+
+    CTabOrderList list;
+    list.Add(a);
+    list.Add(b);
+    list.Add(c);
+    EXPECT_EQ(list.MoveFocus(true, true), nullptr); // not enabled before the owner exists
+    list.SetOwner(&owner);
+
+    outside->setFocus();
+    EXPECT_EQ(list.MoveFocus(true, false), a);
+    EXPECT_EQ(list.MoveFocus(false, false), c);
+
+    c->setFocus();
+    EXPECT_EQ(list.MoveFocus(true, true), a);
+    EXPECT_TRUE(a->hasFocus());
+    EXPECT_EQ(a->selectedText(), QString("alpha"));
+
+    b->setEnabled(false);
+    EXPECT_EQ(list.MoveFocus(true, false), c);
+    c->hide();
+    EXPECT_EQ(list.MoveFocus(false, false), a); // wraps past the hidden and the disabled
+    a->setEnabled(false);
+    EXPECT_EQ(list.MoveFocus(true, false), nullptr);
+    list.RemoveAll();
+    EXPECT_EQ(list.MoveFocus(true, false), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+QImage TestSkinBase()
+{
+    QImage img(300, 120, QImage::Format_RGB888);
+    img.fill(QColor(200, 120, 40));
+    return img;
+}
+QImage TestSkinOverlay()
+{
+    QImage img(40, 20, QImage::Format_ARGB32);
+    img.fill(qRgba(0, 0, 0, 0));
+    return img;
+}
+
+TEST(Skin, FromResourcesDarkensOnlyWindowsThatAreNotCurrent)
+{
+    RegisterKitImage(90001, &TestSkinBase);
+    RegisterKitImage(90002, &TestSkinOverlay);
+    QWidget window;
+    window.resize(100, 50);
+    auto paint = [&](bool current, bool noDarken) {
+        QImage out(100, 50, QImage::Format_RGB32);
+        QPainter p(&out);
+        DrawSkinBackground(p, &window, current, 90001, 90002, RGB(0, 0, 0), false, 0, 0, noDarken);
+        return QColor(out.pixel(50, 25));
+    };
+    EXPECT_EQ(paint(false, false), QColor(50, 30, 10));
+    EXPECT_EQ(paint(true, false), QColor(200, 120, 40));
+    EXPECT_EQ(paint(false, true), QColor(200, 120, 40));
+    // The registered picture itself is never darkened.
+    EXPECT_EQ(QColor(LoadKitImage(90001).pixel(250, 10)), QColor(200, 120, 40));
+    EXPECT_TRUE(LoadKitImage(123456).isNull());
+}
+
+} // namespace

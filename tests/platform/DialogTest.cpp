@@ -1,0 +1,169 @@
+// Dialogs from templates: placing in dialog units, data exchange, modal runs.
+#include "platform/Dialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const DialogTemplate kClearData{
+    "Clear Data",
+    262,
+    85,
+    {
+        {DialogItem::LText, -1, "Irreversibly clear the following data in the current sheet:", 7, 7, 182, 8},
+        {DialogItem::CheckBox, 1154, "Sheet history data", 30, 27, 75, 10},
+        {DialogItem::CheckBox, 1155, "Lap data of all windows", 30, 41, 91, 10},
+        {DialogItem::EditText, 1200, "", 30, 55, 60, 12},
+        {DialogItem::Custom, 1121, "Link", 120, 55, 40, 10},
+        {DialogItem::DefPushButton, IDOK, "OK", 151, 64, 50, 14},
+        {DialogItem::PushButton, IDCANCEL, "Cancel", 205, 64, 50, 14},
+    },
+};
+
+class CClearDlg : public CDialog {
+public:
+    CClearDlg() : CDialog(&kClearData) {}
+    int history = 0;
+    int laps = 0;
+    QString note;
+    int initCalls = 0;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        ++initCalls;
+        history = laps = BST_CHECKED; // both ticked every time it opens
+        return CDialog::OnInitDialog();
+    }
+    void DoDataExchange(bool save) override
+    {
+        DDX_Check(save, 1154, history);
+        DDX_Check(save, 1155, laps);
+        DDX_Text(save, 1200, note);
+    }
+};
+
+struct HookGuard {
+    explicit HookGuard(DialogHook h) : old(SetDialogHook(std::move(h))) {}
+    ~HookGuard() { SetDialogHook(std::move(old)); }
+    DialogHook old;
+};
+
+} // namespace
+
+TEST(Dialog, DialogUnitsMapToPixels)
+{
+    EXPECT_EQ(CDialog::DialogToPixels(7, 7, 182, 8), CRect(11, 11, 284, 24)); // 6/4 across, 13/8 down, rounded
+    CRect r(151, 64, 201, 78);
+    CDialog::MapDialogRect(&r);
+    EXPECT_EQ(r, CRect(227, 104, 302, 127));
+}
+
+TEST(Dialog, HookPlaysTheUserAndDataComesBack)
+{
+    CClearDlg dlg;
+    bool shown = true;
+    HookGuard hook([&](CDialog& d) {
+        shown = d.isVisible();
+        EXPECT_EQ(d.IsDlgButtonChecked(1154), BST_CHECKED);
+        d.GetDlgItemAs<CButton>(1155)->Click(); // untick
+        d.SetDlgItemText(1200, "gone");
+        EXPECT_NE(d.GetDlgItem(1121), nullptr); // the placeholder is a window the owner can cover
+        EXPECT_EQ(d.GetDlgItem(1121)->GetWindowRect().Width(), 60);
+        d.GetDlgItemAs<CButton>(IDOK)->Click();
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(dlg.history, BST_CHECKED);
+    EXPECT_EQ(dlg.laps, BST_UNCHECKED);
+    EXPECT_EQ(dlg.note, "gone");
+    EXPECT_FALSE(dlg.IsWindow());
+
+    // Run again: initialised afresh; a hook that does nothing cancels.
+    HookGuard idle([](CDialog&) {});
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.initCalls, 2);
+}
+
+TEST(Dialog, RealModalLoopEndsOnEnterAndEscape)
+{
+    for (auto [key, expected] : {std::pair{Qt::Key_Return, IDOK}, std::pair{Qt::Key_Escape, IDCANCEL}}) {
+        CClearDlg dlg;
+        // Press the key once the dialog is up and has the focus; give up after a while.
+        QTimer poll;
+        int waited = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&, key = key] {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && dlg.isVisible() && dlg.isAncestorOf(focus)) {
+                poll.stop();
+                QTest::keyClick(focus, key);
+            } else if (++waited > 500) {
+                poll.stop();
+                dlg.EndDialog(-2);
+            }
+        });
+        poll.start(10);
+        EXPECT_EQ(dlg.DoModal(), expected);
+    }
+}
+
+TEST(Dialog, EndDialogFromInitEndsWithoutRunning)
+{
+    struct CQuick : CDialog {
+        CQuick() : CDialog(&kClearData) {}
+        BOOL OnInitDialog() override
+        {
+            EndDialog(IDNO);
+            return TRUE;
+        }
+    } dlg;
+    EXPECT_EQ(dlg.DoModal(), IDNO);
+}
+
+TEST(Dialog, UpDownStepsItsBuddyWithinItsRange)
+{
+    static const DialogTemplate tmpl{
+        "Replicate Window",
+        200,
+        60,
+        {
+            {DialogItem::EditText, 1144, "", 7, 7, 40, 14, ES_NUMBER},
+            {DialogItem::UpDown, 1145, nullptr, 47, 7, 11, 14, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS},
+            {DialogItem::DefPushButton, IDOK, "OK", 100, 40, 50, 14},
+        },
+    };
+    struct CReplicate : CDialog {
+        CReplicate() : CDialog(&tmpl) {}
+        std::vector<int> reported;
+        BOOL OnInitDialog() override
+        {
+            auto* spin = GetDlgItemAs<CSpinButtonCtrl>(1145);
+            spin->SetRange32(0, 99);
+            spin->SetPos32(98);
+            return CDialog::OnInitDialog();
+        }
+        void OnVScroll(UINT code, UINT pos, CWnd*) override
+        {
+            if (code == SB_THUMBPOSITION) reported.push_back(static_cast<int>(pos));
+        }
+    } dlg;
+    HookGuard hook([&](CDialog& d) {
+        auto* spin = d.GetDlgItemAs<CSpinButtonCtrl>(1145);
+        auto* edit = d.GetDlgItemAs<CEdit>(1144);
+        ASSERT_EQ(spin->GetBuddy(), edit);
+        EXPECT_EQ(edit->GetWindowText(), "98");
+        spin->Step(+1);
+        spin->Step(+1); // stops at the top without UDS_WRAP
+        EXPECT_EQ(edit->GetWindowText(), "99");
+        QTest::keyClick(edit->LineEdit(), Qt::Key_Down); // arrow keys in the buddy step too
+        EXPECT_EQ(edit->GetWindowText(), "98");
+        edit->SetWindowText("250");
+        EXPECT_EQ(spin->GetPos32(), 99); // a typed number is read back clamped
+    });
+    dlg.DoModal();
+    EXPECT_EQ(dlg.reported, (std::vector<int>{99, 99, 98}));
+}
