@@ -599,7 +599,7 @@ CRibbonBar::CRibbonBar(const RibbonDesc& desc, QWidget* parent) : QWidget(parent
         q.large = false;
         q.subItems.clear();
         q.toolTip = PlainText(q.text);
-        CRibbonElement* e = Add(q, row);
+        CRibbonElement* e = Add(q, row, false);
         if (auto* b = qobject_cast<QToolButton*>(e->GetWidget())) {
             b->setObjectName("RibbonQuickAccess");
             b->setToolButtonStyle(q.image.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
@@ -645,7 +645,7 @@ CRibbonBar::CRibbonBar(const RibbonDesc& desc, QWidget* parent) : QWidget(parent
     for (const RibbonItemDesc& d : m_desc.tabRow) {
         RibbonItemDesc t = d;
         t.large = false;
-        CRibbonElement* e = Add(t, row);
+        CRibbonElement* e = Add(t, row, false);
         if (auto* b = qobject_cast<QToolButton*>(e->GetWidget())) b->setObjectName("RibbonTabRowElement");
         h->addWidget(e->GetWidget());
     }
@@ -678,11 +678,11 @@ QWidget* CRibbonBar::BuildPanel(const RibbonPanelDesc& panel, QWidget* parent)
     for (const RibbonItemDesc& d : panel.items) {
         if (d.kind == RibbonKind::Separator) {
             closeColumn();
-            CRibbonElement* e = Add(d, body);
+            CRibbonElement* e = Add(d, body, true);
             cols->addWidget(e->GetWidget());
             continue;
         }
-        CRibbonElement* e = Add(d, body);
+        CRibbonElement* e = Add(d, body, true);
         if (d.large) {
             closeColumn();
             cols->addWidget(e->GetWidget(), 0, Qt::AlignTop);
@@ -706,10 +706,11 @@ QWidget* CRibbonBar::BuildPanel(const RibbonPanelDesc& panel, QWidget* parent)
     return box;
 }
 
-CRibbonElement* CRibbonBar::Add(const RibbonItemDesc& desc, QWidget* parent)
+CRibbonElement* CRibbonBar::Add(const RibbonItemDesc& desc, QWidget* parent, bool inPanel)
 {
     m_elements.push_back(std::make_unique<CRibbonElement>(this, desc));
     CRibbonElement* e = m_elements.back().get();
+    e->m_inPanel = inPanel;
     e->Build(parent);
     return e;
 }
@@ -757,8 +758,10 @@ void CRibbonBar::SendCommand(unsigned id)
 
 CRibbonElement* CRibbonBar::FindByID(unsigned id) const
 {
-    for (const auto& e : m_elements)
-        if (e->GetID() == id && id != 0) return e.get();
+    if (id == 0) return nullptr;
+    for (bool panels : {true, false})
+        for (const auto& e : m_elements)
+            if (e->GetID() == id && e->m_inPanel == panels) return e.get();
     return nullptr;
 }
 

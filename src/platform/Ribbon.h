@@ -178,6 +178,7 @@ private:
     bool m_enabled = true;
     bool m_checked = false;
     bool m_settingByCode = false;
+    bool m_inPanel = false;
     COLORREF m_color = 0;
     bool m_automatic = true;
 };
@@ -196,8 +197,8 @@ public:
     void SetStateQuery(StateQuery query) { m_query = std::move(query); }
     void UpdateStates();
 
-    // The first element with the id (panels first, then the application
-    // menu's, the tab row's and the quick-access bar's), or nullptr.
+    // The first element with the id in the panels, else in the quick-access
+    // bar or the tab row; nullptr when none.
     CRibbonElement* FindByID(unsigned id) const;
     std::vector<CRibbonElement*> FindAllByID(unsigned id) const;
 
@@ -228,7 +229,7 @@ public:
 
 private:
     QWidget* BuildPanel(const RibbonPanelDesc& panel, QWidget* parent);
-    CRibbonElement* Add(const RibbonItemDesc& desc, QWidget* parent);
+    CRibbonElement* Add(const RibbonItemDesc& desc, QWidget* parent, bool inPanel);
     const RibbonItemDesc* FindDesc(unsigned id) const;
 
     RibbonDesc m_desc;

@@ -36,7 +36,8 @@ RibbonDesc SmallTable()
                             Ribbon::Button(kOff, "Off"), Ribbon::CheckBox(kCheck, "Check")}});
     home.panels.push_back({"Values",
                            {Ribbon::ComboBox(kList, "List", 100, {{"one", 0x10001}, {"two", 0x20002}}),
-                            Ribbon::Edit(kEdit, "Count", 40, 1, 25), Ribbon::Custom(kSlot, 80)}});
+                            Ribbon::Edit(kEdit, "Count", 40, 1, 25), Ribbon::Custom(kSlot, 80),
+                            Ribbon::SplitButton(ID_FILE_NEW, "New", {})}});
     home.panels.push_back({"Colour",
                            {Ribbon::ColorButton(kColor, "Colour", {{"Red", RGB(139, 0, 0)}, {"Blue", RGB(90, 90, 189)}},
                                                 "Palette", "No Color", RGB(255, 255, 255), "More Colors...")}});
@@ -229,6 +230,17 @@ TEST(RibbonBar, ApplicationMenuRecentDocumentsAndQuickAccess)
 
     auto* quick = bar.findChild<QToolButton*>("RibbonQuickAccess");
     ASSERT_NE(quick, nullptr);
+    // The panel's element comes first; the quick-access copy shares its id.
+    EXPECT_EQ(bar.FindAllByID(ID_FILE_NEW).size(), 2u);
+    CRibbonElement* panelNew = bar.FindByID(ID_FILE_NEW);
+    EXPECT_NE(panelNew->GetWidget(), quick);
+    panelNew->RemoveAllSubItems();
+    panelNew->AddSubItem(Ribbon::Label("No Recent Files"));
+    QMenu* menu = qobject_cast<QToolButton*>(panelNew->GetWidget())->menu();
+    menu->popup(QPoint(0, 0));
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    menu->close();
     QTest::mouseClick(quick, Qt::LeftButton);
     EXPECT_EQ(route.sent, (std::vector<unsigned>{ID_FILE_MRU_FILE1 + 1, ID_FILE_NEW}));
 

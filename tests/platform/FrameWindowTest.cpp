@@ -480,3 +480,34 @@ TEST(Application, MessageFilterIdleUpdatesAndTrayHook)
     EXPECT_EQ(frame.trayClicks, std::vector<LPARAM>{0x203});
     app.m_pMainWnd = nullptr;
 }
+
+TEST(MainFrame, ClosingAsksForEachModifiedDocumentAndCancelKeepsEverything)
+{
+    FrameFixture f;
+    CDocument* one = f.app.OpenDocumentFile(QString());
+    CDocument* two = f.app.OpenDocumentFile(QString());
+    ASSERT_TRUE(one && two);
+    one->SetModifiedFlag();
+    two->SetModifiedFlag();
+    QStringList asked;
+    std::vector<int> answers = {IDNO, IDCANCEL};
+    SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        asked << r.text;
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    });
+    f.frame.SendMessage(WM_CLOSE);
+    EXPECT_EQ(asked, (QStringList{"Save changes to Kestrum1?", "Save changes to Kestrum2?"}));
+    EXPECT_TRUE(f.frame.IsWindow());
+    EXPECT_EQ(f.tmpl->DocumentCount(), 2);
+
+    asked.clear();
+    answers = {IDNO, IDNO};
+    f.app.m_pMainWnd = nullptr;
+    f.frame.SendMessage(WM_CLOSE);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_FALSE(f.frame.IsWindow());
+    EXPECT_EQ(f.tmpl->DocumentCount(), 0);
+    QTest::qWait(1);
+}
