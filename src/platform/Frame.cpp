@@ -464,6 +464,7 @@ void CMDIFrameWnd::ShowPreview(CPreviewView* preview)
     QWidget* w = preview;
     m_center->addWidget(w);
     m_center->setCurrentWidget(w);
+    preview->SetFocus();
     OnIdleUpdateCmdUI();
 }
 
@@ -530,8 +531,14 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg)
         const bool shift = GetKeyState(VK_SHIFT) < 0;
         const bool alt = msg->message == WM_SYSKEYDOWN || GetKeyState(VK_MENU) < 0;
         if (const unsigned cmd = m_accel.Translate(static_cast<unsigned>(msg->wParam), ctrl, shift, alt)) {
-            SendMessage(WM_COMMAND, MAKEWPARAM(cmd, 1), 0);
-            return TRUE;
+            // A key whose command nobody takes now goes on to the focused
+            // window, so that an edit field keeps its own Ctrl+C, Ctrl+V...
+            CCmdUI ui(cmd);
+            QueryCommandState(this, ui);
+            if (ui.IsEnabled()) {
+                SendMessage(WM_COMMAND, MAKEWPARAM(cmd, 1), 0);
+                return TRUE;
+            }
         }
     }
     return CWnd::PreTranslateMessage(msg);

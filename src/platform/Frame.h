@@ -7,7 +7,8 @@
 // tab), docking panes at the sides and bottom (CDockablePane), the status
 // bar. It routes commands: active child frame (its view, the document, the
 // child frame), then itself, then the application. Its accelerator table
-// turns key presses into commands before any window sees them. It asks the
+// turns key presses into commands before any window sees them (a key whose
+// command is disabled goes on to the focused window). It asks the
 // route for the state of its ribbon at idle time. F1 asks the focused window
 // (and those above it) for WM_COMMANDHELP and otherwise opens the frame's
 // topic; Shift+F1 enters context-help mode, in which the next click asks the

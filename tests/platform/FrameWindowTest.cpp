@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -105,6 +106,7 @@ struct FrameFixture {
         frame.ConnectTemplate(tmpl, nullptr, [] { return std::make_unique<PagedView>(); });
         frame.LoadAccelTable(CAcceleratorTable({{FVIRTKEY | FCONTROL, 'K', kViewCmd},
                                                 {FVIRTKEY | FCONTROL, 'J', kDisabledCmd},
+                                                {FVIRTKEY | FCONTROL, 'A', kDisabledCmd},
                                                 {FVIRTKEY, 0x70, ID_HELP},
                                                 {FVIRTKEY | FSHIFT, 0x70, ID_CONTEXT_HELP}}));
         app.m_pMainWnd = &frame;
@@ -150,6 +152,16 @@ TEST(MainFrame, CommandsFromRibbonAndKeysFollowTheRoute)
     QTest::keyClick(view, Qt::Key_K, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_J, Qt::ControlModifier);
     EXPECT_EQ(g_log, (std::vector<std::string>{"view", "app", "frame", "view"}));
+
+    // A disabled accelerator leaves the key to the focused field.
+    auto* field = new QLineEdit(f.frame.GetActiveView());
+    field->show();
+    field->setFocus();
+    QTest::keyClicks(field, "ab");
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier); // disabled in the table: the field selects all
+    QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier); // in the table: the command, not the field's
+    EXPECT_EQ(field->selectedText(), "ab");
+    EXPECT_EQ(g_log.back(), "view");
 }
 
 TEST(MainFrame, DocumentsOpenInTabsWithTitlesAndActivation)
