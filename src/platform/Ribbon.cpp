@@ -48,6 +48,13 @@ QIcon Swatch(const QColor& color, int size, bool framed)
     return QIcon(pm);
 }
 
+QIcon Blank(int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    return QIcon(pm);
+}
+
 constexpr int kPanelHeight = 92; // element rows, without the caption
 
 } // namespace
@@ -830,9 +837,10 @@ QWidget* CRibbonBar::ShowApplicationMenu()
         auto* b = new QToolButton(popup);
         b->setText(d.text);
         b->setObjectName(QString("RibbonAppMenuItem%1").arg(d.id));
-        b->setIcon(d.image);
+        // A blank image keeps texts without one in the same column.
+        b->setIcon(d.image.isNull() ? Blank(24) : d.image);
         b->setIconSize(QSize(24, 24));
-        b->setToolButtonStyle(d.image.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         b->setEnabled(QueryState(d.id).IsEnabled());
         if (!d.subItems.empty()) {
@@ -879,6 +887,8 @@ QWidget* CRibbonBar::ShowApplicationMenu()
             b->setObjectName(QString("RibbonRecent%1").arg(i));
             b->setText(QString("&%1  %2").arg(i + 1).arg(m_recent[i]));
             b->setToolTip(m_recent[i]);
+            b->setIcon(Blank(4));
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             const unsigned id = ID_FILE_MRU_FILE1 + static_cast<unsigned>(i);
             connect(b, &QToolButton::clicked, this, [this, popup, id] {

@@ -209,6 +209,12 @@ TEST(FrameScreenshot, DemoFrameRendersToPng)
     const QString path = QStringLiteral(KESTRUM_BUILD_DIR) + "/frame-demo.png";
     ASSERT_TRUE(shot.save(path));
     EXPECT_EQ(shot.size(), QSize(1280, 800));
+    // The application menu with its recent documents.
+    ribbon->SetRecentFiles({"Bench A.kest", "Week 12.kest", "Cell culture timers.kest"});
+    QWidget* menu = ribbon->ShowApplicationMenu();
+    QTest::qWait(5);
+    ASSERT_TRUE(menu->grab().toImage().save(QStringLiteral(KESTRUM_BUILD_DIR) + "/frame-demo-appmenu.png"));
+    menu->close();
     // The dark look, for the same review.
     frame.SetLook(ID_VIEW_APPLOOK_OFF_2007_BLACK);
     QTest::qWait(5);
