@@ -11,6 +11,9 @@
 #include "platform/View.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QStackedWidget>
@@ -586,6 +589,28 @@ void CMDIFrameWnd::EndContextHelp()
     if (!m_contextHelp) return;
     m_contextHelp = false;
     QApplication::restoreOverrideCursor();
+}
+
+void CMDIFrameWnd::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void CMDIFrameWnd::dropEvent(QDropEvent* e)
+{
+    QStringList paths;
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    if (paths.isEmpty()) return;
+    e->acceptProposedAction();
+    OnDropFiles(paths);
+}
+
+void CMDIFrameWnd::OnDropFiles(const QStringList& paths)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app) return;
+    for (const QString& path : paths) app->OpenDocumentFile(path);
 }
 
 void CMDIFrameWnd::AddTrayIcon(const QIcon& icon, const QString& tip, UINT callbackMessage)

@@ -188,6 +188,10 @@ public:
     void OnContextHelp();
     bool IsInContextHelpMode() const { return m_contextHelp; }
 
+    // Files dropped on the frame open as documents (OnDropFiles).
+    void DragAcceptFiles(bool accept = true) { setAcceptDrops(accept); }
+    virtual void OnDropFiles(const QStringList& paths);
+
     // The notification-area icon; clicks arrive as `callbackMessage` posted
     // to the frame with the mouse message in lParam.
     void AddTrayIcon(const QIcon& icon, const QString& tip, UINT callbackMessage);
@@ -203,6 +207,8 @@ protected:
     void OnDestroy() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     friend class CDockablePane;

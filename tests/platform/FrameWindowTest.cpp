@@ -20,7 +20,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QTimer>
+#include <QApplication>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QScrollBar>
@@ -191,6 +194,26 @@ TEST(MainFrame, DocumentsOpenInTabsWithTitlesAndActivation)
     EXPECT_EQ(f.frame.GetActiveDocument(), two);
     EXPECT_EQ(f.frame.GetWindowText(), "Kestrum2 - Kestrum");
     QTest::qWait(1); // deferred deletions
+}
+
+TEST(MainFrame, DroppedFilesOpenAsDocuments)
+{
+    FrameFixture f;
+    const QString path = TestSupport::ScratchDir() + "/dropped.kest";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    f.frame.DragAcceptFiles();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path), QUrl("https://example.org/x.kest")});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f.frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f.frame, &drop);
+    ASSERT_EQ(f.tmpl->DocumentCount(), 1);
+    EXPECT_EQ(f.frame.GetTabLabel(0), "dropped.kest");
 }
 
 TEST(ScrollView, ChildrenMoveWithTheScrollPosition)
