@@ -7,20 +7,12 @@
 // another window, subscribe windows (they hear the next broadcast) or be
 // destroyed while it handles the message. A hub never owns a window.
 // User-interface thread only.
+#include "foundation/HubMessages.h"
 #include "platform/Wnd.h"
 
 #include <QPointer>
 #include <initializer_list>
 #include <vector>
-
-// Hub messages (WM_USER-based).
-inline constexpr UINT WM_FORMAT_CHANGED = 0x5F4;         // wParam 0 number format, 1 date and time format
-inline constexpr UINT WM_SHEETWND_CLOSED = 0x5F5;        // lParam the closing window
-inline constexpr UINT WM_CLOCK_CHANGED = 0x5F6;
-inline constexpr UINT WM_EMAIL_SETTINGS_CHANGED = 0x5F7;
-inline constexpr UINT WM_PRINT_SETUP_CHANGED = 0x5F8;
-inline constexpr UINT WM_TIMER_MS_CHANGED = 0x5F9;       // lParam the timer
-inline constexpr UINT WM_SHEET_VIEW_CLOSED = 0x5FA;      // lParam the view
 
 // One subscription; the window is not owned and is forgotten when destroyed.
 class CNotifyEntry {
