@@ -17,7 +17,7 @@
 //    the command route.
 //
 // User-interface thread only.
-#include "platform/CmdTarget.h"
+#include "platform/CmdRouting.h"
 #include "platform/Doc.h"
 
 #include <QObject>

@@ -16,7 +16,7 @@
 // ID_FILE_SAVE_AS, ID_FILE_CLOSE.
 //
 // User-interface thread only.
-#include "platform/CmdTarget.h"
+#include "platform/CmdRouting.h"
 
 #include <QObject>
 #include <QString>

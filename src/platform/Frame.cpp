@@ -8,7 +8,7 @@
 #include "platform/Profile.h"
 #include "platform/Ribbon.h"
 #include "platform/UiServices.h"
-#include "platform/View.h"
+#include "platform/DocView.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

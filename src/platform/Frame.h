@@ -24,11 +24,11 @@
 // with a caption; shown, hidden, moved and floated by the user.
 //
 // User-interface thread only.
-#include "platform/Accel.h"
-#include "platform/CmdTarget.h"
+#include "platform/FrameAccel.h"
+#include "platform/CmdRouting.h"
 #include "platform/FrameLook.h"
 #include "platform/TrayIcon.h"
-#include "platform/View.h"
+#include "platform/DocView.h"
 #include "platform/Wnd.h"
 
 #include <QIcon>

@@ -2,7 +2,7 @@
 
 #include "platform/App.h"
 #include "platform/Frame.h"
-#include "platform/View.h"
+#include "platform/DocView.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -12,7 +12,7 @@
 // frame in place of the tabbed area, until it is closed.
 //
 // User-interface thread only.
-#include "platform/CmdTarget.h"
+#include "platform/CmdRouting.h"
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"
 

@@ -23,7 +23,7 @@
 // button) sit in the tab row. Looks (215-219) are palettes (FrameLook.h).
 //
 // User-interface thread only.
-#include "platform/CmdTarget.h"
+#include "platform/CmdRouting.h"
 #include "platform/FrameLook.h"
 #include "platform/Geometry.h"
 

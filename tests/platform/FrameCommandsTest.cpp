@@ -1,6 +1,6 @@
 // Command routing along a chain of targets, update handlers, accelerators.
-#include "platform/Accel.h"
-#include "platform/CmdTarget.h"
+#include "platform/FrameAccel.h"
+#include "platform/CmdRouting.h"
 
 #include <gtest/gtest.h>
 

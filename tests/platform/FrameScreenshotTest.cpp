@@ -6,7 +6,7 @@
 #include "platform/Frame.h"
 #include "platform/FrameStatusBar.h"
 #include "platform/Ribbon.h"
-#include "platform/View.h"
+#include "platform/DocView.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "platform/Profile.h"
 #include "platform/Ribbon.h"
 #include "platform/UiServices.h"
-#include "platform/View.h"
+#include "platform/DocView.h"
 
 #include "TestSupport.h"
 

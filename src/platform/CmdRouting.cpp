@@ -1,4 +1,4 @@
-#include "platform/CmdTarget.h"
+#include "platform/CmdRouting.h"
 
 bool CCmdTarget::OnCmdMsg(unsigned id, CmdCode code, CCmdUI* ui)
 {

@@ -1,4 +1,4 @@
-#include "platform/View.h"
+#include "platform/DocView.h"
 
 #include "platform/Doc.h"
 #include "platform/Frame.h"

@@ -14,7 +14,7 @@
 // scroll bars report SB_ codes to OnScroll as WM_VSCROLL/WM_HSCROLL would.
 //
 // User-interface thread only.
-#include "platform/CmdTarget.h"
+#include "platform/CmdRouting.h"
 #include "platform/Gdi.h"
 #include "platform/Wnd.h"
 

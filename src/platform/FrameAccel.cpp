@@ -1,4 +1,4 @@
-#include "platform/Accel.h"
+#include "platform/FrameAccel.h"
 
 #include <QKeyEvent>
 
