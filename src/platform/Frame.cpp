@@ -11,7 +11,13 @@
 #include "platform/DocView.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QDockWidget>
@@ -589,6 +595,79 @@ void CMDIFrameWnd::EndContextHelp()
     if (!m_contextHelp) return;
     m_contextHelp = false;
     QApplication::restoreOverrideCursor();
+}
+
+void CMDIFrameWnd::EnableWindowsDialog(UINT id, const QString& text)
+{
+    m_windowsId = id;
+    m_windowsText = text;
+    MapCommand(id, [this] { ShowWindowsDialog(); });
+    if (m_docMenu) return;
+    auto* button = new QToolButton(m_tabs);
+    button->setObjectName("FrameDocumentMenu");
+    button->setText(QStringLiteral("\u25BE"));
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    m_docMenu = new QMenu(button);
+    button->setMenu(m_docMenu);
+    m_tabs->setCornerWidget(button, Qt::TopRightCorner);
+    QObject::connect(m_docMenu, &QMenu::aboutToShow, this, [this] {
+        m_docMenu->clear();
+        for (CMDIChildWnd* child : GetChildFrames()) {
+            QAction* a = m_docMenu->addAction(child->GetFrameTitle());
+            a->setCheckable(true);
+            a->setChecked(child == m_active);
+            QPointer<CMDIChildWnd> target(child);
+            QObject::connect(a, &QAction::triggered, this, [this, target] {
+                if (target) MDIActivate(target);
+            });
+        }
+        m_docMenu->addSeparator();
+        QObject::connect(m_docMenu->addAction(m_windowsText), &QAction::triggered, this,
+                         [this] { RouteCommand(this, m_windowsId); });
+    });
+}
+
+void CMDIFrameWnd::ShowWindowsDialog()
+{
+    QDialog dialog(this);
+    dialog.setWindowTitle(m_windowsText.isEmpty() ? QStringLiteral("Windows") : QString(m_windowsText).remove("..."));
+    auto* v = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget(&dialog);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    std::vector<QPointer<CMDIChildWnd>> children;
+    for (CMDIChildWnd* c : GetChildFrames()) {
+        list->addItem(c->GetFrameTitle());
+        children.emplace_back(c);
+        if (c == m_active) list->setCurrentRow(list->count() - 1);
+    }
+    v->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    QPushButton* activate = buttons->addButton("&Activate", QDialogButtonBox::ActionRole);
+    QPushButton* save = buttons->addButton("&Save", QDialogButtonBox::ActionRole);
+    QPushButton* close = buttons->addButton("C&lose Window(s)", QDialogButtonBox::ActionRole);
+    v->addWidget(buttons);
+    auto selected = [list, &children] {
+        std::vector<CMDIChildWnd*> out;
+        for (const QModelIndex& i : list->selectionModel()->selectedRows())
+            if (children[static_cast<size_t>(i.row())]) out.push_back(children[static_cast<size_t>(i.row())]);
+        return out;
+    };
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(activate, &QPushButton::clicked, &dialog, [&] {
+        const auto s = selected();
+        if (!s.empty()) MDIActivate(s.front());
+        dialog.accept();
+    });
+    QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
+        for (CMDIChildWnd* c : selected())
+            if (CDocument* d = c->GetActiveDocument()) d->DoFileSave();
+    });
+    QObject::connect(close, &QPushButton::clicked, &dialog, [&] {
+        for (CMDIChildWnd* c : selected()) c->SendMessage(WM_CLOSE);
+        dialog.accept();
+    });
+    dialog.exec();
 }
 
 void CMDIFrameWnd::dragEnterEvent(QDragEnterEvent* e)

@@ -49,6 +49,7 @@ class CView;
 struct RibbonDesc;
 class QDockWidget;
 class QMainWindow;
+class QMenu;
 class QStackedWidget;
 class QTabWidget;
 
@@ -188,6 +189,13 @@ public:
     void OnContextHelp();
     bool IsInContextHelpMode() const { return m_contextHelp; }
 
+    // The document menu at the right end of the tabs: the open documents,
+    // then `text` ("Kestrum Sheets...") sending `id`, which opens the windows
+    // dialog (activate, save or close documents).
+    void EnableWindowsDialog(UINT id, const QString& text);
+    QMenu* DocumentMenu() const { return m_docMenu; }
+    virtual void ShowWindowsDialog();
+
     // Files dropped on the frame open as documents (OnDropFiles).
     void DragAcceptFiles(bool accept = true) { setAcceptDrops(accept); }
     virtual void OnDropFiles(const QStringList& paths);
@@ -238,5 +246,8 @@ private:
     std::function<std::unique_ptr<CView>()> m_makeView;
     CPreviewView* m_preview = nullptr;
     bool m_contextHelp = false;
+    QMenu* m_docMenu = nullptr;
+    QString m_windowsText;
+    UINT m_windowsId = 0;
     TrayIcon m_tray;
 };

@@ -128,6 +128,9 @@ QString FrameLook::StyleSheet() const
     s += QString("#FrameTabs QTabBar::tab:selected { background: %1; color: %2; border-top: 2px solid %3; }")
              .arg(c(QColor(Qt::white)), c(QColor(0x22, 0x22, 0x22)), c(accent));
     s += QString("#FrameTabs QTabWidget::pane { border: none; }");
+    s += QString("QToolButton#FrameDocumentMenu { padding: 4px 10px; border: none; color: %1; }").arg(c(caption));
+    s += QString("QToolButton#FrameDocumentMenu:hover { background: %1; }").arg(c(hover));
+    s += QString("QToolButton#FrameDocumentMenu::menu-indicator { image: none; width: 0; }");
     s += QString("QDockWidget { color: %1; }").arg(c(paneCaptionText));
     s += QString("QDockWidget::title { background: %1; padding: 5px 8px; text-align: left; }")
              .arg(c(paneCaption));

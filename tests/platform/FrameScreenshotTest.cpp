@@ -167,6 +167,7 @@ TEST(FrameScreenshot, DemoFrameRendersToPng)
         return v;
     });
     CRibbonBar* ribbon = frame.CreateRibbon(DemoRibbon());
+    frame.EnableWindowsDialog(ID_WINDOW_MANAGER, "Kestrum Sheets...");
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setValue(40);
     ribbon->FindByID(475)->SetCustomWidget(slider);

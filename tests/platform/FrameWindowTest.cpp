@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -186,6 +187,18 @@ TEST(MainFrame, DocumentsOpenInTabsWithTitlesAndActivation)
     tabs->setCurrentIndex(0); // a click on the tab
     EXPECT_EQ(f.frame.GetActiveDocument(), one);
     EXPECT_EQ(f.frame.GetWindowText(), "Kestrum1* - Kestrum");
+
+    // The document menu lists the documents and activates the one picked.
+    f.frame.EnableWindowsDialog(131, "Kestrum Sheets...");
+    QMenu* menu = f.frame.DocumentMenu();
+    menu->popup(QPoint(0, 0));
+    ASSERT_EQ(menu->actions().size(), 4); // two documents, a separator, the dialog
+    EXPECT_EQ(menu->actions()[1]->text(), "Kestrum2");
+    EXPECT_EQ(menu->actions()[3]->text(), "Kestrum Sheets...");
+    menu->actions()[1]->trigger();
+    menu->close();
+    EXPECT_EQ(f.frame.GetActiveDocument(), two);
+    tabs->setCurrentIndex(0);
 
     // Closing the modified document asks (the hook answers No) and removes its tab.
     RouteCommand(&f.frame, ID_FILE_CLOSE);
