@@ -1,4 +1,6 @@
 // Kestrum: a desktop program for laboratory bench work.
+#include "shell/LoadErrDlg.h"
+
 #include <QApplication>
 #include <QMainWindow>
 
@@ -7,6 +9,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrum"));
     QApplication::setOrganizationName(QStringLiteral("Halvoren Rovidizozo"));
+
+    InstallDataLoadErrorDialog();
 
     QMainWindow frame;
     frame.setWindowTitle(QStringLiteral("Kestrum"));

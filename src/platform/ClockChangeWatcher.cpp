@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -26,9 +27,10 @@ CClockChangeWatcher::~CClockChangeWatcher()
 // An absolute expiry far away, cancelled by the kernel whenever the clock is set.
 void CClockChangeWatcher::Arm()
 {
-    itimerspec spec{};
-    spec.it_value.tv_sec = INT32_MAX;
-    if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0) {
+    itimerspec expiry{};
+    // Far enough never to be reached, near enough for the kernel's time range.
+    expiry.it_value.tv_sec = ::time(nullptr) + 100LL * 365 * 24 * 3600;
+    if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &expiry, nullptr) != 0) {
         if (m_notifier) m_notifier->setEnabled(false);
         ::close(m_fd);
         m_fd = -1;

@@ -312,8 +312,7 @@ class CButton : public CWnd {
 
 public:
     CButton();
-    using CWnd::Create;
-    BOOL Create(const QString& caption, DWORD style, const CRect& rect, CWnd* parent, UINT id);
+    BOOL Create(const QString& caption, DWORD style, const CRect& rect, CWnd* parent, UINT id) override;
     int GetCheck() const;
     void SetCheck(int check);   // silent, as on Win32
     DWORD GetButtonStyle() const { return GetStyle() & BS_TYPEMASK; }
@@ -346,8 +345,7 @@ class CStatic : public CWnd {
 
 public:
     CStatic();
-    using CWnd::Create;
-    BOOL Create(const QString& text, DWORD style, const CRect& rect, CWnd* parent, UINT id);
+    BOOL Create(const QString& text, DWORD style, const CRect& rect, CWnd* parent, UINT id) override;
     // '&' marks a mnemonic and "&&" shows one '&', unless SS_NOPREFIX.
     void SetWindowText(const QString& text) override;
     QString GetWindowText() const override { return m_raw; }

@@ -490,6 +490,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, const QString& windowName, DWORD style, const
         return FALSE;
     }
     if (!guard || !GetSafeHwnd()) return FALSE;
+    ApplyFocusPolicy();
     Dispatch(WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<unsigned>(width()), static_cast<unsigned>(height())));
     if (!guard || !GetSafeHwnd()) return FALSE;
     Dispatch(WM_MOVE, 0, MAKELPARAM(static_cast<unsigned>(x()), static_cast<unsigned>(y())));
@@ -1163,10 +1164,20 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags)
     (void)swpFlags;
     const DWORD before = GetStyle();
     m_style = (m_style & ~remove) | add;
+    if ((remove | add) & WS_TABSTOP) ApplyFocusPolicy();
     if ((remove | add) & WS_DISABLED) setEnabled(!(add & WS_DISABLED));
     if ((remove | add) & WS_VISIBLE) setVisible(add & WS_VISIBLE);
     m_style &= ~(WS_VISIBLE | WS_DISABLED);
     return before != GetStyle();
+}
+
+// A hosted control takes the focus by a click, and by Tab only with
+// WS_TABSTOP, so that activating a window never hands the focus to the
+// first control of its own accord.
+void CWnd::ApplyFocusPolicy()
+{
+    if (!m_inner || m_inner->focusPolicy() == Qt::NoFocus) return;
+    m_inner->setFocusPolicy((m_style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags)

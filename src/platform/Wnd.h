@@ -18,6 +18,10 @@
 //    object belongs to whoever made it; destroying a parent never deletes a
 //    child object, unless that child was marked auto-delete, in which case it
 //    is deleted later from the event loop (never inside its own handler).
+//    Call DestroyWindow before deleting an object whose window is alive: the
+//    destructor can no longer reach the derived class's OnDestroy. To delete
+//    a window from one of its own handlers (or a child's), DestroyWindow it
+//    and then deleteLater() it.
 //
 // Threads: everything here is for the user-interface thread, except
 // ::PostMessage(HWND, ...), which any thread may call.
@@ -425,6 +429,7 @@ private:
     void TearDown(bool fromDestructor);
     void SendSizeAndMoveIfChanged();
     void ApplyWindowFlags(CWnd* parent);
+    void ApplyFocusPolicy();
 
     std::atomic<HWND> m_hWnd{nullptr};
     UINT m_nID = 0;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -206,6 +207,27 @@ TEST(ControlFile, TextEncoding)
         EXPECT_EQ(out, c.text) << c.payload.toHex().constData();
         EXPECT_EQ(f.BytesLeft(), 2);
     }
+}
+
+TEST(ControlFile, UnencodableTextKeepsTheTotalExact)
+{
+    // A lone surrogate has no narrow form: it is written as a replacement
+    // character, and the total still counts exactly the bytes written.
+    const QString broken = QString("a") + QChar(0xd800) + "b";
+    CControlFile cf;
+    cf.AddData(&broken, CF_TYPE_TEXT, 101);
+    CMemoryFile f;
+    ASSERT_EQ(cf.Save(f), 1);
+    EXPECT_EQ(f.Data().size(), 16 + cf.GetTotal());
+    int32_t total = 0;
+    std::memcpy(&total, f.Data().constData() + 8, 4);
+    EXPECT_EQ(total, cf.GetTotal());
+    f.Rewind();
+    CControlFile in;
+    ASSERT_EQ(in.Load(f), 1);
+    QString back;
+    ASSERT_EQ(in.GetData(&back, CF_TYPE_TEXT, 101), 1);
+    EXPECT_EQ(back, QString("a") + QChar(0xfffd) + "b");
 }
 
 TEST(ControlFile, MalformedInputFailsCleanly)

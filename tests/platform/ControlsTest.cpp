@@ -131,8 +131,10 @@ TEST(Edit, FocusLossNotifiesTheParent)
     CEdit a, b;
     ASSERT_TRUE(a.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 100, 25), parent.get(), 1));
     ASSERT_TRUE(b.Create(WS_CHILD | WS_VISIBLE, CRect(5, 35, 100, 55), parent.get(), 2));
-    a.SetFocus();
+    parent->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(parent.get()));
+    EXPECT_TRUE(parent->notes.empty()) << "activating a window must not focus a control by itself";
+    a.SetFocus();
     parent->notes.clear();
     b.SetFocus();
     EXPECT_EQ(parent->notes, (std::vector<Note>{{1, EN_KILLFOCUS}, {2, EN_SETFOCUS}}));
@@ -254,4 +256,21 @@ TEST(Button, AutomaticRadioButtonsClearOnlyTheirGroup)
     manual.Click(); // the plain kind leaves its state to the owner
     EXPECT_EQ(manual.GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(parent->Count(BN_CLICKED), 4);
+}
+
+TEST(ComboBox, DroppingTheListNotifiesOpenAndClose)
+{
+    auto parent = MakeParent();
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(5, 5, 150, 120), parent.get(), 9));
+    combo.AddString("a");
+    combo.AddString("b");
+    combo.SetFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parent.get()));
+    parent->notes.clear();
+    combo.ShowDropDown(TRUE);
+    EXPECT_TRUE(combo.GetDroppedState());
+    combo.ShowDropDown(FALSE);
+    EXPECT_FALSE(combo.GetDroppedState());
+    EXPECT_EQ(parent->notes, (std::vector<Note>{{9, CBN_DROPDOWN}, {9, CBN_CLOSEUP}}));
 }

@@ -448,3 +448,38 @@ TEST(Wnd, UnhandledWheelAndContextMenuGoToTheParent)
     EXPECT_EQ(parent.menus, 1);
     EXPECT_EQ(parent.menuAt, CPoint(-1, -1)); // raised from the keyboard
 }
+
+#include "platform/Gdi.h"
+
+TEST(Wnd, UpdateWindowPaintsTheInvalidAreaAtOnce)
+{
+    struct CPaintWnd : CWnd {
+        int paints = 0;
+        CRect lastBox;
+        COLORREF colour = RGB(200, 0, 0);
+        void OnPaint() override
+        {
+            CPaintDC dc(this);
+            ++paints;
+            dc.GetClipBox(&lastBox);
+            dc.FillSolidRect(GetClientRect(), colour);
+        }
+    } w;
+    ASSERT_TRUE(w.CreateEx(0, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 60), nullptr));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    const int before = w.paints;
+
+    w.colour = RGB(0, 0, 200);
+    const CRect part(10, 10, 30, 20);
+    w.InvalidateRect(&part);
+    EXPECT_EQ(w.paints, before); // invalidating alone paints nothing
+    w.UpdateWindow();
+    EXPECT_EQ(w.paints, before + 1);
+    EXPECT_EQ(w.lastBox, part);
+    w.UpdateWindow(); // nothing left to paint
+    EXPECT_EQ(w.paints, before + 1);
+
+    const QImage shot = w.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(15, 15), QColor(0, 0, 200));
+}

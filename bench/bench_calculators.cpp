@@ -1,0 +1,91 @@
+// links: calculators
+// The recalculation behind one keystroke of the molar-mass window (parse,
+// mass, reduced and elemental formulas) and bulk unit conversion, on the
+// data files the build generates beside the program.
+#include "calculators/ConverterData.h"
+#include "calculators/ElementDatabase.h"
+#include "calculators/FormulaParser.h"
+#include "foundation/HPANumber.h"
+
+#include <benchmark/benchmark.h>
+#include <QString>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+QString DataDir()
+{
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    return QString::fromStdString((exe.parent_path().parent_path() / "src" / "app").string());
+}
+
+CElementDatabase& PeriodicTable()
+{
+    static CElementDatabase db(DataDir() + "/Molar Mass Calculator/Periodic Tables/Periodic Table (Default).elem");
+    db.Load();
+    return db;
+}
+
+void Recalculate(benchmark::State& state, const QString& formula)
+{
+    CFormulaParser parser;
+    parser.SetDatabase(&PeriodicTable());
+    if (!parser.Calculate(formula)) {
+        state.SkipWithError("formula refused");
+        return;
+    }
+    for (auto _ : state) {
+        parser.Reset();
+        benchmark::DoNotOptimize(parser.Calculate(formula));
+        benchmark::DoNotOptimize(parser.MolarMass());
+    }
+    state.counters["chars"] = static_cast<double>(formula.size());
+}
+
+void BM_Formula30Elements(benchmark::State& state)
+{
+    Recalculate(state, QStringLiteral("C6H12O6NaClKCa2Mg3FeCu4ZnSP2N3BrILiBeBF6AlSi2ArScTiVCrMnCo5Ni"));
+}
+BENCHMARK(BM_Formula30Elements)->Unit(benchmark::kMicrosecond);
+
+void BM_Formula1000Chars(benchmark::State& state)
+{
+    QString formula;
+    const QString piece = QStringLiteral("(CuSO4·5H2O)2Ca3(PO4)2[Fe(CN)6]3K4.");
+    while (formula.size() + piece.size() <= 1000)
+        formula += piece;
+    while (formula.size() < 1000)
+        formula += QLatin1Char('H');
+    Recalculate(state, formula);
+}
+BENCHMARK(BM_Formula1000Chars)->Unit(benchmark::kMicrosecond);
+
+void BM_Convert100k(benchmark::State& state)
+{
+    CConverterData temperature(DataDir() + "/Converter Calculator/Temperature.conv");
+    temperature.Load();
+    int fahrenheit = -1, celsius = -1;
+    for (size_t i = 0; i < temperature.Units().size(); ++i) {
+        if (temperature.Units()[i].name == QStringLiteral("degree Fahrenheit"))
+            fahrenheit = static_cast<int>(i);
+        if (temperature.Units()[i].name == QStringLiteral("degree Celsius"))
+            celsius = static_cast<int>(i);
+    }
+    std::vector<CHPANumber> values(100000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = HPAFromUInt(static_cast<uint32_t>(i));
+    for (auto _ : state) {
+        for (const CHPANumber& v : values) {
+            CHPANumber x = v;
+            benchmark::DoNotOptimize(temperature.Convert(x, fahrenheit, celsius));
+            benchmark::DoNotOptimize(x);
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(values.size()));
+}
+BENCHMARK(BM_Convert100k)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

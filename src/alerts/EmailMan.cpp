@@ -1,0 +1,359 @@
+#include "alerts/EmailMan.h"
+
+#include "alerts/EmailThread.h"
+#include "alerts/EmailViewMan.h"
+#include "alerts/Smtp.h"
+#include "alerts/WaitForThreadDlg.h"
+#include "shell/AppSettings.h"
+
+#include <algorithm>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+// One SMTP exchange at a time in the whole process.
+std::mutex& SendLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::string Narrow(const QString& s) { return s.toUtf8().toStdString(); }
+
+} // namespace
+
+QString FormatFailurePrefix(int e, int t)
+{
+    return QStringLiteral("Your Kestrum notification %1%2%3 message%4 could not be sent because")
+        .arg(e ? "email" : "", e && t ? " and " : "", t ? "text" : "", e + t >= 2 ? "s" : "");
+}
+
+int IEmailFrame::RunWaitDialog(int total, const std::function<int()>& runningCount)
+{
+    CWaitForThreadDlg dlg(total, runningCount);
+    return dlg.exec() == CWaitForThreadDlg::CancelSending ? 2 : 1;
+}
+
+CEmailMan::CEmailMan(IEmailFrame* frame, std::function<CSmtpHostInfo()> account, std::function<QString()> subject)
+    : m_frame(frame), m_account(std::move(account)), m_subject(std::move(subject))
+{
+    m_cancelFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    s_instance = this;
+}
+
+CEmailMan::~CEmailMan()
+{
+    m_closing = true;
+    DeleteAllViewMans();
+    bool running = false;
+    {
+        std::lock_guard lock(m_threadListLock);
+        for (const SendThread& t : m_threads)
+            running = running || !t.done->load();
+    }
+    if (running) {
+        // Sends the user chose not to wait for: stop them, they report nothing.
+        {
+            std::lock_guard lock(m_threadListLock);
+            m_listed.clear();
+        }
+        m_aborted = true;
+        if (m_cancelFd >= 0) {
+            const uint64_t one = 1;
+            [[maybe_unused]] ssize_t w = write(m_cancelFd, &one, sizeof one);
+        }
+        SetGate();
+    }
+    JoinAll();
+    if (m_cancelFd >= 0)
+        close(m_cancelFd);
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+QString CEmailMan::Subject() const
+{
+    if (m_subject)
+        return m_subject();
+    return g_strEmailTextSubject;
+}
+
+void CEmailMan::NotifyQueueChanged()
+{
+    IEmailFrame* frame = m_frame.load();
+    if (!m_closing && frame)
+        frame->PostQueueChanged();
+}
+
+void CEmailMan::PostEmailError(const QString& text)
+{
+    IEmailFrame* frame = m_frame.load();
+    if (frame && !m_aborted)
+        frame->PostShowMessage(text, kPostedMessageStyle);
+}
+
+void CEmailMan::ResetGate()
+{
+    std::lock_guard lock(m_gateMutex);
+    m_gateOpen = false;
+}
+
+void CEmailMan::SetGate()
+{
+    {
+        std::lock_guard lock(m_gateMutex);
+        m_gateOpen = true;
+    }
+    m_gateCv.notify_all();
+}
+
+CEmailViewMan* CEmailMan::CreateViewMan(const void* view)
+{
+    auto* q = new CEmailViewMan(this, view);
+    m_queues.push_back(q);
+    return q;
+}
+
+bool CEmailMan::OnQueueTimer(unsigned id)
+{
+    for (CEmailViewMan* q : m_queues)
+        if (q->GetId() == id) {
+            q->SendDue();
+            return true;
+        }
+    return false;
+}
+
+void CEmailMan::DeleteAllViewMans()
+{
+    std::list<CEmailViewMan*> queues;
+    queues.swap(m_queues);
+    for (CEmailViewMan* q : queues) {
+        q->RemoveAll();
+        delete q;
+    }
+}
+
+void CEmailMan::ReleaseViewMan(const void* view)
+{
+    for (auto it = m_queues.begin(); it != m_queues.end(); ++it) {
+        if ((*it)->GetOwner() != view)
+            continue;
+        CEmailViewMan* q = *it;
+        q->SetOwner(nullptr);
+        if (q->IsEmpty()) {
+            m_queues.erase(it);
+            delete q;
+        }
+        return;
+    }
+}
+
+void CEmailMan::DeleteViewMan(CEmailViewMan* queue)
+{
+    auto it = std::find(m_queues.begin(), m_queues.end(), queue);
+    if (it == m_queues.end())
+        return;
+    m_queues.erase(it);
+    delete queue;
+}
+
+void CEmailMan::ReapFinished()
+{
+    std::vector<std::thread> finished;
+    {
+        std::lock_guard lock(m_threadListLock);
+        for (auto it = m_threads.begin(); it != m_threads.end();) {
+            if (it->done->load()) {
+                finished.push_back(std::move(it->thread));
+                it = m_threads.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (std::thread& t : finished)
+        if (t.joinable())
+            t.join();
+}
+
+void CEmailMan::JoinAll()
+{
+    std::vector<std::thread> all;
+    {
+        std::lock_guard lock(m_threadListLock);
+        for (SendThread& t : m_threads)
+            all.push_back(std::move(t.thread));
+        m_threads.clear();
+    }
+    for (std::thread& t : all)
+        if (t.joinable())
+            t.join();
+}
+
+int CEmailMan::RunningThreadCount() const
+{
+    std::lock_guard lock(m_threadListLock);
+    return int(std::count_if(m_threads.begin(), m_threads.end(), [](const SendThread& t) { return !t.done->load(); }));
+}
+
+void CEmailMan::StartSend(CEmailThread* job, bool skipAccountCheck)
+{
+    if (!skipAccountCheck) {
+        const CSmtpHostInfo account = Account();
+        if (!account.IsComplete()) {
+            AddPending(-1);
+            NotifyQueueChanged();
+            delete job;
+            return;
+        }
+        job->LoadSettings(account, Subject());
+    }
+    ReapFinished();
+    std::lock_guard lock(m_threadListLock);
+    const uint64_t id = m_nextThreadId++;
+    job->m_threadHandle = id;
+    SendThread t;
+    t.id = id;
+    t.done = std::make_shared<std::atomic<bool>>(false);
+    try {
+        t.thread = std::thread([this, job, done = t.done] {
+            EmailThreadProc(this, job);
+            done->store(true);
+        });
+    } catch (const std::system_error&) {
+        AddPending(-1);
+        NotifyQueueChanged();
+        delete job;
+        return;
+    }
+    m_listed.push_back(id);
+    m_threads.push_back(std::move(t));
+}
+
+int CEmailMan::EmailThreadProc(CEmailMan* man, CEmailThread* job)
+{
+    if (!job)
+        return 1;
+    std::lock_guard lock(SendLock());
+    return man->SendEmailJob(job);
+}
+
+int CEmailMan::SendEmailJob(CEmailThread* rawJob)
+{
+    std::unique_ptr<CEmailThread> job(rawJob);
+    {
+        std::unique_lock lock(m_gateMutex);
+        m_gateCv.wait(lock, [this] { return m_gateOpen || m_aborted.load(); });
+    }
+    const uint64_t handle = job->m_threadHandle;
+    const int e = job->m_emailCount;
+    const int t = job->m_textCount;
+    const QString account = job->m_accountAddress;
+    const QString server = job->m_server;
+
+    if (!m_aborted) {
+        const QString prefix = FormatFailurePrefix(e, t);
+        const QString general =
+            QStringLiteral("%1 an unknown error occurred.\n\nPlease verify your host name, port, email address, and "
+                           "password, and ensure that your connection to the Internet was not lost.")
+                .arg(prefix);
+        QString error;
+        try {
+            CSmtp smtp;
+            smtp.SetCancelFd(m_cancelFd);
+            smtp.SetSubject(Narrow(job->m_subject));
+            smtp.SetPriority(job->m_priority);
+            smtp.SetServer(Narrow(job->m_server));
+            smtp.SetPort(job->m_port);
+            smtp.SetAuthenticate(true);
+            smtp.SetSecurity(job->m_security);
+            smtp.SetCaFile(Narrow(job->m_tlsCaFile));
+            smtp.SetLogin(Narrow(job->m_accountAddress));
+            smtp.SetPassword(Narrow(job->m_password));
+            smtp.SetSenderName(Narrow(job->m_senderName));
+            smtp.SetSenderAddress(Narrow(job->m_accountAddress));
+            QString body = job->GetTitle();
+            if (!body.isEmpty())
+                body += QStringLiteral(":\r\n\r\n");
+            body += job->m_body;
+            smtp.AddBodyLine(Narrow(body));
+            const QStringList recipients = job->m_recipients;
+            job.reset();
+            try {
+                smtp.AddPrimaryRecipient(Narrow(account));
+                for (const QString& r : recipients)
+                    if (r != account)
+                        smtp.AddBlindRecipient(Narrow(r));
+                if (e != 0 || t != 0)
+                    smtp.DeliverMessage();
+            } catch (const ECSmtp& x) {
+                if (x.GetErrorCode() == 105)
+                    error = QStringLiteral("%1 a connection to the host \"%2\" could not be made.\n\nMake sure the "
+                                           "host name is correct and that you are currently connected to the "
+                                           "Internet.")
+                                .arg(prefix, server);
+                else if (x.GetErrorCode() == 406)
+                    error = QStringLiteral("%1 your login \"%2\" or password is incorrect.").arg(prefix, account);
+                else
+                    error = general;
+            }
+        } catch (...) {
+            // The client could not be built (no host name): reported like any other failure.
+            error = general;
+        }
+        if (!error.isEmpty())
+            PostEmailError(error);
+    }
+
+    std::lock_guard lock(m_threadListLock);
+    auto it = std::find(m_listed.begin(), m_listed.end(), handle);
+    if (it != m_listed.end()) {
+        m_listed.erase(it);
+        AddPending(-1);
+        NotifyQueueChanged();
+    }
+    return 1;
+}
+
+void CEmailMan::AbortAll()
+{
+    {
+        std::lock_guard lock(m_threadListLock);
+        AddPending(-int(m_listed.size()));
+        m_listed.clear();
+    }
+    NotifyQueueChanged();
+    m_aborted = true;
+    if (m_cancelFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t w = write(m_cancelFd, &one, sizeof one);
+    }
+    {
+        std::lock_guard lock(m_gateMutex);
+    }
+    m_gateCv.notify_all();
+    JoinAll();
+}
+
+void CEmailMan::WaitForThreads()
+{
+    std::vector<std::shared_ptr<std::atomic<bool>>> flags;
+    {
+        std::lock_guard lock(m_threadListLock);
+        if (m_listed.empty())
+            return;
+        for (uint64_t id : m_listed)
+            for (const SendThread& t : m_threads)
+                if (t.id == id)
+                    flags.push_back(t.done);
+    }
+    const int total = int(flags.size());
+    SetGate();
+    if (IEmailFrame* frame = m_frame.load())
+        frame->RunWaitDialog(total, [flags] {
+            return int(std::count_if(flags.begin(), flags.end(), [](const auto& f) { return !f->load(); }));
+        });
+    DeleteAllViewMans();
+}

@@ -1,0 +1,180 @@
+#include "alerts/EmailViewMan.h"
+
+#include "alerts/EmailMan.h"
+#include "alerts/EmailThread.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<unsigned> g_queueCounter{1100};
+
+int64_t Ms(const CMsTime& t) { return t.seconds * 1000 + t.milliseconds; }
+
+} // namespace
+
+CEmailViewMan::CEmailViewMan(CEmailMan* manager, const void* owner)
+    : m_id(++g_queueCounter), m_manager(manager), m_owner(owner)
+{
+}
+
+CEmailViewMan::~CEmailViewMan()
+{
+    RemoveAll();
+    KillActiveTimer();
+}
+
+void CEmailViewMan::KillActiveTimer()
+{
+    if (m_activeTimer != 0) {
+        m_manager->KillQueueTimer(m_id);
+        m_activeTimer = 0;
+    }
+}
+
+void CEmailViewMan::DeleteSelfIfOrphaned()
+{
+    if (m_owner == nullptr)
+        m_manager->DeleteViewMan(this);
+}
+
+void CEmailViewMan::AddEmail(CEmailThread* job, CMsTime due, const void* sourceWnd, int64_t sourceWndId,
+                             CMsTime& latest)
+{
+    auto* entry = new CEmailEntry{sourceWnd, sourceWnd ? sourceWndId : 0, job};
+    job->m_due = due;
+
+    if (m_entries.empty()) {
+        m_entries.push_back(entry);
+        m_manager->AddPending(1);
+        m_manager->NotifyQueueChanged();
+        SendDue();
+        return;
+    }
+
+    latest = CMsTime{};
+    auto raise = [&latest](const CMsTime& t) {
+        if (DueBefore(latest, t))
+            latest = t;
+    };
+    auto insertion = m_entries.end(); // the latest entry due strictly before `due`
+    auto partner = m_entries.end();
+    for (auto it = m_entries.end(); it != m_entries.begin();) {
+        --it;
+        CEmailEntry* e = *it;
+        if (insertion == m_entries.end() && DueBefore(e->m_job->m_due, due))
+            insertion = it;
+        if (partner == m_entries.end() && e->m_sourceWndId == entry->m_sourceWndId &&
+            e->m_job->GetSignature() == job->GetSignature() && e->m_job->IsEqual(*job))
+            partner = it;
+        else if (e->m_sourceWndId == entry->m_sourceWndId)
+            raise(e->m_job->m_due);
+        if (insertion != m_entries.end() && partner != m_entries.end())
+            break;
+    }
+
+    if (partner != m_entries.end()) {
+        CEmailEntry* p = *partner;
+        const CMsTime dueBefore = p->m_job->m_due;
+        p->m_job->Merge(*job);
+        raise(p->m_job->m_due);
+        delete job;
+        delete entry;
+        if (insertion == m_entries.end()) {
+            m_entries.erase(partner);
+            m_entries.push_front(p);
+            SendDue();
+        } else if (!DueBefore(dueBefore, due)) {
+            m_entries.erase(partner);
+            m_entries.insert(std::next(insertion), p);
+        }
+        return;
+    }
+
+    m_manager->AddPending(1);
+    m_manager->NotifyQueueChanged();
+    raise(due);
+    if (insertion != m_entries.end()) {
+        m_entries.insert(std::next(insertion), entry);
+    } else {
+        m_entries.push_front(entry);
+        SendDue();
+    }
+}
+
+void CEmailViewMan::SendDue()
+{
+    KillActiveTimer();
+    if (m_held)
+        return;
+    if (m_entries.empty()) {
+        DeleteSelfIfOrphaned();
+        return;
+    }
+    const CMsTime now = CMsTime::Now();
+    if (DueBefore(now, m_entries.front()->m_job->m_due)) {
+        ScheduleNext();
+        return;
+    }
+    if (Ms(now) > Ms(m_windowStart) + kRateWindowMs)
+        m_sendsInWindow = 0;
+    const int n = std::min(int(m_entries.size()), kSendsPerWindow - m_sendsInWindow);
+    if (n <= 0) {
+        ScheduleNext();
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        CEmailEntry* head = m_entries.front();
+        if (DueBefore(now, head->m_job->m_due))
+            break;
+        m_entries.pop_front();
+        if (m_sendsInWindow == 0)
+            m_windowStart = now;
+        ++m_sendsInWindow;
+        m_manager->StartSend(head->m_job, false);
+        delete head;
+    }
+    if (!m_entries.empty())
+        ScheduleNext();
+    else
+        DeleteSelfIfOrphaned();
+}
+
+void CEmailViewMan::ScheduleNext()
+{
+    KillActiveTimer();
+    if (m_entries.empty()) {
+        DeleteSelfIfOrphaned();
+        return;
+    }
+    int64_t next = Ms(m_entries.front()->m_job->m_due);
+    if (m_sendsInWindow >= kSendsPerWindow && Ms(m_windowStart) + kRateWindowMs > next)
+        next = Ms(m_windowStart) + kRateWindowMs;
+    const int64_t now = Ms(CMsTime::Now());
+    const uint32_t delay = now < next ? uint32_t(std::min<int64_t>(next - now, 4294967295LL)) : 0;
+    m_activeTimer = m_manager->SetQueueTimer(m_id, delay);
+}
+
+void CEmailViewMan::SendAll()
+{
+    while (!m_entries.empty()) {
+        CEmailEntry* head = m_entries.front();
+        m_entries.pop_front();
+        m_manager->StartSend(head->m_job, false);
+        delete head;
+    }
+}
+
+void CEmailViewMan::RemoveAll()
+{
+    if (m_entries.empty())
+        return;
+    m_manager->AddPending(-int(m_entries.size()));
+    m_manager->NotifyQueueChanged();
+    for (CEmailEntry* e : m_entries) {
+        delete e->m_job;
+        delete e;
+    }
+    m_entries.clear();
+}

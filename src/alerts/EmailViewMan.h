@@ -1,0 +1,59 @@
+#pragma once
+// A sheet's notification queue: the jobs of the sheet's timers in due-time
+// order, merged with an equal waiting job of the same window, released to the
+// send manager at most 5 within 30000 ms. Driven by the main-frame timer whose
+// id is the queue's id. User-interface thread only.
+#include "foundation/MsTime.h"
+
+#include <cstdint>
+#include <list>
+
+class CEmailThread;
+class CEmailMan;
+
+struct CEmailEntry {
+    const void* m_sourceWnd = nullptr;
+    int64_t m_sourceWndId = 0;
+    CEmailThread* m_job = nullptr;
+};
+
+class CEmailViewMan {
+public:
+    static constexpr int kRateWindowMs = 30000;
+    static constexpr int kSendsPerWindow = 5;
+
+    CEmailViewMan(CEmailMan* manager, const void* owner);
+    ~CEmailViewMan();
+    CEmailViewMan(const CEmailViewMan&) = delete;
+    CEmailViewMan& operator=(const CEmailViewMan&) = delete;
+
+    // Takes the job; latest: in/out latest due time among this window's queued jobs.
+    void AddEmail(CEmailThread* job, CMsTime due, const void* sourceWnd, int64_t sourceWndId, CMsTime& latest);
+    void SendDue();
+    void ScheduleNext();
+    void SendAll();
+    void RemoveAll();
+
+    unsigned GetId() const { return m_id; }
+    const void* GetOwner() const { return m_owner; }
+    void SetOwner(const void* owner) { m_owner = owner; }
+    bool IsEmpty() const { return m_entries.empty(); }
+    int GetCount() const { return int(m_entries.size()); }
+    const std::list<CEmailEntry*>& Entries() const { return m_entries; }
+
+    // Also written by the past-alerts dialog.
+    CMsTime m_windowStart;
+    int m_sendsInWindow = 0;
+    uintptr_t m_activeTimer = 0;
+    int m_held = 0;
+
+private:
+    void KillActiveTimer();
+    // The manager may delete this queue: nothing may touch members afterwards.
+    void DeleteSelfIfOrphaned();
+
+    unsigned m_id;
+    CEmailMan* m_manager;
+    const void* m_owner;
+    std::list<CEmailEntry*> m_entries;
+};

@@ -1,0 +1,106 @@
+#include "alerts/SmtpHostInfo.h"
+
+#include "platform/DataProtection.h"
+#include "platform/DebugLog.h"
+#include "platform/Profile.h"
+#include "foundation/HubMessages.h"
+#include "platform/Wnd.h"
+
+#include <QMessageBox>
+
+#include <algorithm>
+
+const SmtpPreset kSmtpPresets[3] = {
+    {"smtp.gmail.com", 587, 1},
+    {"smtp.mail.yahoo.com", 465, 2},
+    {"smtp-mail.outlook.com", 587, 1},
+};
+
+namespace {
+
+const QString kSection = QString::fromLatin1(CEmailSettings::kSection);
+
+} // namespace
+
+CEmailSettings::CEmailSettings()
+{
+    m_info.m_server = QString::fromLatin1(kSmtpPresets[0].server);
+    m_info.m_port = 587;
+    m_info.m_securityType = 1;
+    m_hub.SetEvents({WM_EMAIL_SETTINGS_CHANGED});
+    m_showMessage = [](const QString& text) { QMessageBox::warning(nullptr, QStringLiteral("Kestrum"), text); };
+}
+
+QByteArray CEmailSettings::MakeEntropy(const QByteArray& text)
+{
+    QByteArray block(text.size(), '\0');
+    for (qsizetype i = 0; i < text.size(); ++i)
+        block[i] = char(text[i] ^ (i + 1 < text.size() ? text[i + 1] : '\0'));
+    return block;
+}
+
+QByteArray CEmailSettings::Entropy() const
+{
+    return MakeEntropy(
+        Profile::GetString(kSection, "ProtectionEntropy", QString::fromLatin1(kDefaultEntropyText)).toUtf8());
+}
+
+void CEmailSettings::Load()
+{
+    if (Profile::Exists(kSection, "SMTPServer"))
+        m_info.m_server = Profile::GetString(kSection, "SMTPServer", m_info.m_server);
+    m_info.m_port = Profile::GetInt(kSection, "Port", m_info.m_port);
+    const int security = Profile::GetInt(kSection, "SecurityType", m_info.m_securityType);
+    m_info.m_securityType = (security >= 0 && security <= 2) ? security : 1;
+    m_info.m_email = Profile::GetString(kSection, "Email", m_info.m_email);
+    m_info.m_senderName = Profile::GetString(kSection, "SenderName", m_info.m_senderName);
+    m_info.m_disable = Profile::GetInt(kSection, "DisableEmailsAndText", m_info.m_disable);
+    m_info.m_tlsCaFile = Profile::GetString(kSection, "TlsCaFile", m_info.m_tlsCaFile);
+
+    QByteArray blob;
+    if (Profile::GetBinary(kSection, "ServerInfo", &blob)) {
+        QByteArray plain;
+        QString error;
+        if (DataProtection::Unprotect(blob, Entropy(), &plain, &error)) {
+            if (plain.endsWith('\0'))
+                plain.chop(1);
+            m_info.m_password = QString::fromUtf8(plain);
+        } else {
+            TRACE("SMTP password could not be unprotected: %s", qPrintable(error));
+        }
+    }
+}
+
+void CEmailSettings::Save()
+{
+    if (!Profile::WriteString(kSection, "SMTPServer", m_info.m_server)) {
+        m_showMessage(QStringLiteral("Could not open the registry to save your settings!  You will have to reenter "
+                                     "your SMTP and email settings each time you load Kestrum."));
+        return;
+    }
+    QByteArray plain = m_info.m_password.toUtf8();
+    plain.append('\0');
+    QByteArray blob;
+    if (DataProtection::Protect(plain, Entropy(), &blob))
+        Profile::WriteBinary(kSection, "ServerInfo", blob);
+    else
+        m_showMessage(QStringLiteral("Could not encrypt your password! You will have to reenter the password each "
+                                     "time you load Kestrum."));
+    plain.fill('\0');
+    Profile::WriteInt(kSection, "Port", m_info.m_port);
+    Profile::WriteInt(kSection, "SecurityType", m_info.m_securityType);
+    Profile::WriteString(kSection, "Email", m_info.m_email);
+    Profile::WriteString(kSection, "SenderName", m_info.m_senderName);
+    Profile::WriteInt(kSection, "DisableEmailsAndText", m_info.m_disable);
+    Profile::Flush();
+}
+
+void CEmailSettings::SetHostInfo(const CSmtpHostInfo& info)
+{
+    const QString caFile = m_info.m_tlsCaFile; // not edited by the account dialog
+    m_info = info;
+    if (m_info.m_tlsCaFile.isEmpty())
+        m_info.m_tlsCaFile = caFile;
+    m_hub.Broadcast(0, 0);
+    Save();
+}

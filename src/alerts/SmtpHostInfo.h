@@ -1,0 +1,68 @@
+#pragma once
+// The SMTP account every notification leaves through, and its one holder.
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+struct CSmtpHostInfo {
+    QString m_server;
+    int m_port = 0;
+    int m_securityType = 0; // 0 none, 1 STARTTLS ("TLS"), 2 TLS from the start ("SSL")
+    QString m_email;        // address, login and sender
+    QString m_password;     // in clear only while the program runs
+    QString m_senderName;
+    int m_disable = 0;      // non-zero: timers prepare no notifications
+    QString m_tlsCaFile;    // an extra CA file for private servers; empty: system store only
+
+    // Port not 0; server, address and password not empty.
+    bool IsComplete() const
+    {
+        return m_port != 0 && !m_server.isEmpty() && !m_email.isEmpty() && !m_password.isEmpty();
+    }
+};
+
+#include "shell/NotifyHub.h"
+
+struct SmtpPreset {
+    const char* server;
+    int port;
+    int securityType;
+};
+// "Use Gmail", "Use Yahoo!", "Use Hotmail".
+extern const SmtpPreset kSmtpPresets[3];
+
+// The one holder of the SMTP account, kept in the profile section
+// "SMTP Host Info"; the password only in protected form ("ServerInfo").
+class CEmailSettings {
+public:
+    static constexpr const char* kSection = "SMTP Host Info";
+    // The text the protection entropy is made from, unless the section's
+    // "ProtectionEntropy" value gives another.
+    static constexpr const char* kDefaultEntropyText = "Halvoren Kestrum SMTP Host Info";
+
+    CEmailSettings();
+
+    void Load();
+    void Save();
+    // Replaces the account, tells every subscriber (WM_EMAIL_SETTINGS_CHANGED
+    // by a sent message), then saves.
+    void SetHostInfo(const CSmtpHostInfo& info);
+    const CSmtpHostInfo& HostInfo() const { return m_info; }
+
+    // byte i = text[i] ^ text[i + 1]; the last byte is the last character.
+    static QByteArray MakeEntropy(const QByteArray& text);
+    QByteArray Entropy() const;
+
+    // Event 0 of the hub: WM_EMAIL_SETTINGS_CHANGED.
+    CNotifyHub& Hub() { return m_hub; }
+
+    // Message boxes of Save (exclamation icon); tests replace it.
+    std::function<void(const QString&)> m_showMessage;
+
+    CSmtpHostInfo m_info;
+
+private:
+    CNotifyHub m_hub;
+};

@@ -1,0 +1,144 @@
+#pragma once
+// The owner-drawn list window from which every list of the program derives:
+// a titled panel with a header of column captions and a sort arrow, rows of
+// one or two lines, check-box columns, colour boxes, its own scroll bar with
+// smooth scrolling, column resizing, row dragging and keyboard navigation.
+//
+// The rows, columns and their arithmetic live in CKestrumListModel; this
+// class paints them and turns mouse, wheel and key input into model changes.
+#include "controls/KestrumListModel.h"
+#include "controls/KestrumWnd.h"
+#include "platform/GdiObjects.h"
+
+#include <memory>
+
+class CScrollBar;
+
+class CKestrumListCtrl : public CKestrumWnd, public CKestrumListModel {
+    Q_OBJECT
+
+public:
+    // Timer ids of the list window.
+    static constexpr UINT_PTR kDragTimer = 1;     // row-drag auto-scroll, 20 ms
+    static constexpr UINT_PTR kSmoothTimer = 10;  // smooth scrolling, 30 ms
+    static constexpr int kScrollBarId = 1;
+
+    CKestrumListCtrl();
+    ~CKestrumListCtrl() override;
+
+    // --- The panel's operations ---------------------------------------------------
+    void Layout(int width) override;
+    void UpdateCaption() override;
+
+    // --- Operations derived lists customise ----------------------------------------
+    virtual void OnRowClick(int row, int left);
+    virtual void OnRowDblClk(int row);
+    virtual void OnEmptyClick(int left);
+    virtual void ToggleCheck(int row, int column);
+    virtual int CanDragRow(int row);
+    virtual void DropRow();
+    // (CompareRows, CanChangeCheck and OnCheckChanged come from the model.)
+    virtual void Sort(int column, int refresh);
+    virtual void SetCurSel(int row, int ensureVisible, int repaint, int smooth);
+    virtual void DrawBackground(CDC* dc);
+    virtual void DeleteAllEntries(int updateScrollBar);
+    virtual void DeleteEntry(int row, int updateScrollBar);
+
+    // --- Columns and rows ------------------------------------------------------------
+    void FitColumns(int from);
+    int InsertEntry(int position, const CKestrumListEntry& entry, int ensureVisible);
+    void SetCellText(int row, int column, const QString& text);
+    void SetEntryTitle(int row, const QString& title);
+    int ResortEntry(int row);
+    void SetCheck(int check, int row);
+    void CheckAll(int check);
+    void ToggleFirstCheck(int row);
+    int GetCurSel() const { return GetCurrentRow(); }
+
+    // --- Geometry, painting and scrolling -----------------------------------------------
+    void UpdateHeader();
+    void GetListRect(CRect* rect, int lessScrollBar) const;
+    void GetFooterRect(CRect* rect) const;
+    const CRect& GetHeaderRect() const { return m_rcHeader; }
+    void InvalidateRow(int row);
+    void RedrawList(int now);
+    void UpdateScrollBar();
+    void ScrollBy(int distance, int smooth);
+    void ScrollToRow(int row, int updateScrollBar, int smooth);
+    void EnsureVisible(int row, int smooth);
+    void ShowCurSel();
+    int SetMargins(int headerGap, int footerHeight, int notify);
+    void RefreshLayout();
+    void ResizeColumn(int column, int x);
+    int GetScrollPos() const { return m_nScrollPos; }
+    int GetPendingScroll() const { return m_nPendingScroll; }
+    CScrollBar* GetScrollBar() const { return m_pScrollBar.get(); }
+    bool IsScrollBarShown() const;
+
+    // --- Row dragging ------------------------------------------------------------------
+    void BeginDrag(int row);
+    int CancelDrag();
+    bool IsDragging() const { return m_nDragSource != -1; }
+    int GetDropPosition() const { return m_nDropPosition; }
+
+    // Options, set by derived lists in their constructors.
+    int m_bColourBoxes = 0;
+    int m_bCheckOnActivate = 0;
+    int m_bKeyboard = 0;
+    int m_bRowsSelectable = 1;
+    int m_bScrollsItself = 0;
+    int m_nHorzInset = 5;
+    int m_nVertInset = 2;
+    // Height of header plus rows area when the owner fixes it, -1 none.
+    int m_nFixedHeight = -1;
+    // Rows shown when the owner limits them, -1 all.
+    int m_nMaxRows = -1;
+    int m_nFooterHeight = 0;
+    int m_nHeaderGap = 0;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnPaint() override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
+    void OnCaptureChanged(CWnd* newCapture) override;
+    void OnVScroll(UINT code, UINT pos, CWnd* scrollBar) override;
+    void OnTimer(UINT_PTR id) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // Brings the model's geometry (header bottom, rows-area height, line
+    // height) up to date with the window.
+    void SyncGeometry();
+    // The row drawing into the row buffer.
+    void BuildRowImage(int row, int width);
+    void DrawCells(CDC& dc, const CKestrumListEntry& entry, int top, int rowWidth, int current);
+    CRect DropBandRect() const;
+    void SetDropPosition(int position);
+    void ClickRoutine(int left, CPoint point);
+    void EndDrag();
+
+    int m_nDragSource = -1;
+    int m_nDropPosition = -1;
+    int m_bDragMoved = 0;
+    CPoint m_ptDragStart;
+    // The last mouse point seen (client coordinates): the drag follows it.
+    CPoint m_ptLastMouse;
+    UINT_PTR m_nDragTimer = 0;
+    HCURSOR m_hDividerCursor = 0;
+    UINT_PTR m_nSmoothTimer = 0;
+    int m_nResizedColumn = -1;
+    CSize m_sizeRowBuffer;
+    CBitmap m_bmpRowBackground;
+    CBitmap m_bmpRowBuffer;
+    CBitmap m_bmpHeader;
+    CRect m_rcHeader;
+    std::unique_ptr<CScrollBar> m_pScrollBar;
+    QImage m_checkImages;
+};

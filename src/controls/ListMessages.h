@@ -1,0 +1,14 @@
+#pragma once
+// Messages between the lists, the sidebars and the windows that scroll them.
+#include <cstdint>
+
+// Sent to the window under the mouse by a sidebar that got the wheel (same
+// wParam and lParam, lParam the screen point); non-zero: it scrolled itself.
+inline constexpr uint32_t WM_FORWARD_MOUSEWHEEL = 0x6B2;
+// Non-zero: the window scrolls itself and takes the wheel.
+inline constexpr uint32_t WM_QUERY_AUTOSCROLL = 0x6B3;
+
+// Help requests of the class library's help support: F1 on a window
+// (answer 1 when help was shown) and the help hit test (the context id).
+inline constexpr uint32_t WM_COMMANDHELP = 0x0365;
+inline constexpr uint32_t WM_HELPHITTEST = 0x0366;

@@ -1,0 +1,252 @@
+// The send manager against a real loopback server: sends with their
+// envelopes, failure reports, the shut-down Yes and No paths and an abort
+// that wakes a send blocked on a silent server.
+#include "FakeEmailFrame.h"
+#include "LoopbackSmtp.h"
+#include "TestSupport.h"
+
+#include "alerts/EmailMan.h"
+#include "alerts/EmailThread.h"
+#include "alerts/EmailViewMan.h"
+#include "alerts/WaitForThreadDlg.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+} // namespace
+
+class EmailManTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new LoopbackSmtp;
+        started = server->Start({"plain"});
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(started) << server->Error().toStdString();
+        server->ClearLog();
+        account.m_server = "127.0.0.1";
+        account.m_port = server->Port("plain");
+        account.m_securityType = 0;
+        account.m_email = "alice@example.com";
+        account.m_password = "s3cret";
+        account.m_senderName = "Bench 4";
+    }
+    void TearDown() override
+    {
+        if (man.GetPendingCount() != 0) {
+            man.SetClosing();
+            man.AbortAll();
+        }
+    }
+    // A ready job (as the test e-mail builds it) for StartSend with the check skipped.
+    CEmailThread* ReadyJob(const QString& body = "Gel done")
+    {
+        auto* j = new CEmailThread;
+        j->LoadSettings(account, "Kestrum Notification");
+        j->AddEmailRecipient("bob@example.com");
+        j->m_body = body;
+        man.AddPending(1);
+        return j;
+    }
+
+    static inline LoopbackSmtp* server = nullptr;
+    static inline bool started = false;
+    CSmtpHostInfo account;
+    FakeEmailFrame frame;
+    CEmailMan man{&frame, [this] { return account; }, [] { return QString("Lab alert"); }};
+};
+
+TEST_F(EmailManTest, QueuedJobIsSentWithEnvelopeAndBody)
+{
+    int view = 0;
+    CEmailViewMan* q = man.CreateViewMan(&view);
+    auto* job = new CEmailThread(42);
+    job->m_kind = 2;
+    job->AddEmailRecipient("alice@example.com"); // the account itself: To only
+    job->AddEmailRecipient("ALICE@example.com");
+    job->AddTextRecipient("5551234567@sms.example.net");
+    job->m_body = "Rinse the gel";
+    CMsTime latest;
+    q->AddEmail(job, CMsTime::Now(), &view, 42, latest);
+    ASSERT_TRUE(WaitUntil([&] { return man.GetPendingCount() == 0; }));
+
+    const QList<QJsonObject> mails = server->Entries(account.m_port);
+    ASSERT_EQ(mails.size(), 2); // authentication, message
+    EXPECT_EQ(mails[1].value("rcpt_tos").toArray().toVariantList(),
+              QVariantList({"alice@example.com", "ALICE@example.com", "5551234567@sms.example.net"}));
+    const QByteArray data = server->Messages(account.m_port).value(0);
+    EXPECT_TRUE(data.contains("\r\nFrom: Bench 4 <alice@example.com>\r\n"));
+    EXPECT_TRUE(data.contains("\r\nSubject: Lab alert\r\n"));
+    EXPECT_TRUE(data.contains("\r\n\r\nCount down finished:\r\n\r\nRinse the gel\r\n"));
+    EXPECT_FALSE(data.contains("Bcc"));
+    EXPECT_TRUE(frame.Messages().isEmpty());
+    EXPECT_GE(frame.queueChanged, 2);
+}
+
+TEST_F(EmailManTest, FailuresAreReportedWithTheirTexts)
+{
+    EXPECT_EQ(FormatFailurePrefix(1, 1), "Your Kestrum notification email and text messages could not be sent because");
+    EXPECT_EQ(FormatFailurePrefix(1, 0), "Your Kestrum notification email message could not be sent because");
+    EXPECT_EQ(FormatFailurePrefix(0, 2), "Your Kestrum notification text messages could not be sent because");
+
+    auto* unresolvable = ReadyJob();
+    unresolvable->m_server = "no-such-host.invalid";
+    man.StartSend(unresolvable, true);
+    auto* wrongPassword = ReadyJob();
+    wrongPassword->m_password = "wrong";
+    man.StartSend(wrongPassword, true);
+    auto* refused = ReadyJob();
+    refused->m_port = LoopbackSmtp::FreePort();
+    man.StartSend(refused, true);
+    ASSERT_TRUE(WaitUntil([&] { return man.GetPendingCount() == 0; }));
+
+    const QStringList m = frame.Messages();
+    ASSERT_EQ(m.size(), 3);
+    const QString prefix = "Your Kestrum notification email message could not be sent because";
+    EXPECT_TRUE(m.contains(prefix + " a connection to the host \"no-such-host.invalid\" could not be made.\n\n"
+                                    "Make sure the host name is correct and that you are currently connected to the "
+                                    "Internet."));
+    EXPECT_TRUE(m.contains(prefix + " your login \"alice@example.com\" or password is incorrect."));
+    EXPECT_TRUE(m.contains(prefix + " an unknown error occurred.\n\nPlease verify your host name, port, email "
+                                    "address, and password, and ensure that your connection to the Internet was "
+                                    "not lost."));
+    EXPECT_EQ(frame.lastStyle, 48);
+}
+
+TEST_F(EmailManTest, IncompleteAccountDropsReleasedJob)
+{
+    account.m_password.clear();
+    int view = 0;
+    CEmailViewMan* q = man.CreateViewMan(&view);
+    CMsTime latest;
+    auto* job = new CEmailThread(1);
+    job->AddEmailRecipient("bob@example.com");
+    q->AddEmail(job, CMsTime::Now(), &view, 1, latest);
+    EXPECT_EQ(man.GetPendingCount(), 0);
+    EXPECT_EQ(man.RunningThreadCount(), 0);
+}
+
+TEST_F(EmailManTest, ShutDownYesSendsEverythingBehindTheWaitDialog)
+{
+    int view = 0;
+    CEmailViewMan* q = man.CreateViewMan(&view);
+    q->m_held = 1;
+    CMsTime latest;
+    for (int w = 1; w <= 5; ++w) {
+        auto* job = new CEmailThread(w);
+        job->AddEmailRecipient(QString("r%1@example.com").arg(w));
+        job->m_body = QString("job %1").arg(w);
+        q->AddEmail(job, CMsTime::Now(), &view, w, latest);
+    }
+    ASSERT_EQ(man.GetPendingCount(), 5);
+
+    man.SetClosing();
+    const int posted = frame.queueChanged;
+    man.ResetGate();
+    for (CEmailViewMan* each : man.ViewMans())
+        each->SendAll(); // no rate limit
+    man.WaitForThreads();
+    EXPECT_EQ(frame.waitTotal, 5);
+    EXPECT_EQ(man.RunningThreadCount(), 0);
+    EXPECT_EQ(man.GetPendingCount(), 0);
+    EXPECT_EQ(server->Messages(account.m_port).size(), 5);
+    EXPECT_EQ(frame.queueChanged, posted); // nothing posted while closing
+    EXPECT_TRUE(man.ViewMans().empty());
+}
+
+TEST_F(EmailManTest, ShutDownNoDropsEverythingAndNothingReports)
+{
+    int view = 0;
+    CEmailViewMan* q = man.CreateViewMan(&view);
+    q->m_held = 1;
+    CMsTime latest;
+    auto* waiting = new CEmailThread(9);
+    waiting->AddEmailRecipient("bob@example.com");
+    q->AddEmail(waiting, CMsTime::Now(), &view, 9, latest);
+    man.ResetGate(); // the started sends stop at the gate
+    for (int i = 0; i < 3; ++i)
+        man.StartSend(ReadyJob(), true);
+    ASSERT_EQ(man.GetPendingCount(), 4);
+
+    man.SetClosing();
+    const int posted = frame.queueChanged;
+    man.DeleteAllViewMans();
+    man.AbortAll();
+    EXPECT_EQ(man.GetPendingCount(), 0);
+    EXPECT_EQ(man.RunningThreadCount(), 0);
+    EXPECT_EQ(frame.queueChanged, posted);
+    EXPECT_TRUE(frame.Messages().isEmpty());
+    EXPECT_TRUE(server->Messages(account.m_port).isEmpty());
+}
+
+TEST_F(EmailManTest, AbortWakesASendWaitingOnTheServer)
+{
+    QTcpServer silent; // accepts connections, never greets
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    auto* job = ReadyJob();
+    job->m_port = silent.serverPort();
+    man.StartSend(job, true);
+    QTest::qWait(200);
+    ASSERT_EQ(man.RunningThreadCount(), 1);
+    QElapsedTimer t;
+    t.start();
+    man.SetClosing();
+    man.AbortAll();
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_EQ(man.RunningThreadCount(), 0);
+    EXPECT_TRUE(frame.Messages().isEmpty());
+}
+
+TEST(EmailThreadProc, WithoutJobReturnsAtOnce)
+{
+    EXPECT_EQ(CEmailMan::EmailThreadProc(nullptr, nullptr), 1);
+}
+
+TEST(WaitForThreadDlg, CountsFinishedAndClosesOrCancels)
+{
+    int running = 5;
+    CWaitForThreadDlg dlg(5, [&] { return running; });
+    QStringList shown;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!shown.contains(dlg.ProgressText()))
+            shown << dlg.ProgressText();
+        if (running > 0 && dlg.ProgressText() == QString("%1/5").arg(5 - running))
+            --running;
+    });
+    tick.start(20);
+    EXPECT_EQ(dlg.exec(), int(QDialog::Accepted));
+    EXPECT_EQ(dlg.ProgressText(), "5/5");
+    EXPECT_TRUE(shown.contains("2/5"));
+
+    CWaitForThreadDlg stuck(3, [] { return 3; });
+    QTimer::singleShot(100, [&] { QTest::mouseClick(stuck.findChild<QPushButton*>("cancelSending"), Qt::LeftButton); });
+    EXPECT_EQ(stuck.exec(), int(CWaitForThreadDlg::CancelSending));
+    EXPECT_EQ(stuck.ProgressText(), "0/3");
+}

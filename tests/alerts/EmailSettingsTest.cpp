@@ -1,0 +1,123 @@
+// The SMTP account in the profile: defaults, round trip with the protected
+// password, the stored forms that are refused, and the change broadcast.
+#include "TestSupport.h"
+
+#include "alerts/SmtpHostInfo.h"
+#include "foundation/HubMessages.h"
+#include "platform/Profile.h"
+#include "platform/Wnd.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSection = "SMTP Host Info";
+
+class SettingsWatcher : public CWnd {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_EMAIL_SETTINGS_CHANGED) {
+            ++calls;
+            emailWhenCalled = Profile::GetString(kSection, "Email");
+        }
+        return CWnd::WindowProc(msg, wParam, lParam);
+    }
+    int calls = 0;
+    QString emailWhenCalled;
+};
+
+} // namespace
+
+class EmailSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { Profile::RemoveSection(kSection); }
+    QStringList shown;
+    std::unique_ptr<CEmailSettings> Fresh()
+    {
+        auto s = std::make_unique<CEmailSettings>();
+        s->m_showMessage = [this](const QString& t) { shown << t; };
+        s->Load();
+        return s;
+    }
+};
+
+TEST_F(EmailSettingsTest, FirstStartDefaultsAreIncomplete)
+{
+    const CSmtpHostInfo& i = Fresh()->m_info;
+    EXPECT_EQ(i.m_server, "smtp.gmail.com");
+    EXPECT_EQ(i.m_port, 587);
+    EXPECT_EQ(i.m_securityType, 1);
+    EXPECT_TRUE(i.m_email.isEmpty() && i.m_password.isEmpty() && i.m_senderName.isEmpty());
+    EXPECT_EQ(i.m_disable, 0);
+    EXPECT_FALSE(i.IsComplete());
+}
+
+TEST_F(EmailSettingsTest, RoundTripKeepsThePasswordProtected)
+{
+    auto s = Fresh();
+    s->m_info = {"mail.example.org", 465, 0, "lab@example.org", "Pässwort 1", "Bench", 1, ""};
+    s->Save();
+    Profile::Flush();
+    QFile f(Profile::FilePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray stored = f.readAll();
+    EXPECT_FALSE(stored.contains("Pässwort") || stored.contains("P\\xe4sswort") || stored.contains("sswort"));
+
+    const CSmtpHostInfo i = Fresh()->m_info;
+    EXPECT_EQ(i.m_server, "mail.example.org");
+    EXPECT_EQ(i.m_port, 465);
+    EXPECT_EQ(i.m_securityType, 0); // 0 stands as read
+    EXPECT_EQ(i.m_password, "Pässwort 1");
+    EXPECT_EQ(i.m_disable, 1);
+    EXPECT_TRUE(i.IsComplete());
+    EXPECT_TRUE(shown.isEmpty());
+
+    s->m_info.m_password.clear(); // an empty password is stored like any other
+    s->Save();
+    EXPECT_EQ(Fresh()->m_info.m_password, "");
+}
+
+TEST_F(EmailSettingsTest, StoredFormsThatAreRefused)
+{
+    auto s = Fresh();
+    s->m_info = {"mail.example.org", 587, 1, "lab@example.org", "secret", "", 0, ""};
+    s->Save();
+
+    Profile::WriteInt(kSection, "SecurityType", 7);
+    Profile::WriteInt(kSection, "Port", 0);
+    CSmtpHostInfo i = Fresh()->m_info;
+    EXPECT_EQ(i.m_securityType, 1);
+    EXPECT_FALSE(i.IsComplete()); // port 0
+
+    // Another entropy text: the password comes back empty, nothing shown.
+    Profile::WriteString(kSection, "ProtectionEntropy", "another text");
+    EXPECT_EQ(Fresh()->m_info.m_password, "");
+    Profile::Remove(kSection, "ProtectionEntropy");
+    EXPECT_EQ(Fresh()->m_info.m_password, "secret");
+
+    Profile::WriteString(kSection, "ServerInfo", "secret"); // not binary: ignored
+    EXPECT_EQ(Fresh()->m_info.m_password, "");
+    EXPECT_TRUE(shown.isEmpty());
+
+    EXPECT_EQ(CEmailSettings::MakeEntropy("abc"), QByteArray("\x03\x01" "c"));
+}
+
+TEST_F(EmailSettingsTest, SetHostInfoBroadcastsOnceBeforeWriting)
+{
+    auto s = Fresh();
+    SettingsWatcher w;
+    ASSERT_TRUE(w.Create("watcher", 0, CRect(0, 0, 10, 10), nullptr));
+    s->Hub().Subscribe(&w, 0);
+    CSmtpHostInfo changed = s->m_info;
+    changed.m_email = "new@example.org";
+    s->SetHostInfo(changed);
+    EXPECT_EQ(w.calls, 1);
+    EXPECT_EQ(w.emailWhenCalled, "");
+    EXPECT_EQ(Profile::GetString(kSection, "Email"), "new@example.org");
+    s->Hub().Unsubscribe(&w, 0);
+    s->SetHostInfo(changed);
+    EXPECT_EQ(w.calls, 1);
+    w.DestroyWindow();
+}

@@ -1,0 +1,304 @@
+// The SMTP client against real loopback servers: plain, STARTTLS and TLS
+// from the start, the four authentication methods, certificate checks, the
+// message text and the reply reading.
+#include "LoopbackSmtp.h"
+#include "TestSupport.h"
+
+#include "alerts/Smtp.h"
+
+#include <QJsonArray>
+#include <QLoggingCategory>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QStringList kModes{"plain", "plainonly", "cram", "digest", "digestnr", "noauth",
+                         "starttls", "tls", "scripted", "reject530", "dropatrcpt"};
+
+int CodeOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const ECSmtp& e) {
+        return e.GetErrorCode();
+    }
+    return 0;
+}
+
+} // namespace
+
+class SmtpTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new LoopbackSmtp;
+        started = server->Start(kModes);
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(started) << server->Error().toStdString();
+        server->ClearLog();
+    }
+
+    static std::unique_ptr<CSmtp> Client(const QString& mode, int security, const std::string& host = "127.0.0.1",
+                                         const std::string& password = "s3cret")
+    {
+        auto c = std::make_unique<CSmtp>();
+        c->SetServer(host);
+        c->SetPort(server->Port(mode));
+        c->SetSecurity(security);
+        c->SetLogin("alice@example.com");
+        c->SetPassword(password);
+        c->SetSenderAddress("alice@example.com");
+        c->SetSubject("Kestrum Notification");
+        c->AddPrimaryRecipient("alice@example.com");
+        c->AddBodyLine("Count down finished:\r\n\r\nRinse the gel");
+        return c;
+    }
+
+    static inline LoopbackSmtp* server = nullptr;
+    static inline bool started = false;
+};
+
+TEST_F(SmtpTest, DeliversWithEachSecurityAndMethod)
+{
+    struct Case {
+        QString mode;
+        int security;
+        std::string host;
+        QString method; // empty: no authentication
+        bool tls;
+    };
+    const Case cases[] = {
+        {"plain", 0, "127.0.0.1", "LOGIN", false},      // LOGIN wins over PLAIN
+        {"plainonly", 0, "127.0.0.1", "PLAIN", false},
+        {"cram", 0, "127.0.0.1", "CRAM-MD5", false},
+        {"digest", 0, "127.0.0.1", "DIGEST-MD5", false},
+        {"digestnr", 0, "localhost", "DIGEST-MD5", false},
+        {"noauth", 0, "127.0.0.1", "", false},          // no AUTH offered: sent without
+        {"starttls", 1, "localhost", "LOGIN", true},    // AUTH offered only after STARTTLS
+        {"tls", 2, "127.0.0.1", "LOGIN", true},         // certificate checked against the IP
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode.toStdString());
+        auto client = Client(c.mode, c.security, c.host);
+        client->SetCaFile(server->CaFile().toStdString());
+        EXPECT_EQ(CodeOf([&] { client->DeliverMessage(); }), 0);
+        client.reset();
+
+        const quint16 port = server->Port(c.mode);
+        QList<QJsonObject> auths, mails;
+        for (const QJsonObject& o : server->Entries(port))
+            (o.contains("auth") ? auths : mails) << o;
+        ASSERT_EQ(mails.size(), 1);
+        EXPECT_EQ(mails[0].value("tls").toBool(), c.tls);
+        if (c.method.isEmpty()) {
+            EXPECT_TRUE(auths.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(auths.size(), 1);
+        EXPECT_EQ(auths[0].value("auth").toString(), c.method);
+        EXPECT_TRUE(auths[0].value("ok").toBool());
+        if (c.method == "DIGEST-MD5") {
+            const QJsonObject f = auths[0].value("fields").toObject();
+            EXPECT_EQ(f.value("digest-uri").toString(), "smtp/127.0.0.1");
+            EXPECT_EQ(f.contains("realm"), c.mode == "digest");
+            EXPECT_EQ(f.value("cnonce").toString().size(), 32); // random, not the clock
+        }
+    }
+}
+
+TEST_F(SmtpTest, RejectedCredentialsGiveTheirCodes)
+{
+    EXPECT_EQ(CodeOf([&] { Client("plain", 0, "127.0.0.1", "wrong")->DeliverMessage(); }), 406);
+    EXPECT_EQ(CodeOf([&] { Client("cram", 0, "127.0.0.1", "wrong")->DeliverMessage(); }), 406);
+    EXPECT_EQ(CodeOf([&] { Client("digest", 0, "127.0.0.1", "wrong")->DeliverMessage(); }), 306);
+    EXPECT_EQ(CodeOf([&] { Client("plainonly", 0, "127.0.0.1", "wrong")->DeliverMessage(); }), 302);
+    EXPECT_EQ(CodeOf([&] { Client("plain", 0, "127.0.0.1", "")->DeliverMessage(); }), 205);
+    EXPECT_TRUE(server->Messages(server->Port("plain")).isEmpty());
+}
+
+TEST_F(SmtpTest, StartTlsNotOfferedFailsBeforeCredentials)
+{
+    auto client = Client("plain", 1);
+    client->SetLogin("carol@example.com");
+    EXPECT_EQ(CodeOf([&] { client->DeliverMessage(); }), 416);
+    for (const QJsonObject& o : server->Entries())
+        EXPECT_FALSE(o.contains("auth")) << "credentials reached the server";
+}
+
+TEST_F(SmtpTest, UntrustedCertificateIsRefused)
+{
+    struct Case {
+        QString mode;
+        int security;
+        std::string host;
+        QString caFile;
+    };
+    const Case cases[] = {
+        {"starttls", 1, "localhost", {}},                    // system store only
+        {"starttls", 1, "localhost", server->OtherCaFile()}, // another self-signed CA
+        {"tls", 2, "127.0.0.1", {}},
+    };
+    for (const Case& c : cases) {
+        auto client = Client(c.mode, c.security, c.host);
+        client->SetCaFile(c.caFile.toStdString());
+        EXPECT_EQ(CodeOf([&] { client->DeliverMessage(); }), 414) << c.mode.toStdString();
+    }
+    for (const QJsonObject& o : server->Entries())
+        EXPECT_FALSE(o.contains("auth"));
+    EXPECT_TRUE(server->Messages(server->Port("starttls")).isEmpty());
+}
+
+TEST_F(SmtpTest, ExactMessageTextAndEnvelope)
+{
+    TestSupport::ScopedClock clock({1781272441, 250}); // Fri, 12 Jun 2026 13:54:01 UTC
+    auto c = std::make_unique<CSmtp>();
+    c->SetServer("127.0.0.1");
+    c->SetPort(server->Port("noauth"));
+    c->SetSenderAddress("lab@example.com");
+    c->SetSubject("");
+    c->AddPrimaryRecipient("lab@example.com");
+    for (const char* bcc : {"a@example.com", "b@example.org", "5551234567@sms.example.net"})
+        c->AddBlindRecipient(bcc);
+    c->AddBodyLine("Alarm finished:\r\n\r\n.hidden\nline two");
+    c->DeliverMessage();
+    c.reset();
+
+    const QList<QJsonObject> e = server->Entries(server->Port("noauth"));
+    ASSERT_EQ(e.size(), 1);
+    EXPECT_EQ(e[0].value("rcpt_tos").toArray().toVariantList(),
+              QVariantList({"lab@example.com", "a@example.com", "b@example.org", "5551234567@sms.example.net"}));
+    const QByteArray expected = "Date: Fri, 12 Jun 2026 13:54:01 +0000\r\n"
+                                "From:  <lab@example.com>\r\n"
+                                "X-Priority: 3 (Normal)\r\n"
+                                "To: <lab@example.com>\r\n"
+                                "Subject:  \r\n"
+                                "MIME-Version: 1.0\r\n"
+                                "Content-type: text/plain; charset=\"US-ASCII\"\r\n"
+                                "Content-Transfer-Encoding: 7bit\r\n"
+                                "\r\n"
+                                "Alarm finished:\r\n"
+                                "\r\n"
+                                ".hidden\r\n"
+                                "line two\r\n"
+                                "\r\n";
+    EXPECT_EQ(server->Messages(server->Port("noauth")).value(0).toStdString(), expected.toStdString());
+}
+
+TEST_F(SmtpTest, NonAsciiGoesAsUtf8QuotedPrintable)
+{
+    auto c = Client("noauth", 0);
+    c->SetSenderName("Labor Müller");
+    c->SetSubject("Brutschrank 37 °C");
+    c->AddBodyLine(std::string(75, 'x') + ".5 °C");
+    c->DeliverMessage();
+    c.reset();
+    const QByteArray m = server->Messages(server->Port("noauth")).value(0);
+    EXPECT_TRUE(m.contains("\r\nFrom: =?UTF-8?B?TGFib3IgTcO8bGxlcg==?= <alice@example.com>\r\n")) << m.toStdString();
+    EXPECT_TRUE(m.contains("\r\nSubject: =?UTF-8?B?QnJ1dHNjaHJhbmsgMzcgwrBD?=\r\n"));
+    EXPECT_TRUE(m.contains("charset=\"UTF-8\"\r\nContent-Transfer-Encoding: quoted-printable\r\n"));
+    // The soft break puts a dot at the start of a line: it must survive.
+    EXPECT_TRUE(m.contains("=\r\n.5 =C2=B0C\r\n")) << m.toStdString();
+    for (const QByteArray& line : m.split('\n'))
+        EXPECT_LE(line.size(), 77);
+}
+
+TEST_F(SmtpTest, HeaderInjectionIsRefused)
+{
+    CSmtp c;
+    for (const char* bad : {"", "nobody", "a@b.c\r\nRCPT TO:<evil@x.y>", "a@b.c\nBcc: evil@x.y", "<a@b.c>",
+                            "a b@c.d", "a@b.c>", "a@b\tc"})
+        EXPECT_EQ(CodeOf([&] { c.AddPrimaryRecipient(bad); }), 209) << bad;
+    EXPECT_EQ(CodeOf([&] { c.AddBlindRecipient(std::string("a@b\0c", 5)); }), 209);
+
+    auto client = Client("noauth", 0);
+    client->SetSubject("Hi\r\nBcc: evil@example.com");
+    client->SetSenderName("Lab\r\nX-Evil: 1");
+    client->DeliverMessage();
+    client.reset();
+    const QByteArray m = server->Messages(server->Port("noauth")).value(0);
+    EXPECT_TRUE(m.contains("\r\nSubject: HiBcc: evil@example.com\r\n"));
+    EXPECT_TRUE(m.contains("\r\nFrom: LabX-Evil: 1 <alice@example.com>\r\n"));
+
+    auto sender = Client("noauth", 0);
+    sender->SetSenderAddress("alice@example.com>\r\nRCPT TO:<evil@x.y");
+    EXPECT_EQ(CodeOf([&] { sender->DeliverMessage(); }), 201);
+}
+
+TEST_F(SmtpTest, RepliesSplitAcrossReadsAndBareCodes)
+{
+    auto c = Client("scripted", 0);
+    c->AddBlindRecipient("b@example.com");
+    EXPECT_EQ(CodeOf([&] { c->DeliverMessage(); }), 0); // "250" alone, "251" for RCPT
+    EXPECT_TRUE(c->LastReply() == "250-queued\r\n250 as 1\r\n");
+    c.reset(); // QUIT from the destructor
+    const QList<QJsonObject> e = server->WaitForEntries(server->Port("scripted"), 2);
+    ASSERT_EQ(e.size(), 2);
+    EXPECT_TRUE(QByteArray::fromBase64(e[0].value("data").toString().toLatin1()).endsWith("\r\n\r\n.\r\n"));
+    EXPECT_EQ(e[1].value("commands").toArray().toVariantList(),
+              QVariantList({"EHLO", "MAIL", "RCPT", "RCPT", "DATA", "QUIT"}));
+}
+
+TEST_F(SmtpTest, DotStuffingOnTheWire)
+{
+    auto c = Client("scripted", 0);
+    c->AddBodyLine(".\r\n..x");
+    c->DeliverMessage();
+    const QByteArray data = QByteArray::fromBase64(server->Entries(server->Port("scripted"))[0]
+                                                       .value("data").toString().toLatin1());
+    EXPECT_TRUE(data.endsWith("Rinse the gel\r\n..\r\n...x\r\n\r\n.\r\n")) << data.toStdString();
+}
+
+TEST_F(SmtpTest, Reply530DuringOpeningClosesWithoutQuit)
+{
+    EXPECT_EQ(CodeOf([&] { Client("reject530", 0)->DeliverMessage(); }), 301);
+    const QList<QJsonObject> e = server->WaitForEntries(server->Port("reject530"), 1);
+    ASSERT_EQ(e.size(), 1);
+    EXPECT_EQ(e[0].value("commands").toArray().toVariantList(), QVariantList({"EHLO"}));
+}
+
+TEST_F(SmtpTest, FailedGoodbyeKeepsTheFirstError)
+{
+    // RCPT refused, then the server hangs up: QUIT fails too, the RCPT error stands.
+    EXPECT_EQ(CodeOf([&] { Client("dropatrcpt", 0)->DeliverMessage(); }), 309);
+}
+
+TEST_F(SmtpTest, ConnectionFailures)
+{
+    EXPECT_EQ(CodeOf([&] { Client("plain", 0, "no-such-host.invalid")->DeliverMessage(); }), 105);
+    auto refused = Client("plain", 0);
+    refused->SetPort(LoopbackSmtp::FreePort());
+    const int code = CodeOf([&] { refused->DeliverMessage(); });
+    EXPECT_TRUE(code == 104 || code == 109) << code;
+}
+
+TEST_F(SmtpTest, TraceRedactsAuthentication)
+{
+    static QStringList lines;
+    lines.clear();
+    QLoggingCategory::setFilterRules("kestrum.smtp.debug=true");
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& ctx, const QString& msg) {
+        if (QByteArray(ctx.category) == "kestrum.smtp")
+            lines << msg;
+    });
+    for (const char* mode : {"plain", "plainonly", "cram"})
+        Client(mode, 0)->DeliverMessage();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules("kestrum.smtp.debug=false");
+
+    const QString all = lines.join('\n');
+    EXPECT_TRUE(all.contains("MAIL FROM:<alice@example.com>"));
+    EXPECT_TRUE(all.contains("AUTH LOGIN"));
+    for (const char* secret : {"s3cret", "czNjcmV0", /* base64 of the password */
+                               "YWxpY2VAZXhhbXBsZS5jb20", /* base64 of the login */
+                               "AGFsaWNlQGV4YW1wbGUuY29tAHMzY3JldA==" /* PLAIN */})
+        EXPECT_FALSE(all.contains(secret)) << secret;
+}

@@ -1,0 +1,40 @@
+// Reads arbitrary bytes as a gateway file and as a notifier file; whatever
+// loads must give usable gateways and notifiers that write and read back.
+// links: alerts foundation
+#include "alerts/Gateways.h"
+#include "alerts/Notifier.h"
+#include "alerts/NotifierFile.h"
+#include "foundation/ControlFile.h"
+#include "foundation/ModeFile.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    {
+        CMemoryFile file(bytes);
+        QList<CGatewayData> gateways;
+        if (LoadGatewaysFrom(file, gateways) == 0)
+            for (const CGatewayData& g : gateways) {
+                const QString address = FormatGatewayAddress(g.m_template, "555-1234");
+                if (!address.contains("5551234") || !address.contains('@') || address.contains("%s"))
+                    __builtin_trap();
+            }
+    }
+    {
+        CMemoryFile file(bytes);
+        CNotifierList list;
+        if (ReadNotifiersFrom(file, list) == NotifierFileOk) {
+            CControlFile again;
+            WriteNotifierGroups(list, again);
+            CNotifierList back;
+            if (ReadNotifierGroups(back, again) != 0 || back.size() != list.size())
+                __builtin_trap();
+            qDeleteAll(back);
+        }
+        qDeleteAll(list);
+    }
+    return 0;
+}
