@@ -1,0 +1,43 @@
+#pragma once
+// The application looks of the frame (the class library's visual managers)
+// as flat colour palettes. The ribbon, the tab area, the panes and the status
+// bar take their colours from the palette of the look in force.
+//
+//   215 Blue, 216 Black, 217 Silver, 218 Aqua, 219 Windows 7; every other
+//   value (the older managers 205-210 and unknown ones) gets the Blue palette.
+#include <QColor>
+#include <QString>
+
+struct FrameLook {
+    int id = 215;
+    QString name;
+    QColor accent;        // the application button, the active-tab marker, focus
+    QColor tabRow;        // the row of category tabs
+    QColor tabText;       // inactive category names
+    QColor tabActive;     // the active category tab, joined to the panel area
+    QColor tabActiveText;
+    QColor panel;         // the panel area of the ribbon
+    QColor panelText;
+    QColor caption;       // panel captions
+    QColor hover;
+    QColor pressed;
+    QColor checked;
+    QColor border;
+    QColor workspace;     // behind the documents
+    QColor paneCaption;   // docking pane title bars
+    QColor paneCaptionText;
+    QColor statusBar;
+    QColor statusText;
+
+    static FrameLook ForLook(int look);
+    // Styles for the frame's widgets, by object name (see Frame.cpp, Ribbon.cpp).
+    QString StyleSheet() const;
+};
+
+enum : unsigned {
+    ID_VIEW_APPLOOK_OFF_2007_BLUE = 215,
+    ID_VIEW_APPLOOK_OFF_2007_BLACK = 216,
+    ID_VIEW_APPLOOK_OFF_2007_SILVER = 217,
+    ID_VIEW_APPLOOK_OFF_2007_AQUA = 218,
+    ID_VIEW_APPLOOK_WINDOWS_7 = 219,
+};

@@ -1,0 +1,561 @@
+// The main frame with real windows: routing from ribbon and keys, tabs of
+// documents, a scroll view moving its children, docking layout in the
+// profile, print preview of a two-page document, context help.
+#include "platform/App.h"
+#include "platform/Doc.h"
+#include "platform/Frame.h"
+#include "platform/FrameStatusBar.h"
+#include "platform/HelpTopics.h"
+#include "platform/KnownFolders.h"
+#include "platform/Print.h"
+#include "platform/Profile.h"
+#include "platform/Ribbon.h"
+#include "platform/UiServices.h"
+#include "platform/DocView.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+enum : unsigned { kViewCmd = 40001, kFrameCmd = 40002, kDisabledCmd = 40003, kAppCmd = 40004 };
+const char* const kStrings = "\nKestrum\nKestrum\nKestrum Files (*.kest)\n.kest\nKestrum.Document\nKestrum Document";
+
+std::vector<std::string> g_log;
+
+// A view of two printed pages: page 1 red, page 2 blue.
+class PagedView : public CScrollView {
+public:
+    int begun = 0, ended = 0;
+    PagedView()
+    {
+        MapCommand(kViewCmd, [] { g_log.push_back("view"); });
+        MapCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+        MapCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    }
+    void OnInitialUpdate() override { SetScrollSizes(CSize(1500, 1200), CSize(300, 200), CSize(10, 20)); }
+    void OnActivateView(bool activate, CView*, CView*) override
+    {
+        g_log.push_back(std::string(activate ? "on:" : "off:") + GetDocument()->GetTitle().toStdString());
+    }
+    void OnBeginPrinting(CDC*, CPrintInfo* info) override
+    {
+        ++begun;
+        info->SetMaxPage(2);
+    }
+    void OnPrint(CDC* dc, CPrintInfo* info) override
+    {
+        CBrush brush(info->m_nCurPage == 1 ? RGB(220, 0, 0) : RGB(0, 0, 220));
+        CRect r = info->m_rectDraw;
+        r.DeflateRect(r.Width() / 4, r.Height() / 4);
+        dc->FillRect(r, &brush);
+    }
+    void OnEndPrinting(CDC*, CPrintInfo*) override { ++ended; }
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_COMMANDHELP) {
+            GetParentFrame()->GetMDIFrame()->HtmlHelp(0x10007, HH_HELP_CONTEXT);
+            return 1;
+        }
+        if (msg == WM_HELPHITTEST) return GET_Y_LPARAM(lParam) < 100 ? 0x10008 : 0;
+        return CScrollView::WindowProc(msg, wParam, lParam);
+    }
+};
+
+class TestFrame : public CMDIFrameWnd {
+public:
+    TestFrame()
+    {
+        MapCommand(kViewCmd, [] { g_log.push_back("frame"); });
+        MapCommand(kFrameCmd, [] { g_log.push_back("frame"); });
+        MapCommand(kDisabledCmd, [] { g_log.push_back("disabled ran"); });
+        MapUpdate(kDisabledCmd, [](CCmdUI* ui) { ui->Enable(false); });
+    }
+};
+
+class TestApp : public CWinApp {
+public:
+    TestApp() : CWinApp("Kestrum") { MapCommand(kAppCmd, [] { g_log.push_back("app"); }); }
+};
+
+struct FrameFixture {
+    TestApp app;
+    TestFrame frame;
+    CDocTemplate* tmpl = nullptr;
+    FrameFixture()
+    {
+        g_log.clear();
+        SetMessageBoxHook([](const MessageBoxRequest&) { return IDNO; });
+        app.AddDocTemplate(std::make_unique<CDocTemplate>(kStrings, [] { return std::make_unique<CDocument>(); }));
+        tmpl = app.GetFirstDocTemplate();
+        frame.Create("Kestrum", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700));
+        frame.ConnectTemplate(tmpl, nullptr, [] { return std::make_unique<PagedView>(); });
+        frame.LoadAccelTable(CAcceleratorTable({{FVIRTKEY | FCONTROL, 'K', kViewCmd},
+                                                {FVIRTKEY | FCONTROL, 'J', kDisabledCmd},
+                                                {FVIRTKEY | FCONTROL, 'A', kDisabledCmd},
+                                                {FVIRTKEY, 0x70, ID_HELP},
+                                                {FVIRTKEY | FSHIFT, 0x70, ID_CONTEXT_HELP}}));
+        app.m_pMainWnd = &frame;
+        frame.show();
+        frame.activateWindow();
+    }
+    ~FrameFixture()
+    {
+        app.m_pMainWnd = nullptr;
+        SetMessageBoxHook(nullptr);
+    }
+    PagedView* ActiveView() const { return static_cast<PagedView*>(frame.GetActiveView()); }
+};
+
+} // namespace
+
+TEST(MainFrame, CommandsFromRibbonAndKeysFollowTheRoute)
+{
+    FrameFixture f;
+    RibbonDesc desc;
+    desc.categories = {{"Home",
+                        {{"Test",
+                          {Ribbon::LargeButton(kViewCmd, "View"), Ribbon::Button(kDisabledCmd, "Disabled"),
+                           Ribbon::Button(kAppCmd, "App"), Ribbon::Button(kFrameCmd, "Frame")}}}}};
+    CRibbonBar* ribbon = f.frame.CreateRibbon(desc);
+
+    // Without a document the view's command falls to the frame.
+    RouteCommand(&f.frame, kViewCmd);
+    ASSERT_NE(f.app.OpenDocumentFile(QString()), nullptr);
+    g_log.clear();
+    RouteCommand(&f.frame, kViewCmd);
+    EXPECT_EQ(g_log, std::vector<std::string>{"view"}); // the frame never sees it
+
+    f.frame.OnIdleUpdateCmdUI();
+    auto* disabled = qobject_cast<QToolButton*>(ribbon->FindByID(kDisabledCmd)->GetWidget());
+    EXPECT_FALSE(disabled->isEnabled());
+    QTest::mouseClick(qobject_cast<QToolButton*>(ribbon->FindByID(kAppCmd)->GetWidget()), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QToolButton*>(ribbon->FindByID(kFrameCmd)->GetWidget()), Qt::LeftButton);
+    EXPECT_FALSE(f.frame.SendMessage(WM_COMMAND, kDisabledCmd, 0)); // not sent even as a message
+
+    QWidget* view = f.ActiveView();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"view", "app", "frame", "view"}));
+
+    // A disabled accelerator leaves the key to the focused field.
+    auto* field = new QLineEdit(f.frame.GetActiveView());
+    field->show();
+    field->setFocus();
+    QTest::keyClicks(field, "ab");
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier); // disabled in the table: the field selects all
+    QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier); // in the table: the command, not the field's
+    EXPECT_EQ(field->selectedText(), "ab");
+    EXPECT_EQ(g_log.back(), "view");
+}
+
+TEST(MainFrame, DocumentsOpenInTabsWithTitlesAndActivation)
+{
+    FrameFixture f;
+    CDocument* one = f.app.OpenDocumentFile(QString());
+    CDocument* two = f.app.OpenDocumentFile(QString());
+    ASSERT_TRUE(one && two);
+    ASSERT_EQ(f.frame.GetChildFrames().size(), 2u);
+    EXPECT_EQ(f.frame.GetTabLabel(0), "Kestrum1");
+    EXPECT_EQ(f.frame.GetTabLabel(1), "Kestrum2");
+    EXPECT_EQ(f.frame.GetActiveDocument(), two);
+    EXPECT_EQ(f.frame.GetWindowText(), "Kestrum2 - Kestrum");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"on:Kestrum1", "off:Kestrum1", "on:Kestrum2"}));
+
+    one->SetModifiedFlag();
+    EXPECT_EQ(f.frame.GetTabLabel(0), "Kestrum1*");
+    auto* tabs = f.frame.findChild<QTabWidget*>("FrameTabs");
+    tabs->setCurrentIndex(0); // a click on the tab
+    EXPECT_EQ(f.frame.GetActiveDocument(), one);
+    EXPECT_EQ(f.frame.GetWindowText(), "Kestrum1* - Kestrum");
+
+    // The document menu lists the documents and activates the one picked.
+    f.frame.EnableWindowsDialog(131, "Kestrum Sheets...");
+    QMenu* menu = f.frame.DocumentMenu();
+    menu->popup(QPoint(0, 0));
+    ASSERT_EQ(menu->actions().size(), 4); // two documents, a separator, the dialog
+    EXPECT_EQ(menu->actions()[1]->text(), "Kestrum2");
+    EXPECT_EQ(menu->actions()[3]->text(), "Kestrum Sheets...");
+    menu->actions()[1]->trigger();
+    menu->close();
+    EXPECT_EQ(f.frame.GetActiveDocument(), two);
+    tabs->setCurrentIndex(0);
+
+    // Closing the modified document asks (the hook answers No) and removes its tab.
+    RouteCommand(&f.frame, ID_FILE_CLOSE);
+    EXPECT_EQ(f.tmpl->DocumentCount(), 1);
+    ASSERT_EQ(f.frame.GetChildFrames().size(), 1u);
+    EXPECT_EQ(f.frame.GetActiveDocument(), two);
+    EXPECT_EQ(f.frame.GetWindowText(), "Kestrum2 - Kestrum");
+    QTest::qWait(1); // deferred deletions
+}
+
+TEST(MainFrame, DroppedFilesOpenAsDocuments)
+{
+    FrameFixture f;
+    const QString path = TestSupport::ScratchDir() + "/dropped.kest";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    f.frame.DragAcceptFiles();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path), QUrl("https://example.org/x.kest")});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f.frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&f.frame, &drop);
+    ASSERT_EQ(f.tmpl->DocumentCount(), 1);
+    EXPECT_EQ(f.frame.GetTabLabel(0), "dropped.kest");
+}
+
+TEST(ScrollView, ChildrenMoveWithTheScrollPosition)
+{
+    FrameFixture f;
+    ASSERT_NE(f.app.OpenDocumentFile(QString()), nullptr);
+    PagedView* view = f.ActiveView();
+    view->MoveWindow(0, 0, 400, 300);
+    CWnd child;
+    ASSERT_TRUE(child.Create("", WS_CHILD | WS_VISIBLE, CRect(100, 500, 200, 560), view));
+    auto clientPos = [&] {
+        CRect r = child.GetWindowRect();
+        view->ScreenToClient(&r);
+        return r.TopLeft();
+    };
+    EXPECT_EQ(clientPos(), CPoint(100, 500));
+
+    QScrollBar* vbar = view->VerticalBar();
+    ASSERT_TRUE(vbar->isVisible());
+    vbar->triggerAction(QAbstractSlider::SliderSingleStepAdd); // a line: 20
+    EXPECT_EQ(view->GetScrollPosition(), CPoint(0, 20));
+    vbar->triggerAction(QAbstractSlider::SliderPageStepAdd); // a page: 200
+    EXPECT_EQ(view->GetScrollPosition(), CPoint(0, 220));
+    EXPECT_EQ(clientPos(), CPoint(100, 280));
+    view->OnScroll(ScrollCode(SB_LINEDOWN, 0xff), 0); // horizontal line: 10
+    EXPECT_EQ(clientPos(), CPoint(90, 280));
+    view->OnScroll(ScrollCode(0xff, SB_BOTTOM), 0);
+    const CPoint limit = view->GetScrollLimit();
+    EXPECT_EQ(view->GetScrollPosition().y, limit.y);
+    EXPECT_EQ(limit.y, 1200 - view->ChildContainer()->parentWidget()->height());
+    EXPECT_EQ(vbar->value(), limit.y);
+    view->ScrollToPosition(CPoint(-50, 99999)); // clamped
+    EXPECT_EQ(view->GetScrollPosition(), CPoint(0, limit.y));
+
+    // A canvas smaller than the window needs no scrolling and resets the position.
+    view->SetScrollSizes(CSize(100, 100));
+    EXPECT_EQ(view->GetScrollPosition(), CPoint(0, 0));
+    EXPECT_FALSE(vbar->isVisible());
+    view->ShowDisabledScrollBars(true);
+    EXPECT_TRUE(vbar->isVisible());
+    EXPECT_FALSE(vbar->isEnabled());
+    EXPECT_EQ(clientPos(), CPoint(100, 500));
+    child.DestroyWindow();
+}
+
+TEST(MainFrame, DockingLayoutIsRestoredFromTheProfile)
+{
+    Profile::RemoveSection("Workspace");
+    auto build = [](TestFrame& frame, CDockablePane& side, CDockablePane& bottom) {
+        frame.Create("Kestrum", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700));
+        ASSERT_TRUE(side.Create("Settings", &frame, CSize(250, 500), 367, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,
+                                Qt::LeftDockWidgetArea));
+        ASSERT_TRUE(bottom.Create("Lists", &frame, CSize(600, 180), 368, Qt::AllDockWidgetAreas,
+                                  Qt::BottomDockWidgetArea));
+        frame.show();
+    };
+    {
+        TestFrame frame;
+        CDockablePane side, bottom;
+        build(frame, side, bottom);
+        EXPECT_FALSE(frame.LoadDockingLayout()); // nothing saved yet
+        EXPECT_EQ(side.GetDockSide(), Qt::LeftDockWidgetArea);
+        EXPECT_TRUE(bottom.IsPaneVisible());
+        side.DockToSide(Qt::RightDockWidgetArea);
+        bottom.ShowPane(false);
+        frame.GetStatusBar()->hide();
+        frame.SaveDockingLayout();
+        EXPECT_TRUE(CMDIFrameWnd::HasSavedPlacement());
+    }
+    TestFrame frame;
+    CDockablePane side, bottom;
+    build(frame, side, bottom);
+    EXPECT_TRUE(frame.LoadDockingLayout());
+    EXPECT_EQ(side.GetDockSide(), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(side.IsPaneVisible());
+    EXPECT_FALSE(bottom.IsPaneVisible());
+    EXPECT_TRUE(frame.GetStatusBar()->isHidden());
+    CCmdUI ui(ID_VIEW_STATUS_BAR);
+    QueryCommandState(&frame, ui);
+    EXPECT_EQ(ui.Check().value_or(-1), 0);
+
+    // A damaged saved layout is refused and changes nothing.
+    Profile::WriteBinary("Workspace", "DockingLayout", QByteArray("\x01\x02garbage", 9));
+    EXPECT_FALSE(frame.LoadDockingLayout());
+    EXPECT_EQ(side.GetDockSide(), Qt::RightDockWidgetArea);
+}
+
+TEST(PrintPreview, TwoPagesShowInPlaceOfTheTabsAndCloseBack)
+{
+    FrameFixture f;
+    ASSERT_NE(f.app.OpenDocumentFile(QString()), nullptr);
+    PagedView* view = f.ActiveView();
+    auto* tabs = f.frame.findChild<QTabWidget*>("FrameTabs");
+
+    RouteCommand(&f.frame, ID_FILE_PRINT_PREVIEW);
+    CPreviewView* preview = f.frame.GetPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(tabs->isVisible());
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(view->begun, 1);
+    EXPECT_EQ(preview->GetPageCount(), 2u);
+    EXPECT_EQ(preview->GetCurrentPage(), 1u);
+
+    // Page 1 is red in the middle, page 2 blue; the corners stay white.
+    const QImage one = preview->RenderPage(1), two = preview->RenderPage(2);
+    const QPoint mid(one.width() / 2, one.height() / 2);
+    EXPECT_EQ(one.pixelColor(mid), QColor(220, 0, 0));
+    EXPECT_EQ(two.pixelColor(mid), QColor(0, 0, 220));
+    EXPECT_EQ(one.pixelColor(3, 3), QColor(Qt::white));
+
+    CCmdUI prev(AFX_ID_PREVIEW_PREV), next(AFX_ID_PREVIEW_NEXT);
+    QueryCommandState(&f.frame, prev);
+    EXPECT_FALSE(prev.IsEnabled());
+    QTest::mouseClick(preview->findChild<QToolButton*>(QString("PreviewButton%1").arg(AFX_ID_PREVIEW_NEXT)),
+                      Qt::LeftButton);
+    EXPECT_EQ(preview->GetCurrentPage(), 2u);
+    QueryCommandState(&f.frame, next);
+    EXPECT_FALSE(next.IsEnabled());
+    // The preview shows what the view prints for page 2.
+    const QImage shown = preview->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, (shown.height() + 40) / 2), QColor(0, 0, 220));
+
+    RouteCommand(&f.frame, AFX_ID_PREVIEW_CLOSE);
+    EXPECT_EQ(f.frame.GetPreview(), nullptr);
+    EXPECT_TRUE(tabs->isVisible());
+    EXPECT_EQ(view->ended, 1);
+    QTest::qWait(1);
+}
+
+TEST(Printing, APrintJobRunsEveryPageOfTheContract)
+{
+    FrameFixture f;
+    ASSERT_NE(f.app.OpenDocumentFile(QString()), nullptr);
+    PagedView* view = f.ActiveView();
+    const QString pdf = TestSupport::ScratchDir() + "/print.pdf";
+    QFile::remove(pdf);
+    QPrinter* printer = f.app.GetPrinter();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdf);
+    int dialogs = 0;
+    SetPrintDialogHook([&](QPrinter*, CPrintInfo*) { return ++dialogs > 1; }); // cancel the first
+    RouteCommand(&f.frame, ID_FILE_PRINT);
+    EXPECT_EQ(view->begun, 0);
+    RouteCommand(&f.frame, ID_FILE_PRINT);
+    SetPrintDialogHook(nullptr);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(view->begun, 1);
+    EXPECT_EQ(view->ended, 1);
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count("/Type /Page\n") + 0, 2);
+    printer->setOutputFileName(QString());
+}
+
+TEST(ContextHelp, F1AndShiftF1OpenTheTopicOfTheActiveWindow)
+{
+    const QString data = TestSupport::ScratchDir() + "/helpdata";
+    QDir().mkpath(data + "/help");
+    for (const char* page : {"10007.html", "10008.html", "index.html"}) {
+        QFile p(data + "/help/" + page);
+        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    }
+    KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, data);
+    QStringList opened;
+    HelpTopics::SetOpenerForTesting([&](const QUrl& url) {
+        opened << url.fileName();
+        return true;
+    });
+    {
+        FrameFixture f;
+        ASSERT_NE(f.app.OpenDocumentFile(QString()), nullptr);
+        PagedView* view = f.ActiveView();
+        view->SetFocus();
+        QTest::keyClick(view, Qt::Key_F1);
+        EXPECT_EQ(opened, QStringList{"10007.html"});
+
+        QTest::keyClick(view, Qt::Key_F1, Qt::ShiftModifier);
+        EXPECT_TRUE(f.frame.IsInContextHelpMode());
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(50, 50)); // the hit test answers above y 100
+        EXPECT_FALSE(f.frame.IsInContextHelpMode());
+        QTest::keyClick(view, Qt::Key_F1, Qt::ShiftModifier);
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(50, 150)); // falls back to the window's help
+        QTest::keyClick(view, Qt::Key_F1, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_FALSE(f.frame.IsInContextHelpMode());
+        EXPECT_EQ(opened, (QStringList{"10007.html", "10008.html", "10007.html"}));
+
+        // Without a window that has help of its own: the contents.
+        f.app.CloseAllDocuments();
+        RouteCommand(&f.frame, ID_HELP);
+        EXPECT_EQ(opened.last(), "index.html");
+    }
+    HelpTopics::SetOpenerForTesting(nullptr);
+    KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QString());
+}
+
+TEST(StatusBar, FixedAndStretchingPanes)
+{
+    CStatusBar bar;
+    bar.resize(800, 24);
+    bar.AddPane(120, "Active Window", CStatusBar::Part::Left);
+    bar.AddPane(122, "Number of Windows", CStatusBar::Part::Right);
+    bar.AddPane(121, "Time", CStatusBar::Part::Right, 0, Qt::AlignHCenter);
+    bar.SetPaneWidthText(121, "12/12/2000 23:00:00.0X");
+    EXPECT_TRUE(bar.SetPaneText(122, "3 Windows"));
+    EXPECT_FALSE(bar.SetPaneText(999, "none"));
+    const QRect clock = bar.PaneRect(121), count = bar.PaneRect(122), left = bar.PaneRect(120);
+    EXPECT_EQ(clock.right(), 799);
+    EXPECT_EQ(count.right() + 1, clock.left());
+    EXPECT_EQ(left.left(), 0);
+    EXPECT_EQ(left.right() + 1, count.left());
+    // The clock keeps its width whatever it shows; the left pane takes what is left.
+    bar.SetPaneText(121, "1");
+    EXPECT_EQ(bar.PaneRect(121), clock);
+    bar.resize(1000, 24);
+    EXPECT_EQ(bar.PaneRect(121).width(), clock.width());
+    EXPECT_EQ(bar.PaneRect(120).width(), left.width() + 200);
+    EXPECT_EQ(bar.GetPaneLabel(121), "Time");
+}
+
+namespace {
+
+// An application whose message filter swallows Ctrl+K before any window.
+class FilteringApp : public TestApp {
+public:
+    int seen = 0;
+    bool PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == WM_KEYDOWN && msg->wParam == 'K') {
+            ++seen;
+            return true;
+        }
+        return TestApp::PreTranslateMessage(msg);
+    }
+};
+
+// A frame that records the tray callback message.
+class TrayFrame : public TestFrame {
+public:
+    std::vector<LPARAM> trayClicks;
+    bool enabled = true;
+    TrayFrame() { MapUpdate(kFrameCmd, [this](CCmdUI* ui) { ui->Enable(enabled); }); }
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_USER + 0x2A8) {
+            trayClicks.push_back(lParam);
+            return 0;
+        }
+        return TestFrame::WindowProc(msg, wParam, lParam);
+    }
+};
+
+} // namespace
+
+TEST(Application, MessageFilterIdleUpdatesAndTrayHook)
+{
+    g_log.clear();
+    FilteringApp app;
+    app.AddDocTemplate(std::make_unique<CDocTemplate>(kStrings, [] { return std::make_unique<CDocument>(); }));
+    TrayFrame frame;
+    frame.Create("Kestrum", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 600));
+    frame.ConnectTemplate(app.GetFirstDocTemplate(), nullptr, [] { return std::make_unique<PagedView>(); });
+    frame.LoadAccelTable(CAcceleratorTable({{FVIRTKEY | FCONTROL, 'K', kViewCmd}}));
+    RibbonDesc desc;
+    desc.categories = {{"Home", {{"Test", {Ribbon::Button(kFrameCmd, "Frame")}}}}};
+    CRibbonBar* ribbon = frame.CreateRibbon(desc);
+    app.m_pMainWnd = &frame;
+    frame.show();
+    ASSERT_NE(app.OpenDocumentFile(QString()), nullptr);
+    g_log.clear();
+
+    // The application's filter sees the key first and keeps it from the accelerators.
+    QTest::keyClick(frame.GetActiveView(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(app.seen, 1);
+    EXPECT_TRUE(g_log.empty());
+
+    // At idle time the ribbon asks the route again.
+    auto* button = qobject_cast<QToolButton*>(ribbon->FindByID(kFrameCmd)->GetWidget());
+    EXPECT_TRUE(button->isEnabled());
+    auto runLoopUntilIdle = [] {
+        QEventLoop loop; // a real loop waits, and waiting is idle time
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    frame.enabled = false;
+    runLoopUntilIdle();
+    EXPECT_FALSE(button->isEnabled());
+    frame.enabled = true;
+    runLoopUntilIdle();
+    EXPECT_TRUE(button->isEnabled());
+
+    // Tray clicks come back as the frame's own message.
+    frame.AddTrayIcon(QIcon(), "Halvoren Kestrum", WM_USER + 0x2A8);
+    EXPECT_EQ(frame.GetTrayIcon().Tip(), "Halvoren Kestrum");
+    frame.GetTrayIcon().ClickForTesting(TrayIcon::kLeftButtonDoubleClick);
+    QTest::qWait(1);
+    EXPECT_EQ(frame.trayClicks, std::vector<LPARAM>{0x203});
+    app.m_pMainWnd = nullptr;
+}
+
+TEST(MainFrame, ClosingAsksForEachModifiedDocumentAndCancelKeepsEverything)
+{
+    FrameFixture f;
+    CDocument* one = f.app.OpenDocumentFile(QString());
+    CDocument* two = f.app.OpenDocumentFile(QString());
+    ASSERT_TRUE(one && two);
+    one->SetModifiedFlag();
+    two->SetModifiedFlag();
+    QStringList asked;
+    std::vector<int> answers = {IDNO, IDCANCEL};
+    SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        asked << r.text;
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    });
+    f.frame.SendMessage(WM_CLOSE);
+    EXPECT_EQ(asked, (QStringList{"Save changes to Kestrum1?", "Save changes to Kestrum2?"}));
+    EXPECT_TRUE(f.frame.IsWindow());
+    EXPECT_EQ(f.tmpl->DocumentCount(), 2);
+
+    asked.clear();
+    answers = {IDNO, IDNO};
+    f.app.m_pMainWnd = nullptr;
+    f.frame.SendMessage(WM_CLOSE);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_FALSE(f.frame.IsWindow());
+    EXPECT_EQ(f.tmpl->DocumentCount(), 0);
+    QTest::qWait(1);
+}
