@@ -3,6 +3,7 @@
 #include "platform/Doc.h"
 #include "platform/Frame.h"
 #include "platform/Print.h"
+#include "platform/PlatformControls.h"
 
 #include <QScrollBar>
 
@@ -106,17 +107,9 @@ int CScrollView::OnCreate(LPCREATESTRUCT cs)
         const bool vertical = bar == m_vbar;
         QObject::connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, vertical](int action) {
             if (m_syncing) return;
-            unsigned code = SB_ENDSCROLL;
-            switch (action) {
-            case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-            case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-            case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-            case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-            case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-            case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-            case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-            default: return;
-            }
+            const int actionCode = ScrollCodeFromSliderAction(action);
+            if (actionCode < 0) return;
+            const unsigned code = static_cast<unsigned>(actionCode);
             const unsigned pos = static_cast<unsigned>(bar->sliderPosition());
             OnScroll(vertical ? ScrollCode(0xff, code) : ScrollCode(code, 0xff), pos, true);
             // The bar shows what the view did, not what the bar computed.

@@ -629,25 +629,32 @@ void CScrollBar::Notify(UINT code, int pos)
                         HandleToLParam(GetSafeHwnd()));
 }
 
+int ScrollCodeFromSliderAction(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum: return SB_TOP;
+    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
+    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
+    default: return -1;
+    }
+}
+
 void CScrollBar::OnAction(int action)
 {
     if (m_applying) return;
-    UINT code = SB_ENDSCROLL;
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    case QAbstractSlider::SliderMove:
+    const int code = ScrollCodeFromSliderAction(action);
+    if (code < 0) return;
+    if (code == SB_THUMBTRACK) {
         // The thumb follows the mouse; the owner reads the track position.
         Notify(SB_THUMBTRACK, m_bar->sliderPosition());
         return;
-    default: return;
     }
     QPointer<CScrollBar> guard(this);
-    Notify(code, 0);
+    Notify(static_cast<UINT>(code), 0);
     if (!guard) return;
     // The bar itself does not move: the owner sets the position it wants.
     m_applying = true;

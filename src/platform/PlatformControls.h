@@ -216,6 +216,10 @@ struct SCROLLINFO {
     int nTrackPos = 0;
 };
 
+// The SB_ code of a user's action on a Qt scroll bar (QAbstractSlider::SliderAction);
+// -1 for actions that have none.
+int ScrollCodeFromSliderAction(int action);
+
 class CScrollBar : public CWnd {
     Q_OBJECT
 
