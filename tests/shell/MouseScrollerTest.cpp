@@ -1,5 +1,6 @@
 #include "shell/MouseScroller.h"
 
+#include "controls/KestrumListCtrl.h"
 #include "platform/DocView.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,8 @@ struct Fixture {
         panel.Create("", WS_CHILD | WS_VISIBLE, CRect(300, 0, 500, 300), &host);
         scroller.CreateScroller();
         host.activateWindow();
-        QTest::qWaitForWindowActive(&host);
+        if (!QTest::qWaitForWindowActive(&host))
+            ADD_FAILURE() << "host window never became active";
         CWnd::SetApplicationMessageFilter([this](MSG* msg) {
             if (msg->message == WM_MBUTTONDOWN && !scroller.IsScrolling()) {
                 scroller.PostMessage(WM_START_AUTOSCROLL, 0, MAKELPARAM(msg->ptX, msg->ptY));
@@ -190,4 +192,48 @@ TEST(MouseScroller, TargetClosedWhileScrollingIsLeftAlone)
     f.Tick();
     EXPECT_EQ(f.scroller.GetTarget(), nullptr);
     f.scroller.Stop();
+}
+
+TEST(MouseScroller, ListsScrollByRowsOfTwoThirdsSpeedWhileTheirBarShows)
+{
+    Fixture f;
+    const CListColumn columns[1] = {{160, QStringLiteral("Name"), 0}};
+    const auto makeList = [&](CKestrumListCtrl& list, int rows) {
+        list.m_bScrollsItself = 1;
+        list.SetColumnCount(1);
+        list.SetColumns(columns);
+        list.Create(QStringLiteral("List"), WS_CHILD | WS_VISIBLE, CRect(300, 0, 500, 300), &f.host, 5);
+        for (int i = 0; i < rows; ++i) {
+            CKestrumListEntry e(1);
+            e.m_cells = {QStringLiteral("Row %1").arg(i)};
+            list.InsertEntry(-2, e, 0);
+        }
+        list.m_nFixedHeight = list.GetHeaderRect().Height() + 5 * list.GetRowHeight();
+        list.Layout(200);
+        QApplication::processEvents();
+    };
+
+    {
+        CKestrumListCtrl few;
+        makeList(few, 2); // no scroll bar: the list does not take the marker
+        f.MiddlePress(&few, QPoint(50, 20));
+        EXPECT_FALSE(f.scroller.IsScrolling());
+        few.DestroyWindow();
+    }
+
+    CKestrumListCtrl list;
+    makeList(list, 40);
+    const QPoint press = f.MiddlePress(&list, QPoint(50, 20));
+    ASSERT_EQ(f.scroller.GetTarget(), &list);
+    QCursor::setPos(press + QPoint(0, 35)); // vy 3: two pixels a tick
+    f.Tick();
+    EXPECT_EQ(list.GetScrollPos(), 2);
+    QCursor::setPos(press + QPoint(0, 15)); // vy 1: still one pixel
+    f.Tick();
+    EXPECT_EQ(list.GetScrollPos(), 3);
+    QCursor::setPos(press + QPoint(40, 0)); // sideways: lists do not move
+    f.Tick();
+    EXPECT_EQ(list.GetScrollPos(), 3);
+    f.scroller.Stop();
+    list.DestroyWindow();
 }
