@@ -1,0 +1,168 @@
+#include "shell/ReplicateDlg.h"
+
+#include "controls/ListMessages.h"
+#include "platform/App.h"
+#include "platform/Doc.h"
+#include "platform/DocView.h"
+#include "platform/HelpTopics.h"
+#include "shell/AppSettings.h"
+#include "shell/DialogArt.h"
+#include "shell/SheetViewKind.h"
+
+#include <QPixmap>
+
+namespace {
+
+constexpr int IDC_STATIC = -1;
+
+// Dialog 565. The status choice sits last, above the buttons, so that
+// hiding it only moves the buttons up.
+const DialogTemplate kReplicateTemplate{
+    "Replicate Window",
+    220,
+    132,
+    {
+        {DialogItem::Picture, IDC_REPLICATE_PICTURE, "", 7, 7, 21, 20},
+        {DialogItem::LText, IDC_STATIC, "Replicating:", 35, 9, 48, 8},
+        {DialogItem::LText, IDC_REPLICATE_NAME, "", 84, 9, 129, 8, SS_NOPREFIX},
+        {DialogItem::LText, IDC_REPLICATE_MAX, "Number of replicants (Max %d):", 35, 25, 112, 8},
+        {DialogItem::EditText, IDC_REPLICATE_COUNT, "", 148, 23, 30, 12, ES_NUMBER},
+        {DialogItem::UpDown, IDC_REPLICATE_SPIN, "", 178, 23, 10, 12,
+         UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_ALIGNRIGHT},
+        {DialogItem::LText, IDC_STATIC, "Replicate to sheet:", 35, 41, 112, 8},
+        {DialogItem::ComboBox, IDC_REPLICATE_SHEET, "", 35, 51, 178, 80},
+        {DialogItem::LText, IDC_REPLICATE_STATUS, "Status of replicants:", 35, 70, 112, 8},
+        {DialogItem::RadioButton, IDC_REPLICATE_PRESERVE, "Preserve play/pause/stop/ended status", 43, 81, 170, 10,
+         WS_GROUP | WS_TABSTOP},
+        {DialogItem::RadioButton, IDC_REPLICATE_RESET, "Reset timers", 43, 93, 170, 10},
+        {DialogItem::DefPushButton, IDOK, "Replicate!", 106, 111, 50, 14},
+        {DialogItem::PushButton, IDCANCEL, "Cancel", 163, 111, 50, 14},
+    },
+};
+
+int PowerOfTen(int digits)
+{
+    int v = 1;
+    for (int i = 0; i < digits; ++i)
+        v *= 10;
+    return v;
+}
+
+} // namespace
+
+CReplicateDlg::CReplicateDlg(CWnd* parent) : CDialogEx(&kReplicateTemplate, parent) {}
+
+void CReplicateDlg::DoDataExchange(bool save)
+{
+    DDX_Text(save, IDC_REPLICATE_NAME, m_strWindowName);
+    DDX_Text(save, IDC_REPLICATE_COUNT, m_nCount);
+    if (save)
+        m_nStatusChoice = IsDlgButtonChecked(IDC_REPLICATE_RESET) == BST_CHECKED ? 1 : 0;
+    else
+        CheckRadioButton(IDC_REPLICATE_PRESERVE, IDC_REPLICATE_RESET, IDC_REPLICATE_PRESERVE + m_nStatusChoice);
+}
+
+BOOL CReplicateDlg::OnInitDialog()
+{
+    setWindowIcon(DialogWindowIcon());
+    if (auto* picture = GetDlgItemAs<CStatic>(IDC_REPLICATE_PICTURE))
+        picture->SetBitmap(QPixmap::fromImage(DialogPictureImage()));
+
+    if (!m_nShowStatusChoice)
+        HideStatusChoice();
+
+    auto* combo = GetDlgItemAs<CComboBox>(IDC_REPLICATE_SHEET);
+    if (combo)
+        combo->ModifyStyle(CBS_SORT, 0);
+    const int maxCount = PowerOfTen(kCountDigits) - 1;
+    if (auto* count = GetDlgItemAs<CEdit>(IDC_REPLICATE_COUNT))
+        count->SetLimitText(kCountDigits);
+    if (auto* spin = GetDlgItemAs<CSpinButtonCtrl>(IDC_REPLICATE_SPIN))
+        spin->SetRange32(0, maxCount);
+    SetDlgItemText(IDC_REPLICATE_MAX, QStringLiteral("Number of replicants (Max %1):").arg(maxCount));
+
+    m_nStatusChoice = g_nPreserveReplicateStatus ? 0 : 1;
+    m_nCount = g_nReplicateCount;
+    CDialogEx::OnInitDialog();
+
+    FillSheets();
+    return TRUE;
+}
+
+void CReplicateDlg::HideStatusChoice()
+{
+    CWnd* combo = GetDlgItem(IDC_REPLICATE_SHEET);
+    CWnd* reset = GetDlgItem(IDC_REPLICATE_RESET);
+    if (!combo || !reset)
+        return;
+    const int shift = reset->GetWindowRect().bottom - combo->GetWindowRect().bottom;
+    for (int id : {IDC_REPLICATE_PRESERVE, IDC_REPLICATE_RESET, IDC_REPLICATE_STATUS})
+        if (CWnd* c = GetDlgItem(id))
+            c->ShowWindow(SW_HIDE);
+    for (int id : {IDOK, IDCANCEL}) {
+        if (CWnd* button = GetDlgItem(id)) {
+            CRect r = button->GetWindowRect();
+            ScreenToClient(&r);
+            button->MoveWindow(r.left, r.top - shift, r.Width(), r.Height());
+        }
+    }
+    const CRect wr = GetWindowRect();
+    MoveWindow(wr.left, wr.top, wr.Width(), wr.Height() - shift);
+}
+
+void CReplicateDlg::FillSheets()
+{
+    auto* combo = GetDlgItemAs<CComboBox>(IDC_REPLICATE_SHEET);
+    CWinApp* app = AfxGetApp();
+    if (!combo || !app)
+        return;
+    for (const auto& docTemplate : app->DocTemplates()) {
+        for (CDocument* doc : docTemplate->Documents()) {
+            for (CView* view : doc->Views()) {
+                if (!dynamic_cast<ISheetView*>(view))
+                    continue;
+                QString text = doc->GetTitle();
+                if (view == m_pCurrentSheet)
+                    text += QStringLiteral(" (Current Sheet)");
+                const int index = combo->AddString(text);
+                if (index < 0)
+                    continue;
+                combo->SetItemData(index, reinterpret_cast<DWORD_PTR>(view));
+                if (view == m_pCurrentSheet)
+                    combo->SetCurSel(index);
+            }
+        }
+    }
+}
+
+void CReplicateDlg::OnOK()
+{
+    UpdateData(TRUE);
+    g_nPreserveReplicateStatus = m_nStatusChoice == 0 ? 1 : 0;
+    g_nReplicateCount = m_nCount;
+    m_pChosenSheet = nullptr;
+    if (auto* combo = GetDlgItemAs<CComboBox>(IDC_REPLICATE_SHEET)) {
+        const int sel = combo->GetCurSel();
+        if (sel != CB_ERR)
+            m_pChosenSheet = reinterpret_cast<CView*>(combo->GetItemData(sel));
+    }
+    EndDialog(IDOK);
+}
+
+BOOL CReplicateDlg::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1) {
+        SendMessage(WM_COMMANDHELP, 0, 0);
+        return TRUE;
+    }
+    return CDialogEx::PreTranslateMessage(msg);
+}
+
+LRESULT CReplicateDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_COMMANDHELP) {
+        HelpTopics::ShowTopic(static_cast<uint32_t>(HID_DIALOG_BASE + IDD_REPLICATE));
+        return 1;
+    }
+    return CDialogEx::WindowProc(msg, wParam, lParam);
+}
