@@ -214,17 +214,23 @@ public:
     // ---- Filling and shapes
     void FillSolidRect(const CRect& rect, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
+    void FillSolidRect(const CRect* rect, COLORREF color) { if (rect) FillSolidRect(*rect, color); }
     void FillRect(const CRect& rect, CBrush* brush);
+    void FillRect(const CRect* rect, CBrush* brush) { if (rect) FillRect(*rect, brush); }
     void FrameRect(const CRect& rect, CBrush* brush);
+    void FrameRect(const CRect* rect, CBrush* brush) { if (rect) FrameRect(*rect, brush); }
     void InvertRect(const CRect& rect);
+    void InvertRect(const CRect* rect) { if (rect) InvertRect(*rect); }
     void Draw3dRect(const CRect& rect, COLORREF topLeft, COLORREF bottomRight);
     void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
     // Outline with the pen, inside with the brush; without a pen the filled
     // area is one pixel narrower and lower.
     bool Rectangle(int left, int top, int right, int bottom);
     bool Rectangle(const CRect& r) { return Rectangle(r.left, r.top, r.right, r.bottom); }
+    bool Rectangle(const CRect* r) { return r && Rectangle(*r); }
     bool Ellipse(int left, int top, int right, int bottom);
     bool Ellipse(const CRect& r) { return Ellipse(r.left, r.top, r.right, r.bottom); }
+    bool Ellipse(const CRect* r) { return r && Ellipse(*r); }
     bool RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
     bool RoundRect(const CRect& r, CPoint ellipse) { return RoundRect(r.left, r.top, r.right, r.bottom, ellipse.x, ellipse.y); }
     bool Polygon(const CPoint* points, int count);

@@ -678,6 +678,22 @@ TEST(Gdi, PaintContextDrawsTheWidgetThroughAMemoryBuffer)
     EXPECT_EQ(FromQColor(image.pixelColor(5, 5)), RGB(0, 0, 255));
 }
 
+TEST(Gdi, MemoryBufferDrawsInTargetCoordinatesAndCopiesItsRectangle)
+{
+    Canvas target(20, 20);
+    {
+        CMemDC mem(target.dc, CRect(5, 6, 15, 10));
+        CRect box;
+        mem.GetDC().GetClipBox(&box);
+        EXPECT_EQ(box, CRect(5, 6, 15, 10));
+        mem.GetDC().FillSolidRect(0, 0, 20, 20, kRed);
+        mem.GetDC().SetPixel(5, 6, RGB(0, 0, 255));
+        EXPECT_EQ(target.Ink(), CRect());   // nothing reaches the target before the end
+    }
+    EXPECT_EQ(target.Ink(), CRect(5, 6, 15, 10));
+    EXPECT_EQ(target.At(5, 6), RGB(0, 0, 255));
+}
+
 TEST(Gdi, PaintContextReportsThePartBeingRepainted)
 {
     QWidget top;
