@@ -63,7 +63,7 @@ int LoadGatewaysFrom(CFileObject& file, QList<CGatewayData>& out)
     QList<CGatewayData> read;
     try {
         CControlFile records;
-        if (!CheckFileMagic(file, MAGIC_GATEWAY) || !records.Load(file))
+        if (!ReadSignedRecordBlock(file, MAGIC_GATEWAY, records))
             return 1;
         int32_t major = 0, minor = 0, count = 0;
         QString title, description;

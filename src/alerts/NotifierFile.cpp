@@ -59,12 +59,8 @@ NotifierFileResult ReadNotifierFile(const QString& path, CNotifierList& out, QSt
 NotifierFileResult ReadNotifiersFrom(CFileObject& file, CNotifierList& out)
 {
     CControlFile records;
-    try {
-        if (!CheckFileMagic(file, MAGIC_NOTIFIERS) || !records.Load(file))
-            return NotifierFileNotNotifiers;
-    } catch (const CFileException&) {
+    if (!ReadSignedRecordBlock(file, MAGIC_NOTIFIERS, records))
         return NotifierFileNotNotifiers;
-    }
     switch (ReadNotifierGroups(out, records)) {
     case 0: return NotifierFileOk;
     case 2: return NotifierFileNewer;

@@ -81,15 +81,6 @@ bool ReadRecordByte(CControlFile& records, int key, uint8_t& out)
     return records.GetData(&out, CF_TYPE_BYTE, key) != 0;
 }
 
-bool ReadSignedRecordBlock(CFileObject& file, const char* magic, CControlFile& records)
-{
-    try {
-        return CheckFileMagic(file, magic) && records.Load(file);
-    } catch (const CFileException&) {
-        return false;
-    }
-}
-
 DataReadResult ReadDataFileVersion(CControlFile& records, int majorKey, int minorKey, uint32_t newestMajor,
                                    uint32_t newestMinor)
 {

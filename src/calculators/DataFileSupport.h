@@ -33,9 +33,6 @@ bool ReadRecordText(CControlFile& records, int key, QString& out);
 bool ReadRecordInt(CControlFile& records, int key, int32_t& out);
 bool ReadRecordByte(CControlFile& records, int key, uint8_t& out);
 
-// Checks the 20-byte signature and reads the one record block that follows;
-// false on a wrong signature, a damaged block or any file error.
-bool ReadSignedRecordBlock(CFileObject& file, const char* magic, CControlFile& records);
 
 // How the records of a data file read.
 enum class DataReadResult { Ok, Damaged, Newer };

@@ -825,6 +825,15 @@ int CheckFileMagic(CFileObject& file, const char* magic)
     return std::memcmp(b, magic, len + 1) == 0 ? 1 : 0;
 }
 
+bool ReadSignedRecordBlock(CFileObject& file, const char* magic, CControlFile& records)
+{
+    try {
+        return CheckFileMagic(file, magic) && records.Load(file);
+    } catch (const CFileException&) {
+        return false;
+    }
+}
+
 int WriteReservedBlock(CFileObject& file)
 {
     const int32_t block[4] = {CF_RESERVED_MARKER, CF_BLOCK_VERSION, 4, CF_END_MARKER};

@@ -196,6 +196,9 @@ int ReadTypedValue(CFileObject& file, CControlFileData& record, int nType);
 int SkipTypedValue(CFileObject& file);
 // 1 when the next 20 bytes are the magic and its NUL.
 int CheckFileMagic(CFileObject& file, const char* magic);
+// Checks the 20-byte signature and reads the one record block that follows;
+// false on a wrong signature, a damaged block or any file error.
+bool ReadSignedRecordBlock(CFileObject& file, const char* magic, CControlFile& records);
 // The 16-byte reserved block: 10000, 2, 4, 1. Returns 1.
 int WriteReservedBlock(CFileObject& file);
 // Reads a reserved block and returns its length (4 for this version, more

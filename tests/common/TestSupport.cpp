@@ -18,6 +18,17 @@ QString ScratchDir()
     return g_scratch->path();
 }
 
+QByteArray Ints(std::initializer_list<int32_t> values)
+{
+    QByteArray bytes;
+    for (int32_t v : values) {
+        const uint32_t u = static_cast<uint32_t>(v);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.append(static_cast<char>((u >> shift) & 0xff));
+    }
+    return bytes;
+}
+
 void IsolateProfile()
 {
     Profile::SetDirectoryForTesting(ScratchDir() + QStringLiteral("/profile"));

@@ -1,11 +1,18 @@
 #pragma once
 // Helpers shared by the test binaries.
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <cstdint>
+#include <initializer_list>
 
 #include "platform/Clock.h"
 
 namespace TestSupport {
+
+// The little-endian bytes of the given 32-bit integers, as the files store them.
+QByteArray Ints(std::initializer_list<int32_t> values);
 
 // Points the registry profile, local application data and Documents at a
 // fresh temporary folder for this process.

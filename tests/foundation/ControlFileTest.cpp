@@ -6,15 +6,11 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 namespace {
 
-QByteArray Ints(std::initializer_list<int32_t> v)
-{
-    QByteArray b;
-    for (int32_t i : v)
-        b.append(reinterpret_cast<const char*>(&i), 4);
-    return b;
-}
+using TestSupport::Ints;
 
 QByteArray Saved(CControlFile& cf)
 {
