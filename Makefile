@@ -11,7 +11,6 @@ deps:
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@scripts/refresh-moc.sh $(BUILD)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

@@ -1,3 +1,21 @@
+# Moc runs from a stamp file that Ninja only refreshes when a header it already
+# knew changes, so a header just added by a glob would never be run through moc
+# (a missing vtable at link time). Each target remembers its globbed file list;
+# when the list changes the target's moc stamp is dropped and moc runs again.
+function(_kestrum_refresh_moc target files)
+  list(SORT files)
+  string(SHA1 _hash "${files}")
+  set(_memo ${CMAKE_CURRENT_BINARY_DIR}/${target}.sources.sha1)
+  set(_old "")
+  if(EXISTS ${_memo})
+    file(READ ${_memo} _old)
+  endif()
+  if(NOT _old STREQUAL _hash)
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    file(WRITE ${_memo} "${_hash}")
+  endif()
+endfunction()
+
 # One static library per source folder: every .cpp/.h in the folder (and its
 # sub-folders) belongs to it. Libraries name the libraries they stand on.
 function(kestrum_library name)
@@ -8,6 +26,7 @@ function(kestrum_library name)
   list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
   if(_cpp)
     add_library(kestrum_${name} STATIC ${_src})
+    _kestrum_refresh_moc(kestrum_${name} "${_src}")
     target_include_directories(kestrum_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(kestrum_${name} PUBLIC ${ARGN})
   else()
@@ -26,6 +45,7 @@ function(kestrum_test name)
     return()
   endif()
   add_executable(test_${name} ${_src})
+  _kestrum_refresh_moc(test_${name} "${_src}")
   target_link_libraries(test_${name} PRIVATE kestrum_${name} kestrum_testmain ${ARGN})
   target_compile_definitions(test_${name} PRIVATE
     KESTRUM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"

@@ -1,6 +1,6 @@
 #include "alerts/EmailFrameWnd.h"
 
-#include "platform/Wnd.h"
+#include "platform/system/Wnd.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "alerts/Smtp.h"
 
 #include "alerts/Md5.h"
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 
 #include <QLoggingCategory>
 

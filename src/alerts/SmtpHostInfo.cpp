@@ -1,10 +1,10 @@
 #include "alerts/SmtpHostInfo.h"
 
-#include "platform/DataProtection.h"
-#include "platform/DebugLog.h"
-#include "platform/Profile.h"
+#include "platform/system/DataProtection.h"
+#include "platform/system/DebugLog.h"
+#include "platform/system/Profile.h"
 #include "foundation/HubMessages.h"
-#include "platform/Wnd.h"
+#include "platform/system/Wnd.h"
 
 #include <QMessageBox>
 

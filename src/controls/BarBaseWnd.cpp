@@ -8,9 +8,9 @@
 #include "foundation/DrawKit.h"
 #include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"
-#include "platform/Gdi.h"
-#include "platform/HelpTopics.h"
-#include "platform/PlatformControls.h"
+#include "platform/drawing/Gdi.h"
+#include "platform/system/HelpTopics.h"
+#include "platform/system/PlatformControls.h"
 
 #include <QApplication>
 

@@ -4,7 +4,7 @@
 // out again whenever a panel's height changes, and holds the tool window
 // whose settings it shows (forgotten when that window closes).
 #include "controls/ControlHost.h"
-#include "platform/Wnd.h"
+#include "platform/system/Wnd.h"
 
 #include <memory>
 #include <vector>

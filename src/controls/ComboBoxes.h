@@ -1,7 +1,7 @@
 #pragma once
 // Combo boxes: a drop-down list painted flat in the colour table's field
 // colours, and a standard one that tells its parent about focus changes.
-#include "platform/PlatformControls.h"
+#include "platform/system/PlatformControls.h"
 
 #include <QBrush>
 

@@ -2,7 +2,7 @@
 // Placement of the entries of a command strip: one row, from the left when
 // the last entry stretches, else centred, shrunk in proportion when the
 // strip is too narrow.
-#include "platform/Geometry.h"
+#include "platform/system/Geometry.h"
 
 #include <vector>
 

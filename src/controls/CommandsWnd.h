@@ -2,7 +2,7 @@
 // The strip of commands along the bottom of the history and laps panes:
 // one row of labels, buttons, edit fields and check boxes that forwards
 // every command of its controls to its parent.
-#include "platform/Wnd.h"
+#include "platform/system/Wnd.h"
 
 #include <memory>
 #include <vector>

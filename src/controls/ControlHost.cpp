@@ -1,8 +1,8 @@
 #include "controls/ControlHost.h"
 
 #include "controls/ToolTipCtrl.h"
-#include "platform/Profile.h"
-#include "platform/Wnd.h"
+#include "platform/system/Profile.h"
+#include "platform/system/Wnd.h"
 
 namespace {
 

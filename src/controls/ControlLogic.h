@@ -1,6 +1,6 @@
 #pragma once
 // Small rules of the controls that need no window.
-#include "platform/Geometry.h"
+#include "platform/system/Geometry.h"
 
 #include <QString>
 #include <QStringList>

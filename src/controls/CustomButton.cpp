@@ -2,7 +2,7 @@
 
 #include "controls/ControlHost.h"
 #include "foundation/DrawKit.h"
-#include "platform/Gdi.h"
+#include "platform/drawing/Gdi.h"
 
 #include <QPainter>
 

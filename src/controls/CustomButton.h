@@ -1,7 +1,7 @@
 #pragma once
 // Image buttons that take their pictures from the kit's button strip, and
 // the radio button built on them.
-#include "platform/Wnd.h"
+#include "platform/system/Wnd.h"
 
 class CCustomButton : public CWnd {
     Q_OBJECT

@@ -3,8 +3,8 @@
 #include "controls/ControlLogic.h"
 #include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
-#include "platform/Gdi.h"
-#include "platform/UiServices.h"
+#include "platform/drawing/Gdi.h"
+#include "platform/system/UiServices.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A hyperlink that opens its address in the browser, and the blank window
 // in the side-bar colour.
-#include "platform/Wnd.h"
+#include "platform/system/Wnd.h"
 
 // Opens an http or https address (http:// is put in front of an address
 // without a scheme) in the default browser. False when the address is not

@@ -3,8 +3,8 @@
 #include "controls/ListMessages.h"
 #include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
-#include "platform/Gdi.h"
-#include "platform/PlatformControls.h"
+#include "platform/drawing/Gdi.h"
+#include "platform/system/PlatformControls.h"
 
 #include <algorithm>
 

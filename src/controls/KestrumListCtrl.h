@@ -8,7 +8,7 @@
 // class paints them and turns mouse, wheel and key input into model changes.
 #include "controls/KestrumListModel.h"
 #include "controls/KestrumWnd.h"
-#include "platform/GdiObjects.h"
+#include "platform/drawing/GdiObjects.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "controls/KestrumListModel.h"
 
-#include "platform/Messages.h"
+#include "platform/system/Messages.h"
 
 #include <algorithm>
 #include <numeric>

@@ -6,8 +6,8 @@
 //
 // CKestrumListCtrl derives from this class; a derived list customises the
 // comparison and the check hooks through the virtual operations below.
-#include "platform/Geometry.h"
-#include "platform/Messages.h"
+#include "platform/system/Geometry.h"
+#include "platform/system/Messages.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "controls/ControlHost.h"
 #include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
-#include "platform/Gdi.h"
+#include "platform/drawing/Gdi.h"
 
 #include <QFontMetrics>
 #include <QPainter>

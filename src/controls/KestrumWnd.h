@@ -2,7 +2,7 @@
 // A child window with an optional caption strip: a titled panel that a click
 // on its caption collapses to the caption and expands again. The base of the
 // settings panels and of the lists.
-#include "platform/Wnd.h"
+#include "platform/system/Wnd.h"
 
 class CDC;
 

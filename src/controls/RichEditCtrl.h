@@ -4,7 +4,7 @@
 // refusals are explained in the main frame's balloon tip under the field.
 #include "controls/Validators.h"
 #include "foundation/HPANumber.h"
-#include "platform/Wnd.h"
+#include "platform/system/Wnd.h"
 
 #include <memory>
 

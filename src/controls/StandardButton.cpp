@@ -4,7 +4,7 @@
 #include "controls/ControlLogic.h"
 #include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
-#include "platform/Gdi.h"
+#include "platform/drawing/Gdi.h"
 
 #include <QPainter>
 

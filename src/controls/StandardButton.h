@@ -1,8 +1,8 @@
 #pragma once
 // A flat push button in the colour table's button colours (or from two
 // pictures) and the check box built on it.
-#include "platform/GdiObjects.h"
-#include "platform/Wnd.h"
+#include "platform/drawing/GdiObjects.h"
+#include "platform/system/Wnd.h"
 
 #include <QFont>
 #include <QImage>

@@ -5,8 +5,8 @@
 #include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "foundation/TabOrderList.h"
-#include "platform/Clock.h"
-#include "platform/Gdi.h"
+#include "platform/system/Clock.h"
+#include "platform/drawing/Gdi.h"
 
 #include <QDateTime>
 #include <QFontMetrics>

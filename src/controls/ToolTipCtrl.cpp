@@ -1,7 +1,7 @@
 #include "controls/ToolTipCtrl.h"
 
 #include "foundation/DrawKit.h"
-#include "platform/Gdi.h"
+#include "platform/drawing/Gdi.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #pragma once
 // The tracking balloon tip that the main frame owns: input fields show why
 // they refused an entry in it, under the field, for 3000 ms.
-#include "platform/Wnd.h"
+#include "platform/system/Wnd.h"
 
 class CCustomToolTipCtrl : public CWnd {
     Q_OBJECT

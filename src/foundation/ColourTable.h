@@ -2,7 +2,7 @@
 // The program's colour tables: 77 colours each, a standard and a dark one.
 // Every window names its colours by index and reads the active table when it
 // paints.
-#include "platform/Geometry.h"
+#include "platform/system/Geometry.h"
 
 inline constexpr int kColourCount = 77;
 

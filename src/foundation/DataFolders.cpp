@@ -1,6 +1,6 @@
 #include "foundation/DataFolders.h"
 
-#include "platform/KnownFolders.h"
+#include "platform/system/KnownFolders.h"
 
 #include <QDir>
 

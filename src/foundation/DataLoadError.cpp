@@ -1,6 +1,6 @@
 #include "foundation/DataLoadError.h"
 
-#include "platform/DebugLog.h"
+#include "platform/system/DebugLog.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // (InitGlobalFontsAndBrushes, then InitFontMetrics); everything here is then
 // read-only for the rest of the run. User-interface thread only.
 #include "foundation/ColourTable.h"
-#include "platform/GdiObjects.h"
-#include "platform/Geometry.h"
+#include "platform/drawing/GdiObjects.h"
+#include "platform/system/Geometry.h"
 
 #include <QBrush>
 #include <QFont>

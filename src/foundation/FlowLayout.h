@@ -1,7 +1,7 @@
 #pragma once
 // The placing cursor of the sheet arrangement: puts windows one after
 // another in rows a fixed pitch apart.
-#include "platform/Geometry.h"
+#include "platform/system/Geometry.h"
 
 class QWidget;
 

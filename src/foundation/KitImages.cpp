@@ -2,7 +2,7 @@
 // images, the remove button and the side-bar background.
 #include "foundation/DrawKit.h"
 
-#include "platform/GdiObjects.h"
+#include "platform/drawing/GdiObjects.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "foundation/MsTime.h"
 
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 
 #include <QDate>
 #include <QDateTime>

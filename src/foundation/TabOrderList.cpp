@@ -1,6 +1,6 @@
 #include "foundation/TabOrderList.h"
 
-#include "platform/Wnd.h"
+#include "platform/system/Wnd.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "shell/AppSettings.h"
 
-#include "platform/KnownFolders.h"
-#include "platform/Profile.h"
+#include "platform/system/KnownFolders.h"
+#include "platform/system/Profile.h"
 
 int g_nRovidizozoNotation;
 int g_nSigDigits;

@@ -10,7 +10,7 @@
 // event 0 on the settings hub itself, one that changes "DateFormat" or
 // "24HourFormat" event 1. User-interface thread only.
 #include "foundation/HPAFormat.h"
-#include "platform/Geometry.h"
+#include "platform/system/Geometry.h"
 #include "shell/NotifyHub.h"
 
 #include <QString>

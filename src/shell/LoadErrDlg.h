@@ -4,7 +4,7 @@
 // link to the maker's download page.
 #include "controls/KestrumLink.h"
 #include "foundation/DataLoadError.h"
-#include "platform/Dialog.h"
+#include "platform/system/Dialog.h"
 #include "resources/ProductLinks.h"
 
 #include <QString>

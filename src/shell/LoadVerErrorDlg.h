@@ -3,7 +3,7 @@
 // recognise: which version wrote the file, which version runs, and a link
 // to the maker's page for new versions.
 #include "controls/KestrumLink.h"
-#include "platform/Dialog.h"
+#include "platform/system/Dialog.h"
 
 enum : int {
     IDD_LOADVERERROR = 487,

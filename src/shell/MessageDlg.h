@@ -3,7 +3,7 @@
 // "Replicating...") a sheet shows during a long operation. Made modeless
 // over its owner with CreateModeless, shown with ShowWindow, its texts set
 // with SetDlgItemText, and destroyed when the operation ends.
-#include "platform/Dialog.h"
+#include "platform/system/Dialog.h"
 
 enum : int {
     IDD_MESSAGE = 478,

@@ -2,8 +2,8 @@
 
 #include "controls/BarBaseWnd.h"
 #include "controls/KestrumListCtrl.h"
-#include "platform/DocView.h"
-#include "platform/Gdi.h"
+#include "platform/framework/DocView.h"
+#include "platform/drawing/Gdi.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -7,7 +7,7 @@
 //
 // User-interface thread only.
 #include "controls/ListMessages.h"
-#include "platform/Wnd.h"
+#include "platform/system/Wnd.h"
 
 #include <QCursor>
 #include <QImage>

@@ -8,7 +8,7 @@
 // destroyed while it handles the message. A hub never owns a window.
 // User-interface thread only.
 #include "foundation/HubMessages.h"
-#include "platform/Wnd.h"
+#include "platform/system/Wnd.h"
 
 #include <QPointer>
 #include <initializer_list>

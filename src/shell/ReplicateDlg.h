@@ -3,7 +3,7 @@
 // open sheet, and (for a count-down timer) whether the copies keep the state
 // of the window they copy. Its choices are remembered in the settings
 // "PreserveReplicateStatus" and "ReplicateCount".
-#include "platform/Dialog.h"
+#include "platform/system/Dialog.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "shell/TimeText.h"
 
 #include "foundation/ModeFile.h"
-#include "platform/UiServices.h"
-#include "platform/Wnd.h"
+#include "platform/system/UiServices.h"
+#include "platform/system/Wnd.h"
 #include "shell/AppSettings.h"
 
 #include <QPointer>

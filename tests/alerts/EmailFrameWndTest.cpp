@@ -1,7 +1,7 @@
 // The engine's frame services on a real window: posts from a send thread
 // arrive as messages with their text, queue timers fire by id.
 #include "alerts/EmailFrameWnd.h"
-#include "platform/Wnd.h"
+#include "platform/system/Wnd.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "alerts/SmtpHostInfo.h"
 #include "foundation/HubMessages.h"
-#include "platform/Profile.h"
-#include "platform/Wnd.h"
+#include "platform/system/Profile.h"
+#include "platform/system/Wnd.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

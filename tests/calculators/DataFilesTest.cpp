@@ -7,7 +7,7 @@
 #include "foundation/ControlFile.h"
 #include "foundation/DataFolders.h"
 #include "foundation/ModeFile.h"
-#include "platform/KnownFolders.h"
+#include "platform/system/KnownFolders.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "platform/KnownFolders.h"
-#include "platform/Profile.h"
+#include "platform/system/KnownFolders.h"
+#include "platform/system/Profile.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 
 namespace TestSupport {
 

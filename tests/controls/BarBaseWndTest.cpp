@@ -10,7 +10,7 @@
 #include "controls/ListMessages.h"
 #include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"
-#include "platform/HelpTopics.h"
+#include "platform/system/HelpTopics.h"
 
 #include <QWheelEvent>
 #include <gtest/gtest.h>

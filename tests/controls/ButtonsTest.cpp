@@ -4,7 +4,7 @@
 #include "controls/CustomButton.h"
 #include "controls/KestrumLink.h"
 #include "controls/StandardButton.h"
-#include "platform/UiServices.h"
+#include "platform/system/UiServices.h"
 
 #include <gtest/gtest.h>
 

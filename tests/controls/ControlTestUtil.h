@@ -3,7 +3,7 @@
 #include "controls/ControlHost.h"
 #include "controls/ToolTipCtrl.h"
 #include "foundation/DrawKit.h"
-#include "platform/Wnd.h"
+#include "platform/system/Wnd.h"
 
 #include <QApplication>
 #include <QTest>

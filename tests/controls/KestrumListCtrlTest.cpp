@@ -202,12 +202,12 @@ TEST_F(KestrumListWindow, KeyboardPagesAndScrollsIntoView)
     QTest::keyClick(&list, Qt::Key_Down);
     EXPECT_EQ(list.GetCurSel(), 10);
     // Row 10 lies below the page: the list scrolls smoothly to show it.
-    QTRY_COMPARE(list.GetScrollPos(), rh + 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetScrollPos() == rh + 1; }, 5000)) << list.GetScrollPos();
     QTest::keyClick(&list, Qt::Key_End);
     EXPECT_EQ(list.GetCurSel(), 29);
-    QTRY_COMPARE(list.GetScrollPos(), list.GetMaxScrollPos());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetScrollPos() == list.GetMaxScrollPos(); }, 5000)) << list.GetScrollPos();
     QTest::keyClick(&list, Qt::Key_Home);
-    QTRY_COMPARE(list.GetScrollPos(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetScrollPos() == 0; }, 5000)) << list.GetScrollPos();
     EXPECT_EQ(list.GetPendingScroll(), 0);
 
     list.m_bCheckOnActivate = 1;
@@ -221,13 +221,13 @@ TEST_F(KestrumListWindow, WheelScrollsSmoothlyOnlyWhereItCan)
     ASSERT_EQ(list.GetScrollPos(), 50);
     Wheel(120, RowPoint(2, 100));
     EXPECT_EQ(list.GetPendingScroll(), -10);
-    QTRY_COMPARE(list.GetScrollPos(), 40);
-    QTRY_VERIFY(!list.IsTimerRunning(CKestrumListCtrl::kSmoothTimer));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetScrollPos() == 40; }, 5000)) << list.GetScrollPos();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.IsTimerRunning(CKestrumListCtrl::kSmoothTimer); }, 5000));
 
     // Quarter notches add up to the same ten pixels.
     for (int i = 0; i < 4; ++i)
         Wheel(-30, RowPoint(2, 100));
-    QTRY_COMPARE(list.GetScrollPos(), 50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetScrollPos() == 50; }, 5000)) << list.GetScrollPos();
 
     // Outside the rows, or with nothing to scroll, the wheel is not taken.
     const QPoint caption(100, 2);
@@ -266,7 +266,7 @@ TEST_F(KestrumListWindow, DraggingARowWithTheMouse)
     EXPECT_EQ(list.GetCurSel(), 5);
     const QPoint gap(100, list.GetHeaderRect().bottom + 2 * rh + 2);
     QTest::mouseMove(&list, gap);
-    QTRY_COMPARE(list.GetDropPosition(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetDropPosition() == 2; }, 5000)) << list.GetDropPosition();
     // The drop band is painted black.
     const QImage img = list.grab().toImage();
     EXPECT_EQ(FromQColor(img.pixelColor(QPoint(100, list.GetHeaderRect().bottom + 2 * rh))), 0u);
@@ -287,7 +287,7 @@ TEST_F(KestrumListWindow, DraggingARowWithTheMouse)
     QTest::mousePress(&list, Qt::LeftButton, {}, RowPoint(7, 100));
     const QPoint nearGap1(100, list.GetHeaderRect().bottom + rh + 2);
     QTest::mouseMove(&list, nearGap1);
-    QTRY_COMPARE(list.GetDropPosition(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetDropPosition() == 1; }, 5000)) << list.GetDropPosition();
     EXPECT_EQ(list.CancelDrag(), 1);
     EXPECT_EQ(list.CancelDrag(), 0);
     QTest::mouseRelease(&list, Qt::LeftButton, {}, nearGap1);

@@ -1,5 +1,5 @@
 #include "foundation/DataFolders.h"
-#include "platform/KnownFolders.h"
+#include "platform/system/KnownFolders.h"
 #include "TestSupport.h"
 
 #include <QDir>

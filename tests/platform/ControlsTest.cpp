@@ -1,5 +1,5 @@
 // Platform controls: which changes notify the parent and which stay silent.
-#include "platform/PlatformControls.h"
+#include "platform/system/PlatformControls.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 // Dialogs from templates: placing in dialog units, data exchange, modal runs.
-#include "platform/Dialog.h"
+#include "platform/system/Dialog.h"
 
 #include <QApplication>
 #include <QLineEdit>

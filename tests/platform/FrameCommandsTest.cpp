@@ -1,6 +1,6 @@
 // Command routing along a chain of targets, update handlers, accelerators.
-#include "platform/FrameAccel.h"
-#include "platform/CmdRouting.h"
+#include "platform/framework/FrameAccel.h"
+#include "platform/framework/CmdRouting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Documents: open, save, save as and close with their questions answered
 // through the prompt hooks; recent files in the profile.
-#include "platform/App.h"
-#include "platform/Doc.h"
-#include "platform/UiServices.h"
-#include "platform/Profile.h"
+#include "platform/framework/App.h"
+#include "platform/framework/Doc.h"
+#include "platform/system/UiServices.h"
+#include "platform/system/Profile.h"
 
 #include "TestSupport.h"
 

@@ -1,5 +1,5 @@
 // The ribbon built from a small table, clicked through real events.
-#include "platform/Ribbon.h"
+#include "platform/framework/Ribbon.h"
 
 #include <gtest/gtest.h>
 

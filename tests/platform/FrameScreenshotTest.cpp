@@ -1,12 +1,12 @@
 // Renders a demo frame - a ribbon with every element kind, two tabbed
 // documents, a side pane, a bottom pane and a status bar - to
 // frame-demo.png in the build folder for review by eye.
-#include "platform/App.h"
-#include "platform/Doc.h"
-#include "platform/Frame.h"
-#include "platform/FrameStatusBar.h"
-#include "platform/Ribbon.h"
-#include "platform/DocView.h"
+#include "platform/framework/App.h"
+#include "platform/framework/Doc.h"
+#include "platform/framework/Frame.h"
+#include "platform/framework/FrameStatusBar.h"
+#include "platform/framework/Ribbon.h"
+#include "platform/framework/DocView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // The main frame with real windows: routing from ribbon and keys, tabs of
 // documents, a scroll view moving its children, docking layout in the
 // profile, print preview of a two-page document, context help.
-#include "platform/App.h"
-#include "platform/Doc.h"
-#include "platform/Frame.h"
-#include "platform/FrameStatusBar.h"
-#include "platform/HelpTopics.h"
-#include "platform/KnownFolders.h"
-#include "platform/Print.h"
-#include "platform/Profile.h"
-#include "platform/Ribbon.h"
-#include "platform/UiServices.h"
-#include "platform/DocView.h"
+#include "platform/framework/App.h"
+#include "platform/framework/Doc.h"
+#include "platform/framework/Frame.h"
+#include "platform/framework/FrameStatusBar.h"
+#include "platform/system/HelpTopics.h"
+#include "platform/system/KnownFolders.h"
+#include "platform/framework/Print.h"
+#include "platform/system/Profile.h"
+#include "platform/framework/Ribbon.h"
+#include "platform/system/UiServices.h"
+#include "platform/framework/DocView.h"
 
 #include "TestSupport.h"
 

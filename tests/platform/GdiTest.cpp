@@ -1,5 +1,5 @@
 // Device contexts: rendered into memory bitmaps and checked pixel by pixel.
-#include "platform/Gdi.h"
+#include "platform/drawing/Gdi.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -2,17 +2,17 @@
 // instance, taskbar, tray icon, folders, help pages, rand and the debug log.
 #include "TestSupport.h"
 
-#include "platform/DataProtection.h"
-#include "platform/DebugLog.h"
-#include "platform/Desktop.h"
-#include "platform/HelpTopics.h"
-#include "platform/KnownFolders.h"
-#include "platform/Rand.h"
-#include "platform/SingleInstance.h"
-#include "platform/Sound.h"
-#include "platform/Speech.h"
-#include "platform/Taskbar.h"
-#include "platform/TrayIcon.h"
+#include "platform/system/DataProtection.h"
+#include "platform/system/DebugLog.h"
+#include "platform/system/Desktop.h"
+#include "platform/system/HelpTopics.h"
+#include "platform/system/KnownFolders.h"
+#include "platform/system/Rand.h"
+#include "platform/system/SingleInstance.h"
+#include "platform/system/Sound.h"
+#include "platform/system/Speech.h"
+#include "platform/system/Taskbar.h"
+#include "platform/system/TrayIcon.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>

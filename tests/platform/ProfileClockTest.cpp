@@ -1,5 +1,5 @@
-#include "platform/Clock.h"
-#include "platform/Profile.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Profile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ TEST(Clock, FixedClockReplacesNowAndCarriesMilliseconds)
     EXPECT_EQ(ClockReading::FromMilliseconds(-1), (ClockReading{-1, 999}));
 }
 
-#include "platform/Geometry.h"
+#include "platform/system/Geometry.h"
 
 TEST(Geometry, RectEdgesAreExclusiveAndColoursAreBgr)
 {

@@ -1,8 +1,8 @@
 // UI services behind their hooks: message boxes, file dialogs, clipboard,
 // context menus, key state, links, and the clock-change notice.
-#include "platform/ClockChangeWatcher.h"
-#include "platform/UiServices.h"
-#include "platform/Wnd.h"
+#include "platform/system/ClockChangeWatcher.h"
+#include "platform/system/UiServices.h"
+#include "platform/system/Wnd.h"
 
 #include <QApplication>
 #include <QAbstractButton>

@@ -1,5 +1,5 @@
 // Windows and messages: posting, sending, timers, capture, destruction, input.
-#include "platform/Wnd.h"
+#include "platform/system/Wnd.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -451,7 +451,7 @@ TEST(Wnd, UnhandledWheelAndContextMenuGoToTheParent)
     EXPECT_EQ(parent.menuAt, CPoint(-1, -1)); // raised from the keyboard
 }
 
-#include "platform/Gdi.h"
+#include "platform/drawing/Gdi.h"
 
 TEST(Wnd, UpdateWindowPaintsTheInvalidAreaAtOnce)
 {

@@ -1,5 +1,5 @@
-#include "platform/KnownFolders.h"
-#include "platform/Profile.h"
+#include "platform/system/KnownFolders.h"
+#include "platform/system/Profile.h"
 #include "shell/AppSettings.h"
 #include "foundation/HPANumber.h"
 

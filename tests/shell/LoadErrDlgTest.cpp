@@ -97,7 +97,7 @@ TEST(LoadErrDlg, SeveralFilesMakeTheListAndDialogTaller)
     EXPECT_EQ(b.okTop, a.okTop + CLoadErrDlg::SEVERAL_FILES_EXTRA);
 }
 
-#include "platform/Dialog.h"
+#include "platform/system/Dialog.h"
 
 TEST(LoadErrDlg, InstalledDialogShowsReportedDataFileErrors)
 {

@@ -1,7 +1,7 @@
 #include "shell/MouseScroller.h"
 
 #include "controls/KestrumListCtrl.h"
-#include "platform/DocView.h"
+#include "platform/framework/DocView.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +135,7 @@ TEST(MouseScroller, MiddlePressScrollsTheViewUntilStopped)
 
     // The timer itself keeps scrolling.
     QCursor::setPos(press + QPoint(0, 60));
-    QTRY_VERIFY(f.view.GetScrollPosition().y > 6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.view.GetScrollPosition().y > 6; }, 5000));
 
     // A second middle press reaches the marker through the capture and stops it.
     f.MiddlePress(f.view.ChildContainer(), QPoint(150, 150));

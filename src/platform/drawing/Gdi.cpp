@@ -1,0 +1,1256 @@
+// Device contexts over QPainter: state, clipping, shapes and pixel copies.
+#include "platform/drawing/Gdi.h"
+
+#include <QPaintEngine>
+#include <QPainterPath>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+QRect RectOf(int left, int top, int right, int bottom)
+{
+    return QRect(QPoint(left, top), QSize(right - left, bottom - top));
+}
+
+QRect Normalized(int left, int top, int right, int bottom)
+{
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    return RectOf(left, top, right, bottom);
+}
+
+// Dash patterns of the cosmetic pen styles, in pixels, on/off alternating.
+const std::vector<int>* DashPattern(int style)
+{
+    static const std::vector<int> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3},
+        alternate{1, 1};
+    switch (style) {
+    case PS_DASH: return &dash;
+    case PS_DOT: return &dot;
+    case PS_DASHDOT: return &dashDot;
+    case PS_DASHDOTDOT: return &dashDotDot;
+    case PS_ALTERNATE: return &alternate;
+    default: return nullptr;
+    }
+}
+
+uint8_t Blend8(int s, int d, int a)
+{
+    return static_cast<uint8_t>((s * a + d * (255 - a) + 127) / 255);
+}
+
+}  // namespace
+
+// ---- Life cycle -------------------------------------------------------------------
+
+CDC::CDC()
+{
+    InitState();
+}
+
+CDC::CDC(QPainter* painter) : CDC()
+{
+    Attach(painter);
+}
+
+CDC::~CDC()
+{
+    DeleteDC();
+}
+
+void CDC::InitState()
+{
+    m_s = State();
+    m_s.pen = static_cast<CPen*>(GetStockObject(BLACK_PEN));
+    m_s.brush = static_cast<CBrush*>(GetStockObject(WHITE_BRUSH));
+    m_s.font = static_cast<CFont*>(GetStockObject(DEFAULT_GUI_FONT));
+    m_s.qfont = m_s.font->GetQFont();
+    m_saved.clear();
+}
+
+bool CDC::BeginOn(QPaintDevice* device)
+{
+    auto* painter = new QPainter;
+    if (!painter->begin(device)) {
+        delete painter;
+        return false;
+    }
+    m_painter = painter;
+    m_ownPainter = true;
+    m_base = QTransform();
+    Reapply();
+    return true;
+}
+
+void CDC::EndPainter()
+{
+    if (m_painter && m_ownPainter) {
+        m_painter->end();
+        delete m_painter;
+    }
+    m_painter = nullptr;
+    m_ownPainter = false;
+}
+
+bool CDC::Attach(QPainter* painter)
+{
+    if (!painter || !painter->isActive())
+        return false;
+    DeleteDC();
+    m_painter = painter;
+    m_ownPainter = false;
+    m_base = painter->transform();
+    m_hasOuterClip = painter->hasClipping();
+    m_outerClip = m_hasOuterClip ? painter->clipRegion() : QRegion();
+    painter->save();
+    Reapply();
+    return true;
+}
+
+void CDC::Detach()
+{
+    if (m_painter && !m_ownPainter) {
+        m_painter->restore();
+        m_painter = nullptr;
+    }
+}
+
+bool CDC::CreateCompatibleDC(CDC*)
+{
+    DeleteDC();
+    m_defaultBitmap = std::make_unique<CBitmap>();
+    m_defaultBitmap->CreateCompatibleBitmap(nullptr, 1, 1);
+    m_memory = true;
+    m_bitmap = m_defaultBitmap.get();
+    m_bitmap->m_selectedIn = this;
+    m_s.bitmap = m_bitmap;
+    if (!BeginOn(&m_bitmap->m_image)) {
+        DeleteDC();
+        return false;
+    }
+    return true;
+}
+
+bool CDC::DeleteDC()
+{
+    const bool had = m_painter != nullptr;
+    if (m_ownPainter)
+        EndPainter();
+    else
+        Detach();
+    if (m_bitmap && m_bitmap->m_selectedIn == this)
+        m_bitmap->m_selectedIn = nullptr;
+    m_bitmap = nullptr;
+    m_defaultBitmap.reset();
+    m_memory = false;
+    m_systemClip = QRegion();
+    m_hasOuterClip = false;
+    m_outerClip = QRegion();
+    InitState();
+    return had;
+}
+
+void CDC::BitmapGone(CBitmap* bitmap)
+{
+    for (State& s : m_saved)
+        if (s.bitmap == bitmap)
+            s.bitmap = nullptr;
+    if (bitmap != m_bitmap)
+        return;
+    EndPainter();
+    bitmap->m_selectedIn = nullptr;
+    m_bitmap = m_defaultBitmap.get();
+    m_s.bitmap = m_bitmap;
+    if (m_bitmap) {
+        m_bitmap->m_selectedIn = this;
+        BeginOn(&m_bitmap->m_image);
+    }
+}
+
+QPaintDevice* CDC::GetDevice() const
+{
+    return m_painter ? m_painter->device() : nullptr;
+}
+
+QImage* CDC::GetTargetImage() const
+{
+    return m_memory && m_bitmap ? &m_bitmap->m_image : nullptr;
+}
+
+// ---- Painter state ----------------------------------------------------------------
+
+void CDC::ApplyTransform()
+{
+    if (m_painter)
+        m_painter->setTransform(QTransform::fromTranslate(m_s.viewportOrg.x, m_s.viewportOrg.y) * m_base);
+}
+
+void CDC::ApplyClip()
+{
+    if (!m_painter)
+        return;
+    if (!m_s.hasClip && !m_hasOuterClip) {
+        m_painter->setClipping(false);
+        return;
+    }
+    QRegion clip = m_s.hasClip ? m_s.clip : m_outerClip;
+    if (m_s.hasClip && m_hasOuterClip)
+        clip &= m_outerClip;
+    const QTransform t = m_painter->transform();
+    m_painter->setTransform(m_base);
+    m_painter->setClipRegion(clip);
+    m_painter->setTransform(t);
+}
+
+void CDC::Reapply()
+{
+    if (!m_painter)
+        return;
+    m_painter->setRenderHint(QPainter::Antialiasing, false);
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    ApplyTransform();
+    ApplyClip();
+}
+
+QRect CDC::DeviceBounds() const
+{
+    if (!m_painter)
+        return QRect();
+    if (QImage* image = GetTargetImage())
+        return image->rect();
+    QPaintDevice* dev = m_painter->device();
+    QRect r(0, 0, dev->width(), dev->height());
+    if (dev->devType() == QInternal::Widget)
+        r = static_cast<QWidget*>(dev)->rect();
+    if (!m_base.isIdentity())
+        r = m_base.inverted().mapRect(r);
+    return r;
+}
+
+QRegion CDC::VisibleRegion() const
+{
+    QRegion r(DeviceBounds());
+    if (!m_systemClip.isEmpty())
+        r &= m_systemClip;
+    if (m_hasOuterClip)
+        r &= m_outerClip;
+    if (m_s.hasClip)
+        r &= m_s.clip;
+    return r;
+}
+
+// ---- Objects ----------------------------------------------------------------------
+
+CPen* CDC::SelectObject(CPen* pen)
+{
+    if (!pen || !pen->IsCreated())
+        return nullptr;
+    CPen* old = m_s.pen;
+    m_s.pen = pen;
+    m_s.penStyle = pen->Style();
+    m_s.penWidth = pen->Width();
+    m_s.penColor = pen->Color();
+    return old;
+}
+
+CBrush* CDC::SelectObject(CBrush* brush)
+{
+    if (!brush || !brush->IsCreated())
+        return nullptr;
+    CBrush* old = m_s.brush;
+    m_s.brush = brush;
+    m_s.brushStyle = brush->Style();
+    m_s.brushColor = brush->Color();
+    m_s.brushHatch = brush->Hatch();
+    m_s.brushPattern = brush->Pattern();
+    return old;
+}
+
+CFont* CDC::SelectObject(CFont* font)
+{
+    if (!font || !font->IsCreated())
+        return nullptr;
+    CFont* old = m_s.font;
+    m_s.font = font;
+    m_s.qfont = font->GetQFont();
+    return old;
+}
+
+CBitmap* CDC::SelectObject(CBitmap* bitmap)
+{
+    if (!m_memory || !bitmap || !bitmap->IsCreated())
+        return nullptr;
+    if (bitmap == m_bitmap)
+        return bitmap;
+    if (bitmap->m_selectedIn && bitmap->m_selectedIn != this)
+        return nullptr;
+    CBitmap* old = m_bitmap;
+    EndPainter();
+    if (old)
+        old->m_selectedIn = nullptr;
+    m_bitmap = bitmap;
+    m_s.bitmap = bitmap;
+    bitmap->m_selectedIn = this;
+    if (!BeginOn(&bitmap->m_image)) {
+        bitmap->m_selectedIn = nullptr;
+        m_bitmap = m_defaultBitmap.get();
+        m_s.bitmap = m_bitmap;
+        m_bitmap->m_selectedIn = this;
+        BeginOn(&m_bitmap->m_image);
+        return nullptr;
+    }
+    return old;
+}
+
+int CDC::SelectObject(CRgn* region)
+{
+    return SelectClipRgn(region);
+}
+
+CGdiObject* CDC::SelectObject(CGdiObject* object)
+{
+    if (!object)
+        return nullptr;
+    switch (object->GetKind()) {
+    case CGdiObject::Kind::Pen: return SelectObject(static_cast<CPen*>(object));
+    case CGdiObject::Kind::Brush: return SelectObject(static_cast<CBrush*>(object));
+    case CGdiObject::Kind::Font: return SelectObject(static_cast<CFont*>(object));
+    case CGdiObject::Kind::Bitmap: return SelectObject(static_cast<CBitmap*>(object));
+    case CGdiObject::Kind::Region: SelectClipRgn(static_cast<CRgn*>(object)); return nullptr;
+    }
+    return nullptr;
+}
+
+CGdiObject* CDC::SelectStockObject(int index)
+{
+    return SelectObject(GetStockObject(index));
+}
+
+// ---- Attributes -------------------------------------------------------------------
+
+COLORREF CDC::SetTextColor(COLORREF color)
+{
+    COLORREF old = m_s.textColor;
+    m_s.textColor = color & 0xFFFFFF;
+    return old;
+}
+
+COLORREF CDC::SetBkColor(COLORREF color)
+{
+    COLORREF old = m_s.bkColor;
+    m_s.bkColor = color & 0xFFFFFF;
+    return old;
+}
+
+int CDC::SetBkMode(int mode)
+{
+    if (mode != TRANSPARENT && mode != OPAQUE)
+        return 0;
+    int old = m_s.bkMode;
+    m_s.bkMode = mode;
+    return old;
+}
+
+int CDC::SetPolyFillMode(int mode)
+{
+    if (mode != ALTERNATE && mode != WINDING)
+        return 0;
+    int old = m_s.polyFillMode;
+    m_s.polyFillMode = mode;
+    return old;
+}
+
+unsigned CDC::SetTextAlign(unsigned align)
+{
+    unsigned old = m_s.textAlign;
+    m_s.textAlign = align;
+    return old;
+}
+
+int CDC::SetStretchBltMode(int mode)
+{
+    if (mode < BLACKONWHITE || mode > HALFTONE)
+        return 0;
+    int old = m_s.stretchMode;
+    m_s.stretchMode = mode;
+    return old;
+}
+
+int CDC::SetMapMode(int mode)
+{
+    return mode == MM_TEXT ? MM_TEXT : 0;
+}
+
+CPoint CDC::SetViewportOrg(int x, int y)
+{
+    CPoint old = m_s.viewportOrg;
+    m_s.viewportOrg = CPoint(x, y);
+    ApplyTransform();
+    return old;
+}
+
+CPoint CDC::OffsetViewportOrg(int dx, int dy)
+{
+    return SetViewportOrg(m_s.viewportOrg.x + dx, m_s.viewportOrg.y + dy);
+}
+
+void CDC::LPtoDP(CPoint* p) const
+{
+    if (p) p->Offset(m_s.viewportOrg.x, m_s.viewportOrg.y);
+}
+
+void CDC::LPtoDP(CRect* r) const
+{
+    if (r) r->OffsetRect(m_s.viewportOrg.x, m_s.viewportOrg.y);
+}
+
+void CDC::DPtoLP(CPoint* p) const
+{
+    if (p) p->Offset(-m_s.viewportOrg.x, -m_s.viewportOrg.y);
+}
+
+void CDC::DPtoLP(CRect* r) const
+{
+    if (r) r->OffsetRect(-m_s.viewportOrg.x, -m_s.viewportOrg.y);
+}
+
+int CDC::GetDeviceCaps(int index) const
+{
+    QPaintDevice* dev = GetDevice();
+    if (!dev)
+        return 0;
+    switch (index) {
+    case HORZRES: return DeviceBounds().width();
+    case VERTRES: return DeviceBounds().height();
+    case BITSPIXEL: return dev->depth();
+    case PLANES: return 1;
+    case LOGPIXELSX: return dev->logicalDpiX();
+    case LOGPIXELSY: return dev->logicalDpiY();
+    default: return 0;
+    }
+}
+
+// ---- Saved states -----------------------------------------------------------------
+
+int CDC::SaveDC()
+{
+    if (!m_painter)
+        return 0;
+    m_saved.push_back(m_s);
+    return static_cast<int>(m_saved.size());
+}
+
+bool CDC::RestoreDC(int saved)
+{
+    const int count = static_cast<int>(m_saved.size());
+    if (saved < 0)
+        saved = count + 1 + saved;
+    if (saved < 1 || saved > count)
+        return false;
+    State s = m_saved[static_cast<size_t>(saved - 1)];
+    m_saved.resize(static_cast<size_t>(saved - 1));
+    if (m_memory && s.bitmap && s.bitmap != m_bitmap)
+        SelectObject(s.bitmap);
+    s.bitmap = m_bitmap;
+    m_s = s;
+    Reapply();
+    return true;
+}
+
+// ---- Clipping ---------------------------------------------------------------------
+
+int CDC::SelectClipRgn(CRgn* region)
+{
+    if (!m_painter)
+        return RGN_ERROR;
+    if (!region) {
+        m_s.hasClip = false;
+        m_s.clip = QRegion();
+    } else {
+        if (!region->IsCreated())
+            return RGN_ERROR;
+        m_s.hasClip = true;
+        m_s.clip = region->GetRegion();
+    }
+    ApplyClip();
+    return CRgn::RegionType(VisibleRegion());
+}
+
+int CDC::SelectClipRgn(CRgn* region, int mode)
+{
+    if (mode == RGN_COPY)
+        return SelectClipRgn(region);
+    if (!m_painter || !region || !region->IsCreated())
+        return RGN_ERROR;
+    const QRegion current = m_s.hasClip ? m_s.clip : QRegion(DeviceBounds());
+    const QRegion& r = region->GetRegion();
+    switch (mode) {
+    case RGN_AND: m_s.clip = current & r; break;
+    case RGN_OR: m_s.clip = current | r; break;
+    case RGN_XOR: m_s.clip = current ^ r; break;
+    case RGN_DIFF: m_s.clip = current - r; break;
+    default: return RGN_ERROR;
+    }
+    m_s.hasClip = true;
+    ApplyClip();
+    return CRgn::RegionType(VisibleRegion());
+}
+
+int CDC::IntersectClipRect(int left, int top, int right, int bottom)
+{
+    if (!m_painter)
+        return RGN_ERROR;
+    QRect r = Normalized(left, top, right, bottom).translated(m_s.viewportOrg.x, m_s.viewportOrg.y);
+    m_s.clip = (m_s.hasClip ? m_s.clip : QRegion(DeviceBounds())) & QRegion(r);
+    m_s.hasClip = true;
+    ApplyClip();
+    return CRgn::RegionType(VisibleRegion());
+}
+
+int CDC::ExcludeClipRect(int left, int top, int right, int bottom)
+{
+    if (!m_painter)
+        return RGN_ERROR;
+    QRect r = Normalized(left, top, right, bottom).translated(m_s.viewportOrg.x, m_s.viewportOrg.y);
+    m_s.clip = (m_s.hasClip ? m_s.clip : QRegion(DeviceBounds())) - QRegion(r);
+    m_s.hasClip = true;
+    ApplyClip();
+    return CRgn::RegionType(VisibleRegion());
+}
+
+int CDC::GetClipBox(CRect* rect) const
+{
+    if (!m_painter)
+        return RGN_ERROR;
+    const QRegion visible = VisibleRegion();
+    if (rect) {
+        if (visible.isEmpty()) {
+            rect->SetRectEmpty();
+        } else {
+            *rect = CRect(visible.boundingRect());
+            DPtoLP(rect);
+        }
+    }
+    return CRgn::RegionType(visible);
+}
+
+bool CDC::PtVisible(int x, int y) const
+{
+    return m_painter && VisibleRegion().contains(QPoint(x + m_s.viewportOrg.x, y + m_s.viewportOrg.y));
+}
+
+bool CDC::RectVisible(const CRect& rect) const
+{
+    CRect r = rect;
+    r.NormalizeRect();
+    if (!m_painter || r.IsRectEmpty())
+        return false;
+    LPtoDP(&r);
+    return VisibleRegion().intersects(r.ToQRect());
+}
+
+int CDC::GetClipRgn(CRgn* region) const
+{
+    if (!region || !m_painter)
+        return -1;
+    if (!m_s.hasClip)
+        return 0;
+    region->CreateFromRegion(m_s.clip);
+    return 1;
+}
+
+// ---- Pens and brushes ---------------------------------------------------------------
+
+QPen CDC::MakeQPen() const
+{
+    if (!HasPen())
+        return QPen(Qt::NoPen);
+    QPen pen(ToQColor(m_s.penColor));
+    if (m_s.penWidth <= 1) {
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        if (const std::vector<int>* dashes = DashPattern(m_s.penStyle)) {
+            QList<qreal> pattern;
+            for (int d : *dashes)
+                pattern << d;
+            pen.setDashPattern(pattern);
+        }
+    } else {
+        pen.setWidth(m_s.penWidth);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
+    return pen;
+}
+
+QBrush CDC::MakeQBrush() const
+{
+    switch (m_s.brushStyle) {
+    case BS_NULL: return QBrush(Qt::NoBrush);
+    case BS_PATTERN: return QBrush(m_s.brushPattern);
+    case BS_HATCHED: {
+        static const Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern, Qt::BDiagPattern,
+                                                Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+        return QBrush(ToQColor(m_s.brushColor), styles[std::clamp(m_s.brushHatch, 0, 5)]);
+    }
+    default: return QBrush(ToQColor(m_s.brushColor));
+    }
+}
+
+QBrush CDC::QBrushOf(const CBrush* brush) const
+{
+    if (!brush || !brush->IsCreated())
+        return QBrush(Qt::NoBrush);
+    switch (brush->Style()) {
+    case BS_NULL: return QBrush(Qt::NoBrush);
+    case BS_PATTERN: return QBrush(brush->Pattern());
+    case BS_HATCHED: {
+        static const Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern, Qt::BDiagPattern,
+                                                Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+        return QBrush(ToQColor(brush->Color()), styles[std::clamp(brush->Hatch(), 0, 5)]);
+    }
+    default: return QBrush(ToQColor(brush->Color()));
+    }
+}
+
+void CDC::FillLogical(const QRect& r, const QBrush& brush)
+{
+    if (!m_painter || r.isEmpty() || brush.style() == Qt::NoBrush)
+        return;
+    if (brush.style() != Qt::SolidPattern && brush.style() != Qt::TexturePattern && m_s.bkMode == OPAQUE)
+        m_painter->fillRect(r, ToQColor(m_s.bkColor));   // hatch background
+    m_painter->fillRect(r, brush);
+}
+
+// ---- Filling ------------------------------------------------------------------------
+
+void CDC::FillSolidRect(const CRect& rect, COLORREF color)
+{
+    FillSolidRect(rect.left, rect.top, rect.Width(), rect.Height(), color);
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
+{
+    // The background colour is left set to the fill colour, as the original
+    // platform's implementation does.
+    SetBkColor(color);
+    if (!m_painter)
+        return;
+    QRect r = Normalized(x, y, x + cx, y + cy);
+    if (!r.isEmpty())
+        m_painter->fillRect(r, ToQColor(color));
+}
+
+void CDC::FillRect(const CRect& rect, CBrush* brush)
+{
+    CRect r = rect;
+    r.NormalizeRect();
+    FillLogical(r.ToQRect(), QBrushOf(brush));
+}
+
+void CDC::FrameRect(const CRect& rect, CBrush* brush)
+{
+    CRect r = rect;
+    r.NormalizeRect();
+    if (r.IsRectEmpty())
+        return;
+    const QBrush b = QBrushOf(brush);
+    FillLogical(RectOf(r.left, r.top, r.right, r.top + 1), b);
+    if (r.Height() > 1)
+        FillLogical(RectOf(r.left, r.bottom - 1, r.right, r.bottom), b);
+    if (r.Height() > 2) {
+        FillLogical(RectOf(r.left, r.top + 1, r.left + 1, r.bottom - 1), b);
+        if (r.Width() > 1)
+            FillLogical(RectOf(r.right - 1, r.top + 1, r.right, r.bottom - 1), b);
+    }
+}
+
+void CDC::InvertRect(const CRect& rect)
+{
+    CRect r = rect;
+    r.NormalizeRect();
+    if (!m_painter || r.IsRectEmpty())
+        return;
+    m_painter->setCompositionMode(QPainter::CompositionMode_Difference);
+    m_painter->fillRect(r.ToQRect(), Qt::white);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void CDC::Draw3dRect(const CRect& rect, COLORREF topLeft, COLORREF bottomRight)
+{
+    Draw3dRect(rect.left, rect.top, rect.Width(), rect.Height(), topLeft, bottomRight);
+}
+
+void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight)
+{
+    if (!m_painter || cx <= 0 || cy <= 0)
+        return;
+    m_painter->fillRect(QRect(x, y, cx - 1, 1), ToQColor(topLeft));
+    m_painter->fillRect(QRect(x, y, 1, cy - 1), ToQColor(topLeft));
+    m_painter->fillRect(QRect(x + cx - 1, y, 1, cy), ToQColor(bottomRight));
+    m_painter->fillRect(QRect(x, y + cy - 1, cx, 1), ToQColor(bottomRight));
+}
+
+// ---- Lines --------------------------------------------------------------------------
+
+namespace {
+
+// One-pixel line from a to b, leaving out b, as the original platform draws it.
+// `phase` carries a dash pattern from one segment to the next.
+void CosmeticLine(QPainter* p, QPoint a, QPoint b, const std::vector<int>* dashes, int& phase)
+{
+    if (a == b)
+        return;
+    const int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+    const int sx = b.x() > a.x() ? 1 : -1, sy = b.y() > a.y() ? 1 : -1;
+    if (!dashes && (dx == 0 || dy == 0)) {
+        // Straight solid line: one rectangle.
+        QRect r = dx == 0 ? QRect(QPoint(a.x(), std::min(a.y(), b.y() - sy)), QSize(1, dy))
+                          : QRect(QPoint(std::min(a.x(), b.x() - sx), a.y()), QSize(dx, 1));
+        p->fillRect(r, p->pen().color());
+        return;
+    }
+    int period = 0;
+    if (dashes)
+        for (int d : *dashes)
+            period += d;
+    auto on = [&](int k) {
+        if (!dashes)
+            return true;
+        int pos = k % period;
+        for (size_t i = 0; i < dashes->size(); ++i) {
+            if (pos < (*dashes)[i])
+                return i % 2 == 0;
+            pos -= (*dashes)[i];
+        }
+        return true;
+    };
+    QPolygon points;
+    points.reserve(std::max(dx, dy));
+    int x = a.x(), y = a.y();
+    const int steps = std::max(dx, dy);
+    int err = (dx > dy ? dx : -dy) / 2;
+    for (int i = 0; i < steps; ++i) {
+        if (on(phase++))
+            points << QPoint(x, y);
+        const int e = err;
+        if (e > -dx) { err -= dy; x += sx; }
+        if (e < dy) { err += dx; y += sy; }
+    }
+    if (!points.isEmpty())
+        p->drawPoints(points);
+}
+
+}  // namespace
+
+void CDC::StrokeOutline(const QRect& box)
+{
+    // The closed outline of a rectangle with the current pen.
+    if (!m_painter || !HasPen() || box.isEmpty())
+        return;
+    if (m_s.penWidth > 1) {
+        const int w = m_s.penWidth;
+        const QColor c = ToQColor(m_s.penColor);
+        const int l = box.left(), t = box.top(), r = box.left() + box.width(), b = box.top() + box.height();
+        m_painter->fillRect(RectOf(l, t, r, std::min(b, t + w)), c);
+        m_painter->fillRect(RectOf(l, std::max(t, b - w), r, b), c);
+        m_painter->fillRect(RectOf(l, t, std::min(r, l + w), b), c);
+        m_painter->fillRect(RectOf(std::max(l, r - w), t, r, b), c);
+        return;
+    }
+    const int l = box.left(), t = box.top(), r = box.left() + box.width() - 1, b = box.top() + box.height() - 1;
+    if (l == r || t == b) {
+        m_painter->fillRect(box, ToQColor(m_s.penColor));
+        return;
+    }
+    const QPoint pts[5] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
+    m_painter->setPen(MakeQPen());
+    int phase = 0;
+    for (int i = 0; i < 4; ++i)
+        CosmeticLine(m_painter, pts[i], pts[i + 1], DashPattern(m_s.penStyle), phase);
+}
+
+CPoint CDC::MoveTo(int x, int y)
+{
+    CPoint old = m_s.pos;
+    m_s.pos = CPoint(x, y);
+    return old;
+}
+
+bool CDC::LineTo(int x, int y)
+{
+    const QPoint a = m_s.pos.ToQPoint(), b(x, y);
+    m_s.pos = CPoint(x, y);
+    if (!m_painter)
+        return false;
+    if (!HasPen())
+        return true;
+    if (m_s.penWidth <= 1) {
+        m_painter->setPen(MakeQPen());
+        int phase = 0;
+        CosmeticLine(m_painter, a, b, DashPattern(m_s.penStyle), phase);
+    } else {
+        m_painter->setPen(MakeQPen());
+        m_painter->drawLine(a, b);
+    }
+    return true;
+}
+
+bool CDC::Polyline(const CPoint* points, int count)
+{
+    if (!m_painter || !points || count < 2)
+        return false;
+    if (!HasPen())
+        return true;
+    m_painter->setPen(MakeQPen());
+    if (m_s.penWidth <= 1) {
+        int phase = 0;
+        for (int i = 0; i + 1 < count; ++i)
+            CosmeticLine(m_painter, points[i].ToQPoint(), points[i + 1].ToQPoint(), DashPattern(m_s.penStyle), phase);
+    } else {
+        QPolygon poly;
+        for (int i = 0; i < count; ++i)
+            poly << points[i].ToQPoint();
+        m_painter->setBrush(Qt::NoBrush);
+        m_painter->drawPolyline(poly);
+    }
+    return true;
+}
+
+// ---- Shapes ---------------------------------------------------------------------------
+
+bool CDC::Rectangle(int left, int top, int right, int bottom)
+{
+    if (!m_painter)
+        return false;
+    QRect box = Normalized(left, top, right, bottom);
+    if (box.isEmpty())
+        return true;
+    if (!HasPen()) {
+        FillLogical(QRect(box.topLeft(), QSize(box.width() - 1, box.height() - 1)), MakeQBrush());
+        return true;
+    }
+    const int w = std::max(1, m_s.penWidth);
+    FillLogical(box.adjusted(w, w, -w, -w), MakeQBrush());
+    StrokeOutline(box);
+    return true;
+}
+
+bool CDC::Ellipse(int left, int top, int right, int bottom)
+{
+    if (!m_painter)
+        return false;
+    QRect box = Normalized(left, top, right, bottom);
+    if (box.width() < 2 || box.height() < 2)
+        return true;
+    m_painter->setPen(MakeQPen());
+    m_painter->setBrush(MakeQBrush());
+    m_painter->drawEllipse(QRectF(box.left(), box.top(), box.width() - 1, box.height() - 1));
+    return true;
+}
+
+bool CDC::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
+{
+    if (!m_painter)
+        return false;
+    QRect box = Normalized(left, top, right, bottom);
+    if (box.width() < 2 || box.height() < 2)
+        return true;
+    m_painter->setPen(MakeQPen());
+    m_painter->setBrush(MakeQBrush());
+    const double rx = std::min(std::abs(ellipseWidth), box.width()) / 2.0;
+    const double ry = std::min(std::abs(ellipseHeight), box.height()) / 2.0;
+    m_painter->drawRoundedRect(QRectF(box.left(), box.top(), box.width() - 1, box.height() - 1), rx, ry);
+    return true;
+}
+
+bool CDC::Polygon(const CPoint* points, int count)
+{
+    if (!m_painter || !points || count < 2)
+        return false;
+    QPolygon poly;
+    poly.reserve(count);
+    for (int i = 0; i < count; ++i)
+        poly << points[i].ToQPoint();
+    if (HasBrush()) {
+        m_painter->setPen(Qt::NoPen);
+        m_painter->setBrush(MakeQBrush());
+        m_painter->drawPolygon(poly, m_s.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    }
+    if (HasPen()) {
+        m_painter->setPen(MakeQPen());
+        if (m_s.penWidth <= 1) {
+            int phase = 0;
+            for (int i = 0; i < count; ++i)
+                CosmeticLine(m_painter, poly[i], poly[(i + 1) % count], DashPattern(m_s.penStyle), phase);
+        } else {
+            m_painter->setBrush(Qt::NoBrush);
+            m_painter->drawPolygon(poly);
+        }
+    }
+    return true;
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF color)
+{
+    if (!m_painter)
+        return CLR_INVALID;
+    m_painter->fillRect(QRect(x, y, 1, 1), ToQColor(color));
+    return color & 0xFFFFFF;
+}
+
+COLORREF CDC::GetPixel(int x, int y) const
+{
+    QImage* image = GetTargetImage();
+    if (!image)
+        return CLR_INVALID;
+    const QPoint d(x + m_s.viewportOrg.x, y + m_s.viewportOrg.y);
+    if (!VisibleRegion().contains(d))
+        return CLR_INVALID;
+    const QRgb v = reinterpret_cast<const QRgb*>(image->constScanLine(d.y()))[d.x()];
+    return RGB(qRed(v), qGreen(v), qBlue(v));
+}
+
+bool CDC::FillRgn(CRgn* region, CBrush* brush)
+{
+    if (!m_painter || !region || !region->IsCreated())
+        return false;
+    const QBrush b = QBrushOf(brush);
+    for (const QRect& r : region->GetRegion())
+        FillLogical(r, b);
+    return true;
+}
+
+bool CDC::PaintRgn(CRgn* region)
+{
+    if (!m_painter || !region || !region->IsCreated())
+        return false;
+    const QBrush b = MakeQBrush();
+    for (const QRect& r : region->GetRegion())
+        FillLogical(r, b);
+    return true;
+}
+
+bool CDC::FrameRgn(CRgn* region, CBrush* brush, int width, int height)
+{
+    if (!m_painter || !region || !region->IsCreated() || width < 0 || height < 0)
+        return false;
+    const QRegion& r = region->GetRegion();
+    QRegion inner = r;
+    for (int dx = -width; dx <= width; dx += std::max(1, width))
+        for (int dy = -height; dy <= height; dy += std::max(1, height))
+            inner &= r.translated(dx, dy);
+    const QBrush b = QBrushOf(brush);
+    for (const QRect& part : r - inner)
+        FillLogical(part, b);
+    return true;
+}
+
+bool CDC::GradientFill(const TRIVERTEX* vertices, unsigned vertexCount, const GRADIENT_RECT* rects,
+                       unsigned rectCount, unsigned mode)
+{
+    if (!m_painter || !vertices || !rects || (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V))
+        return false;
+    for (unsigned i = 0; i < rectCount; ++i) {
+        if (rects[i].UpperLeft >= vertexCount || rects[i].LowerRight >= vertexCount)
+            return false;
+        const TRIVERTEX& a = vertices[rects[i].UpperLeft];
+        const TRIVERTEX& b = vertices[rects[i].LowerRight];
+        const QRect box = Normalized(a.x, a.y, b.x, b.y);
+        if (box.isEmpty())
+            continue;
+        const bool horizontal = mode == GRADIENT_FILL_RECT_H;
+        // Colours run from the vertex at the left (top) edge to the other one.
+        const bool aFirst = horizontal ? a.x <= b.x : a.y <= b.y;
+        const TRIVERTEX& from = aFirst ? a : b;
+        const TRIVERTEX& to = aFirst ? b : a;
+        const int n = horizontal ? box.width() : box.height();
+        for (int k = 0; k < n; ++k) {
+            auto channel = [&](uint16_t c0, uint16_t c1) {
+                const long v = c0 + (static_cast<long>(c1) - c0) * k / n;
+                return static_cast<int>(v >> 8);
+            };
+            const QColor c(channel(from.Red, to.Red), channel(from.Green, to.Green), channel(from.Blue, to.Blue));
+            const QRect line = horizontal ? QRect(box.left() + k, box.top(), 1, box.height())
+                                          : QRect(box.left(), box.top() + k, box.width(), 1);
+            m_painter->fillRect(line, c);
+        }
+    }
+    return true;
+}
+
+bool CDC::FillGradient(const CRect& rect, COLORREF from, COLORREF to, bool vertical)
+{
+    TRIVERTEX v[2];
+    v[0].x = rect.left;
+    v[0].y = rect.top;
+    v[0].Red = static_cast<uint16_t>(GetRValue(from) << 8);
+    v[0].Green = static_cast<uint16_t>(GetGValue(from) << 8);
+    v[0].Blue = static_cast<uint16_t>(GetBValue(from) << 8);
+    v[1].x = rect.right;
+    v[1].y = rect.bottom;
+    v[1].Red = static_cast<uint16_t>(GetRValue(to) << 8);
+    v[1].Green = static_cast<uint16_t>(GetGValue(to) << 8);
+    v[1].Blue = static_cast<uint16_t>(GetBValue(to) << 8);
+    GRADIENT_RECT g;
+    return GradientFill(v, 2, &g, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
+}
+
+// ---- Pixel copies ---------------------------------------------------------------------
+
+const QImage* CDC::SourceImage(CDC* src) const
+{
+    return src ? src->GetTargetImage() : nullptr;
+}
+
+bool CDC::BlitImage(const QRect& dst, const QImage& srcImage, const QRect& srcRect, unsigned rop, bool smooth)
+{
+    QPainter::CompositionMode mode;
+    switch (rop) {
+    case SRCCOPY: mode = QPainter::CompositionMode_Source; break;
+    case SRCPAINT: mode = QPainter::RasterOp_SourceOrDestination; break;
+    case SRCAND: mode = QPainter::RasterOp_SourceAndDestination; break;
+    case SRCINVERT: mode = QPainter::RasterOp_SourceXorDestination; break;
+    case NOTSRCCOPY: mode = QPainter::RasterOp_NotSource; break;
+    default: return false;
+    }
+    // A copy within one picture reads from a snapshot of the source area.
+    QImage source = &srcImage == GetTargetImage() ? srcImage.copy(srcRect) : QImage();
+    const QImage& from = source.isNull() ? srcImage : source;
+    const QRect fromRect = source.isNull() ? srcRect : QRect(QPoint(0, 0), srcRect.size());
+    // A picture with alpha lands on an opaque one as its colour bytes.
+    QImage opaque;
+    const QImage* img = &from;
+    QRect imgRect = fromRect;
+    const QImage* target = GetTargetImage();
+    if (from.hasAlphaChannel() && (!target || !target->hasAlphaChannel())) {
+        opaque = from.copy(fromRect);
+        if (opaque.format() != QImage::Format_ARGB32_Premultiplied)
+            opaque = opaque.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < opaque.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(opaque.scanLine(y));
+            for (int x = 0; x < opaque.width(); ++x)
+                row[x] |= 0xFF000000u;
+        }
+        opaque.reinterpretAsFormat(QImage::Format_RGB32);
+        img = &opaque;
+        imgRect = QRect(QPoint(0, 0), opaque.size());
+    }
+    m_painter->setCompositionMode(mode);
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    m_painter->drawImage(QRectF(dst), *img, QRectF(imgRect));
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
+bool CDC::PatBlt(int x, int y, int width, int height, unsigned rop)
+{
+    if (!m_painter)
+        return false;
+    const QRect r = Normalized(x, y, x + width, y + height);
+    if (r.isEmpty())
+        return true;
+    switch (rop) {
+    case PATCOPY: FillLogical(r, MakeQBrush()); return true;
+    case BLACKNESS: m_painter->fillRect(r, Qt::black); return true;
+    case WHITENESS: m_painter->fillRect(r, Qt::white); return true;
+    case DSTINVERT: InvertRect(CRect(r)); return true;
+    case PATINVERT:
+        m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        m_painter->fillRect(r, MakeQBrush());
+        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return true;
+    default: return false;
+    }
+}
+
+bool CDC::BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, unsigned rop)
+{
+    if (!m_painter)
+        return false;
+    if (rop == PATCOPY || rop == PATINVERT || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS)
+        return PatBlt(x, y, width, height, rop);
+    const QImage* image = SourceImage(src);
+    if (!image || width <= 0 || height <= 0)
+        return false;
+    const QRect srcRect(xSrc + src->m_s.viewportOrg.x, ySrc + src->m_s.viewportOrg.y, width, height);
+    return BlitImage(QRect(x, y, width, height), *image, srcRect, rop, false);
+}
+
+bool CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth,
+                     int srcHeight, unsigned rop)
+{
+    if (!m_painter)
+        return false;
+    if (rop == PATCOPY || rop == PATINVERT || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS)
+        return PatBlt(x, y, width, height, rop);
+    const QImage* image = SourceImage(src);
+    if (!image || width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0)
+        return false;
+    QRect srcRect = Normalized(xSrc, ySrc, xSrc + srcWidth, ySrc + srcHeight)
+                        .translated(src->m_s.viewportOrg.x, src->m_s.viewportOrg.y);
+    const QRect dst = Normalized(x, y, x + width, y + height);
+    const bool mirrorX = (width < 0) != (srcWidth < 0);
+    const bool mirrorY = (height < 0) != (srcHeight < 0);
+    const bool smooth = m_s.stretchMode == HALFTONE;
+    if (mirrorX || mirrorY) {
+        QImage part = image->copy(srcRect).mirrored(mirrorX, mirrorY);
+        return BlitImage(dst, part, part.rect(), rop, smooth);
+    }
+    return BlitImage(dst, *image, srcRect, rop, smooth);
+}
+
+bool CDC::AlphaBlend(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth,
+                     int srcHeight, BLENDFUNCTION blend)
+{
+    if (!m_painter || blend.BlendOp != AC_SRC_OVER)
+        return false;
+    const QImage* image = SourceImage(src);
+    if (!image || width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0)
+        return false;
+    const QRect srcRect(xSrc + src->m_s.viewportOrg.x, ySrc + src->m_s.viewportOrg.y, srcWidth, srcHeight);
+    if (!image->rect().contains(srcRect))
+        return false;
+    const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
+    const int sca = blend.SourceConstantAlpha;
+
+    // Source pixels as premultiplied values, scaled to the destination size.
+    QImage part = image->copy(srcRect);
+    if (part.format() != QImage::Format_ARGB32_Premultiplied && part.format() != QImage::Format_RGB32)
+        part = part.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (part.size() != QSize(width, height))
+        part = part.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+
+    QImage* target = GetTargetImage();
+    if (!target || (target->format() != QImage::Format_RGB32 &&
+                    target->format() != QImage::Format_ARGB32_Premultiplied)) {
+        // Painting on a widget or a foreign device: let the painter blend.
+        QImage shown = perPixel ? part
+                                : QImage(part.constBits(), part.width(), part.height(), part.bytesPerLine(),
+                                         QImage::Format_RGB32);
+        m_painter->setOpacity(sca / 255.0);
+        m_painter->drawImage(QPoint(x, y), shown);
+        m_painter->setOpacity(1.0);
+        return true;
+    }
+
+    const bool destAlpha = target->format() == QImage::Format_ARGB32_Premultiplied;
+    const QPoint origin(x + m_s.viewportOrg.x, y + m_s.viewportOrg.y);
+    const QRegion area = VisibleRegion() & QRegion(QRect(origin, QSize(width, height)));
+    for (const QRect& r : area) {
+        for (int row = r.top(); row <= r.bottom(); ++row) {
+            // Written in place, like the painter does: scanLine() could detach
+            // the picture from the painter working on it.
+            auto* d = reinterpret_cast<QRgb*>(const_cast<uchar*>(target->constScanLine(row)));
+            const auto* s = reinterpret_cast<const QRgb*>(part.constScanLine(row - origin.y()));
+            for (int col = r.left(); col <= r.right(); ++col) {
+                const QRgb sv = s[col - origin.x()];
+                const QRgb dv = d[col];
+                int dr, dg, db, da;
+                if (!perPixel) {
+                    dr = Blend8(qRed(sv), qRed(dv), sca);
+                    dg = Blend8(qGreen(sv), qGreen(dv), sca);
+                    db = Blend8(qBlue(sv), qBlue(dv), sca);
+                    da = destAlpha ? Blend8(qAlpha(sv), qAlpha(dv), sca) : 255;
+                } else {
+                    // dst = src x sca/255 + dst x (1 - srcAlpha x sca / 255²), rounded once.
+                    const int sa = qAlpha(sv);
+                    const int keep = 255 * 255 - sa * sca;
+                    auto mix = [&](int sc, int dc) {
+                        const int v = (sc * sca * 255 + dc * keep + 255 * 255 / 2) / (255 * 255);
+                        return std::min(v, 255);
+                    };
+                    dr = mix(qRed(sv), qRed(dv));
+                    dg = mix(qGreen(sv), qGreen(dv));
+                    db = mix(qBlue(sv), qBlue(dv));
+                    da = destAlpha ? mix(sa, qAlpha(dv)) : 255;
+                }
+                d[col] = qRgba(dr, dg, db, da);
+            }
+        }
+    }
+    return true;
+}
+
+bool CDC::DrawImage(int x, int y, const QImage& image)
+{
+    if (!m_painter || image.isNull())
+        return false;
+    m_painter->drawImage(QPoint(x, y), image);
+    return true;
+}
+
+// ---- Derived contexts ---------------------------------------------------------------
+
+CPaintDC::CPaintDC(QWidget* widget) : m_pWnd(widget)
+{
+    if (!widget || !BeginOn(widget))
+        return;
+    // The painter is already clipped to the area being repainted; keep that
+    // area so the clip box reports it.
+    if (QPaintEngine* engine = GetPainter()->paintEngine()) {
+        QRegion system = engine->systemClip();
+        if (!system.isEmpty()) {
+            // The engine holds it in backing-store pixels.
+            system = GetPainter()->deviceTransform().inverted().map(system);
+            m_systemClip = system & widget->rect();
+        }
+    }
+    CRect box;
+    GetClipBox(&box);
+    m_ps.rcPaint = box;
+    m_ps.fErase = false;
+}
+
+CPaintDC::~CPaintDC() = default;
+
+CClientDC::CClientDC(QWidget* widget) : m_pWnd(widget)
+{
+    const QSize size = widget ? widget->size().expandedTo(QSize(1, 1)) : QSize(1, 1);
+    m_scratch = QImage(size, QImage::Format_RGB32);
+    m_scratch.fill(0xFFFFFFFFu);
+    BeginOn(&m_scratch);
+}
+
+CClientDC::~CClientDC()
+{
+    DeleteDC();
+}
+
+CMemDC::CMemDC(CDC& target, const CRect& rect) : m_target(target), m_rect(rect)
+{
+    Init();
+}
+
+CMemDC::CMemDC(CDC& target, QWidget* widget)
+    : m_target(target), m_rect(widget ? CRect(widget->rect()) : CRect())
+{
+    Init();
+}
+
+void CMemDC::Init()
+{
+    m_mem.CreateCompatibleDC(&m_target);
+    if (m_rect.IsRectEmpty() || !m_bitmap.CreateCompatibleBitmap(&m_target, m_rect.Width(), m_rect.Height()))
+        return;
+    m_oldBitmap = m_mem.SelectObject(&m_bitmap);
+    m_mem.SetViewportOrg(-m_rect.left, -m_rect.top);
+}
+
+CMemDC::~CMemDC()
+{
+    if (!m_discard && m_oldBitmap) {
+        m_mem.SetViewportOrg(0, 0);
+        m_target.BitBlt(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), &m_mem, 0, 0, SRCCOPY);
+    }
+    if (m_oldBitmap)
+        m_mem.SelectObject(m_oldBitmap);
+}

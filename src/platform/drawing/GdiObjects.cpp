@@ -1,0 +1,741 @@
+// Pens, brushes, fonts, bitmaps, regions and the stock objects.
+#include "platform/drawing/GdiObjects.h"
+
+#include "platform/drawing/Gdi.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainterPath>
+#include <QPolygon>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+// ---- System colours -----------------------------------------------------------
+
+COLORREF GetSysColor(int index)
+{
+    switch (index) {
+    case COLOR_SCROLLBAR: return RGB(200, 200, 200);
+    case COLOR_BACKGROUND: return RGB(0, 0, 0);
+    case COLOR_ACTIVECAPTION: return RGB(153, 180, 209);
+    case COLOR_INACTIVECAPTION: return RGB(191, 205, 219);
+    case COLOR_MENU: return RGB(240, 240, 240);
+    case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_WINDOWFRAME: return RGB(100, 100, 100);
+    case COLOR_MENUTEXT: return RGB(0, 0, 0);
+    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
+    case COLOR_CAPTIONTEXT: return RGB(0, 0, 0);
+    case COLOR_ACTIVEBORDER: return RGB(180, 180, 180);
+    case COLOR_INACTIVEBORDER: return RGB(244, 247, 252);
+    case COLOR_APPWORKSPACE: return RGB(171, 171, 171);
+    case COLOR_HIGHLIGHT: return RGB(51, 153, 255);
+    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+    case COLOR_BTNFACE: return RGB(240, 240, 240);
+    case COLOR_BTNSHADOW: return RGB(160, 160, 160);
+    case COLOR_GRAYTEXT: return RGB(109, 109, 109);
+    case COLOR_BTNTEXT: return RGB(0, 0, 0);
+    case COLOR_INACTIVECAPTIONTEXT: return RGB(0, 0, 0);
+    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
+    case COLOR_3DDKSHADOW: return RGB(105, 105, 105);
+    case COLOR_3DLIGHT: return RGB(227, 227, 227);
+    case COLOR_INFOTEXT: return RGB(0, 0, 0);
+    case COLOR_INFOBK: return RGB(255, 255, 225);
+    case COLOR_HOTLIGHT: return RGB(0, 102, 204);
+    default: return 0;
+    }
+}
+
+// ---- Base -----------------------------------------------------------------------
+
+bool CGdiObject::DeleteObject()
+{
+    bool was = m_created;
+    m_created = false;
+    return was;
+}
+
+bool CGdiObject::CreateStockObject(int index)
+{
+    CGdiObject* stock = ::GetStockObject(index);
+    if (!stock || stock->m_kind != m_kind)
+        return false;
+    switch (m_kind) {
+    case Kind::Pen: {
+        LOGPEN lp;
+        static_cast<CPen*>(stock)->GetLogPen(&lp);
+        return static_cast<CPen*>(this)->CreatePenIndirect(&lp);
+    }
+    case Kind::Brush: {
+        LOGBRUSH lb;
+        static_cast<CBrush*>(stock)->GetLogBrush(&lb);
+        return static_cast<CBrush*>(this)->CreateBrushIndirect(&lb);
+    }
+    case Kind::Font: {
+        LOGFONT lf;
+        static_cast<CFont*>(stock)->GetLogFont(&lf);
+        return static_cast<CFont*>(this)->CreateFontIndirect(&lf);
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- Pen ------------------------------------------------------------------------
+
+bool CPen::CreatePen(int style, int width, COLORREF color)
+{
+    int s = style & PS_STYLE_MASK;
+    if (s > PS_ALTERNATE || s == 7)
+        return false;
+    m_style = style;
+    m_width = std::max(0, width);
+    m_color = color & 0xFFFFFF;
+    m_created = true;
+    return true;
+}
+
+bool CPen::CreatePen(int style, int width, const LOGBRUSH& brush)
+{
+    if (brush.lbStyle != BS_SOLID)
+        return false;
+    return CreatePen(style, width, brush.lbColor);
+}
+
+bool CPen::CreatePenIndirect(const LOGPEN* pen)
+{
+    return pen && CreatePen(pen->lopnStyle, pen->lopnWidth.x, pen->lopnColor);
+}
+
+int CPen::GetLogPen(LOGPEN* pen) const
+{
+    if (!m_created || !pen)
+        return 0;
+    pen->lopnStyle = m_style;
+    pen->lopnWidth = CPoint(m_width, 0);
+    pen->lopnColor = m_color;
+    return 1;
+}
+
+// ---- Brush ----------------------------------------------------------------------
+
+bool CBrush::CreateSolidBrush(COLORREF color)
+{
+    m_style = BS_SOLID;
+    m_color = color & 0xFFFFFF;
+    m_pattern = QImage();
+    m_created = true;
+    return true;
+}
+
+bool CBrush::CreateHatchBrush(int hatch, COLORREF color)
+{
+    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
+        return false;
+    m_style = BS_HATCHED;
+    m_hatch = hatch;
+    m_color = color & 0xFFFFFF;
+    m_pattern = QImage();
+    m_created = true;
+    return true;
+}
+
+bool CBrush::CreatePatternBrush(const CBitmap* bitmap)
+{
+    if (!bitmap || !bitmap->IsCreated())
+        return false;
+    m_style = BS_PATTERN;
+    m_pattern = bitmap->GetImage().copy();
+    m_color = 0;
+    m_created = true;
+    return true;
+}
+
+bool CBrush::CreateSysColorBrush(int index)
+{
+    return CreateSolidBrush(GetSysColor(index));
+}
+
+bool CBrush::CreateBrushIndirect(const LOGBRUSH* brush)
+{
+    if (!brush)
+        return false;
+    switch (brush->lbStyle) {
+    case BS_SOLID: return CreateSolidBrush(brush->lbColor);
+    case BS_HATCHED: return CreateHatchBrush(static_cast<int>(brush->lbHatch), brush->lbColor);
+    case BS_NULL:
+        m_style = BS_NULL;
+        m_color = 0;
+        m_pattern = QImage();
+        m_created = true;
+        return true;
+    default: return false;
+    }
+}
+
+int CBrush::GetLogBrush(LOGBRUSH* brush) const
+{
+    if (!m_created || !brush)
+        return 0;
+    brush->lbStyle = m_style;
+    brush->lbColor = m_color;
+    brush->lbHatch = m_hatch;
+    return 1;
+}
+
+// ---- Font -----------------------------------------------------------------------
+
+QString CFont::MapFaceName(const QString& face)
+{
+    static const struct {
+        const char* from;
+        const char* to;
+    } table[] = {
+        {"", "Liberation Sans"},
+        {"arial", "Liberation Sans"},
+        {"helvetica", "Liberation Sans"},
+        {"ms sans serif", "Liberation Sans"},
+        {"ms shell dlg", "Liberation Sans"},
+        {"ms shell dlg 2", "Liberation Sans"},
+        {"microsoft sans serif", "Liberation Sans"},
+        {"segoe ui", "Liberation Sans"},
+        {"tahoma", "Liberation Sans"},
+        {"verdana", "Liberation Sans"},
+        {"system", "Liberation Sans"},
+        {"arial narrow", "Liberation Sans Narrow"},
+        {"courier new", "Liberation Mono"},
+        {"courier", "Liberation Mono"},
+        {"consolas", "Liberation Mono"},
+        {"lucida console", "Liberation Mono"},
+        {"fixedsys", "Liberation Mono"},
+        {"terminal", "Liberation Mono"},
+        {"times new roman", "Liberation Serif"},
+        {"times", "Liberation Serif"},
+        {"georgia", "Liberation Serif"},
+    };
+    const QString key = face.trimmed().toLower();
+    for (const auto& e : table)
+        if (key == QLatin1String(e.from))
+            return QString::fromLatin1(e.to);
+    return face.trimmed();
+}
+
+// Weights per thousand, by letter frequency.
+int CFont::AverageCharWidth(const QFont& font)
+{
+    QFontMetricsF fm(font);
+    if (QFontInfo(font).fixedPitch())
+        return qRound(fm.horizontalAdvance(QLatin1Char('x')));
+    static const int weights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20,
+                                    56, 56, 17, 4,  49, 56, 71,  31, 10, 18, 3,  18, 2};
+    double sum = fm.horizontalAdvance(QLatin1Char(' ')) * 166;
+    for (int i = 0; i < 26; ++i)
+        sum += fm.horizontalAdvance(QLatin1Char(static_cast<char>('a' + i))) * weights[i];
+    return qRound(sum / 1000.0);
+}
+
+QFont CFont::MakeQFont(const LOGFONT& lf)
+{
+    QFont f;
+    const QString family = MapFaceName(lf.lfFaceName);
+    f.setFamilies({family});
+    const int family4 = lf.lfPitchAndFamily & 0xF0;
+    if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH || family4 == FF_MODERN)
+        f.setStyleHint(QFont::Monospace);
+    else if (family4 == FF_ROMAN)
+        f.setStyleHint(QFont::Serif);
+    else
+        f.setStyleHint(QFont::SansSerif);
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    if (lf.lfQuality == 3)   // non-antialiased quality
+        f.setStyleStrategy(QFont::NoAntialias);
+    const int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp(lf.lfWeight, 1, 1000);
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    f.setItalic(lf.lfItalic != 0);
+    f.setUnderline(lf.lfUnderline != 0);
+    f.setStrikeOut(lf.lfStrikeOut != 0);
+
+    int px = 13;
+    if (lf.lfHeight < 0) {
+        px = -lf.lfHeight;
+    } else if (lf.lfHeight > 0) {
+        // A cell height: the largest character height whose cell fits.
+        QFont probe(f);
+        probe.setPixelSize(100);
+        const int h100 = std::max(1, QFontMetrics(probe).height());
+        px = std::max(1, lf.lfHeight * 100 / h100 + 1);
+        for (; px > 1; --px) {
+            probe.setPixelSize(px);
+            if (QFontMetrics(probe).height() <= lf.lfHeight)
+                break;
+        }
+    }
+    f.setPixelSize(std::max(1, px));
+
+    if (lf.lfWidth > 0) {
+        const int natural = std::max(1, AverageCharWidth(f));
+        if (natural != lf.lfWidth) {
+            int stretch = std::clamp(qRound(100.0 * lf.lfWidth / natural), 1, 4000);
+            // Hinted advances are whole pixels: nudge until the width is met.
+            for (int i = 0; i < 12; ++i) {
+                f.setStretch(stretch);
+                const int got = AverageCharWidth(f);
+                if (got == lf.lfWidth)
+                    break;
+                stretch += got < lf.lfWidth ? 1 : -1;
+                if (stretch < 1 || stretch > 4000)
+                    break;
+            }
+        }
+    }
+    return f;
+}
+
+bool CFont::CreateFontIndirect(const LOGFONT* lf)
+{
+    if (!lf)
+        return false;
+    // Painting code makes narrowed copies of fonts on every paint; resolving a
+    // request measures the face, so resolved fonts are kept.
+    static QHash<QString, QFont> cache;
+    static std::mutex cacheLock;
+    std::lock_guard<std::mutex> lock(cacheLock);
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8/%9/")
+                            .arg(lf->lfHeight)
+                            .arg(lf->lfWidth)
+                            .arg(lf->lfWeight)
+                            .arg(lf->lfItalic)
+                            .arg(lf->lfUnderline)
+                            .arg(lf->lfStrikeOut)
+                            .arg(lf->lfQuality)
+                            .arg(lf->lfPitchAndFamily)
+                            .arg(lf->lfCharSet) +
+                        lf->lfFaceName;
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd()) {
+        if (cache.size() >= 512)
+            cache.clear();
+        it = cache.insert(key, MakeQFont(*lf));
+    }
+    m_lf = *lf;
+    m_qfont = *it;
+    m_created = true;
+    return true;
+}
+
+bool CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, uint8_t italic,
+                       uint8_t underline, uint8_t strikeOut, uint8_t charSet, uint8_t outPrecision,
+                       uint8_t clipPrecision, uint8_t quality, uint8_t pitchAndFamily, const QString& face)
+{
+    LOGFONT lf;
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = italic;
+    lf.lfUnderline = underline;
+    lf.lfStrikeOut = strikeOut;
+    lf.lfCharSet = charSet;
+    lf.lfOutPrecision = outPrecision;
+    lf.lfClipPrecision = clipPrecision;
+    lf.lfQuality = quality;
+    lf.lfPitchAndFamily = pitchAndFamily;
+    lf.lfFaceName = face;
+    return CreateFontIndirect(&lf);
+}
+
+bool CFont::CreatePointFont(int pointSizeTenths, const QString& face, CDC* dc)
+{
+    LOGFONT lf;
+    lf.lfHeight = pointSizeTenths;
+    lf.lfFaceName = face;
+    return CreatePointFontIndirect(&lf, dc);
+}
+
+bool CFont::CreatePointFontIndirect(const LOGFONT* lf, CDC* dc)
+{
+    if (!lf)
+        return false;
+    LOGFONT copy = *lf;
+    const int dpi = dc && dc->GetSafeHdc() ? dc->GetDeviceCaps(LOGPIXELSY) : 96;
+    // Tenths of a point to pixels, rounded to the nearest.
+    copy.lfHeight = -static_cast<int>(std::lround(std::abs(lf->lfHeight) * dpi / 720.0));
+    return CreateFontIndirect(&copy);
+}
+
+int CFont::GetLogFont(LOGFONT* lf) const
+{
+    if (!m_created || !lf)
+        return 0;
+    *lf = m_lf;
+    return 1;
+}
+
+// ---- Bitmap ---------------------------------------------------------------------
+
+namespace {
+BitmapResourceLoader g_bitmapLoader = nullptr;
+}
+
+void SetBitmapResourceLoader(BitmapResourceLoader loader)
+{
+    g_bitmapLoader = loader;
+}
+
+CBitmap::~CBitmap()
+{
+    Release();
+}
+
+void CBitmap::Release()
+{
+    if (m_selectedIn) {
+        CDC* dc = m_selectedIn;
+        dc->BitmapGone(this);
+        m_selectedIn = nullptr;
+    }
+}
+
+bool CBitmap::CreateFromImage(const QImage& image)
+{
+    if (image.isNull())
+        return false;
+    QImage converted = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                               : image.convertToFormat(QImage::Format_RGB32);
+    if (converted.isNull())
+        return false;
+    // Swap the picture under a context it is selected into without leaving
+    // the context painting on the old one.
+    CDC* dc = m_selectedIn;
+    if (dc)
+        Release();
+    m_image = converted;
+    m_created = true;
+    if (dc)
+        dc->SelectObject(this);
+    return true;
+}
+
+bool CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767)
+        return false;
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
+    image.fill(0xFF000000u);
+    return CreateFromImage(image);
+}
+
+bool CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel, const void* bits)
+{
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || planes != 1)
+        return false;
+    if (bitsPerPixel == 32) {
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return false;
+        if (bits) {
+            for (int y = 0; y < height; ++y)
+                std::memcpy(image.scanLine(y), static_cast<const uint8_t*>(bits) + size_t(y) * width * 4,
+                            size_t(width) * 4);
+        } else {
+            image.fill(0u);
+        }
+        return CreateFromImage(image);
+    }
+    if (bitsPerPixel == 24) {
+        QImage image(width, height, QImage::Format_RGB32);
+        if (image.isNull())
+            return false;
+        const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+        for (int y = 0; y < height; ++y) {
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                if (!bits) {
+                    out[x] = 0xFF000000u;
+                    continue;
+                }
+                const uint8_t* p = static_cast<const uint8_t*>(bits) + y * stride + size_t(x) * 3;
+                out[x] = qRgb(p[2], p[1], p[0]);
+            }
+        }
+        return CreateFromImage(image);
+    }
+    return false;
+}
+
+bool CBitmap::LoadFromFile(const QString& path)
+{
+    QImage image;
+    if (!image.load(path))
+        return false;
+    return CreateFromImage(image);
+}
+
+bool CBitmap::LoadBitmap(unsigned resourceId)
+{
+    if (!g_bitmapLoader)
+        return false;
+    return CreateFromImage(g_bitmapLoader(resourceId));
+}
+
+bool CBitmap::DeleteObject()
+{
+    Release();
+    m_image = QImage();
+    return CGdiObject::DeleteObject();
+}
+
+int CBitmap::GetBitmap(BITMAP* bm) const
+{
+    if (!m_created || !bm)
+        return 0;
+    bm->bmType = 0;
+    bm->bmWidth = m_image.width();
+    bm->bmHeight = m_image.height();
+    bm->bmWidthBytes = static_cast<int>(m_image.bytesPerLine());
+    bm->bmPlanes = 1;
+    bm->bmBitsPixel = m_image.depth();
+    bm->bmBits = const_cast<uchar*>(m_image.constBits());
+    return static_cast<int>(sizeof(BITMAP));
+}
+
+// ---- Region ---------------------------------------------------------------------
+
+int CRgn::RegionType(const QRegion& region)
+{
+    if (region.isEmpty())
+        return NULLREGION;
+    return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+bool CRgn::CreateRectRgn(int left, int top, int right, int bottom)
+{
+    CRect r(left, top, right, bottom);
+    r.NormalizeRect();
+    m_region = r.IsRectEmpty() ? QRegion() : QRegion(r.ToQRect());
+    m_created = true;
+    return true;
+}
+
+bool CRgn::CreateRectRgnIndirect(const CRect& rect)
+{
+    return CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+bool CRgn::CreateEllipticRgn(int left, int top, int right, int bottom)
+{
+    CRect r(left, top, right, bottom);
+    r.NormalizeRect();
+    m_region = r.IsRectEmpty() ? QRegion() : QRegion(r.ToQRect(), QRegion::Ellipse);
+    m_created = true;
+    return true;
+}
+
+bool CRgn::CreateEllipticRgnIndirect(const CRect& rect)
+{
+    return CreateEllipticRgn(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+bool CRgn::CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
+{
+    CRect r(left, top, right, bottom);
+    r.NormalizeRect();
+    if (r.IsRectEmpty()) {
+        m_region = QRegion();
+    } else {
+        QPainterPath path;
+        const double rx = std::min(std::abs(ellipseWidth), r.Width()) / 2.0;
+        const double ry = std::min(std::abs(ellipseHeight), r.Height()) / 2.0;
+        path.addRoundedRect(QRectF(r.left, r.top, r.Width(), r.Height()), rx, ry);
+        m_region = QRegion(path.toFillPolygon().toPolygon(), Qt::OddEvenFill) & QRegion(r.ToQRect());
+    }
+    m_created = true;
+    return true;
+}
+
+bool CRgn::CreatePolygonRgn(const CPoint* points, int count, int fillMode)
+{
+    if (!points || count < 2)
+        return false;
+    QPolygon poly;
+    poly.reserve(count);
+    for (int i = 0; i < count; ++i)
+        poly << points[i].ToQPoint();
+    m_region = QRegion(poly, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    m_created = true;
+    return true;
+}
+
+bool CRgn::CreateFromRegion(const QRegion& region)
+{
+    m_region = region;
+    m_created = true;
+    return true;
+}
+
+bool CRgn::DeleteObject()
+{
+    m_region = QRegion();
+    return CGdiObject::DeleteObject();
+}
+
+int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode)
+{
+    if (!a || !a->m_created)
+        return RGN_ERROR;
+    if (mode == RGN_COPY) {
+        m_region = a->m_region;
+        m_created = true;
+        return RegionType(m_region);
+    }
+    if (!b || !b->m_created)
+        return RGN_ERROR;
+    QRegion result;
+    switch (mode) {
+    case RGN_AND: result = a->m_region & b->m_region; break;
+    case RGN_OR: result = a->m_region | b->m_region; break;
+    case RGN_XOR: result = a->m_region ^ b->m_region; break;
+    case RGN_DIFF: result = a->m_region - b->m_region; break;
+    default: return RGN_ERROR;
+    }
+    m_region = result;
+    m_created = true;
+    return RegionType(m_region);
+}
+
+int CRgn::CopyRgn(const CRgn* src)
+{
+    return CombineRgn(src, nullptr, RGN_COPY);
+}
+
+void CRgn::SetRectRgn(int left, int top, int right, int bottom)
+{
+    CreateRectRgn(left, top, right, bottom);
+}
+
+int CRgn::OffsetRgn(int dx, int dy)
+{
+    if (!m_created)
+        return RGN_ERROR;
+    m_region.translate(dx, dy);
+    return RegionType(m_region);
+}
+
+bool CRgn::PtInRegion(int x, int y) const
+{
+    return m_created && m_region.contains(QPoint(x, y));
+}
+
+bool CRgn::RectInRegion(const CRect& rect) const
+{
+    CRect r = rect;
+    r.NormalizeRect();
+    return m_created && !r.IsRectEmpty() && m_region.intersects(r.ToQRect());
+}
+
+bool CRgn::EqualRgn(const CRgn* other) const
+{
+    return other && m_created && other->m_created && m_region == other->m_region;
+}
+
+int CRgn::GetRgnBox(CRect* rect) const
+{
+    if (!m_created)
+        return RGN_ERROR;
+    if (rect) {
+        if (m_region.isEmpty())
+            rect->SetRectEmpty();
+        else
+            *rect = CRect(m_region.boundingRect());
+    }
+    return RegionType(m_region);
+}
+
+// ---- Stock objects ----------------------------------------------------------------
+
+namespace {
+
+struct StockObjects {
+    std::array<CBrush, 6> brushes;
+    std::array<CPen, 3> pens;
+    CFont systemFont, guiFont, fixedFont, varFont;
+    StockObjects()
+    {
+        brushes[WHITE_BRUSH].CreateSolidBrush(RGB(255, 255, 255));
+        brushes[LTGRAY_BRUSH].CreateSolidBrush(RGB(192, 192, 192));
+        brushes[GRAY_BRUSH].CreateSolidBrush(RGB(128, 128, 128));
+        brushes[DKGRAY_BRUSH].CreateSolidBrush(RGB(64, 64, 64));
+        brushes[BLACK_BRUSH].CreateSolidBrush(RGB(0, 0, 0));
+        LOGBRUSH nullBrush;
+        nullBrush.lbStyle = BS_NULL;
+        brushes[NULL_BRUSH].CreateBrushIndirect(&nullBrush);
+        pens[0].CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+        pens[1].CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+        pens[2].CreatePen(PS_NULL, 0, 0);
+        LOGFONT lf;
+        lf.lfFaceName = QStringLiteral("Arial");
+        lf.lfHeight = -13;
+        lf.lfWeight = FW_BOLD;
+        systemFont.CreateFontIndirect(&lf);
+        lf.lfHeight = -11;
+        lf.lfWeight = FW_NORMAL;
+        guiFont.CreateFontIndirect(&lf);
+        varFont.CreateFontIndirect(&lf);
+        lf.lfFaceName = QStringLiteral("Courier New");
+        lf.lfHeight = -13;
+        lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+        fixedFont.CreateFontIndirect(&lf);
+    }
+};
+
+StockObjects& Stock()
+{
+    static StockObjects stock;
+    return stock;
+}
+
+}  // namespace
+
+CGdiObject* GetStockObject(int index)
+{
+    StockObjects& s = Stock();
+    switch (index) {
+    case WHITE_BRUSH:
+    case LTGRAY_BRUSH:
+    case GRAY_BRUSH:
+    case DKGRAY_BRUSH:
+    case BLACK_BRUSH:
+    case NULL_BRUSH: return &s.brushes[static_cast<size_t>(index)];
+    case WHITE_PEN: return &s.pens[0];
+    case BLACK_PEN: return &s.pens[1];
+    case NULL_PEN: return &s.pens[2];
+    case SYSTEM_FONT: return &s.systemFont;
+    case DEFAULT_GUI_FONT:
+    case DEVICE_DEFAULT_FONT: return &s.guiFont;
+    case ANSI_VAR_FONT: return &s.varFont;
+    case OEM_FIXED_FONT:
+    case ANSI_FIXED_FONT:
+    case SYSTEM_FIXED_FONT: return &s.fixedFont;
+    default: return nullptr;
+    }
+}
+
+CBrush* GetSysColorBrush(int index)
+{
+    static std::array<CBrush, 32> brushes;
+    if (index < 0 || index >= static_cast<int>(brushes.size()))
+        return nullptr;
+    CBrush& b = brushes[static_cast<size_t>(index)];
+    if (!b.IsCreated())
+        b.CreateSolidBrush(GetSysColor(index));
+    return &b;
+}

@@ -1,0 +1,139 @@
+#include "platform/framework/FrameLook.h"
+
+namespace {
+
+FrameLook Light(int id, const QString& name, QColor accent)
+{
+    FrameLook l;
+    l.id = id;
+    l.name = name;
+    l.accent = accent;
+    l.tabRow = accent;
+    l.tabText = QColor(255, 255, 255, 220);
+    l.tabActive = QColor(0xF5, 0xF6, 0xF8);
+    l.tabActiveText = accent.darker(115);
+    l.panel = QColor(0xF5, 0xF6, 0xF8);
+    l.panelText = QColor(0x26, 0x26, 0x26);
+    l.caption = QColor(0x6E, 0x6E, 0x6E);
+    l.hover = QColor(accent.red(), accent.green(), accent.blue(), 38);
+    l.pressed = QColor(accent.red(), accent.green(), accent.blue(), 70);
+    l.checked = QColor(accent.red(), accent.green(), accent.blue(), 52);
+    l.border = QColor(0xDA, 0xDC, 0xE0);
+    l.workspace = QColor(0xE9, 0xEB, 0xEE);
+    l.paneCaption = QColor(0xE9, 0xEB, 0xEE);
+    l.paneCaptionText = QColor(0x33, 0x33, 0x33);
+    l.statusBar = accent;
+    l.statusText = QColor(255, 255, 255);
+    return l;
+}
+
+} // namespace
+
+FrameLook FrameLook::ForLook(int look)
+{
+    switch (look) {
+    case ID_VIEW_APPLOOK_OFF_2007_BLACK: {
+        FrameLook l = Light(look, "Black", QColor(0x3A, 0x8D, 0xDE));
+        l.tabRow = QColor(0x1F, 0x1F, 0x1F);
+        l.tabText = QColor(0xC8, 0xC8, 0xC8);
+        l.tabActive = QColor(0x2E, 0x2E, 0x2E);
+        l.tabActiveText = QColor(0xFF, 0xFF, 0xFF);
+        l.panel = QColor(0x2E, 0x2E, 0x2E);
+        l.panelText = QColor(0xEE, 0xEE, 0xEE);
+        l.caption = QColor(0xA0, 0xA0, 0xA0);
+        l.hover = QColor(255, 255, 255, 28);
+        l.pressed = QColor(255, 255, 255, 56);
+        l.checked = QColor(0x3A, 0x8D, 0xDE, 90);
+        l.border = QColor(0x44, 0x44, 0x44);
+        l.workspace = QColor(0x25, 0x25, 0x25);
+        l.paneCaption = QColor(0x36, 0x36, 0x36);
+        l.paneCaptionText = QColor(0xEE, 0xEE, 0xEE);
+        l.statusBar = QColor(0x1F, 0x1F, 0x1F);
+        l.statusText = QColor(0xDD, 0xDD, 0xDD);
+        return l;
+    }
+    case ID_VIEW_APPLOOK_OFF_2007_SILVER: {
+        FrameLook l = Light(look, "Silver", QColor(0x5B, 0x6B, 0x7C));
+        l.tabRow = QColor(0xE4, 0xE7, 0xEB);
+        l.tabText = QColor(0x44, 0x4C, 0x56);
+        l.tabActive = QColor(0xF7, 0xF8, 0xF9);
+        l.tabActiveText = QColor(0x22, 0x2A, 0x33);
+        l.panel = QColor(0xF7, 0xF8, 0xF9);
+        l.statusBar = QColor(0xE4, 0xE7, 0xEB);
+        l.statusText = QColor(0x33, 0x3A, 0x42);
+        return l;
+    }
+    case ID_VIEW_APPLOOK_OFF_2007_AQUA:
+        return Light(look, "Aqua", QColor(0x0E, 0x7C, 0x86));
+    case ID_VIEW_APPLOOK_WINDOWS_7: {
+        FrameLook l = Light(look, "Windows 7", QColor(0x1F, 0x6F, 0xC5));
+        l.tabRow = QColor(0xFF, 0xFF, 0xFF);
+        l.tabText = QColor(0x3B, 0x3B, 0x3B);
+        l.tabActive = QColor(0xF5, 0xF6, 0xF8);
+        l.tabActiveText = QColor(0x1F, 0x6F, 0xC5);
+        l.statusBar = QColor(0xF0, 0xF1, 0xF3);
+        l.statusText = QColor(0x33, 0x33, 0x33);
+        return l;
+    }
+    default:
+        return Light(ID_VIEW_APPLOOK_OFF_2007_BLUE, "Blue", QColor(0x2B, 0x57, 0x9A));
+    }
+}
+
+QString FrameLook::StyleSheet() const
+{
+    auto c = [](const QColor& q) { return q.name(QColor::HexArgb); };
+    QString s;
+    s += QString("#RibbonBar { background: %1; }").arg(c(panel));
+    s += QString("#RibbonTabRow { background: %1; }").arg(c(tabRow));
+    s += QString("#RibbonTabRow QToolButton { background: transparent; color: %1; border: none; padding: 5px 14px; "
+                 "font-size: 9pt; }")
+             .arg(c(tabText));
+    s += QString("#RibbonTabRow QToolButton::menu-indicator { image: none; width: 0; }");
+    s += QString("#RibbonTabRow QToolButton:hover { background: %1; }").arg(c(QColor(255, 255, 255, 36)));
+    s += QString("#RibbonTabRow QToolButton#RibbonCategoryTab:checked { background: %1; color: %2; "
+                 "border-top-left-radius: 3px; border-top-right-radius: 3px; }")
+             .arg(c(tabActive), c(tabActiveText));
+    s += QString("#RibbonTabRow QToolButton#RibbonAppButton { background: %1; color: white; font-weight: bold; "
+                 "padding: 5px 18px; }")
+             .arg(c(accent.darker(112)));
+    s += QString("#RibbonTabRow QToolButton#RibbonAppButton:hover { background: %1; }").arg(c(accent.darker(130)));
+    s += QString("#RibbonPanels { background: %1; border-bottom: 1px solid %2; }").arg(c(panel), c(border));
+    s += QString("#RibbonPanels QLabel, #RibbonPanels QCheckBox { color: %1; background: transparent; }").arg(c(panelText));
+    s += QString("#RibbonPanels QLabel#RibbonPanelCaption { color: %1; font-size: 8pt; }").arg(c(caption));
+    s += QString("#RibbonPanels QFrame#RibbonPanelSeparator { background: %1; }").arg(c(border));
+    s += QString("#RibbonPanels QToolButton { background: transparent; color: %1; border: 1px solid transparent; "
+                 "border-radius: 3px; padding: 2px 4px; }")
+             .arg(c(panelText));
+    s += QString("#RibbonPanels QToolButton:hover, #RibbonTabRow QToolButton#RibbonQuickAccess:hover { background: %1; }")
+             .arg(c(hover));
+    s += QString("#RibbonPanels QToolButton:pressed { background: %1; }").arg(c(pressed));
+    s += QString("#RibbonPanels QToolButton:checked { background: %1; border: 1px solid %2; }")
+             .arg(c(checked), c(accent));
+    s += QString("#RibbonPanels QToolButton:disabled { color: %1; }").arg(c(caption.lighter(130)));
+    s += QString("#RibbonPanels QToolButton::menu-indicator { image: none; width: 0; }");
+    s += QString("#RibbonPanels QToolButton[popupMode=\"1\"] { padding-right: 14px; }");
+    s += QString("#RibbonPanels QToolButton::menu-button { border: none; background: transparent; width: 14px; }");
+    s += QString("#RibbonPanels QToolButton::menu-button:hover { background: %1; }").arg(c(pressed));
+    s += QString("#RibbonPanels QToolButton::menu-arrow { width: 7px; height: 7px; }");
+    s += QString("#RibbonPanels QComboBox, #RibbonPanels QLineEdit { background: %1; color: %2; border: 1px solid %3; "
+                 "border-radius: 2px; padding: 1px 4px; min-height: 18px; }")
+             .arg(c(panel.lightness() < 128 ? panel.lighter(130) : QColor(Qt::white)), c(panelText), c(border));
+    s += QString("#RibbonPanels QComboBox:disabled, #RibbonPanels QLineEdit:disabled { color: %1; }").arg(c(caption));
+    s += QString("#RibbonPanels QToolButton#RibbonSpin { border: none; padding: 0; min-width: 12px; font-size: 6pt; }");
+    s += QString("#FrameWorkspace { background: %1; }").arg(c(workspace));
+    s += QString("#FrameTabs QTabBar::tab { background: %1; color: %2; padding: 6px 16px; border: none; "
+                 "margin-right: 1px; }")
+             .arg(c(workspace.darker(104)), c(panelText.lightness() > 128 ? panelText : QColor(0x44, 0x44, 0x44)));
+    s += QString("#FrameTabs QTabBar::tab:selected { background: %1; color: %2; border-top: 2px solid %3; }")
+             .arg(c(QColor(Qt::white)), c(QColor(0x22, 0x22, 0x22)), c(accent));
+    s += QString("#FrameTabs QTabWidget::pane { border: none; }");
+    s += QString("QToolButton#FrameDocumentMenu { padding: 4px 10px; border: none; color: %1; }").arg(c(caption));
+    s += QString("QToolButton#FrameDocumentMenu:hover { background: %1; }").arg(c(hover));
+    s += QString("QToolButton#FrameDocumentMenu::menu-indicator { image: none; width: 0; }");
+    s += QString("QDockWidget { color: %1; }").arg(c(paneCaptionText));
+    s += QString("QDockWidget::title { background: %1; padding: 5px 8px; text-align: left; }")
+             .arg(c(paneCaption));
+    s += QString("#FrameStatusBar { background: %1; color: %2; }").arg(c(statusBar), c(statusText));
+    return s;
+}

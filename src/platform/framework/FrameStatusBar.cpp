@@ -1,0 +1,137 @@
+#include "platform/framework/FrameStatusBar.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+constexpr int kPad = 10;
+}
+
+CStatusBar::CStatusBar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("FrameStatusBar");
+    m_look = FrameLook::ForLook(0);
+}
+
+void CStatusBar::AddPane(unsigned id, const QString& label, Part part, int fixedWidth, Qt::Alignment align)
+{
+    m_panes.push_back({id, label, part, fixedWidth, align, {}, {}, {}});
+    Layout();
+}
+
+const CStatusBar::Pane* CStatusBar::Find(unsigned id) const
+{
+    for (const auto& p : m_panes)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+CStatusBar::Pane* CStatusBar::Find(unsigned id)
+{
+    return const_cast<Pane*>(static_cast<const CStatusBar*>(this)->Find(id));
+}
+
+bool CStatusBar::SetPaneText(unsigned id, const QString& text)
+{
+    Pane* p = Find(id);
+    if (!p) return false;
+    if (p->text == text) return true;
+    p->text = text;
+    Layout();
+    update();
+    return true;
+}
+
+QString CStatusBar::GetPaneText(unsigned id) const
+{
+    const Pane* p = Find(id);
+    return p ? p->text : QString();
+}
+
+QString CStatusBar::GetPaneLabel(unsigned id) const
+{
+    const Pane* p = Find(id);
+    return p ? p->label : QString();
+}
+
+void CStatusBar::SetPaneWidthText(unsigned id, const QString& widest)
+{
+    if (Pane* p = Find(id)) {
+        p->widest = widest;
+        Layout();
+        update();
+    }
+}
+
+void CStatusBar::SetPaneAlignment(unsigned id, Qt::Alignment align)
+{
+    if (Pane* p = Find(id)) {
+        p->align = align;
+        update();
+    }
+}
+
+QRect CStatusBar::PaneRect(unsigned id) const
+{
+    const_cast<CStatusBar*>(this)->Layout(); // a hidden bar gets its resize events late
+    const Pane* p = Find(id);
+    return p ? p->rect : QRect();
+}
+
+void CStatusBar::SetLook(const FrameLook& look)
+{
+    m_look = look;
+    update();
+}
+
+QSize CStatusBar::sizeHint() const { return {400, QFontMetrics(font()).height() + 10}; }
+
+void CStatusBar::resizeEvent(QResizeEvent*) { Layout(); }
+
+void CStatusBar::Layout()
+{
+    const QFontMetrics fm(font());
+    // Right part from the right edge leftwards.
+    int x = width();
+    for (auto it = m_panes.rbegin(); it != m_panes.rend(); ++it) {
+        if (it->part != Part::Right) continue;
+        const int w = std::max({it->fixedWidth, fm.horizontalAdvance(it->widest) + 2 * kPad + 2,
+                                fm.horizontalAdvance(it->text) + 2 * kPad + 2});
+        x -= w;
+        it->rect = QRect(x, 0, w, height());
+    }
+    // Left part shares what is left.
+    int left = 0;
+    int count = 0;
+    for (const auto& p : m_panes)
+        if (p.part == Part::Left) ++count;
+    const int room = std::max(0, x);
+    int i = 0;
+    for (auto& p : m_panes) {
+        if (p.part != Part::Left) continue;
+        const int w = count ? (i == count - 1 ? room - left : room / count) : 0;
+        p.rect = QRect(left, 0, std::max(0, w), height());
+        left += w;
+        ++i;
+    }
+}
+
+void CStatusBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_look.statusBar);
+    QColor rule = m_look.statusText;
+    rule.setAlpha(70);
+    const QFontMetrics fm(font());
+    for (const auto& pane : m_panes) {
+        if (pane.rect.width() <= 0) continue;
+        const QRect textRect = pane.rect.adjusted(kPad, 0, -kPad, 0);
+        p.setPen(m_look.statusText);
+        p.drawText(textRect, static_cast<int>(pane.align | Qt::AlignVCenter),
+                   fm.elidedText(pane.text, Qt::ElideRight, textRect.width()));
+        if (pane.part == Part::Right) {
+            p.setPen(rule);
+            p.drawLine(pane.rect.left(), 4, pane.rect.left(), height() - 5);
+        }
+    }
+}

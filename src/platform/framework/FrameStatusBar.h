@@ -1,0 +1,61 @@
+#pragma once
+// The status bar of the main frame: panes by id in two parts. Panes of the
+// left part stretch to share the room left over; panes of the right part
+// are as wide as their fixed width, their widest expected text (set with
+// SetPaneWidthText) or their present text, whichever is largest, and are
+// separated by thin rules. Each pane keeps a label for customisation lists.
+//
+// User-interface thread only.
+#include "platform/framework/FrameLook.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class CStatusBar : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Part { Left, Right };
+
+    explicit CStatusBar(QWidget* parent = nullptr);
+
+    void AddPane(unsigned id, const QString& label, Part part, int fixedWidth = 0,
+                 Qt::Alignment align = Qt::AlignLeft);
+    bool HasPane(unsigned id) const { return Find(id) != nullptr; }
+    int GetPaneCount() const { return static_cast<int>(m_panes.size()); }
+    // Sets the text; false when there is no such pane.
+    bool SetPaneText(unsigned id, const QString& text);
+    QString GetPaneText(unsigned id) const;
+    QString GetPaneLabel(unsigned id) const;
+    void SetPaneWidthText(unsigned id, const QString& widest);
+    void SetPaneAlignment(unsigned id, Qt::Alignment align);
+    // The pane's rectangle in the bar (empty when hidden or unknown).
+    QRect PaneRect(unsigned id) const;
+
+    void SetLook(const FrameLook& look);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    struct Pane {
+        unsigned id;
+        QString label;
+        Part part;
+        int fixedWidth;
+        Qt::Alignment align;
+        QString text;
+        QString widest;
+        QRect rect;
+    };
+    const Pane* Find(unsigned id) const;
+    Pane* Find(unsigned id);
+    void Layout();
+
+    std::vector<Pane> m_panes;
+    FrameLook m_look;
+};

@@ -1,0 +1,418 @@
+#include "platform/framework/Print.h"
+
+#include "platform/framework/App.h"
+#include "platform/framework/Frame.h"
+#include "platform/framework/DocView.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QToolButton>
+
+namespace {
+
+PrintDialogHook g_printDialog;
+PrintSetupHook g_printSetup;
+
+QPrinter* ApplicationPrinter()
+{
+    if (CWinApp* app = AfxGetApp()) return app->GetPrinter();
+    static QPrinter printer(QPrinter::HighResolution);
+    return &printer;
+}
+
+CMDIFrameWnd* MainFrameOf(CView* view)
+{
+    if (CMDIChildWnd* child = view->GetParentFrame())
+        if (child->GetMDIFrame()) return child->GetMDIFrame();
+    for (CWnd* w = view->GetParent(); w; w = w->GetParent())
+        if (auto* f = dynamic_cast<CMDIFrameWnd*>(w)) return f;
+    return nullptr;
+}
+
+} // namespace
+
+PrintDialogHook SetPrintDialogHook(PrintDialogHook hook)
+{
+    std::swap(g_printDialog, hook);
+    return hook;
+}
+
+PrintSetupHook SetPrintSetupHook(PrintSetupHook hook)
+{
+    std::swap(g_printSetup, hook);
+    return hook;
+}
+
+bool RunPrintDialog(QPrinter* printer, CPrintInfo* info)
+{
+    if (g_printDialog) return g_printDialog(printer, info);
+    QPrintDialog dialog(printer, QApplication::activeWindow());
+    if (info->GetMaxPage() != CPrintInfo::kUnknownPageCount)
+        dialog.setMinMax(static_cast<int>(info->GetMinPage()), static_cast<int>(info->GetMaxPage()));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    if (printer->printRange() == QPrinter::PageRange)
+        info->SetPageRange(static_cast<unsigned>(printer->fromPage()), static_cast<unsigned>(printer->toPage()));
+    return true;
+}
+
+bool RunPrintSetupDialog(QPrinter* printer)
+{
+    if (g_printSetup) return g_printSetup(printer);
+    QPageSetupDialog dialog(printer, QApplication::activeWindow());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+int PrintView(CView* view, CPrintInfo* info, QPrinter* printer)
+{
+    QPainter painter;
+    if (!view || !painter.begin(printer)) return -1;
+    int printed = 0;
+    {
+    CDC dc(&painter);
+    view->OnBeginPrinting(&dc, info);
+    const unsigned from = std::max(info->GetFromPage(), info->GetMinPage());
+    const unsigned to = std::min(info->GetToPage(), info->GetMaxPage());
+    for (unsigned page = from; page <= to; ++page) {
+        info->m_nCurPage = page;
+        info->m_bContinuePrinting = true;
+        view->OnPrepareDC(&dc, info);
+        if (!info->m_bContinuePrinting) break;
+        if (printed > 0 && !printer->newPage()) break;
+        info->m_rectDraw = CRect(0, 0, printer->width(), printer->height());
+        const int saved = dc.SaveDC();
+        view->OnPrint(&dc, info);
+        dc.RestoreDC(saved);
+        ++printed;
+    }
+    view->OnEndPrinting(&dc, info);
+    }
+    painter.end();
+    return printed;
+}
+
+// ---------------------------------------------------------------- view printing
+
+bool CView::OnPreparePrinting(CPrintInfo* info) { return DoPreparePrinting(info); }
+void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+void CView::OnPrint(CDC* dc, CPrintInfo*) { OnDraw(dc); }
+void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+void CView::OnEndPrintPreview(CDC*, CPrintInfo*, CPoint, CPreviewView*) {}
+
+bool CView::DoPreparePrinting(CPrintInfo* info)
+{
+    if (info->m_bPreview || info->m_bDirect) return true;
+    return RunPrintDialog(ApplicationPrinter(), info);
+}
+
+void CView::OnFilePrint()
+{
+    CPrintInfo info;
+    if (!OnPreparePrinting(&info)) return;
+    PrintView(this, &info, ApplicationPrinter());
+}
+
+void CView::OnFilePrintDirect()
+{
+    CPrintInfo info;
+    info.m_bDirect = true;
+    if (!OnPreparePrinting(&info)) return;
+    PrintView(this, &info, ApplicationPrinter());
+}
+
+void CView::OnFilePrintPreview() { DoPrintPreview(); }
+
+bool CView::DoPrintPreview(CPreviewView* preview)
+{
+    std::unique_ptr<CPreviewView> owned(preview ? preview : new CPreviewView);
+    CMDIFrameWnd* frame = MainFrameOf(this);
+    if (!frame || !owned->Begin(this, frame)) return false;
+    if (!owned->Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), frame)) return false;
+    frame->ShowPreview(owned.release());
+    return true;
+}
+
+// ---------------------------------------------------------------- preview
+
+CPreviewView::CPreviewView()
+{
+    MapCommand(AFX_ID_PREVIEW_CLOSE, [this] { OnPreviewClose(); });
+    MapCommand(AFX_ID_PREVIEW_PRINT, [this] { OnPreviewPrint(); });
+    MapCommand(AFX_ID_PREVIEW_NEXT, [this] { SetCurrentPage(m_page + 1); });
+    MapUpdate(AFX_ID_PREVIEW_NEXT, [this](CCmdUI* ui) {
+        ui->Enable(m_page + static_cast<unsigned>(m_pagesShown) - 1 < GetPageCount());
+    });
+    MapCommand(AFX_ID_PREVIEW_PREV, [this] { SetCurrentPage(m_page > 1 ? m_page - 1 : 1); });
+    MapUpdate(AFX_ID_PREVIEW_PREV, [this](CCmdUI* ui) { ui->Enable(m_page > 1); });
+    MapCommand(AFX_ID_PREVIEW_NUMPAGE, [this] { SetPagesShown(m_pagesShown == 1 ? 2 : 1); });
+    MapUpdate(AFX_ID_PREVIEW_NUMPAGE, [this](CCmdUI* ui) {
+        ui->SetText(m_pagesShown == 1 ? QStringLiteral("Two Pages") : QStringLiteral("One Page"));
+        ui->Enable(GetPageCount() > 1 && m_zoom == 0);
+    });
+    MapCommand(AFX_ID_PREVIEW_ZOOMIN, [this] {
+        m_zoom = std::min(2, m_zoom + 1);
+        m_scrollY = 0;
+        Invalidate();
+    });
+    MapUpdate(AFX_ID_PREVIEW_ZOOMIN, [this](CCmdUI* ui) { ui->Enable(m_zoom < 2); });
+    MapCommand(AFX_ID_PREVIEW_ZOOMOUT, [this] {
+        m_zoom = std::max(0, m_zoom - 1);
+        m_scrollY = 0;
+        Invalidate();
+    });
+    MapUpdate(AFX_ID_PREVIEW_ZOOMOUT, [this](CCmdUI* ui) { ui->Enable(m_zoom > 0); });
+}
+
+CPreviewView::~CPreviewView() { EndJob(); }
+
+CView* CPreviewView::GetSourceView() const { return m_view && m_view->IsWindow() ? m_view.data() : nullptr; }
+
+bool CPreviewView::Begin(CView* view, CMDIFrameWnd* frame)
+{
+    m_view = view;
+    m_frame = frame;
+    m_info = std::make_unique<CPrintInfo>();
+    m_info->m_bPreview = true;
+    if (!view || !view->OnPreparePrinting(m_info.get())) return false;
+    BeginJob();
+    return true;
+}
+
+QSize CPreviewView::PagePixels() const
+{
+    QPrinter* printer = ApplicationPrinter();
+    const QRect r = printer->pageLayout().paintRectPixels(Dpi());
+    return r.isValid() && !r.isEmpty() ? r.size() : QSize(Dpi() * 8, Dpi() * 11);
+}
+
+void CPreviewView::BeginJob()
+{
+    if (m_jobOpen || !GetSourceView()) return;
+    m_reference = QImage(PagePixels(), QImage::Format_RGB32);
+    const int dpm = static_cast<int>(Dpi() / 0.0254 + 0.5);
+    m_reference.setDotsPerMeterX(dpm);
+    m_reference.setDotsPerMeterY(dpm);
+    m_refPainter = std::make_unique<QPainter>(&m_reference);
+    m_refDC = std::make_unique<CDC>(m_refPainter.get());
+    m_info->m_rectDraw = CRect(0, 0, m_reference.width(), m_reference.height());
+    m_view->OnBeginPrinting(m_refDC.get(), m_info.get());
+    m_jobOpen = true;
+    m_cache.clear();
+}
+
+void CPreviewView::EndJob()
+{
+    if (!m_jobOpen) return;
+    m_jobOpen = false;
+    if (CView* v = GetSourceView()) v->OnEndPrinting(m_refDC.get(), m_info.get());
+    m_refDC.reset();
+    m_refPainter.reset();
+    m_cache.clear();
+}
+
+void CPreviewView::Relayout()
+{
+    const unsigned page = m_page;
+    EndJob();
+    BeginJob();
+    SetCurrentPage(page);
+    Invalidate();
+}
+
+unsigned CPreviewView::GetPageCount() const
+{
+    if (!m_info) return 0;
+    const unsigned max = m_info->GetMaxPage();
+    return max == CPrintInfo::kUnknownPageCount ? 1 : std::max(max, m_info->GetMinPage());
+}
+
+void CPreviewView::SetCurrentPage(unsigned page)
+{
+    const unsigned count = std::max(1u, GetPageCount());
+    page = std::clamp(page, 1u, count);
+    if (m_pagesShown == 2 && page > 1 && page == count) page = count - 1;
+    if (page != m_page) {
+        m_page = page;
+        m_scrollY = 0;
+        Invalidate();
+    }
+    UpdateToolbar();
+}
+
+void CPreviewView::SetPagesShown(int pages)
+{
+    m_pagesShown = pages == 2 && GetPageCount() > 1 ? 2 : 1;
+    if (m_info) m_info->m_nNumPreviewPages = static_cast<unsigned>(m_pagesShown);
+    SetCurrentPage(m_page);
+    Invalidate();
+}
+
+QImage CPreviewView::RenderPage(unsigned page)
+{
+    if (auto it = m_cache.find(page); it != m_cache.end()) return it->second;
+    CView* view = GetSourceView();
+    if (!view || !m_jobOpen) return {};
+    QImage image(m_reference.size(), QImage::Format_RGB32);
+    image.setDotsPerMeterX(m_reference.dotsPerMeterX());
+    image.setDotsPerMeterY(m_reference.dotsPerMeterY());
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        CDC dc(&painter);
+        m_info->m_nCurPage = page;
+        m_info->m_bContinuePrinting = true;
+        view->OnPrepareDC(&dc, m_info.get());
+        if (m_info->m_bContinuePrinting) {
+            m_info->m_rectDraw = CRect(0, 0, image.width(), image.height());
+            view->OnPrint(&dc, m_info.get());
+        }
+    }
+    m_cache[page] = image;
+    return image;
+}
+
+int CPreviewView::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1) return -1;
+    m_toolbar = new QWidget(this);
+    m_toolbar->setObjectName("PreviewToolbar");
+    m_toolbar->setAttribute(Qt::WA_StyledBackground);
+    auto* h = new QHBoxLayout(m_toolbar);
+    h->setContentsMargins(8, 4, 8, 4);
+    h->setSpacing(4);
+    const std::pair<unsigned, const char*> buttons[] = {
+        {AFX_ID_PREVIEW_PRINT, "Print..."},   {AFX_ID_PREVIEW_PREV, "Previous"}, {AFX_ID_PREVIEW_NEXT, "Next"},
+        {AFX_ID_PREVIEW_NUMPAGE, "Two Pages"}, {AFX_ID_PREVIEW_ZOOMIN, "Zoom In"}, {AFX_ID_PREVIEW_ZOOMOUT, "Zoom Out"},
+        {AFX_ID_PREVIEW_CLOSE, "Close Preview"},
+    };
+    for (const auto& [id, text] : buttons) {
+        auto* b = new QToolButton(m_toolbar);
+        b->setText(text);
+        b->setObjectName(QString("PreviewButton%1").arg(id));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRaise(true);
+        const unsigned cmd = id;
+        QObject::connect(b, &QToolButton::clicked, this, [this, cmd] {
+            if (m_frame) RouteCommand(m_frame, cmd);
+            else RouteCommand(this, cmd);
+        });
+        h->addWidget(b);
+        m_buttons[id] = b;
+        if (id == AFX_ID_PREVIEW_NEXT) {
+            m_pageLabel = new QLabel(m_toolbar);
+            h->addSpacing(8);
+            h->addWidget(m_pageLabel);
+            h->addSpacing(8);
+        }
+    }
+    h->addStretch(1);
+    m_toolbar->setStyleSheet("#PreviewToolbar { background: #f5f6f8; border-bottom: 1px solid #dadce0; }"
+                             "QToolButton { padding: 4px 10px; border-radius: 3px; }"
+                             "QToolButton:hover { background: rgba(43, 87, 154, 38); }");
+    SetCurrentPage(1);
+    UpdateToolbar();
+    return 0;
+}
+
+void CPreviewView::UpdateToolbar()
+{
+    if (m_pageLabel) {
+        m_pageLabel->setText(m_pagesShown == 2 && m_page < GetPageCount()
+                                 ? QString("Pages %1-%2 of %3").arg(m_page).arg(m_page + 1).arg(GetPageCount())
+                                 : QString("Page %1 of %2").arg(m_page).arg(GetPageCount()));
+    }
+    for (const auto& [id, button] : m_buttons) {
+        CCmdUI ui(id);
+        QueryCommandState(m_frame ? static_cast<CCmdTarget*>(m_frame) : this, ui);
+        button->setEnabled(ui.IsEnabled());
+        if (ui.Text()) button->setText(*ui.Text());
+    }
+}
+
+void CPreviewView::OnSize(UINT, int cx, int)
+{
+    if (m_toolbar) m_toolbar->setGeometry(0, 0, cx, m_toolbar->sizeHint().height());
+}
+
+void CPreviewView::OnPaint()
+{
+    CPaintDC dc(this);
+    QPainter* p = dc.GetPainter();
+    const int top = m_toolbar ? m_toolbar->height() : 0;
+    const QRect area = QRect(0, top, width(), height() - top);
+    p->fillRect(area, QColor(0xD8, 0xDB, 0xE0));
+    const unsigned count = GetPageCount();
+    if (count == 0 || !GetSourceView()) {
+        p->setPen(QColor(0x55, 0x55, 0x55));
+        p->drawText(area, Qt::AlignCenter, "Nothing to preview");
+        return;
+    }
+    const int shown = m_zoom == 0 ? m_pagesShown : 1;
+    const QSize page = m_reference.size();
+    const int gap = 24;
+    const double fit = std::min((area.width() - gap * (shown + 1)) / double(shown * page.width()),
+                                (area.height() - 2.0 * gap) / page.height());
+    const double scale = std::max(0.05, fit * (m_zoom == 0 ? 1.0 : m_zoom == 1 ? 1.6 : 2.4));
+    const QSize drawn(int(page.width() * scale), int(page.height() * scale));
+    const int totalW = shown * drawn.width() + (shown - 1) * gap;
+    int x = area.left() + std::max(gap, (area.width() - totalW) / 2);
+    const int y = area.top() + std::max(gap, (area.height() - drawn.height()) / 2) - m_scrollY;
+    p->setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int i = 0; i < shown; ++i) {
+        const unsigned n = m_page + static_cast<unsigned>(i);
+        if (n > count) break;
+        const QRect target(x, y, drawn.width(), drawn.height());
+        p->fillRect(target.translated(3, 3), QColor(0, 0, 0, 40));
+        p->drawImage(target, RenderPage(n));
+        p->setPen(QColor(0xB0, 0xB4, 0xBA));
+        p->drawRect(target.adjusted(0, 0, -1, -1));
+        x += drawn.width() + gap;
+    }
+}
+
+BOOL CPreviewView::OnMouseWheel(UINT, short delta, CPoint)
+{
+    if (m_zoom > 0) {
+        m_scrollY = std::max(0, m_scrollY - delta);
+        Invalidate();
+    } else if (delta > 0) {
+        SetCurrentPage(m_page > 1 ? m_page - 1 : 1);
+    } else if (delta < 0) {
+        SetCurrentPage(m_page + 1);
+    }
+    return TRUE;
+}
+
+void CPreviewView::OnKeyDown(UINT nChar, UINT, UINT)
+{
+    switch (nChar) {
+    case VK_NEXT:
+    case VK_DOWN: SetCurrentPage(m_page + 1); break;
+    case VK_PRIOR:
+    case VK_UP: SetCurrentPage(m_page > 1 ? m_page - 1 : 1); break;
+    case VK_ESCAPE: OnPreviewClose(); break;
+    default: break;
+    }
+}
+
+void CPreviewView::OnPreviewClose()
+{
+    if (m_frame && m_frame->GetPreview() == this) m_frame->EndPreview();
+    else DestroyWindow();
+}
+
+void CPreviewView::OnPreviewPrint()
+{
+    QPointer<CView> view = GetSourceView();
+    OnPreviewClose();
+    if (view && view->IsWindow()) view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+}
+
+void CPreviewView::OnDestroy()
+{
+    EndJob();
+    if (CView* v = GetSourceView()) v->OnEndPrintPreview(nullptr, m_info.get(), CPoint(0, 0), this);
+}

@@ -1,0 +1,142 @@
+#pragma once
+// Printing, print setup and print preview with Qt Print Support.
+//
+// The paging contract: a view's OnPreparePrinting(info) (calling
+// DoPreparePrinting for the print dialog), OnBeginPrinting(dc, info) - where
+// the view sets info->SetMaxPage(page count) -, then for each page
+// OnPrepareDC(dc, info) (which may end the job by clearing
+// m_bContinuePrinting) and OnPrint(dc, info) with m_nCurPage and m_rectDraw,
+// and at the end OnEndPrinting(dc, info). Printing runs it on the printer of
+// the application (CWinApp::GetPrinter); the preview runs the same hooks on
+// page images at the printer's page size and shows them inside the main
+// frame in place of the tabbed area, until it is closed.
+//
+// User-interface thread only.
+#include "platform/framework/CmdRouting.h"
+#include "platform/drawing/Gdi.h"
+#include "platform/system/Wnd.h"
+
+#include <QImage>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class CMDIFrameWnd;
+class CView;
+class QLabel;
+class QPrinter;
+class QToolButton;
+
+class CPrintInfo {
+public:
+    static constexpr unsigned kUnknownPageCount = 0xffff;
+
+    void SetMinPage(unsigned page) { m_nMinPage = page; }
+    void SetMaxPage(unsigned page) { m_nMaxPage = page; }
+    unsigned GetMinPage() const { return m_nMinPage; }
+    unsigned GetMaxPage() const { return m_nMaxPage; }
+    // The range chosen in the print dialog (all pages by default).
+    unsigned GetFromPage() const { return m_nFromPage; }
+    unsigned GetToPage() const { return m_nToPage; }
+    void SetPageRange(unsigned from, unsigned to)
+    {
+        m_nFromPage = from;
+        m_nToPage = to;
+    }
+
+    bool m_bPreview = false;          // running for the preview
+    bool m_bDirect = false;           // printing without the print dialog
+    bool m_bContinuePrinting = true;  // OnPrepareDC clears it to end the job
+    unsigned m_nCurPage = 1;          // pages count from 1
+    unsigned m_nNumPreviewPages = 1;  // pages the preview shows side by side
+    CRect m_rectDraw;                 // the page's printable area in device pixels
+    void* m_lpUserData = nullptr;
+
+private:
+    unsigned m_nMinPage = 1;
+    unsigned m_nMaxPage = kUnknownPageCount;
+    unsigned m_nFromPage = 1;
+    unsigned m_nToPage = kUnknownPageCount;
+};
+
+// Runs the paging contract of `view` on `printer` (begin, each page, end);
+// returns the number of pages printed, -1 when the printer could not start.
+int PrintView(CView* view, CPrintInfo* info, QPrinter* printer);
+
+// The print dialog; tests answer in its place (true: print). nullptr
+// restores the dialog.
+using PrintDialogHook = std::function<bool(QPrinter* printer, CPrintInfo* info)>;
+PrintDialogHook SetPrintDialogHook(PrintDialogHook hook);
+bool RunPrintDialog(QPrinter* printer, CPrintInfo* info);
+// The print setup (page) dialog; the hook answers whether the user pressed OK.
+using PrintSetupHook = std::function<bool(QPrinter* printer)>;
+PrintSetupHook SetPrintSetupHook(PrintSetupHook hook);
+bool RunPrintSetupDialog(QPrinter* printer);
+
+// The preview: a toolbar (Print, Previous, Next, One/Two Pages, Zoom In, Zoom
+// Out, Close) over the pages. Its commands (AFX_ID_PREVIEW_...) go through
+// the main frame's route, where the preview comes first.
+class CPreviewView : public CWnd, public CCmdTarget {
+    Q_OBJECT
+
+public:
+    CPreviewView();
+    ~CPreviewView() override;
+
+    // Runs OnPreparePrinting and OnBeginPrinting of `view`; false when the
+    // view declined. Called before the window is made.
+    bool Begin(CView* view, CMDIFrameWnd* frame);
+    // The previewed view; nullptr once its window is gone.
+    CView* GetSourceView() const;
+    void ForgetSourceView() { m_view = nullptr; }
+    CMDIFrameWnd* GetMainFrame() const { return m_frame; }
+    CPrintInfo* GetPrintInfo() const { return m_info.get(); }
+
+    unsigned GetPageCount() const;
+    unsigned GetCurrentPage() const { return m_page; }
+    void SetCurrentPage(unsigned page);
+    int GetPagesShown() const { return m_pagesShown; }
+    void SetPagesShown(int pages);
+    int GetZoom() const { return m_zoom; }
+    // The image of one page as the view prints it.
+    QImage RenderPage(unsigned page);
+    // Ends and begins the job again (new settings or printer) and shows the
+    // same page again.
+    void Relayout();
+
+    virtual void OnPreviewClose();
+    virtual void OnPreviewPrint();
+    void UpdateToolbar();
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
+    void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+    void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
+
+private:
+    void BeginJob();
+    void EndJob();
+    QSize PagePixels() const;
+    int Dpi() const { return 144; }
+
+    QPointer<CView> m_view;
+    CMDIFrameWnd* m_frame = nullptr;
+    std::unique_ptr<CPrintInfo> m_info;
+    QImage m_reference;
+    std::unique_ptr<QPainter> m_refPainter;
+    std::unique_ptr<CDC> m_refDC;
+    bool m_jobOpen = false;
+    unsigned m_page = 1;
+    int m_pagesShown = 1;
+    int m_zoom = 0; // 0 fit, 1 and 2 larger
+    int m_scrollY = 0;
+    std::map<unsigned, QImage> m_cache;
+    QWidget* m_toolbar = nullptr;
+    QLabel* m_pageLabel = nullptr;
+    std::map<unsigned, QToolButton*> m_buttons;
+};

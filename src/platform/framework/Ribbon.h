@@ -1,0 +1,246 @@
+#pragma once
+// The ribbon: a flat, data-driven command bar built from a table.
+//
+//   RibbonDesc desc;
+//   desc.appButton = "File";
+//   desc.appMenu = {Ribbon::Button(ID_FILE_NEW, "&New"), ...};
+//   desc.categories = {{"Home", {{"File", {Ribbon::LargeButton(ID_FILE_SAVE, "Save", icon), ...}}}}};
+//   CRibbonBar bar(desc);
+//   bar.SetCommandSink([&](unsigned id) { RouteCommand(frame, id); });
+//   bar.UpdateStates([&](CCmdUI& ui) { QueryCommandState(frame, ui); });
+//
+// Element kinds: large and small buttons with images, split buttons (a
+// command of their own and sub-items), menu buttons (sub-items only), check
+// boxes, labels, separators, drop-down lists with item data, edits with spin
+// buttons and a range, colour buttons (palette, automatic colour, "More
+// Colors..." dialog) and slots for custom widgets. Every element sends its
+// id through the command sink and shows the state the update query gives
+// (enabled, checked, text). Elements with the same id share that state.
+//
+// The application button opens the application menu with the recent
+// documents beside it; a recent document sends ID_FILE_MRU_FILE1 + index.
+// The quick-access bar and the tab-row elements (a menu button, the help
+// button) sit in the tab row. Looks (215-219) are palettes (FrameLook.h).
+//
+// User-interface thread only.
+#include "platform/framework/CmdRouting.h"
+#include "platform/framework/FrameLook.h"
+#include "platform/system/Geometry.h"
+
+#include <QIcon>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QButtonGroup;
+class QHBoxLayout;
+class QMenu;
+class QStackedWidget;
+class QToolButton;
+
+enum class RibbonKind { Button, SplitButton, MenuButton, CheckBox, Label, Separator, ComboBox, Edit, ColorButton, Custom };
+
+struct RibbonColor {
+    QString name;
+    COLORREF color = 0;
+};
+
+struct RibbonItemDesc {
+    RibbonKind kind = RibbonKind::Button;
+    unsigned id = 0;
+    QString text;      // "&" marks the access letter
+    QIcon image;
+    bool large = false;
+    int width = 0;     // drop-down lists, edits and custom slots
+    QString toolTip;
+    std::vector<RibbonItemDesc> subItems;                  // split and menu buttons
+    std::vector<std::pair<QString, qintptr>> listItems;    // drop-down lists
+    bool spin = false;                                     // edits
+    int spinMin = 0, spinMax = 0;
+    std::vector<RibbonColor> palette;                      // colour buttons
+    QString paletteTitle;
+    int columns = 5;
+    QString automaticText;                                 // empty: no automatic button
+    COLORREF automaticColor = 0xFFFFFFFFu;                 // what "automatic" means
+    QString otherText;                                     // empty: no "More Colors..." button
+};
+
+// Builders for terse tables.
+namespace Ribbon {
+RibbonItemDesc LargeButton(unsigned id, const QString& text, const QIcon& image = {});
+RibbonItemDesc Button(unsigned id, const QString& text, const QIcon& image = {});
+RibbonItemDesc SplitButton(unsigned id, const QString& text, std::vector<RibbonItemDesc> subItems,
+                           const QIcon& image = {}, bool large = true);
+RibbonItemDesc MenuButton(unsigned id, const QString& text, std::vector<RibbonItemDesc> subItems,
+                          const QIcon& image = {}, bool large = true);
+RibbonItemDesc CheckBox(unsigned id, const QString& text);
+RibbonItemDesc Label(const QString& text);
+RibbonItemDesc Separator();
+RibbonItemDesc ComboBox(unsigned id, const QString& text, int width,
+                        std::vector<std::pair<QString, qintptr>> items = {});
+RibbonItemDesc Edit(unsigned id, const QString& text, int width, int spinMin, int spinMax);
+RibbonItemDesc ColorButton(unsigned id, const QString& text, std::vector<RibbonColor> palette,
+                           const QString& paletteTitle, const QString& automaticText, COLORREF automaticColor,
+                           const QString& otherText, std::vector<RibbonItemDesc> subItems = {},
+                           const QIcon& image = {});
+RibbonItemDesc Custom(unsigned id, int width);
+// A flat square image with a glyph, for elements without artwork.
+QIcon GlyphIcon(const QString& glyph, const QColor& color, int size = 32);
+} // namespace Ribbon
+
+struct RibbonPanelDesc {
+    QString title;
+    std::vector<RibbonItemDesc> items;
+};
+
+struct RibbonCategoryDesc {
+    QString title;
+    std::vector<RibbonPanelDesc> panels;
+};
+
+struct RibbonDesc {
+    QString appButton = "File";
+    std::vector<RibbonItemDesc> appMenu;        // the application menu's commands
+    std::vector<RibbonItemDesc> appMenuBottom;  // its bottom row (e.g. Exit)
+    QString recentLabel = "Recent Documents";   // empty: no recent list
+    int recentWidth = 300;
+    std::vector<unsigned> quickAccess;          // ids of elements found elsewhere in the table
+    std::vector<RibbonItemDesc> tabRow;         // elements at the right end of the tab row
+    std::vector<RibbonCategoryDesc> categories;
+};
+
+class CRibbonBar;
+
+// One element of the ribbon. Kind-specific calls do nothing on other kinds.
+class CRibbonElement {
+public:
+    CRibbonElement(CRibbonBar* bar, const RibbonItemDesc& desc);
+    ~CRibbonElement();
+
+    unsigned GetID() const { return m_desc.id; }
+    RibbonKind Kind() const { return m_desc.kind; }
+    QString GetText() const { return m_desc.text; }
+    void SetText(const QString& text);
+    bool IsEnabled() const { return m_enabled; }
+    bool IsChecked() const { return m_checked; }
+    QWidget* GetWidget() const { return m_widget; }
+
+    // Split and menu buttons.
+    void RemoveAllSubItems() { m_desc.subItems.clear(); }
+    void AddSubItem(const RibbonItemDesc& item) { m_desc.subItems.push_back(item); }
+    const std::vector<RibbonItemDesc>& SubItems() const { return m_desc.subItems; }
+
+    // Drop-down lists. Selecting by code sends no command.
+    int AddItem(const QString& text, qintptr data);
+    void RemoveAllItems();
+    int GetCount() const;
+    bool SelectItem(int index);
+    bool SelectItemByData(qintptr data);
+    int GetCurSel() const;
+    qintptr GetItemData(int index) const;
+    QString GetItemText(int index) const;
+    void SetDropDownHeight(int height);
+
+    // Edits.
+    QString GetEditText() const;
+    void SetEditText(const QString& text);
+
+    // Colour buttons: the chosen colour, or automaticColor after "automatic".
+    COLORREF GetColor() const { return m_color; }
+    void SetColor(COLORREF color);
+    bool IsAutomaticColor() const { return m_automatic; }
+
+    // Custom slots: the widget is placed in the slot and owned by the ribbon.
+    void SetCustomWidget(QWidget* widget);
+    QWidget* CustomWidget() const { return m_custom; }
+
+    void ApplyState(const CCmdUI& ui);
+
+private:
+    friend class CRibbonBar;
+    void Build(QWidget* parent);
+    void FillMenu(QMenu* menu, const std::vector<RibbonItemDesc>& items);
+    void FillColorMenu(QMenu* menu);
+    void ChooseColor(COLORREF color, bool automatic);
+    void Spin(int step);
+    void RefreshColorIcon();
+
+    CRibbonBar* m_bar;
+    RibbonItemDesc m_desc;
+    QPointer<QWidget> m_widget;     // what the panel shows
+    QPointer<QWidget> m_control;    // the interactive part (button, list, edit)
+    QPointer<QWidget> m_custom;
+    bool m_enabled = true;
+    bool m_checked = false;
+    bool m_settingByCode = false;
+    bool m_inPanel = false;
+    COLORREF m_color = 0;
+    bool m_automatic = true;
+};
+
+class CRibbonBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CRibbonBar(const RibbonDesc& desc, QWidget* parent = nullptr);
+    ~CRibbonBar() override;
+
+    using CommandSink = std::function<void(unsigned id)>;
+    using StateQuery = std::function<void(CCmdUI& ui)>;
+    void SetCommandSink(CommandSink sink) { m_sink = std::move(sink); }
+    // Kept for menus opened later; UpdateStates asks it for every element now.
+    void SetStateQuery(StateQuery query) { m_query = std::move(query); }
+    void UpdateStates();
+
+    // The first element with the id in the panels, else in the quick-access
+    // bar or the tab row; nullptr when none.
+    CRibbonElement* FindByID(unsigned id) const;
+    std::vector<CRibbonElement*> FindAllByID(unsigned id) const;
+
+    int GetCategoryCount() const;
+    int GetActiveCategory() const;
+    void SetActiveCategory(int index);
+    QString GetCategoryName(int index) const;
+
+    // The recent documents of the application menu, in list order.
+    void SetRecentFiles(const QStringList& displayNames);
+    QStringList RecentFiles() const { return m_recent; }
+
+    void SetLook(int look);
+    const FrameLook& Look() const { return m_look; }
+
+    // Sends `id` through the sink (what a click does).
+    void SendCommand(unsigned id);
+    // State of `id` as the query gives it (enabled when there is no query).
+    CCmdUI QueryState(unsigned id) const;
+
+    // Opens the application menu; returns its popup (for tests and key tips).
+    QWidget* ShowApplicationMenu();
+    QToolButton* ApplicationButton() const { return m_appButton; }
+
+    // "More Colors..." asks this instead of the colour dialog (tests).
+    static void SetColorDialogForTesting(std::function<bool(QColor* color)> dialog);
+    static bool RunColorDialog(QColor* color);
+
+private:
+    QWidget* BuildPanel(const RibbonPanelDesc& panel, QWidget* parent);
+    CRibbonElement* Add(const RibbonItemDesc& desc, QWidget* parent, bool inPanel);
+    const RibbonItemDesc* FindDesc(unsigned id) const;
+
+    RibbonDesc m_desc;
+    FrameLook m_look;
+    CommandSink m_sink;
+    StateQuery m_query;
+    std::vector<std::unique_ptr<CRibbonElement>> m_elements;   // panels, tab row, quick access
+    std::vector<QToolButton*> m_tabs;
+    QButtonGroup* m_tabGroup = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QToolButton* m_appButton = nullptr;
+    QStringList m_recent;
+    QPointer<QWidget> m_appMenu;
+};

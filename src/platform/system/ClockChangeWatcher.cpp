@@ -1,0 +1,49 @@
+#include "platform/system/ClockChangeWatcher.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+CClockChangeWatcher::CClockChangeWatcher(QObject* parent) : QObject(parent)
+{
+    m_fd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_fd < 0) return;
+    Arm();
+    if (m_fd < 0) return;
+    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &CClockChangeWatcher::OnReadable);
+}
+
+CClockChangeWatcher::~CClockChangeWatcher()
+{
+    delete m_notifier;
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+// An absolute expiry far away, cancelled by the kernel whenever the clock is set.
+void CClockChangeWatcher::Arm()
+{
+    itimerspec expiry{};
+    // Far enough never to be reached, near enough for the kernel's time range.
+    expiry.it_value.tv_sec = ::time(nullptr) + 100LL * 365 * 24 * 3600;
+    if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &expiry, nullptr) != 0) {
+        if (m_notifier) m_notifier->setEnabled(false);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+void CClockChangeWatcher::OnReadable()
+{
+    uint64_t expirations = 0;
+    const ssize_t n = ::read(m_fd, &expirations, sizeof expirations);
+    if (n < 0 && errno == EAGAIN) return;
+    // ECANCELED: the clock was set. Anything else (the far expiry itself) re-arms quietly.
+    const bool changed = n < 0 && errno == ECANCELED;
+    Arm();
+    if (changed) emit ClockChanged();
+}

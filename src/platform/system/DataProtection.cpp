@@ -1,0 +1,266 @@
+#include "platform/system/DataProtection.h"
+
+#include "platform/system/KnownFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace DataProtection {
+namespace {
+
+constexpr int kKeyBytes = 32;
+constexpr int kNonceBytes = 12;
+constexpr int kTagBytes = 16;
+constexpr char kHeader[4] = {'K', 'D', 'P', 0x01};
+constexpr int kHeaderBytes = sizeof kHeader;
+// Key file: "KDPK" 0x01 then the key.
+constexpr char kKeyFileHeader[5] = {'K', 'D', 'P', 'K', 0x01};
+constexpr int kKeyFileBytes = sizeof kKeyFileHeader + kKeyBytes;
+
+using Key = std::array<unsigned char, kKeyBytes>;
+
+QString g_directory;
+std::optional<Key> g_key;
+QString g_keyPath; // the file g_key came from
+
+void Fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString Directory()
+{
+    return g_directory.isEmpty() ? KnownFolders::ApplicationDataFolder() : g_directory;
+}
+
+void Wipe(void* p, size_t n)
+{
+    OPENSSL_cleanse(p, n);
+}
+
+// Reads exactly kKeyFileBytes; anything else is a damaged key file.
+bool ReadKeyFile(const QString& path, Key* key, QString* error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        Fail(error, QStringLiteral("cannot open key file: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        return false;
+    }
+    unsigned char buf[kKeyFileBytes + 1];
+    size_t got = 0;
+    while (got < sizeof buf) {
+        const ssize_t n = ::read(fd, buf + got, sizeof buf - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    bool ok = got == kKeyFileBytes && std::memcmp(buf, kKeyFileHeader, sizeof kKeyFileHeader) == 0;
+    if (ok)
+        std::memcpy(key->data(), buf + sizeof kKeyFileHeader, kKeyBytes);
+    else
+        Fail(error, QStringLiteral("key file is damaged"));
+    Wipe(buf, sizeof buf);
+    return ok;
+}
+
+// Makes a fresh key file without ever exposing a partly written one: the key
+// goes to a private temporary file that is then linked under the final name.
+// link() fails when another process made the file first; that file wins.
+bool CreateKeyFile(const QString& path, QString* error)
+{
+    Key key;
+    if (RAND_bytes(key.data(), kKeyBytes) != 1) {
+        Fail(error, QStringLiteral("no random bytes for a key"));
+        return false;
+    }
+    unsigned char buf[kKeyFileBytes];
+    std::memcpy(buf, kKeyFileHeader, sizeof kKeyFileHeader);
+    std::memcpy(buf + sizeof kKeyFileHeader, key.data(), kKeyBytes);
+    Wipe(key.data(), key.size());
+
+    QByteArray temp = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
+    if (fd < 0) {
+        Wipe(buf, sizeof buf);
+        Fail(error, QStringLiteral("cannot create key file: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        return false;
+    }
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    size_t put = 0;
+    while (put < sizeof buf) {
+        const ssize_t n = ::write(fd, buf + put, sizeof buf - put);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        put += static_cast<size_t>(n);
+    }
+    Wipe(buf, sizeof buf);
+    const bool written = put == sizeof buf && ::fsync(fd) == 0;
+    ::close(fd);
+    bool ok = false;
+    if (written) {
+        const QByteArray native = QFile::encodeName(path);
+        ok = ::link(temp.constData(), native.constData()) == 0 || errno == EEXIST;
+        if (!ok)
+            Fail(error, QStringLiteral("cannot place key file: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+    } else {
+        Fail(error, QStringLiteral("cannot write key file"));
+    }
+    ::unlink(temp.constData());
+    return ok;
+}
+
+// The key of this user; made when `create` and there is none yet.
+const Key* LoadKey(bool create, QString* error)
+{
+    const QString path = KeyFilePath();
+    if (g_key && g_keyPath == path)
+        return &*g_key;
+    if (path.isEmpty()) {
+        Fail(error, QStringLiteral("no folder for the key file"));
+        return nullptr;
+    }
+    if (!QFileInfo::exists(path)) {
+        if (!create) {
+            Fail(error, QStringLiteral("no key file"));
+            return nullptr;
+        }
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!CreateKeyFile(path, error))
+            return nullptr;
+    }
+    Key key;
+    if (!ReadKeyFile(path, &key, error))
+        return nullptr;
+    g_key = key;
+    g_keyPath = path;
+    Wipe(key.data(), key.size());
+    return &*g_key;
+}
+
+struct CipherCtxFree {
+    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
+
+const unsigned char* Bytes(const QByteArray& a)
+{
+    return reinterpret_cast<const unsigned char*>(a.constData());
+}
+
+} // namespace
+
+QString KeyFilePath()
+{
+    const QString dir = Directory();
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("/protection.key");
+}
+
+void SetKeyDirectoryForTesting(const QString& directory)
+{
+    g_directory = directory;
+    if (g_key)
+        Wipe(g_key->data(), g_key->size());
+    g_key.reset();
+    g_keyPath.clear();
+}
+
+bool Protect(const QByteArray& plain, const QByteArray& entropy, QByteArray* blob, QString* error)
+{
+    const Key* key = LoadKey(true, error);
+    if (!key)
+        return false;
+    QByteArray out(kHeaderBytes + kNonceBytes + plain.size() + kTagBytes, Qt::Uninitialized);
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    std::memcpy(o, kHeader, kHeaderBytes);
+    unsigned char* nonce = o + kHeaderBytes;
+    unsigned char* cipher = nonce + kNonceBytes;
+    unsigned char* tag = cipher + plain.size();
+    if (RAND_bytes(nonce, kNonceBytes) != 1) {
+        Fail(error, QStringLiteral("no random bytes for a nonce"));
+        return false;
+    }
+    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    int len = 0;
+    bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+              && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1
+              && EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key->data(), nonce) == 1
+              && EVP_EncryptUpdate(ctx.get(), nullptr, &len, o, kHeaderBytes) == 1
+              && (entropy.isEmpty() || EVP_EncryptUpdate(ctx.get(), nullptr, &len, Bytes(entropy), int(entropy.size())) == 1)
+              && (plain.isEmpty() || EVP_EncryptUpdate(ctx.get(), cipher, &len, Bytes(plain), int(plain.size())) == 1)
+              && EVP_EncryptFinal_ex(ctx.get(), cipher + (plain.isEmpty() ? 0 : len), &len) == 1
+              && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag) == 1;
+    if (!ok) {
+        Fail(error, QStringLiteral("encryption failed"));
+        return false;
+    }
+    *blob = out;
+    return true;
+}
+
+bool Unprotect(const QByteArray& blob, const QByteArray& entropy, QByteArray* plain, QString* error)
+{
+    if (blob.size() < kHeaderBytes + kNonceBytes + kTagBytes) {
+        Fail(error, QStringLiteral("protected data is too short"));
+        return false;
+    }
+    if (std::memcmp(blob.constData(), kHeader, 3) != 0) {
+        Fail(error, QStringLiteral("not protected data"));
+        return false;
+    }
+    if (blob.at(3) != kHeader[3]) {
+        Fail(error, QStringLiteral("protected data of an unknown version"));
+        return false;
+    }
+    const Key* key = LoadKey(false, error);
+    if (!key)
+        return false;
+    const unsigned char* b = Bytes(blob);
+    const unsigned char* nonce = b + kHeaderBytes;
+    const unsigned char* cipher = nonce + kNonceBytes;
+    const int cipherBytes = int(blob.size()) - kHeaderBytes - kNonceBytes - kTagBytes;
+    unsigned char tag[kTagBytes];
+    std::memcpy(tag, cipher + cipherBytes, kTagBytes);
+
+    QByteArray out(cipherBytes, Qt::Uninitialized);
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    int len = 0;
+    bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
+              && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1
+              && EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key->data(), nonce) == 1
+              && EVP_DecryptUpdate(ctx.get(), nullptr, &len, b, kHeaderBytes) == 1
+              && (entropy.isEmpty() || EVP_DecryptUpdate(ctx.get(), nullptr, &len, Bytes(entropy), int(entropy.size())) == 1)
+              && (cipherBytes == 0 || EVP_DecryptUpdate(ctx.get(), o, &len, cipher, cipherBytes) == 1)
+              && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag) == 1
+              && EVP_DecryptFinal_ex(ctx.get(), o + (cipherBytes == 0 ? 0 : len), &len) == 1;
+    if (!ok) {
+        Wipe(out.data(), size_t(out.size()));
+        Fail(error, QStringLiteral("protected data does not match this user, its entropy, or was changed"));
+        return false;
+    }
+    *plain = out;
+    return true;
+}
+
+} // namespace DataProtection

@@ -1,0 +1,165 @@
+#include "platform/system/Speech.h"
+
+#include "platform/system/DebugLog.h"
+
+#include <espeak-ng/espeak_ng.h>
+#include <espeak-ng/speak_lib.h>
+
+#include <QtEndian>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::mutex g_synthMutex;            // espeak-ng keeps global state
+std::vector<short>* g_collect = nullptr; // samples of the running synthesis
+int g_initStatus = -1;              // -1 not tried, else espeak_ng_STATUS
+int g_sampleRate = 0;
+std::function<void(const QString&)> g_observer;
+
+int Collect(short* wav, int count, espeak_EVENT*)
+{
+    if (wav && count > 0 && g_collect)
+        g_collect->insert(g_collect->end(), wav, wav + count);
+    return 0; // go on
+}
+
+QString StatusText(int status)
+{
+    char buffer[256] = {};
+    espeak_ng_GetStatusCodeMessage(static_cast<espeak_ng_STATUS>(status), buffer, sizeof buffer);
+    return QString::fromLocal8Bit(buffer);
+}
+
+// Called with g_synthMutex held.
+bool Initialise(QString* error)
+{
+    if (g_initStatus < 0) {
+        espeak_ng_InitializePath(nullptr);
+        espeak_ng_ERROR_CONTEXT context = nullptr;
+        espeak_ng_STATUS status = espeak_ng_Initialize(&context);
+        espeak_ng_ClearErrorContext(&context);
+        if (status == ENS_OK)
+            status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+        if (status == ENS_OK)
+            status = espeak_ng_SetVoiceByName("en");
+        if (status == ENS_OK) {
+            espeak_SetSynthCallback(&Collect);
+            g_sampleRate = espeak_ng_GetSampleRate();
+        }
+        g_initStatus = status;
+    }
+    if (g_initStatus != ENS_OK) {
+        if (error)
+            *error = QStringLiteral("Speech is not available (espeak-ng: %1; is the package espeak-ng-data installed?)")
+                         .arg(StatusText(g_initStatus));
+        return false;
+    }
+    return true;
+}
+
+QByteArray WaveImage(const std::vector<short>& samples, int rate)
+{
+    const quint32 dataBytes = quint32(samples.size() * 2);
+    QByteArray out(44 + int(dataBytes), Qt::Uninitialized);
+    char* p = out.data();
+    auto put32 = [&p](quint32 v) { qToLittleEndian(v, p); p += 4; };
+    auto put16 = [&p](quint16 v) { qToLittleEndian(v, p); p += 2; };
+    std::memcpy(p, "RIFF", 4); p += 4;
+    put32(36 + dataBytes);
+    std::memcpy(p, "WAVEfmt ", 8); p += 8;
+    put32(16);
+    put16(1);                 // PCM
+    put16(1);                 // mono
+    put32(quint32(rate));
+    put32(quint32(rate) * 2); // bytes per second
+    put16(2);                 // block align
+    put16(16);                // bits per sample
+    std::memcpy(p, "data", 4); p += 4;
+    put32(dataBytes);
+    for (short s : samples) {
+        qToLittleEndian(qint16(s), p);
+        p += 2;
+    }
+    return out;
+}
+
+} // namespace
+
+std::unique_ptr<SpeechVoice> SpeechVoice::Create(QString* error)
+{
+    {
+        std::lock_guard lock(g_synthMutex);
+        if (!Initialise(error))
+            return nullptr;
+    }
+    if (!Sound::EnsureAudio(error))
+        return nullptr;
+    return std::unique_ptr<SpeechVoice>(new SpeechVoice);
+}
+
+SpeechVoice::~SpeechVoice() = default;
+
+bool SpeechVoice::Synthesize(const QString& text, QByteArray* wave, QString* error)
+{
+    std::lock_guard lock(g_synthMutex);
+    if (!Initialise(error))
+        return false;
+    std::vector<short> samples;
+    g_collect = &samples;
+    const QByteArray utf8 = text.toUtf8();
+    const espeak_ng_STATUS status = espeak_ng_Synthesize(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                                                         espeakCHARS_UTF8, nullptr, nullptr);
+    g_collect = nullptr;
+    if (status != ENS_OK) {
+        if (error)
+            *error = QStringLiteral("Speech synthesis failed: %1").arg(StatusText(status));
+        return false;
+    }
+    *wave = WaveImage(samples, g_sampleRate);
+    return true;
+}
+
+bool SpeechVoice::Speak(const QString& text, QString* error)
+{
+    if (!IsDone()) {
+        m_queue.append(text);
+        return true;
+    }
+    return SpeakNow(text, error);
+}
+
+bool SpeechVoice::SpeakNow(const QString& text, QString* error)
+{
+    QByteArray wave;
+    if (!Synthesize(text, &wave, error))
+        return false;
+    if (!m_clip.OpenData(wave, QStringLiteral("speech: ") + text, error))
+        return false;
+    if (g_observer)
+        g_observer(text);
+    TRACE("speaking %d characters", int(text.size()));
+    return m_clip.Play([this] { SpeakNext(); }, error);
+}
+
+void SpeechVoice::SpeakNext()
+{
+    while (!m_queue.isEmpty()) {
+        const QString text = m_queue.takeFirst();
+        if (SpeakNow(text, nullptr))
+            return;
+    }
+}
+
+void SpeechVoice::Stop()
+{
+    m_queue.clear();
+    m_clip.Stop();
+}
+
+void SpeechVoice::SetObserverForTesting(std::function<void(const QString&)> observer)
+{
+    g_observer = std::move(observer);
+}
