@@ -1,4 +1,4 @@
-// Narrow text of the program's binary files.
+// Narrow text: Windows-1252 where it can hold the text, UTF-8 elsewhere.
 #include "foundation/NarrowText.h"
 
 #include <QStringEncoder>
@@ -14,10 +14,55 @@ constexpr char16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178,
 };
 
+// The Windows-1252 byte of a character, or -1 when the code page lacks it.
+int Cp1252Byte(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xa0 && c <= 0xff))
+        return c;
+    for (int i = 0; i < 32; ++i) {
+        if (kCp1252High[i] == c)
+            return 0x80 + i;
+    }
+    return -1;
+}
+
 } // namespace
 
 NarrowText::NarrowText(const QString& s)
 {
+    if (!TryCp1252(s))
+        ToUtf8(s);
+}
+
+bool NarrowText::TryCp1252(const QString& s)
+{
+    const qsizetype n = s.size();
+    char* out = m_stack;
+    if (n > kStack) {
+        m_heap = QByteArray(n, Qt::Uninitialized);
+        out = m_heap.data();
+    }
+    const char16_t* in = reinterpret_cast<const char16_t*>(s.constData());
+    bool high = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const int b = Cp1252Byte(in[i]);
+        if (b < 0)
+            return false;
+        out[i] = static_cast<char>(b);
+        high |= b >= 0x80;
+    }
+    // Bytes that form valid UTF-8 would read back as other characters.
+    if (high && IsValidUtf8(out, n))
+        return false;
+    m_begin = out;
+    m_end = out + n;
+    m_utf8 = !high;
+    return true;
+}
+
+void NarrowText::ToUtf8(const QString& s)
+{
+    m_utf8 = true;
     if (s.size() <= kStack / 3) {
         QStringEncoder enc(QStringEncoder::Utf8);
         m_end = enc.appendToBuffer(m_stack, s);

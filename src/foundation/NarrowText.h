@@ -1,9 +1,12 @@
 #pragma once
 // Narrow (8-bit) text of the program's binary files.
 //
-// Text is written as UTF-8. On reading, bytes that are valid UTF-8 are taken
-// as UTF-8, anything else as Windows-1252, so files written by the Windows
-// program load.
+// A text is written in Windows-1252 when every character of it has a byte
+// there, so that readers that take narrow text in that code page read it
+// unchanged; otherwise, and when its Windows-1252 bytes would happen to form
+// valid UTF-8 (and so read back as other characters), it is written as UTF-8.
+// On reading, bytes that are valid UTF-8 are taken as UTF-8, anything else as
+// Windows-1252.
 #include <QByteArray>
 #include <QString>
 
@@ -17,13 +20,20 @@ public:
 
     const char* data() const { return m_begin; }
     qsizetype size() const { return m_end - m_begin; }
+    // True when the bytes are UTF-8 rather than Windows-1252 (a text of
+    // ASCII characters only is both).
+    bool IsUtf8() const { return m_utf8; }
 
 private:
+    bool TryCp1252(const QString& s);
+    void ToUtf8(const QString& s);
+
     static constexpr qsizetype kStack = 768;
     char m_stack[kStack];
     QByteArray m_heap;
     const char* m_begin = nullptr;
     const char* m_end = nullptr;
+    bool m_utf8 = false;
 };
 
 // Text bytes from a file: UTF-8 when valid, else Windows-1252.
