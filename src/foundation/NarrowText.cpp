@@ -42,10 +42,10 @@ bool NarrowText::TryCp1252(const QString& s)
         m_heap = QByteArray(n, Qt::Uninitialized);
         out = m_heap.data();
     }
-    const char16_t* in = reinterpret_cast<const char16_t*>(s.constData());
+    const QChar* in = s.constData();
     bool high = false;
     for (qsizetype i = 0; i < n; ++i) {
-        const int b = Cp1252Byte(in[i]);
+        const int b = Cp1252Byte(in[i].unicode());
         if (b < 0)
             return false;
         out[i] = static_cast<char>(b);
@@ -56,13 +56,11 @@ bool NarrowText::TryCp1252(const QString& s)
         return false;
     m_begin = out;
     m_end = out + n;
-    m_utf8 = !high;
     return true;
 }
 
 void NarrowText::ToUtf8(const QString& s)
 {
-    m_utf8 = true;
     if (s.size() <= kStack / 3) {
         QStringEncoder enc(QStringEncoder::Utf8);
         m_end = enc.appendToBuffer(m_stack, s);

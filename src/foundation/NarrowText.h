@@ -20,9 +20,6 @@ public:
 
     const char* data() const { return m_begin; }
     qsizetype size() const { return m_end - m_begin; }
-    // True when the bytes are UTF-8 rather than Windows-1252 (a text of
-    // ASCII characters only is both).
-    bool IsUtf8() const { return m_utf8; }
 
 private:
     bool TryCp1252(const QString& s);
@@ -33,7 +30,6 @@ private:
     QByteArray m_heap;
     const char* m_begin = nullptr;
     const char* m_end = nullptr;
-    bool m_utf8 = false;
 };
 
 // Text bytes from a file: UTF-8 when valid, else Windows-1252.
