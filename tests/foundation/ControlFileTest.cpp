@@ -59,6 +59,20 @@ TEST(ControlFile, GoldenBytes)
     QByteArray one16(16, '\0');
     one16[0] = char(0xff), one16[1] = char(0x3f), one16[3] = char(0x80);
     EXPECT_EQ(number.Data(), Ints({5}) + one16);
+
+    // Time and span: int64 seconds, int32 milliseconds; colour 0x00BBGGRR; a byte.
+    CControlFile fixed;
+    const CMsTime t(0x0102030405060708LL, 999);
+    const CMsTimeSpan sp(-2, 5);
+    const uint32_t colour = 0x00bd5a5aU;
+    const uint8_t flag = 0xfe;
+    fixed.AddData(&t, CF_TYPE_TIME, 101);
+    fixed.AddData(&sp, CF_TYPE_TIMESPAN, 102);
+    fixed.AddData(&colour, CF_TYPE_COLOR, 103);
+    fixed.AddData(&flag, CF_TYPE_BYTE, 104);
+    EXPECT_EQ(Saved(fixed), Ints({100, 2, 20 + 20 + 12 + 9, 101, 6, 0x05060708, 0x01020304, 999, 102, 7, -2, -1, 5,
+                                  103, 4, int32_t(colour), 104, 3}) +
+                                QByteArray(1, char(0xfe)) + Ints({1}));
 }
 
 TEST(ControlFile, RoundTripsEveryType)
