@@ -23,8 +23,8 @@ CHPANumber HPASqrt(CHPANumber x);
 // longer has a units bit and the results mean nothing. An infinite angle
 // gives the NaN pattern with error 2.
 //
-// A zero is a zero whatever exponent word it carries (a product with zero
-// keeps one): every function gives its value at zero.
+// A zero is taken as zero whatever exponent word it carries (a product with
+// zero keeps one).
 CHPANumber HPASin(CHPANumber x);
 CHPANumber HPACos(CHPANumber x);
 CHPANumber HPATan(CHPANumber x); // odd multiple of pi/2: +-infinity, error 2
