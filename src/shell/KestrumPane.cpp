@@ -222,7 +222,21 @@ void CKestrumSplitPane::UpdateTabTitle(CWnd* wnd)
 
 CKestrumTabCtrl::CKestrumTabCtrl() = default;
 
-CKestrumTabCtrl::~CKestrumTabCtrl() = default;
+CKestrumTabCtrl::~CKestrumTabCtrl()
+{
+    ReleaseTabs();
+}
+
+void CKestrumTabCtrl::ReleaseTabs()
+{
+    // The tab windows belong to their owners, not to the tab widget.
+    for (const QPointer<CWnd>& wnd : m_tabs)
+        if (wnd) {
+            wnd->hide();
+            wnd->setParent(nullptr);
+        }
+    m_tabs.clear();
+}
 
 int CKestrumTabCtrl::OnCreate(LPCREATESTRUCT cs)
 {
@@ -254,6 +268,7 @@ void CKestrumTabCtrl::OnDestroy()
 {
     if (!m_bSaved)
         SaveTabOrder();
+    ReleaseTabs();
     CWnd::OnDestroy();
 }
 

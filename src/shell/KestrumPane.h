@@ -140,6 +140,8 @@ protected:
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
 
+    void ReleaseTabs();
+
     QTabWidget* m_pTabWidget = nullptr;
     std::vector<QPointer<CWnd>> m_tabs;
     bool m_bSaved = false;
