@@ -71,6 +71,8 @@ public:
     bool IsLoading() const override { return loading; }
     bool IsReplicating() const override { return replicating; }
     int TakeReplicaNumber() override { return replicaNumber++; }
+    std::vector<CBaseWnd*> popupAdds;
+    void AddToPoppedWindow(CBaseWnd* wnd, bool, int) override { popupAdds.push_back(wnd); }
 
 protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
