@@ -121,6 +121,12 @@ int CKestrumPane::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
+BOOL CKestrumPane::CreateInFrame(CMDIFrameWnd* frame, int width)
+{
+    return Create(QString(), frame, CSize(width, 400), kPaneId, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,
+                  Qt::LeftDockWidgetArea, true);
+}
+
 CBarBaseWnd* CKestrumPane::FindBar(int barId) const
 {
     for (const auto& bar : m_bars)
@@ -184,6 +190,14 @@ void CKestrumSplitPane::OnSize(UINT type, int cx, int cy)
     CDockablePaneBase::OnSize(type, cx, cy);
     if (m_pTabs && m_pTabs->IsWindow())
         m_pTabs->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int CKestrumSplitPane::CreateInFrame(CMDIFrameWnd* frame, CListMan& listMan)
+{
+    if (!Create(QString(), frame, CSize(800, 200), kPaneId, Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea,
+                Qt::BottomDockWidgetArea, true))
+        return 0;
+    return listMan.Create(this, this);
 }
 
 CWnd* CKestrumSplitPane::GetTabParent()
