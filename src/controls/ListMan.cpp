@@ -92,9 +92,11 @@ int CListMan::Create(IListsPane* pane, CWnd* paneWnd)
     CWnd* tabParent = pane->GetTabParent();
     if (!tabParent)
         return 0;
-    if (m_pLaps && m_pLaps->CreatePane(tabParent, kLapsPaneId) && m_pLaps->PaneWindow())
+    if (m_pLaps && m_pLaps->CreatePane(tabParent, kLapsPaneId) && m_pLaps->PaneWindow() &&
+        m_pLaps->PaneWindow()->IsWindow())
         pane->AddTab(m_pLaps->PaneWindow());
-    if (m_pHistory && m_pHistory->CreatePane(tabParent, kHistoryPaneId) && m_pHistory->PaneWindow())
+    if (m_pHistory && m_pHistory->CreatePane(tabParent, kHistoryPaneId) && m_pHistory->PaneWindow() &&
+        m_pHistory->PaneWindow()->IsWindow())
         pane->AddTab(m_pHistory->PaneWindow());
     const auto& table = ContainerTable();
     for (int i = 0; i < WLG_COUNT; ++i) {

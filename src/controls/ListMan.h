@@ -40,8 +40,13 @@ public:
 class ILapsPane {
 public:
     virtual ~ILapsPane() = default;
-    // Creates the pane's window as a child of the lists pane's tab control.
-    virtual BOOL CreatePane(CWnd* tabParent, UINT id) = 0;
+    // Creates the pane's window as a child of the lists pane's tab control;
+    // the default does nothing (a pane its owner has already created there).
+    virtual BOOL CreatePane(CWnd* tabParent, UINT id)
+    {
+        (void)tabParent, (void)id;
+        return TRUE;
+    }
     virtual CWnd* PaneWindow() = 0;
     virtual void ShowLaps(IListedWnd* wnd) = 0;
 };
@@ -50,8 +55,13 @@ public:
 class IHistoryPane {
 public:
     virtual ~IHistoryPane() = default;
-    // Creates the pane's window as a child of the lists pane's tab control.
-    virtual BOOL CreatePane(CWnd* tabParent, UINT id) = 0;
+    // Creates the pane's window as a child of the lists pane's tab control;
+    // the default does nothing (a pane its owner has already created there).
+    virtual BOOL CreatePane(CWnd* tabParent, UINT id)
+    {
+        (void)tabParent, (void)id;
+        return TRUE;
+    }
     virtual CWnd* PaneWindow() = 0;
     virtual void AddSheet(IListedSheet* sheet) = 0;
     // Removes the history list at the index and adjusts the shown index.
