@@ -5,6 +5,9 @@
 #include "controls/CustomButton.h"
 #include "foundation/ControlFile.h"
 #include "foundation/ModeFile.h"
+#include "foundation/ColourTable.h"
+#include "platform/drawing/Gdi.h"
+#include "platform/system/PlatformControls.h"
 #include "foundation/KestrumMessages.h"
 
 #include <QTest>
@@ -324,6 +327,52 @@ TEST(BaseWndTest, DestroyedWindowLeavesItsListAndTellsTheHub)
     EXPECT_EQ(f.frame.GetCurrentWindow(), nullptr);
     EXPECT_EQ(f.List(WLG_CALCULATORS)->GetRowCount(), 1);
     EXPECT_EQ(b->GetRowIndex(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BaseWndTest, TabMovesThroughTheFocusOrderBothWays)
+{
+    SheetFixture f;
+    CTestToolWnd* w = f.AddWindow(WT_MOLARITY, 0, "1) A", {7, 7}, EXPAND_FULL);
+    CEdit first, second;
+    ASSERT_TRUE(first.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(20, 50, 120, 70), w, 2001));
+    ASSERT_TRUE(second.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(20, 82, 120, 102), w, 2002));
+    w->FocusOrder().Add(&first);
+    w->FocusOrder().Add(&second);
+    // Activated from outside, the window itself takes the focus.
+    w->Activate(1);
+    EXPECT_EQ(CWnd::GetFocus(), w);
+    first.SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), &first);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(CWnd::GetFocus(), &second);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(CWnd::GetFocus(), w->GetTitleField());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(CWnd::GetFocus(), &second);
+}
+
+TEST(WndLayoutTest, ArrowSitsBetweenTwoControls)
+{
+    SheetFixture f;
+    CTestToolWnd* w = f.AddWindow(WT_CONVERTER, 0, "1) Units", {7, 7}, EXPAND_FULL);
+    CEdit left, right;
+    ASSERT_TRUE(left.Create(WS_CHILD | WS_VISIBLE, CRect(20, 50, 120, 70), w, 2001));
+    ASSERT_TRUE(right.Create(WS_CHILD | WS_VISIBLE, CRect(140, 50, 240, 70), w, 2002));
+    CClientDC reference(w);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(&reference));
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&reference, 331, 185));
+    dc.SelectObject(&bitmap);
+    w->m_layout.DrawArrow(&dc, &left, &right, 0);
+    // x = (140 + 120 - 11) / 2 = 124, a = (50 + 70 - 9) / 2 = 55.
+    EXPECT_EQ(dc.GetPixel(126, 59), KitColour(14)); // the shaft
+    EXPECT_EQ(dc.GetPixel(133, 59), KitColour(14)); // the head
+    EXPECT_EQ(dc.GetPixel(126, 56), RGB(0, 0, 0));  // above the shaft
 }
 
 } // namespace
