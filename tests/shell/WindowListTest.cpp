@@ -132,6 +132,38 @@ TEST(WindowListTest, RightClickOpensTheMenuAndItsCommandReachesTheWindow)
     EXPECT_EQ(f.sheet.popupAdds.front(), a);
 }
 
+// A listed window that forgets to leave its list when it goes.
+class CForgetfulWnd : public CWnd, public IListedWnd {
+public:
+    IListedSheet* sheet = nullptr;
+    int row = -1;
+    CWnd* ListedWindow() override { return this; }
+    IListedSheet* ListedSheet() override { return sheet; }
+    int GetListGroup() const override { return WLG_CALCULATORS; }
+    QString GetListTitle() const override { return "1) gone"; }
+    COLORREF GetListColour() const override { return 0; }
+    int GetListCellCount() const override { return 2; }
+    bool IsListedCurrent() const override { return false; }
+    int GetRowIndex() const override { return row; }
+    void SetRowIndex(int r) override { row = r; }
+};
+
+TEST(WindowListTest, ARowWhoseWindowWentAwayReachesNothing)
+{
+    SheetFixture f;
+    CWndListCtrl* list = f.List(WLG_CALCULATORS);
+    auto gone = std::make_unique<CForgetfulWnd>();
+    gone->sheet = &f.sheet;
+    list->AddWnd(gone.get());
+    ASSERT_EQ(list->GetRowWnd(0), gone.get());
+    gone.reset();
+    EXPECT_EQ(list->GetRowWnd(0), nullptr);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(list, Qt::LeftButton, {}, RowPoint(list, 0));
+    QTest::mouseClick(list, Qt::RightButton, {}, RowPoint(list, 0));
+    EXPECT_TRUE(f.sheet.scrolls.empty());
+}
+
 TEST(WindowMenuTest, MenusByTargetAndOwner)
 {
     SheetFixture f;
