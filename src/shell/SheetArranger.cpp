@@ -21,7 +21,7 @@ CSheetArranger::~CSheetArranger()
     }
 }
 
-void CSheetArranger::SetHost(ISheetHost* host)
+void CSheetArranger::SetHost(ISheetCanvas* host)
 {
     m_pHost = host;
     m_flow.m_pView = host;

@@ -8,7 +8,7 @@
 // drag on the sheet's timers.
 #include "foundation/FlowLayout.h"
 #include "shell/AnimatedWindow.h"
-#include "shell/SheetHost.h"
+#include "shell/SheetCanvas.h"
 
 #include <QString>
 
@@ -26,8 +26,8 @@ public:
     CSheetArranger& operator=(const CSheetArranger&) = delete;
 
     // The sheet whose windows are arranged (also the flow cursor's view).
-    void SetHost(ISheetHost* host);
-    ISheetHost* GetHost() const { return m_pHost; }
+    void SetHost(ISheetCanvas* host);
+    ISheetCanvas* GetHost() const { return m_pHost; }
 
     // --- Slots ------------------------------------------------------------------
     // A new slot at the end for the entry (the arranger owns the entry from
@@ -118,7 +118,7 @@ private:
     CArrangeSlot* m_pCursor = nullptr;
     int m_nCount = 0;
     std::vector<CAnimatedWindow*> m_moving;
-    ISheetHost* m_pHost = nullptr;
+    ISheetCanvas* m_pHost = nullptr;
     CFlowLayout m_flow;
     std::unordered_map<const CWnd*, CArrangeSlot*> m_byWindow;
     bool m_bAnimating = false;

@@ -7,7 +7,7 @@
 
 using namespace SheetGeometry;
 
-CSheetMotion::CSheetMotion(ISheetHost& host, CSheetArranger& arranger)
+CSheetMotion::CSheetMotion(ISheetCanvas& host, CSheetArranger& arranger)
     : m_host(host), m_arranger(arranger)
 {
     m_arranger.SetMarkerCallback([this] { UpdateDropMarker(); });

@@ -12,7 +12,7 @@
 //   a window closing         -> ForgetWindow(window), before the slot goes
 #include "shell/MarkerWnd.h"
 #include "shell/SheetArranger.h"
-#include "shell/SheetHost.h"
+#include "shell/SheetCanvas.h"
 
 #include <vector>
 
@@ -29,7 +29,7 @@ public:
     static constexpr UINT kDragRestPeriodMs = 250;
     static constexpr UINT kResizeDelayMs = 50;
 
-    CSheetMotion(ISheetHost& host, CSheetArranger& arranger);
+    CSheetMotion(ISheetCanvas& host, CSheetArranger& arranger);
     CSheetMotion(const CSheetMotion&) = delete;
     CSheetMotion& operator=(const CSheetMotion&) = delete;
 
@@ -86,7 +86,7 @@ private:
     void OnResizeTimer();
     void ScrollToPending();
 
-    ISheetHost& m_host;
+    ISheetCanvas& m_host;
     CSheetArranger& m_arranger;
     CMarkerWnd m_marker;
     int m_nStep = 0;

@@ -1,4 +1,4 @@
-#include "shell/SheetHost.h"
+#include "shell/SheetCanvas.h"
 
 #include "platform/framework/DocView.h"
 

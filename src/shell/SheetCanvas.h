@@ -33,7 +33,7 @@ struct ScrollToWindowFlags {
     bool highlight = false; // start its highlight fade
 };
 
-class ISheetHost : public IFlowLayoutView {
+class ISheetCanvas : public IFlowLayoutView {
 public:
     // The scroll view whose canvas holds the tool windows; its timers
     // 1 (animation), 2 (drag rest), 4 (after drag) and 5 (relayout) belong
