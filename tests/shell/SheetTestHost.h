@@ -20,7 +20,9 @@ class TestToolWnd : public CBaseWnd {
 public:
     int GetHelpId() override { return 477; }
     int SaveRecords(CControlFile& file) override { return failSave ? 1 : CBaseWnd::SaveRecords(file); }
+    void OnClick() override { ++clicks; }
     bool failSave = false;
+    int clicks = 0;
 };
 
 // Registers TestToolWnd for types 1-3, 5-8 for the lifetime of the object.
