@@ -270,3 +270,24 @@ TEST(SheetDrag, RealMouseDragReordersAndAClickDoesNot)
     EXPECT_EQ(c->pos(), QPoint(345, 7));
     EXPECT_EQ(a->pos(), QPoint(683, 7));
 }
+
+TEST(SheetArranger, LayoutModeSetsHeightsAndRowPitch)
+{
+    TestWindowClasses classes;
+    TestSheet sheet;
+    sheet.Open(1000, 600);
+    sheet.m_animateNew = false;
+    CBaseWnd* a = sheet.AddWindow(1, 0, {}, nullptr); // two columns
+    CBaseWnd* b = sheet.AddWindow(7, 3, {}, nullptr);
+    ASSERT_EQ(b->pos(), QPoint(7, 116));
+    sheet.m_layoutMode = 2;
+    sheet.m_arranger.ApplyLayoutMode(2);
+    EXPECT_EQ(a->height(), 185);
+    EXPECT_EQ(b->height(), 185);
+    ASSERT_TRUE(sheet.m_motion.StartAnimation(true));
+    sheet.RunAnimation();
+    EXPECT_EQ(b->pos(), QPoint(7, 199));
+    EXPECT_TRUE(sheet.m_arranger.SetIconColorAll(RGB(200, 0, 0)));
+    EXPECT_EQ(b->GetIconColor(), RGB(200, 0, 0));
+    EXPECT_FALSE(sheet.m_arranger.SetIconColorAll(RGB(200, 0, 0)));
+}
