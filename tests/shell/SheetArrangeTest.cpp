@@ -243,3 +243,39 @@ TEST(WindowAnimator, RowsSlideInFiveSteps)
     EXPECT_EQ(anim.GetEntryCount(), 0);
     owner.DestroyWindow();
 }
+
+TEST(SheetArranger, DropAboveALoneRowStartGoesBeforeIt)
+{
+    // b stands alone at the start of the second row; c is dropped on that row.
+    for (int y : {110, 130}) {
+        TestSheet sheet;
+        sheet.Open(1000, 600);
+        CWnd* a = sheet.AddArranged({0, 0}, false, false, 669); // (7, 7)
+        CWnd* b = sheet.AddArranged({0, 0}, false, false, 669); // (7, 116)
+        CWnd* c = sheet.AddArranged({0, 0}, false, false, 669); // (7, 225)
+        CArrangeSlot* slot = sheet.m_arranger.FindSlot(c);
+        c->move(300, y);
+        sheet.m_arranger.Remove(slot, false);
+        sheet.m_arranger.InsertByPosition(slot, slot->oldPrev, true);
+        if (y < 116) { // higher than b's top: before b
+            EXPECT_EQ(sheet.m_arranger.GetWindows(), (std::vector<CWnd*>{a, c, b}));
+            EXPECT_EQ(sheet.TargetOf(c), CPoint(7, 116));
+            EXPECT_EQ(sheet.TargetOf(b), CPoint(7, 225));
+        } else {
+            EXPECT_EQ(sheet.m_arranger.GetWindows(), (std::vector<CWnd*>{a, b, c}));
+        }
+    }
+}
+
+TEST(SheetMotion, DropBeforeTheSheetSettledIsClampedToTheCanvas)
+{
+    TestSheet sheet;
+    sheet.Open(1000, 600);
+    CWnd* a = sheet.AddArranged({0, 0}, false, false);
+    sheet.m_loadDone = false;
+    sheet.m_motion.OnDragBegin(a, true);
+    a->move(-40, 40000);
+    sheet.m_motion.OnDragEnd(a);
+    EXPECT_EQ(a->pos(), QPoint(0, 32700));
+    EXPECT_EQ(sheet.m_reasons, std::vector<int>{MOD_WINDOWS_MOVED});
+}
