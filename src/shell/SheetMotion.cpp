@@ -189,6 +189,14 @@ void CSheetMotion::ForgetWindow(CWnd* window)
     }
 }
 
+void CSheetMotion::RemoveWindow(CWnd* window)
+{
+    StopAnimation();
+    ForgetWindow(window);
+    if (CArrangeSlot* slot = m_arranger.FindSlot(window))
+        m_arranger.Remove(slot, true);
+}
+
 void CSheetMotion::QueueWindow(CWnd* window)
 {
     if (window && std::find(m_queued.begin(), m_queued.end(), window) == m_queued.end())
@@ -364,6 +372,54 @@ bool CSheetMotion::AutoScroll()
     m_host.UpdateScrollSizes(m_host.GetCurrentWindow(), false);
     view->UpdateWindow();
     return true;
+}
+
+// --- Commands over the order ----------------------------------------------------------------
+
+bool CSheetMotion::CanReorder() const
+{
+    return !IsAnimating() && m_arranger.GetCount() >= 2;
+}
+
+bool CSheetMotion::SortWindows(bool ascending)
+{
+    if (!CanReorder())
+        return false;
+    auto listOf = [](CWnd* w) {
+        const auto* tool = dynamic_cast<CBaseWnd*>(w);
+        return tool ? tool->GetListGroup() : WLG_CALCULATORS;
+    };
+    auto titleOf = [](CWnd* w) {
+        const auto* tool = dynamic_cast<CBaseWnd*>(w);
+        return tool ? tool->GetTitleText() : QString();
+    };
+    const bool changed = m_arranger.Sort(ascending, listOf, titleOf);
+    CBaseWnd* current = m_host.GetCurrentWindow();
+    if (changed) {
+        m_host.SetPendingScrollTarget(current);
+        m_host.MarkModified(MOD_WINDOWS_MOVED);
+        StartAnimation(true);
+    } else if (current) {
+        m_host.ScrollToWindow(current, SCROLL_ACTIVATE | SCROLL_HIGHLIGHT);
+    }
+    return changed;
+}
+
+bool CSheetMotion::EnrichWindows(bool follow)
+{
+    if (!CanReorder())
+        return false;
+    const bool changed = m_arranger.Shuffle();
+    CBaseWnd* current = m_host.GetCurrentWindow();
+    if (changed) {
+        if (follow)
+            m_host.SetPendingScrollTarget(current);
+        m_host.MarkModified(MOD_WINDOWS_MOVED);
+        StartAnimation(true);
+    } else if (follow && current) {
+        m_host.ScrollToWindow(current, SCROLL_ACTIVATE | SCROLL_HIGHLIGHT);
+    }
+    return changed;
 }
 
 // --- View events ------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "foundation/ControlFile.h"
 #include "foundation/ModeFile.h"
+#include "platform/system/Rand.h"
 
 #include <gtest/gtest.h>
 
@@ -290,4 +291,44 @@ TEST(SheetArranger, LayoutModeSetsHeightsAndRowPitch)
     EXPECT_TRUE(sheet.m_arranger.SetIconColorAll(RGB(200, 0, 0)));
     EXPECT_EQ(b->GetIconColor(), RGB(200, 0, 0));
     EXPECT_FALSE(sheet.m_arranger.SetIconColorAll(RGB(200, 0, 0)));
+}
+
+TEST(SheetMotion, SortAndEnrichCommands)
+{
+    TestWindowClasses classes;
+    TestSheet sheet;
+    sheet.Open(1000, 600);
+    sheet.m_animateNew = false;
+    CBaseWnd* a = sheet.AddWindow(7, 2, {}, nullptr);
+    EXPECT_FALSE(sheet.m_motion.SortWindows(true)); // one window: nothing
+    CBaseWnd* b = sheet.AddWindow(7, 3, {}, nullptr);
+    a->SetTitleText("9) Count Down Timer", 1);
+    b->SetTitleText("2) Alarm", 1);
+    sheet.m_current = a;
+    sheet.m_reasons.clear();
+
+    EXPECT_TRUE(sheet.m_motion.SortWindows(true));
+    EXPECT_EQ(sheet.m_arranger.GetWindows(), (std::vector<CWnd*>{b, a}));
+    EXPECT_EQ(sheet.m_reasons, std::vector<int>{MOD_WINDOWS_MOVED});
+    EXPECT_TRUE(sheet.m_motion.IsAnimating());
+    EXPECT_FALSE(sheet.m_motion.SortWindows(false)); // not while it runs
+    sheet.RunAnimation();
+    // The current window is scrolled to once the windows stand.
+    EXPECT_EQ(sheet.m_scrolledTo, std::vector<CBaseWnd*>{a});
+    EXPECT_EQ(a->pos(), QPoint(345, 7));
+
+    // Sorted again: nothing moves, the current window is shown at once.
+    EXPECT_FALSE(sheet.m_motion.SortWindows(true));
+    EXPECT_EQ(sheet.m_scrolledTo.size(), 2u);
+    EXPECT_FALSE(sheet.m_motion.IsAnimating());
+    EXPECT_EQ(sheet.m_reasons.size(), 1u);
+
+    // Enrichment marks the sheet only when the order changed.
+    for (uint32_t seed = 1; seed < 6; ++seed) {
+        Rand::srand(seed);
+        const size_t before = sheet.m_reasons.size();
+        const bool changed = sheet.m_motion.EnrichWindows(false);
+        EXPECT_EQ(sheet.m_reasons.size(), before + (changed ? 1 : 0));
+        sheet.RunAnimation();
+    }
 }
