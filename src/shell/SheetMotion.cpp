@@ -283,7 +283,10 @@ void CSheetMotion::OnDragRestTimer()
     if (CArrangeSlot* slot = m_arranger.FindSlot(window)) {
         CArrangeSlot* pred = slot->prev;
         m_arranger.Remove(slot, false);
-        m_arranger.InsertByPosition(slot, pred, false);
+        // With layout: when an animation ran through the last move, the
+        // order was not brought up to date yet, and the others would not make
+        // room. When the order stands, nothing is laid out again.
+        m_arranger.InsertByPosition(slot, pred, true);
     }
     // The windows whose places changed make room.
     if (!StartAnimation(false))

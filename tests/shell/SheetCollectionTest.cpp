@@ -332,3 +332,33 @@ TEST(SheetMotion, SortAndEnrichCommands)
         sheet.RunAnimation();
     }
 }
+
+TEST(SheetDrag, OthersMakeRoomOnceTheDraggedWindowRests)
+{
+    TestWindowClasses classes;
+    TestSheet sheet;
+    sheet.Open(1100, 600);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.m_animateNew = false;
+    auto* a = sheet.AddWindow(7, 1, {}, nullptr);
+    auto* b = sheet.AddWindow(7, 1, {}, nullptr);
+    auto* c = sheet.AddWindow(7, 1, {}, nullptr);
+
+    // The relayout after the view was shown runs while the window is held
+    // still after its last move: the others make room all the same.
+    const QPoint grip(150, 60);
+    QTest::mousePress(a, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(a, grip + QPoint(700, 0));
+    // Held still: after the rest check the others slide left, the marker
+    // shows where the dragged window will land.
+    const bool roomMade = QTest::qWaitFor([&] { return b->pos() == QPoint(7, 7) && c->pos() == QPoint(345, 7); }, 5000);
+    ASSERT_TRUE(roomMade) << b->pos().x() << "," << c->pos().x();
+    CMarkerWnd& marker = sheet.m_motion.GetMarker();
+    EXPECT_TRUE(marker.isVisible());
+    EXPECT_EQ(marker.geometry(), QRect(683, 7, 331, 102));
+    EXPECT_EQ(a->pos(), QPoint(707, 7)); // the held window stays under the mouse
+    QTest::mouseRelease(a, Qt::LeftButton, {}, grip);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->pos() == QPoint(683, 7) && !sheet.m_motion.IsAnimating(); }, 5000));
+    EXPECT_FALSE(marker.isVisible());
+}
