@@ -114,13 +114,32 @@ TEST(SheetArranger, SlideInEndsWhereAJumpPuts)
     TestSheet animated, jumped;
     for (TestSheet* s : {&animated, &jumped})
         s->Open(1000, 600);
-    for (int i = 0; i < 5; ++i) {
+    auto tick = [&](TestSheet& sheet) {
+        // One tick; no window moves more than the longest eased step of its
+        // slide (15.5 %), so nothing jumps.
+        std::vector<QPoint> before;
+        for (const auto& w : sheet.m_plain)
+            before.push_back(w->pos());
+        sheet.m_motion.OnTimer(CSheetMotion::kAnimationTimer);
+        for (size_t i = 0; i < before.size(); ++i) {
+            const int slide = (jumped.m_plain[i]->pos() - kOffCanvasStart.ToQPoint()).manhattanLength();
+            EXPECT_LE((sheet.m_plain[i]->pos() - before[i]).manhattanLength(), slide * 16 / 100) << i;
+        }
+    };
+    for (int i = 0; i < 5; ++i)
         jumped.AddArranged(kOffCanvasStart, false, false);
+    for (int i = 0; i < 5; ++i) {
         animated.AddArranged(kOffCanvasStart, false, true);
+        // Adding while the others are on their way restarts them from where they are.
+        for (int k = 0; k < 4 && i < 4; ++k)
+            tick(animated);
     }
-    // Each add while the animation runs keeps the others moving from where they are.
     EXPECT_TRUE(animated.m_motion.IsAnimating());
-    const int ticks = animated.RunAnimation();
+    int ticks = 0;
+    while (animated.m_motion.IsAnimating() && ticks < 100) {
+        tick(animated);
+        ++ticks;
+    }
     EXPECT_GE(ticks, 10);
     EXPECT_LT(ticks, 40);
     EXPECT_FALSE(animated.m_motion.IsAnimating());
