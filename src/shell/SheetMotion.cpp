@@ -14,6 +14,13 @@ CSheetMotion::CSheetMotion(ISheetCanvas& host, CSheetArranger& arranger)
     m_arranger.SetMarkerCallback([this] { UpdateDropMarker(); });
 }
 
+CSheetMotion::~CSheetMotion()
+{
+    m_arranger.SetMarkerCallback({});
+    if (m_marker.IsWindow())
+        m_marker.DestroyWindow();
+}
+
 CWnd* CSheetMotion::CanvasWnd() const
 {
     return m_host.GetCanvas();

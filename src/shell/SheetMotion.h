@@ -30,6 +30,7 @@ public:
     static constexpr UINT kResizeDelayMs = 50;
 
     CSheetMotion(ISheetCanvas& host, CSheetArranger& arranger);
+    ~CSheetMotion();
     CSheetMotion(const CSheetMotion&) = delete;
     CSheetMotion& operator=(const CSheetMotion&) = delete;
 
