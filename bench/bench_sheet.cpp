@@ -1,7 +1,9 @@
 // links: shell
 // A sheet of 100 tool windows: one full re-layout of the arrangement, one
 // animation tick with all 100 windows moving, and one repaint of the visible
-// canvas. Each should stay well inside a 16 ms frame.
+// canvas. Each should stay well inside a 16 ms frame. For comparison: the
+// repaint of the whole view (with its scroll bars), of the empty view, and a
+// render of the view into an image.
 #include "../tests/shell/SheetTestHost.h"
 
 #include "foundation/DrawKit.h"
@@ -84,13 +86,27 @@ void BM_Sheet_RepaintVisibleCanvas(benchmark::State& state)
         const QRect onView(w->mapTo(sheet.get(), QPoint(0, 0)), w->size());
         visible += onView.intersects(client.ToQRect());
     }
-    // Everything invalid, painted now into the window's backing store.
+    // The canvas (the windows' parent, clipped to the view's client area)
+    // invalid, painted now into the window's backing store.
+    QWidget* canvas = sheet->ChildContainer();
     for (auto _ : state)
-        sheet->repaint();
+        canvas->repaint();
     state.counters["visible"] = visible;
 }
 
-// The empty canvas, for comparison: what the view itself costs.
+// The whole view with its two scroll bars.
+void BM_Sheet_RepaintWholeView(benchmark::State& state)
+{
+    Classes c;
+    auto sheet = MakeSheet();
+    sheet->show();
+    sheet->ScrollToPosition(CPoint(0, 1000));
+    QApplication::processEvents();
+    for (auto _ : state)
+        sheet->repaint();
+}
+
+// The empty view, for comparison: what the view itself costs.
 void BM_Sheet_RepaintEmptyCanvas(benchmark::State& state)
 {
     Classes c;
@@ -119,6 +135,7 @@ void BM_Sheet_RenderVisibleCanvasToImage(benchmark::State& state)
 BENCHMARK(BM_Sheet_FullLayout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sheet_AnimationTickAllMoving)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sheet_RepaintVisibleCanvas)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sheet_RepaintWholeView)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sheet_RepaintEmptyCanvas)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sheet_RenderVisibleCanvasToImage)->Unit(benchmark::kMicrosecond);
 
