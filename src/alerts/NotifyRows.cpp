@@ -6,7 +6,10 @@
 #include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
+#include "shell/BaseWnd.h"
+#include "shell/KestrumPane.h"
 #include "shell/LoadErrDlg.h"
+#include "shell/SheetHost.h"
 
 #include <QComboBox>
 
@@ -22,8 +25,26 @@ constexpr int kFieldFocusColour = 9;
 constexpr int kWarningColour = 42;
 constexpr COLORREF kLabelColour = RGB(35, 0, 0);
 constexpr int kRemoveButtonSize = 16;
+constexpr int kRowLabelGap = 6; // between the label and its field
 
 } // namespace
+
+// --- CProviderComboBox -----------------------------------------------------------------
+
+BOOL CProviderComboBox::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+        IToolWindowFrame* frame = GetToolWindowFrame();
+        CKestrumPane* pane = frame ? frame->GetSettingsPane() : nullptr;
+        if (pane && pane->isAncestorOf(this)) {
+            if (CBaseWnd* current = frame->GetCurrentWindow())
+                current->SetFocus();
+            else if (CWnd* row = GetParent())
+                row->SetFocus();
+        }
+    }
+    return CStandardComboBox::PreTranslateMessage(msg);
+}
 
 // --- CTimerNotifyCtrl -------------------------------------------------------------------
 
@@ -38,7 +59,7 @@ int CTimerNotifyCtrl::OnCreate(LPCREATESTRUCT cs)
     m_btnRemove.SetRemoveImage();
     CClientDC dc(this);
     dc.SelectObject(&g_fontLabel);
-    m_nLabelWidth = GetLabelSize(&dc).cx;
+    m_nLabelWidth = GetLabelSize(&dc).cx + kRowLabelGap;
     return 0;
 }
 

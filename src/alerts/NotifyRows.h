@@ -23,6 +23,10 @@ class CProviderComboBox : public CStandardComboBox {
 
 public:
     int m_bFilled = 0;
+
+protected:
+    // Enter in the settings pane hands the keyboard to the current tool window.
+    BOOL PreTranslateMessage(MSG* msg) override;
 };
 
 class CTimerNotifyCtrl : public CWnd, public CNotifierRow {

@@ -2,6 +2,7 @@
 // dialog hook: presets, the port field, the test e-mail through a real
 // loopback server, and what OK and Cancel store.
 #include "FakeEmailFrame.h"
+#include "AlertsUiFixture.h"
 #include "LoopbackSmtp.h"
 #include "TestSupport.h"
 
@@ -185,8 +186,10 @@ TEST(EmailSettingsDlgTest, OkStoresAccountAndSubject)
     const QString oldSubject = g_strEmailTextSubject;
     HookScope hook([](CDialog& d) {
         d.SetDlgItemText(IDC_EMAIL_ADDRESS, "lab@example.org");
+        d.SetDlgItemText(IDC_EMAIL_PASSWORD, "s3cret");
         d.SetDlgItemText(IDC_EMAIL_SUBJECT, "Bench alert");
         Click(d, IDC_EMAIL_GMAIL);
+        EXPECT_TRUE(d.grab().toImage().save(GalleryPath("email-account-dialog.png")));
         Click(d, IDOK);
     });
     EXPECT_EQ(RunEmailAccountDialog(nullptr, settings), IDOK);
