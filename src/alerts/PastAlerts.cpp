@@ -3,6 +3,28 @@
 #include "alerts/EmailViewMan.h"
 #include "alerts/PastAlertsDlg.h"
 
+#include <map>
+
+namespace {
+
+std::map<const void*, std::unique_ptr<CPastAlerts>>& SheetAlerts()
+{
+    static std::map<const void*, std::unique_ptr<CPastAlerts>> alerts;
+    return alerts;
+}
+
+} // namespace
+
+CPastAlerts& SheetPastAlerts(const void* view)
+{
+    std::unique_ptr<CPastAlerts>& slot = SheetAlerts()[view];
+    if (!slot)
+        slot = std::make_unique<CPastAlerts>();
+    return *slot;
+}
+
+void ForgetSheetPastAlerts(const void* view) { SheetAlerts().erase(view); }
+
 void CPastAlerts::Add(const CPastAlertSource& source, const CPastAlertRecord& record)
 {
     auto entry = std::make_unique<CPastAlertsEntry>();

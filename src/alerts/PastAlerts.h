@@ -85,6 +85,11 @@ private:
     int m_nAlertCount = 0;
 };
 
+// The past alerts of each sheet view, kept here because the view's library
+// stands below this one: made on first use, dropped when the view goes.
+CPastAlerts& SheetPastAlerts(const void* view);
+void ForgetSheetPastAlerts(const void* view);
+
 // Copies of the jobs to send, merged like the sheet's queue merges them
 // (an equal job of the same window), kept apart from the live queue until
 // the user agrees.

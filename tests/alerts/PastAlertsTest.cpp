@@ -90,6 +90,18 @@ TEST(PastAlertsTexts, HeaderAndQuestionNumbers)
               "You are about to send 1 notification in 1 SMS/email message. Would you like to continue?");
 }
 
+TEST(PastAlertsPerSheet, EachViewHasItsOwnUntilForgotten)
+{
+    int v1 = 0, v2 = 0;
+    SheetPastAlerts(&v1).Add({}, Record(CPastAlertRecord::End, 1));
+    EXPECT_EQ(SheetPastAlerts(&v1).GetAlertCount(), 1);
+    EXPECT_EQ(SheetPastAlerts(&v2).GetAlertCount(), 0);
+    ForgetSheetPastAlerts(&v1);
+    EXPECT_EQ(SheetPastAlerts(&v1).GetAlertCount(), 0);
+    ForgetSheetPastAlerts(&v1);
+    ForgetSheetPastAlerts(&v2);
+}
+
 TEST_F(PastAlertsTest, OnlyEndsAndAlarmsCountAndListed)
 {
     CPastAlerts alerts;
