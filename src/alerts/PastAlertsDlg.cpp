@@ -60,6 +60,19 @@ int LeadingNumber(const QString& text)
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
+// The list's title order: a leading number first (by value, numbered titles
+// before the others), then the title text without regard to case.
+int CompareTitles(const CKestrumListEntry& a, const CKestrumListEntry& b)
+{
+    const int na = CKestrumListModel::ParseLeadingNumber(a.m_strTitle);
+    const int nb = CKestrumListModel::ParseLeadingNumber(b.m_strTitle);
+    if ((na >= 0) != (nb >= 0))
+        return na >= 0 ? -1 : 1;
+    if (na != nb)
+        return na < nb ? -1 : 1;
+    return Sign(QString::compare(a.SortKey(), b.SortKey()));
+}
+
 CRect ItemRect(CWnd* parent, CWnd* child)
 {
     CRect r = child->GetWindowRect();
@@ -168,8 +181,7 @@ int CPastAlertsListCtrl::CompareRows(int a, int b)
     const CKestrumListEntry& ea = GetEntry(a);
     const CKestrumListEntry& eb = GetEntry(b);
     if (m_nTitleSortMode != 0) {
-        const int before = CompareTitleWithRow(ea.m_strTitle, ParseLeadingNumber(ea.m_strTitle), b);
-        return before * m_nTitleSortMode * SortSign();
+        return CompareTitles(ea, eb) * m_nTitleSortMode * SortSign();
     }
     const CPastAlertsEntry* pa = static_cast<const CPastAlertsEntry*>(ea.m_pItem);
     const CPastAlertsEntry* pb = static_cast<const CPastAlertsEntry*>(eb.m_pItem);

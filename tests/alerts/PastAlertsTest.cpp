@@ -197,3 +197,49 @@ TEST_F(PastAlertsTest, NothingToSendSaysSoAndLeavesTheQueue)
     EXPECT_EQ(hooks.boxes, QStringList{"There are no SMS/email messages to send."});
     EXPECT_EQ(queue->GetCount(), 1);
 }
+
+TEST_F(PastAlertsTest, TitleSortAndTheRowMenu)
+{
+    CPastAlerts alerts;
+    alerts.Add(A, Record(CPastAlertRecord::End, 1)); // earliest
+    alerts.Add(B, Record(CPastAlertRecord::End, 2));
+    alerts.AttachJob(Job(12, {"x@example.com"}));
+    alerts.Add(A, Record(CPastAlertRecord::End, 3));
+    alerts.AttachJob(Job(11, {"x@example.com", "y@example.com"}));
+    UiHooks hooks;
+    StandInHost host(queue);
+    std::vector<UINT> greyed;
+    const MenuHook oldMenu = SetMenuHook([&](const CMenu& menu, CPoint, CWnd*) {
+        greyed.clear();
+        for (UINT id : {ID_PAST_CHECK_TIMER, ID_PAST_UNCHECK_TIMER})
+            if (menu.GetMenuState(id) & MF_GRAYED)
+                greyed.push_back(id);
+        return UINT(greyed.empty() ? ID_PAST_UNCHECK_TIMER : 0);
+    });
+    hooks.dialog = [&](CDialog& d) {
+        auto& list = static_cast<CPastAlertsDlg&>(d).m_list;
+        auto titles = [&] {
+            QStringList t;
+            for (int r = 0; r < list.GetRowCount(); ++r)
+                t << list.GetEntry(r).m_strTitle;
+            return t;
+        };
+        EXPECT_EQ(titles(), QStringList({"1) Gel", "2) Wash", "1) Gel"})); // by date
+        list.OnMenuCommand(ID_PAST_SORT_TITLE_DOWN);
+        EXPECT_EQ(titles().first(), "2) Wash");
+        EXPECT_EQ(list.GetSortColumn(), 1);
+        EXPECT_EQ(list.m_nTitleSortMode, 0);
+        list.OnMenuCommand(ID_PAST_SORT_TITLE_UP);
+        EXPECT_EQ(titles().last(), "2) Wash");
+
+        list.ShowRowMenu(-1, CPoint(0, 0)); // below the last row
+        EXPECT_EQ(greyed, std::vector<UINT>({ID_PAST_CHECK_TIMER, ID_PAST_UNCHECK_TIMER}));
+        list.SetCurrentRow(0); // a "1) Gel" row: uncheck that timer's alerts
+        list.ShowRowMenu(0, CPoint(0, 0));
+        EXPECT_TRUE(greyed.empty());
+        EXPECT_EQ(list.m_nSelectedCount, 1);
+        EXPECT_EQ(d.GetDlgItemText(IDC_PAST_SELECTION), "1 notifications selected");
+    };
+    alerts.ShowDialog(&host);
+    SetMenuHook(oldMenu);
+}
