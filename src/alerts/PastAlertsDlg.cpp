@@ -108,6 +108,7 @@ QString PastAlertFrequencyText(const CPastAlertRecord& r)
 CPastAlertsListCtrl::CPastAlertsListCtrl()
 {
     m_bColourBoxes = 1;
+    m_bTwoLineRows = 1; // the timer's title with its colour box above the cells
     m_bKeyboard = 1;
     m_bScrollsItself = 1;
     m_bCollapsible = 0;
