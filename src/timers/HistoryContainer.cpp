@@ -6,6 +6,7 @@
 #include "platform/system/PlatformControls.h"
 #include "platform/system/UiServices.h"
 #include "shell/AppSettings.h"
+#include "foundation/ModeFile.h"
 #include "shell/NotifyHub.h"
 #include "timers/HistoryListCtrl.h"
 #include "timers/LapData.h"
@@ -168,23 +169,23 @@ void CHistoryContainer::RemoveSheet(ISheetWindows* sheet)
     if (index == -1)
         return;
     RemoveSheetAt(index);
-    if (m_nCurrent == index)
-        m_nCurrent = -1;
-    else if (m_nCurrent > index)
-        --m_nCurrent;
-    RecalcLayout(1);
 }
 
 void CHistoryContainer::RemoveSheetAt(int index)
 {
     if (index < 0 || index >= GetSlotCount())
         return;
+    if (m_nCurrent == index)
+        m_nCurrent = -1;
+    else if (m_nCurrent > index)
+        --m_nCurrent;
     Slot& slot = m_slots[static_cast<size_t>(index)];
     if (m_strip.GetList() == slot.list.get())
         m_strip.SetList(nullptr, -1);
     if (slot.list && slot.list->IsWindow())
         slot.list->DestroyWindow();
     m_slots.erase(m_slots.begin() + index);
+    RecalcLayout(1);
 }
 
 void CHistoryContainer::ShowSheet(ISheetWindows* sheet) { SetCurrentSlot(FindSlot(sheet)); }
@@ -397,4 +398,28 @@ LRESULT CHistoryContainer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     return CWnd::WindowProc(msg, wParam, lParam);
 }
 
-void RegisterHistoryStore(CHistoryContainer* pane) { SetSheetHistoryStore(pane); }
+void RegisterHistoryStore(CHistoryContainer* pane)
+{
+    SetSheetHistoryStore(pane);
+    if (CListMan* man = GetListMan())
+        man->SetHistoryPane(pane);
+}
+
+void CHistoryContainer::AddSheet(IListedSheet* sheet)
+{
+    const int index = AddSheet(dynamic_cast<ISheetWindows*>(sheet));
+    if (sheet && index >= 0 && sheet->GetListIndex() < 0)
+        sheet->SetListIndex(index);
+}
+
+void CHistoryContainer::ShowSheet(IListedSheet* sheet) { ShowSheet(dynamic_cast<ISheetWindows*>(sheet)); }
+
+void CHistoryContainer::RefreshWindowEntries(IListedWnd* wnd) { RefreshWindowEntries(wnd ? wnd->ListedWindow() : nullptr); }
+
+int CHistoryContainer::SerializeHistory(IListedSheet* sheet, void* archive)
+{
+    auto* file = static_cast<CModeFile*>(archive);
+    if (!file)
+        return 0;
+    return SerializeHistory(dynamic_cast<ISheetWindows*>(sheet), *file, file->GetMode() == CModeFile::modeSave) > 0 ? 0 : 1;
+}

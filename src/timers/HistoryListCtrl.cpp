@@ -494,7 +494,8 @@ LRESULT CHistoryListCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (msg == WM_SHEETWND_CLOSED) {
-        OnWindowClosed(CWnd::FromHandle(reinterpret_cast<HWND>(lParam)));
+        // lParam is the closing window; it is only compared, never used.
+        OnWindowClosed(reinterpret_cast<CWnd*>(lParam));
         return 0;
     }
     return CKestrumListCtrl::WindowProc(msg, wParam, lParam);
