@@ -471,7 +471,8 @@ bool CWimbrellTimerView::GetWindowFacts(const CWnd* window, SheetWindowFacts& ou
     out.hasTitle = w->GetTitleField() != nullptr;
     out.title = w->GetTitleText();
     out.iconColour = w->GetIconColor();
-    out.showMilliseconds = -1;
+    const auto* timer = dynamic_cast<const IHistoryTimeSource*>(w);
+    out.showMilliseconds = timer ? timer->HistoryShowsMilliseconds() : -1;
     return true;
 }
 
