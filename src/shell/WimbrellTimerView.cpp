@@ -663,6 +663,7 @@ void CWimbrellTimerView::MarkIncomplete()
     if (m_bIncompleteShown)
         return;
     m_bIncompleteShown = true;
+    m_bIncomplete = false; // marked once; a later save takes its new path as usual
     CWimbrellTimerDoc* doc = GetSheetDocument();
     if (doc) {
         const QString name = QFileInfo(doc->GetFilePath().isEmpty() ? doc->GetPathName() : doc->GetFilePath()).completeBaseName();

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "foundation/ControlFile.h"
 #include "foundation/ModeFile.h"
+#include "platform/framework/App.h"
 #include "platform/system/Desktop.h"
 #include "shell/AppSettings.h"
 #include "shell/BaseWnd.h"
@@ -382,6 +383,12 @@ TEST(SheetFile, IncompleteLoadDropsThePath)
     EXPECT_TRUE(sheet.doc.GetPathName().isEmpty());
     EXPECT_TRUE(sheet.doc.IsModified());
     EXPECT_EQ(dialogs.captions, std::vector<QString>{QStringLiteral("Load Error")});
+
+    // Saved under a name, it is an ordinary sheet again.
+    const QString saved = TestSupport::ScratchDir() + "/Week 12 again.kest";
+    ASSERT_TRUE(sheet.doc.DoSave(saved));
+    EXPECT_EQ(sheet.doc.GetPathName(), QFileInfo(saved).absoluteFilePath());
+    EXPECT_FALSE(sheet.doc.IsModified());
 }
 
 TEST(SheetView, StateCountsAndExportNames)
@@ -407,4 +414,37 @@ TEST(SheetView, StateCountsAndExportNames)
     Sheet loading;
     loading.Load(Header() + Ints({1}));
     EXPECT_FALSE(loading.doc.IsModified());
+}
+
+TEST(SheetFile, OpeningAnOpenFileActivatesItsSheet)
+{
+    Sheet source;
+    const QString path = TestSupport::ScratchDir() + "/twice.kest";
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(source.Save());
+    out.close();
+
+    CWinApp app{"Kestrum"};
+    std::vector<std::unique_ptr<CWimbrellTimerView>> views;
+    int activated = 0;
+    auto tmpl = std::make_unique<CDocTemplate>("\nKestrum\nKestrum\nKestrum Files (*.kest)\n.kest",
+                                               [] { return std::make_unique<CWimbrellTimerDoc>(); });
+    tmpl->SetFrameFunctions(
+        [&](CDocument* doc) {
+            auto view = std::make_unique<CWimbrellTimerView>();
+            view->SetDocument(doc);
+            view->CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 800, 600), nullptr);
+            views.push_back(std::move(view));
+            return true;
+        },
+        [&](CDocument*) { ++activated; }, {});
+    app.AddDocTemplate(std::move(tmpl));
+    CDocument* first = app.OpenDocumentFile(path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(app.OpenDocumentFile(TestSupport::ScratchDir() + "/./twice.kest"), first);
+    EXPECT_EQ(app.GetFirstDocTemplate()->DocumentCount(), 1);
+    EXPECT_EQ(activated, 2);
+    app.GetFirstDocTemplate()->CloseAllDocuments();
+    views.clear();
 }
