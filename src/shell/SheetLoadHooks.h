@@ -33,6 +33,10 @@ struct SheetFrameHooks {
     std::function<void(CWimbrellTimerView&)> updateStateCounts;
     // A window could not be added (the code of the collection).
     std::function<void(CWimbrellTimerView&, int)> showAddError;
+    // A sheet view was created or is being destroyed (its notification
+    // queue is made and released here).
+    std::function<void(CWimbrellTimerView&)> sheetCreated;
+    std::function<void(CWimbrellTimerView&)> sheetDestroyed;
 };
 
 void SetSheetFrameHooks(SheetFrameHooks hooks);

@@ -81,11 +81,15 @@ int CWimbrellTimerView::OnCreate(LPCREATESTRUCT cs)
     else if (ISheetHistoryStore* store = GetSheetHistoryStore())
         m_nListIndex = store->AddSheet(static_cast<ISheetWindows*>(this));
     UpdateScrollSizes();
+    if (GetSheetFrameHooks().sheetCreated)
+        GetSheetFrameHooks().sheetCreated(*this);
     return 0;
 }
 
 void CWimbrellTimerView::OnDestroy()
 {
+    if (GetSheetFrameHooks().sheetDestroyed)
+        GetSheetFrameHooks().sheetDestroyed(*this);
     if (CNotifyHub* hub = GetAppHub())
         hub->Broadcast(APP_EVENT_SHEET_VIEW_CLOSED, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
     CScrollView::OnDestroy();
@@ -230,6 +234,18 @@ void CWimbrellTimerView::ShowWindowLimit(bool loading)
                       .arg(kMaxSheetWindows)
                 : QStringLiteral("The maximum limit of %1 timers and calculators has been reached.").arg(kMaxSheetWindows);
     MessageBox(this, text, QStringLiteral("Too Many Windows!"), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CWimbrellTimerView::ClearHistoryAndLaps()
+{
+    CClearDataDlg dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (dlg.m_bClearHistory)
+        if (ISheetHistoryStore* store = GetSheetHistoryStore())
+            store->ClearSheetHistory(this);
+    if (dlg.m_bClearLaps)
+        m_collection.ClearLaps();
 }
 
 void CWimbrellTimerView::CloseWindow(CBaseWnd* wnd)

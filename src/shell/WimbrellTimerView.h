@@ -80,6 +80,9 @@ public:
     // ISheetCanvas: a window made through the collection and placed.
     CBaseWnd* AddWindow(int type, int kind, const AddWindowOptions& options, int* result) override;
     void ShowWindowLimit(bool loading);
+    // The Clear Data question; on OK the sheet's history and/or the laps of
+    // all its windows are emptied (not undoable, not a modification).
+    void ClearHistoryAndLaps();
 
     // Timer windows that were running when saved count themselves while they load.
     void AddRunningTimer() { ++m_nRunningTimers; }

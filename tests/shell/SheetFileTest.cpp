@@ -448,3 +448,33 @@ TEST(SheetFile, OpeningAnOpenFileActivatesItsSheet)
     app.GetFirstDocTemplate()->CloseAllDocuments();
     views.clear();
 }
+
+TEST(SheetView, ClearDataClearsWhatIsTicked)
+{
+    struct Store : ISheetHistoryStore {
+        int AddSheet(ISheetWindows*) override { return 0; }
+        void RemoveSheet(ISheetWindows*) override {}
+        void ShowSheet(ISheetWindows*) override {}
+        int SerializeHistory(ISheetWindows*, CFileObject& f, bool s) override { return SerializeEmptyHistory(f, s); }
+        void ClearSheetHistory(ISheetWindows*) override { ++cleared; }
+        int cleared = 0;
+    } store;
+    SetSheetHistoryStore(&store);
+    Sheet sheet;
+    const struct {
+        int history, laps, answer, cleared;
+    } cases[] = {{1, 1, IDOK, 1}, {0, 0, IDOK, 0}, {1, 1, IDCANCEL, 0}};
+    for (const auto& c : cases) {
+        store.cleared = 0;
+        const DialogHook old = SetDialogHook([&](CDialog& d) {
+            d.GetDlgItemAs<CButton>(IDC_CLEAR_HISTORY)->SetCheck(c.history);
+            d.GetDlgItemAs<CButton>(IDC_CLEAR_LAPS)->SetCheck(c.laps);
+            d.GetDlgItemAs<CButton>(c.answer)->Click();
+        });
+        sheet.view.ClearHistoryAndLaps();
+        SetDialogHook(old);
+        EXPECT_EQ(store.cleared, c.cleared);
+        EXPECT_FALSE(sheet.doc.IsModified());
+    }
+    SetSheetHistoryStore(nullptr);
+}
