@@ -44,6 +44,9 @@ struct Loaded {
 
 } // namespace
 
+// Font configuration keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -57,6 +60,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RegisterHistoryStore(g_history);
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
     SetDialogHook([](CDialog& d) { d.EndDialog(IDCANCEL); });
+    // One sheet with every window type made, saved and loaded first, so that
+    // what the toolkit sets up once is not taken for a leak of an input.
+    Loaded warm;
+    for (int type : {1, 2, 3, 5, 6, 7, 8}) {
+        AddWindowOptions o;
+        int code = 0;
+        warm.view.AddWindow(type, type >= 6 ? 2 : 0, o, &code);
+    }
+    CMemoryFile out;
+    warm.view.LoadSave(out, true);
+    Loaded again;
+    CMemoryFile in(out.Data());
+    again.view.LoadSave(in, false);
     return 0;
 }
 
