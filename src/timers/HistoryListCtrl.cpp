@@ -316,8 +316,10 @@ int CHistoryListCtrl::Serialize(CFileObject& file, bool saving)
             return fail();
         if (result == -1)
             skipped = true;
-        CWnd* window = m_pSheet ? m_pSheet->FindWindowById(temp.m_idLow, temp.m_idHigh) : nullptr;
-        if (m_pSheet && (temp.m_idLow != 0 || temp.m_idHigh != 0))
+        // A note belongs to no window, even when a window has the id 0.
+        const bool note = temp.m_record.m_nKind == LAP_KIND_NOTE;
+        CWnd* window = m_pSheet && !note ? m_pSheet->FindWindowById(temp.m_idLow, temp.m_idHigh) : nullptr;
+        if (m_pSheet && !note)
             m_pSheet->AssignWindowId(temp.m_idLow, temp.m_idHigh);
         temp.m_pWindow = window;
         // Appended in order: the rows so far are exactly 0..i-1.
