@@ -31,6 +31,9 @@ struct SheetFrameHooks {
     // The number of windows, the five state counts.
     std::function<void(CWimbrellTimerView&)> updateWindowCount;
     std::function<void(CWimbrellTimerView&)> updateStateCounts;
+    // The ribbon's background and icon colour buttons show the sheet's
+    // colour and its current window's (not while windows load).
+    std::function<void(CWimbrellTimerView&)> updateRibbonColors;
     // A window could not be added (the code of the collection).
     std::function<void(CWimbrellTimerView&, int)> showAddError;
     // A sheet view was created or is being destroyed (its notification

@@ -273,6 +273,13 @@ void CWimbrellTimerView::SetCurrentWindow(CBaseWnd* wnd)
     m_pCurrent = wnd;
     if (previous && previous != wnd)
         previous->ClearCurrent();
+    UpdateRibbonColors();
+}
+
+void CWimbrellTimerView::UpdateRibbonColors()
+{
+    if (!m_bLoadingWindows && GetSheetFrameHooks().updateRibbonColors)
+        GetSheetFrameHooks().updateRibbonColors(*this);
 }
 
 IListedWnd* CWimbrellTimerView::GetCurrentListedWnd() { return m_pCurrent.data(); }
@@ -441,6 +448,7 @@ void CWimbrellTimerView::SetBackgroundColor(COLORREF colour)
 {
     m_crBackground = colour;
     ApplyBackground();
+    UpdateRibbonColors();
 }
 
 void CWimbrellTimerView::ApplyBackground()

@@ -74,6 +74,7 @@ public:
     const CMsTime& GetLoadTime() const { return m_loadTime; }
     const CMsTime& GetSavedTime() const { return m_savedTime; }
     void SetBackgroundColor(COLORREF colour);
+    void UpdateRibbonColors();
     COLORREF GetBackgroundColor() const override { return m_crBackground; }
     void SetLayoutMode(int mode);
     int GetLayoutMode() const override { return m_nLayoutMode; }
