@@ -157,7 +157,10 @@ LRESULT CWimbrellTimerView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONUP:
         return 0;
     case WM_COMMANDHELP:
-        HelpTopics::ShowTopic(m_pCurrent ? static_cast<uint32_t>(m_pCurrent->GetHelpId() + 0x10000) : 0u);
+        // Without a current window the frame shows its own topic.
+        if (!m_pCurrent)
+            return 0;
+        HelpTopics::ShowTopic(static_cast<uint32_t>(m_pCurrent->GetHelpId() + 0x10000));
         return 1;
     case WM_BASEWND_CLOSE_REQUEST:
         if (auto* wnd = reinterpret_cast<CBaseWnd*>(lParam); wnd && m_collection.Contains(wnd))
