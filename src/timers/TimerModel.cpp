@@ -400,6 +400,9 @@ bool CTimerModel::HandleKey(unsigned key, bool shift, bool repeat)
 CCountDownEntry* CTimerModel::AppendStep(const CCountDownStep& data)
 {
     CCountDownEntry* entry = m_sequence.AppendStep(data);
+    // A sequence without a current step could never run again.
+    if (!m_sequence.GetCurrent())
+        m_sequence.SetCurrentStep(entry);
     if (m_nKind == KIND_COUNT_DOWN && m_sequence.GetCount() == 1)
         SetState(STATE_WAITING, false);
     UpdateControls(false);
