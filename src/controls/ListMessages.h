@@ -8,7 +8,7 @@ inline constexpr uint32_t WM_FORWARD_MOUSEWHEEL = 0x6B2;
 // Non-zero: the window scrolls itself and takes the wheel.
 inline constexpr uint32_t WM_QUERY_AUTOSCROLL = 0x6B3;
 
-// Help requests of the class library's help support: F1 on a window
-// (answer 1 when help was shown) and the help hit test (the context id).
-inline constexpr uint32_t WM_COMMANDHELP = 0x0365;
-inline constexpr uint32_t WM_HELPHITTEST = 0x0366;
+// Help requests of the class library's help support (WM_COMMANDHELP: F1 on
+// a window, answer 1 when help was shown; WM_HELPHITTEST: the context id)
+// come with the frame.
+#include "platform/framework/Frame.h"
