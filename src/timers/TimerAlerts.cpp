@@ -215,7 +215,7 @@ void CTimerModel::SetAlertSettings(const CSoundFlashInfo& settings)
     const bool changed = settings != m_alert;
     m_alert = settings;
     if (changed)
-        m_fx->MarkModified(MODIFIED_TIMER_SETTINGS);
+        m_fx->MarkModified(MOD_TIMER_SETTINGS);
 }
 
 void CTimerModel::GetStepText(QString& out) const

@@ -6,6 +6,7 @@
 // the laps and history panes and the ribbon slider. The timer window
 // implements it; tests record the calls.
 #include "foundation/MsTime.h"
+#include "shell/SheetHost.h"
 
 #include <QString>
 #include <cstdint>
@@ -14,9 +15,6 @@ class CEmailThread;
 class CLapData;
 class CSoundFlashInfo;
 struct CSmtpHostInfo;
-
-// Reasons a timer marks its sheet modified.
-enum ModifiedReason : int { MODIFIED_TIMER_SETTINGS = 6, MODIFIED_LOG_RECORD = 9 };
 
 class ITimerEffects {
 public:

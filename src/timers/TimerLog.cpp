@@ -85,7 +85,7 @@ CLapData* CTimerModel::AddRecord(char16_t key, const CMsTime& time, int action, 
     r->m_listPos = std::prev(m_records.end());
     if (m_collector)
         m_collector->Add(r);
-    m_fx->MarkModified(MODIFIED_LOG_RECORD);
+    m_fx->MarkModified(MOD_LAP_RECORDED);
     m_fx->RecordAdded(r, action == LAP_KIND_END || action == LAP_KIND_ALARM || action == LAP_KIND_START);
     return r;
 }

@@ -48,7 +48,7 @@ CTimerModel::CTimerModel(int kind, ITimerEffects* effects, int wndType)
         m_keyInUse[size_t(i)] = 1;
     m_nShowMs = g_nUseMSDefault ? 1 : 0;
     m_nTickPeriod = m_nShowMs ? 100 : 1000;
-    m_sequence.m_onModified = [this] { m_fx->MarkModified(MODIFIED_TIMER_SETTINGS); };
+    m_sequence.m_onModified = [this] { m_fx->MarkModified(MOD_TIMER_SETTINGS); };
 }
 
 CTimerModel::~CTimerModel()
@@ -306,7 +306,7 @@ void CTimerModel::SetShowMilliseconds(bool show)
     if (changed) {
         UpdateControls(true);
         ArmTick(&m_shownTime);
-        m_fx->MarkModified(MODIFIED_TIMER_SETTINGS);
+        m_fx->MarkModified(MOD_TIMER_SETTINGS);
         m_fx->HistoryPrecisionChanged();
     }
 }
