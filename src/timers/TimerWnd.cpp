@@ -58,6 +58,24 @@ void RegisterTimerWindows()
     WndFactory::Register(WT_TIMER, entry);
 }
 
+bool OfferKeyToTimerWindow(CWnd* current, UINT key, UINT repeat, UINT flags)
+{
+    auto* timer = dynamic_cast<CTimerWnd*>(current);
+    if (!timer)
+        return false;
+    MSG msg{};
+    msg.message = WM_KEYDOWN;
+    msg.wParam = key;
+    msg.lParam = LPARAM(repeat & 0xFFFF) | (LPARAM(flags & 0xFFFF) << 16);
+    return timer->HandleKey(msg);
+}
+
+bool IsCountDownTimerWindow(const CWnd* wnd)
+{
+    const auto* timer = dynamic_cast<const CTimerWnd*>(wnd);
+    return timer && timer->Model().m_nKind == KIND_COUNT_DOWN;
+}
+
 CTimerWnd::CTimerWnd(int kind)
     : m_model(std::make_unique<CTimerModel>(kind, this))
 {

@@ -22,7 +22,6 @@
 
 // Private messages.
 inline constexpr UINT WM_TIMER_WENT_OFF = 0x6E4;   // payload: the question text
-inline constexpr UINT WM_SHOW_POSTED_MESSAGE = 0x702;
 
 // Commands of the timer window.
 enum TimerWndCommand : UINT {
@@ -76,6 +75,11 @@ TimerSheetServices& GetTimerSheetServices();
 
 // Registers the timer window class with the window factory (type 7).
 void RegisterTimerWindows();
+// A key press (WM_KEYDOWN's key, repeat count and flags) for the frame's
+// current tool window: true when it is a timer window that took it.
+bool OfferKeyToTimerWindow(CWnd* current, UINT key, UINT repeat, UINT flags);
+// The window is a count-down timer window.
+bool IsCountDownTimerWindow(const CWnd* wnd);
 
 class CTimerWnd : public CBaseWnd,
                   public ITimerEffects,
