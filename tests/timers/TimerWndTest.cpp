@@ -164,3 +164,32 @@ TEST_F(TimerWndTest, RegisteredWithTheFactory)
     EXPECT_EQ(cls->create(4), nullptr);
     WndFactory::ClearRegistrations();
 }
+
+TEST_F(TimerWndTest, LapExportCommitsOnlyOnSuccessAndReportsFailures)
+{
+    auto w = Make(KIND_COUNT_UP);
+    w->Play();
+    QString chosen = QDir(TestSupport::ScratchDir()).filePath("laps.csv");
+    auto oldDialog = SetFileDialogHook([&](const FileDialogRequest& r) {
+        EXPECT_EQ(r.defaultExt, "csv");
+        return chosen;
+    });
+    QStringList boxes;
+    auto oldBox = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        boxes << r.text;
+        return IDOK;
+    });
+    ASSERT_TRUE(w->ExportLaps(true));
+    QFile written(chosen);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("\"Kestrum Lap Data\"\r\n"));
+    EXPECT_TRUE(boxes.isEmpty());
+
+    chosen = QDir(TestSupport::ScratchDir()).filePath("missing-folder/laps.csv");
+    EXPECT_FALSE(w->ExportLaps(true));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].endsWith("\n\nYour data have not been saved."));
+    EXPECT_FALSE(QFile::exists(chosen));
+    SetFileDialogHook(oldDialog);
+    SetMessageBoxHook(oldBox);
+}
