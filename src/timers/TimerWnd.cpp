@@ -100,6 +100,9 @@ int CTimerWnd::OnCreate(LPCREATESTRUCT cs)
     m_hub.SetEvents(&msTimer, 1);
     if (CNotifyHub* app = GetAppHub())
         app->Subscribe(this, APP_EVENT_CLOCK_CHANGED);
+    m_pSettingsHub = g_services.settingsHub;
+    if (m_pSettingsHub)
+        m_pSettingsHub->Subscribe(this, SETTINGS_EVENT_DATE_FORMAT);
     CCustomButton* buttons[5] = {&m_play, &m_pause, &m_reset, &m_previous, &m_next};
     for (int i = 0; i < 5; ++i) {
         if (!buttons[i]->Create(QString::fromLatin1(kButtons[i].tip), this, kButtons[i].id, kButtons[i].image))
@@ -114,6 +117,9 @@ void CTimerWnd::OnDestroy()
     m_model->Shutdown();
     if (CNotifyHub* app = GetAppHub())
         app->Unsubscribe(this, APP_EVENT_CLOCK_CHANGED);
+    if (m_pSettingsHub)
+        m_pSettingsHub->Unsubscribe(this, SETTINGS_EVENT_DATE_FORMAT);
+    m_pSettingsHub = nullptr;
     CBaseWnd::OnDestroy();
 }
 

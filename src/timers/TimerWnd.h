@@ -69,6 +69,8 @@ struct TimerSheetServices {
     std::function<void()> flashTaskbar;
     // The times a loading window needs (when the sheet was saved, when the load began).
     std::function<TimerLoadContext(CTimerWnd*)> loadContext;
+    // The settings hub (event 1: date and time format changed), or none.
+    CNotifyHub* settingsHub = nullptr;
 };
 void SetTimerSheetServices(const TimerSheetServices& services);
 TimerSheetServices& GetTimerSheetServices();
@@ -182,4 +184,5 @@ private:
     CCustomButton m_play, m_pause, m_reset, m_previous, m_next;
     int m_nTickDelay = -1;
     bool m_bAlertingMarks = false;
+    CNotifyHub* m_pSettingsHub = nullptr; // subscribed to, while the window exists
 };
