@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 
 class CControlFile;
 
@@ -68,7 +69,8 @@ struct TimerLoadContext {
     bool preserveStatus = false;
     CMsTime savedAt;    // when the sheet was saved
     CMsTime loadBegan;  // when this load began
-    int* loadedPlaying = nullptr; // count of alarms and count-downs loaded playing
+    // Counts an alarm or count-down that loads playing.
+    std::function<void()> countLoadedPlaying;
 };
 
 class CTimerModel {

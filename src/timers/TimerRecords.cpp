@@ -221,8 +221,8 @@ int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
     if (ctx.replicating && !ctx.preserveStatus && m_nKind == KIND_COUNT_DOWN)
         ResetState(true);
     if (!ctx.replicating && (m_nKind == KIND_ALARM || m_nKind == KIND_COUNT_DOWN) && m_nState == TIMER_PLAYING
-        && ctx.loadedPlaying)
-        ++*ctx.loadedPlaying;
+        && ctx.countLoadedPlaying)
+        ctx.countLoadedPlaying();
     if (ctx.replicating) {
         m_nTickSuspended = 0;
         const CMsTime now = CMsTime::Now();

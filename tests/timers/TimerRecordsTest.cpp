@@ -110,7 +110,7 @@ TEST(TimerRecords, WriteOrderAndRoundTripOfACountDownWithEveryLapKey)
     ctx.savedAt = h.Now();
     ctx.loadBegan = h.Now() + CMsTimeSpan(60, 0);
     int loadedPlaying = 0;
-    ctx.loadedPlaying = &loadedPlaying;
+    ctx.countLoadedPlaying = [&] { ++loadedPlaying; };
     FakeTimerEffects fx2;
     auto back = RoundTrip(m, fx2, ctx, &keys);
 
