@@ -75,31 +75,21 @@ int SheetPastAlertCount(const CWimbrellTimerView& view)
 void InstallTimerSheetWiring()
 {
     TimerSheetServices& s = GetTimerSheetServices();
-    s.stateChanged = [](CTimerWnd* w, int oldState, int newState) {
-        if (CWimbrellTimerView* view = ViewOf(w))
-            view->OnTimerStateChanged(oldState, newState);
-    };
-    s.alertedChanged = [](CTimerWnd* w, bool alerted) {
-        if (CWimbrellTimerView* view = ViewOf(w))
-            view->RaiseAlertedCount(alerted ? 1 : -1);
-    };
-    s.loadContext = [](CTimerWnd* w) {
-        TimerLoadContext ctx;
-        ctx.savedAt = ctx.loadBegan = CMsTime::Now();
-        ctx.preserveStatus = g_nPreserveReplicateStatus != 0;
-        if (CWimbrellTimerView* view = ViewOf(w)) {
-            ctx.replicating = view->IsReplicating();
-            ctx.savedAt = view->GetSavedTime();
-            ctx.loadBegan = view->GetLoadTime();
-            QPointer<CWimbrellTimerView> guard(view);
-            ctx.countLoadedPlaying = [guard] {
-                if (guard)
-                    guard->AddRunningTimer();
-            };
-        }
-        return ctx;
-    };
+    if (!s.stateChanged)
+        s.stateChanged = [](CTimerWnd* w, int oldState, int newState) {
+            if (CWimbrellTimerView* view = ViewOf(w))
+                view->OnTimerStateChanged(oldState, newState);
+        };
+    if (!s.alertedChanged)
+        s.alertedChanged = [](CTimerWnd* w, bool alerted) {
+            if (CWimbrellTimerView* view = ViewOf(w))
+                view->RaiseAlertedCount(alerted ? 1 : -1);
+        };
+    InstallTimerLoadHooks();
+}
 
+void InstallTimerLoadHooks()
+{
     SheetLoadHooks hooks = GetSheetLoadHooks();
     hooks.clearPastAlerts = [](CWimbrellTimerView& view) { CollectedFor(view).Clear(); };
     hooks.pastAlertCount = [](CWimbrellTimerView& view) { return SheetPastAlertCount(view); };

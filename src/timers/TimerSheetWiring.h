@@ -7,6 +7,10 @@
 class CWimbrellTimerView;
 class IPastAlertCollector;
 
+// The sheet load's timer steps (catch-up, reset, tick restart, past alerts).
+void InstallTimerLoadHooks();
+// The same, and the view's state and alerted counts where the timer
+// services do not have them yet.
 void InstallTimerSheetWiring();
 
 // The catch-up collector of a sheet until the past-alerts list of the sheet
