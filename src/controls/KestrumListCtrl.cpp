@@ -166,11 +166,20 @@ void CKestrumListCtrl::SetEntryTitle(int row, const QString& title)
     if (!IsValidRow(row))
         return;
     const int index = SetRowTitle(row, title);
-    if (index == row)
+    if (index == row) {
         InvalidateRow(row);
-    else
+    } else {
+        // Every row between the old and the new place has a new index.
+        for (int i = std::min(row, index); i <= std::max(row, index); ++i)
+            OnRowMoved(i);
         RedrawList(0);
+    }
     EnsureVisible(GetCurrentRow(), 0);
+}
+
+void CKestrumListCtrl::OnRowMoved(int row)
+{
+    InvalidateRow(row);
 }
 
 int CKestrumListCtrl::ResortEntry(int row)

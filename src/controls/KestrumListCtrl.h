@@ -43,11 +43,16 @@ public:
     virtual void DrawBackground(CDC* dc);
     virtual void DeleteAllEntries(int updateScrollBar);
     virtual void DeleteEntry(int row, int updateScrollBar);
+    // A row reached a new index through SetEntryTitle; repaints it. Lists of
+    // windows also renumber the row's window here.
+    virtual void OnRowMoved(int row);
 
     // --- Columns and rows ------------------------------------------------------------
     void FitColumns(int from);
     int InsertEntry(int position, const CKestrumListEntry& entry, int ensureVisible);
     void SetCellText(int row, int column, const QString& text);
+    // Gives a row a new title and moves it to its sorted place; every row
+    // whose index changed is passed to OnRowMoved, in index order.
     void SetEntryTitle(int row, const QString& title);
     int ResortEntry(int row);
     void SetCheck(int check, int row);

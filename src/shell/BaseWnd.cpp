@@ -1,0 +1,832 @@
+#include "shell/BaseWnd.h"
+
+#include "controls/CustomButton.h"
+#include "controls/ListMan.h"
+#include "controls/RichEditCtrl.h"
+#include "foundation/ControlFile.h"
+#include "foundation/DrawKit.h"
+#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
+#include "platform/drawing/Gdi.h"
+#include "platform/framework/Frame.h"
+#include "platform/system/UiServices.h"
+#include "shell/AppSettings.h"
+#include "shell/KestrumPane.h"
+#include "shell/NotifyHub.h"
+#include "shell/ToolWindowSkin.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+constexpr int kProgressTitleControl = 1106;
+constexpr int kButtonTop = 10;
+constexpr int kButtonHeight = 20;
+
+CKestrumPane* SettingsPane()
+{
+    IToolWindowFrame* frame = GetToolWindowFrame();
+    return frame ? frame->GetSettingsPane() : nullptr;
+}
+} // namespace
+
+CBaseWnd::CBaseWnd() : m_layout(this)
+{
+    RegisterToolWindowSkins();
+    m_crIcon = g_crDefaultIcon;
+    m_nSkinBaseBitmap = kSkinToolWindowBase;
+    m_nSkinOverlayBitmap = kSkinToolWindowBadge;
+}
+
+CBaseWnd::~CBaseWnd()
+{
+    if (IsWindow())
+        DestroyWindow();
+}
+
+BOOL CBaseWnd::CreateToolWindow(CWnd* parent, const CRect& rect, UINT id)
+{
+    return CWnd::Create(QString(), WS_CHILD | WS_CLIPCHILDREN, rect, parent, id);
+}
+
+ISheetHost* CBaseWnd::GetSheetHost() const
+{
+    return dynamic_cast<ISheetHost*>(GetParent());
+}
+
+IListedSheet* CBaseWnd::ListedSheet()
+{
+    return GetSheetHost();
+}
+
+// --- Creation and destruction -------------------------------------------------------------
+
+int CBaseWnd::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    m_menu.SetTarget(this);
+
+    m_pTitleField = std::make_unique<CCustomRichEditCtrl>();
+    if (!m_pTitleField->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, CRect(43, 10, 100, 30), this,
+                               IDC_TITLE_FIELD))
+        return -1;
+    m_pTitleField->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_pTitleField->SetColours(kTitleColourIdle, kTitleColourIdle, TRUE);
+    SetTitleText(m_strTitle, 1);
+
+    struct ButtonSpec {
+        std::unique_ptr<CCustomButton>& button;
+        const char* text;
+        UINT id;
+        int image;
+    };
+    const ButtonSpec specs[] = {
+        {m_pCloseButton, "Close (Ctrl+W)", ID_CLOSE_WINDOW, kImageClose},
+        {m_pExpandButton, "Expand (Ctrl+E)", ID_EXPAND_CONTRACT, kImageExpand},
+        {m_pContractButton, "Contract (Ctrl+E)", ID_EXPAND_CONTRACT, kImageContract},
+    };
+    for (const ButtonSpec& spec : specs) {
+        spec.button = std::make_unique<CCustomButton>();
+        if (!spec.button->Create(QString::fromLatin1(spec.text), this, spec.id, spec.image))
+            return -1;
+        spec.button->installEventFilter(this);
+    }
+    m_pCloseButton->ShowWindow(SW_SHOWNOACTIVATE);
+
+    m_focusOrder.SetOwner(this);
+    m_focusOrder.Add(m_pTitleField.get());
+    AddToWindowList();
+    m_nExpandState = EXPAND_NONE;
+    return 0;
+}
+
+void CBaseWnd::OnDestroy()
+{
+    ISheetHost* host = GetSheetHost();
+    if (m_bInPopup && host)
+        host->RemoveFromPoppedWindow(this);
+    IToolWindowFrame* frame = GetToolWindowFrame();
+    if (frame && frame->GetCurrentWindow() == this) {
+        // The frame clears this window, empties its active-window pane,
+        // drops the list selection and the taskbar progress, and forgets it.
+        frame->SetCurrentWindow(nullptr);
+        ClearCurrent();
+        if (CListMan* man = GetListMan())
+            man->SelectWnd(nullptr);
+    }
+    if (host && host->GetCurrentWindow() == this)
+        host->SetCurrentWindow(nullptr);
+    if (host && host->GetPendingScrollTarget() == this)
+        host->SetPendingScrollTarget(nullptr);
+    RemoveFromWindowList();
+    if (m_nHighlightTimer) {
+        KillTimer(m_nHighlightTimer);
+        m_nHighlightTimer = 0;
+    }
+    if (CNotifyHub* hub = GetAppHub())
+        hub->Broadcast(APP_EVENT_WINDOW_CLOSED, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
+    CWnd::OnDestroy();
+}
+
+void CBaseWnd::AddToWindowList()
+{
+    CListMan* man = GetListMan();
+    if (!man || m_bListed)
+        return;
+    if (CListContainer* container = man->GetContainer(this)) {
+        container->AddWnd(this);
+        m_bListed = m_nRowIndex >= 0;
+    }
+}
+
+void CBaseWnd::RemoveFromWindowList()
+{
+    CListMan* man = GetListMan();
+    if (man && m_bListed) {
+        if (CListContainer* container = man->GetContainer(this))
+            container->RemoveWnd(this);
+    }
+    m_bListed = false;
+    m_nRowIndex = -1;
+}
+
+// --- Title ---------------------------------------------------------------------------------
+
+void CBaseWnd::SetTitleText(const QString& text, int quiet)
+{
+    if (!m_pTitleField || !m_pTitleField->IsWindow()) {
+        m_strTitle = text;
+        return;
+    }
+    if (quiet) {
+        m_pTitleField->SuspendChangeNotifications(true);
+        m_pTitleField->SetWindowText(text);
+        m_pTitleField->SuspendChangeNotifications(false);
+    } else {
+        m_pTitleField->SetWindowText(text);
+    }
+    m_strTitle = text;
+    RepaintPopup();
+}
+
+QString CBaseWnd::GetTitleText() const
+{
+    if (m_pTitleField && m_pTitleField->IsWindow())
+        return m_pTitleField->GetWindowText();
+    return m_strTitle;
+}
+
+void CBaseWnd::OnTitleChanged()
+{
+    m_strTitle = GetTitleText();
+    ISheetHost* host = GetSheetHost();
+    if (!m_bQuiet && host)
+        host->MarkModified(MOD_TITLE_EDITED);
+    IToolWindowFrame* frame = GetToolWindowFrame();
+    if (frame && frame->GetCurrentWindow() == this)
+        frame->SetActiveWindowPane(m_strTitle);
+    if (CListMan* man = GetListMan())
+        man->UpdateWndTitle(this);
+    RepaintPopup();
+}
+
+void CBaseWnd::RepaintPopup()
+{
+    if (m_pPopChild)
+        m_pPopChild->RepaintMirror();
+}
+
+// --- Layout and expand state ------------------------------------------------------------------
+
+void CBaseWnd::SetExpandState(int state)
+{
+    m_nExpandState = state == EXPAND_COMPACT ? EXPAND_COMPACT : EXPAND_FULL;
+    m_layout.ApplyWindowHeight(m_nExpandState);
+    m_rcContent = m_layout.GetContentRect(m_nExpandState);
+    LayoutControls(1);
+}
+
+void CBaseWnd::LayoutControls(int redraw)
+{
+    if (!IsWindow())
+        return;
+    const int width = GetClientRect().Width();
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    m_pCloseButton->SetWindowPos(nullptr, width - 60, kButtonTop, 50, kButtonHeight, flags);
+    ISheetHost* host = GetSheetHost();
+    const int mode = host ? host->GetLayoutMode() : LAYOUT_NORMAL;
+    int titleLeft = 10;
+    if (mode == LAYOUT_NORMAL) {
+        m_pExpandButton->SetWindowPos(nullptr, 10, kButtonTop, 23, kButtonHeight, flags);
+        m_pContractButton->SetWindowPos(nullptr, 10, kButtonTop, 23, kButtonHeight, flags);
+        m_pExpandButton->ShowWindow(m_nExpandState == EXPAND_COMPACT ? SW_SHOWNOACTIVATE : SW_HIDE);
+        m_pContractButton->ShowWindow(m_nExpandState == EXPAND_FULL ? SW_SHOWNOACTIVATE : SW_HIDE);
+        titleLeft = 43;
+    } else {
+        m_pExpandButton->ShowWindow(SW_HIDE);
+        m_pContractButton->ShowWindow(SW_HIDE);
+    }
+    m_pTitleField->SetWindowPos(nullptr, titleLeft, kButtonTop, std::max(0, width - 69 - titleLeft), kButtonHeight,
+                                flags);
+    if (redraw) {
+        RebuildBackBuffer(1);
+        RedrawWindow();
+    }
+}
+
+void CBaseWnd::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    if (m_nExpandState != EXPAND_NONE)
+        m_rcContent = m_layout.GetContentRect(m_nExpandState);
+    if (cx != m_nBufferWidth || cy != m_nBufferHeight)
+        RebuildBackBuffer(0);
+}
+
+void CBaseWnd::PlaceControl(CWnd* control, const CRect* rect, int row, UINT flags, int state)
+{
+    if (!control)
+        return;
+    CRect r;
+    if (rect)
+        r = *rect;
+    else
+        r = CRect(m_rcContent.right + 9, m_rcContent.top + row * 23, m_rcContent.right + 59,
+                  m_rcContent.top + row * 23 + 20);
+    flags |= SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE;
+    if (control->IsWindowVisible())
+        flags &= ~SWP_SHOWWINDOW;
+    control->SetWindowPos(nullptr, r.left, r.top, r.Width(), r.Height(), flags);
+    if (auto* button = dynamic_cast<CCustomButton*>(control)) {
+        button->SetState(state);
+        if (state == CCustomButton::Disabled && !button->IsWindowVisible() && CWnd::GetCapture() == button)
+            ReleaseCapture();
+    }
+}
+
+// --- Buffers and painting -----------------------------------------------------------------------
+
+int CBaseWnd::RebuildBackBuffer(int redraw)
+{
+    if (!IsWindow())
+        return 0;
+    const CRect client = GetClientRect();
+    m_nBufferWidth = client.Width();
+    m_nBufferHeight = client.Height();
+    m_imgBack = QImage(std::max(1, m_nBufferWidth), std::max(1, m_nBufferHeight), QImage::Format_RGB32);
+    m_imgBack.fill(Qt::black);
+    {
+        QPainter painter(&m_imgBack);
+        DrawSkinBackground(painter, this, m_bCurrent != 0, m_nSkinBaseBitmap, m_nSkinOverlayBitmap, m_crIcon, false,
+                           0, 0, false);
+        if (m_bShade)
+            DrawShade(painter, 200, m_rcContent.left, m_rcContent.top, m_rcContent.right, m_rcContent.bottom);
+    }
+    m_imgFrame = QImage(m_imgBack.size(), QImage::Format_RGB32);
+    if (redraw) {
+        m_bRepaint = 1;
+        RedrawWindow(nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+    return 1;
+}
+
+void CBaseWnd::FreeBuffers()
+{
+    m_imgBack = QImage();
+    m_imgFrame = QImage();
+    m_imgOverlay = QImage();
+}
+
+void CBaseWnd::ComposeFrame(const CSize* size)
+{
+    if (m_imgBack.isNull())
+        RebuildBackBuffer(0);
+    if (m_imgBack.isNull())
+        return;
+    if (m_imgFrame.size() != m_imgBack.size())
+        m_imgFrame = QImage(m_imgBack.size(), QImage::Format_RGB32);
+    const QSize area = size ? QSize(size->cx, size->cy) : m_imgBack.size();
+    {
+        QPainter painter(&m_imgFrame);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), m_imgBack, QRect(QPoint(0, 0), area));
+    }
+    DrawHighlight();
+}
+
+void CBaseWnd::DrawHighlight()
+{
+    if (m_nHighlightAlpha == 0 || m_imgOverlay.isNull() || m_imgFrame.isNull())
+        return;
+    const CRect content = m_layout.GetContentRect(m_nExpandState == EXPAND_NONE ? EXPAND_FULL : m_nExpandState);
+    QPainter painter(&m_imgFrame);
+    painter.setOpacity(m_nHighlightAlpha / 255.0);
+    painter.drawImage(QRect(content.left, content.top, content.Width(), content.Height()), m_imgOverlay,
+                      QRect(0, 0, content.Width(), content.Height()));
+}
+
+void CBaseWnd::ExcludeChildrenFromClip(CDC* dc)
+{
+    if (!dc)
+        return;
+    for (QObject* object : children()) {
+        auto* child = qobject_cast<CWnd*>(object);
+        if (!child || !child->isVisible() || dynamic_cast<CCustomButton*>(child))
+            continue;
+        const QRect r = child->geometry();
+        dc->ExcludeClipRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+    }
+}
+
+void CBaseWnd::OnPaint()
+{
+    CPaintDC dc(this);
+    ExcludeChildrenFromClip(&dc);
+    ComposeFrame(nullptr);
+    if (m_imgFrame.isNull())
+        return;
+    CRect clip;
+    dc.GetClipBox(&clip);
+    if (QPainter* painter = dc.GetPainter())
+        painter->drawImage(QPoint(clip.left, clip.top), m_imgFrame,
+                           QRect(clip.left, clip.top, clip.Width(), clip.Height()));
+}
+
+// --- Highlight -------------------------------------------------------------------------------------
+
+void CBaseWnd::StartHighlight()
+{
+    m_nHighlightAlpha = 255;
+    if (m_nHighlightTimer)
+        return;
+    if (m_imgOverlay.isNull()) {
+        m_layout.m_rect = CWndLayout::ContentRect(EXPAND_FULL, GetClientRect().Width());
+        const CRect& r = m_layout.m_rect;
+        m_imgOverlay = QImage(std::max(1, r.Width()), std::max(1, r.Height()), QImage::Format_RGB32);
+        m_imgOverlay.fill(QColor(200, 255, 200));
+    }
+    m_nHighlightTimer = SetTimer(kHighlightTimer, kHighlightPeriodMs);
+}
+
+void CBaseWnd::OnTimer(UINT_PTR id)
+{
+    if (id != kHighlightTimer) {
+        CWnd::OnTimer(id);
+        return;
+    }
+    m_nHighlightAlpha -= kHighlightStep;
+    if (m_nHighlightAlpha < 0) {
+        m_nHighlightAlpha = 0;
+        KillTimer(kHighlightTimer);
+        m_nHighlightTimer = 0;
+        m_imgOverlay = QImage();
+    }
+    m_bRepaint = 1;
+    RedrawWindow();
+    RepaintPopup();
+}
+
+// --- Current window -----------------------------------------------------------------------------------
+
+int CBaseWnd::Activate(int focusFirst)
+{
+    ISheetHost* host = GetSheetHost();
+    if (host)
+        host->SetPendingScrollTarget(nullptr);
+    CWnd* focus = CWnd::GetFocus();
+    IToolWindowFrame* frame = GetToolWindowFrame();
+    const bool foreground = frame ? frame->IsForeground() : true;
+    if (focus != this && !(focus && IsChild(focus)) && foreground) {
+        QWidget* next = m_focusOrder.MoveFocus(true, false);
+        if (!focusFirst || !next || next == m_pTitleField.get() || next == static_cast<QWidget*>(m_pTitleField->GetLineEdit()))
+            SetFocus();
+        else if (m_focusOrder.IsEnabled())
+            FocusControlSelectAll(next);
+    }
+    MakeCurrent();
+    m_bRepaint = 1;
+    return RedrawWindow();
+}
+
+int CBaseWnd::MakeCurrent()
+{
+    IToolWindowFrame* frame = GetToolWindowFrame();
+    CKestrumPane* pane = SettingsPane();
+    const int barId = GetSettingsBarId();
+    CBarBaseWnd* bar = pane ? pane->FindBar(barId) : nullptr;
+    if (bar)
+        bar->m_bLayoutSuppressed = 1;
+    if (frame)
+        frame->SetCurrentWindow(this);
+    if (pane)
+        pane->ShowBar(barId);
+    SetWindowPos(wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (m_bCurrent) {
+        if (bar)
+            bar->m_bLayoutSuppressed = 0;
+        return 0;
+    }
+    if (!bar || bar->GetTargetWnd() != this)
+        ShowSettingsBar(1);
+    m_bCurrent = 1;
+    if (m_pTitleField)
+        m_pTitleField->SetColours(kTitleColourCurrent, kTitleColourCurrent, TRUE);
+    if (ISheetHost* host = GetSheetHost())
+        host->SetCurrentWindow(this);
+    if (CListMan* man = GetListMan())
+        man->SelectWnd(this);
+    RepaintPopup();
+    RebuildBackBuffer(1);
+    if (bar) {
+        bar->m_bLayoutSuppressed = 0;
+        bar->SendMessage(WM_PANEL_LAYOUT_CHANGED);
+    }
+    return 1;
+}
+
+int CBaseWnd::ClearCurrent()
+{
+    if (!m_bCurrent)
+        return 0;
+    m_bCurrent = 0;
+    if (m_pTitleField)
+        m_pTitleField->SetColours(kTitleColourIdle, kTitleColourIdle, TRUE);
+    ISheetHost* host = GetSheetHost();
+    if (host && m_nExpandState == EXPAND_FULL && host->GetLayoutMode() == LAYOUT_NORMAL)
+        SetExpandState(EXPAND_COMPACT);
+    else
+        RebuildBackBuffer(1);
+    RepaintPopup();
+    RedrawWindow();
+    return 1;
+}
+
+int CBaseWnd::ShowSettingsBar(int force)
+{
+    ISheetHost* host = GetSheetHost();
+    if (host && host->IsLoading())
+        return 0;
+    if (IToolWindowFrame* frame = GetToolWindowFrame())
+        frame->SetCurrentWindow(this);
+    CKestrumPane* pane = SettingsPane();
+    CBarBaseWnd* bar = pane ? pane->FindBar(GetSettingsBarId()) : nullptr;
+    if (!bar)
+        return 0;
+    if (!force && bar->GetTargetWnd() == this)
+        return 0;
+    bar->SetTargetWnd(this);
+    return 1;
+}
+
+// --- Type, kind, colour, popup, list row ------------------------------------------------------------------
+
+int CBaseWnd::SetTypeAndKind(int type, int kind)
+{
+    if (type == m_nWndType && kind == m_nWndKind)
+        return 1;
+    const bool hadType = m_nWndType != 0;
+    if (hadType)
+        RemoveFromWindowList();
+    m_nWndType = type;
+    m_nWndKind = kind;
+    UpdatePopupLabels();
+    if (hadType && IsWindow()) {
+        AddToWindowList();
+        if (CListMan* man = GetListMan())
+            man->SelectWnd(m_bCurrent ? this : nullptr);
+    }
+    CKestrumListEntry& row = m_listRows[0];
+    const int cells = ListCellCountFor(type, kind);
+    if (cells > 0) {
+        row.m_cells.assign(static_cast<size_t>(cells), QString());
+        RebuildBackBuffer(1);
+        return 1;
+    }
+    row.m_cells.assign(10, QString());
+    return 0;
+}
+
+void CBaseWnd::SetIconColor(COLORREF colour)
+{
+    if (colour == m_crIcon)
+        return;
+    m_crIcon = colour;
+    std::fill(std::begin(m_displayCache), std::end(m_displayCache), 0u);
+    RefreshListEntry();
+    if (CListMan* man = GetListMan())
+        if (IHistoryPane* history = man->GetHistoryPane())
+            history->RefreshWindowEntries(this);
+    Invalidate(FALSE);
+    RepaintPopup();
+}
+
+void CBaseWnd::SetPopChild(IPopupMirror* mirror)
+{
+    if (!m_bQuiet)
+        if (ISheetHost* host = GetSheetHost())
+            host->MarkModified(MOD_COLOUR_OR_POPUP);
+    m_pPopChild = mirror;
+    m_bInPopup = mirror ? 1 : 0;
+    UpdatePopupLabels();
+    if (m_bInPopup)
+        m_pPopChild->SetMirrorTexts(m_popupTexts, m_dPopupProgress);
+}
+
+void CBaseWnd::RefreshListEntry()
+{
+    CKestrumListEntry& row = ListRow();
+    row.m_strTitle = GetTitleText();
+    row.m_crBox = m_crIcon;
+    if (CListMan* man = GetListMan())
+        man->UpdateWndRow(this, row);
+}
+
+// --- Mouse -------------------------------------------------------------------------------------------------------
+
+void CBaseWnd::OnLButtonDown(UINT flags, CPoint point)
+{
+    (void)flags;
+    if (IToolWindowFrame* frame = GetToolWindowFrame())
+        frame->HideTrackingToolTip();
+    Activate(1);
+    ISheetHost* host = GetSheetHost();
+    if (host)
+        host->UpdateDropMarker(this);
+    SetCapture();
+    m_bHeld = 1;
+    m_bDragArmed = 1;
+    m_bMoved = 0;
+    m_ptPress = point;
+    if (host)
+        GetParent()->SendMessage(WM_SHEETWND_DRAG_BEGIN, reinterpret_cast<WPARAM>(static_cast<CWnd*>(this)), 1);
+}
+
+void CBaseWnd::OnMouseMove(UINT flags, CPoint point)
+{
+    (void)flags;
+    if (!m_bDragArmed || CWnd::GetCapture() != this)
+        return;
+    m_bMoved = 1;
+    if (point == m_ptPress)
+        return;
+    const QPoint pos = this->pos();
+    SetWindowPos(wndTop, pos.x() + point.x - m_ptPress.x, pos.y() + point.y - m_ptPress.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOACTIVATE);
+    if (GetSheetHost())
+        GetParent()->SendMessage(WM_SHEETWND_DRAG_BEGIN, reinterpret_cast<WPARAM>(static_cast<CWnd*>(this)), 0);
+}
+
+void CBaseWnd::OnLButtonUp(UINT flags, CPoint point)
+{
+    (void)flags;
+    (void)point;
+    if (CWnd::GetCapture() == this)
+        ReleaseCapture();
+}
+
+void CBaseWnd::OnRButtonUp(UINT flags, CPoint point)
+{
+    (void)flags;
+    (void)point;
+    if (CWnd::GetCapture() == this)
+        ReleaseCapture();
+}
+
+void CBaseWnd::OnCaptureChanged(CWnd* newCapture)
+{
+    (void)newCapture;
+    m_bHeld = 0;
+    const bool click = m_bDragArmed && !m_bMoved;
+    const bool wasArmed = m_bDragArmed != 0;
+    m_bMoved = 0;
+    m_bDragArmed = 0;
+    if (click)
+        OnClick();
+    if (wasArmed && GetSheetHost())
+        GetParent()->SendMessage(WM_SHEETWND_DRAG_END, reinterpret_cast<WPARAM>(static_cast<CWnd*>(this)), 0);
+}
+
+void CBaseWnd::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    (void)flags;
+    (void)point;
+    if (ISheetHost* host = GetSheetHost()) {
+        host->BringSheetToFront();
+        host->ScrollToWindow(this, SCROLL_ACTIVATE | SCROLL_HIGHLIGHT);
+    }
+}
+
+void CBaseWnd::OnRButtonDown(UINT flags, CPoint point)
+{
+    (void)flags;
+    Activate(1);
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    m_menu.Show(this, &screen, nullptr);
+}
+
+void CBaseWnd::OnKillFocus(CWnd* newWnd)
+{
+    CWnd::OnKillFocus(newWnd);
+    if (ISheetHost* host = GetSheetHost())
+        if (host->GetPendingScrollTarget() == this)
+            host->SetPendingScrollTarget(nullptr);
+}
+
+// --- Commands and messages ---------------------------------------------------------------------------------------------
+
+BOOL CBaseWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    if (id == IDC_TITLE_FIELD) {
+        if (code == EN_CHANGE)
+            OnTitleChanged();
+        return TRUE;
+    }
+    ISheetHost* host = GetSheetHost();
+    switch (id) {
+    case ID_EXPAND_CONTRACT:
+        if (host && host->GetLayoutMode() == LAYOUT_NORMAL) {
+            SetExpandState(m_nExpandState == EXPAND_COMPACT ? EXPAND_FULL : EXPAND_COMPACT);
+            host->RecalcScrollRangeFor(this);
+            host->ScrollToWindow(this, SCROLL_ACTIVATE);
+        }
+        return TRUE;
+    case ID_CLOSE_WINDOW:
+        // The view destroys the window; never inside this handler.
+        PostMessage(WM_BASEWND_CLOSE_REQUEST);
+        return TRUE;
+    case ID_GO_TO_WINDOW:
+        if (host) {
+            host->BringSheetToFront();
+            host->ScrollToWindow(this, SCROLL_ACTIVATE | SCROLL_HIGHLIGHT);
+        }
+        return TRUE;
+    case ID_SHOW_IN_POPUP:
+        if (m_bCanPop && host) {
+            if (m_bInPopup) {
+                host->RemoveFromPoppedWindow(this);
+            } else {
+                host->AddToPoppedWindow(this, true, -1);
+                host->ShowPoppedWindow();
+            }
+        }
+        return TRUE;
+    default:
+        break;
+    }
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+LRESULT CBaseWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_SHEETWND_REFRESH:
+        Activate(1);
+        return 0;
+    case WM_BASEWND_CLOSE_REQUEST:
+        if (ISheetHost* host = GetSheetHost())
+            host->CloseWindow(this); // may delete this window: nothing may follow
+        return 0;
+    case WM_HELPHITTEST:
+        return GetHelpId() + 0x10000;
+    case WM_COMMANDHELP:
+        return 0;
+    default:
+        break;
+    }
+    return CWnd::WindowProc(msg, wParam, lParam);
+}
+
+BOOL CBaseWnd::PreTranslateMessage(MSG* msg)
+{
+    if (m_focusOrder.IsEnabled() && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB &&
+        GetKeyState(VK_CONTROL) >= 0) {
+        const bool back = GetKeyState(VK_SHIFT) < 0;
+        if (m_focusOrder.MoveFocus(!back, true))
+            return TRUE;
+    }
+    return CWnd::PreTranslateMessage(msg);
+}
+
+QString CBaseWnd::ButtonToolTip(const CWnd* button) const
+{
+    if (!button || dynamic_cast<const CCustomRadioButton*>(button))
+        return QString();
+    QString text = button->GetWindowText();
+    if (!m_bCurrent) {
+        const int paren = text.lastIndexOf(QLatin1Char('('));
+        if (paren > 0)
+            text.truncate(paren - 1);
+    }
+    return text;
+}
+
+bool CBaseWnd::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        if (auto* button = qobject_cast<CCustomButton*>(watched)) {
+            const QString tip = ButtonToolTip(button);
+            auto* help = static_cast<QHelpEvent*>(e);
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), tip, button);
+            return true;
+        }
+    }
+    return CWnd::eventFilter(watched, e);
+}
+
+// --- Records ------------------------------------------------------------------------------------------------------------
+
+int CBaseWnd::SaveRecords(CControlFile& file)
+{
+    ISheetHost* host = GetSheetHost();
+    const bool replicating = host && host->IsReplicating();
+    int32_t type = m_nWndType, kind = m_nWndKind, version = 1;
+    const QString title = GetTitleText();
+    if (!file.AddData(&type, CF_TYPE_INT, REC_TYPE) || !file.AddData(&kind, CF_TYPE_INT, REC_KIND) ||
+        !file.AddData(&version, CF_TYPE_INT, REC_VERSION) ||
+        !file.AddData(&m_strCaption, CF_TYPE_TEXT, REC_CAPTION) || !file.AddData(&title, CF_TYPE_TEXT, REC_TITLE))
+        return 1;
+    if (!replicating) {
+        int32_t low = static_cast<int32_t>(m_id.GetLow()), high = static_cast<int32_t>(m_id.GetHigh());
+        if (!file.AddData(&low, CF_TYPE_INT, REC_ID_LOW) || !file.AddData(&high, CF_TYPE_INT, REC_ID_HIGH))
+            return 1;
+    }
+    // Child windows of the view live on its canvas: their position is the
+    // canvas position.
+    const QPoint pos = this->pos();
+    int32_t x = pos.x(), y = pos.y();
+    uint32_t colour = m_crIcon;
+    uint8_t inPopup = m_bInPopup ? 1 : 0;
+    int32_t popupIndex = m_pPopChild ? m_pPopChild->GetMirrorIndex() : -1;
+    if (!file.AddData(&x, CF_TYPE_INT, REC_CANVAS_X) || !file.AddData(&y, CF_TYPE_INT, REC_CANVAS_Y) ||
+        !file.AddData(&colour, CF_TYPE_COLOR, REC_ICON_COLOUR) || !file.AddData(&inPopup, CF_TYPE_BYTE, REC_IN_POPUP) ||
+        !file.AddData(&popupIndex, CF_TYPE_INT, REC_POPUP_INDEX))
+        return 1;
+    return 0;
+}
+
+int CBaseWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
+{
+    ISheetHost* host = GetSheetHost();
+    const bool replicating = host && host->IsReplicating();
+    QString title;
+    if (!file.GetData(&title, CF_TYPE_TEXT, REC_TITLE))
+        return 1;
+    if (replicating)
+        title += QStringLiteral(" #%1").arg(host->TakeReplicaNumber());
+    if (progressDialog)
+        if (CWnd* label = progressDialog->GetDlgItem(kProgressTitleControl))
+            label->SetWindowText(title);
+    if (m_pTitleField && m_pTitleField->IsWindow())
+        m_pTitleField->SetWindowText(title);
+    m_strTitle = title;
+
+    if (replicating) {
+        m_id.Renew();
+    } else {
+        int32_t low = 0, high = 0;
+        if (!file.GetData(&low, CF_TYPE_INT, REC_ID_LOW) || !file.GetData(&high, CF_TYPE_INT, REC_ID_HIGH))
+            return 1;
+        m_id.Assign(static_cast<uint32_t>(low), static_cast<uint32_t>(high));
+    }
+
+    int32_t x = 0, y = 0;
+    if (!file.GetData(&x, CF_TYPE_INT, REC_CANVAS_X) || !file.GetData(&y, CF_TYPE_INT, REC_CANVAS_Y))
+        return 1;
+    // Read as unsigned: a negative value is a huge one and is capped too.
+    const uint32_t cx = std::min<uint32_t>(static_cast<uint32_t>(x), kMaxCanvasCoordinate);
+    const uint32_t cy = std::min<uint32_t>(static_cast<uint32_t>(y), kMaxCanvasCoordinate);
+    if (IsWindow())
+        SetWindowPos(nullptr, static_cast<int>(cx), static_cast<int>(cy), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    uint8_t inPopup = 0;
+    int32_t popupIndex = -1;
+    if (!file.GetData(&inPopup, CF_TYPE_BYTE, REC_IN_POPUP) || !file.GetData(&popupIndex, CF_TYPE_INT, REC_POPUP_INDEX))
+        return 1;
+    m_bInPopup = (inPopup && !replicating) ? 1 : 0;
+
+    uint32_t colour = 0;
+    if (!file.GetData(&colour, CF_TYPE_COLOR, REC_ICON_COLOUR))
+        return 1;
+    SetIconColor(colour);
+    RebuildBackBuffer(1);
+    Invalidate(FALSE);
+    if (m_bInPopup && host) {
+        m_bInPopup = 0; // the popped window sets it again through SetPopChild
+        host->AddToPoppedWindow(this, false, popupIndex);
+    }
+    return 0;
+}

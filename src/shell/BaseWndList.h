@@ -1,0 +1,27 @@
+#pragma once
+// The window list of one sheet and one group as the shell shows it: a click
+// on a row activates its window and brings it into view with the highlight;
+// a right click also opens the window's context menu, whose commands go to
+// the window.
+#include "controls/WndListCtrl.h"
+#include "shell/WindowMenu.h"
+
+class CBaseWndList : public CWndListCtrl {
+    Q_OBJECT
+
+public:
+    CBaseWndList();
+    ~CBaseWndList() override;
+
+    CWindowMenu& Menu() { return m_menu; }
+    void OnRowClick(int row, int left) override;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    CWindowMenu m_menu;
+};
+
+// Makes the lists pane create its window lists as CBaseWndList. Called once
+// at start-up (and by tests) before the first sheet opens.
+void InstallWindowLists();

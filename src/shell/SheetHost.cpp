@@ -1,0 +1,34 @@
+#include "shell/SheetHost.h"
+
+#include "foundation/HubMessages.h"
+#include "shell/NotifyHub.h"
+
+namespace {
+IToolWindowFrame* s_frame = nullptr;
+CNotifyHub* s_appHub = nullptr;
+} // namespace
+
+void SetToolWindowFrame(IToolWindowFrame* frame)
+{
+    s_frame = frame;
+}
+
+IToolWindowFrame* GetToolWindowFrame()
+{
+    return s_frame;
+}
+
+void SetAppHub(CNotifyHub* hub)
+{
+    s_appHub = hub;
+}
+
+CNotifyHub* GetAppHub()
+{
+    return s_appHub;
+}
+
+void InitAppHubEvents(CNotifyHub& hub)
+{
+    hub.SetEvents({WM_SHEETWND_CLOSED, WM_CLOCK_CHANGED, WM_PRINT_SETUP_CHANGED, WM_SHEET_VIEW_CLOSED});
+}

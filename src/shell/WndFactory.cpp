@@ -1,0 +1,87 @@
+#include "shell/WndFactory.h"
+
+#include "shell/SheetGeometry.h"
+
+#include <array>
+
+namespace {
+
+std::array<WndClassEntry, kWndTypeCount>& Registry()
+{
+    static std::array<WndClassEntry, kWndTypeCount> registry;
+    return registry;
+}
+
+} // namespace
+
+namespace WndFactory {
+
+bool IsValidTypeAndKind(int type, int kind)
+{
+    switch (type) {
+    case 1: case 2: case 3: case 4: case 5: case 8:
+        return kind == 0;
+    case 6: case 7:
+        return kind >= 1 && kind <= 4;
+    default:
+        return false;
+    }
+}
+
+QString TitleFormat(int type, int kind)
+{
+    switch (type) {
+    case WNDTYPE_MOLARITY: return QStringLiteral("%d) Molarity Calculator");
+    case WNDTYPE_DILUTION: return QStringLiteral("%d) Dilution Calculator");
+    case WNDTYPE_ABDILUTION: return QStringLiteral("%d) A:B Dilution Calculator");
+    case WNDTYPE_CONVERTER: return QStringLiteral("%d) Converter");
+    case WNDTYPE_COUNTER: return QStringLiteral("%d) Counter");
+    case WNDTYPE_MOLARMASS: return QStringLiteral("%d) Molar Mass Calculator");
+    case WNDTYPE_TIMER:
+        switch (kind) {
+        case 1: return QStringLiteral("%d) Count Up Timer");
+        case 2: return QStringLiteral("%d) Count Down Timer");
+        case 3: return QStringLiteral("%d) Alarm");
+        default: return QString();
+        }
+    default:
+        return QString();
+    }
+}
+
+QString MakeTitle(int type, int kind, int number)
+{
+    QString title = TitleFormat(type, kind);
+    // Replaced as text, once: the format is ours, the number an int.
+    title.replace(QStringLiteral("%d"), QString::number(number));
+    return title;
+}
+
+int WindowWidth(int type)
+{
+    return type == WNDTYPE_TIMER ? SheetGeometry::kColumnWidth : SheetGeometry::kDoubleWidth;
+}
+
+bool Register(int type, WndClassEntry entry)
+{
+    if (type < 1 || type >= kWndTypeCount || type == WNDTYPE_RESERVED)
+        return false;
+    Registry()[type] = std::move(entry);
+    return true;
+}
+
+const WndClassEntry* Find(int type)
+{
+    if (type < 1 || type >= kWndTypeCount)
+        return nullptr;
+    const WndClassEntry& e = Registry()[type];
+    return e.create ? &e : nullptr;
+}
+
+void ClearRegistrations()
+{
+    for (WndClassEntry& e : Registry())
+        e = WndClassEntry{};
+}
+
+} // namespace WndFactory
