@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include "controls/ListMan.h"
 #include "foundation/DrawKit.h"
 #include "platform/framework/App.h"
 #include "platform/framework/FrameStatusBar.h"
@@ -11,6 +12,8 @@
 #include "platform/system/UiServices.h"
 #include "shell/AppIcon.h"
 #include "shell/AppSettings.h"
+#include "shell/BaseWnd.h"
+#include "shell/KestrumPane.h"
 #include "shell/CommandIds.h"
 #include "shell/FrameServices.h"
 #include "shell/KestrumRibbon.h"
@@ -29,36 +32,13 @@
 
 namespace {
 
-CMainFrame::PaneFactory g_makeSettingsPane;
-CMainFrame::PaneFactory g_makeListsPane;
 CMainFrame* g_mainFrame = nullptr;
-CMainFrame::ToolWindowHooks g_toolWindowHooks;
 
 constexpr unsigned kStatePanes[5] = {ID_PANE_PLAYING, ID_PANE_PAUSED, ID_PANE_WAITING, ID_PANE_ENDED, ID_PANE_ALERTED};
-
-CDockablePane* MakePlainPane(CMainFrame* frame, const QString& caption, CSize size, UINT id,
-                             Qt::DockWidgetAreas allowed, Qt::DockWidgetArea side)
-{
-    auto* pane = new CDockablePane;
-    pane->SetAutoDelete(true);
-    if (!pane->Create(caption, frame, size, id, allowed, side)) {
-        delete pane;
-        return nullptr;
-    }
-    return pane;
-}
 
 } // namespace
 
 CMainFrame* GetMainFrame() { return g_mainFrame; }
-
-void CMainFrame::SetPaneFactories(PaneFactory settingsPane, PaneFactory listsPane)
-{
-    g_makeSettingsPane = std::move(settingsPane);
-    g_makeListsPane = std::move(listsPane);
-}
-
-void CMainFrame::SetToolWindowHooks(ToolWindowHooks hooks) { g_toolWindowHooks = std::move(hooks); }
 
 CMainFrame::CMainFrame()
 {
@@ -93,8 +73,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     if (CWimbrellTimerApp* app = KestrumApp()) {
         if (app->GetSettings().GetHub().GetEventCount() > SETTINGS_EVENT_DATE_FORMAT)
             app->GetSettings().GetHub().Subscribe(this, SETTINGS_EVENT_DATE_FORMAT);
-        if (app->GetAppHub().GetEventCount() > APP_EVENT_SHEETWND_CLOSED)
-            app->GetAppHub().Subscribe(this, APP_EVENT_SHEETWND_CLOSED);
+        if (app->GetAppHub().GetEventCount() > APP_EVENT_WINDOW_CLOSED)
+            app->GetAppHub().Subscribe(this, APP_EVENT_WINDOW_CLOSED);
         m_subscribed = true;
     }
 
@@ -126,14 +106,24 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     InitRibbonControls();
 
     // 13, 14. The settings pane and the lists pane.
-    m_pSettingsPane = g_makeSettingsPane
-                          ? g_makeSettingsPane(this)
-                          : MakePlainPane(this, QStringLiteral("Halvoren Kestrum"), CSize(311, 550), ID_SETTINGS_PANE,
-                                          Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea);
-    if (!m_pSettingsPane) return -1;
-    m_pListsPane = g_makeListsPane ? g_makeListsPane(this)
-                                   : MakePlainPane(this, QStringLiteral("Lists, History & Laps"), CSize(800, 170),
-                                                   ID_LISTS_PANE, Qt::AllDockWidgetAreas, Qt::BottomDockWidgetArea);
+    SetToolWindowFrame(this);
+    m_pSettingsPane = new CKestrumPane;
+    m_pSettingsPane->SetAutoDelete(true);
+    if (!m_pSettingsPane->Create(QStringLiteral("Halvoren Kestrum"), this, CSize(311, 550), ID_SETTINGS_PANE,
+                                 Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea)) {
+        delete m_pSettingsPane;
+        m_pSettingsPane = nullptr;
+        return -1;
+    }
+    m_pListsPane = new CKestrumSplitPane;
+    m_pListsPane->SetAutoDelete(true);
+    if (m_pListsPane->Create(QStringLiteral("Lists, History && Laps"), this, CSize(800, 170), ID_LISTS_PANE,
+                             Qt::AllDockWidgetAreas, Qt::BottomDockWidgetArea)) {
+        if (CListMan* lists = GetListMan()) lists->Create(m_pListsPane, m_pListsPane);
+    } else {
+        delete m_pListsPane;
+        m_pListsPane = nullptr;
+    }
 
     // Clock changes reach every window through the application hub.
     m_clockWatcher = new CClockChangeWatcher(this);
@@ -172,7 +162,7 @@ void CMainFrame::InitRibbonControls()
         if (m_pSlider) e->SetCustomWidget(m_pSlider);
         CTimerSliderWnd::SetCommandTargetProvider([] {
             CMainFrame* f = GetMainFrame();
-            return f ? f->GetCurrentWindow() : nullptr;
+            return f ? static_cast<CWnd*>(f->GetCurrentWindow()) : nullptr;
         });
     }
 }
@@ -324,14 +314,18 @@ void CMainFrame::OnMouseCommandList(bool left)
 
 // ------------------------------------------------------------------ services
 
-void CMainFrame::SetCurrentWindow(CWnd* wnd)
+CBaseWnd* CMainFrame::GetCurrentWindow() const { return m_pCurrentWnd.data(); }
+
+void CMainFrame::SetCurrentWindow(CBaseWnd* wnd)
 {
-    CWnd* old = m_pCurrentWnd.data();
-    if (old == wnd) return;
-    if (old && g_toolWindowHooks.clearCurrent) g_toolWindowHooks.clearCurrent(old);
-    SetActiveWindowPane(!wnd ? QString() : g_toolWindowHooks.title ? g_toolWindowHooks.title(wnd) : wnd->GetWindowText());
-    if (wnd && g_toolWindowHooks.selectInLists) g_toolWindowHooks.selectInLists(wnd);
-    CTimerSliderWnd::SetTaskbarActive(wnd && FrameServices().IsCountDownTimer(wnd));
+    CBaseWnd* old = m_pCurrentWnd.data();
+    if (old && old != wnd) old->ClearCurrent();
+    if (old != wnd) {
+        SetActiveWindowPane(wnd ? wnd->GetTitleText() : QString());
+        if (wnd)
+            if (CListMan* lists = GetListMan()) lists->SelectWnd(wnd);
+        CTimerSliderWnd::SetTaskbarActive(wnd && FrameServices().IsCountDownTimer(wnd));
+    }
     m_pCurrentWnd = wnd;
 }
 
@@ -580,8 +574,8 @@ void CMainFrame::ShutDownNotifications()
         if (CWimbrellTimerApp* app = KestrumApp()) {
             if (app->GetSettings().GetHub().GetEventCount() > SETTINGS_EVENT_DATE_FORMAT)
                 app->GetSettings().GetHub().Unsubscribe(this, SETTINGS_EVENT_DATE_FORMAT);
-            if (app->GetAppHub().GetEventCount() > APP_EVENT_SHEETWND_CLOSED)
-                app->GetAppHub().Unsubscribe(this, APP_EVENT_SHEETWND_CLOSED);
+            if (app->GetAppHub().GetEventCount() > APP_EVENT_WINDOW_CLOSED)
+                app->GetAppHub().Unsubscribe(this, APP_EVENT_WINDOW_CLOSED);
         }
         m_subscribed = false;
     }
@@ -605,5 +599,7 @@ void CMainFrame::OnDestroy()
     KillTimer(FRAME_TIMER_STARTUP);
     ShutDownNotifications();
     CTimerSliderWnd::SetCommandTargetProvider(nullptr);
+    if (GetToolWindowFrame() == this) SetToolWindowFrame(nullptr);
+    m_pCurrentWnd = nullptr;
     CMDIFrameWnd::OnDestroy();
 }

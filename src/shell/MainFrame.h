@@ -12,11 +12,15 @@
 #include "platform/framework/Frame.h"
 #include "platform/framework/Ribbon.h"
 #include "platform/system/ClockChangeWatcher.h"
+#include "shell/SheetHost.h"
 
 #include <QPointer>
 #include <QRecursiveMutex>
 #include <QStringList>
 
+class CBaseWnd;
+class CKestrumPane;
+class CKestrumSplitPane;
 class CRibbonTimerSlider;
 
 // The five status counts of a sheet.
@@ -35,7 +39,7 @@ public:
     virtual SheetStateCounts GetStateCounts() const = 0;
 };
 
-class CMainFrame : public CMDIFrameWnd {
+class CMainFrame : public CMDIFrameWnd, public IToolWindowFrame {
     Q_OBJECT
 
 public:
@@ -48,10 +52,10 @@ public:
     // The current tool window (null: none). The old one drops its current
     // state; the Active Window pane, the lists pane and the taskbar progress
     // follow the new one.
-    void SetCurrentWindow(CWnd* wnd);
-    CWnd* GetCurrentWindow() const { return m_pCurrentWnd.data(); }
+    void SetCurrentWindow(CBaseWnd* wnd) override;
+    CBaseWnd* GetCurrentWindow() const override;
 
-    void SetActiveWindowPane(const QString& text);
+    void SetActiveWindowPane(const QString& text) override;
     // The counts of `view` (a sheet view reporting its counts), unless it is
     // not the active sheet; nullptr shows zeros.
     void UpdateStateCountPanes(CView* view);
@@ -61,7 +65,8 @@ public:
     void SizeClockPane();
 
     CCustomToolTipCtrl& GetTrackingToolTip() { return m_toolTip; }
-    void HideTrackingToolTip();
+    void HideTrackingToolTip() override;
+    bool IsForeground() const override { return isActiveWindow(); }
     void ShowNotifyBubble(CWnd* wnd, const QString& title, const QString& text);
 
     // The e-mail account dialog; and the question that leads to it while the
@@ -69,8 +74,8 @@ public:
     int ShowEmailAccountDialog();
     int ConfirmSmtpConfiguration();
 
-    CDockablePane* GetSettingsPane() const { return m_pSettingsPane; }
-    CDockablePane* GetListsPane() const { return m_pListsPane; }
+    CKestrumPane* GetSettingsPane() override { return m_pSettingsPane; }
+    CKestrumSplitPane* GetListsPane() const { return m_pListsPane; }
     CRibbonTimerSlider* GetTimerSlider() const { return m_pSlider; }
     const std::vector<RibbonColor>& GetColorPalette() const;
 
@@ -90,20 +95,6 @@ public:
     void OnMouseCommandList(bool left);
     // Fills the lists and edits of the ribbon from the settings.
     void InitRibbonControls();
-
-    // Makes the panes: the settings pane (id 367) and the lists pane. The
-    // defaults make plain panes; the program's own panes replace them.
-    // What the frame does with tool windows: drop the current state, the
-    // title shown, the row selected in the lists pane.
-    struct ToolWindowHooks {
-        std::function<void(CWnd*)> clearCurrent;
-        std::function<QString(CWnd*)> title;
-        std::function<void(CWnd*)> selectInLists;
-    };
-    static void SetToolWindowHooks(ToolWindowHooks hooks);
-
-    using PaneFactory = std::function<CDockablePane*(CMainFrame* frame)>;
-    static void SetPaneFactories(PaneFactory settingsPane, PaneFactory listsPane);
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
@@ -128,9 +119,9 @@ private:
     QRecursiveMutex m_queueLock;
     QStringList m_queuedPaths;
     CCustomToolTipCtrl m_toolTip;
-    CDockablePane* m_pSettingsPane = nullptr;
-    CDockablePane* m_pListsPane = nullptr;
-    QPointer<CWnd> m_pCurrentWnd;
+    CKestrumPane* m_pSettingsPane = nullptr;
+    CKestrumSplitPane* m_pListsPane = nullptr;
+    QPointer<CBaseWnd> m_pCurrentWnd;
     CRibbonTimerSlider* m_pSlider = nullptr;
     CClockChangeWatcher* m_clockWatcher = nullptr;
     bool m_subscribed = false;

@@ -50,6 +50,8 @@ void BringWindowToForeground(QWidget* window)
 CWimbrellTimerApp::CWimbrellTimerApp() : CWinApp(QStringLiteral("Kestrum"))
 {
     g_kestrumApp = this;
+    SetAppHub(&m_appHub);
+    SetListMan(&m_listMan);
     MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
 }
 
@@ -58,6 +60,8 @@ CWimbrellTimerApp::~CWimbrellTimerApp()
     if (m_scroller.IsWindow()) m_scroller.DestroyWindow();
     if (m_frame && m_frame->IsWindow()) m_frame->DestroyWindow();
     m_frame.reset();
+    if (::GetListMan() == &m_listMan) SetListMan(nullptr);
+    if (::GetAppHub() == &m_appHub) SetAppHub(nullptr);
     if (g_kestrumApp == this) g_kestrumApp = nullptr;
 }
 
@@ -119,7 +123,7 @@ bool CWimbrellTimerApp::InitInstance()
     InstallDataLoadErrorDialog();
 
     // 10. The application hub's events.
-    m_appHub.SetEvents({WM_SHEETWND_CLOSED, WM_CLOCK_CHANGED, WM_PRINT_SETUP_CHANGED, WM_SHEET_VIEW_CLOSED});
+    InitAppHubEvents(m_appHub);
 
     // 12. The sheet's document template.
     if (!m_makeDocument) m_makeDocument = [] { return std::make_unique<CDocument>(); };

@@ -10,7 +10,9 @@
 #include "shell/AppSettings.h"
 #include "shell/CommandLine.h"
 #include "shell/MouseScroller.h"
+#include "controls/ListMan.h"
 #include "shell/NotifyHub.h"
+#include "shell/SheetHost.h"
 
 #include <QStringList>
 
@@ -19,14 +21,6 @@
 
 class CMainFrame;
 class CView;
-
-// Events of the application hub.
-enum : unsigned {
-    APP_EVENT_SHEETWND_CLOSED = 0,
-    APP_EVENT_CLOCK_CHANGED = 1,
-    APP_EVENT_PRINT_SETUP_CHANGED = 2,
-    APP_EVENT_SHEET_VIEW_CLOSED = 3,
-};
 
 inline constexpr char KESTRUM_DOC_STRINGS[] =
     "\nKestrum\nKestrum\nKestrum Files (*.kest)\n.kest\nKestrum.Document\nKestrum Document";
@@ -66,6 +60,7 @@ public:
     CMouseScroller& GetMouseScroller() { return m_scroller; }
     CAppSettings& GetSettings() { return m_settings; }
     CNotifyHub& GetAppHub() { return m_appHub; }
+    CListMan& GetListMan() { return m_listMan; }
     CMainFrame* GetMainFrame() const;
     SingleInstance& GetSingleInstance() { return m_instance; }
 
@@ -79,6 +74,7 @@ private:
     CMouseScroller m_scroller;
     CAppSettings m_settings;
     CNotifyHub m_appHub;
+    CListMan m_listMan;
     SingleInstance m_instance;
     QStringList m_arguments;
     QStringList m_pathsBeforeFrame;
