@@ -49,10 +49,17 @@ CMainFrame::CMainFrame()
 CMainFrame::~CMainFrame()
 {
     if (IsWindow()) DestroyWindow();
+    // The panes go before the docks that hold them.
+    delete m_pSettingsPane.data();
+    delete m_pListsPane.data();
     if (g_mainFrame == this) g_mainFrame = nullptr;
 }
 
 BOOL CMainFrame::CreateFrame(const CRect& rect) { return Create(QStringLiteral("Kestrum"), WS_OVERLAPPEDWINDOW, rect); }
+
+CKestrumPane* CMainFrame::GetSettingsPane() { return m_pSettingsPane.data(); }
+
+CKestrumSplitPane* CMainFrame::GetListsPane() const { return m_pListsPane.data(); }
 
 CRibbonElement* CMainFrame::Element(unsigned id) const
 {
@@ -108,21 +115,17 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     // 13, 14. The settings pane and the lists pane.
     SetToolWindowFrame(this);
     m_pSettingsPane = new CKestrumPane;
-    m_pSettingsPane->SetAutoDelete(true);
     if (!m_pSettingsPane->Create(QStringLiteral("Halvoren Kestrum"), this, CSize(311, 550), ID_SETTINGS_PANE,
                                  Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea)) {
-        delete m_pSettingsPane;
-        m_pSettingsPane = nullptr;
+        delete m_pSettingsPane.data();
         return -1;
     }
     m_pListsPane = new CKestrumSplitPane;
-    m_pListsPane->SetAutoDelete(true);
     if (m_pListsPane->Create(QStringLiteral("Lists, History && Laps"), this, CSize(800, 170), ID_LISTS_PANE,
                              Qt::AllDockWidgetAreas, Qt::BottomDockWidgetArea)) {
         if (CListMan* lists = GetListMan()) lists->Create(m_pListsPane, m_pListsPane);
     } else {
-        delete m_pListsPane;
-        m_pListsPane = nullptr;
+        delete m_pListsPane.data();
     }
 
     // Clock changes reach every window through the application hub.

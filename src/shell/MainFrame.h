@@ -74,8 +74,8 @@ public:
     int ShowEmailAccountDialog();
     int ConfirmSmtpConfiguration();
 
-    CKestrumPane* GetSettingsPane() override { return m_pSettingsPane; }
-    CKestrumSplitPane* GetListsPane() const { return m_pListsPane; }
+    CKestrumPane* GetSettingsPane() override;
+    CKestrumSplitPane* GetListsPane() const;
     CRibbonTimerSlider* GetTimerSlider() const { return m_pSlider; }
     const std::vector<RibbonColor>& GetColorPalette() const;
 
@@ -119,8 +119,8 @@ private:
     QRecursiveMutex m_queueLock;
     QStringList m_queuedPaths;
     CCustomToolTipCtrl m_toolTip;
-    CKestrumPane* m_pSettingsPane = nullptr;
-    CKestrumSplitPane* m_pListsPane = nullptr;
+    QPointer<CKestrumPane> m_pSettingsPane;
+    QPointer<CKestrumSplitPane> m_pListsPane;
     QPointer<CBaseWnd> m_pCurrentWnd;
     CRibbonTimerSlider* m_pSlider = nullptr;
     CClockChangeWatcher* m_clockWatcher = nullptr;
