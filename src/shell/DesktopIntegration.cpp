@@ -68,7 +68,7 @@ QString DesktopEntryText(const QString& program)
                           "Exec=%1 %f\n"
                           "Icon=kestrum\n"
                           "Terminal=false\n"
-                          "Categories=Utility;Science;Education;\n"
+                          "Categories=Science;Chemistry;\n"
                           "MimeType=%2;\n"
                           "Keywords=timer;countdown;alarm;stopwatch;molarity;dilution;laboratory;\n"
                           "StartupWMClass=kestrum\n")
