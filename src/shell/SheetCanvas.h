@@ -1,39 +1,31 @@
 #pragma once
 // What the window collection and the arrangement need of the sheet that
-// hosts them. The sheet view implements it; tests use a small host of
-// their own.
+// hosts them, beyond what its tool windows ask of it (ISheetHost). The sheet
+// view implements it; tests use a small sheet of their own.
 //
 // The host is a scroll view: tool windows are children of its canvas, so a
 // window's position (QWidget::pos, MoveWindow) is in canvas coordinates, and
 // client coordinates are canvas coordinates minus GetScrollPosition().
 #include "foundation/FlowLayout.h"
 #include "platform/system/Geometry.h"
+#include "shell/SheetHost.h"
 
-class CWnd;
+class CBaseWnd;
 class CScrollView;
+class CWnd;
 
-// Why a sheet became modified (the argument of MarkModified).
-enum class SheetModifyReason : int {
-    WindowsMoved = 1,       // moved or reordered (drop, sort, enrich, re-arrange)
-    WindowAdded = 2,
-    WindowRemoved = 3,
-    ValueChanged = 4,       // a counter's or calculator's value or input
-    TitleEdited = 5,
-    TimerSettings = 6,      // a timer's settings, steps or display options
-    LayoutMode = 7,
-    ColourOrPopup = 8,      // background, icon colour, popup membership or visibility
-    LapRecorded = 9,
-    Recipients = 10,        // a timer's notification recipients
+// How a window is added to a sheet (ISheetCanvas::AddWindow).
+struct AddWindowOptions {
+    // Client point where the window is wanted (a click); nullptr: it slides
+    // in from off the canvas (while windows load: it goes to the load position).
+    const CPoint* point = nullptr;
+    bool activate = false;    // becomes current and is scrolled to once placed
+    bool showError = false;   // a failure code is shown to the user
+    bool activateNew = false; // activated as it is created
+    bool startTimer = false;  // a new timer's clock is preset
 };
 
-// How ScrollToWindow treats the window besides scrolling to it. Callers
-// name what they want: ScrollToWindow(w, {.activate = true, .highlight = true}).
-struct ScrollToWindowFlags {
-    bool activate = false;  // make it the current window
-    bool highlight = false; // start its highlight fade
-};
-
-class ISheetCanvas : public IFlowLayoutView {
+class ISheetCanvas : public ISheetHost, public IFlowLayoutView {
 public:
     // The scroll view whose canvas holds the tool windows; its timers
     // 1 (animation), 2 (drag rest), 4 (after drag) and 5 (relayout) belong
@@ -46,20 +38,18 @@ public:
     virtual bool IsLoadingWindows() const = 0;
     bool IsSettled() const { return IsLoadDone() && !IsLoadingWindows(); }
 
-    virtual void MarkModified(SheetModifyReason reason) = 0;
     // Recomputes the canvas size (for one window when given); true when the
     // canvas grew in height.
-    virtual bool UpdateScrollSizes(CWnd* window = nullptr, bool animating = false) = 0;
-    virtual void ScrollToWindow(CWnd* window, ScrollToWindowFlags flags) = 0;
-
-    // The sheet's current tool window, or nullptr.
-    virtual CWnd* GetCurrentWindow() const = 0;
-    // The window to scroll to when the running animation ends, or nullptr.
-    virtual CWnd* GetPendingScrollTarget() const = 0;
-    virtual void SetPendingScrollTarget(CWnd* window) = 0;
-
+    virtual bool UpdateScrollSizes(CBaseWnd* window = nullptr, bool animating = false) = 0;
     // The canvas colour (the drop marker is filled with it).
     virtual COLORREF GetBackgroundColor() const = 0;
+
+    // Creates a window through the sheet's collection and places it in the
+    // arrangement; the window, or nullptr with the result code in *result.
+    virtual CBaseWnd* AddWindow(int type, int kind, const AddWindowOptions& options, int* result) = 0;
+
+    // (IFlowLayoutView and ISheetHost both ask for the layout mode.)
+    int GetLayoutMode() const override = 0;
 };
 
 // The client area of the sheet's canvas view: (0, 0, width, height) without

@@ -1,6 +1,7 @@
 #include "shell/SheetMotion.h"
 
 #include "platform/framework/DocView.h"
+#include "shell/BaseWnd.h"
 #include "shell/SheetGeometry.h"
 
 #include <algorithm>
@@ -58,9 +59,9 @@ bool CSheetMotion::IsCurrentDragged() const
 
 void CSheetMotion::ScrollToPending()
 {
-    if (CWnd* target = m_host.GetPendingScrollTarget()) {
+    if (CBaseWnd* target = m_host.GetPendingScrollTarget()) {
         m_host.SetPendingScrollTarget(nullptr);
-        m_host.ScrollToWindow(target, {.activate = true, .highlight = true});
+        m_host.ScrollToWindow(target, SCROLL_ACTIVATE | SCROLL_HIGHLIGHT);
     }
 }
 
@@ -179,7 +180,7 @@ void CSheetMotion::ForgetWindow(CWnd* window)
         if (m_marker.IsWindow())
             m_marker.ShowWindow(SW_HIDE);
     }
-    if (m_host.GetPendingScrollTarget() == window)
+    if (static_cast<CWnd*>(m_host.GetPendingScrollTarget()) == window)
         m_host.SetPendingScrollTarget(nullptr);
     if (const CArrangeSlot* slot = m_arranger.FindSlot(window)) {
         // A drag that started at a neighbour of this slot compares against it.
@@ -299,7 +300,7 @@ void CSheetMotion::OnDragEnd(CWnd* window)
         const CPoint scroll = Canvas() ? Canvas()->GetScrollPosition() : CPoint();
         const CPoint canvasPos(dragged->pos());
         if (canvasPos - CSize(scroll.x, scroll.y) != m_dragStartClient)
-            m_host.MarkModified(SheetModifyReason::WindowsMoved);
+            m_host.MarkModified(MOD_WINDOWS_MOVED);
         const CPoint clamped(std::clamp(canvasPos.x, 0, kMaxCoordinate), std::clamp(canvasPos.y, 0, kMaxCoordinate));
         if (clamped != canvasPos)
             dragged->SetWindowPos(nullptr, clamped.x, clamped.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -307,7 +308,7 @@ void CSheetMotion::OnDragEnd(CWnd* window)
         return;
     }
     if (slot && m_bDragPredSet && slot->prev != m_pDragPred)
-        m_host.MarkModified(SheetModifyReason::WindowsMoved);
+        m_host.MarkModified(MOD_WINDOWS_MOVED);
     m_pDragPred = nullptr;
     m_bDragPredSet = false;
     if (!slot)

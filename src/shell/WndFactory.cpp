@@ -31,13 +31,13 @@ bool IsValidTypeAndKind(int type, int kind)
 QString TitleFormat(int type, int kind)
 {
     switch (type) {
-    case WNDTYPE_MOLARITY: return QStringLiteral("%d) Molarity Calculator");
-    case WNDTYPE_DILUTION: return QStringLiteral("%d) Dilution Calculator");
-    case WNDTYPE_ABDILUTION: return QStringLiteral("%d) A:B Dilution Calculator");
-    case WNDTYPE_CONVERTER: return QStringLiteral("%d) Converter");
-    case WNDTYPE_COUNTER: return QStringLiteral("%d) Counter");
-    case WNDTYPE_MOLARMASS: return QStringLiteral("%d) Molar Mass Calculator");
-    case WNDTYPE_TIMER:
+    case WT_MOLARITY: return QStringLiteral("%d) Molarity Calculator");
+    case WT_DILUTION: return QStringLiteral("%d) Dilution Calculator");
+    case WT_AB_DILUTION: return QStringLiteral("%d) A:B Dilution Calculator");
+    case WT_CONVERTER: return QStringLiteral("%d) Converter");
+    case WT_COUNTER: return QStringLiteral("%d) Counter");
+    case WT_MOLAR_MASS: return QStringLiteral("%d) Molar Mass Calculator");
+    case WT_TIMER:
         switch (kind) {
         case 1: return QStringLiteral("%d) Count Up Timer");
         case 2: return QStringLiteral("%d) Count Down Timer");
@@ -59,12 +59,12 @@ QString MakeTitle(int type, int kind, int number)
 
 int WindowWidth(int type)
 {
-    return type == WNDTYPE_TIMER ? SheetGeometry::kColumnWidth : SheetGeometry::kDoubleWidth;
+    return type == WT_TIMER ? SheetGeometry::kColumnWidth : SheetGeometry::kDoubleWidth;
 }
 
 bool Register(int type, WndClassEntry entry)
 {
-    if (type < 1 || type >= kWndTypeCount || type == WNDTYPE_RESERVED)
+    if (type < 1 || type >= kWndTypeCount || type == WT_RESERVED)
         return false;
     Registry()[type] = std::move(entry);
     return true;

@@ -10,22 +10,14 @@
 // 5 unit converter, 6 counter (kind 1 count up, 2 count down, 3 alarm,
 // 4 no timer), 7 timer (kind 1 count up, 2 count down, 3 alarm), 8 molar
 // mass; the other types take kind 0.
+#include "shell/WindowTypes.h"
+
 #include <QString>
 
 #include <functional>
 
 class CBaseWnd;
 
-enum WndType : int {
-    WNDTYPE_MOLARITY = 1,
-    WNDTYPE_DILUTION = 2,
-    WNDTYPE_ABDILUTION = 3,
-    WNDTYPE_RESERVED = 4,
-    WNDTYPE_CONVERTER = 5,
-    WNDTYPE_COUNTER = 6,
-    WNDTYPE_TIMER = 7,
-    WNDTYPE_MOLARMASS = 8,
-};
 inline constexpr int kWndTypeCount = 9; // types 0..8
 
 // What a window library gives the factory for one window type.

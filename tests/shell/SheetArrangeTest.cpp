@@ -125,10 +125,10 @@ TEST(SheetArranger, SlideInEndsWhereAJumpPuts)
     EXPECT_LT(ticks, 40);
     EXPECT_FALSE(animated.m_motion.IsAnimating());
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(animated.m_windows[i]->pos(), jumped.m_windows[i]->pos()) << i;
-        EXPECT_EQ(CPoint(animated.m_windows[i]->pos()), animated.TargetOf(animated.m_windows[i].get()));
+        EXPECT_EQ(animated.m_plain[i]->pos(), jumped.m_plain[i]->pos()) << i;
+        EXPECT_EQ(CPoint(animated.m_plain[i]->pos()), animated.TargetOf(animated.m_plain[i].get()));
     }
-    EXPECT_EQ(CPoint(jumped.m_windows[4]->pos()), CPoint(7, 7 + 2 * 109));
+    EXPECT_EQ(CPoint(jumped.m_plain[4]->pos()), CPoint(7, 7 + 2 * 109));
 }
 
 TEST(SheetArranger, AnimationFollowsTheEaseOnTheRealTimer)
