@@ -11,7 +11,7 @@
 #include <vector>
 
 class CRibbonElement;
-struct CMsTime;
+class CMsTime;
 
 RibbonDesc BuildKestrumRibbon();
 
