@@ -21,6 +21,7 @@
 #include "shell/StatusTexts.h"
 #include "shell/TimeText.h"
 #include "shell/TimerSlider.h"
+#include "shell/WimbrellTimerView.h"
 #include "shell/WimbrellTimerApp.h"
 
 #include <QDateTime>
@@ -168,6 +169,20 @@ void CMainFrame::InitRibbonControls()
             return f ? static_cast<CWnd*>(f->GetCurrentWindow()) : nullptr;
         });
     }
+}
+
+void CMainFrame::OnIdleUpdateCmdUI()
+{
+    CView* active = GetActiveView();
+    if (active != m_lastActiveView.data()) {
+        m_lastActiveView = active;
+        UpdateStateCountPanes(active);
+        if (auto* sheet = dynamic_cast<CWimbrellTimerView*>(active))
+            UpdateWindowCountPane(sheet->Collection().GetCount());
+        else
+            UpdateWindowCountPane(0);
+    }
+    CMDIFrameWnd::OnIdleUpdateCmdUI();
 }
 
 // ------------------------------------------------------------------ commands

@@ -95,6 +95,8 @@ public:
     void OnMouseCommandList(bool left);
     // Fills the lists and edits of the ribbon from the settings.
     void InitRibbonControls();
+    // At idle time: the ribbon's states, and the panes of a newly active sheet.
+    void OnIdleUpdateCmdUI() override;
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
@@ -125,6 +127,7 @@ private:
     CRibbonTimerSlider* m_pSlider = nullptr;
     CClockChangeWatcher* m_clockWatcher = nullptr;
     bool m_subscribed = false;
+    QPointer<CView> m_lastActiveView;
 };
 
 // The main frame of the running program, or nullptr.

@@ -352,12 +352,12 @@ void CSheetCommands::MapCommands()
 
     // The sheet.
     MapCommand(ID_BUTTON_LAYOUTLARGE,
-               [this] { m_view.SetLayoutMode(m_view.Canvas().GetLayoutMode() == LAYOUT_NORMAL ? LAYOUT_LARGE : LAYOUT_NORMAL); });
+               [this] { m_view.ChangeLayoutMode(m_view.Canvas().GetLayoutMode() == LAYOUT_NORMAL ? LAYOUT_LARGE : LAYOUT_NORMAL); });
     MapCommand(ID_BUTTON_BACKGROUNDCOLOR, [this] {
         const COLORREF colour = RibbonColour(ID_BUTTON_BACKGROUNDCOLOR, m_view.Canvas().GetBackgroundColor());
         if (colour == m_view.Canvas().GetBackgroundColor()) return;
         m_view.Canvas().MarkModified(MOD_COLOUR_OR_POPUP);
-        m_view.SetBackgroundColor(colour);
+        m_view.ChangeBackgroundColor(colour);
     });
     MapCommand(ID_BUTTON_SORTASC, [this] { m_view.SortWindows(true); });
     MapCommand(ID_BUTTON_SORTDES, [this] { m_view.SortWindows(false); });

@@ -55,11 +55,11 @@ public:
     // The tool windows in arrangement order.
     virtual std::vector<CBaseWnd*> WindowsInOrder() const = 0;
     virtual bool IsAnimating() const = 0;
-    virtual void SetLayoutMode(int mode) = 0;
+    virtual void ChangeLayoutMode(int mode) = 0;
     virtual void SortWindows(bool ascending) = 0;
     virtual void ShuffleWindows(bool followCurrent) = 0;
     virtual void Rearrange() = 0;
-    virtual void SetBackgroundColor(COLORREF colour) = 0;
+    virtual void ChangeBackgroundColor(COLORREF colour) = 0;
     // Painting of the view and of its window lists off (a batch) and on.
     virtual void SuspendPainting(bool suspend) = 0;
     virtual void ReplicateCurrent() = 0;

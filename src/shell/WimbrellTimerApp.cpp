@@ -16,7 +16,8 @@
 #include "shell/KestrumRibbon.h"
 #include "shell/LoadErrDlg.h"
 #include "shell/MainFrame.h"
-#include "shell/StandInSheet.h"
+#include "shell/KestrumSheetView.h"
+#include "shell/WimbrellTimerDoc.h"
 #include "shell/TimeText.h"
 
 #include <QApplication>
@@ -126,8 +127,9 @@ bool CWimbrellTimerApp::InitInstance()
     InitAppHubEvents(m_appHub);
 
     // 12. The sheet's document template.
-    if (!m_makeDocument) m_makeDocument = [] { return std::make_unique<CDocument>(); };
-    if (!m_makeView) m_makeView = [] { return std::make_unique<CStandInSheetView>(); };
+    if (!m_makeDocument) m_makeDocument = [] { return std::make_unique<CWimbrellTimerDoc>(); };
+    if (!m_makeView) m_makeView = [] { return std::make_unique<CKestrumSheetView>(); };
+    CKestrumSheetView::InstallFrameHooks();
     AddDocTemplate(std::make_unique<CDocTemplate>(QString::fromLatin1(KESTRUM_DOC_STRINGS), m_makeDocument));
 
     // 13. The main frame.

@@ -35,7 +35,7 @@ public:
 
     // The program's arguments (without the program's name); set before Run.
     void SetArguments(const QStringList& arguments) { m_arguments = arguments; }
-    // The sheet's document and view. Until set, a plain sheet stands in.
+    // The sheet's document and view (the program's own unless set).
     using DocumentFactory = std::function<std::unique_ptr<CDocument>()>;
     using ViewFactory = std::function<std::unique_ptr<CView>()>;
     void SetSheetFactories(DocumentFactory doc, ViewFactory view);

@@ -60,11 +60,11 @@ public:
         return out;
     }
     bool IsAnimating() const override { return animating; }
-    void SetLayoutMode(int mode) override { sheet.m_layoutMode = mode; }
+    void ChangeLayoutMode(int mode) override { sheet.m_layoutMode = mode; }
     void SortWindows(bool) override {}
     void ShuffleWindows(bool) override {}
     void Rearrange() override {}
-    void SetBackgroundColor(COLORREF) override {}
+    void ChangeBackgroundColor(COLORREF) override {}
     void SuspendPainting(bool on) override { suspended += on ? 1 : -1; }
     void ReplicateCurrent() override {}
     void ClearHistoryAndLaps() override {}
