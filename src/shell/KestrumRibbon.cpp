@@ -145,8 +145,8 @@ RibbonDesc BuildKestrumRibbon()
           Ribbon::Separator(), Ribbon::CheckBox(ID_CHECK_SHOWMS, "Show Milliseconds"),
           Ribbon::Custom(ID_TIMER_SLIDER, 100)}});
     timers.panels.push_back({"General Controls",
-                             {Ribbon::LargeButton(ID_BUTTON_SHOWCURRENT, "Show Active", G("\u25CE", kBlue)),
-                              Ribbon::LargeButton(ID_BUTTON_REPLICATE, "Replicate Window", G("\u2750", kTeal)),
+                             {Ribbon::Button(ID_BUTTON_SHOWCURRENT, "Show Active", G("\u25CE", kBlue)),
+                              Ribbon::Button(ID_BUTTON_REPLICATE, "Replicate Window", G("\u2750", kTeal)),
                               Ribbon::CheckBox(ID_CHECK_SHOWINPOPUP, "Show In Popup"),
                               Ribbon::CheckBox(ID_CHECK_DISPLAYPOPUP, "Display Popup")}});
     timers.panels.push_back({"Mouse Commands",
