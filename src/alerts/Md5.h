@@ -1,6 +1,8 @@
 #pragma once
 // MD5 (RFC 1321), HMAC-MD5 (RFC 2104) and base64 (RFC 4648, standard
-// alphabet) for the SMTP authentication methods.
+// alphabet) for the SMTP authentication methods, on Qt's implementations.
+#include <QCryptographicHash>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,7 +10,7 @@
 
 class MD5 {
 public:
-    MD5();
+    MD5() = default;
     // Adds data; ignored once the digest is finalized.
     void update(const void* data, size_t count);
     void update(std::string_view text) { update(text.data(), text.size()); }
@@ -24,12 +26,8 @@ public:
     static std::string Hex(std::string_view text);
 
 private:
-    void Transform(const uint8_t block[64]);
-
-    uint32_t m_state[4];
-    uint64_t m_bitCount = 0;
-    uint8_t m_buffer[64] = {};
-    uint8_t m_digest[16] = {};
+    QCryptographicHash m_hash{QCryptographicHash::Md5};
+    std::string m_digest;
     bool m_finalized = false;
 };
 

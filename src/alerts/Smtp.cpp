@@ -1,6 +1,7 @@
 #include "alerts/Smtp.h"
 
 #include "alerts/Md5.h"
+#include "alerts/SmtpAuth.h"
 #include "platform/system/Clock.h"
 
 #include <QLoggingCategory>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -22,7 +22,6 @@
 #include <unistd.h>
 
 #include <openssl/err.h>
-#include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -42,101 +41,6 @@ std::string StripLineBreaks(std::string v)
 {
     std::erase_if(v, [](char c) { return c == '\r' || c == '\n'; });
     return v;
-}
-
-bool HasHighBytes(std::string_view s)
-{
-    for (unsigned char c : s)
-        if (c > 0x7f)
-            return true;
-    return false;
-}
-
-// RFC 2047 encoded word (base64) for a header text with bytes above 0x7F.
-std::string EncodeHeaderWord(const std::string& text)
-{
-    if (!HasHighBytes(text))
-        return text;
-    return "=?UTF-8?B?" + Base64Encode(text) + "?=";
-}
-
-// Text with every line ending (CR LF, lone CR or lone LF) turned into CR LF.
-std::string NormaliseLineEnds(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 16);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            out += "\r\n";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// Every line that starts with a dot gets a second one (RFC 5321 4.5.2).
-std::string DotStuff(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 8);
-    bool lineStart = true;
-    for (char c : text) {
-        if (lineStart && c == '.')
-            out += '.';
-        out += c;
-        lineStart = c == '\n';
-    }
-    return out;
-}
-
-// Quoted-printable (RFC 2045) of text whose lines end in CR LF; lines are
-// kept below 76 characters with soft breaks.
-std::string QuotedPrintable(std::string_view text)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    size_t lineLen = 0;
-    auto put = [&](std::string_view piece) {
-        if (lineLen + piece.size() > 75) {
-            out += "=\r\n";
-            lineLen = 0;
-        }
-        out += piece;
-        lineLen += piece.size();
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = uint8_t(text[i]);
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            out += "\r\n";
-            lineLen = 0;
-            ++i;
-            continue;
-        }
-        const bool atLineEnd = i + 1 == text.size() || text[i + 1] == '\r';
-        if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !atLineEnd)) {
-            const char one[1] = {char(c)};
-            put(std::string_view(one, 1));
-        } else {
-            const char enc[3] = {'=', hex[c >> 4], hex[c & 15]};
-            put(std::string_view(enc, 3));
-        }
-    }
-    return out;
-}
-
-const char* PriorityText(int priority)
-{
-    switch (priority) {
-    case 1: return "1 (Highest)";
-    case 2: return "2 (High)";
-    case 4: return "4 (Low)";
-    case 5: return "5 (Lowest)";
-    default: return "3 (Normal)";
-    }
 }
 
 void IgnoreSigPipe()
@@ -185,6 +89,24 @@ const SmtpCommandEntry& FindSmtpCommand(int id)
     return SmtpCommandTable[0];
 }
 
+SmtpTimeLimits::SmtpTimeLimits()
+{
+    std::copy(std::begin(SmtpCommandTable), std::end(SmtpCommandTable), commands.begin());
+}
+
+SmtpCommandEntry& SmtpTimeLimits::Row(int id)
+{
+    for (auto& row : commands)
+        if (row.id == id)
+            return row;
+    return commands[0];
+}
+
+const SmtpCommandEntry& SmtpTimeLimits::Row(int id) const
+{
+    return const_cast<SmtpTimeLimits*>(this)->Row(id);
+}
+
 bool IsKeywordAdvertised(std::string_view reply, std::string_view keyword)
 {
     if (keyword.empty())
@@ -222,23 +144,6 @@ bool IsAcceptableAddress(std::string_view address)
     return true;
 }
 
-std::string FormatMailDate(int64_t seconds)
-{
-    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const time_t t = time_t(seconds);
-    struct tm local{};
-    localtime_r(&t, &local);
-    const long offsetMin = local.tm_gmtoff / 60;
-    const long absMin = offsetMin < 0 ? -offsetMin : offsetMin;
-    char buf[64];
-    snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[local.tm_wday % 7],
-             local.tm_mday, months[local.tm_mon % 12], local.tm_year + 1900, local.tm_hour, local.tm_min,
-             local.tm_sec, offsetMin < 0 ? '-' : '+', absMin / 60, absMin % 60);
-    return buf;
-}
-
 CSmtp::CSmtp()
 {
     IgnoreSigPipe();
@@ -254,7 +159,7 @@ CSmtp::~CSmtp()
 {
     try {
         if (m_connected)
-            SendQuit();
+            SendQuit(false);
     } catch (...) {
         // The message has gone or failed already; a failed goodbye changes nothing.
     }
@@ -262,14 +167,14 @@ CSmtp::~CSmtp()
     EndTls();
 }
 
-void CSmtp::SetSenderName(std::string v) { m_senderName = StripLineBreaks(std::move(v)); }
-void CSmtp::SetSubject(std::string v) { m_subject = StripLineBreaks(std::move(v)); }
+void CSmtp::SetSenderName(std::string v) { m_message.senderName = StripLineBreaks(std::move(v)); }
+void CSmtp::SetSubject(std::string v) { m_message.subject = StripLineBreaks(std::move(v)); }
 
 void CSmtp::AddPrimaryRecipient(const std::string& address)
 {
     if (!IsAcceptableAddress(address))
         throw ECSmtp(209);
-    m_to.push_back(address);
+    m_message.to.push_back(address);
 }
 
 void CSmtp::AddBlindRecipient(const std::string& address)
@@ -302,7 +207,13 @@ void CSmtp::Trace(const char* direction, std::string_view text) const
     qCDebug(lcSmtp).noquote() << direction << QString::fromUtf8(shown.data(), qsizetype(shown.size()));
 }
 
-void CSmtp::WaitFor(Wait what, int timeoutSec, int timeoutCode)
+int64_t CSmtp::DeadlineIn(int seconds) const
+{
+    const int64_t deadline = MonotonicMs() + int64_t(std::max(seconds, 0)) * 1000;
+    return m_messageDeadline > 0 ? std::min(deadline, m_messageDeadline) : deadline;
+}
+
+void CSmtp::WaitFor(Wait what, int64_t deadline, int timeoutCode)
 {
     pollfd fds[2] = {};
     fds[0].fd = m_socket;
@@ -313,29 +224,29 @@ void CSmtp::WaitFor(Wait what, int timeoutSec, int timeoutCode)
         fds[1].events = POLLIN;
         n = 2;
     }
-    const int64_t deadline = MonotonicMs() + int64_t(timeoutSec) * 1000;
     for (;;) {
-        const int64_t left = deadline - MonotonicMs();
-        if (left <= 0)
-            throw ECSmtp(timeoutCode);
+        // Past the deadline the socket is still looked at once, without waiting.
+        const int64_t left = std::max<int64_t>(deadline - MonotonicMs(), 0);
         const int r = poll(fds, n, int(std::min<int64_t>(left, 1000 * 1000)));
         if (r < 0) {
             if (errno == EINTR)
                 continue;
             throw ECSmtp(109);
         }
-        if (r == 0)
-            continue;
         if (n == 2 && (fds[1].revents & POLLIN))
             throw ECSmtp(402);
-        if (fds[0].revents)
+        if (r > 0 && fds[0].revents)
             return;
+        if (MonotonicMs() >= deadline)
+            throw ECSmtp(timeoutCode);
     }
 }
 
-void CSmtp::WriteCommand(std::string_view text, int row)
+void CSmtp::WriteCommand(std::string_view text, int row, int capSeconds)
 {
-    const SmtpCommandEntry& r = FindSmtpCommand(row);
+    const SmtpCommandEntry& r = m_limits.Row(row);
+    // One deadline for the whole text, however slowly the peer takes it.
+    const int64_t deadline = DeadlineIn(capSeconds >= 0 ? std::min(capSeconds, r.sendTimeout) : r.sendTimeout);
     size_t done = 0;
     while (done < text.size()) {
         if (m_ssl) {
@@ -347,13 +258,13 @@ void CSmtp::WriteCommand(std::string_view text, int row)
             }
             const int err = SSL_get_error(m_ssl, w);
             if (err == SSL_ERROR_WANT_READ)
-                WaitFor(Wait::Read, r.sendTimeout, 402);
+                WaitFor(Wait::Read, deadline, 402);
             else if (err == SSL_ERROR_WANT_WRITE)
-                WaitFor(Wait::Write, r.sendTimeout, 402);
+                WaitFor(Wait::Write, deadline, 402);
             else
                 throw ECSmtp(414);
         } else {
-            WaitFor(Wait::Write, r.sendTimeout, 402);
+            WaitFor(Wait::Write, deadline, 402);
             const ssize_t w = send(m_socket, text.data() + done, text.size() - done, MSG_NOSIGNAL);
             if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
                 continue;
@@ -365,19 +276,18 @@ void CSmtp::WriteCommand(std::string_view text, int row)
     Trace(">", text);
 }
 
-void CSmtp::SendCommand(std::string_view text, int row)
+void CSmtp::SendCommand(std::string_view text, int row, int capSeconds)
 {
-    WriteCommand(text, row);
-    ReadReply(row);
+    WriteCommand(text, row, capSeconds);
+    ReadReply(row, capSeconds);
 }
 
-void CSmtp::ReadChunk(int row, std::string& collected)
+void CSmtp::ReadChunk(int64_t deadline, std::string& collected)
 {
-    const SmtpCommandEntry& r = FindSmtpCommand(row);
     char buf[4096];
     if (!m_ssl) {
         for (;;) {
-            WaitFor(Wait::Read, r.receiveTimeout, 402);
+            WaitFor(Wait::Read, deadline, 402);
             const ssize_t got = recv(m_socket, buf, sizeof buf, 0);
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
                 continue;
@@ -395,7 +305,7 @@ void CSmtp::ReadChunk(int row, std::string& collected)
     Wait waitFor = Wait::Read;
     for (;;) {
         if (SSL_pending(m_ssl) <= 0 && collected.size() == before)
-            WaitFor(waitFor, r.receiveTimeout, 402);
+            WaitFor(waitFor, deadline, 402);
         ERR_clear_error();
         const int got = SSL_read(m_ssl, buf, sizeof buf);
         if (got > 0) {
@@ -426,14 +336,18 @@ void CSmtp::ReadChunk(int row, std::string& collected)
     }
 }
 
-void CSmtp::ReadReply(int row)
+void CSmtp::ReadReply(int row, int capSeconds)
 {
-    const SmtpCommandEntry& r = FindSmtpCommand(row);
+    const SmtpCommandEntry& r = m_limits.Row(row);
+    // One deadline for the whole reply: a server that trickles it a byte at
+    // a time gets no longer than one that stays silent.
+    const int64_t deadline =
+        DeadlineIn(capSeconds >= 0 ? std::min(capSeconds, r.receiveTimeout) : r.receiveTimeout);
     std::string collected;
     int code = -1;
     size_t scanFrom = 0;
     while (code < 0) {
-        ReadChunk(row, collected);
+        ReadChunk(deadline, collected);
         for (;;) {
             const size_t eol = collected.find("\r\n", scanFrom);
             if (eol == std::string::npos)
@@ -517,6 +431,7 @@ void CSmtp::TlsHandshake()
         if (SSL_set1_host(m_ssl, m_server.c_str()) != 1)
             throw ECSmtp(414);
     }
+    const int64_t deadline = DeadlineIn(m_limits.handshakeSeconds);
     for (;;) {
         ERR_clear_error();
         const int r = SSL_connect(m_ssl);
@@ -524,9 +439,9 @@ void CSmtp::TlsHandshake()
             break;
         const int err = SSL_get_error(m_ssl, r);
         if (err == SSL_ERROR_WANT_READ)
-            WaitFor(Wait::Read, 180, 402);
+            WaitFor(Wait::Read, deadline, 402);
         else if (err == SSL_ERROR_WANT_WRITE)
-            WaitFor(Wait::Write, 180, 402);
+            WaitFor(Wait::Write, deadline, 402);
         else {
             if (lcSmtp().isDebugEnabled()) {
                 const long v = SSL_get_verify_result(m_ssl);
@@ -557,6 +472,10 @@ void CSmtp::StartTlsUpgrade()
 bool CSmtp::OpenConnection(const std::string& server, uint16_t port, int security, bool authenticate)
 {
     m_server = server;
+    // A connection opened on its own starts its message's time; within
+    // DeliverMessage that time is running already.
+    if (!m_delivering)
+        m_messageDeadline = MonotonicMs() + int64_t(m_limits.messageSeconds) * 1000;
     try {
         uint16_t usePort = port;
         if (usePort == 0) {
@@ -593,7 +512,7 @@ bool CSmtp::OpenConnection(const std::string& server, uint16_t port, int securit
         if (connect(m_socket, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
             if (errno != EINPROGRESS)
                 throw ECSmtp(104);
-            WaitFor(Wait::Write, 180, 403);
+            WaitFor(Wait::Write, DeadlineIn(m_limits.connectSeconds), 403);
             int soError = 0;
             socklen_t len = sizeof soError;
             if (getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0)
@@ -617,11 +536,7 @@ bool CSmtp::OpenConnection(const std::string& server, uint16_t port, int securit
         m_inAuth = false;
         if (m_reply.rfind("530", 0) == 0)
             m_connected = false;
-        try {
-            CloseConnection();
-        } catch (const ECSmtp&) {
-            // The first failure is the one that tells what went wrong.
-        }
+        CloseAfterFailure();
         throw;
     }
 }
@@ -655,74 +570,35 @@ void CSmtp::AuthLogin()
     SendCommand(Base64Encode(m_password) + "\r\n", SMTP_PASSWORD);
 }
 
+void CSmtp::SendCredentials(std::string_view text, int row)
+{
+    try {
+        SendCommand(text, row);
+    } catch (const ECSmtp&) {
+        // 535: the credentials themselves were refused, whatever the step.
+        if (m_reply.rfind("535", 0) == 0)
+            throw ECSmtp(FindSmtpCommand(SMTP_PASSWORD).errorCode);
+        throw;
+    }
+}
+
 void CSmtp::AuthPlain()
 {
-    std::string message;
-    message += '\0';
-    message += m_login;
-    message += '\0';
-    message += m_password;
-    SendCommand("AUTH PLAIN " + Base64Encode(message) + "\r\n", SMTP_AUTH_PLAIN);
-}
-
-std::string CramMd5Answer(const std::string& login, const std::string& password, const std::string& challenge)
-{
-    return login + " " + HexText(HmacMd5(password, challenge));
-}
-
-std::string DigestMd5Response(const std::string& login, const std::string& realm, const std::string& password,
-                              const std::string& nonce, const std::string& cnonce, const std::string& nc,
-                              const std::string& qop, const std::string& digestUri)
-{
-    const std::string a1 = MD5::Raw(login + ":" + realm + ":" + password);
-    const std::string ha1 = MD5::Hex(a1 + ":" + nonce + ":" + cnonce);
-    const std::string ha2 = MD5::Hex("AUTHENTICATE:" + digestUri);
-    return MD5::Hex(ha1 + ":" + nonce + ":" + nc + ":" + cnonce + ":" + qop + ":" + ha2);
+    SendCredentials("AUTH PLAIN " + Base64Encode(PlainMessage(m_login, m_password)) + "\r\n", SMTP_AUTH_PLAIN);
 }
 
 void CSmtp::AuthCramMd5()
 {
     SendCommand("AUTH CRAM-MD5\r\n", SMTP_AUTH_CRAM_MD5);
-    const std::string challenge = Base64Decode(m_reply.size() > 4 ? std::string_view(m_reply).substr(4) : "");
+    const std::string challenge = ChallengeOf(m_reply);
     SendCommand(Base64Encode(CramMd5Answer(m_login, m_password, challenge)) + "\r\n", SMTP_PASSWORD);
 }
-
-namespace {
-
-// The quoted value of name="..." in a DIGEST-MD5 challenge; false when the
-// name does not occur. Throws 207 when the closing quote is missing.
-bool DigestValue(const std::string& challenge, const char* name, std::string* value)
-{
-    const size_t at = challenge.find(name);
-    if (at == std::string::npos)
-        return false;
-    const size_t start = at + std::strlen(name) + 2;
-    if (start > challenge.size())
-        throw ECSmtp(207);
-    const size_t end = challenge.find('"', start);
-    if (end == std::string::npos)
-        throw ECSmtp(207);
-    *value = challenge.substr(start, end - start);
-    return true;
-}
-
-} // namespace
 
 void CSmtp::AuthDigestMd5()
 {
     SendCommand("AUTH DIGEST-MD5\r\n", SMTP_AUTH_DIGEST_MD5);
-    const std::string challenge = Base64Decode(m_reply.size() > 4 ? std::string_view(m_reply).substr(4) : "");
-    std::string nonce, realm;
-    if (!DigestValue(challenge, "nonce", &nonce))
-        throw ECSmtp(207);
-    DigestValue(challenge, "realm", &realm);
-
-    unsigned char random[16];
-    if (RAND_bytes(random, sizeof random) != 1)
-        throw ECSmtp(206);
-    const std::string cnonce = HexText(std::string_view(reinterpret_cast<const char*>(random), sizeof random));
-    const std::string nc = "00000001";
-    const std::string qop = "auth";
+    const DigestChallenge challenge = ParseDigestChallenge(ChallengeOf(m_reply));
+    const std::string cnonce = MakeDigestCnonce();
 
     sockaddr_in peer{};
     socklen_t len = sizeof peer;
@@ -732,88 +608,29 @@ void CSmtp::AuthDigestMd5()
         throw ECSmtp(208);
     const std::string digestUri = std::string("smtp/") + ip;
 
-    const std::string response = DigestMd5Response(m_login, realm, m_password, nonce, cnonce, nc, qop, digestUri);
-
-    std::string answer = "charset=utf-8,username=\"" + m_login + "\"";
-    if (!realm.empty())
-        answer += ",realm=\"" + realm + "\"";
-    answer += ",nonce=\"" + nonce + "\"";
-    answer += ",nc=" + nc;
-    answer += ",cnonce=\"" + cnonce + "\"";
-    answer += ",digest-uri=\"" + digestUri + "\"";
-    answer += ",response=" + response;
-    answer += ",qop=" + qop;
-    SendCommand(Base64Encode(answer) + "\r\n", SMTP_DIGEST_MD5_RESPONSE);
+    const std::string answer = DigestMd5Answer(m_login, m_password, challenge, cnonce, digestUri);
+    SendCredentials(Base64Encode(answer) + "\r\n", SMTP_DIGEST_MD5_RESPONSE);
     SendCommand("\r\n", SMTP_PASSWORD);
-}
-
-bool CSmtp::NeedsUtf8() const
-{
-    if (HasHighBytes(m_subject) || HasHighBytes(m_senderName))
-        return true;
-    for (const auto& line : m_bodyLines)
-        if (HasHighBytes(line))
-            return true;
-    return false;
-}
-
-std::string CSmtp::BuildHeader(bool utf8) const
-{
-    const ClockReading now = ClockNow();
-    if (now.seconds <= 0)
-        throw ECSmtp(409);
-    if (m_to.empty())
-        throw ECSmtp(203);
-    if (m_senderAddress.empty())
-        throw ECSmtp(201);
-    std::string h;
-    h += "Date: " + FormatMailDate(now.seconds) + "\r\n";
-    h += "From: ";
-    if (!m_senderName.empty())
-        h += utf8 ? EncodeHeaderWord(m_senderName) : m_senderName;
-    h += " <" + m_senderAddress + ">\r\n";
-    h += std::string("X-Priority: ") + PriorityText(m_priority) + "\r\n";
-    h += "To: ";
-    for (size_t i = 0; i < m_to.size(); ++i)
-        h += (i ? ",<" : "<") + m_to[i] + ">";
-    h += "\r\n";
-    // Blind recipients are delivered by the envelope alone: writing them
-    // into the header would show them to every recipient.
-    h += "Subject: " + (m_subject.empty() ? std::string(" ") : utf8 ? EncodeHeaderWord(m_subject) : m_subject) +
-         "\r\n";
-    h += "MIME-Version: 1.0\r\n";
-    h += std::string("Content-type: text/plain; charset=\"") + (utf8 ? "UTF-8" : "US-ASCII") + "\"\r\n";
-    h += std::string("Content-Transfer-Encoding: ") + (utf8 ? "quoted-printable" : "7bit") + "\r\n";
-    h += "\r\n";
-    return h;
 }
 
 std::string CSmtp::BuildMessageText() const
 {
-    const bool utf8 = NeedsUtf8();
-    std::string text = BuildHeader(utf8);
-    if (m_bodyLines.empty()) {
-        text += " \r\n";
-        return text;
-    }
-    std::string body;
-    for (const auto& line : m_bodyLines)
-        body += NormaliseLineEnds(line) + "\r\n";
-    text += DotStuff(utf8 ? QuotedPrintable(body) : body);
-    return text;
+    return m_message.Build(ClockNow().seconds, MakeMessageId(m_message.senderAddress));
 }
 
 void CSmtp::DeliverMessage()
 {
+    m_messageDeadline = MonotonicMs() + int64_t(m_limits.messageSeconds) * 1000;
+    m_delivering = true;
     try {
         if (m_socket < 0)
             OpenConnection(m_server, m_port, m_security, m_authenticate);
-        if (m_senderAddress.empty() || !IsAcceptableAddress(m_senderAddress))
+        if (m_message.senderAddress.empty() || !IsAcceptableAddress(m_message.senderAddress))
             throw ECSmtp(201);
-        SendCommand("MAIL FROM:<" + m_senderAddress + ">\r\n", SMTP_MAIL_FROM);
-        if (m_to.empty())
+        SendCommand("MAIL FROM:<" + m_message.senderAddress + ">\r\n", SMTP_MAIL_FROM);
+        if (m_message.to.empty())
             throw ECSmtp(203);
-        for (const auto& a : m_to)
+        for (const auto& a : m_message.to)
             SendCommand("RCPT TO:<" + a + ">\r\n", SMTP_RCPT_TO);
         for (const auto& a : m_bcc)
             SendCommand("RCPT TO:<" + a + ">\r\n", SMTP_RCPT_TO);
@@ -821,20 +638,18 @@ void CSmtp::DeliverMessage()
         WriteCommand(BuildMessageText(), SMTP_DATA_BLOCK);
         SendCommand("\r\n.\r\n", SMTP_DATA_END);
     } catch (const ECSmtp&) {
-        try {
-            CloseConnection();
-        } catch (const ECSmtp&) {
-            // Keep the first failure.
-        }
+        m_delivering = false;
+        CloseAfterFailure();
         throw;
     }
+    m_delivering = false;
 }
 
-void CSmtp::SendQuit()
+void CSmtp::SendQuit(bool afterFailure)
 {
     m_inAuth = false;
     try {
-        SendCommand("QUIT\r\n", SMTP_QUIT);
+        SendCommand("QUIT\r\n", SMTP_QUIT, afterFailure ? m_limits.goodbyeAfterFailureSeconds : -1);
     } catch (...) {
         m_connected = false;
         throw;
@@ -847,7 +662,7 @@ void CSmtp::CloseConnection()
     std::optional<ECSmtp> failure;
     if (m_connected) {
         try {
-            SendQuit();
+            SendQuit(false);
         } catch (const ECSmtp& e) {
             failure = e;
         }
@@ -855,6 +670,18 @@ void CSmtp::CloseConnection()
     CloseSocket();
     if (failure)
         throw *failure;
+}
+
+void CSmtp::CloseAfterFailure()
+{
+    if (m_connected) {
+        try {
+            SendQuit(true);
+        } catch (const ECSmtp&) {
+            // The first failure is the one that tells what went wrong.
+        }
+    }
+    CloseSocket();
 }
 
 void CSmtp::CloseSocket()

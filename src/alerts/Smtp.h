@@ -8,6 +8,10 @@
 // traced on the "kestrum.smtp" logging category (debug level, off by
 // default); authentication commands and the replies during authentication
 // are redacted there.
+#include "alerts/MimeMessage.h"
+#include "alerts/SmtpError.h"
+
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,15 +19,6 @@
 
 typedef struct ssl_ctx_st SSL_CTX;
 typedef struct ssl_st SSL;
-
-class ECSmtp {
-public:
-    explicit ECSmtp(int code) : m_code(code) {}
-    int GetErrorCode() const { return m_code; }
-
-private:
-    int m_code;
-};
 
 struct SmtpCommandEntry {
     int id;
@@ -42,6 +37,25 @@ enum SmtpCommandId {
 extern const SmtpCommandEntry SmtpCommandTable[16];
 const SmtpCommandEntry& FindSmtpCommand(int id);
 
+// Every time limit of one client. A command's send time-out bounds the
+// writing of the whole command, its receive time-out the whole reply,
+// however the server spreads it. No message, from the connect to the
+// goodbye, takes longer than messageSeconds.
+struct SmtpTimeLimits {
+    std::array<SmtpCommandEntry, 16> commands;
+    int connectSeconds = 180;
+    int handshakeSeconds = 180;
+    // The goodbye (QUIT and its reply) after a failure.
+    int goodbyeAfterFailureSeconds = 5;
+    // The longest single limit of the table: the final reply of a message.
+    int messageSeconds = 600;
+
+    SmtpTimeLimits();
+    // The row of a command id (the greeting's row for an unknown id).
+    SmtpCommandEntry& Row(int id);
+    const SmtpCommandEntry& Row(int id) const;
+};
+
 // True when the keyword is offered in an EHLO reply: it stands (case
 // ignored) after a space, hyphen or equals sign, not at the start of the
 // text, and is followed by a space, an equals sign or CR LF.
@@ -50,18 +64,6 @@ bool IsKeywordAdvertised(std::string_view reply, std::string_view keyword);
 // A recipient address is refused when it is empty, holds CR, LF, NUL, '<',
 // '>' or white space, or has no '@'.
 bool IsAcceptableAddress(std::string_view address);
-
-// The Date header's value for a time in seconds since 1970, in local time,
-// in the RFC 5322 form "Sat, 12 Dec 2026 14:14:01 +0000".
-std::string FormatMailDate(int64_t seconds);
-
-// The CRAM-MD5 answer (RFC 2195) before base64: login, a space and the
-// HMAC-MD5 of the challenge under the password in hexadecimal.
-std::string CramMd5Answer(const std::string& login, const std::string& password, const std::string& challenge);
-// The DIGEST-MD5 "response" value (RFC 2831, qop auth, no authorisation id).
-std::string DigestMd5Response(const std::string& login, const std::string& realm, const std::string& password,
-                              const std::string& nonce, const std::string& cnonce, const std::string& nc,
-                              const std::string& qop, const std::string& digestUri);
 
 class CSmtp {
 public:
@@ -72,7 +74,7 @@ public:
     CSmtp(const CSmtp&) = delete;
     CSmtp& operator=(const CSmtp&) = delete;
 
-    void SetSenderAddress(std::string v) { m_senderAddress = std::move(v); }
+    void SetSenderAddress(std::string v) { m_message.senderAddress = std::move(v); }
     void SetSenderName(std::string v);
     void SetSubject(std::string v);
     void SetLogin(std::string v) { m_login = std::move(v); }
@@ -80,24 +82,26 @@ public:
     void SetServer(std::string v) { m_server = std::move(v); }
     void SetPort(uint16_t v) { m_port = v; }
     void SetSecurity(int v) { m_security = v; }
-    void SetPriority(int v) { m_priority = v; }
+    void SetPriority(int v) { m_message.priority = v; }
     void SetAuthenticate(bool v) { m_authenticate = v; }
     // An extra CA file (PEM) trusted beside the system store.
     void SetCaFile(std::string v) { m_caFile = std::move(v); }
     // A descriptor that becomes readable to abort every wait (shut-down).
     void SetCancelFd(int fd) { m_cancelFd = fd; }
+    void SetTimeLimits(const SmtpTimeLimits& limits) { m_limits = limits; }
+    const SmtpTimeLimits& TimeLimits() const { return m_limits; }
 
     // Throw 209 for a refused address.
     void AddPrimaryRecipient(const std::string& address);
     void AddBlindRecipient(const std::string& address);
-    void AddBodyLine(std::string text) { m_bodyLines.push_back(std::move(text)); }
+    void AddBodyLine(std::string text) { m_message.bodyLines.push_back(std::move(text)); }
 
     void DeliverMessage();
     bool OpenConnection(const std::string& server, uint16_t port, int security, bool authenticate);
     void CloseConnection();
 
     // The message header and body as written after DATA (before the final
-    // dot line), for the current time.
+    // dot line), for the current time and a new Message-ID.
     std::string BuildMessageText() const;
 
     // The last reply (all its lines).
@@ -106,11 +110,15 @@ public:
 
 private:
     enum class Wait { Read, Write, ReadWrite };
-    void WaitFor(Wait what, int timeoutSec, int timeoutCode);
-    void WriteCommand(std::string_view text, int row);
-    void SendCommand(std::string_view text, int row);
-    void ReadChunk(int row, std::string& collected);
-    void ReadReply(int row);
+    // Monotonic milliseconds by which a step of the given length must end,
+    // never later than the message's own deadline.
+    int64_t DeadlineIn(int seconds) const;
+    void WaitFor(Wait what, int64_t deadline, int timeoutCode);
+    // capSeconds >= 0 shortens the row's time-outs (the goodbye after a failure).
+    void WriteCommand(std::string_view text, int row, int capSeconds = -1);
+    void SendCommand(std::string_view text, int row, int capSeconds = -1);
+    void ReadChunk(int64_t deadline, std::string& collected);
+    void ReadReply(int row, int capSeconds = -1);
     void TlsHandshake();
     void CreateTlsContext();
     void GreetServer();
@@ -120,32 +128,31 @@ private:
     void AuthPlain();
     void AuthCramMd5();
     void AuthDigestMd5();
-    void SendQuit();
+    // A credentials step whose rejection with 535 means a wrong password.
+    void SendCredentials(std::string_view text, int row);
+    void SendQuit(bool afterFailure);
+    void CloseAfterFailure();
     void CloseSocket();
     void EndTls();
     void Trace(const char* direction, std::string_view text) const;
-    std::string BuildHeader(bool utf8) const;
-    bool NeedsUtf8() const;
 
     std::string m_localHost;
-    std::string m_senderAddress;
-    std::string m_senderName;
-    std::string m_subject;
+    CMimeMessage m_message;
     std::string m_login;
     std::string m_password;
     std::string m_server;
     std::string m_caFile;
     uint16_t m_port = 0;
     bool m_authenticate = true;
-    int m_priority = 3;
     std::string m_reply;
     int m_socket = -1;
     bool m_connected = false;
     bool m_inAuth = false;
+    bool m_delivering = false;
     int m_cancelFd = -1;
-    std::vector<std::string> m_to;
+    SmtpTimeLimits m_limits;
+    int64_t m_messageDeadline = 0; // monotonic ms; 0 while no message runs
     std::vector<std::string> m_bcc;
-    std::vector<std::string> m_bodyLines;
     int m_security = SecurityNone;
     SSL_CTX* m_ctx = nullptr;
     SSL* m_ssl = nullptr;

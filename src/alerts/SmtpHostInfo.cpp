@@ -73,11 +73,15 @@ void CEmailSettings::Load()
 
 void CEmailSettings::Save()
 {
-    if (!Profile::WriteString(kSection, "SMTPServer", m_info.m_server)) {
-        m_showMessage(QStringLiteral("Could not open the registry to save your settings!  You will have to reenter "
-                                     "your SMTP and email settings each time you load Kestrum."));
+    const QString cannotSave = QStringLiteral("Could not open the registry to save your settings!  You will have "
+                                              "to reenter your SMTP and email settings each time you load Kestrum.");
+    // The store's status is only known once it has been written out, so the
+    // file is tried first and the values are flushed before success is taken.
+    if (!Profile::CanWrite()) {
+        m_showMessage(cannotSave);
         return;
     }
+    Profile::WriteString(kSection, "SMTPServer", m_info.m_server);
     QByteArray plain = m_info.m_password.toUtf8();
     plain.append('\0');
     QByteArray blob;
@@ -92,7 +96,8 @@ void CEmailSettings::Save()
     Profile::WriteString(kSection, "Email", m_info.m_email);
     Profile::WriteString(kSection, "SenderName", m_info.m_senderName);
     Profile::WriteInt(kSection, "DisableEmailsAndText", m_info.m_disable);
-    Profile::Flush();
+    if (!Profile::Flush())
+        m_showMessage(cannotSave);
 }
 
 void CEmailSettings::SetHostInfo(const CSmtpHostInfo& info)

@@ -1,27 +1,49 @@
 #include "alerts/WaitForThreadDlg.h"
 
-#include <QHBoxLayout>
+#include "platform/system/Dialog.h"
+#include "shell/DialogArt.h"
+
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
+
+namespace {
+
+// Places a child at a rectangle given in dialog units.
+void Place(QWidget* child, int x, int y, int cx, int cy)
+{
+    child->setGeometry(CDialog::DialogToPixels(x, y, cx, cy).ToQRect());
+}
+
+} // namespace
 
 CWaitForThreadDlg::CWaitForThreadDlg(int total, std::function<int()> runningCount, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_total(total), m_runningCount(std::move(runningCount))
 {
+    // A captionless popup of 323 x 65 dialog units: the program's picture at
+    // the left, the text and the progress beside it, the button below them.
+    const CRect frame = CDialog::DialogToPixels(0, 0, 323, 65);
+    setFixedSize(frame.Width(), frame.Height());
+
+    auto* picture = new QLabel(this);
+    picture->setObjectName("picture");
+    picture->setPixmap(QPixmap::fromImage(DialogPictureImage()));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Place(picture, 8, 8, 53, 49);
     auto* text = new QLabel(QStringLiteral("Waiting for email/text message notifications to finish sending..."), this);
+    text->setObjectName("text");
+    text->setTextFormat(Qt::PlainText);
+    Place(text, 74, 8, 242, 15);
     m_progress = new QLabel(this);
     m_progress->setObjectName("progress");
+    m_progress->setTextFormat(Qt::PlainText);
+    Place(m_progress, 74, 26, 242, 8);
     m_cancel = new QPushButton(QStringLiteral("Cancel Sending"), this);
     m_cancel->setObjectName("cancelSending");
+    Place(m_cancel, 191, 44, 125, 14);
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(CancelSending); });
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(text);
-    column->addWidget(m_progress);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(m_cancel);
-    column->addLayout(row);
+
     // The send threads post nothing while the program closes, so the dialog
     // looks at them on its own.
     auto* timer = new QTimer(this);

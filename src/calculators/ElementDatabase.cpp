@@ -122,9 +122,9 @@ DataReadResult CElementDatabase::ReadRecords(CControlFile& r)
         in.longestSymbolLength = std::max(in.longestSymbolLength, static_cast<int>(e.symbol.size()));
         if (e.IsTerminalGroup()) {
             if (e.flags & ELEM_FLAG_START_GROUP)
-                in.hasStartGroups += 1;
+                in.hasStartGroups |= ELEM_FLAG_START_GROUP;
             if (e.flags & ELEM_FLAG_END_GROUP)
-                in.hasEndGroups += 1;
+                in.hasEndGroups |= ELEM_FLAG_END_GROUP;
             if (in.lastElementIndex == -1)
                 in.lastElementIndex = i - 1;
         }

@@ -93,7 +93,7 @@ void CCustomComboBox::OnSetFocus(CWnd* oldWnd)
 {
     CComboBox::OnSetFocus(oldWnd);
     if (IToolWindow* tool = FindToolWindowAbove(this))
-        tool->MakeCurrent();
+        tool->MakeToolCurrent();
     Invalidate();
 }
 

@@ -12,9 +12,11 @@ class CCustomToolTipCtrl;
 class IToolWindow {
 public:
     virtual ~IToolWindow() = default;
-    // Makes the window the sheet's current window (and activates it with 1).
-    virtual void Activate(int how) = 0;
-    virtual void MakeCurrent() = 0;
+    // Activates the window (how 1: focus its first control) and makes it
+    // the sheet's current window.
+    virtual void ActivateTool(int how) = 0;
+    // Makes the window the sheet's current window.
+    virtual void MakeToolCurrent() = 0;
 };
 
 // A sidebar that stacks panels and guards its relayout during change batches.

@@ -89,7 +89,7 @@ void CCustomButton::OnLButtonDown(UINT flags, CPoint point)
     (void)flags;
     (void)point;
     if (IToolWindow* tool = FindToolWindowAbove(this))
-        tool->Activate(1);
+        tool->ActivateTool(1);
     if (m_nState == Disabled)
         return;
     m_nState = Pressed;

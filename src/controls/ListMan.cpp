@@ -1,6 +1,7 @@
 #include "controls/ListMan.h"
 
 #include "controls/WndListCtrl.h"
+#include "platform/framework/Frame.h"
 
 #include <QIcon>
 #include <QPainter>
@@ -91,9 +92,11 @@ int CListMan::Create(IListsPane* pane, CWnd* paneWnd)
     CWnd* tabParent = pane->GetTabParent();
     if (!tabParent)
         return 0;
-    if (m_pLaps && m_pLaps->PaneWindow())
+    if (m_pLaps && m_pLaps->CreatePane(tabParent, kLapsPaneId) && m_pLaps->PaneWindow() &&
+        m_pLaps->PaneWindow()->IsWindow())
         pane->AddTab(m_pLaps->PaneWindow());
-    if (m_pHistory && m_pHistory->PaneWindow())
+    if (m_pHistory && m_pHistory->CreatePane(tabParent, kHistoryPaneId) && m_pHistory->PaneWindow() &&
+        m_pHistory->PaneWindow()->IsWindow())
         pane->AddTab(m_pHistory->PaneWindow());
     const auto& table = ContainerTable();
     for (int i = 0; i < WLG_COUNT; ++i) {
@@ -111,10 +114,23 @@ int CListMan::Create(IListsPane* pane, CWnd* paneWnd)
         if (i == 0 && paneWnd) {
             paneWnd->SetWindowText(caption);
             paneWnd->setWindowIcon(raw->windowIcon());
+            if (auto* dock = dynamic_cast<CDockablePane*>(paneWnd)) {
+                dock->SetCaption(caption);
+                dock->SetPaneIcon(raw->windowIcon());
+            }
         }
     }
     pane->LoadTabOrder();
     return 1;
+}
+
+void CListMan::DestroyContainers()
+{
+    for (auto& container : m_containers) {
+        if (container && container->IsWindow())
+            container->DestroyWindow();
+        container.reset();
+    }
 }
 
 CListContainer* CListMan::GetContainerAt(int index) const

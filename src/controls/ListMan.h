@@ -9,6 +9,7 @@
 // above this one; they are reached through the interfaces below.
 #include "controls/ListContainer.h"
 #include "controls/ListedWnd.h"
+#include "platform/system/Wnd.h"
 
 #include <QPointer>
 
@@ -39,6 +40,13 @@ public:
 class ILapsPane {
 public:
     virtual ~ILapsPane() = default;
+    // Creates the pane's window as a child of the lists pane's tab control;
+    // the default does nothing (a pane its owner has already created there).
+    virtual BOOL CreatePane(CWnd* tabParent, UINT id)
+    {
+        (void)tabParent, (void)id;
+        return TRUE;
+    }
     virtual CWnd* PaneWindow() = 0;
     virtual void ShowLaps(IListedWnd* wnd) = 0;
 };
@@ -47,6 +55,13 @@ public:
 class IHistoryPane {
 public:
     virtual ~IHistoryPane() = default;
+    // Creates the pane's window as a child of the lists pane's tab control;
+    // the default does nothing (a pane its owner has already created there).
+    virtual BOOL CreatePane(CWnd* tabParent, UINT id)
+    {
+        (void)tabParent, (void)id;
+        return TRUE;
+    }
     virtual CWnd* PaneWindow() = 0;
     virtual void AddSheet(IListedSheet* sheet) = 0;
     // Removes the history list at the index and adjusts the shown index.
@@ -70,11 +85,17 @@ public:
     ILapsPane* GetLapsPane() const { return m_pLaps; }
     IHistoryPane* GetHistoryPane() const { return m_pHistory; }
 
-    // Creates the four containers as tabs of the pane (after the laps and
-    // history tabs) and restores the tab order; 1, or 0 when a container
-    // could not be created (the tabs made so far stay). `paneWnd` is the
-    // pane's window (its text and icon become the first container's).
+    // Creates the laps pane (id 6) and the history pane (id 5), when they
+    // are set, and the four containers (ids 1 to 4) as tabs of the pane, and
+    // restores the tab order; 1, or 0 when a container could not be created
+    // (the tabs made so far stay). `paneWnd` is the pane's window (its text
+    // and icon become the first container's).
     int Create(IListsPane* pane, CWnd* paneWnd);
+    // Destroys and deletes the containers (the main frame, as it goes).
+    void DestroyContainers();
+
+    static constexpr UINT kLapsPaneId = 6;
+    static constexpr UINT kHistoryPaneId = 5;
 
     CListContainer* GetContainer(IListedWnd* wnd) const;
     CListContainer* GetContainerAt(int index) const;

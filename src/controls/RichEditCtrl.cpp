@@ -373,7 +373,7 @@ void CCustomRichEditCtrl::OnSetFocus(CWnd* oldWnd)
 {
     m_strTextAtFocus = GetWindowText();
     if (IToolWindow* tool = dynamic_cast<IToolWindow*>(GetParent()))
-        tool->MakeCurrent();
+        tool->MakeToolCurrent();
     if (!m_bFixedColours) {
         ApplyBackground();
         UpdateWindow();

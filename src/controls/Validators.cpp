@@ -24,6 +24,13 @@ bool IsBare(const QString& part)
            part == QLatin1String("-.") || part == QLatin1String("+.");
 }
 
+// An empty part, a lone sign or a lone point stand while typing, whatever the
+// range; anything longer ("-.", an exponent's digits) is held to it.
+bool IsExemptFromRange(const QString& part)
+{
+    return part.isEmpty() || part == QLatin1String("-") || part == QLatin1String("+") || part == QLatin1String(".");
+}
+
 } // namespace
 
 bool CNumberValidator::CheckNumber(const QString& part, bool allowSign, bool allowDecimal, bool isExponent)
@@ -56,9 +63,8 @@ bool CNumberValidator::CheckNumber(const QString& part, bool allowSign, bool all
         m_strMessage = QString::fromLatin1(ValidatorText::kOnlyNumbers);
         return false;
     }
-    // While typing, an empty part, a lone sign or a lone point stand; the
-    // range is checked on what the field holds when editing ends.
-    if (!isExponent && HasRange() && !IsBare(part)) {
+    // The range applies to the value of every part, mantissa and exponent.
+    if (HasRange() && !IsExemptFromRange(part)) {
         const double v = LeadingDouble(part);
         if (v < m_dMinimum || v > m_dMaximum) {
             m_strMessage = QString::asprintf(ValidatorText::kRange, static_cast<int>(m_dMinimum),

@@ -1,43 +1,22 @@
 #include "foundation/ControlFile.h"
 
+#include "foundation/ByteCodec.h"
 #include "foundation/HPANumber.h"
 
-#include <QStringEncoder>
-#include <bit>
-#include <cmath>
 #include <cstring>
 #include <limits>
 
-static_assert(std::endian::native == std::endian::little, "the file formats are little-endian");
+using namespace ByteCodec;
 
 namespace {
 
-// ---- raw reads and writes ---------------------------------------------------
+// A record holds its fixed payloads as they stand in a file: little-endian
+// integers, the number's words, a time as int64 seconds and int32
+// milliseconds.
+inline constexpr size_t kTimeSize = 12;
 
-inline bool ReadExact(CFileObject& f, void* buffer, size_t n)
-{
-    return f.Read(buffer, n) == n;
-}
-
-inline bool ReadInt32(CFileObject& f, int32_t& v)
-{
-    return ReadExact(f, &v, 4);
-}
-
-// A count read from the file that must fit in what is left of it.
-inline bool CountFits(CFileObject& f, int32_t count)
-{
-    return count >= 0 && count <= f.BytesLeft();
-}
-
-inline void PutInt32(unsigned char*& p, int32_t v)
-{
-    std::memcpy(p, &v, 4);
-    p += 4;
-}
-
-// Tag (when nonzero), type and a fixed payload in one write.
-void WriteFixed(CFileObject& f, int tag, int type, const void* payload, size_t n)
+// Tag (when nonzero), type and a fixed payload (file bytes) in one write.
+void WriteFixed(CFileObject& f, int tag, int type, const unsigned char* payload, size_t n)
 {
     unsigned char buffer[32];
     unsigned char* p = buffer;
@@ -105,52 +84,6 @@ bool ReadBlobBytes(CFileObject& f, QByteArray& out)
     return true;
 }
 
-bool IsValidUtf8(const unsigned char* s, qsizetype n)
-{
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra;
-        uint32_t cp;
-        if (c >= 0xc2 && c <= 0xdf) {
-            extra = 1;
-            cp = c & 0x1f;
-        } else if (c >= 0xe0 && c <= 0xef) {
-            extra = 2;
-            cp = c & 0x0f;
-        } else if (c >= 0xf0 && c <= 0xf4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= n)
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char cc = s[i + k];
-            if ((cc & 0xc0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3f);
-        }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff))) || (extra == 3 && (cp < 0x10000 || cp > 0x10ffff)))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-// Windows-1252 code points of the bytes 0x80..0x9f; the five bytes the code
-// page leaves undefined map to the C1 controls of the same value.
-constexpr char16_t kCp1252High[32] = {
-    0x20ac, 0x0081, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008d, 0x017d, 0x008f, 0x0090, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
-    0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0x009d, 0x017e, 0x0178,
-};
-
 inline int32_t FixedPayloadSize(int type)
 {
     switch (type) {
@@ -161,59 +94,22 @@ inline int32_t FixedPayloadSize(int type)
         return 1;
     case CF_TYPE_HPA:
     case CF_TYPE_DOUBLE:
-        return 16;
+        return static_cast<int32_t>(kHPASize);
     case CF_TYPE_TIME:
     case CF_TYPE_TIMESPAN:
-        return 12;
+        return static_cast<int32_t>(kTimeSize);
     default:
         return -1;
     }
 }
 
-// Text as written: UTF-8, converted on the stack for short texts.
-class NarrowText {
-public:
-    explicit NarrowText(const QString& s)
-    {
-        if (s.size() <= kStack / 3) {
-            QStringEncoder enc(QStringEncoder::Utf8);
-            m_end = enc.appendToBuffer(m_stack, s);
-            m_begin = m_stack;
-        } else {
-            m_heap = s.toUtf8();
-            m_begin = m_heap.constData();
-            m_end = m_begin + m_heap.size();
-        }
-    }
-    const char* data() const { return m_begin; }
-    qsizetype size() const { return m_end - m_begin; }
-
-private:
-    static constexpr qsizetype kStack = 768;
-    char m_stack[kStack];
-    QByteArray m_heap;
-    const char* m_begin = nullptr;
-    const char* m_end = nullptr;
-};
-
-struct Time12 {
-    int64_t seconds;
-    int32_t milliseconds;
-};
+void PutTime(unsigned char* p, int64_t seconds, int32_t milliseconds)
+{
+    PutInt64(p, seconds);
+    PutInt32(p, milliseconds);
+}
 
 } // namespace
-
-QString DecodeNarrowText(const char* bytes, qsizetype n)
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
-    if (IsValidUtf8(s, n))
-        return QString::fromUtf8(bytes, n);
-    QString out(n, Qt::Uninitialized);
-    QChar* d = out.data();
-    for (qsizetype i = 0; i < n; ++i)
-        d[i] = QChar(s[i] >= 0x80 && s[i] < 0xa0 ? kCp1252High[s[i] - 0x80] : char16_t(s[i]));
-    return out;
-}
 
 // ---- records ------------------------------------------------------------------
 
@@ -324,31 +220,37 @@ void CControlFileData::SetValue(const void* pValue, int nType, int nKey)
         Bytes() = blob;
         break;
     }
-    case CF_TYPE_INT:
-    case CF_TYPE_COLOR:
-        std::memcpy(m_v.raw, pValue, 4);
+    case CF_TYPE_INT: {
+        unsigned char* p = m_v.raw;
+        PutInt32(p, *static_cast<const int32_t*>(pValue));
         break;
+    }
+    case CF_TYPE_COLOR: {
+        unsigned char* p = m_v.raw;
+        PutUInt32(p, *static_cast<const uint32_t*>(pValue));
+        break;
+    }
     case CF_TYPE_BYTE:
-        std::memcpy(m_v.raw, pValue, 1);
+        m_v.raw[0] = *static_cast<const uint8_t*>(pValue);
         break;
-    case CF_TYPE_HPA:
-        std::memcpy(m_v.raw, pValue, 16);
+    case CF_TYPE_HPA: {
+        unsigned char* p = m_v.raw;
+        PutHPA(p, *static_cast<const CHPANumber*>(pValue));
         break;
+    }
     case CF_TYPE_TIME: {
         const auto* t = static_cast<const CMsTime*>(pValue);
-        const Time12 v{t->seconds, t->milliseconds};
-        std::memcpy(m_v.raw, &v, sizeof v);
+        PutTime(m_v.raw, t->seconds, t->milliseconds);
         break;
     }
     case CF_TYPE_TIMESPAN: {
         const auto* t = static_cast<const CMsTimeSpan*>(pValue);
-        const Time12 v{t->seconds, t->milliseconds};
-        std::memcpy(m_v.raw, &v, sizeof v);
+        PutTime(m_v.raw, t->seconds, t->milliseconds);
         break;
     }
     case CF_TYPE_DOUBLE: {
-        const CHPANumber n = HPAFromDouble(*static_cast<const double*>(pValue));
-        std::memcpy(m_v.raw, &n, 16);
+        unsigned char* p = m_v.raw;
+        PutHPA(p, HPAFromDouble(*static_cast<const double*>(pValue)));
         break;
     }
     default:
@@ -359,9 +261,7 @@ void CControlFileData::SetValue(const void* pValue, int nType, int nKey)
 int CControlFileData::GetValue(void* pValue, int nType) const
 {
     if (nType == CF_TYPE_DOUBLE && (m_nType == CF_TYPE_HPA || m_nType == CF_TYPE_DOUBLE)) {
-        CHPANumber n;
-        std::memcpy(&n, m_v.raw, 16);
-        *static_cast<double*>(pValue) = HPAToDouble(n);
+        *static_cast<double*>(pValue) = HPAToDouble(GetHPA(m_v.raw));
         return 1;
     }
     if (nType != m_nType)
@@ -379,25 +279,23 @@ int CControlFileData::GetValue(void* pValue, int nType) const
         *static_cast<QByteArray*>(pValue) = m_store == kBytes ? m_v.bytes : QByteArray();
         return 1;
     case CF_TYPE_INT:
+        *static_cast<int32_t*>(pValue) = GetInt32(m_v.raw);
+        return 1;
     case CF_TYPE_COLOR:
-        std::memcpy(pValue, m_v.raw, 4);
+        *static_cast<uint32_t*>(pValue) = GetUInt32(m_v.raw);
         return 1;
     case CF_TYPE_BYTE:
-        std::memcpy(pValue, m_v.raw, 1);
+        *static_cast<uint8_t*>(pValue) = m_v.raw[0];
         return 1;
     case CF_TYPE_HPA:
-        std::memcpy(pValue, m_v.raw, 16);
+        *static_cast<CHPANumber*>(pValue) = GetHPA(m_v.raw);
         return 1;
     case CF_TYPE_TIME:
-    case CF_TYPE_TIMESPAN: {
-        Time12 v;
-        std::memcpy(&v, m_v.raw, sizeof v);
-        if (nType == CF_TYPE_TIME)
-            *static_cast<CMsTime*>(pValue) = CMsTime(v.seconds, v.milliseconds);
-        else
-            *static_cast<CMsTimeSpan*>(pValue) = CMsTimeSpan(v.seconds, v.milliseconds);
+        *static_cast<CMsTime*>(pValue) = CMsTime(GetInt64(m_v.raw), GetInt32(m_v.raw + 8));
         return 1;
-    }
+    case CF_TYPE_TIMESPAN:
+        *static_cast<CMsTimeSpan*>(pValue) = CMsTimeSpan(GetInt64(m_v.raw), GetInt32(m_v.raw + 8));
+        return 1;
     default:
         return 0;
     }
@@ -435,7 +333,7 @@ int CControlFileData::Write(CFileObject& file) const
             return 1;
         }
         case CF_TYPE_DOUBLE:
-            WriteFixed(file, m_nKey, CF_TYPE_HPA, m_v.raw, 16);
+            WriteFixed(file, m_nKey, CF_TYPE_HPA, m_v.raw, kHPASize);
             return 1;
         default: {
             const int32_t n = FixedPayloadSize(m_nType);
@@ -486,21 +384,8 @@ int ReadTypedValue(CFileObject& file, CControlFileData& record, int nType)
     case CF_TYPE_BYTE:
     case CF_TYPE_HPA:
     case CF_TYPE_TIME:
-    case CF_TYPE_TIMESPAN: {
-        const int32_t n = FixedPayloadSize(nType);
-        if (nType == CF_TYPE_TIME || nType == CF_TYPE_TIMESPAN) {
-            // On the file: int64 seconds, int32 milliseconds, packed.
-            unsigned char b[12];
-            if (!ReadExact(file, b, 12))
-                return 0;
-            Time12 v;
-            std::memcpy(&v.seconds, b, 8);
-            std::memcpy(&v.milliseconds, b + 8, 4);
-            std::memcpy(record.m_v.raw, &v, sizeof v);
-            return 1;
-        }
-        return ReadExact(file, record.m_v.raw, static_cast<size_t>(n)) ? 1 : 0;
-    }
+    case CF_TYPE_TIMESPAN:
+        return ReadExact(file, record.m_v.raw, static_cast<size_t>(FixedPayloadSize(nType))) ? 1 : 0;
     default:
         return 0; // unknown, and 9, which is never stored
     }
@@ -532,8 +417,7 @@ int CControlFile::Save(CFileObject& file)
 {
     if (m_nLiveBytes > std::numeric_limits<int32_t>::max())
         return 0;
-    const int32_t header[3] = {CF_BLOCK_MARKER, CF_BLOCK_VERSION, static_cast<int32_t>(m_nLiveBytes)};
-    file.Write(header, sizeof header);
+    WriteInt32s(file, {CF_BLOCK_MARKER, CF_BLOCK_VERSION, static_cast<int32_t>(m_nLiveBytes)});
     for (size_t i = 0; i < m_records.size(); ++i) {
         const CControlFileData& r = m_records[i];
         if (r.m_nType == 0)
@@ -541,15 +425,15 @@ int CControlFile::Save(CFileObject& file)
         if (!r.Write(file))
             return 0;
     }
-    const int32_t end = CF_END_MARKER;
-    file.Write(&end, 4);
+    WriteInt32s(file, {CF_END_MARKER});
     return 1;
 }
 
 int CControlFile::Load(CFileObject& file)
 {
     int32_t header[3];
-    if (!ReadExact(file, header, sizeof header) || header[0] != CF_BLOCK_MARKER || header[1] != CF_BLOCK_VERSION)
+    if (!ReadInt32(file, header[0]) || !ReadInt32(file, header[1]) || !ReadInt32(file, header[2]) ||
+        header[0] != CF_BLOCK_MARKER || header[1] != CF_BLOCK_VERSION)
         return 0;
     // The records and the end marker must fit in the file.
     if (header[2] < 0 || header[2] > file.BytesLeft() - 4)
@@ -644,7 +528,10 @@ int WriteTextValue(int nTag, CFileObject& file, const QString& value)
 
 int WriteIntValue(int nTag, CFileObject& file, int32_t value)
 {
-    WriteFixed(file, nTag, CF_TYPE_INT, &value, 4);
+    unsigned char b[4];
+    unsigned char* p = b;
+    PutInt32(p, value);
+    WriteFixed(file, nTag, CF_TYPE_INT, b, 4);
     return 1;
 }
 
@@ -656,23 +543,28 @@ int WriteByteValue(int nTag, CFileObject& file, uint8_t value)
 
 int WriteColorValue(int nTag, CFileObject& file, uint32_t value)
 {
-    WriteFixed(file, nTag, CF_TYPE_COLOR, &value, 4);
+    unsigned char b[4];
+    unsigned char* p = b;
+    PutUInt32(p, value);
+    WriteFixed(file, nTag, CF_TYPE_COLOR, b, 4);
     return 1;
 }
 
 int WriteHPAValue(int nTag, CFileObject& file, const CHPANumber& value)
 {
-    WriteFixed(file, nTag, CF_TYPE_HPA, value.w, 16);
+    unsigned char b[kHPASize];
+    unsigned char* p = b;
+    PutHPA(p, value);
+    WriteFixed(file, nTag, CF_TYPE_HPA, b, kHPASize);
     return 1;
 }
 
 namespace {
 void WriteTime12(CFileObject& file, int tag, int type, int64_t s, int32_t ms)
 {
-    unsigned char b[12];
-    std::memcpy(b, &s, 8);
-    std::memcpy(b + 8, &ms, 4);
-    WriteFixed(file, tag, type, b, 12);
+    unsigned char b[kTimeSize];
+    PutTime(b, s, ms);
+    WriteFixed(file, tag, type, b, kTimeSize);
 }
 } // namespace
 
@@ -730,30 +622,30 @@ int ReadByteValue(int nCheckType, CFileObject& file, uint8_t& out)
 
 int ReadColorValue(int nCheckType, CFileObject& file, uint32_t& out)
 {
-    uint32_t v;
-    if (!CheckType(file, nCheckType, CF_TYPE_COLOR) || !ReadExact(file, &v, 4))
+    unsigned char b[4];
+    if (!CheckType(file, nCheckType, CF_TYPE_COLOR) || !ReadExact(file, b, 4))
         return 0;
-    out = v;
+    out = GetUInt32(b);
     return 1;
 }
 
 int ReadHPAValue(int nCheckType, CFileObject& file, CHPANumber& out)
 {
-    CHPANumber v;
-    if (!CheckType(file, nCheckType, CF_TYPE_HPA) || !ReadExact(file, v.w, 16))
+    unsigned char b[kHPASize];
+    if (!CheckType(file, nCheckType, CF_TYPE_HPA) || !ReadExact(file, b, kHPASize))
         return 0;
-    out = v;
+    out = GetHPA(b);
     return 1;
 }
 
 namespace {
 bool ReadTime12(CFileObject& file, int64_t& s, int32_t& ms)
 {
-    unsigned char b[12];
-    if (!ReadExact(file, b, 12))
+    unsigned char b[kTimeSize];
+    if (!ReadExact(file, b, kTimeSize))
         return false;
-    std::memcpy(&s, b, 8);
-    std::memcpy(&ms, b + 8, 4);
+    s = GetInt64(b);
+    ms = GetInt32(b + 8);
     return true;
 }
 } // namespace
@@ -836,15 +728,15 @@ bool ReadSignedRecordBlock(CFileObject& file, const char* magic, CControlFile& r
 
 int WriteReservedBlock(CFileObject& file)
 {
-    const int32_t block[4] = {CF_RESERVED_MARKER, CF_BLOCK_VERSION, 4, CF_END_MARKER};
-    file.Write(block, sizeof block);
+    WriteInt32s(file, {CF_RESERVED_MARKER, CF_BLOCK_VERSION, 4, CF_END_MARKER});
     return 1;
 }
 
 int SkipReservedBlock(CFileObject& file)
 {
     int32_t header[3];
-    if (!ReadExact(file, header, sizeof header) || header[0] != CF_RESERVED_MARKER || header[1] != CF_BLOCK_VERSION)
+    if (!ReadInt32(file, header[0]) || !ReadInt32(file, header[1]) || !ReadInt32(file, header[2]) ||
+        header[0] != CF_RESERVED_MARKER || header[1] != CF_BLOCK_VERSION)
         return 0;
     const int32_t length = header[2];
     if (length <= 0 || !CountFits(file, length))

@@ -6,9 +6,9 @@
 // block is int32 100, int32 2, int32 total (record bytes), the records
 // {int32 key, int32 type, payload}, int32 1.
 //
-// Text is written as UTF-8 (count = bytes + 1, then the bytes and a NUL). On
-// reading, text that is valid UTF-8 is taken as such, anything else as
-// Windows-1252, so files written by the Windows program load.
+// Text is written as narrow text (count = bytes + 1, then the bytes and a
+// NUL); NarrowText.h gives its encoding. Integers and the number's words go
+// through ByteCodec.h.
 //
 // Readers return 1 for success and 0 for failure and never show a message.
 // Every count read from a file is checked against the bytes left before
@@ -16,6 +16,7 @@
 #include "foundation/HPANumber.h"
 #include "foundation/ModeFile.h"
 #include "foundation/MsTime.h"
+#include "foundation/NarrowText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -88,7 +89,7 @@ private:
     union Payload {
         Payload() {}
         ~Payload() {}
-        alignas(8) unsigned char raw[24] = {}; // integer, byte, colour, number, time, span
+        alignas(8) unsigned char raw[24] = {}; // integer, byte, colour, number, time, span: the file's bytes
         QString text;                          // text handed to SetValue (converted when written)
         QByteArray bytes;                      // text read from a file (narrow, no NUL), or blob
     } m_v;
@@ -205,5 +206,3 @@ int WriteReservedBlock(CFileObject& file);
 // for a newer one whose extra bytes were passed over), or 0 on failure.
 int SkipReservedBlock(CFileObject& file);
 
-// Text bytes from a file: UTF-8 when valid, else Windows-1252.
-QString DecodeNarrowText(const char* bytes, qsizetype n);

@@ -55,7 +55,8 @@ QString FormatHPANumber(const CHPANumber& value, int count)
         const int s = SigDigits();
         const int scientific = Notation() ? 1 : 0;
         text = HPAToText(HPAIsZero(value) ? s : s - 1, value, scientific);
-    } else if (hpa::IsNeg(value) && !HPAIsZero(value)) {
+    } else if (hpa::IsNeg(value)) {
+        // A negative zero keeps its sign, as in the settings mode.
         text = FixedText(hpa::Abs(value), count);
         text.insert(text.begin(), '-');
     } else {

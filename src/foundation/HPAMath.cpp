@@ -28,6 +28,24 @@ CHPANumber OddContinuedFraction(const CHPANumber& x, const CHPANumber& s, int la
 // |x| < 2^-56 is answered directly by the trigonometric functions.
 bool IsTiny(const CHPANumber& x) { return Unbiased(x) < -56; }
 
+// x * x overflows from this exponent on (2^8192, about 1.1e2466).
+bool SquareOverflows(const CHPANumber& x) { return Exp(x) >= 0x5fff && !HPAIsZero(x); }
+
+// The sine, cosine and tangent of an infinite angle have no value.
+bool NoAngle(const CHPANumber& x, CHPANumber* out)
+{
+    if (!HPAIsInfinite(x))
+        return false;
+    g_nHPAError = HPA_ERR_DOMAIN;
+    *out = kHPANaN;
+    return true;
+}
+
+// ln 2|x| for an |x| whose square overflows: there sqrt(x^2 + 1) and
+// sqrt(x^2 - 1) equal |x| to every bit kept. Taken as ln |x| + ln 2, since
+// 2|x| itself may overflow.
+CHPANumber LogTwiceAbs(const CHPANumber& x) { return Add(HPALog(Abs(x)), kHPALn2); }
+
 // The series sum 2 atanh(z) of the logarithms, with z = (m - 1) / (m + 1)
 // for the mantissa m of x in [0.5, 1) times sqrt(2). k gets x's exponent.
 CHPANumber LogSeries(const CHPANumber& x, int* k)
@@ -89,6 +107,10 @@ CHPANumber Logarithm(const CHPANumber& x, bool binary)
 
 CHPANumber HPAExp2(CHPANumber x)
 {
+    // Any zero, also one that carries an exponent word: its integer part
+    // would not fit.
+    if (HPAIsZero(x))
+        return kHPAOne;
     if (HPACompare(x, Negated(kHPAExp2Limit)) < 0)
         return kHPAZero;
     if (HPACompare(x, kHPAExp2Limit) > 0) {
@@ -203,6 +225,9 @@ CHPANumber HPATanKernel(CHPANumber r)
 
 CHPANumber HPATan(CHPANumber x)
 {
+    CHPANumber none;
+    if (NoAngle(x, &none))
+        return none;
     int negate = 0;
     CHPANumber r = HPAReduceAngle(x, 't', &negate);
     if (HPACompare(r, kHPAPi2) >= 0) {
@@ -222,6 +247,9 @@ CHPANumber HPATan(CHPANumber x)
 
 CHPANumber HPACos(CHPANumber x)
 {
+    CHPANumber none;
+    if (NoAngle(x, &none))
+        return none;
     int negate = 0;
     const CHPANumber r = HPAReduceAngle(x, 'c', &negate);
     if (IsTiny(r))
@@ -234,6 +262,9 @@ CHPANumber HPACos(CHPANumber x)
 
 CHPANumber HPASin(CHPANumber x)
 {
+    CHPANumber none;
+    if (NoAngle(x, &none))
+        return none;
     int negate = 0;
     CHPANumber r = HPAReduceAngle(x, 's', &negate);
     if (!IsTiny(r)) {
@@ -245,8 +276,12 @@ CHPANumber HPASin(CHPANumber x)
 
 CHPANumber HPAAtan(CHPANumber x)
 {
-    if (IsTiny(x))
+    // A zero is answered like a tiny argument, whatever exponent word it
+    // carries (a large one would send it through 1 / x).
+    if (IsTiny(x) || HPAIsZero(x))
         return x;
+    if (HPAIsInfinite(x))
+        return IsNeg(x) ? Negated(kHPAPi2) : kHPAPi2;
     const bool large = Unbiased(x) >= 0;
     const CHPANumber y = large ? Div(kHPAOne, x) : x;
     CHPANumber u = HPAFromDouble(std::atan(HPAToDouble(y)));
@@ -255,7 +290,9 @@ CHPANumber HPAAtan(CHPANumber x)
         u = Add(u, Div(Sub(y, HPATan(u)), c));
     if (!large)
         return u;
-    return IsNeg(u) ? Sub(Negated(kHPAPi2), u) : Sub(kHPAPi2, u);
+    // The sign comes from x: for |x| near the top of the range 1 / x
+    // underflows to a zero without one.
+    return IsNeg(x) ? Sub(Negated(kHPAPi2), u) : Sub(kHPAPi2, u);
 }
 
 CHPANumber HPAAsin(CHPANumber x)
@@ -264,7 +301,7 @@ CHPANumber HPAAsin(CHPANumber x)
         g_nHPAError = HPA_ERR_DOMAIN;
         return IsNeg(x) ? Negated(kHPAPi2) : kHPAPi2;
     }
-    if (IsTiny(x))
+    if (IsTiny(x) || HPAIsZero(x))
         return x;
     const CHPANumber s = HPASqrt(Sub(kHPAOne, Mul(x, x)));
     if (HPAIsZero(s))
@@ -291,6 +328,8 @@ CHPANumber HPAAcos(CHPANumber x)
 
 CHPANumber HPATanh(CHPANumber x)
 {
+    if (HPAIsZero(x))
+        return x;
     if (Unbiased(x) >= 6)
         return IsNeg(x) ? Negated(kHPAOne) : kHPAOne;
     if (IsTiny(x))
@@ -306,27 +345,32 @@ CHPANumber HPATanh(CHPANumber x)
 
 CHPANumber HPASinh(CHPANumber x)
 {
-    if (IsTiny(x))
+    if (IsTiny(x) || HPAIsZero(x))
         return x;
     if (HPACompare(Abs(x), kHPAOne) < 0) {
         const CHPANumber t = HPATanh(HPAScale(x, -1));
         return Div(HPAScale(t, 1), Sub(kHPAOne, Mul(t, t)));
     }
     const CHPANumber y = HPAExp(x);
-    if (HPAIsInfinite(y) || HPAIsZero(y)) {
-        // e^x overflowed (or, for negative x, e^-x did): so does the result.
+    // e^x of a negative x underflows before sinh x overflows: sinh is odd.
+    if (HPAIsZero(y))
+        return Negated(HPASinh(Abs(x)));
+    if (HPAIsInfinite(y)) {
         g_nHPAError = HPA_ERR_OVERFLOW;
-        return IsNeg(x) ? kHPANegInf : kHPAPosInf;
+        return kHPAPosInf;
     }
     return HPAScale(Sub(y, Div(kHPAOne, y)), -1);
 }
 
 CHPANumber HPACosh(CHPANumber x)
 {
-    if (IsTiny(x))
+    if (IsTiny(x) || HPAIsZero(x))
         return kHPAOne;
     const CHPANumber y = HPAExp(x);
-    if (HPAIsInfinite(y) || HPAIsZero(y)) {
+    // e^x of a negative x underflows before cosh x overflows: cosh is even.
+    if (HPAIsZero(y))
+        return HPACosh(Abs(x));
+    if (HPAIsInfinite(y)) {
         g_nHPAError = HPA_ERR_OVERFLOW;
         return kHPAPosInf;
     }
@@ -344,6 +388,8 @@ CHPANumber HPAAtanh(CHPANumber x)
 
 CHPANumber HPAAsinh(CHPANumber x)
 {
+    if (SquareOverflows(x))
+        return IsNeg(x) ? Negated(LogTwiceAbs(x)) : LogTwiceAbs(x);
     const CHPANumber s = HPASqrt(Add(kHPAOne, Mul(x, x)));
     if (IsNeg(x))
         return Negated(HPALog(Sub(s, x)));
@@ -356,5 +402,7 @@ CHPANumber HPAAcosh(CHPANumber x)
         g_nHPAError = HPA_ERR_DOMAIN;
         return kHPAZero;
     }
+    if (SquareOverflows(x))
+        return LogTwiceAbs(x);
     return HPALog(Add(x, HPASqrt(Sub(Mul(x, x), kHPAOne))));
 }

@@ -20,7 +20,11 @@ CHPANumber HPASqrt(CHPANumber x);
 // stored pi (112 bits), so the reduced angle carries an absolute error of
 // about |x| * 2^-113: near 1e5 only some 28 digits of the result remain,
 // near 1e15 some 18, and from about 1e33 (2^112) on the quotient by pi no
-// longer has a units bit and the results mean nothing.
+// longer has a units bit and the results mean nothing. An infinite angle
+// gives the NaN pattern with error 2.
+//
+// A zero is taken as zero whatever exponent word it carries (a product with
+// zero keeps one).
 CHPANumber HPASin(CHPANumber x);
 CHPANumber HPACos(CHPANumber x);
 CHPANumber HPATan(CHPANumber x); // odd multiple of pi/2: +-infinity, error 2
@@ -30,6 +34,7 @@ CHPANumber HPAAcos(CHPANumber x); // |x| > 1: 0 or pi, error 2
 CHPANumber HPASinh(CHPANumber x);
 CHPANumber HPACosh(CHPANumber x);
 CHPANumber HPATanh(CHPANumber x);
+// From 2^8192 on, where x * x would overflow, these take ln 2|x|.
 CHPANumber HPAAsinh(CHPANumber x);
 CHPANumber HPAAcosh(CHPANumber x); // x < 1: zero, error 2
 CHPANumber HPAAtanh(CHPANumber x); // |x| >= 1: +-infinity, error 2

@@ -523,6 +523,8 @@ void CBaseWnd::SetIconColor(COLORREF colour)
     if (CListMan* man = GetListMan())
         if (IHistoryPane* history = man->GetHistoryPane())
             history->RefreshWindowEntries(this);
+    // The skin is tinted with the icon colour: the background follows it.
+    RebuildBackBuffer(0);
     Invalidate(FALSE);
     RepaintPopup();
 }

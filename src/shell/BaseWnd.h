@@ -9,6 +9,7 @@
 // The sheet view and the window collection hold every window as a CBaseWnd
 // and drive it through the virtual operations below.
 #include "controls/BarBaseWnd.h"
+#include "controls/ControlHost.h"
 #include "controls/KestrumListModel.h"
 #include "controls/ListedWnd.h"
 #include "foundation/TabOrderList.h"
@@ -73,7 +74,7 @@ inline constexpr int kImageExpand = 5;
 inline constexpr int kImageContract = 6;
 inline constexpr int kImageClose = 7;
 
-class CBaseWnd : public CWnd, public IListedWnd, public IHelpTarget {
+class CBaseWnd : public CWnd, public IListedWnd, public IHelpTarget, public IToolWindow {
     Q_OBJECT
 
 public:
@@ -145,6 +146,10 @@ public:
     CKestrumListEntry& ListRow() { return m_bSecondRow ? m_listRows[1] : m_listRows[0]; }
     // The tool tip of a child button as the window shows it.
     QString ButtonToolTip(const CWnd* button) const;
+
+    // --- IToolWindow (what the window's controls ask) ----------------------------------
+    void ActivateTool(int how) override { Activate(how); }
+    void MakeToolCurrent() override { MakeCurrent(); }
 
     // --- IListedWnd ---------------------------------------------------------------
     CWnd* ListedWindow() override { return this; }

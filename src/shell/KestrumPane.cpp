@@ -121,6 +121,12 @@ int CKestrumPane::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
+BOOL CKestrumPane::CreateInFrame(CMDIFrameWnd* frame, int width)
+{
+    return Create(QString(), frame, CSize(width, 400), kPaneId, Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea,
+                  Qt::LeftDockWidgetArea, true);
+}
+
 CBarBaseWnd* CKestrumPane::FindBar(int barId) const
 {
     for (const auto& bar : m_bars)
@@ -186,6 +192,14 @@ void CKestrumSplitPane::OnSize(UINT type, int cx, int cy)
         m_pTabs->SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+int CKestrumSplitPane::CreateInFrame(CMDIFrameWnd* frame, CListMan& listMan)
+{
+    if (!Create(QString(), frame, CSize(800, 200), kPaneId, Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea,
+                Qt::BottomDockWidgetArea, true))
+        return 0;
+    return listMan.Create(this, this);
+}
+
 CWnd* CKestrumSplitPane::GetTabParent()
 {
     return m_pTabs.get();
@@ -222,7 +236,21 @@ void CKestrumSplitPane::UpdateTabTitle(CWnd* wnd)
 
 CKestrumTabCtrl::CKestrumTabCtrl() = default;
 
-CKestrumTabCtrl::~CKestrumTabCtrl() = default;
+CKestrumTabCtrl::~CKestrumTabCtrl()
+{
+    ReleaseTabs();
+}
+
+void CKestrumTabCtrl::ReleaseTabs()
+{
+    // The tab windows belong to their owners, not to the tab widget.
+    for (const QPointer<CWnd>& wnd : m_tabs)
+        if (wnd) {
+            wnd->hide();
+            wnd->setParent(nullptr);
+        }
+    m_tabs.clear();
+}
 
 int CKestrumTabCtrl::OnCreate(LPCREATESTRUCT cs)
 {
@@ -254,6 +282,7 @@ void CKestrumTabCtrl::OnDestroy()
 {
     if (!m_bSaved)
         SaveTabOrder();
+    ReleaseTabs();
     CWnd::OnDestroy();
 }
 

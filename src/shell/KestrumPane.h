@@ -65,6 +65,10 @@ public:
     CKestrumPane();
     ~CKestrumPane() override;
 
+    // Creates the pane in the main frame: docked at the left edge, dockable
+    // left or right, with its caption.
+    BOOL CreateInFrame(CMDIFrameWnd* frame, int width = 250);
+
     CBarBaseWnd* FindBar(int barId) const;
     // Shows the bar over the whole pane and hides the others; null for an
     // id that is not one of the nine.
@@ -89,6 +93,13 @@ public:
 
     CKestrumSplitPane();
     ~CKestrumSplitPane() override;
+
+    // Creates the pane (id 1, 800 x 200) docked at the bottom of the main
+    // frame, dockable at the top and bottom edges, and has the lists-pane
+    // manager fill its tabs. 1, or 0 when the pane or a container could not
+    // be created.
+    int CreateInFrame(CMDIFrameWnd* frame, CListMan& listMan);
+    static constexpr UINT kPaneId = 1;
 
     CKestrumTabCtrl* GetTabCtrl() const { return m_pTabs.get(); }
     // The window's text becomes its tab's label; for the active tab also the
@@ -139,6 +150,8 @@ protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
+
+    void ReleaseTabs();
 
     QTabWidget* m_pTabWidget = nullptr;
     std::vector<QPointer<CWnd>> m_tabs;

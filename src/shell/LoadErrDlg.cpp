@@ -1,7 +1,8 @@
 #include "shell/LoadErrDlg.h"
 
-#include <QApplication>
-#include <QStyle>
+#include "shell/DialogArt.h"
+
+#include <QPixmap>
 
 namespace {
 
@@ -70,8 +71,9 @@ BOOL CLoadErrDlg::OnInitDialog()
     const LoadErrTexts texts = GetTexts();
     m_strLink = texts.link;
 
+    setWindowIcon(DialogWindowIcon());
     if (auto* picture = GetDlgItemAs<CStatic>(IDC_LOADERR_PICTURE))
-        picture->SetBitmap(QApplication::style()->standardPixmap(QStyle::SP_MessageBoxWarning));
+        picture->SetBitmap(QPixmap::fromImage(DialogPictureImage()));
     SetDlgItemText(IDC_LOADERR_MESSAGE, texts.message);
     SetDlgItemText(IDC_LOADERR_HEADING, texts.heading);
     SetWindowText(texts.caption);

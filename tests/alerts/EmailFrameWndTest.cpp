@@ -1,6 +1,7 @@
 // The engine's frame services on a real window: posts from a send thread
 // arrive as messages with their text, queue timers fire by id.
 #include "alerts/EmailFrameWnd.h"
+#include "TestSupport.h"
 #include "platform/system/Wnd.h"
 
 #include <QTest>
@@ -46,7 +47,7 @@ TEST(EmailFrameWnd, PostsFromAnyThreadAndTimersById)
     });
     sender.join();
     EXPECT_NE(services.SetTimer(1101, 5), 0u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.fired == 1101 && !frame.shown.isEmpty(); }, 5000));
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return frame.fired == 1101 && !frame.shown.isEmpty(); }));
     EXPECT_EQ(frame.queueChanged, 1);
     EXPECT_EQ(frame.shown, "could not be sent");
     EXPECT_EQ(frame.style, 48);

@@ -18,21 +18,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
-} // namespace
+using TestSupport::WaitFor;
 
 class EmailManTest : public ::testing::Test {
 protected:
@@ -94,7 +80,7 @@ TEST_F(EmailManTest, QueuedJobIsSentWithEnvelopeAndBody)
     job->m_body = "Rinse the gel";
     CMsTime latest;
     q->AddEmail(job, CMsTime::Now(), &view, 42, latest);
-    ASSERT_TRUE(WaitUntil([&] { return man.GetPendingCount() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return man.GetPendingCount() == 0; }));
 
     const QList<QJsonObject> mails = server->Entries(account.m_port);
     ASSERT_EQ(mails.size(), 2); // authentication, message
@@ -124,7 +110,7 @@ TEST_F(EmailManTest, FailuresAreReportedWithTheirTexts)
     auto* refused = ReadyJob();
     refused->m_port = LoopbackSmtp::FreePort();
     man.StartSend(refused, true);
-    ASSERT_TRUE(WaitUntil([&] { return man.GetPendingCount() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return man.GetPendingCount() == 0; }));
 
     const QStringList m = frame.Messages();
     ASSERT_EQ(m.size(), 3);
@@ -212,13 +198,15 @@ TEST_F(EmailManTest, AbortWakesASendWaitingOnTheServer)
     auto* job = ReadyJob();
     job->m_port = silent.serverPort();
     man.StartSend(job, true);
-    QTest::qWait(200);
+    // The worker has connected and now waits for a greeting that never comes.
+    ASSERT_TRUE(WaitFor([&] { return silent.hasPendingConnections(); }));
     ASSERT_EQ(man.RunningThreadCount(), 1);
     QElapsedTimer t;
     t.start();
     man.SetClosing();
     man.AbortAll();
-    EXPECT_LT(t.elapsed(), 3000);
+    // Woken at once, not after the minutes a greeting may take.
+    EXPECT_LT(t.elapsed(), TestSupport::kWaitMs);
     EXPECT_EQ(man.RunningThreadCount(), 0);
     EXPECT_TRUE(frame.Messages().isEmpty());
 }

@@ -8,6 +8,8 @@
 #include "platform/system/Wnd.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,4 +122,32 @@ TEST_F(EmailSettingsTest, SetHostInfoBroadcastsOnceBeforeWriting)
     s->SetHostInfo(changed);
     EXPECT_EQ(w.calls, 1);
     w.DestroyWindow();
+}
+
+// A store whose file cannot be written: the first save already says so, and
+// nothing claims to have been saved.
+TEST_F(EmailSettingsTest, UnwritableStoreIsReportedOnTheFirstSave)
+{
+    const QString home = QFileInfo(Profile::FilePath()).absolutePath();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile blocker(dir.path() + "/not-a-folder");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Profile::SetDirectoryForTesting(blocker.fileName() + "/Halvoren Rovidizozo");
+
+    auto s = Fresh();
+    s->m_info.m_server = "smtp.example.org";
+    s->Save();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Could not open the registry to save your settings!  You will have to reenter"));
+    // A value written anyway does not reach the disk, and the flush says so.
+    Profile::WriteInt(kSection, "Port", 25);
+    EXPECT_FALSE(Profile::Flush());
+
+    Profile::SetDirectoryForTesting(home);
+    shown.clear();
+    s->Save();
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(Profile::GetString(kSection, "SMTPServer"), "smtp.example.org");
 }

@@ -1,8 +1,8 @@
 #include "LoopbackSmtp.h"
 
+#include "TestSupport.h"
+
 #include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QFile>
 #include <QJsonDocument>
 #include <QTcpServer>
@@ -104,13 +104,11 @@ QList<QJsonObject> LoopbackSmtp::Entries(quint16 port) const
 
 QList<QJsonObject> LoopbackSmtp::WaitForEntries(quint16 port, int n) const
 {
-    QElapsedTimer t;
-    t.start();
-    QList<QJsonObject> list = Entries(port);
-    while (list.size() < n && t.elapsed() < 5000) {
-        QThread::msleep(10);
+    QList<QJsonObject> list;
+    TestSupport::WaitFor([&] {
         list = Entries(port);
-    }
+        return list.size() >= n;
+    });
     return list;
 }
 

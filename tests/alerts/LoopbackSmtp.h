@@ -27,7 +27,7 @@ public:
 
     // Log entries written by the servers, optionally only those of one port.
     QList<QJsonObject> Entries(quint16 port = 0) const;
-    // Entries of a port once there are at least n of them (waits up to 5 s).
+    // Entries of a port once there are at least n of them (or when the wait gives up).
     QList<QJsonObject> WaitForEntries(quint16 port, int n) const;
     // Decoded message data of the log entries of a port, oldest first.
     QList<QByteArray> Messages(quint16 port) const;

@@ -1,6 +1,6 @@
 // MD5, HMAC-MD5, base64 and the SASL answers against the RFC examples.
 #include "alerts/Md5.h"
-#include "alerts/Smtp.h"
+#include "alerts/SmtpAuth.h"
 
 #include <gtest/gtest.h>
 

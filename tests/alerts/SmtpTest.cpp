@@ -1,13 +1,16 @@
 // The SMTP client against real loopback servers: plain, STARTTLS and TLS
 // from the start, the four authentication methods, certificate checks, the
-// message text and the reply reading.
+// message text as a strict server and Python's e-mail parser take it, the
+// reply reading and the time limits.
 #include "LoopbackSmtp.h"
 #include "TestSupport.h"
 
 #include "alerts/Smtp.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,7 +18,8 @@
 namespace {
 
 const QStringList kModes{"plain", "plainonly", "cram", "digest", "digestnr", "noauth",
-                         "starttls", "tls", "scripted", "reject530", "dropatrcpt"};
+                         "starttls", "tls", "scripted", "reject530", "dropatrcpt",
+                         "strict", "trickle", "silentdot", "slow"};
 
 int CodeOf(const std::function<void()>& f)
 {
@@ -119,8 +123,9 @@ TEST_F(SmtpTest, RejectedCredentialsGiveTheirCodes)
 {
     EXPECT_EQ(CodeOf([&] { Client("plain", 0, "127.0.0.1", "wrong")->DeliverMessage(); }), 406);
     EXPECT_EQ(CodeOf([&] { Client("cram", 0, "127.0.0.1", "wrong")->DeliverMessage(); }), 406);
-    EXPECT_EQ(CodeOf([&] { Client("digest", 0, "127.0.0.1", "wrong")->DeliverMessage(); }), 306);
-    EXPECT_EQ(CodeOf([&] { Client("plainonly", 0, "127.0.0.1", "wrong")->DeliverMessage(); }), 302);
+    // A 535 to the credentials means a wrong password with every method.
+    EXPECT_EQ(CodeOf([&] { Client("digest", 0, "127.0.0.1", "wrong")->DeliverMessage(); }), 406);
+    EXPECT_EQ(CodeOf([&] { Client("plainonly", 0, "127.0.0.1", "wrong")->DeliverMessage(); }), 406);
     EXPECT_EQ(CodeOf([&] { Client("plain", 0, "127.0.0.1", "")->DeliverMessage(); }), 205);
     EXPECT_TRUE(server->Messages(server->Port("plain")).isEmpty());
 }
@@ -190,7 +195,14 @@ TEST_F(SmtpTest, ExactMessageTextAndEnvelope)
                                 ".hidden\r\n"
                                 "line two\r\n"
                                 "\r\n";
-    EXPECT_EQ(server->Messages(server->Port("noauth")).value(0).toStdString(), expected.toStdString());
+    QByteArray message = server->Messages(server->Port("noauth")).value(0);
+    // The Message-ID is random: its line is checked and taken out.
+    const QRegularExpression id("\r\nMessage-ID: <[0-9a-f]{32}@example\\.com>\r\n");
+    const QRegularExpressionMatch m = id.match(QString::fromLatin1(message));
+    ASSERT_TRUE(m.hasMatch()) << message.toStdString();
+    EXPECT_TRUE(message.indexOf("\r\nSubject:  \r\nMessage-ID: ") > 0);
+    message.remove(m.capturedStart() + 2, m.capturedLength() - 2);
+    EXPECT_EQ(message.toStdString(), expected.toStdString());
 }
 
 TEST_F(SmtpTest, NonAsciiGoesAsUtf8QuotedPrintable)
@@ -226,7 +238,7 @@ TEST_F(SmtpTest, HeaderInjectionIsRefused)
     client.reset();
     const QByteArray m = server->Messages(server->Port("noauth")).value(0);
     EXPECT_TRUE(m.contains("\r\nSubject: HiBcc: evil@example.com\r\n"));
-    EXPECT_TRUE(m.contains("\r\nFrom: LabX-Evil: 1 <alice@example.com>\r\n"));
+    EXPECT_TRUE(m.contains("\r\nFrom: \"LabX-Evil: 1\" <alice@example.com>\r\n"));
 
     auto sender = Client("noauth", 0);
     sender->SetSenderAddress("alice@example.com>\r\nRCPT TO:<evil@x.y");
@@ -301,4 +313,168 @@ TEST_F(SmtpTest, TraceRedactsAuthentication)
                                "YWxpY2VAZXhhbXBsZS5jb20", /* base64 of the login */
                                "AGFsaWNlQGV4YW1wbGUuY29tAHMzY3JldA==" /* PLAIN */})
         EXPECT_FALSE(all.contains(secret)) << secret;
+}
+
+namespace {
+
+// What Python's e-mail parser read from each message a port took.
+QList<QJsonObject> Parsed(LoopbackSmtp* server, quint16 port)
+{
+    QList<QJsonObject> list;
+    for (const QJsonObject& o : server->Entries(port))
+        if (o.contains("parsed"))
+            list << o.value("parsed").toObject();
+    return list;
+}
+
+int LongestLine(const QByteArray& message)
+{
+    int longest = 0;
+    for (const QByteArray& line : message.split('\n'))
+        longest = std::max(longest, int(line.size()) - 1);
+    return longest;
+}
+
+QByteArray HeaderOf(const QByteArray& message) { return message.left(message.indexOf("\r\n\r\n") + 2); }
+
+} // namespace
+
+TEST_F(SmtpTest, LongBodyLinesGoQuotedPrintableAndArriveIntact)
+{
+    // 998 octets is the longest line that may go as it stands.
+    for (const auto& [length, qp] : {std::pair{998, false}, std::pair{999, true}}) {
+        CSmtp c;
+        c.SetSenderAddress("alice@example.com");
+        c.AddPrimaryRecipient("alice@example.com");
+        c.AddBodyLine(std::string(size_t(length), 'x'));
+        const std::string text = c.BuildMessageText();
+        EXPECT_EQ(text.find("Content-Transfer-Encoding: quoted-printable\r\n") != std::string::npos, qp) << length;
+        EXPECT_NE(text.find("charset=\"US-ASCII\""), std::string::npos);
+    }
+
+    std::string line;
+    while (line.size() < 1500)
+        line += "pH=7.4 buffer, tube " + std::to_string(line.size()) + "; ";
+    line.resize(1500);
+    auto c = Client("strict", 0);
+    c->SetCaFile(server->CaFile().toStdString());
+    c->AddBodyLine(line);
+    c->AddBodyLine(".last");
+    ASSERT_EQ(CodeOf([&] { c->DeliverMessage(); }), 0);
+    c.reset();
+    const QByteArray m = server->Messages(server->Port("strict")).value(0);
+    EXPECT_LE(LongestLine(m), 76);
+    const QList<QJsonObject> p = Parsed(server, server->Port("strict"));
+    ASSERT_EQ(p.size(), 1);
+    const QString got = p[0].value("body").toString().replace("\r\n", "\n").trimmed();
+    EXPECT_EQ(got.toStdString(), "Count down finished:\n\nRinse the gel\n" + line + "\n.last");
+}
+
+TEST_F(SmtpTest, LongSubjectsAreFoldedAndArriveIntact)
+{
+    std::string words;
+    while (words.size() < 1200)
+        words += "Rinse the gel in buffer " + std::to_string(words.size()) + " ";
+    words.resize(1200);
+    std::string umlauts;
+    while (umlauts.size() < 1200)
+        umlauts += "Brutschrank 37 °C geöffnet ";
+    const std::string subjects[] = {words, std::string(1200, 'k'), umlauts, "Kestrum Notification"};
+    for (const std::string& subject : subjects) {
+        SCOPED_TRACE(subject.substr(0, 30));
+        server->ClearLog();
+        auto c = Client("strict", 0);
+        c->SetSubject(subject);
+        ASSERT_EQ(CodeOf([&] { c->DeliverMessage(); }), 0);
+        c.reset();
+        const QByteArray header = HeaderOf(server->Messages(server->Port("strict")).value(0));
+        // Every one of these has fold points (spaces, or encoded words).
+        EXPECT_LE(LongestLine(header), 76) << header.toStdString();
+        const QList<QJsonObject> p = Parsed(server, server->Port("strict"));
+        ASSERT_EQ(p.size(), 1);
+        EXPECT_EQ(p[0].value("subject").toString().toStdString(), subject);
+        EXPECT_TRUE(p[0].value("defects").toArray().isEmpty());
+    }
+    // A short ASCII subject stays on the line as it stands.
+    auto c = Client("strict", 0);
+    EXPECT_NE(c->BuildMessageText().find("\r\nSubject: Kestrum Notification\r\n"), std::string::npos);
+}
+
+TEST_F(SmtpTest, DisplayNamesWithSpecialsStayOneName)
+{
+    const struct {
+        std::string name;
+        std::string written; // empty: encoded words
+    } cases[] = {
+        {"Lab, Room 4", "\"Lab, Room 4\""},
+        {"Bench: 3; Dr. Sm\"ith\\", "\"Bench: 3; Dr. Sm\\\"ith\\\\\""},
+        {"Labor Müller, Raum 4", ""},
+        {"Gel Lab", "Gel Lab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->ClearLog();
+        auto client = Client("strict", 0);
+        client->SetSenderName(c.name);
+        ASSERT_EQ(CodeOf([&] { client->DeliverMessage(); }), 0);
+        client.reset();
+        const QByteArray m = server->Messages(server->Port("strict")).value(0);
+        if (!c.written.empty())
+            EXPECT_TRUE(m.contains(QByteArray::fromStdString("\r\nFrom: " + c.written + " <alice@example.com>\r\n")))
+                << m.toStdString();
+        else
+            EXPECT_TRUE(m.contains("\r\nFrom: =?UTF-8?B?")) << m.toStdString();
+        const QList<QJsonObject> p = Parsed(server, server->Port("strict"));
+        ASSERT_EQ(p.size(), 1);
+        const QJsonArray from = p[0].value("from").toArray();
+        ASSERT_EQ(from.size(), 1);
+        EXPECT_EQ(from[0].toObject().value("name").toString().toStdString(), c.name);
+        EXPECT_EQ(from[0].toObject().value("addr").toString(), "alice@example.com");
+    }
+}
+
+TEST_F(SmtpTest, EveryMessageHasItsOwnMessageId)
+{
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(CodeOf([&] { Client("strict", 0)->DeliverMessage(); }), 0);
+    const QList<QJsonObject> p = Parsed(server, server->Port("strict"));
+    ASSERT_EQ(p.size(), 2);
+    const QString a = p[0].value("message_id").toString(), b = p[1].value("message_id").toString();
+    EXPECT_TRUE(QRegularExpression("^<[0-9a-f]{32}@example\\.com>$").match(a).hasMatch()) << a.toStdString();
+    EXPECT_NE(a, b);
+}
+
+TEST_F(SmtpTest, TimeLimitsHoldForTheWholeReplyAndMessage)
+{
+    struct Case {
+        QString mode;
+        std::function<void(SmtpTimeLimits&)> shorten;
+        int atLeastMs; // the limit that ends it
+    };
+    const Case cases[] = {
+        // One byte of greeting every 0.2 s: the reply's one deadline ends it.
+        {"trickle", [](SmtpTimeLimits& l) { l.Row(SMTP_GREETING).receiveTimeout = 1; }, 1000},
+        // No reply to the final dot and none to QUIT: the goodbye is short.
+        {"silentdot",
+         [](SmtpTimeLimits& l) {
+             l.Row(SMTP_DATA_END).receiveTimeout = 1;
+             l.goodbyeAfterFailureSeconds = 2;
+         },
+         1000},
+        // Every reply within its own limit, but the message as a whole is not.
+        {"slow", [](SmtpTimeLimits& l) { l.messageSeconds = 2; }, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode.toStdString());
+        auto client = Client(c.mode, 0);
+        SmtpTimeLimits limits;
+        c.shorten(limits);
+        client->SetTimeLimits(limits);
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(CodeOf([&] { client->DeliverMessage(); }), 402);
+        client.reset();
+        EXPECT_GE(t.elapsed(), c.atLeastMs);
+        EXPECT_LT(t.elapsed(), 20000);
+    }
 }

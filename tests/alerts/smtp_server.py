@@ -16,14 +16,22 @@ Modes:
             bare "250" and "251" replies
   reject530 answers EHLO with 530 and records whether QUIT follows
   dropatrcpt refuses RCPT with 550 and hangs up at once
+  strict    no TLS; AUTH LOGIN/PLAIN; refuses a message with a line over
+            998 octets ("500 Line too long") as strict relays do
+  trickle   sends its greeting one byte every 0.2 s
+  silentdot takes the message but never answers the final dot, nor QUIT
+  slow      answers every command correctly, each after 0.7 s
 
-Every accepted message and every authentication attempt is appended to the
-log file as one JSON object per line. "READY" is printed once all servers
+Every accepted message (with what Python's e-mail parser reads from it) and
+every authentication attempt is appended to the log file as one JSON object
+per line. "READY" is printed once all servers
 listen.
 """
 import argparse
 import asyncio
 import base64
+import email
+import email.policy
 import hashlib
 import hmac
 import json
@@ -35,10 +43,25 @@ import sys
 import threading
 
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult, LoginPassword, MISSING, auth_mechanism
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword, MISSING, auth_mechanism
 
 USERS = {"alice@example.com": "s3cret", "bob@example.com": "pa55word"}
 LOCK = threading.Lock()
+
+
+def parsed(data):
+    """The message as Python's e-mail parser reads it."""
+    msg = email.message_from_bytes(data, policy=email.policy.default)
+    frm = msg["From"]
+    return {
+        "from": [{"name": a.display_name, "addr": a.addr_spec} for a in frm.addresses] if frm else [],
+        "subject": str(msg["Subject"]),
+        "message_id": msg["Message-ID"],
+        "body": msg.get_content(),
+        "defects": [type(d).__name__ for d in msg.defects]
+                   + [type(d).__name__ for h in ("From", "Subject", "Message-ID") if msg[h] is not None
+                      for d in msg[h].defects],
+    }
 
 
 def record(log, entry):
@@ -63,6 +86,7 @@ class Handler:
             "tls": (session.ssl is not None
                     or server.transport.get_extra_info("ssl_object") is not None),
             "data": base64.b64encode(envelope.original_content).decode(),
+            "parsed": parsed(envelope.original_content),
         })
         return "250 OK"
 
@@ -120,6 +144,16 @@ class Handler:
         return AuthResult(success=True, auth_data=LoginPassword(login.encode(), b""))
 
 
+class StrictSMTP(SMTP):
+    # 998 octets and CR LF (RFC 5321 4.5.3.1.6); aiosmtpd allows one more.
+    line_length_limit = 1000
+
+
+class StrictController(Controller):
+    def factory(self):
+        return StrictSMTP(self.handler, **self.SMTP_kwargs)
+
+
 class Scripted:
     """A hand-written SMTP peer for the reply-reading cases."""
 
@@ -134,8 +168,15 @@ class Scripted:
                 writer.write(p.encode())
                 await writer.drain()
         seen = []
+        delay = 0.7 if self.mode == "slow" else 0
         try:
-            await say("22", "0 scripted ready\r\n")
+            if self.mode == "trickle":
+                for c in "220 " + "trickling greeting " * 20 + "\r\n":
+                    await say(c)
+                    await asyncio.sleep(0.2)
+            else:
+                await asyncio.sleep(delay)
+                await say("22", "0 scripted ready\r\n")
             while True:
                 line = await reader.readline()
                 if not line:
@@ -143,6 +184,9 @@ class Scripted:
                 cmd = line.decode(errors="replace").strip()
                 seen.append(cmd.split(" ")[0].upper())
                 verb = seen[-1]
+                await asyncio.sleep(delay)
+                if self.mode == "silentdot" and "DATA" in seen[:-1]:
+                    continue
                 if self.mode == "reject530" and verb == "EHLO":
                     await say("530 5.7.0 Must issue a STARTTLS command first\r\n")
                 elif verb == "EHLO":
@@ -163,12 +207,15 @@ class Scripted:
                             break
                         data += chunk
                     record(self.log, {"port": self.port, "data": base64.b64encode(data).decode()})
-                    await say("250-queued\r\n", "250 as 1\r\n")
+                    if self.mode != "silentdot":
+                        await say("250-queued\r\n", "250 as 1\r\n")
                 elif verb == "QUIT":
                     await say("221 bye\r\n")
                     break
                 else:
                     await say("502 not here\r\n")
+        except (ConnectionError, OSError):
+            pass
         finally:
             record(self.log, {"port": self.port, "commands": seen})
             writer.close()
@@ -192,7 +239,7 @@ def main():
     for spec in a.servers:
         mode, port = spec.split(":")
         port = int(port)
-        if mode in ("scripted", "reject530", "dropatrcpt"):
+        if mode in ("scripted", "reject530", "dropatrcpt", "trickle", "silentdot", "slow"):
             scripted.append(Scripted(a.log, port, mode))
             continue
         handler = Handler(a.log, port, realm="" if mode == "digestnr" else "kestrum.test")
@@ -212,7 +259,7 @@ def main():
             kw.update(tls_context=tls, require_starttls=True, auth_require_tls=True)
         elif mode == "tls":
             ctl_kw["ssl_context"] = tls
-        c = Controller(handler, hostname="127.0.0.1", port=port, server_hostname="kestrum.test",
+        c = (StrictController if mode == "strict" else Controller)(handler, hostname="127.0.0.1", port=port, server_hostname="kestrum.test",
                        ready_timeout=10, **ctl_kw, **kw)
         c.start()
         controllers.append(c)

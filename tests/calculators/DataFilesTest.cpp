@@ -113,8 +113,8 @@ TEST(DataFiles, ElementDatabaseContents)
     ASSERT_EQ(db.LoadFrom(file), CElementDatabase::LOAD_DONE);
     const CElementDatabaseInfo& info = db.Info();
     EXPECT_EQ(info.lastElementIndex, 0);
-    EXPECT_EQ(info.hasStartGroups, 1);
-    EXPECT_EQ(info.hasEndGroups, 1);
+    EXPECT_EQ(info.hasStartGroups, ELEM_FLAG_START_GROUP);
+    EXPECT_EQ(info.hasEndGroups, ELEM_FLAG_END_GROUP); // the flag itself, not a count
     EXPECT_EQ(info.longestSymbolLength, 4);
     EXPECT_EQ(db.EntryCount(), 4); // listed, though never matched
     EXPECT_EQ(db.Entries()[1].composition, (std::vector<CElementPair>{{8, 1}, {1, 1}}));

@@ -1,5 +1,6 @@
 // Shared main of every test binary: a QApplication on the offscreen platform,
-// the registry profile in a temporary folder, then GoogleTest.
+// the registry profile in a temporary folder, then GoogleTest (or the second
+// process a test asked for).
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -14,5 +15,8 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     TestSupport::IsolateProfile();
+    int childExit = 0;
+    if (TestSupport::ChildEntry::RunSelected(&childExit))
+        return childExit;
     return RUN_ALL_TESTS();
 }

@@ -3,11 +3,23 @@
 #include "platform/system/KnownFolders.h"
 #include "platform/system/Profile.h"
 
+#include <QCoreApplication>
+#include <QTest>
+
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 std::unique_ptr<QTemporaryDir> g_scratch;
+
+std::map<std::string, std::function<int()>>& ChildEntries()
+{
+    static std::map<std::string, std::function<int()>> entries;
+    return entries;
 }
+} // namespace
 
 namespace TestSupport {
 
@@ -16,6 +28,42 @@ QString ScratchDir()
     if (!g_scratch)
         g_scratch = std::make_unique<QTemporaryDir>();
     return g_scratch->path();
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    return QTest::qWaitFor(done, timeoutMs);
+}
+
+void DeliverPosted()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void RunEventsFor(int ms)
+{
+    QTest::qWait(ms);
+}
+
+ChildEntry::ChildEntry(const char* name, std::function<int()> entry)
+{
+    ChildEntries()[name] = std::move(entry);
+}
+
+bool ChildEntry::RunSelected(int* exitCode)
+{
+    const QByteArray name = qgetenv(kChildVariable);
+    if (name.isEmpty())
+        return false;
+    const auto it = ChildEntries().find(name.toStdString());
+    if (it == ChildEntries().end()) {
+        std::fprintf(stderr, "no child entry named %s\n", name.constData());
+        *exitCode = 2;
+    } else {
+        *exitCode = it->second();
+    }
+    return true;
 }
 
 QByteArray Ints(std::initializer_list<int32_t> values)

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 #include "platform/system/Clock.h"
@@ -13,6 +14,35 @@ namespace TestSupport {
 
 // The little-endian bytes of the given 32-bit integers, as the files store them.
 QByteArray Ints(std::initializer_list<int32_t> values);
+
+// The longest a test waits for something to happen before it fails. Generous,
+// since a loaded machine may be slow; a passing test never waits this long.
+constexpr int kWaitMs = 10000;
+
+// Runs the event loop until `done` holds or `timeoutMs` pass and returns
+// whether it holds. Every wait for an event goes through here, inside a
+// GoogleTest assertion: ASSERT_TRUE(TestSupport::WaitFor([&] { ... })).
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = kWaitMs);
+
+// Delivers the events already posted, deferred deletions included, without
+// waiting for anything new.
+void DeliverPosted();
+
+// Runs the event loop for `ms` or longer. Only for showing that something
+// does NOT happen within a time; never to wait for something that should.
+void RunEventsFor(int ms);
+
+// A second process a test starts from its own binary, kept out of the test
+// list: when the environment names it (kChildVariable), main runs its entry
+// instead of the tests and exits with what the entry returns. Declared at file
+// scope: `const TestSupport::ChildEntry child("name", [] { ...; return 0; });`
+constexpr const char* kChildVariable = "KESTRUM_TEST_CHILD";
+class ChildEntry {
+public:
+    ChildEntry(const char* name, std::function<int()> entry);
+    // Runs the entry the environment names; false when it names none.
+    static bool RunSelected(int* exitCode);
+};
 
 // Points the registry profile, local application data and Documents at a
 // fresh temporary folder for this process.

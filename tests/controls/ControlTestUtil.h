@@ -57,8 +57,8 @@ class ToolRecorderWnd : public RecorderWnd, public IToolWindow {
 public:
     int activations = 0;
     int madeCurrent = 0;
-    void Activate(int) override { ++activations; }
-    void MakeCurrent() override { ++madeCurrent; }
+    void ActivateTool(int) override { ++activations; }
+    void MakeToolCurrent() override { ++madeCurrent; }
 };
 
 // A host with a tracking tip and a chosen 24-hour setting.

@@ -2,6 +2,7 @@
 // image: header sorting, row and check clicks, dividers, keyboard paging,
 // smooth wheel scrolling and row dragging.
 #include "ControlTestUtil.h"
+#include "TestSupport.h"
 
 #include "controls/KestrumListCtrl.h"
 #include "controls/ListMessages.h"
@@ -202,12 +203,12 @@ TEST_F(KestrumListWindow, KeyboardPagesAndScrollsIntoView)
     QTest::keyClick(&list, Qt::Key_Down);
     EXPECT_EQ(list.GetCurSel(), 10);
     // Row 10 lies below the page: the list scrolls smoothly to show it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetScrollPos() == rh + 1; }, 5000)) << list.GetScrollPos();
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return list.GetScrollPos() == rh + 1; })) << list.GetScrollPos();
     QTest::keyClick(&list, Qt::Key_End);
     EXPECT_EQ(list.GetCurSel(), 29);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetScrollPos() == list.GetMaxScrollPos(); }, 5000)) << list.GetScrollPos();
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return list.GetScrollPos() == list.GetMaxScrollPos(); })) << list.GetScrollPos();
     QTest::keyClick(&list, Qt::Key_Home);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetScrollPos() == 0; }, 5000)) << list.GetScrollPos();
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return list.GetScrollPos() == 0; })) << list.GetScrollPos();
     EXPECT_EQ(list.GetPendingScroll(), 0);
 
     list.m_bCheckOnActivate = 1;
@@ -221,13 +222,13 @@ TEST_F(KestrumListWindow, WheelScrollsSmoothlyOnlyWhereItCan)
     ASSERT_EQ(list.GetScrollPos(), 50);
     Wheel(120, RowPoint(2, 100));
     EXPECT_EQ(list.GetPendingScroll(), -10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetScrollPos() == 40; }, 5000)) << list.GetScrollPos();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.IsTimerRunning(CKestrumListCtrl::kSmoothTimer); }, 5000));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return list.GetScrollPos() == 40; })) << list.GetScrollPos();
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return !list.IsTimerRunning(CKestrumListCtrl::kSmoothTimer); }));
 
     // Quarter notches add up to the same ten pixels.
     for (int i = 0; i < 4; ++i)
         Wheel(-30, RowPoint(2, 100));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetScrollPos() == 50; }, 5000)) << list.GetScrollPos();
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return list.GetScrollPos() == 50; })) << list.GetScrollPos();
 
     // Outside the rows, or with nothing to scroll, the wheel is not taken.
     const QPoint caption(100, 2);
@@ -266,7 +267,7 @@ TEST_F(KestrumListWindow, DraggingARowWithTheMouse)
     EXPECT_EQ(list.GetCurSel(), 5);
     const QPoint gap(100, list.GetHeaderRect().bottom + 2 * rh + 2);
     QTest::mouseMove(&list, gap);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetDropPosition() == 2; }, 5000)) << list.GetDropPosition();
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return list.GetDropPosition() == 2; })) << list.GetDropPosition();
     // The drop band is painted black.
     const QImage img = list.grab().toImage();
     EXPECT_EQ(FromQColor(img.pixelColor(QPoint(100, list.GetHeaderRect().bottom + 2 * rh))), 0u);
@@ -279,7 +280,10 @@ TEST_F(KestrumListWindow, DraggingARowWithTheMouse)
 
     // Pressed and released without moving: nothing moves.
     QTest::mousePress(&list, Qt::LeftButton, {}, RowPoint(7, 100));
-    QTest::qWait(50);
+    ASSERT_TRUE(list.IsTimerRunning(CKestrumListCtrl::kDragTimer));
+    for (int tick = 0; tick < 3; ++tick) // the drag timer's ticks while the row is held still
+        list.SendMessage(WM_TIMER, CKestrumListCtrl::kDragTimer, 0);
+    EXPECT_EQ(list.GetDropPosition(), -1);
     QTest::mouseRelease(&list, Qt::LeftButton, {}, RowPoint(7, 100));
     EXPECT_EQ(list.GetEntry(7).m_strTitle, "Row 7");
 
@@ -287,7 +291,7 @@ TEST_F(KestrumListWindow, DraggingARowWithTheMouse)
     QTest::mousePress(&list, Qt::LeftButton, {}, RowPoint(7, 100));
     const QPoint nearGap1(100, list.GetHeaderRect().bottom + rh + 2);
     QTest::mouseMove(&list, nearGap1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetDropPosition() == 1; }, 5000)) << list.GetDropPosition();
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return list.GetDropPosition() == 1; })) << list.GetDropPosition();
     EXPECT_EQ(list.CancelDrag(), 1);
     EXPECT_EQ(list.CancelDrag(), 0);
     QTest::mouseRelease(&list, Qt::LeftButton, {}, nearGap1);

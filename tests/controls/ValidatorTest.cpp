@@ -75,6 +75,22 @@ TEST(NumberValidator, RangeWhileTyping)
     EXPECT_TRUE(v.IsIncomplete(""));
     EXPECT_FALSE(v.IsIncomplete("5"));
 
+    // Every part is held to the range: the exponent too, and "-." or "+."
+    // (read as 0); only an empty part, a lone sign or a lone point stand.
+    CNumberValidator exp;
+    exp.m_bAllowExponent = true;
+    exp.m_dMinimum = 1;
+    exp.m_dMaximum = 12;
+    Expect(exp, {{"5e20", "The number must be between 1 and 12"},
+                 {"5e0", "The number must be between 1 and 12"},
+                 {"5e2", nullptr},
+                 {"5e", nullptr},
+                 {"5e-", nullptr},
+                 {"-.", "The number must be between 1 and 12"},
+                 {"+.", "The number must be between 1 and 12"},
+                 {"-", nullptr},
+                 {".", nullptr}});
+
     CNumberValidator minutes;
     minutes.m_dMinimum = 0;
     minutes.m_dMaximum = 59;

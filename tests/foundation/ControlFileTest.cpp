@@ -59,6 +59,20 @@ TEST(ControlFile, GoldenBytes)
     QByteArray one16(16, '\0');
     one16[0] = char(0xff), one16[1] = char(0x3f), one16[3] = char(0x80);
     EXPECT_EQ(number.Data(), Ints({5}) + one16);
+
+    // Time and span: int64 seconds, int32 milliseconds; colour 0x00BBGGRR; a byte.
+    CControlFile fixed;
+    const CMsTime t(0x0102030405060708LL, 999);
+    const CMsTimeSpan sp(-2, 5);
+    const uint32_t colour = 0x00bd5a5aU;
+    const uint8_t flag = 0xfe;
+    fixed.AddData(&t, CF_TYPE_TIME, 101);
+    fixed.AddData(&sp, CF_TYPE_TIMESPAN, 102);
+    fixed.AddData(&colour, CF_TYPE_COLOR, 103);
+    fixed.AddData(&flag, CF_TYPE_BYTE, 104);
+    EXPECT_EQ(Saved(fixed), Ints({100, 2, 20 + 20 + 12 + 9, 101, 6, 0x05060708, 0x01020304, 999, 102, 7, -2, -1, 5,
+                                  103, 4, int32_t(colour), 104, 3}) +
+                                QByteArray(1, char(0xfe)) + Ints({1}));
 }
 
 TEST(ControlFile, RoundTripsEveryType)
@@ -202,6 +216,48 @@ TEST(ControlFile, TextEncoding)
         ASSERT_EQ(ReadTextValue(0, f, out), 1);
         EXPECT_EQ(out, c.text) << c.payload.toHex().constData();
         EXPECT_EQ(f.BytesLeft(), 2);
+    }
+}
+
+TEST(ControlFile, TextIsWrittenInWindows1252WhereItFits)
+{
+    // Windows-1252 when every character has a byte there, UTF-8 otherwise,
+    // and UTF-8 too when the Windows-1252 bytes would read back as UTF-8.
+    const QString longLatin = QString::fromUtf8("°C").repeated(600); // past the stack buffer
+    struct Case {
+        QString text;
+        QByteArray bytes;
+    } const cases[] = {
+        {"", ""},
+        {"mol/L", "mol/L"},
+        {QString::fromUtf8("°C"), "\xb0" "C"},
+        {QString::fromUtf8("µmol"), "\xb5mol"},
+        {QString::fromUtf8("·"), "\xb7"},
+        {QString::fromUtf8("€ – ™"), "\x80 \x96 \x99"},
+        {QString(QChar(0x81)), "\x81"}, // a byte the code page leaves undefined
+        {QString::fromUtf8("中文"), "\xe4\xb8\xad\xe6\x96\x87"},
+        {QString::fromUtf8("°C 中"), "\xc2\xb0" "C \xe4\xb8\xad"}, // one character decides for the whole text
+        {QString::fromUtf8("Ã©"), "\xc3\x83\xc2\xa9"}, // as Windows-1252 it would be C3 A9, UTF-8 for é
+        {longLatin, QByteArray("\xb0" "C").repeated(600)},
+    };
+    for (const Case& c : cases) {
+        CControlFile out;
+        ASSERT_EQ(out.AddData(&c.text, CF_TYPE_TEXT, 101), 1);
+        const QByteArray saved = Saved(out);
+        EXPECT_EQ(saved, Ints({100, 2, 12 + int32_t(c.bytes.size()) + 1, 101, 1, int32_t(c.bytes.size()) + 1}) +
+                             c.bytes + QByteArray(1, '\0') + Ints({1}))
+            << c.text.left(20).toStdString();
+
+        CMemoryFile f(saved);
+        CControlFile in;
+        ASSERT_EQ(in.Load(f), 1);
+        QString back;
+        ASSERT_EQ(in.GetData(&back, CF_TYPE_TEXT, 101), 1);
+        EXPECT_EQ(back, c.text) << c.text.left(20).toStdString();
+
+        CMemoryFile single;
+        WriteTextValue(0, single, c.text);
+        EXPECT_EQ(single.Data(), Ints({1, int32_t(c.bytes.size()) + 1}) + c.bytes + QByteArray(1, '\0'));
     }
 }
 

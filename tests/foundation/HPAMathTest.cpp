@@ -29,6 +29,12 @@ inline CHPANumber NegOf(CHPANumber a)
 
 const CHPANumber kMinusOne = W(0xbfff, 0x8000);
 const CHPANumber kHalf = W(0x3ffe, 0x8000);
+// Zeros that carry an exponent word, as products with zero leave them.
+const CHPANumber kZeroAt3ffe = W(0x3ffe, 0);
+const CHPANumber kZeroAt4000 = W(0x4000, 0);
+const CHPANumber kNegZeroAt7ffe = W(0xfffe, 0);
+// The largest finite value.
+const CHPANumber kMax = W(0x7ffe, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff);
 
 TEST(HPAMath, ExactResultsAndErrors)
 {
@@ -83,6 +89,36 @@ TEST(HPAMath, ExactResultsAndErrors)
         {"atanh(-1)", HPAAtanh, kMinusOne, kHPANegInf, HPA_ERR_DOMAIN},
         {"acosh(0.5)", HPAAcosh, kHalf, kHPAZero, HPA_ERR_DOMAIN},
         {"acosh(1)", HPAAcosh, kHPAOne, kHPAZero, 0},
+        // The ends of the range.
+        {"atan(+inf)", HPAAtan, kHPAPosInf, kHPAPi2, 0},
+        {"atan(-inf)", HPAAtan, kHPANegInf, NegOf(kHPAPi2), 0},
+        {"atan(-3e4931)", HPAAtan, P("-3e4931"), NegOf(kHPAPi2), 0}, // 1 / x underflows
+        {"atan(-max)", HPAAtan, NegOf(kMax), NegOf(kHPAPi2), 0},
+        {"sin(+inf)", HPASin, kHPAPosInf, kHPANaN, HPA_ERR_DOMAIN},
+        {"sin(-inf)", HPASin, kHPANegInf, kHPANaN, HPA_ERR_DOMAIN},
+        {"cos(+inf)", HPACos, kHPAPosInf, kHPANaN, HPA_ERR_DOMAIN},
+        {"cos(-inf)", HPACos, kHPANegInf, kHPANaN, HPA_ERR_DOMAIN},
+        {"tan(+inf)", HPATan, kHPAPosInf, kHPANaN, HPA_ERR_DOMAIN},
+        {"tan(-inf)", HPATan, kHPANegInf, kHPANaN, HPA_ERR_DOMAIN},
+        {"asinh(+inf)", HPAAsinh, kHPAPosInf, kHPAPosInf, HPA_ERR_OVERFLOW},
+        {"asinh(-inf)", HPAAsinh, kHPANegInf, kHPANegInf, HPA_ERR_OVERFLOW},
+        {"acosh(+inf)", HPAAcosh, kHPAPosInf, kHPAPosInf, HPA_ERR_OVERFLOW},
+        // A zero is a zero whatever its exponent word.
+        {"atan(0 at 3ffe)", HPAAtan, kZeroAt3ffe, kZeroAt3ffe, 0},
+        {"atan(0 at 4000)", HPAAtan, kZeroAt4000, kZeroAt4000, 0},
+        {"atan(-0 at 7ffe)", HPAAtan, kNegZeroAt7ffe, kNegZeroAt7ffe, 0},
+        {"asin(0 at 3ffe)", HPAAsin, kZeroAt3ffe, kZeroAt3ffe, 0},
+        {"asin(0 at 4000)", HPAAsin, kZeroAt4000, kZeroAt4000, 0},
+        {"asin(-0 at 7ffe)", HPAAsin, kNegZeroAt7ffe, kNegZeroAt7ffe, 0},
+        {"acos(0 at 4000)", HPAAcos, kZeroAt4000, kHPAPi2, 0},
+        {"acos(-0 at 7ffe)", HPAAcos, kNegZeroAt7ffe, kHPAPi2, 0},
+        {"exp(-0 at 7ffe)", HPAExp, kNegZeroAt7ffe, kHPAOne, 0},
+        {"exp2(0 at 4100)", HPAExp2, W(0x4100, 0), kHPAOne, 0},
+        {"exp10(0 at 7ffe)", HPAExp10, W(0x7ffe, 0), kHPAOne, 0},
+        {"sinh(-0 at 7ffe)", HPASinh, kNegZeroAt7ffe, kNegZeroAt7ffe, 0},
+        {"cosh(-0 at 7ffe)", HPACosh, kNegZeroAt7ffe, kHPAOne, 0},
+        {"tanh(-0 at 7ffe)", HPATanh, kNegZeroAt7ffe, kNegZeroAt7ffe, 0},
+        {"asinh(0 at 7ffe)", HPAAsinh, W(0x7ffe, 0), kHPAZero, 0},
     };
     for (const Case& c : cases) {
         const Call r = RunCall([&] { return c.f(c.x); });
@@ -144,6 +180,16 @@ TEST(HPAMath, CloseToQuadPrecision)
         {"asinh(-1)", HPAAsinh, NegOf(kHPAOne), asinhq(-1), 8},
         {"acosh(2)", HPAAcosh, kHPATwo, acoshq(2), 8},
         {"atanh(0.5)", HPAAtanh, kHalf, atanhq(0.5Q), 8},
+        // Where x squared overflows, and just below.
+        {"asinh(1e2466)", HPAAsinh, P("1e2466"), asinhq(ToF128(P("1e2466"))), 8},
+        {"asinh(1.2e2466)", HPAAsinh, P("1.2e2466"), asinhq(ToF128(P("1.2e2466"))), 8},
+        {"asinh(-3e4931)", HPAAsinh, P("-3e4931"), asinhq(ToF128(P("-3e4931"))), 8},
+        {"asinh(max)", HPAAsinh, kMax, asinhq(ToF128(kMax)), 8},
+        {"asinh(-max)", HPAAsinh, NegOf(kMax), -asinhq(ToF128(kMax)), 8},
+        {"acosh(1e2466)", HPAAcosh, P("1e2466"), acoshq(ToF128(P("1e2466"))), 8},
+        {"acosh(1.2e2466)", HPAAcosh, P("1.2e2466"), acoshq(ToF128(P("1.2e2466"))), 8},
+        {"acosh(max)", HPAAcosh, kMax, acoshq(ToF128(kMax)), 8},
+        {"atan(-1e4000)", HPAAtan, P("-1e4000"), -pi / 2, 2},
     };
     for (const Case& c : cases) {
         const Call r = RunCall([&] { return c.f(c.x); });
@@ -152,6 +198,32 @@ TEST(HPAMath, CloseToQuadPrecision)
     }
     // asinh(-1) = -0.8813...
     EXPECT_EQ(HPAToText(3, HPAAsinh(NegOf(kHPAOne)), 0), "-0.8814");
+}
+
+// Near -11355.4 e^x underflows while sinh x and cosh x are still finite:
+// there the negative side takes the values of the positive one.
+TEST(HPAMath, HyperbolicOfLargeNegativesMirrorThePositiveSide)
+{
+    for (const char* text : {"11355.15", "11355.4", "11355.63"}) {
+        const CHPANumber x = P(text);
+        const Call sp = RunCall([&] { return HPASinh(x); });
+        const Call sn = RunCall([&] { return HPASinh(NegOf(x)); });
+        const Call cp = RunCall([&] { return HPACosh(x); });
+        const Call cn = RunCall([&] { return HPACosh(NegOf(x)); });
+        EXPECT_EQ(sp.error, 0) << text;
+        EXPECT_EQ(sn.error, 0) << text;
+        EXPECT_EQ(sn.value, NegOf(sp.value)) << text;
+        EXPECT_EQ(cn.error, 0) << text;
+        EXPECT_EQ(cn.value, cp.value) << text;
+        EXPECT_GT(HPACompare(cn.value, P("1e4931")), 0) << text;
+    }
+    // Past the largest argument of e^x both sides overflow.
+    const Call s = RunCall([] { return HPASinh(P("-11355.7")); });
+    EXPECT_EQ(s.value, kHPANegInf);
+    EXPECT_EQ(s.error, HPA_ERR_OVERFLOW);
+    const Call c = RunCall([] { return HPACosh(P("-11355.7")); });
+    EXPECT_EQ(c.value, kHPAPosInf);
+    EXPECT_EQ(c.error, HPA_ERR_OVERFLOW);
 }
 
 TEST(HPAMath, TinyArgumentsAreAnsweredDirectly)

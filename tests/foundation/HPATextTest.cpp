@@ -160,13 +160,25 @@ TEST(HPAFormat, FixedDecimalsCutTheLastDigit)
         {"1000.5", 0, "1000"},
         {"1e40", 2, "10000000000000000000000000000000000000000"},
         {"0.123456789", 50, "0.123456789000000000000000000000"}, // at most 30
-        {"-0", 2, "0.00"},
+        {"-0", 2, "0.00"}, // the parser leaves a zero unsigned
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatHPANumber(P(c.text), c.count), c.expected) << c.text;
     EXPECT_EQ(FormatHPANumber(kHPAPosInf, 2), "Inf");
     EXPECT_EQ(FormatHPANumber(kHPANegInf, 0), "-Inf");
     EXPECT_EQ(FormatHPANumber(kHPANaN, 0), "NaN"); // never cut to "Na"
+}
+
+TEST(HPAFormat, NegativeZeroShowsItsSignInBothModes)
+{
+    SetHPAFormatSettings(nullptr);
+    const CHPANumber negativeZeros[] = {W(0x8000, 0), HPAMultiply(P("-1000"), kHPAZero), W(0xc100, 0)};
+    for (const CHPANumber& z : negativeZeros) {
+        EXPECT_EQ(FormatHPANumber(z, -1), "-0.000000") << testing::PrintToString(z);
+        EXPECT_EQ(FormatHPANumber(z, 2), "-0.00") << testing::PrintToString(z);
+        EXPECT_EQ(FormatHPANumber(z, 0), "-0") << testing::PrintToString(z);
+    }
+    EXPECT_EQ(FormatHPANumber(kHPAZero, 2), "0.00");
 }
 
 TEST(HPAFormat, IntegerDigits)

@@ -2,14 +2,36 @@
 // Feeds arbitrary bytes to the record container's reader, the stand-alone
 // typed-value readers and the block skippers. Any crash, hang, leak or
 // out-of-bounds access is a fault; failing cleanly is the expected outcome.
+// Every text read writes back as narrow text that reads the same.
 #include "foundation/ControlFile.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Any text read from a file is written so that it reads back the same.
+void CheckTextRoundTrip(const QString& text)
+{
+    const NarrowText narrow(text);
+    if (DecodeNarrowText(narrow.data(), narrow.size()) != text) {
+        std::fprintf(stderr, "check failed: narrow text round trip\n");
+        std::abort();
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    {
+        // Arbitrary bytes as the text of a record.
+        const QByteArray head = bytes.left(bytes.indexOf('\0'));
+        CheckTextRoundTrip(DecodeNarrowText(head.constData(), head.size()));
+    }
 
     {
         // The container, then every record asked with every type.
@@ -31,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     void* outs[] = {&text, &i, &b, &c, &n, &t, &s, &blob, &d};
                     for (int type = 1; type <= 9; ++type)
                         cf.GetData(outs[type - 1], type, 101 + key);
+                    CheckTextRoundTrip(text);
                 }
                 cf.ResetReadMarks();
             }
@@ -56,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)(ReadTimeValue(1, f, t) && ReadTimeSpanValue(1, f, s) && ReadTextValue(1, f, text) &&
                    ReadIntValue(1, f, i) && ReadDoubleFromHPAValue(1, f, d) && ReadByteValue(1, f, b) &&
                    SkipReservedBlock(f));
+            CheckTextRoundTrip(text);
         }
     }
     {

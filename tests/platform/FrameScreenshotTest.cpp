@@ -7,6 +7,7 @@
 #include "platform/framework/FrameStatusBar.h"
 #include "platform/framework/Ribbon.h"
 #include "platform/framework/DocView.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -204,7 +205,7 @@ TEST(FrameScreenshot, DemoFrameRendersToPng)
     one->SetTitle("Bench A.kest");
     one->SetModifiedFlag();
     frame.OnIdleUpdateCmdUI();
-    QTest::qWait(20);
+    TestSupport::DeliverPosted();
 
     const QImage shot = frame.grab().toImage();
     const QString path = QStringLiteral(KESTRUM_BUILD_DIR) + "/frame-demo.png";
@@ -213,12 +214,12 @@ TEST(FrameScreenshot, DemoFrameRendersToPng)
     // The application menu with its recent documents.
     ribbon->SetRecentFiles({"Bench A.kest", "Week 12.kest", "Cell culture timers.kest"});
     QWidget* menu = ribbon->ShowApplicationMenu();
-    QTest::qWait(5);
+    TestSupport::DeliverPosted();
     ASSERT_TRUE(menu->grab().toImage().save(QStringLiteral(KESTRUM_BUILD_DIR) + "/frame-demo-appmenu.png"));
     menu->close();
     // The dark look, for the same review.
     frame.SetLook(ID_VIEW_APPLOOK_OFF_2007_BLACK);
-    QTest::qWait(5);
+    TestSupport::DeliverPosted();
     ASSERT_TRUE(frame.grab().toImage().save(QStringLiteral(KESTRUM_BUILD_DIR) + "/frame-demo-black.png"));
     EXPECT_EQ(frame.GetChildFrames().size(), 2u);
     EXPECT_TRUE(side.IsPaneVisible());

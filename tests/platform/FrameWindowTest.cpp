@@ -206,7 +206,7 @@ TEST(MainFrame, DocumentsOpenInTabsWithTitlesAndActivation)
     ASSERT_EQ(f.frame.GetChildFrames().size(), 1u);
     EXPECT_EQ(f.frame.GetActiveDocument(), two);
     EXPECT_EQ(f.frame.GetWindowText(), "Kestrum2 - Kestrum");
-    QTest::qWait(1); // deferred deletions
+    TestSupport::DeliverPosted();
 }
 
 TEST(MainFrame, DroppedFilesOpenAsDocuments)
@@ -353,7 +353,7 @@ TEST(PrintPreview, TwoPagesShowInPlaceOfTheTabsAndCloseBack)
     EXPECT_EQ(f.frame.GetPreview(), nullptr);
     EXPECT_TRUE(tabs->isVisible());
     EXPECT_EQ(view->ended, 1);
-    QTest::qWait(1);
+    TestSupport::DeliverPosted();
 }
 
 TEST(Printing, APrintJobRunsEveryPageOfTheContract)
@@ -524,7 +524,7 @@ TEST(Application, MessageFilterIdleUpdatesAndTrayHook)
     frame.AddTrayIcon(QIcon(), "Halvoren Kestrum", WM_USER + 0x2A8);
     EXPECT_EQ(frame.GetTrayIcon().Tip(), "Halvoren Kestrum");
     frame.GetTrayIcon().ClickForTesting(TrayIcon::kLeftButtonDoubleClick);
-    QTest::qWait(1);
+    TestSupport::DeliverPosted();
     EXPECT_EQ(frame.trayClicks, std::vector<LPARAM>{0x203});
     app.m_pMainWnd = nullptr;
 }
@@ -557,5 +557,5 @@ TEST(MainFrame, ClosingAsksForEachModifiedDocumentAndCancelKeepsEverything)
     EXPECT_EQ(asked.size(), 2);
     EXPECT_FALSE(f.frame.IsWindow());
     EXPECT_EQ(f.tmpl->DocumentCount(), 0);
-    QTest::qWait(1);
+    TestSupport::DeliverPosted();
 }

@@ -38,25 +38,14 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
 namespace {
 
-// Runs the event loop until `done` holds or `ms` pass; returns `done()`.
-bool SpinUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-void Spin(int ms)
-{
-    SpinUntil([] { return false; }, ms);
-}
+using TestSupport::RunEventsFor;
+using TestSupport::WaitFor;
 
 // A mono 16-bit PCM WAVE image of a 440 Hz tone.
 QByteArray ToneWave(int milliseconds, int rate = 22050)
@@ -205,9 +194,9 @@ TEST_F(SoundTest, EndNoticeComesOnceAfterThePlay)
     int notices = 0;
     ASSERT_TRUE(clip.Play([&] { ++notices; }, &error)) << error.toStdString();
     EXPECT_TRUE(clip.IsPlaying());
-    ASSERT_TRUE(SpinUntil([&] { return notices > 0; })) << "no end-of-play notice";
+    ASSERT_TRUE(WaitFor([&] { return notices > 0; })) << "no end-of-play notice";
     EXPECT_FALSE(clip.IsPlaying());
-    Spin(200);
+    RunEventsFor(200);
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(m_events, QStringList({"play beep.wav", "end beep.wav"}));
 }
@@ -222,12 +211,21 @@ TEST_F(SoundTest, StoppedOrReplacedPlaysSendNoNotice)
     ASSERT_TRUE(clip.Play([&] { ++stale; }));
     clip.Stop();
     ASSERT_TRUE(clip.Play([&] { ++stale; }));
+    QElapsedTimer sincePlay;
+    sincePlay.start();
     ASSERT_TRUE(clip.Play([&] { ++fresh; })); // replaces the running play
-    Spin(100);
-    EXPECT_TRUE(clip.IsPlaying());
-    EXPECT_EQ(fresh, 0);
-    ASSERT_TRUE(SpinUntil([&] { return fresh > 0; }));
-    Spin(200);
+    // The halted plays' notices are already on their way; once delivered the
+    // newest play still runs, and its own notice comes no sooner than its length.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(clip.IsPlaying() || sincePlay.elapsed() >= 400);
+    qint64 endedAfter = -1;
+    ASSERT_TRUE(WaitFor([&] {
+        if (fresh > 0 && endedAfter < 0)
+            endedAfter = sincePlay.elapsed();
+        return fresh > 0;
+    }));
+    EXPECT_GE(endedAfter, 350) << "a halted play's notice ended the newest one";
+    RunEventsFor(200);
     EXPECT_EQ(stale, 0);
     EXPECT_EQ(fresh, 1);
 
@@ -236,7 +234,7 @@ TEST_F(SoundTest, StoppedOrReplacedPlaysSendNoNotice)
     ASSERT_TRUE(doomed->Open(Tone("doomed.wav", 40)));
     ASSERT_TRUE(doomed->Play([&] { ++stale; }));
     doomed.reset();
-    Spin(250);
+    RunEventsFor(250);
     EXPECT_EQ(stale, 0);
 }
 
@@ -253,7 +251,7 @@ TEST_F(SoundTest, NoticeCanPlayAgainAndClipsPlaySideBySide)
     ASSERT_TRUE(a.Play(again));
     ASSERT_TRUE(b.Play([&] { ++playsB; }));
     EXPECT_TRUE(a.IsPlaying() && b.IsPlaying());
-    ASSERT_TRUE(SpinUntil([&] { return playsA == 3 && playsB == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return playsA == 3 && playsB == 1; }));
     EXPECT_EQ(m_events.count("play a.wav"), 3);
     EXPECT_FALSE(a.IsPlaying());
 }
@@ -306,7 +304,7 @@ TEST(SpeechTest, SpeakingProducesSamplesAndEnds)
     ASSERT_TRUE(voice->Speak("12"));
     ASSERT_TRUE(voice->Speak("13")); // waits its turn
     EXPECT_FALSE(voice->IsDone());
-    EXPECT_TRUE(SpinUntil([&] { return voice->IsDone(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return voice->IsDone(); }, 10000));
     EXPECT_EQ(spoken, QStringList({"12", "13"}));
     SpeechVoice::SetObserverForTesting({});
 }
@@ -315,16 +313,20 @@ TEST(SpeechTest, SpeakingProducesSamplesAndEnds)
 
 // Started by SingleInstanceTest as a second process: hands over the path in
 // KESTRUM_TEST_HANDOFF_PATH to the instance listening in KESTRUM_TEST_HANDOFF_DIR.
-TEST(SingleInstanceChild, HandsOverItsPath)
-{
-    if (qEnvironmentVariableIsEmpty("KESTRUM_TEST_HANDOFF_DIR"))
-        GTEST_SKIP() << "runs only as the second process of SingleInstanceTest";
+const TestSupport::ChildEntry g_handOffChild("single-instance-hand-off", [] {
     SingleInstance::SetDirectoryForTesting(qEnvironmentVariable("KESTRUM_TEST_HANDOFF_DIR"));
     SingleInstance instance;
-    EXPECT_FALSE(instance.Acquire());
-    EXPECT_EQ(SingleInstance::HandOff(qEnvironmentVariable("KESTRUM_TEST_HANDOFF_PATH")),
-              SingleInstance::HandOffResult::Delivered);
-}
+    if (instance.Acquire()) {
+        std::fprintf(stderr, "the second process took the lock\n");
+        return 1;
+    }
+    if (SingleInstance::HandOff(qEnvironmentVariable("KESTRUM_TEST_HANDOFF_PATH")) !=
+        SingleInstance::HandOffResult::Delivered) {
+        std::fprintf(stderr, "the path was not delivered\n");
+        return 1;
+    }
+    return 0;
+});
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -355,13 +357,14 @@ TEST_F(SingleInstanceTest, SecondProcessHandsItsAbsolutePathToTheFirst)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("KESTRUM_TEST_HANDOFF_DIR", m_dir.path());
         env.insert("KESTRUM_TEST_HANDOFF_PATH", c.given);
+        env.insert(TestSupport::kChildVariable, "single-instance-hand-off");
         child.setProcessEnvironment(env);
         child.setWorkingDirectory(work.path());
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SingleInstanceChild.HandsOverItsPath"});
+        child.start(QCoreApplication::applicationFilePath(), {});
         ASSERT_TRUE(child.waitForStarted());
         // The first instance must keep its event loop running meanwhile.
-        ASSERT_TRUE(SpinUntil([&] { return child.state() == QProcess::NotRunning; }, 20000));
+        ASSERT_TRUE(WaitFor([&] { return child.state() == QProcess::NotRunning; }, 20000));
         EXPECT_EQ(child.exitCode(), 0) << c.given.toStdString() << "\n" << child.readAll().toStdString();
         ASSERT_EQ(received.size(), 1) << c.given.toStdString();
         EXPECT_EQ(received[0], c.expected);
@@ -404,7 +407,7 @@ TEST_F(SingleInstanceTest, MalformedRecordsAreRefused)
         EXPECT_TRUE(s.waitForConnected(1000));
         s.write(bytes);
         s.flush();
-        bool answered = SpinUntil([&] { return s.bytesAvailable() > 0 || s.state() != QLocalSocket::ConnectedState; }, 3000);
+        bool answered = WaitFor([&] { return s.bytesAvailable() > 0 || s.state() != QLocalSocket::ConnectedState; });
         return answered && s.read(1) == "K";
     };
     EXPECT_FALSE(send(record('/' + QString(260, 'a')))) << "no terminating NUL";
@@ -438,7 +441,7 @@ TEST(TaskbarTest, ProgressReachesListenersOnTheBusOnlyWhenItChanges)
         Taskbar::SetBusForTesting(&sender);
 
         auto next = [&] {
-            EXPECT_TRUE(SpinUntil([&] { return !sink.messages.isEmpty(); }, 3000));
+            EXPECT_TRUE(WaitFor([&] { return !sink.messages.isEmpty(); }));
             if (sink.messages.isEmpty())
                 return QVariantMap();
             const QDBusMessage m = sink.messages.takeFirst();
@@ -465,7 +468,7 @@ TEST(TaskbarTest, ProgressReachesListenersOnTheBusOnlyWhenItChanges)
         p = next();
         EXPECT_FALSE(p.value("progress-visible").toBool());
         EXPECT_FALSE(p.value("urgent").toBool());
-        Spin(100);
+        RunEventsFor(100);
         EXPECT_TRUE(sink.messages.isEmpty());
         EXPECT_EQ(Taskbar::ShownForTesting().signalsSent, 4);
 

@@ -1,5 +1,6 @@
 // UI services behind their hooks: message boxes, file dialogs, clipboard,
 // context menus, key state, links, and the clock-change notice.
+#include "TestSupport.h"
 #include "platform/system/ClockChangeWatcher.h"
 #include "platform/system/UiServices.h"
 #include "platform/system/Wnd.h"
@@ -200,7 +201,7 @@ TEST(ClockChange, WatcherArmsAndDeliversOnTheOwningThread)
     EXPECT_TRUE(watcher.IsActive());
     int notices = 0;
     QObject::connect(&watcher, &CClockChangeWatcher::ClockChanged, [&] { ++notices; });
-    QTest::qWait(20); // an armed, unchanged clock says nothing
+    TestSupport::RunEventsFor(20); // an armed, unchanged clock says nothing
     EXPECT_EQ(notices, 0);
     watcher.SimulateClockChangeForTesting();
     EXPECT_EQ(notices, 1);

@@ -1,6 +1,8 @@
 // Windows and messages: posting, sending, timers, capture, destruction, input.
 #include "platform/system/Wnd.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -26,6 +28,8 @@ public:
     std::vector<std::string> log;
     std::vector<QString> payloads;
     std::vector<UINT_PTR> timers;
+    std::vector<qint64> timerTimes; // of `timers`, on `clock`
+    QElapsedTimer clock;
     std::vector<std::pair<WPARAM, LPARAM>> commands;
     int captureLost = 0;
     int destroyed = 0;
@@ -46,6 +50,7 @@ protected:
     void OnTimer(UINT_PTR id) override
     {
         timers.push_back(id);
+        timerTimes.push_back(clock.isValid() ? clock.elapsed() : -1);
         if (killTimerInHandler) KillTimer(id);
     }
     void OnCaptureChanged(CWnd*) override { ++captureLost; }
@@ -78,22 +83,14 @@ std::unique_ptr<CLogWnd> MakeTopLevel(CRect r = CRect(0, 0, 200, 150))
     return w;
 }
 
-void Pump(int ms = 0)
+// Delivers what is already posted.
+void Pump()
 {
     QCoreApplication::processEvents();
-    if (ms) QTest::qWait(ms);
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 3000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QTest::qWait(5);
-    }
-    return true;
-}
+using TestSupport::RunEventsFor;
+using TestSupport::WaitFor;
 
 } // namespace
 
@@ -204,24 +201,28 @@ TEST(Wnd, DeletingAParentLeavesMemberChildrenToTheirOwner)
 TEST(Wnd, TimersRearmAndStopById)
 {
     auto w = MakeTopLevel();
-    // Wide margins: the machine may be busy. The old schedule would fire at
-    // 600 ms, inside the second pump; the new one not before 900 ms.
+    // Re-arming restarts the period: the first tick after it comes no sooner
+    // than a full period later. The old schedule would tick about 300 ms
+    // after the re-arm. (A busy machine can only make the tick later.)
     EXPECT_EQ(w->SetTimer(5, 600), 5u);
-    Pump(300);
-    QElapsedTimer sinceRearm;
-    sinceRearm.start();
-    w->SetTimer(5, 600); // re-arming restarts the period
-    Pump(400);
-    if (sinceRearm.elapsed() < 590) { // only meaningful when the machine kept up
-        EXPECT_TRUE(w->timers.empty()) << "a re-armed timer must not fire on its old schedule";
-    }
-    EXPECT_TRUE(WaitFor([&] { return !w->timers.empty(); }));
+    RunEventsFor(300);
+    w->timers.clear();
+    w->timerTimes.clear();
+    w->clock.start();
+    w->SetTimer(5, 600);
+    ASSERT_TRUE(WaitFor([&] { return !w->timers.empty(); }));
     EXPECT_EQ(w->timers.front(), 5u);
+    EXPECT_GE(w->timerTimes.front(), 599) << "a re-armed timer must not tick on its old schedule";
 
+    // A killed timer stays silent for many of its periods.
     EXPECT_TRUE(w->KillTimer(5));
     EXPECT_FALSE(w->KillTimer(5));
+    w->SetTimer(6, 10);
+    ASSERT_TRUE(WaitFor([&] { return w->timers.back() == 6u; }));
+    EXPECT_TRUE(w->KillTimer(6));
+    EXPECT_FALSE(w->IsTimerRunning(6));
     w->timers.clear();
-    Pump(60);
+    RunEventsFor(150);
     EXPECT_TRUE(w->timers.empty());
 
     // Two ids run side by side; killing one from its own handler leaves the other.
@@ -230,9 +231,9 @@ TEST(Wnd, TimersRearmAndStopById)
     w->SetTimer(2, 5);
     const auto fired = [&](UINT_PTR id) { return std::count(w->timers.begin(), w->timers.end(), id); };
     EXPECT_TRUE(WaitFor([&] { return fired(1) > 0 && fired(2) > 0; }));
-    Pump(50);
-    EXPECT_EQ(std::count(w->timers.begin(), w->timers.end(), 1u), 1);
-    EXPECT_EQ(std::count(w->timers.begin(), w->timers.end(), 2u), 1);
+    RunEventsFor(100);
+    EXPECT_EQ(fired(1), 1);
+    EXPECT_EQ(fired(2), 1);
     EXPECT_FALSE(w->IsTimerRunning(1));
 
     // Destroying the window stops its timers.
@@ -240,7 +241,7 @@ TEST(Wnd, TimersRearmAndStopById)
     w->timers.clear();
     w->SetTimer(3, 5);
     w->DestroyWindow();
-    Pump(40);
+    RunEventsFor(100);
     EXPECT_TRUE(w->timers.empty());
     EXPECT_EQ(w->SetTimer(3, 5), 0u);
 }

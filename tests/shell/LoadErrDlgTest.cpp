@@ -1,4 +1,7 @@
 #include "shell/LoadErrDlg.h"
+#include "shell/DialogArt.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,7 @@ struct Shown {
     QString caption, heading, message, files, link;
     int editHeight = 0, dialogHeight = 0, okTop = 0;
     bool scrollBar = false;
+    QImage picture, icon;
 };
 
 Shown Show(CLoadErrDlg& dlg)
@@ -61,6 +65,9 @@ Shown Show(CLoadErrDlg& dlg)
         s.scrollBar = (files->GetStyle() & WS_VSCROLL) != 0;
         s.dialogHeight = e.GetWindowRect().Height();
         s.okTop = e.GetDlgItem(IDOK)->GetWindowRect().top - e.GetWindowRect().top;
+        if (auto* label = e.GetDlgItem(IDC_LOADERR_PICTURE)->findChild<QLabel*>())
+            s.picture = label->pixmap().toImage();
+        s.icon = e.windowIcon().pixmap(16, 16).toImage();
         e.EndDialog(IDOK);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
@@ -83,6 +90,11 @@ TEST(LoadErrDlg, SeveralFilesMakeTheListAndDialogTaller)
     EXPECT_EQ(a.files, "units.conv");
     EXPECT_EQ(a.link, one.m_strLink);
     EXPECT_FALSE(a.scrollBar);
+    // The program's picture and small icon, as the other shell dialogs show them.
+    EXPECT_EQ(a.picture.convertToFormat(QImage::Format_ARGB32),
+              DialogPictureImage().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(a.icon, DialogWindowIcon().pixmap(16, 16).toImage());
+    EXPECT_FALSE(a.icon.isNull());
 
     CLoadErrDlg two;
     two.m_strFiles = "a.conv\nb.conv";

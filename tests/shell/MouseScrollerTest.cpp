@@ -1,4 +1,5 @@
 #include "shell/MouseScroller.h"
+#include "TestSupport.h"
 
 #include "controls/KestrumListCtrl.h"
 #include "platform/framework/DocView.h"
@@ -135,7 +136,7 @@ TEST(MouseScroller, MiddlePressScrollsTheViewUntilStopped)
 
     // The timer itself keeps scrolling.
     QCursor::setPos(press + QPoint(0, 60));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.view.GetScrollPosition().y > 6; }, 5000));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return f.view.GetScrollPosition().y > 6; }));
 
     // A second middle press reaches the marker through the capture and stops it.
     f.MiddlePress(f.view.ChildContainer(), QPoint(150, 150));

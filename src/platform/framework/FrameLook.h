@@ -30,7 +30,7 @@ struct FrameLook {
     QColor statusText;
 
     static FrameLook ForLook(int look);
-    // Styles for the frame's widgets, by object name (see Frame.cpp, Ribbon.cpp).
+    // Styles for the frame's widgets, by object name (see Frame.cpp, RibbonBar.cpp, RibbonElement.cpp).
     QString StyleSheet() const;
 };
 

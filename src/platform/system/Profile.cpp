@@ -1,6 +1,8 @@
 #include "platform/system/Profile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -116,9 +118,21 @@ bool RemoveSection(const QString& section)
     return true;
 }
 
-void Flush()
+bool CanWrite()
+{
+    QFile file(Store().fileName());
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+        return false;
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    file.close();
+    return true;
+}
+
+bool Flush()
 {
     Store().sync();
+    return Store().status() == QSettings::NoError;
 }
 
 QString FilePath()

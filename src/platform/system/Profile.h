@@ -24,8 +24,10 @@ bool Exists(const QString& section, const QString& entry);
 bool Remove(const QString& section, const QString& entry);
 bool RemoveSection(const QString& section);
 
-// Writes pending changes to disk.
-void Flush();
+// Whether the profile's file can be opened (or created) for writing.
+bool CanWrite();
+// Writes pending changes to disk; false when they did not reach it.
+bool Flush();
 
 // The file that holds the profile.
 QString FilePath();

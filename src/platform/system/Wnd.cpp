@@ -1,5 +1,8 @@
 #include "platform/system/Wnd.h"
 
+#include "platform/system/WndInput.h"
+#include "platform/system/WndPump.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -16,6 +19,16 @@
 #include <chrono>
 #include <vector>
 
+namespace WndShared {
+QPointer<CWnd> g_capture;
+QPointer<CWnd> g_inputWnd;
+std::function<BOOL(MSG*)> g_appFilter;
+} // namespace WndShared
+
+using namespace WndInput;
+using WndShared::g_capture;
+using WndShared::g_inputWnd;
+
 namespace {
 
 // Handles name windows for as long as they exist; they are never reused.
@@ -23,10 +36,7 @@ QMutex g_registryLock;
 QHash<HWND, CWnd*> g_registry;
 uintptr_t g_lastHandle = 0;
 
-QPointer<CWnd> g_capture;
-QPointer<CWnd> g_inputWnd; // the window whose mouse message is being handled
 HCURSOR g_lastCursor = IDC_ARROW;
-std::function<BOOL(MSG*)> g_appFilter;
 
 HWND RegisterWindow(CWnd* wnd)
 {
@@ -50,260 +60,7 @@ bool PlatformGrabsMouse()
     return grabs;
 }
 
-Qt::CursorShape ToQtCursor(HCURSOR c)
-{
-    switch (c) {
-    case 0: return Qt::BlankCursor;
-    case IDC_IBEAM: return Qt::IBeamCursor;
-    case IDC_WAIT: return Qt::WaitCursor;
-    case IDC_CROSS: return Qt::CrossCursor;
-    case IDC_SIZENWSE: return Qt::SizeFDiagCursor;
-    case IDC_SIZENESW: return Qt::SizeBDiagCursor;
-    case IDC_SIZEWE: return Qt::SizeHorCursor;
-    case IDC_SIZENS: return Qt::SizeVerCursor;
-    case IDC_SIZEALL: return Qt::SizeAllCursor;
-    case IDC_NO: return Qt::ForbiddenCursor;
-    case IDC_HAND: return Qt::PointingHandCursor;
-    default: return Qt::ArrowCursor;
-    }
-}
-
-UINT MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
-{
-    UINT f = 0;
-    if (buttons & Qt::LeftButton) f |= MK_LBUTTON;
-    if (buttons & Qt::RightButton) f |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton) f |= MK_MBUTTON;
-    if (mods & Qt::ShiftModifier) f |= MK_SHIFT;
-    if (mods & Qt::ControlModifier) f |= MK_CONTROL;
-    return f;
-}
-
-UINT MouseMessage(QEvent::Type type, Qt::MouseButton button)
-{
-    if (type == QEvent::MouseMove) return WM_MOUSEMOVE;
-    const int kind = type == QEvent::MouseButtonPress ? 0 : type == QEvent::MouseButtonRelease ? 1 : 2;
-    switch (button) {
-    case Qt::LeftButton: return WM_LBUTTONDOWN + kind;
-    case Qt::RightButton: return WM_RBUTTONDOWN + kind;
-    case Qt::MiddleButton: return WM_MBUTTONDOWN + kind;
-    default: return WM_NULL;
-    }
-}
-
-// The virtual-key code of a key event.
-UINT VirtualKey(const QKeyEvent* e)
-{
-    const int k = e->key();
-    const bool keypad = e->modifiers() & Qt::KeypadModifier;
-    if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<UINT>(k);
-    if (k >= Qt::Key_0 && k <= Qt::Key_9) return keypad ? VK_NUMPAD0 + (k - Qt::Key_0) : static_cast<UINT>(k);
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return VK_F1 + (k - Qt::Key_F1);
-    switch (k) {
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Pause: return VK_PAUSE;
-    case Qt::Key_CapsLock: return VK_CAPITAL;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_Clear: return VK_CLEAR;
-    case Qt::Key_Asterisk: return keypad ? static_cast<UINT>(VK_MULTIPLY) : UINT{0x38};
-    case Qt::Key_Plus: return keypad ? VK_ADD : VK_OEM_PLUS;
-    case Qt::Key_Equal: return VK_OEM_PLUS;
-    case Qt::Key_Minus: return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
-    case Qt::Key_Underscore: return VK_OEM_MINUS;
-    case Qt::Key_Period: return keypad ? VK_DECIMAL : VK_OEM_PERIOD;
-    case Qt::Key_Greater: return VK_OEM_PERIOD;
-    case Qt::Key_Comma:
-    case Qt::Key_Less: return VK_OEM_COMMA;
-    case Qt::Key_Slash: return keypad ? VK_DIVIDE : VK_OEM_2;
-    case Qt::Key_Question: return VK_OEM_2;
-    case Qt::Key_Semicolon:
-    case Qt::Key_Colon: return VK_OEM_1;
-    // Shifted digits report the digit's key, as the keyboard does.
-    case Qt::Key_Exclam: return '1';
-    case Qt::Key_At: return '2';
-    case Qt::Key_NumberSign: return '3';
-    case Qt::Key_Dollar: return '4';
-    case Qt::Key_Percent: return '5';
-    case Qt::Key_AsciiCircum: return '6';
-    case Qt::Key_Ampersand: return '7';
-    case Qt::Key_ParenLeft: return '9';
-    case Qt::Key_ParenRight: return '0';
-    default: return 0;
-    }
-}
-
-bool AltHeld(const QKeyEvent* e) { return (e->modifiers() & Qt::AltModifier) || e->key() == Qt::Key_Alt; }
-
-// lParam of a key message: repeat count 1, the context bit when Alt is held,
-// the previous-state bit for auto-repeats and key-ups, the transition bit for key-ups.
-LPARAM KeyLParam(const QKeyEvent* e, bool down)
-{
-    uint32_t l = 1;
-    l |= (e->nativeScanCode() & 0xff) << 16;
-    if (AltHeld(e)) l |= 1u << 29;
-    if (!down || e->isAutoRepeat()) l |= 1u << 30;
-    if (!down) l |= 1u << 31;
-    return static_cast<LPARAM>(l);
-}
-
-// The characters a key press produces, as the keyboard translation makes them.
-std::vector<UINT> CharsOf(const QKeyEvent* e)
-{
-    std::vector<UINT> out;
-    const auto mods = e->modifiers();
-    const bool ctrl = mods & Qt::ControlModifier;
-    const bool alt = mods & Qt::AltModifier;
-    if (ctrl && !alt) {
-        // Ctrl+letter gives the control character; other Ctrl combinations give none.
-        if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
-            out.push_back(static_cast<UINT>(e->key() - Qt::Key_A + 1));
-        return out;
-    }
-    for (QChar c : e->text()) {
-        const ushort u = c.unicode();
-        if (u == 0x7f || u == 0) continue; // Delete is a key, not a character
-        out.push_back(u);
-    }
-    return out;
-}
-
 } // namespace
-
-// The message pump: runs the pre-translation filters for key and mouse input
-// arriving at any widget, and turns focus changes into WM_KILLFOCUS/WM_SETFOCUS.
-class CWndPump : public QObject {
-public:
-    static void Ensure()
-    {
-        static CWndPump* pump = nullptr;
-        if (pump || !qApp) return;
-        pump = new CWndPump(qApp);
-        qApp->installEventFilter(pump);
-        QObject::connect(qApp, &QApplication::focusChanged, pump, &CWndPump::OnFocusChanged);
-        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, pump, &CWndPump::OnFocusWindowChanged);
-    }
-
-    static BOOL RunFilters(MSG* msg)
-    {
-        if (g_appFilter && g_appFilter(msg)) return TRUE;
-        return CWnd::WalkPreTranslateTree(msg);
-    }
-
-    explicit CWndPump(QObject* parent) : QObject(parent) {}
-
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        const auto type = e->type();
-        const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
-        const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
-                           type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
-        const bool wheel = type == QEvent::Wheel;
-        if (!(key || mouse || wheel) || !watched->isWidgetType()) return false;
-        QWidget* w = static_cast<QWidget*>(watched);
-        if (!e->spontaneous()) {
-            // Events the program sends itself skip the filters but still obey the capture.
-            return mouse && RouteToCapture(w, static_cast<QMouseEvent*>(e));
-        }
-        // An event that a child ignored travels on to its parents; filter it once.
-        const auto stamp = static_cast<QInputEvent*>(e)->timestamp();
-        if (e == m_lastEvent && type == m_lastType && stamp == m_lastStamp && m_lastReceiver && w != m_lastReceiver &&
-            w->isAncestorOf(m_lastReceiver))
-            return false;
-        m_lastEvent = e;
-        m_lastType = type;
-        m_lastStamp = stamp;
-        m_lastReceiver = w;
-
-        MSG msg;
-        const QPoint global = QCursor::pos();
-        msg.ptX = global.x();
-        msg.ptY = global.y();
-        if (key) {
-            auto* ke = static_cast<QKeyEvent*>(e);
-            const bool down = type == QEvent::KeyPress;
-            msg.hwnd = CWnd::FromWidget(w) ? CWnd::FromWidget(w)->GetSafeHwnd() : nullptr;
-            msg.message = AltHeld(ke) ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-            msg.wParam = VirtualKey(ke);
-            msg.lParam = KeyLParam(ke, down);
-        } else {
-            CWnd* target = g_capture ? g_capture.data() : CWnd::FromWidget(w);
-            msg.hwnd = target ? target->GetSafeHwnd() : nullptr;
-            if (wheel) {
-                auto* we = static_cast<QWheelEvent*>(e);
-                const QPoint g = we->globalPosition().toPoint();
-                msg.message = WM_MOUSEWHEEL;
-                msg.wParam = MAKEWPARAM(MouseKeyFlags(we->buttons(), we->modifiers()), static_cast<unsigned>(we->angleDelta().y()));
-                msg.lParam = MAKELPARAM(static_cast<unsigned>(g.x()), static_cast<unsigned>(g.y()));
-            } else {
-                auto* me = static_cast<QMouseEvent*>(e);
-                msg.message = MouseMessage(type, me->button());
-                if (msg.message == WM_NULL) return false;
-                const QPoint g = me->globalPosition().toPoint();
-                const QPoint c = target ? target->mapFromGlobal(g) : g;
-                msg.wParam = MouseKeyFlags(me->buttons(), me->modifiers());
-                msg.lParam = MAKELPARAM(static_cast<unsigned>(c.x()), static_cast<unsigned>(c.y()));
-                msg.ptX = g.x();
-                msg.ptY = g.y();
-            }
-        }
-        if (RunFilters(&msg)) return true;
-        return mouse && RouteToCapture(w, static_cast<QMouseEvent*>(e));
-    }
-
-    // While a window holds the capture, every mouse message goes to it.
-    static bool RouteToCapture(QWidget* receiver, QMouseEvent* me)
-    {
-        QPointer<CWnd> capture = g_capture;
-        if (!capture || CWnd::FromWidget(receiver) == capture) return false;
-        const UINT message = MouseMessage(me->type(), me->button());
-        if (message == WM_NULL) return false;
-        capture->DispatchMouse(message, me, capture->mapFromGlobal(me->globalPosition().toPoint()));
-        return true;
-    }
-
-    void OnFocusChanged(QWidget* old, QWidget* now)
-    {
-        if (g_capture && (!now || now->window() != g_capture->window())) ReleaseCapture();
-        QPointer<CWnd> o = CWnd::FromWidget(old);
-        QPointer<CWnd> n = CWnd::FromWidget(now);
-        if (o == n) return;
-        const HWND oh = o ? o->GetSafeHwnd() : nullptr;
-        const HWND nh = n ? n->GetSafeHwnd() : nullptr;
-        if (o) o->Dispatch(WM_KILLFOCUS, reinterpret_cast<WPARAM>(nh), 0);
-        if (n) n->Dispatch(WM_SETFOCUS, reinterpret_cast<WPARAM>(oh), 0);
-    }
-
-    void OnFocusWindowChanged(QWindow* focus)
-    {
-        if (!g_capture) return;
-        QWidget* top = g_capture->window();
-        if (!focus || !top->windowHandle() || focus != top->windowHandle()) ReleaseCapture();
-    }
-
-private:
-    const QEvent* m_lastEvent = nullptr;
-    QEvent::Type m_lastType = QEvent::None;
-    quint64 m_lastStamp = 0;
-    QPointer<QWidget> m_lastReceiver;
-};
 
 CWnd* const CWnd::wndTop = reinterpret_cast<CWnd*>(uintptr_t(0));
 CWnd* const CWnd::wndBottom = reinterpret_cast<CWnd*>(uintptr_t(1));
@@ -312,25 +69,6 @@ CWnd* const CWnd::wndNoTopMost = reinterpret_cast<CWnd*>(uintptr_t(-2));
 
 // ---------------------------------------------------------------------------
 // Free functions
-
-BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, QVariant payload)
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || !IsWindow(hwnd)) return FALSE;
-    QMetaObject::invokeMethod(
-        app,
-        [hwnd, msg, wParam, lParam, p = std::move(payload)]() {
-            if (CWnd* wnd = CWnd::FromHandle(hwnd)) wnd->Dispatch(msg, wParam, lParam, &p);
-        },
-        Qt::QueuedConnection);
-    return TRUE;
-}
-
-LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, const QVariant& payload)
-{
-    CWnd* wnd = CWnd::FromHandle(hwnd);
-    return wnd ? wnd->Dispatch(msg, wParam, lParam, &payload) : 0;
-}
 
 BOOL IsWindow(HWND hwnd)
 {
@@ -412,7 +150,7 @@ static std::vector<CWnd*> ChildWindowsOf(const QWidget* w, bool withHandleOnly =
 
 CWnd::CWnd()
 {
-    CWndPump::Ensure();
+    WndShared::EnsurePump();
     setMouseTracking(true);
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
@@ -580,7 +318,6 @@ LRESULT CWnd::NotifyParent(UINT code)
     return parent->SendMessage(WM_COMMAND, MAKEWPARAM(m_nID, code), HandleToLParam(GetSafeHwnd()));
 }
 
-void CWnd::SetApplicationMessageFilter(std::function<BOOL(MSG*)> filter) { g_appFilter = std::move(filter); }
 
 BOOL CWnd::WalkPreTranslateTree(MSG* msg)
 {
@@ -1338,7 +1075,7 @@ void CWnd::DispatchKey(QKeyEvent* e, bool down)
         msg.message = alt ? WM_SYSCHAR : WM_CHAR;
         msg.wParam = c;
         msg.lParam = lp;
-        if (CWndPump::RunFilters(&msg)) continue;
+        if (WndShared::RunFilters(&msg)) continue;
         if (guard) Dispatch(msg.message, c, lp);
     }
 }

@@ -1,0 +1,372 @@
+// The ribbon bar: tabs, panels, quick-access bar, tab row and application menu.
+#include "platform/framework/Ribbon.h"
+#include "platform/framework/RibbonParts.h"
+
+#include <QButtonGroup>
+#include <QColorDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace RibbonParts;
+
+// ---------------------------------------------------------------- bar
+
+CRibbonBar::CRibbonBar(const RibbonDesc& desc, QWidget* parent) : QWidget(parent), m_desc(desc)
+{
+    setObjectName("RibbonBar");
+    setAttribute(Qt::WA_StyledBackground);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    // Tab row: application button, quick-access bar, categories, tab-row elements.
+    auto* row = new QWidget(this);
+    row->setObjectName("RibbonTabRow");
+    row->setAttribute(Qt::WA_StyledBackground);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 6, 0);
+    h->setSpacing(0);
+    m_appButton = new QToolButton(row);
+    m_appButton->setObjectName("RibbonAppButton");
+    m_appButton->setText(m_desc.appButton);
+    m_appButton->setFocusPolicy(Qt::NoFocus);
+    connect(m_appButton, &QToolButton::clicked, this, [this] { ShowApplicationMenu(); });
+    h->addWidget(m_appButton);
+    h->addSpacing(4);
+    for (unsigned id : m_desc.quickAccess) {
+        const RibbonItemDesc* found = FindDesc(id);
+        RibbonItemDesc q = found ? *found : Ribbon::Button(id, QString::number(id));
+        q.kind = RibbonKind::Button;
+        q.large = false;
+        q.subItems.clear();
+        q.toolTip = PlainText(q.text);
+        CRibbonElement* e = Add(q, row, false);
+        if (auto* b = qobject_cast<QToolButton*>(e->GetWidget())) {
+            b->setObjectName("RibbonQuickAccess");
+            b->setToolButtonStyle(q.image.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+            b->setStyleSheet("padding: 3px;");
+        }
+        h->addWidget(e->GetWidget());
+    }
+    h->addSpacing(10);
+    m_tabGroup = new QButtonGroup(this);
+    m_tabGroup->setExclusive(true);
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName("RibbonPanels");
+    m_pages->setAttribute(Qt::WA_StyledBackground);
+    for (size_t i = 0; i < m_desc.categories.size(); ++i) {
+        const RibbonCategoryDesc& cat = m_desc.categories[i];
+        auto* tab = new QToolButton(row);
+        tab->setObjectName("RibbonCategoryTab");
+        tab->setText(PlainText(cat.title));
+        tab->setCheckable(true);
+        tab->setFocusPolicy(Qt::NoFocus);
+        m_tabGroup->addButton(tab, static_cast<int>(i));
+        m_tabs.push_back(tab);
+        h->addWidget(tab, 0, Qt::AlignBottom);
+
+        auto* page = new QWidget(m_pages);
+        auto* ph = new QHBoxLayout(page);
+        ph->setContentsMargins(4, 4, 4, 2);
+        ph->setSpacing(0);
+        for (size_t p = 0; p < cat.panels.size(); ++p) {
+            if (p > 0) {
+                auto* sep = new QFrame(page);
+                sep->setObjectName("RibbonPanelSeparator");
+                sep->setFixedWidth(1);
+                ph->addWidget(sep);
+            }
+            ph->addWidget(BuildPanel(cat.panels[p], page));
+        }
+        ph->addStretch(1);
+        m_pages->addWidget(page);
+    }
+    connect(m_tabGroup, &QButtonGroup::idClicked, this, [this](int id) { SetActiveCategory(id); });
+    h->addStretch(1);
+    for (const RibbonItemDesc& d : m_desc.tabRow) {
+        RibbonItemDesc t = d;
+        t.large = false;
+        CRibbonElement* e = Add(t, row, false);
+        if (auto* b = qobject_cast<QToolButton*>(e->GetWidget())) b->setObjectName("RibbonTabRowElement");
+        h->addWidget(e->GetWidget());
+    }
+    v->addWidget(row);
+    v->addWidget(m_pages);
+    SetActiveCategory(0);
+    SetLook(ID_VIEW_APPLOOK_OFF_2007_BLUE);
+}
+
+CRibbonBar::~CRibbonBar() = default;
+
+QWidget* CRibbonBar::BuildPanel(const RibbonPanelDesc& panel, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(6, 0, 6, 0);
+    v->setSpacing(0);
+    auto* body = new QWidget(box);
+    body->setFixedHeight(kPanelHeight);
+    auto* cols = new QHBoxLayout(body);
+    cols->setContentsMargins(0, 2, 0, 0);
+    cols->setSpacing(4);
+    QVBoxLayout* column = nullptr;
+    int rows = 0;
+    auto closeColumn = [&] {
+        if (column) column->addStretch(1);
+        column = nullptr;
+        rows = 0;
+    };
+    for (const RibbonItemDesc& d : panel.items) {
+        if (d.kind == RibbonKind::Separator) {
+            closeColumn();
+            CRibbonElement* e = Add(d, body, true);
+            cols->addWidget(e->GetWidget());
+            continue;
+        }
+        CRibbonElement* e = Add(d, body, true);
+        if (d.large) {
+            closeColumn();
+            cols->addWidget(e->GetWidget(), 0, Qt::AlignTop);
+            continue;
+        }
+        if (!column || rows == 3) {
+            closeColumn();
+            column = new QVBoxLayout();
+            column->setSpacing(2);
+            cols->addLayout(column);
+        }
+        column->addWidget(e->GetWidget());
+        ++rows;
+    }
+    closeColumn();
+    v->addWidget(body);
+    auto* caption = new QLabel(PlainText(panel.title), box);
+    caption->setObjectName("RibbonPanelCaption");
+    caption->setAlignment(Qt::AlignCenter);
+    v->addWidget(caption);
+    return box;
+}
+
+CRibbonElement* CRibbonBar::Add(const RibbonItemDesc& desc, QWidget* parent, bool inPanel)
+{
+    m_elements.push_back(std::make_unique<CRibbonElement>(this, desc));
+    CRibbonElement* e = m_elements.back().get();
+    e->m_inPanel = inPanel;
+    e->Build(parent);
+    return e;
+}
+
+const RibbonItemDesc* CRibbonBar::FindDesc(unsigned id) const
+{
+    std::function<const RibbonItemDesc*(const std::vector<RibbonItemDesc>&)> in =
+        [&](const std::vector<RibbonItemDesc>& items) -> const RibbonItemDesc* {
+        for (const auto& d : items) {
+            if (d.id == id && d.kind != RibbonKind::Label) return &d;
+            if (const auto* s = in(d.subItems)) return s;
+        }
+        return nullptr;
+    };
+    if (const auto* d = in(m_desc.appMenu)) return d;
+    for (const auto& cat : m_desc.categories)
+        for (const auto& p : cat.panels)
+            if (const auto* d = in(p.items)) return d;
+    return in(m_desc.appMenuBottom);
+}
+
+void CRibbonBar::UpdateStates()
+{
+    for (const auto& e : m_elements) {
+        if (e->GetID() == 0 || e->Kind() == RibbonKind::Label || e->Kind() == RibbonKind::Separator) continue;
+        e->ApplyState(QueryState(e->GetID()));
+    }
+}
+
+CCmdUI CRibbonBar::QueryState(unsigned id) const
+{
+    CCmdUI ui(id);
+    if (m_query) m_query(ui);
+    return ui;
+}
+
+void CRibbonBar::SendCommand(unsigned id)
+{
+    if (id == 0) return;
+    if (!QueryState(id).IsEnabled()) return;
+    QPointer<CRibbonBar> self(this);
+    if (m_sink) m_sink(id);
+    if (self) UpdateStates();
+}
+
+CRibbonElement* CRibbonBar::FindByID(unsigned id) const
+{
+    if (id == 0) return nullptr;
+    for (bool panels : {true, false})
+        for (const auto& e : m_elements)
+            if (e->GetID() == id && e->m_inPanel == panels) return e.get();
+    return nullptr;
+}
+
+std::vector<CRibbonElement*> CRibbonBar::FindAllByID(unsigned id) const
+{
+    std::vector<CRibbonElement*> out;
+    for (const auto& e : m_elements)
+        if (e->GetID() == id && id != 0) out.push_back(e.get());
+    return out;
+}
+
+int CRibbonBar::GetCategoryCount() const { return static_cast<int>(m_tabs.size()); }
+int CRibbonBar::GetActiveCategory() const { return m_pages->currentIndex(); }
+QString CRibbonBar::GetCategoryName(int index) const
+{
+    return index >= 0 && index < GetCategoryCount() ? m_tabs[index]->text() : QString();
+}
+
+void CRibbonBar::SetActiveCategory(int index)
+{
+    if (index < 0 || index >= GetCategoryCount()) return;
+    m_tabs[index]->setChecked(true);
+    m_pages->setCurrentIndex(index);
+}
+
+void CRibbonBar::SetRecentFiles(const QStringList& displayNames) { m_recent = displayNames; }
+
+void CRibbonBar::SetLook(int look)
+{
+    m_look = FrameLook::ForLook(look);
+    setStyleSheet(m_look.StyleSheet());
+    for (const auto& e : m_elements) e->RefreshColorIcon();
+}
+
+QWidget* CRibbonBar::ShowApplicationMenu()
+{
+    delete m_appMenu;
+    auto* popup = new QFrame(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setObjectName("RibbonAppMenu");
+    const FrameLook& l = m_look;
+    popup->setStyleSheet(QString("#RibbonAppMenu { background: %1; border: 1px solid %2; }"
+                                 "#RibbonAppMenu QToolButton { text-align: left; padding: 6px 12px; border: none; "
+                                 "color: %3; background: transparent; }"
+                                 "#RibbonAppMenu QToolButton:hover { background: %4; }"
+                                 "#RibbonAppMenu QToolButton:disabled { color: %5; }"
+                                 "#RibbonAppMenu QLabel { color: %6; font-weight: bold; padding: 6px 10px; }"
+                                 "#RibbonAppMenu QFrame#RibbonAppMenuLine { background: %2; }")
+                             .arg(l.panel.name(), l.border.name(), l.panelText.name(),
+                                  l.hover.name(QColor::HexArgb), l.caption.name(), l.accent.name()));
+    auto* outer = new QVBoxLayout(popup);
+    outer->setContentsMargins(0, 0, 0, 6);
+    outer->setSpacing(0);
+    auto* cols = new QHBoxLayout();
+    cols->setSpacing(0);
+    auto* left = new QVBoxLayout();
+    left->setSpacing(0);
+    auto addButton = [&](QBoxLayout* lay, const RibbonItemDesc& d) {
+        if (d.kind == RibbonKind::Separator) {
+            auto* line = new QFrame(popup);
+            line->setObjectName("RibbonAppMenuLine");
+            line->setFixedHeight(1);
+            lay->addWidget(line);
+            return;
+        }
+        auto* b = new QToolButton(popup);
+        b->setText(d.text);
+        b->setObjectName(QString("RibbonAppMenuItem%1").arg(d.id));
+        // A blank image keeps texts without one in the same column.
+        b->setIcon(d.image.isNull() ? Blank(24) : d.image);
+        b->setIconSize(QSize(24, 24));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setEnabled(QueryState(d.id).IsEnabled());
+        if (!d.subItems.empty()) {
+            auto* menu = new QMenu(b);
+            for (const auto& s : d.subItems) {
+                if (s.kind == RibbonKind::Separator) {
+                    menu->addSeparator();
+                    continue;
+                }
+                QAction* a = menu->addAction(s.image, s.text);
+                a->setEnabled(QueryState(s.id).IsEnabled());
+                const unsigned id = s.id;
+                connect(a, &QAction::triggered, this, [this, popup, id] {
+                    popup->close();
+                    SendCommand(id);
+                });
+            }
+            b->setMenu(menu);
+            b->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+        const unsigned id = d.id;
+        connect(b, &QToolButton::clicked, this, [this, popup, id] {
+            popup->close();
+            SendCommand(id);
+        });
+        lay->addWidget(b);
+    };
+    for (const auto& d : m_desc.appMenu) addButton(left, d);
+    left->addStretch(1);
+    cols->addLayout(left);
+    if (!m_desc.recentLabel.isEmpty()) {
+        auto* line = new QFrame(popup);
+        line->setObjectName("RibbonAppMenuLine");
+        line->setFixedWidth(1);
+        cols->addWidget(line);
+        auto* right = new QWidget(popup);
+        right->setFixedWidth(m_desc.recentWidth);
+        auto* rv = new QVBoxLayout(right);
+        rv->setContentsMargins(0, 0, 0, 0);
+        rv->setSpacing(0);
+        rv->addWidget(new QLabel(m_desc.recentLabel, right));
+        for (int i = 0; i < m_recent.size(); ++i) {
+            auto* b = new QToolButton(right);
+            b->setObjectName(QString("RibbonRecent%1").arg(i));
+            b->setText(QString("&%1  %2").arg(i + 1).arg(m_recent[i]));
+            b->setToolTip(m_recent[i]);
+            b->setIcon(Blank(4));
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            const unsigned id = ID_FILE_MRU_FILE1 + static_cast<unsigned>(i);
+            connect(b, &QToolButton::clicked, this, [this, popup, id] {
+                popup->close();
+                SendCommand(id);
+            });
+            rv->addWidget(b);
+        }
+        rv->addStretch(1);
+        cols->addWidget(right);
+    }
+    outer->addLayout(cols);
+    if (!m_desc.appMenuBottom.empty()) {
+        auto* bottom = new QHBoxLayout();
+        bottom->setContentsMargins(6, 4, 6, 0);
+        bottom->addStretch(1);
+        for (const auto& d : m_desc.appMenuBottom) addButton(bottom, d);
+        for (int i = 0; i < bottom->count(); ++i)
+            if (auto* w = bottom->itemAt(i)->widget()) w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        outer->addLayout(bottom);
+    }
+    popup->setMinimumWidth(260 + (m_desc.recentLabel.isEmpty() ? 0 : m_desc.recentWidth));
+    popup->move(m_appButton->mapToGlobal(QPoint(0, m_appButton->height())));
+    popup->show();
+    m_appMenu = popup;
+    return popup;
+}
+
+namespace {
+std::function<bool(QColor*)> g_colorDialog;
+} // namespace
+
+void CRibbonBar::SetColorDialogForTesting(std::function<bool(QColor*)> dialog) { g_colorDialog = std::move(dialog); }
+
+bool CRibbonBar::RunColorDialog(QColor* color)
+{
+    if (g_colorDialog) return g_colorDialog(color);
+    const QColor c = QColorDialog::getColor(*color, nullptr, "Colors");
+    if (!c.isValid()) return false;
+    *color = c;
+    return true;
+}
