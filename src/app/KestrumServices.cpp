@@ -41,3 +41,4 @@ void CKestrumServices::DeleteAllAndCancel()
     m_emailMan->DeleteAllViewMans();
     m_emailMan->AbortAll();
 }
+

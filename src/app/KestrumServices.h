@@ -26,6 +26,8 @@ public:
     void SendAllAndWait() override;
     void DeleteAllAndCancel() override;
     bool IsSmtpConfigurationComplete() const override { return m_emailSettings.HostInfo().IsComplete(); }
+    bool OfferKeyToTimer(CWnd* current, UINT key, UINT repeat, UINT flags) override;
+    bool IsCountDownTimer(CWnd* wnd) const override;
 
 private:
     CEmailSettings m_emailSettings;

@@ -1,5 +1,6 @@
 // Kestrum: a desktop program for laboratory bench work.
 #include "app/KestrumServices.h"
+#include "app/TimerWiring.h"
 #include "shell/AppIcon.h"
 #include "shell/WimbrellTimerApp.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
         QStringList arguments = QApplication::arguments();
         arguments.removeFirst();
         theApp.SetArguments(arguments);
+        WireTimerWindows(theApp, services);
         if (theApp.InitInstance()) {
             QApplication::exec();
             rc = theApp.ExitInstance();
@@ -35,6 +37,7 @@ int main(int argc, char** argv)
             rc = theApp.StartExitCode();
         }
     }
+    UnwireTimerWindows();
     SetFrameServices(nullptr);
     return rc;
 }

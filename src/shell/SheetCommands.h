@@ -101,6 +101,9 @@ public:
     // Where the ribbon's edit texts and colours come from (the main frame's
     // ribbon unless a test sets it).
     static void SetRibbonReader(std::function<QString(unsigned id)> text, std::function<COLORREF(unsigned id)> colour);
+    // How a window of a higher library offers ITimerControl when it does not
+    // derive from it (src/app installs an adapter for the timer windows).
+    static void SetTimerControlProvider(std::function<ITimerControl*(CBaseWnd*)> provider);
 
 private:
     // Adds `count` of (type, kind) as one batch; returns the first window.
