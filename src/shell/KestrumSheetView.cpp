@@ -9,6 +9,8 @@
 #include "shell/SheetLoadHooks.h"
 #include "shell/WindowTypes.h"
 
+#include <QGuiApplication>
+
 CKestrumSheetView::CKestrumSheetView() : m_commands(std::make_unique<CSheetCommands>(*this)) {}
 
 CKestrumSheetView::~CKestrumSheetView() = default;
@@ -132,8 +134,12 @@ void CKestrumSheetView::AddAtClick(bool left, CPoint point)
         m_commands->ShowAddError(result);
         return;
     }
-    // The press that made the window moves it: its drag starts here.
-    SendMessage(WM_SHEETWND_DRAG_BEGIN, reinterpret_cast<WPARAM>(static_cast<CWnd*>(wnd)), 1);
+    // The press that made the window moves it: the window takes the press
+    // at its top-left corner, as its own press would start a drag.
+    // A right press ends the drag at once (a window drags with the left button).
+    wnd->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));
+    const bool held = left && (QGuiApplication::mouseButtons() & Qt::LeftButton);
+    if (!held && CWnd::GetCapture() == wnd) ReleaseCapture();
 }
 
 void CKestrumSheetView::OnLButtonDown(UINT flags, CPoint point)
