@@ -330,6 +330,25 @@ void CMainFrame::OnMouseCommandList(bool left)
     (left ? g_nLButtonSubType : g_nRButtonSubType) = MouseItemKind(data);
 }
 
+// ------------------------------------------------------------------ help
+
+void CMainFrame::HtmlHelp(uintptr_t data, UINT command)
+{
+    constexpr uintptr_t kSheetContext = 0x20082;
+    constexpr uintptr_t kMainContext = 0x10080;
+    if (command == HH_HELP_CONTEXT) {
+        // A modal box is open: the sheet behind it asks for nothing.
+        if (!isEnabled() && data == kSheetContext) return;
+        if (data == 0) data = kMainContext;
+    }
+    CWaitCursor wait;
+    // The platform sends one request per press: no second one to drop.
+    if (command == HH_HELP_CONTEXT && LOWORD(data) == 130) {
+        if (CBaseWnd* current = GetCurrentWindow()) data = static_cast<uintptr_t>(current->GetHelpId()) + 0x10000;
+    }
+    CMDIFrameWnd::HtmlHelp(data, command);
+}
+
 // ------------------------------------------------------------------ services
 
 CBaseWnd* CMainFrame::GetCurrentWindow() const { return m_pCurrentWnd.data(); }
