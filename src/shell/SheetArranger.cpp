@@ -4,6 +4,7 @@
 #include "platform/framework/DocView.h"
 #include "platform/system/Rand.h"
 #include "platform/system/Wnd.h"
+#include "shell/BaseWnd.h"
 #include "shell/SheetGeometry.h"
 
 #include <algorithm>
@@ -372,6 +373,41 @@ bool CSheetArranger::AnimateStep()
     };
     m_moving.erase(std::remove_if(m_moving.begin(), m_moving.end(), done), m_moving.end());
     return !m_moving.empty();
+}
+
+// --- Over all windows ------------------------------------------------------------------------
+
+void CSheetArranger::ApplyLayoutMode(int mode)
+{
+    CWnd* previous = nullptr;
+    for (CArrangeSlot* s = m_pFirst; s; s = s->next) {
+        CWnd* w = s->entry->GetWindow();
+        if (auto* tool = dynamic_cast<CBaseWnd*>(w))
+            tool->SetExpandState(mode == LAYOUT_NORMAL ? EXPAND_COMPACT : EXPAND_FULL);
+        if (w && previous)
+            w->SetWindowPos(previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        previous = w;
+    }
+}
+
+bool CSheetArranger::SetIconColorAll(COLORREF colour)
+{
+    bool changed = false;
+    for (CArrangeSlot* s = m_pFirst; s; s = s->next) {
+        auto* tool = dynamic_cast<CBaseWnd*>(s->entry->GetWindow());
+        if (!tool || tool->GetIconColor() == colour)
+            continue;
+        tool->SetIconColor(colour);
+        tool->RebuildBackBuffer(1);
+        changed = true;
+    }
+    return changed;
+}
+
+void CSheetArranger::ForEachWindow(const std::function<void(CWnd*)>& fn) const
+{
+    for (CArrangeSlot* s = m_pFirst; s; s = s->next)
+        fn(s->entry->GetWindow());
 }
 
 // --- Reordering ----------------------------------------------------------------------------

@@ -88,6 +88,18 @@ public:
     int GetMovingCount() const { return static_cast<int>(m_moving.size()); }
     void ClearMoving();
 
+    // --- Over all windows --------------------------------------------------------------
+    // Every window takes the expand state of the layout mode (1 contracted,
+    // 2 expanded), with its content and controls laid out again, and stands
+    // in the z-order right after the window before it.
+    void ApplyLayoutMode(int mode);
+    // Every tool window whose icon colour differs takes the colour; whether
+    // any changed.
+    bool SetIconColorAll(COLORREF colour);
+    // Calls fn for every window in arrangement order (the all-timer commands
+    // of the timer windows walk the sheet with it).
+    void ForEachWindow(const std::function<void(CWnd*)>& fn) const;
+
     // --- Reordering ----------------------------------------------------------------
     // Sorts by title: `listOf` gives a window's window list (0 alarm, 1 count
     // up, 2 count down, 3 calculators), `titleOf` its title; the lists are

@@ -31,8 +31,15 @@ struct SheetFrameHooks {
     // The number of windows, the five state counts.
     std::function<void(CWimbrellTimerView&)> updateWindowCount;
     std::function<void(CWimbrellTimerView&)> updateStateCounts;
+    // The ribbon's background and icon colour buttons show the sheet's
+    // colour and its current window's (not while windows load).
+    std::function<void(CWimbrellTimerView&)> updateRibbonColors;
     // A window could not be added (the code of the collection).
     std::function<void(CWimbrellTimerView&, int)> showAddError;
+    // A sheet view was created or is being destroyed (its notification
+    // queue is made and released here).
+    std::function<void(CWimbrellTimerView&)> sheetCreated;
+    std::function<void(CWimbrellTimerView&)> sheetDestroyed;
 };
 
 void SetSheetFrameHooks(SheetFrameHooks hooks);

@@ -14,6 +14,13 @@ CSheetMotion::CSheetMotion(ISheetCanvas& host, CSheetArranger& arranger)
     m_arranger.SetMarkerCallback([this] { UpdateDropMarker(); });
 }
 
+CSheetMotion::~CSheetMotion()
+{
+    m_arranger.SetMarkerCallback({});
+    if (m_marker.IsWindow())
+        m_marker.DestroyWindow();
+}
+
 CWnd* CSheetMotion::CanvasWnd() const
 {
     return m_host.GetCanvas();
@@ -189,6 +196,14 @@ void CSheetMotion::ForgetWindow(CWnd* window)
     }
 }
 
+void CSheetMotion::RemoveWindow(CWnd* window)
+{
+    StopAnimation();
+    ForgetWindow(window);
+    if (CArrangeSlot* slot = m_arranger.FindSlot(window))
+        m_arranger.Remove(slot, true);
+}
+
 void CSheetMotion::QueueWindow(CWnd* window)
 {
     if (window && std::find(m_queued.begin(), m_queued.end(), window) == m_queued.end())
@@ -275,7 +290,10 @@ void CSheetMotion::OnDragRestTimer()
     if (CArrangeSlot* slot = m_arranger.FindSlot(window)) {
         CArrangeSlot* pred = slot->prev;
         m_arranger.Remove(slot, false);
-        m_arranger.InsertByPosition(slot, pred, false);
+        // With layout: when an animation ran through the last move, the
+        // order was not brought up to date yet, and the others would not make
+        // room. When the order stands, nothing is laid out again.
+        m_arranger.InsertByPosition(slot, pred, true);
     }
     // The windows whose places changed make room.
     if (!StartAnimation(false))
@@ -364,6 +382,54 @@ bool CSheetMotion::AutoScroll()
     m_host.UpdateScrollSizes(m_host.GetCurrentWindow(), false);
     view->UpdateWindow();
     return true;
+}
+
+// --- Commands over the order ----------------------------------------------------------------
+
+bool CSheetMotion::CanReorder() const
+{
+    return !IsAnimating() && m_arranger.GetCount() >= 2;
+}
+
+bool CSheetMotion::SortWindows(bool ascending)
+{
+    if (!CanReorder())
+        return false;
+    auto listOf = [](CWnd* w) {
+        const auto* tool = dynamic_cast<CBaseWnd*>(w);
+        return tool ? tool->GetListGroup() : WLG_CALCULATORS;
+    };
+    auto titleOf = [](CWnd* w) {
+        const auto* tool = dynamic_cast<CBaseWnd*>(w);
+        return tool ? tool->GetTitleText() : QString();
+    };
+    const bool changed = m_arranger.Sort(ascending, listOf, titleOf);
+    CBaseWnd* current = m_host.GetCurrentWindow();
+    if (changed) {
+        m_host.SetPendingScrollTarget(current);
+        m_host.MarkModified(MOD_WINDOWS_MOVED);
+        StartAnimation(true);
+    } else if (current) {
+        m_host.ScrollToWindow(current, SCROLL_ACTIVATE | SCROLL_HIGHLIGHT);
+    }
+    return changed;
+}
+
+bool CSheetMotion::EnrichWindows(bool follow)
+{
+    if (!CanReorder())
+        return false;
+    const bool changed = m_arranger.Shuffle();
+    CBaseWnd* current = m_host.GetCurrentWindow();
+    if (changed) {
+        if (follow)
+            m_host.SetPendingScrollTarget(current);
+        m_host.MarkModified(MOD_WINDOWS_MOVED);
+        StartAnimation(true);
+    } else if (follow && current) {
+        m_host.ScrollToWindow(current, SCROLL_ACTIVATE | SCROLL_HIGHLIGHT);
+    }
+    return changed;
 }
 
 // --- View events ------------------------------------------------------------------------------

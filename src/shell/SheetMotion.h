@@ -30,6 +30,7 @@ public:
     static constexpr UINT kResizeDelayMs = 50;
 
     CSheetMotion(ISheetCanvas& host, CSheetArranger& arranger);
+    ~CSheetMotion();
     CSheetMotion(const CSheetMotion&) = delete;
     CSheetMotion& operator=(const CSheetMotion&) = delete;
 
@@ -56,6 +57,9 @@ public:
     CArrangeSlot* PlaceNewWindow(CAnimatedWindow* entry, bool atPoint, bool animate);
     // Forgets a window that is about to close (drag, queue, marker).
     void ForgetWindow(CWnd* window);
+    // Takes a closing window out of the arrangement: a running animation
+    // ends with every window on its target, then the window's slot goes.
+    void RemoveWindow(CWnd* window);
     // A window moved during an animation: it is placed when the animation ends.
     void QueueWindow(CWnd* window);
 
@@ -69,6 +73,19 @@ public:
     bool AutoScroll();
     void RepositionDragged();
     void RecordDragRect(CWnd* window);
+
+    // --- Commands over the order ------------------------------------------------------
+    // Sort Ascending / Descending: by title through the four window lists.
+    // Nothing while an animation runs or with fewer than 2 windows. When the
+    // order changed, the windows slide to their new places and the current
+    // window is scrolled to at the end; otherwise it is scrolled to at once.
+    // Returns whether the order changed.
+    bool SortWindows(bool ascending);
+    // Environmental Enrichment (follow: Enrich and Follow): a random
+    // reordering; with follow the current window is scrolled to as Sort does.
+    bool EnrichWindows(bool follow);
+    // Whether the order commands can run now.
+    bool CanReorder() const;
 
     // --- View events ---------------------------------------------------------------------
     bool OnTimer(UINT_PTR id);

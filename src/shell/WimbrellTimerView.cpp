@@ -81,11 +81,15 @@ int CWimbrellTimerView::OnCreate(LPCREATESTRUCT cs)
     else if (ISheetHistoryStore* store = GetSheetHistoryStore())
         m_nListIndex = store->AddSheet(static_cast<ISheetWindows*>(this));
     UpdateScrollSizes();
+    if (GetSheetFrameHooks().sheetCreated)
+        GetSheetFrameHooks().sheetCreated(*this);
     return 0;
 }
 
 void CWimbrellTimerView::OnDestroy()
 {
+    if (GetSheetFrameHooks().sheetDestroyed)
+        GetSheetFrameHooks().sheetDestroyed(*this);
     if (CNotifyHub* hub = GetAppHub())
         hub->Broadcast(APP_EVENT_SHEET_VIEW_CLOSED, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
     CScrollView::OnDestroy();
@@ -153,7 +157,10 @@ LRESULT CWimbrellTimerView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONUP:
         return 0;
     case WM_COMMANDHELP:
-        HelpTopics::ShowTopic(m_pCurrent ? static_cast<uint32_t>(m_pCurrent->GetHelpId() + 0x10000) : 0u);
+        // Without a current window the frame shows its own topic.
+        if (!m_pCurrent)
+            return 0;
+        HelpTopics::ShowTopic(static_cast<uint32_t>(m_pCurrent->GetHelpId() + 0x10000));
         return 1;
     case WM_BASEWND_CLOSE_REQUEST:
         if (auto* wnd = reinterpret_cast<CBaseWnd*>(lParam); wnd && m_collection.Contains(wnd))
@@ -232,6 +239,18 @@ void CWimbrellTimerView::ShowWindowLimit(bool loading)
     MessageBox(this, text, QStringLiteral("Too Many Windows!"), MB_OK | MB_ICONEXCLAMATION);
 }
 
+void CWimbrellTimerView::ClearHistoryAndLaps()
+{
+    CClearDataDlg dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (dlg.m_bClearHistory)
+        if (ISheetHistoryStore* store = GetSheetHistoryStore())
+            store->ClearSheetHistory(this);
+    if (dlg.m_bClearLaps)
+        m_collection.ClearLaps();
+}
+
 void CWimbrellTimerView::CloseWindow(CBaseWnd* wnd)
 {
     if (!wnd || !m_collection.Contains(wnd))
@@ -257,6 +276,13 @@ void CWimbrellTimerView::SetCurrentWindow(CBaseWnd* wnd)
     m_pCurrent = wnd;
     if (previous && previous != wnd)
         previous->ClearCurrent();
+    UpdateRibbonColors();
+}
+
+void CWimbrellTimerView::UpdateRibbonColors()
+{
+    if (!m_bLoadingWindows && GetSheetFrameHooks().updateRibbonColors)
+        GetSheetFrameHooks().updateRibbonColors(*this);
 }
 
 IListedWnd* CWimbrellTimerView::GetCurrentListedWnd() { return m_pCurrent.data(); }
@@ -425,6 +451,7 @@ void CWimbrellTimerView::SetBackgroundColor(COLORREF colour)
 {
     m_crBackground = colour;
     ApplyBackground();
+    UpdateRibbonColors();
 }
 
 void CWimbrellTimerView::ApplyBackground()
@@ -471,7 +498,8 @@ bool CWimbrellTimerView::GetWindowFacts(const CWnd* window, SheetWindowFacts& ou
     out.hasTitle = w->GetTitleField() != nullptr;
     out.title = w->GetTitleText();
     out.iconColour = w->GetIconColor();
-    out.showMilliseconds = -1;
+    const auto* timer = dynamic_cast<const IHistoryTimeSource*>(w);
+    out.showMilliseconds = timer ? timer->HistoryShowsMilliseconds() : -1;
     return true;
 }
 
@@ -662,6 +690,7 @@ void CWimbrellTimerView::MarkIncomplete()
     if (m_bIncompleteShown)
         return;
     m_bIncompleteShown = true;
+    m_bIncomplete = false; // marked once; a later save takes its new path as usual
     CWimbrellTimerDoc* doc = GetSheetDocument();
     if (doc) {
         const QString name = QFileInfo(doc->GetFilePath().isEmpty() ? doc->GetPathName() : doc->GetFilePath()).completeBaseName();

@@ -74,12 +74,16 @@ public:
     const CMsTime& GetLoadTime() const { return m_loadTime; }
     const CMsTime& GetSavedTime() const { return m_savedTime; }
     void SetBackgroundColor(COLORREF colour);
+    void UpdateRibbonColors();
     COLORREF GetBackgroundColor() const override { return m_crBackground; }
     void SetLayoutMode(int mode);
     int GetLayoutMode() const override { return m_nLayoutMode; }
     // ISheetCanvas: a window made through the collection and placed.
     CBaseWnd* AddWindow(int type, int kind, const AddWindowOptions& options, int* result) override;
     void ShowWindowLimit(bool loading);
+    // The Clear Data question; on OK the sheet's history and/or the laps of
+    // all its windows are emptied (not undoable, not a modification).
+    void ClearHistoryAndLaps();
 
     // Timer windows that were running when saved count themselves while they load.
     void AddRunningTimer() { ++m_nRunningTimers; }

@@ -8,10 +8,12 @@
 #include "shell/AppSettings.h"
 #include "foundation/ModeFile.h"
 #include "shell/NotifyHub.h"
+#include "shell/SheetHost.h"
 #include "timers/HistoryListCtrl.h"
 #include "timers/LapData.h"
 
 namespace {
+CHistoryContainer* g_pHistoryPane = nullptr;
 constexpr uint32_t kHistoryHelpId = 0x20245;
 const QString kHistoryTitle = QStringLiteral("History");
 }
@@ -109,6 +111,8 @@ CHistoryContainer::~CHistoryContainer()
 {
     if (GetSheetHistoryStore() == this)
         SetSheetHistoryStore(nullptr);
+    if (g_pHistoryPane == this)
+        g_pHistoryPane = nullptr;
     for (Slot& s : m_slots)
         if (s.list && s.list->IsWindow())
             s.list->DestroyWindow();
@@ -398,9 +402,14 @@ LRESULT CHistoryContainer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     return CWnd::WindowProc(msg, wParam, lParam);
 }
 
+CHistoryContainer* GetHistoryContainer() { return g_pHistoryPane; }
+
 void RegisterHistoryStore(CHistoryContainer* pane)
 {
+    g_pHistoryPane = pane;
     SetSheetHistoryStore(pane);
+    if (!HistoryHubs().app)
+        HistoryHubs().app = GetAppHub();
     if (CListMan* man = GetListMan())
         man->SetHistoryPane(pane);
 }

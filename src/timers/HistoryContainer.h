@@ -129,4 +129,8 @@ private:
 
 // Makes `pane` the shell's sheet history store and, when the lists pane
 // manager exists, its history pane (null to unregister).
+// The application hub's window-closed event reaches the history lists made
+// from then on.
 void RegisterHistoryStore(CHistoryContainer* pane);
+// The registered pane (timers add their records through it), or null.
+CHistoryContainer* GetHistoryContainer();

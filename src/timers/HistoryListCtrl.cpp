@@ -140,7 +140,9 @@ void CHistoryListCtrl::AddEntry(CWnd* window, const CLapData& record, int index,
         rec->m_nShowMs = 1;
     }
     const CKestrumListEntry row = MakeRow(*rec);
-    if (index == -2 || !IsValidRow(index)) {
+    if (m_bBulkLoading) {
+        InsertRow(-2, row); // the window is brought up to date once, after the load
+    } else if (index == -2 || !IsValidRow(index)) {
         InsertEntry(-2, row, 0);
     } else {
         delete static_cast<CHistoryRecord*>(EntryAt(index).m_pItem);
@@ -302,6 +304,11 @@ int CHistoryListCtrl::Serialize(CFileObject& file, bool saving)
         DeleteAllEntries(0);
         return 1;
     };
+    m_bBulkLoading = true;
+    struct Bulk {
+        bool& flag;
+        ~Bulk() { flag = false; }
+    } bulk{m_bBulkLoading};
     for (int32_t i = 0; i < n; ++i) {
         CHistoryRecord temp;
         const int result = temp.Read(file);
@@ -309,13 +316,19 @@ int CHistoryListCtrl::Serialize(CFileObject& file, bool saving)
             return fail();
         if (result == -1)
             skipped = true;
-        CWnd* window = m_pSheet ? m_pSheet->FindWindowById(temp.m_idLow, temp.m_idHigh) : nullptr;
-        if (m_pSheet && (temp.m_idLow != 0 || temp.m_idHigh != 0))
+        // A note belongs to no window, even when a window has the id 0.
+        const bool note = temp.m_record.m_nKind == LAP_KIND_NOTE;
+        CWnd* window = m_pSheet && !note ? m_pSheet->FindWindowById(temp.m_idLow, temp.m_idHigh) : nullptr;
+        if (m_pSheet && !note)
             m_pSheet->AssignWindowId(temp.m_idLow, temp.m_idHigh);
         temp.m_pWindow = window;
         // Appended in order: the rows so far are exactly 0..i-1.
         AddEntry(window, temp.m_record, -2, 0, &temp);
     }
+    m_bBulkLoading = false;
+    UpdateCaption();
+    SyncGeometry();
+    UpdateScrollBar();
     lock.Release();
     if (IsWindow())
         RedrawWindow();

@@ -114,13 +114,32 @@ TEST(SheetArranger, SlideInEndsWhereAJumpPuts)
     TestSheet animated, jumped;
     for (TestSheet* s : {&animated, &jumped})
         s->Open(1000, 600);
-    for (int i = 0; i < 5; ++i) {
+    auto tick = [&](TestSheet& sheet) {
+        // One tick; no window moves more than the longest eased step of its
+        // slide (15.5 %), so nothing jumps.
+        std::vector<QPoint> before;
+        for (const auto& w : sheet.m_plain)
+            before.push_back(w->pos());
+        sheet.m_motion.OnTimer(CSheetMotion::kAnimationTimer);
+        for (size_t i = 0; i < before.size(); ++i) {
+            const int slide = (jumped.m_plain[i]->pos() - kOffCanvasStart.ToQPoint()).manhattanLength();
+            EXPECT_LE((sheet.m_plain[i]->pos() - before[i]).manhattanLength(), slide * 16 / 100) << i;
+        }
+    };
+    for (int i = 0; i < 5; ++i)
         jumped.AddArranged(kOffCanvasStart, false, false);
+    for (int i = 0; i < 5; ++i) {
         animated.AddArranged(kOffCanvasStart, false, true);
+        // Adding while the others are on their way restarts them from where they are.
+        for (int k = 0; k < 4 && i < 4; ++k)
+            tick(animated);
     }
-    // Each add while the animation runs keeps the others moving from where they are.
     EXPECT_TRUE(animated.m_motion.IsAnimating());
-    const int ticks = animated.RunAnimation();
+    int ticks = 0;
+    while (animated.m_motion.IsAnimating() && ticks < 100) {
+        tick(animated);
+        ++ticks;
+    }
     EXPECT_GE(ticks, 10);
     EXPECT_LT(ticks, 40);
     EXPECT_FALSE(animated.m_motion.IsAnimating());
@@ -242,4 +261,40 @@ TEST(WindowAnimator, RowsSlideInFiveSteps)
     anim.MoveTo(&row, 0);   // already there: nothing to do
     EXPECT_EQ(anim.GetEntryCount(), 0);
     owner.DestroyWindow();
+}
+
+TEST(SheetArranger, DropAboveALoneRowStartGoesBeforeIt)
+{
+    // b stands alone at the start of the second row; c is dropped on that row.
+    for (int y : {110, 130}) {
+        TestSheet sheet;
+        sheet.Open(1000, 600);
+        CWnd* a = sheet.AddArranged({0, 0}, false, false, 669); // (7, 7)
+        CWnd* b = sheet.AddArranged({0, 0}, false, false, 669); // (7, 116)
+        CWnd* c = sheet.AddArranged({0, 0}, false, false, 669); // (7, 225)
+        CArrangeSlot* slot = sheet.m_arranger.FindSlot(c);
+        c->move(300, y);
+        sheet.m_arranger.Remove(slot, false);
+        sheet.m_arranger.InsertByPosition(slot, slot->oldPrev, true);
+        if (y < 116) { // higher than b's top: before b
+            EXPECT_EQ(sheet.m_arranger.GetWindows(), (std::vector<CWnd*>{a, c, b}));
+            EXPECT_EQ(sheet.TargetOf(c), CPoint(7, 116));
+            EXPECT_EQ(sheet.TargetOf(b), CPoint(7, 225));
+        } else {
+            EXPECT_EQ(sheet.m_arranger.GetWindows(), (std::vector<CWnd*>{a, b, c}));
+        }
+    }
+}
+
+TEST(SheetMotion, DropBeforeTheSheetSettledIsClampedToTheCanvas)
+{
+    TestSheet sheet;
+    sheet.Open(1000, 600);
+    CWnd* a = sheet.AddArranged({0, 0}, false, false);
+    sheet.m_loadDone = false;
+    sheet.m_motion.OnDragBegin(a, true);
+    a->move(-40, 40000);
+    sheet.m_motion.OnDragEnd(a);
+    EXPECT_EQ(a->pos(), QPoint(0, 32700));
+    EXPECT_EQ(sheet.m_reasons, std::vector<int>{MOD_WINDOWS_MOVED});
 }

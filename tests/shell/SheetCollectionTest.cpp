@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "foundation/ControlFile.h"
 #include "foundation/ModeFile.h"
+#include "platform/system/Rand.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +270,95 @@ TEST(SheetDrag, RealMouseDragReordersAndAClickDoesNot)
     EXPECT_EQ(b->pos(), QPoint(7, 7));
     EXPECT_EQ(c->pos(), QPoint(345, 7));
     EXPECT_EQ(a->pos(), QPoint(683, 7));
+}
+
+TEST(SheetArranger, LayoutModeSetsHeightsAndRowPitch)
+{
+    TestWindowClasses classes;
+    TestSheet sheet;
+    sheet.Open(1000, 600);
+    sheet.m_animateNew = false;
+    CBaseWnd* a = sheet.AddWindow(1, 0, {}, nullptr); // two columns
+    CBaseWnd* b = sheet.AddWindow(7, 3, {}, nullptr);
+    ASSERT_EQ(b->pos(), QPoint(7, 116));
+    sheet.m_layoutMode = 2;
+    sheet.m_arranger.ApplyLayoutMode(2);
+    EXPECT_EQ(a->height(), 185);
+    EXPECT_EQ(b->height(), 185);
+    ASSERT_TRUE(sheet.m_motion.StartAnimation(true));
+    sheet.RunAnimation();
+    EXPECT_EQ(b->pos(), QPoint(7, 199));
+    EXPECT_TRUE(sheet.m_arranger.SetIconColorAll(RGB(200, 0, 0)));
+    EXPECT_EQ(b->GetIconColor(), RGB(200, 0, 0));
+    EXPECT_FALSE(sheet.m_arranger.SetIconColorAll(RGB(200, 0, 0)));
+}
+
+TEST(SheetMotion, SortAndEnrichCommands)
+{
+    TestWindowClasses classes;
+    TestSheet sheet;
+    sheet.Open(1000, 600);
+    sheet.m_animateNew = false;
+    CBaseWnd* a = sheet.AddWindow(7, 2, {}, nullptr);
+    EXPECT_FALSE(sheet.m_motion.SortWindows(true)); // one window: nothing
+    CBaseWnd* b = sheet.AddWindow(7, 3, {}, nullptr);
+    a->SetTitleText("9) Count Down Timer", 1);
+    b->SetTitleText("2) Alarm", 1);
+    sheet.m_current = a;
+    sheet.m_reasons.clear();
+
+    EXPECT_TRUE(sheet.m_motion.SortWindows(true));
+    EXPECT_EQ(sheet.m_arranger.GetWindows(), (std::vector<CWnd*>{b, a}));
+    EXPECT_EQ(sheet.m_reasons, std::vector<int>{MOD_WINDOWS_MOVED});
+    EXPECT_TRUE(sheet.m_motion.IsAnimating());
+    EXPECT_FALSE(sheet.m_motion.SortWindows(false)); // not while it runs
+    sheet.RunAnimation();
+    // The current window is scrolled to once the windows stand.
+    EXPECT_EQ(sheet.m_scrolledTo, std::vector<CBaseWnd*>{a});
+    EXPECT_EQ(a->pos(), QPoint(345, 7));
+
+    // Sorted again: nothing moves, the current window is shown at once.
+    EXPECT_FALSE(sheet.m_motion.SortWindows(true));
+    EXPECT_EQ(sheet.m_scrolledTo.size(), 2u);
+    EXPECT_FALSE(sheet.m_motion.IsAnimating());
+    EXPECT_EQ(sheet.m_reasons.size(), 1u);
+
+    // Enrichment marks the sheet only when the order changed.
+    for (uint32_t seed = 1; seed < 6; ++seed) {
+        Rand::srand(seed);
+        const size_t before = sheet.m_reasons.size();
+        const bool changed = sheet.m_motion.EnrichWindows(false);
+        EXPECT_EQ(sheet.m_reasons.size(), before + (changed ? 1 : 0));
+        sheet.RunAnimation();
+    }
+}
+
+TEST(SheetDrag, OthersMakeRoomOnceTheDraggedWindowRests)
+{
+    TestWindowClasses classes;
+    TestSheet sheet;
+    sheet.Open(1100, 600);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    sheet.m_animateNew = false;
+    auto* a = sheet.AddWindow(7, 1, {}, nullptr);
+    auto* b = sheet.AddWindow(7, 1, {}, nullptr);
+    auto* c = sheet.AddWindow(7, 1, {}, nullptr);
+
+    // The relayout after the view was shown runs while the window is held
+    // still after its last move: the others make room all the same.
+    const QPoint grip(150, 60);
+    QTest::mousePress(a, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(a, grip + QPoint(700, 0));
+    // Held still: after the rest check the others slide left, the marker
+    // shows where the dragged window will land.
+    const bool roomMade = QTest::qWaitFor([&] { return b->pos() == QPoint(7, 7) && c->pos() == QPoint(345, 7); }, 5000);
+    ASSERT_TRUE(roomMade) << b->pos().x() << "," << c->pos().x();
+    CMarkerWnd& marker = sheet.m_motion.GetMarker();
+    EXPECT_TRUE(marker.isVisible());
+    EXPECT_EQ(marker.geometry(), QRect(683, 7, 331, 102));
+    EXPECT_EQ(a->pos(), QPoint(707, 7)); // the held window stays under the mouse
+    QTest::mouseRelease(a, Qt::LeftButton, {}, grip);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return a->pos() == QPoint(683, 7) && !sheet.m_motion.IsAnimating(); }, 5000));
+    EXPECT_FALSE(marker.isVisible());
 }

@@ -278,3 +278,77 @@ TEST(History, PaneCopyShowsTheTipOnlyAfterACopy)
     EXPECT_EQ(pane.GetCurrentSlot(), -1);
     EXPECT_EQ(pane.GetWindowText(), QStringLiteral("History"));
 }
+
+namespace {
+// The items of the next menu shown, dismissed.
+struct MenuSpy {
+    std::vector<std::pair<UINT, UINT>> items; // id, state
+    MenuHook old;
+    MenuSpy()
+    {
+        old = SetMenuHook([this](const CMenu& menu, CPoint, CWnd*) {
+            items.clear();
+            for (const CMenu::Item& i : menu.Items())
+                if (i.id)
+                    items.emplace_back(i.id, i.flags & MF_GRAYED);
+            return 0u;
+        });
+    }
+    ~MenuSpy() { SetMenuHook(old); }
+    std::vector<UINT> Ids() const
+    {
+        std::vector<UINT> out;
+        for (auto [id, state] : items)
+            out.push_back(id);
+        return out;
+    }
+};
+} // namespace
+
+TEST(History, ContextMenus)
+{
+    FakeSheet sheet;
+    CWnd* timer = sheet.AddTimer(3, QStringLiteral("2) Count Down Timer"));
+    CHistoryListCtrl list(&sheet);
+    MenuSpy spy;
+    list.OnEmptyClick(0);
+    EXPECT_EQ(spy.Ids(), std::vector<UINT>{ID_HISTORY_NEW_NOTE});
+
+    list.AddEntry(timer, Record(LAP_KIND_END, 1), -2, 0, nullptr);
+    list.InsertNote(-2);
+    list.OnEmptyClick(0);
+    EXPECT_EQ(spy.Ids(), (std::vector<UINT>{ID_HISTORY_NOTE_START, ID_HISTORY_NOTE_END}));
+
+    list.OnRowClick(0, 0);
+    ASSERT_FALSE(spy.items.empty());
+    EXPECT_EQ(spy.items[0], std::make_pair(UINT(ID_HISTORY_GOTO), UINT(0)));
+    list.OnRowClick(1, 0);
+    EXPECT_EQ(spy.Ids().front(), UINT(ID_HISTORY_REMOVE)); // a note has no window to go to
+
+    list.OnWindowClosed(timer);
+    list.OnRowClick(0, 0);
+    EXPECT_EQ(spy.items[0], std::make_pair(UINT(ID_HISTORY_GOTO), UINT(MF_GRAYED)));
+
+    // Notes go where the menu says; only notes can be dragged.
+    list.RunMenuCommand(ID_HISTORY_NOTE_BEFORE, 0);
+    EXPECT_TRUE(list.GetRecord(0)->IsNote());
+    EXPECT_EQ(list.CanDragRow(0), 1);
+    EXPECT_EQ(list.CanDragRow(1), 0);
+    list.RunMenuCommand(ID_HISTORY_REMOVE, 1);
+    EXPECT_EQ(list.GetRowCount(), 2);
+}
+
+TEST(History, NewRowsFollowAutoScrollOnlyWhenAllowed)
+{
+    const int saved = g_nAutoScrollHistory;
+    FakeSheet sheet;
+    CWnd* timer = sheet.AddTimer(3, QStringLiteral("1) Alarm"));
+    for (int autoScroll : {1, 0}) {
+        g_nAutoScrollHistory = autoScroll;
+        CHistoryListCtrl list(&sheet);
+        list.AddEntry(timer, Record(LAP_KIND_END, 1), -2, 1, nullptr);
+        list.AddEntry(timer, Record(LAP_KIND_END, 2), -2, 1, nullptr);
+        EXPECT_EQ(list.GetCurrentRow(), autoScroll ? 1 : -1) << autoScroll;
+    }
+    g_nAutoScrollHistory = saved;
+}
