@@ -285,9 +285,12 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 void CMainFrame::OnApplicationLook(unsigned id)
 {
     CWaitCursor wait;
-    SetLook(static_cast<int>(id));
+    // The same look again changes nothing (its styles are in force already).
+    if (static_cast<int>(id) != GetLook().id) {
+        SetLook(static_cast<int>(id));
+        RedrawWindow();
+    }
     Profile::WriteInt(QString(), QStringLiteral("ApplicationLook"), static_cast<int>(id));
-    RedrawWindow();
 }
 
 void CMainFrame::OnSigDigits()
