@@ -42,3 +42,10 @@ void CKestrumServices::DeleteAllAndCancel()
     m_emailMan->AbortAll();
 }
 
+
+void CKestrumServices::SheetCreated(const void* sheet)
+{
+    for (CEmailViewMan* queue : m_emailMan->ViewMans())
+        if (queue->GetOwner() == sheet) return;
+    m_emailMan->CreateViewMan(sheet);
+}

@@ -20,6 +20,8 @@ public:
     void DetachFrame() override;
     void LoadEmailSettings() override { m_emailSettings.Load(); }
     void SaveEmailSettings() override { m_emailSettings.Save(); }
+    void SheetCreated(const void* sheet) override;
+    void SheetDestroyed(const void* sheet) override { m_emailMan->ReleaseViewMan(sheet); }
     int PendingCount() const override { return m_emailMan->GetPendingCount(); }
     void StopQueueMessages() override { m_emailMan->SetClosing(); }
     bool OnQueueTimer(unsigned id) override { return m_emailMan->OnQueueTimer(id); }

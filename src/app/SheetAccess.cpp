@@ -24,3 +24,5 @@ bool SheetLoadTimes(CWnd* wnd, CMsTime& savedAt, CMsTime& loadBegan)
     loadBegan = view->GetLoadTime();
     return true;
 }
+
+const void* SheetKey(CWnd* wnd) { return SheetOf(wnd); }

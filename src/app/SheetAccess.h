@@ -10,3 +10,5 @@ void SheetTimerStateChanged(CWnd* wnd, int oldState, int newState);
 void SheetAlertedChanged(CWnd* wnd, bool alerted);
 // When the window's sheet was saved and when its load began; false without a sheet.
 bool SheetLoadTimes(CWnd* wnd, CMsTime& savedAt, CMsTime& loadBegan);
+// The window's sheet as a key (its notification queue's owner); null without one.
+const void* SheetKey(CWnd* wnd);

@@ -3,6 +3,7 @@
 #include "app/KestrumServices.h"
 #include "app/SheetAccess.h"
 #include "alerts/EmailFrame.h"
+#include "alerts/EmailViewMan.h"
 #include "platform/system/Taskbar.h"
 #include "shell/MainFrame.h"
 #include "shell/SheetCommands.h"
@@ -64,6 +65,18 @@ void WireTimerWindows(CWimbrellTimerApp& app, CKestrumServices& services)
     s.stateChanged = [](CTimerWnd* wnd, int oldState, int newState) { SheetTimerStateChanged(wnd, oldState, newState); };
     s.alertedChanged = [](CTimerWnd* wnd, bool alerted) { SheetAlertedChanged(wnd, alerted); };
     s.account = [&services] { return &services.EmailSettings().HostInfo(); };
+    // A notification job joins the queue of the window's sheet (made on first use).
+    s.queueJob = [&services](CTimerWnd* wnd, CEmailThread* job, const CMsTime& due, CMsTime& lastDue) {
+        const void* sheet = SheetKey(wnd);
+        if (!sheet) return false;
+        CEmailViewMan* queue = nullptr;
+        for (CEmailViewMan* q : services.EmailMan().ViewMans())
+            if (q->GetOwner() == sheet) queue = q;
+        if (!queue) queue = services.EmailMan().CreateViewMan(sheet);
+        if (!queue) return false;
+        queue->AddEmail(job, due, wnd, wnd->WindowId(), lastDue);
+        return true;
+    };
     s.postMessage = [](const QString& text) {
         if (CMainFrame* frame = GetMainFrame())
             frame->PostMessage(WM_SHOW_POSTED_MESSAGE, 0, kPostedMessageStyle, QVariant(text));

@@ -1,5 +1,7 @@
 #include "shell/AppSettings.h"
 
+#include <algorithm>
+
 #include "platform/system/KnownFolders.h"
 #include "platform/system/Profile.h"
 
@@ -168,7 +170,8 @@ void LoadAppSettings()
     g_nAutoScrollLaps = ReadInt("AutoScrollLaps", g_nAutoScrollLaps);
     g_nUseMSDefault = ReadInt("UseMSDefault", g_nUseMSDefault);
     g_nPreserveReplicateStatus = ReadInt("PreserveReplicateStatus", g_nPreserveReplicateStatus);
-    g_nReplicateCount = ReadInt("ReplicateCount", g_nReplicateCount);
+    // The replicate dialog counts 0..99.
+    g_nReplicateCount = std::clamp(ReadInt("ReplicateCount", g_nReplicateCount), 0, 99);
     g_nLapInfoWidth = ReadInt("LapInfoWidth", g_nLapInfoWidth);
     g_nLapInfoSortColumn = ReadInt("LapInfoSortColumn", g_nLapInfoSortColumn);
     g_nLapInfoSortAscending = ReadInt("LapInfoSortAscending", g_nLapInfoSortAscending);

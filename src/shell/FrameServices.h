@@ -23,6 +23,11 @@ public:
     virtual void LoadEmailSettings() {}
     virtual void SaveEmailSettings() {}
 
+    // A sheet's notification queue is made with the sheet and released when
+    // the sheet goes (a released queue lives on until its jobs are sent).
+    virtual void SheetCreated(const void* sheet) { (void)sheet; }
+    virtual void SheetDestroyed(const void* sheet) { (void)sheet; }
+
     // Notifications queued or being sent.
     virtual int PendingCount() const { return 0; }
     // The engine posts no more queue-count messages.

@@ -2,7 +2,10 @@
 
 #include "controls/ListMan.h"
 #include "foundation/KestrumMessages.h"
+#include "platform/framework/Ribbon.h"
 #include "shell/AppSettings.h"
+#include "shell/CommandIds.h"
+#include "shell/FrameServices.h"
 #include "shell/ReplicateDlg.h"
 #include "shell/SheetDialogs.h"
 #include "shell/SheetHistory.h"
@@ -167,6 +170,16 @@ void CKestrumSheetView::InstallFrameHooks()
     hooks.updateStateCounts = [](CWimbrellTimerView& view) {
         if (CMainFrame* frame = GetMainFrame()) frame->UpdateStateCountPanes(&view);
     };
+    hooks.updateRibbonColors = [](CWimbrellTimerView& view) {
+        CMainFrame* frame = GetMainFrame();
+        if (!frame || !frame->GetRibbonBar() || view.IsLoadingWindows() || frame->GetActiveView() != &view) return;
+        if (CRibbonElement* e = frame->GetRibbonBar()->FindByID(ID_BUTTON_BACKGROUNDCOLOR))
+            e->SetColor(view.GetBackgroundColor());
+        if (CBaseWnd* current = view.GetCurrentWindow())
+            if (CRibbonElement* e = frame->GetRibbonBar()->FindByID(ID_BUTTON_ICONCOLOR)) e->SetColor(current->GetIconColor());
+    };
+    hooks.sheetCreated = [](CWimbrellTimerView& view) { FrameServices().SheetCreated(&view); };
+    hooks.sheetDestroyed = [](CWimbrellTimerView& view) { FrameServices().SheetDestroyed(&view); };
     hooks.showAddError = [](CWimbrellTimerView& view, int code) {
         if (auto* k = dynamic_cast<CKestrumSheetView*>(&view)) k->Commands().ShowAddError(code);
     };

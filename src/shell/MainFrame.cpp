@@ -285,9 +285,12 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 void CMainFrame::OnApplicationLook(unsigned id)
 {
     CWaitCursor wait;
-    SetLook(static_cast<int>(id));
+    // The same look again changes nothing (its styles are in force already).
+    if (static_cast<int>(id) != GetLook().id) {
+        SetLook(static_cast<int>(id));
+        RedrawWindow();
+    }
     Profile::WriteInt(QString(), QStringLiteral("ApplicationLook"), static_cast<int>(id));
-    RedrawWindow();
 }
 
 void CMainFrame::OnSigDigits()
@@ -328,6 +331,25 @@ void CMainFrame::OnMouseCommandList(bool left)
     const qintptr data = e->GetItemData(e->GetCurSel());
     (left ? g_nLButtonWndType : g_nRButtonWndType) = MouseItemType(data);
     (left ? g_nLButtonSubType : g_nRButtonSubType) = MouseItemKind(data);
+}
+
+// ------------------------------------------------------------------ help
+
+void CMainFrame::HtmlHelp(uintptr_t data, UINT command)
+{
+    constexpr uintptr_t kSheetContext = 0x20082;
+    constexpr uintptr_t kMainContext = 0x10080;
+    if (command == HH_HELP_CONTEXT) {
+        // A modal box is open: the sheet behind it asks for nothing.
+        if (!isEnabled() && data == kSheetContext) return;
+        if (data == 0) data = kMainContext;
+    }
+    CWaitCursor wait;
+    // The platform sends one request per press: no second one to drop.
+    if (command == HH_HELP_CONTEXT && LOWORD(data) == 130) {
+        if (CBaseWnd* current = GetCurrentWindow()) data = static_cast<uintptr_t>(current->GetHelpId()) + 0x10000;
+    }
+    CMDIFrameWnd::HtmlHelp(data, command);
 }
 
 // ------------------------------------------------------------------ services

@@ -95,6 +95,9 @@ public:
     void OnMouseCommandList(bool left);
     // Fills the lists and edits of the ribbon from the settings.
     void InitRibbonControls();
+    // Help: the main window's topic for a request without context; a
+    // request for the sheet's topic shows the current tool window's topic.
+    void HtmlHelp(uintptr_t data, UINT command = HH_HELP_CONTEXT) override;
     // At idle time: the ribbon's states, and the panes of a newly active sheet.
     void OnIdleUpdateCmdUI() override;
 

@@ -45,6 +45,8 @@ TEST_F(AppSettingsTest, ClampsAtLoad)
         {"FlashBeh", 3, &g_nFlashBeh, 2},
         {"SoundBeh", 2, &g_nSoundBeh, 1},
         {"SoundBeh", -1, &g_nSoundBeh, 0},
+        {"ReplicateCount", 250, &g_nReplicateCount, 99},
+        {"ReplicateCount", -4, &g_nReplicateCount, 0},
     };
     for (const auto& c : cases) {
         ResetAppSettings();
