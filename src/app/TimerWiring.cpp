@@ -9,7 +9,9 @@
 #include "shell/SheetCommands.h"
 #include "shell/TimerSlider.h"
 #include "shell/WimbrellTimerApp.h"
+#include "timers/HistoryContainer.h"
 #include "timers/TimerModel.h"
+#include "timers/TimerSheetWiring.h"
 #include "timers/TimerWnd.h"
 
 #include <QPointer>
@@ -44,6 +46,9 @@ private:
 };
 
 std::map<CBaseWnd*, std::unique_ptr<TimerControl>> g_controls;
+// The history pane: made before the main frame, which makes it a tab of the
+// lists pane; it outlives the frame.
+std::unique_ptr<CHistoryContainer> g_history;
 
 ITimerControl* ControlFor(CBaseWnd* wnd)
 {
@@ -95,8 +100,20 @@ void WireTimerWindows(CWimbrellTimerApp& app, CKestrumServices& services)
         SheetLoadTimes(wnd, c.savedAt, c.loadBegan);
         return c;
     };
+    s.recordAdded = [](CTimerWnd* wnd, CLapData* record, bool toHistory) {
+        if (CHistoryContainer* history = GetHistoryContainer(); history && record && toHistory)
+            history->AddRecord(wnd, *record);
+    };
+    s.historyPrecisionChanged = [](CTimerWnd* wnd) {
+        if (CHistoryContainer* history = GetHistoryContainer())
+            history->RefreshWindowEntries(static_cast<CWnd*>(wnd));
+    };
     s.settingsHub = &app.GetSettings().GetHub();
     SetTimerSheetServices(s);
+    g_history = std::make_unique<CHistoryContainer>();
+    HistoryHubs().settings = &app.GetSettings().GetHub();
+    RegisterHistoryStore(g_history.get());
+    InstallTimerLoadHooks();
     RegisterTimerWindows();
     CSheetCommands::SetTimerControlProvider(ControlFor);
 }
@@ -105,6 +122,11 @@ void UnwireTimerWindows()
 {
     CSheetCommands::SetTimerControlProvider(nullptr);
     g_controls.clear();
+    RegisterHistoryStore(nullptr);
+    HistoryHubs() = HistoryHubSet{};
+    if (g_history && g_history->GetSafeHwnd())
+        g_history->DestroyWindow();
+    g_history.reset();
     SetTimerSheetServices(TimerSheetServices{});
 }
 

@@ -71,6 +71,7 @@ public:
 
     // --- IHistoryPane (the lists pane manager keeps the slots in step with
     // its window lists) ---
+    BOOL CreatePane(CWnd* tabParent, UINT id) override { return Create(tabParent, id); }
     CWnd* PaneWindow() override { return this; }
     void AddSheet(IListedSheet* sheet) override;
     void RemoveSheetAt(int index) override;
