@@ -27,6 +27,14 @@ struct SheetWindowFacts {
     int showMilliseconds = -1; // -1 for a window that is not a timer
 };
 
+// A tool window whose times show tenths or not (the timers) says so here;
+// history rows of the window follow it.
+class IHistoryTimeSource {
+public:
+    virtual ~IHistoryTimeSource() = default;
+    virtual int HistoryShowsMilliseconds() const = 0;
+};
+
 // Implemented by the sheet view.
 class ISheetWindows {
 public:

@@ -6,11 +6,14 @@
 #include "platform/system/PlatformControls.h"
 #include "platform/system/UiServices.h"
 #include "shell/AppSettings.h"
+#include "foundation/ModeFile.h"
 #include "shell/NotifyHub.h"
+#include "shell/SheetHost.h"
 #include "timers/HistoryListCtrl.h"
 #include "timers/LapData.h"
 
 namespace {
+CHistoryContainer* g_pHistoryPane = nullptr;
 constexpr uint32_t kHistoryHelpId = 0x20245;
 const QString kHistoryTitle = QStringLiteral("History");
 }
@@ -108,6 +111,8 @@ CHistoryContainer::~CHistoryContainer()
 {
     if (GetSheetHistoryStore() == this)
         SetSheetHistoryStore(nullptr);
+    if (g_pHistoryPane == this)
+        g_pHistoryPane = nullptr;
     for (Slot& s : m_slots)
         if (s.list && s.list->IsWindow())
             s.list->DestroyWindow();
@@ -168,23 +173,23 @@ void CHistoryContainer::RemoveSheet(ISheetWindows* sheet)
     if (index == -1)
         return;
     RemoveSheetAt(index);
-    if (m_nCurrent == index)
-        m_nCurrent = -1;
-    else if (m_nCurrent > index)
-        --m_nCurrent;
-    RecalcLayout(1);
 }
 
 void CHistoryContainer::RemoveSheetAt(int index)
 {
     if (index < 0 || index >= GetSlotCount())
         return;
+    if (m_nCurrent == index)
+        m_nCurrent = -1;
+    else if (m_nCurrent > index)
+        --m_nCurrent;
     Slot& slot = m_slots[static_cast<size_t>(index)];
     if (m_strip.GetList() == slot.list.get())
         m_strip.SetList(nullptr, -1);
     if (slot.list && slot.list->IsWindow())
         slot.list->DestroyWindow();
     m_slots.erase(m_slots.begin() + index);
+    RecalcLayout(1);
 }
 
 void CHistoryContainer::ShowSheet(ISheetWindows* sheet) { SetCurrentSlot(FindSlot(sheet)); }
@@ -397,4 +402,33 @@ LRESULT CHistoryContainer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     return CWnd::WindowProc(msg, wParam, lParam);
 }
 
-void RegisterHistoryStore(CHistoryContainer* pane) { SetSheetHistoryStore(pane); }
+CHistoryContainer* GetHistoryContainer() { return g_pHistoryPane; }
+
+void RegisterHistoryStore(CHistoryContainer* pane)
+{
+    g_pHistoryPane = pane;
+    SetSheetHistoryStore(pane);
+    if (!HistoryHubs().app)
+        HistoryHubs().app = GetAppHub();
+    if (CListMan* man = GetListMan())
+        man->SetHistoryPane(pane);
+}
+
+void CHistoryContainer::AddSheet(IListedSheet* sheet)
+{
+    const int index = AddSheet(dynamic_cast<ISheetWindows*>(sheet));
+    if (sheet && index >= 0 && sheet->GetListIndex() < 0)
+        sheet->SetListIndex(index);
+}
+
+void CHistoryContainer::ShowSheet(IListedSheet* sheet) { ShowSheet(dynamic_cast<ISheetWindows*>(sheet)); }
+
+void CHistoryContainer::RefreshWindowEntries(IListedWnd* wnd) { RefreshWindowEntries(wnd ? wnd->ListedWindow() : nullptr); }
+
+int CHistoryContainer::SerializeHistory(IListedSheet* sheet, void* archive)
+{
+    auto* file = static_cast<CModeFile*>(archive);
+    if (!file)
+        return 0;
+    return SerializeHistory(dynamic_cast<ISheetWindows*>(sheet), *file, file->GetMode() == CModeFile::modeSave) > 0 ? 0 : 1;
+}

@@ -7,6 +7,7 @@
 // The pane is the sheet history store of the shell: sheet views reach their
 // list through ISheetHistoryStore (RegisterHistoryStore).
 #include "controls/ListCommands.h"
+#include "controls/ListMan.h"
 #include "shell/SheetHistory.h"
 
 #include <memory>
@@ -48,7 +49,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 };
 
-class CHistoryContainer : public CWnd, public ISheetHistoryStore {
+class CHistoryContainer : public CWnd, public ISheetHistoryStore, public IHistoryPane {
     Q_OBJECT
 
 public:
@@ -68,7 +69,16 @@ public:
     int SerializeHistory(ISheetWindows* sheet, CFileObject& file, bool saving) override;
     void ClearSheetHistory(ISheetWindows* sheet) override;
 
-    void RemoveSheetAt(int index);
+    // --- IHistoryPane (the lists pane manager keeps the slots in step with
+    // its window lists) ---
+    CWnd* PaneWindow() override { return this; }
+    void AddSheet(IListedSheet* sheet) override;
+    void RemoveSheetAt(int index) override;
+    void ShowSheet(IListedSheet* sheet) override;
+    void RefreshWindowEntries(IListedWnd* wnd) override;
+    // archive: the sheet's CModeFile; 1 done, 0 failure.
+    int SerializeHistory(IListedSheet* sheet, void* archive) override;
+
     // The slot shown, -1 none; laid out again.
     void SetCurrentSlot(int index);
     int GetCurrentSlot() const { return m_nCurrent; }
@@ -117,5 +127,10 @@ private:
     CHistoryCommands m_strip;
 };
 
-// Makes `pane` the shell's sheet history store (null to unregister).
+// Makes `pane` the shell's sheet history store and, when the lists pane
+// manager exists, its history pane (null to unregister).
+// The application hub's window-closed event reaches the history lists made
+// from then on.
 void RegisterHistoryStore(CHistoryContainer* pane);
+// The registered pane (timers add their records through it), or null.
+CHistoryContainer* GetHistoryContainer();

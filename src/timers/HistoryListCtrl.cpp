@@ -140,7 +140,9 @@ void CHistoryListCtrl::AddEntry(CWnd* window, const CLapData& record, int index,
         rec->m_nShowMs = 1;
     }
     const CKestrumListEntry row = MakeRow(*rec);
-    if (index == -2 || !IsValidRow(index)) {
+    if (m_bBulkLoading) {
+        InsertRow(-2, row); // the window is brought up to date once, after the load
+    } else if (index == -2 || !IsValidRow(index)) {
         InsertEntry(-2, row, 0);
     } else {
         delete static_cast<CHistoryRecord*>(EntryAt(index).m_pItem);
@@ -302,6 +304,11 @@ int CHistoryListCtrl::Serialize(CFileObject& file, bool saving)
         DeleteAllEntries(0);
         return 1;
     };
+    m_bBulkLoading = true;
+    struct Bulk {
+        bool& flag;
+        ~Bulk() { flag = false; }
+    } bulk{m_bBulkLoading};
     for (int32_t i = 0; i < n; ++i) {
         CHistoryRecord temp;
         const int result = temp.Read(file);
@@ -316,6 +323,10 @@ int CHistoryListCtrl::Serialize(CFileObject& file, bool saving)
         // Appended in order: the rows so far are exactly 0..i-1.
         AddEntry(window, temp.m_record, -2, 0, &temp);
     }
+    m_bBulkLoading = false;
+    UpdateCaption();
+    SyncGeometry();
+    UpdateScrollBar();
     lock.Release();
     if (IsWindow())
         RedrawWindow();
@@ -494,7 +505,8 @@ LRESULT CHistoryListCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (msg == WM_SHEETWND_CLOSED) {
-        OnWindowClosed(CWnd::FromHandle(reinterpret_cast<HWND>(lParam)));
+        // lParam is the closing window; it is only compared, never used.
+        OnWindowClosed(reinterpret_cast<CWnd*>(lParam));
         return 0;
     }
     return CKestrumListCtrl::WindowProc(msg, wParam, lParam);

@@ -101,6 +101,7 @@ private:
     int m_nMenuRow = -1;
     bool m_bMenuOpen = false;
     bool m_bNoteDragPending = false;
+    bool m_bBulkLoading = false; // rows go straight into the model while a block loads
 };
 
 // Puts the text on the clipboard; 1 when it arrived, 0 when not.
