@@ -28,12 +28,12 @@ void CTimerModel::SetAlarm(const CMsTime& alarm, const int* weekdays)
         CMsTime previous = m_nextEnd;
         FindAlarmOccurrence(previous, m_nextEnd, false);
         m_lastEnd = previous;
-        SetState(STATE_PLAYING, true);
+        SetState(TIMER_PLAYING, true);
     } else {
         const bool ahead = now < m_nextEnd;
         m_lastEnd = ahead ? now : m_nextEnd;
         if (m_nKind == KIND_ALARM)
-            SetState(ahead ? STATE_PLAYING : STATE_ENDED, true);
+            SetState(ahead ? TIMER_PLAYING : TIMER_ENDED, true);
     }
     UpdateDisplay(m_shownTime, false, true);
 }
@@ -75,12 +75,12 @@ bool CTimerModel::UpdateAlarmState(const CMsTime& from, bool catchUp)
         return false;
     const bool changed = FindAlarmOccurrence(m_nextEnd, from, true);
     if (m_nWeekdayRepeat && AnyWeekday(m_weekdays)) {
-        SetState(STATE_PLAYING, true);
+        SetState(TIMER_PLAYING, true);
     } else if (CMsTime::Now() < m_nextEnd || catchUp) {
-        SetState(STATE_PLAYING, true);
+        SetState(TIMER_PLAYING, true);
     } else {
         m_lastAlarm = m_lastEnd = m_nextEnd;
-        SetState(STATE_ENDED, true);
+        SetState(TIMER_ENDED, true);
     }
     if (changed)
         UpdateDisplay(m_shownTime, false, true);

@@ -38,7 +38,7 @@ int CTimerModel::CheckEnd()
             if (UpdateAlarmState(m_nextEnd, false)) {
                 OnStarted();
             } else {
-                SetState(STATE_ENDED, true);
+                SetState(TIMER_ENDED, true);
                 UpdateControls(true);
             }
             m_lastEnd = e;
@@ -53,13 +53,13 @@ int CTimerModel::CheckEnd()
         return 0;
     if (!m_collector && m_nEndedOnce)
         return 0;
-    if (m_nState != STATE_PLAYING)
+    if (m_nState != TIMER_PLAYING)
         return 0;
     // A cycle that takes no time once cut never ends by itself: it would
     // alert at every tick.
     if (Cut(m_duration).IsZeroOrNegative())
         return 0;
-    while (m_nState == STATE_PLAYING && IsCountDownEnded(&t)) {
+    while (m_nState == TIMER_PLAYING && IsCountDownEnded(&t)) {
         const CMsTimeSpan d = Cut(m_duration);
         m_lastEnd = (Cut(m_startTime) + m_pausedTotal) + d;
         AddRecord(u' ', (m_startTime + m_pausedTotal) + d, LAP_KIND_END, true, GetLapCount(u' '));
@@ -69,7 +69,7 @@ int CTimerModel::CheckEnd()
         if (!m_collector)
             break;
         if (++passes >= CATCH_UP_LIMIT) {
-            SetState(STATE_WAITING, true);
+            SetState(TIMER_WAITING, true);
             RestartTiming(true, nullptr);
             UpdateControls(true);
             break;

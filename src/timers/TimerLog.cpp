@@ -146,7 +146,7 @@ double CTimerModel::GetFrequency(const CMsTime* at, int count, QString* text) co
             *text = QStringLiteral("--");
         return 0.0;
     };
-    if (m_nKind == KIND_ALARM || m_nKind == KIND_NO_TIMER || m_nState == STATE_WAITING)
+    if (m_nKind == KIND_ALARM || m_nKind == KIND_NO_TIMER || m_nState == TIMER_WAITING)
         return none();
     const CMsTime t = at ? *at : CMsTime::Now();
     const CMsTimeSpan e = m_nKind == KIND_COUNT_DOWN ? GetElapsed(t, true) : GetCountUpTimes(t, true).elapsed;

@@ -74,14 +74,14 @@ void CTimerModel::Initialise()
     m_fx->DisplayChanged(false);
     ArmTick(&m_startTime);
     if (m_nKind == KIND_COUNT_UP || m_nKind == KIND_COUNT_DOWN)
-        m_fx->StateChanged(STATE_NONE, m_nState);
+        m_fx->StateChanged(TIMER_NONE, m_nState);
 }
 
 void CTimerModel::Shutdown()
 {
     KillTick();
     m_fx->StopSound();
-    SetState(STATE_NONE, false);
+    SetState(TIMER_NONE, false);
     if (m_bFlashTimer)
         m_fx->SetFlashTimer(false);
     m_bFlashTimer = false;
@@ -109,7 +109,7 @@ void CTimerModel::SetState(int state, bool notify)
     if (m_nKind == KIND_COUNT_UP || m_nKind == KIND_COUNT_DOWN)
         m_fx->StateChanged(old, state);
     m_nState = state;
-    if (state == STATE_ENDED && m_nKind == KIND_COUNT_DOWN) {
+    if (state == TIMER_ENDED && m_nKind == KIND_COUNT_DOWN) {
         m_finalEnd = (m_startTime + m_pausedTotal) + Cut(m_duration);
         if (notify)
             AddRecord(u' ', m_finalEnd, LAP_KIND_END, true, GetLapCount(u' '));
@@ -121,8 +121,8 @@ void CTimerModel::Play(const CMsTime* at, bool restart)
     const CMsTime t = TimeOrNow(at);
     KillTick();
     EndAlert();
-    if (m_nState == STATE_PAUSED) {
-        SetState(STATE_PLAYING, true);
+    if (m_nState == TIMER_PAUSED) {
+        SetState(TIMER_PLAYING, true);
         if (m_startTime > t) {
             m_pausedTotal = CMsTimeSpan();
         } else {
@@ -133,8 +133,8 @@ void CTimerModel::Play(const CMsTime* at, bool restart)
         m_pauseStart = CMsTime();
         UpdateDisplay(t, false, true);
         AddRecord(u' ', t, LAP_KIND_BEGIN, true, GetLapCount(u' '));
-    } else if (m_nState == STATE_WAITING) {
-        SetState(STATE_PLAYING, true);
+    } else if (m_nState == TIMER_WAITING) {
+        SetState(TIMER_PLAYING, true);
         if (restart)
             RestartTiming(true, &t);
         UpdateDisplay(t, false, true);
@@ -146,11 +146,11 @@ void CTimerModel::Play(const CMsTime* at, bool restart)
 
 void CTimerModel::Pause(const CMsTime* at)
 {
-    if (m_nState == STATE_PAUSED || m_nState == STATE_WAITING)
+    if (m_nState == TIMER_PAUSED || m_nState == TIMER_WAITING)
         return;
     const CMsTime t = TimeOrNow(at);
     KillTick();
-    SetState(STATE_PAUSED, true);
+    SetState(TIMER_PAUSED, true);
     m_pauseStart = t;
     if (m_nKind == KIND_COUNT_UP && m_startTime > m_pauseStart)
         m_pauseStart = m_startTime;
@@ -169,7 +169,7 @@ void CTimerModel::ResetState(bool refreshControls)
         if (before != m_sequence.GetCurrent())
             m_fx->StepRowsChanged();
     }
-    SetState(STATE_WAITING, true);
+    SetState(TIMER_WAITING, true);
     m_nEndedOnce = 0;
     m_pausedTotal = CMsTimeSpan();
     m_pauseStart = CMsTime();
@@ -202,7 +202,7 @@ void CTimerModel::RestartTiming(bool refresh, const CMsTime* at)
 
 void CTimerModel::OnStarted()
 {
-    m_nState = STATE_PLAYING;
+    m_nState = TIMER_PLAYING;
     if (m_nKind == KIND_COUNT_UP)
         m_fx->CountUpStartChanged(m_startTime);
     if (m_nKind == KIND_ALARM)
@@ -235,7 +235,7 @@ StepNavigation CTimerModel::GetStepNavigation() const
         return nav;
     }
     nav.next = !(cur == m_sequence.GetLast() && m_sequence.GetCurrentCycle() >= cur->step.m_nCycles - 1);
-    nav.previous = !(m_nState == STATE_WAITING && cur == m_sequence.GetFirst() && m_sequence.GetCurrentCycle() == 0);
+    nav.previous = !(m_nState == TIMER_WAITING && cur == m_sequence.GetFirst() && m_sequence.GetCurrentCycle() == 0);
     return nav;
 }
 
@@ -243,14 +243,14 @@ void CTimerModel::NextCycle(bool manual, bool notify)
 {
     const StepNavigation nav = GetStepNavigation();
     if (!nav.next) {
-        SetState(STATE_ENDED, notify);
+        SetState(TIMER_ENDED, notify);
     } else if (m_nKind == KIND_COUNT_DOWN) {
         const CMsTime now = CMsTime::Now();
         const CMsTime exactEnd = (m_startTime + m_pausedTotal) + Cut(m_duration);
         CCountDownEntry* before = m_sequence.GetCurrent();
         const int result = m_sequence.Advance();
         if (manual || result == ADVANCE_WAIT) {
-            SetState(STATE_WAITING, notify);
+            SetState(TIMER_WAITING, notify);
             RestartTiming(true, &now);
         }
         m_duration = m_sequence.GetCycleDuration();
@@ -263,7 +263,7 @@ void CTimerModel::NextCycle(bool manual, bool notify)
             OnStarted();
         }
         if (result == ADVANCE_FINISHED)
-            SetState(STATE_ENDED, notify);
+            SetState(TIMER_ENDED, notify);
         if (before != m_sequence.GetCurrent())
             m_fx->StepRowsChanged();
     }
@@ -276,16 +276,16 @@ void CTimerModel::PreviousCycle()
     if (m_nKind != KIND_COUNT_DOWN || !GetStepNavigation().previous)
         return;
     const CMsTime now = CMsTime::Now();
-    if (m_nState == STATE_WAITING) {
+    if (m_nState == TIMER_WAITING) {
         CCountDownEntry* before = m_sequence.GetCurrent();
         m_sequence.PreviousCycle();
-        SetState(STATE_WAITING, true);
+        SetState(TIMER_WAITING, true);
         RestartTiming(true, &now);
         UpdateDurationFromSteps();
         if (before != m_sequence.GetCurrent())
             m_fx->StepRowsChanged();
     } else {
-        SetState(STATE_WAITING, true);
+        SetState(TIMER_WAITING, true);
         RestartTiming(true, &now);
     }
     UpdateControls(true);
@@ -316,8 +316,8 @@ void CTimerModel::UpdateControls(bool redraw)
     TimerButtons b;
     b.previous.explicitRect = b.next.explicitRect = true;
     if (m_nKind == KIND_COUNT_UP) {
-        b.reset = {true, m_nState != STATE_WAITING, 1};
-        if (m_nState == STATE_WAITING || m_nState == STATE_PAUSED)
+        b.reset = {true, m_nState != TIMER_WAITING, 1};
+        if (m_nState == TIMER_WAITING || m_nState == TIMER_PAUSED)
             b.play = {true, true, 0};
         else
             b.pause = {true, true, 0};
@@ -329,19 +329,19 @@ void CTimerModel::UpdateControls(bool redraw)
             const StepNavigation nav = GetStepNavigation();
             b.previous.enabled = nav.answered && nav.previous;
             b.next.enabled = nav.answered && nav.next;
-            if (m_nState == STATE_ENDED && nav.next)
-                SetState(STATE_WAITING, false);
+            if (m_nState == TIMER_ENDED && nav.next)
+                SetState(TIMER_WAITING, false);
             switch (m_nState) {
-            case STATE_WAITING:
+            case TIMER_WAITING:
                 b.play = {true, true, 0};
                 b.reset.shown = true;
                 b.reset.enabled = !(cur == m_sequence.GetFirst() && m_sequence.GetCurrentCycle() == 0);
                 break;
-            case STATE_PAUSED:
+            case TIMER_PAUSED:
                 b.play = {true, true, 0};
                 b.reset.shown = b.reset.enabled = true;
                 break;
-            case STATE_ENDED:
+            case TIMER_ENDED:
                 b.play = {true, false, 0};
                 b.reset.shown = b.reset.enabled = true;
                 break;
@@ -356,8 +356,8 @@ void CTimerModel::UpdateControls(bool redraw)
         } else {
             b.play = {true, false, 0};
             b.reset.shown = true;
-            if (m_nState != STATE_NONE)
-                SetState(STATE_ENDED, false);
+            if (m_nState != TIMER_NONE)
+                SetState(TIMER_ENDED, false);
         }
     }
     m_buttons = b;
@@ -367,7 +367,7 @@ void CTimerModel::UpdateControls(bool redraw)
 bool CTimerModel::HandleKey(unsigned key, bool shift, bool repeat)
 {
     const bool locked = m_nLockLapKeys && m_nKind != KIND_NO_TIMER
-        && (m_nState == STATE_PAUSED || m_nState == STATE_WAITING || m_nState == STATE_ENDED);
+        && (m_nState == TIMER_PAUSED || m_nState == TIMER_WAITING || m_nState == TIMER_ENDED);
     if (key < 0x80) {
         const char16_t c = char16_t(key);
         const int index = LapKeyIndex(c);
@@ -404,7 +404,7 @@ CCountDownEntry* CTimerModel::AppendStep(const CCountDownStep& data)
     if (!m_sequence.GetCurrent())
         m_sequence.SetCurrentStep(entry);
     if (m_nKind == KIND_COUNT_DOWN && m_sequence.GetCount() == 1)
-        SetState(STATE_WAITING, false);
+        SetState(TIMER_WAITING, false);
     UpdateControls(false);
     UpdateDisplay(m_shownTime, false, true);
     return entry;
@@ -413,8 +413,8 @@ CCountDownEntry* CTimerModel::AppendStep(const CCountDownStep& data)
 void CTimerModel::OnStepRemoved(CCountDownEntry* entry)
 {
     const bool wasCurrent = entry == m_sequence.GetCurrent();
-    if (wasCurrent && m_nState != STATE_WAITING) {
-        SetState(STATE_WAITING, true);
+    if (wasCurrent && m_nState != TIMER_WAITING) {
+        SetState(TIMER_WAITING, true);
         RestartTiming(true, nullptr);
     }
     m_sequence.RemoveStep(entry);
@@ -433,14 +433,14 @@ void CTimerModel::OnStepChanged(CCountDownEntry* entry, const CCountDownStep& da
     if (durationChanged)
         UpdateDurationFromSteps();
     if (entry == m_sequence.GetCurrent()) {
-        if (m_nState == STATE_ENDED && durationChanged) {
-            SetState(STATE_WAITING, true);
+        if (m_nState == TIMER_ENDED && durationChanged) {
+            SetState(TIMER_WAITING, true);
             RestartTiming(true, nullptr);
         }
         if (m_sequence.GetCurrentCycle() >= entry->step.m_nCycles) {
             m_sequence.SetCurrentCycle(entry->step.m_nCycles - 1);
             if (!IsCountDownEnded()) {
-                SetState(STATE_WAITING, true);
+                SetState(TIMER_WAITING, true);
                 RestartTiming(true, nullptr);
             }
         }
@@ -466,7 +466,7 @@ void CTimerModel::SelectStep(CCountDownEntry* entry)
 
 void CTimerModel::BeginStep()
 {
-    SetState(STATE_WAITING, true);
+    SetState(TIMER_WAITING, true);
     m_nEndedOnce = 0;
     m_startTime = CMsTime();
     m_pausedTotal = CMsTimeSpan();

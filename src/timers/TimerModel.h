@@ -15,11 +15,12 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 
 class CControlFile;
 
 enum TimerKind : int { KIND_COUNT_UP = 1, KIND_COUNT_DOWN = 2, KIND_ALARM = 3, KIND_NO_TIMER = 4 };
-enum TimerState : int { STATE_NONE = 0, STATE_PLAYING = 1, STATE_PAUSED = 2, STATE_WAITING = 3, STATE_ENDED = 4 };
+enum TimerState : int { TIMER_NONE = 0, TIMER_PLAYING = 1, TIMER_PAUSED = 2, TIMER_WAITING = 3, TIMER_ENDED = 4 };
 
 inline constexpr int WND_TYPE_TIMER = 7;
 inline constexpr int WND_TYPE_COUNTER = 6;
@@ -68,7 +69,8 @@ struct TimerLoadContext {
     bool preserveStatus = false;
     CMsTime savedAt;    // when the sheet was saved
     CMsTime loadBegan;  // when this load began
-    int* loadedPlaying = nullptr; // count of alarms and count-downs loaded playing
+    // Counts an alarm or count-down that loads playing.
+    std::function<void()> countLoadedPlaying;
 };
 
 class CTimerModel {
@@ -186,7 +188,7 @@ public:
     // ---- fields ----
     int m_nKind;
     int m_nWndType;
-    int m_nState = STATE_WAITING;
+    int m_nState = TIMER_WAITING;
     int m_nAlerted = 0;
     int m_nResetLapsWhenStarted = 1;
     std::array<int, LAP_KEY_TABLE_SIZE> m_lapCounts{};

@@ -30,7 +30,7 @@ constexpr int kWeekdayBlobBytes = 28;
 
 bool IsKnownState(int state)
 {
-    return state >= STATE_PLAYING && state <= STATE_ENDED;
+    return state >= TIMER_PLAYING && state <= TIMER_ENDED;
 }
 
 } // namespace
@@ -152,10 +152,10 @@ int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
     if (!f.GetData(&m_nextEnd, CF_TYPE_TIME, KEY_NEXT_END))
         return 1;
 
-    int32_t savedState = STATE_WAITING;
+    int32_t savedState = TIMER_WAITING;
     const bool haveState = f.GetData(&savedState, CF_TYPE_INT, KEY_STATE);
     if (!IsKnownState(savedState))
-        savedState = STATE_WAITING;
+        savedState = TIMER_WAITING;
 
     if (m_nKind == KIND_COUNT_DOWN) {
         m_sequence.LoadRecords(f);
@@ -167,13 +167,13 @@ int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
         bool anyDay = false;
         for (int d : m_weekdays)
             anyDay = anyDay || d;
-        if (m_nState == STATE_ENDED) {
+        if (m_nState == TIMER_ENDED) {
             m_lastEnd = m_lastAlarm = m_nextEnd;
         } else if (m_nWeekdayRepeat && anyDay) {
             m_lastEnd = m_lastAlarm = CMsTime();
         } else if (ctx.savedAt > m_nextEnd) {
             m_lastEnd = m_lastAlarm = m_nextEnd;
-            m_nState = STATE_ENDED;
+            m_nState = TIMER_ENDED;
         } else {
             m_lastEnd = m_lastAlarm = CMsTime();
         }
@@ -183,7 +183,7 @@ int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
     if (m_nKind != KIND_ALARM) {
         int state = savedState;
         if (m_nKind == KIND_COUNT_DOWN && ctx.savedAt > ctx.loadBegan)
-            state = STATE_WAITING;
+            state = TIMER_WAITING;
         SetState(state, false);
     }
     RepairCountUp();
@@ -220,9 +220,9 @@ int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
     }
     if (ctx.replicating && !ctx.preserveStatus && m_nKind == KIND_COUNT_DOWN)
         ResetState(true);
-    if (!ctx.replicating && (m_nKind == KIND_ALARM || m_nKind == KIND_COUNT_DOWN) && m_nState == STATE_PLAYING
-        && ctx.loadedPlaying)
-        ++*ctx.loadedPlaying;
+    if (!ctx.replicating && (m_nKind == KIND_ALARM || m_nKind == KIND_COUNT_DOWN) && m_nState == TIMER_PLAYING
+        && ctx.countLoadedPlaying)
+        ctx.countLoadedPlaying();
     if (ctx.replicating) {
         m_nTickSuspended = 0;
         const CMsTime now = CMsTime::Now();
@@ -239,13 +239,13 @@ void CTimerModel::RepairCountUp()
     if (m_nKind != KIND_COUNT_UP)
         return;
     const CMsTime now = CMsTime::Now();
-    if (m_nState == STATE_PAUSED && now < m_pauseStart) {
+    if (m_nState == TIMER_PAUSED && now < m_pauseStart) {
         m_pausedTotal = CMsTimeSpan();
         m_pauseStart = now;
     }
     const CountUpTimes v = GetCountUpTimes(now, false);
     if (v.elapsed > v.total) {
-        if (m_nState == STATE_PAUSED) {
+        if (m_nState == TIMER_PAUSED) {
             m_pauseStart = now;
             m_pausedTotal = CMsTimeSpan();
         } else {

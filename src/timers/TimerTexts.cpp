@@ -26,7 +26,7 @@ void CTimerModel::UpdateTexts()
 void CTimerModel::UpdateCountUpTexts()
 {
     const CountUpTimes v = GetCountUpTimes(m_shownTime, true);
-    const bool waiting = m_nState == STATE_WAITING;
+    const bool waiting = m_nState == TIMER_WAITING;
     FormatDuration(m_nShowMs, v.elapsed, m_texts[2], !waiting);
     FormatDateTime(m_nShowMs, v.start, m_texts[0], 0);
     FormatDuration(m_nShowMs, v.total, m_texts[1], !waiting);
@@ -38,13 +38,13 @@ void CTimerModel::UpdateCountUpTexts()
 void CTimerModel::UpdateCountDownTexts()
 {
     const CountDownTimes v = GetCountDownTimes(m_shownTime, true);
-    const bool waiting = m_nState == STATE_WAITING;
+    const bool waiting = m_nState == TIMER_WAITING;
     FormatDuration(m_nShowMs, v.remaining, m_texts[0], 1);
     QString elapsed;
     FormatDuration(m_nShowMs, v.elapsed, elapsed, !waiting);
     m_texts[1] = elapsed + QStringLiteral(" / ")
         + (waiting ? QStringLiteral("--") : QString::asprintf("%0.1f%%", v.percent));
-    m_dProgress = m_nState == STATE_ENDED ? -1.0 : v.percent;
+    m_dProgress = m_nState == TIMER_ENDED ? -1.0 : v.percent;
     FormatDateTime(m_nShowMs, v.nextEnd, m_texts[2], 0);
     FormatDateTime(m_nShowMs, v.finalEnd, m_texts[5], 0);
     FormatDuration(m_nShowMs, v.toFinal, m_texts[3], 1);
@@ -58,7 +58,7 @@ void CTimerModel::UpdateCountDownTexts()
                                    m_sequence.GetCurrentCycle() + 1, cur ? cur->step.m_nCycles : 1);
     if (m_fx->IsCurrentWindow()) {
         const double fraction = v.elapsed.IsZeroOrNegative() ? 0.0 : v.percent / 100.0;
-        m_fx->SliderChanged(fraction, m_nAlerted != 0, m_nState == STATE_PAUSED);
+        m_fx->SliderChanged(fraction, m_nAlerted != 0, m_nState == TIMER_PAUSED);
     }
     m_mirror[0] = m_texts[0];
     m_mirror[1] = m_texts[1];

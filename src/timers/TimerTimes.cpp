@@ -23,11 +23,11 @@ CountUpTimes CTimerModel::GetCountUpTimes(const CMsTime& t, bool cut) const
 {
     CountUpTimes r;
     const CMsTime s = TenthsCut(m_startTime);
-    if (m_nState == STATE_PAUSED)
+    if (m_nState == TIMER_PAUSED)
         r.elapsed = (m_pauseStart - s) - m_pausedTotal;
-    else if (m_nState != STATE_WAITING)
+    else if (m_nState != TIMER_WAITING)
         r.elapsed = (t - s) - m_pausedTotal;
-    if (m_nState != STATE_WAITING)
+    if (m_nState != TIMER_WAITING)
         r.total = t - s;
     r.start = s;
     if (cut) {
@@ -41,9 +41,9 @@ CMsTimeSpan CTimerModel::GetElapsed(const CMsTime& t, bool cut) const
 {
     const CMsTime s = TenthsCut(m_startTime);
     CMsTimeSpan e;
-    if (m_nState == STATE_PAUSED)
+    if (m_nState == TIMER_PAUSED)
         e = (m_pauseStart - s) - m_pausedTotal;
-    else if (m_nState == STATE_ENDED)
+    else if (m_nState == TIMER_ENDED)
         e = m_duration;
     else
         e = (t - s) - m_pausedTotal;
@@ -64,15 +64,15 @@ CountDownTimes CTimerModel::GetCountDownTimes(const CMsTime& t, bool cut) const
 {
     CountDownTimes r;
     const CMsTimeSpan d = Cut(m_duration);
-    const bool waiting = m_nState == STATE_WAITING;
+    const bool waiting = m_nState == TIMER_WAITING;
     if (!waiting)
         r.elapsed = GetElapsed(t, false);
     if (waiting) {
         r.nextEnd = t + d;
-    } else if (m_nState == STATE_ENDED) {
+    } else if (m_nState == TIMER_ENDED) {
         r.nextEnd = m_finalEnd;
     } else {
-        const CMsTime p = m_nState == STATE_PAUSED ? m_pauseStart : t;
+        const CMsTime p = m_nState == TIMER_PAUSED ? m_pauseStart : t;
         r.nextEnd = (t + d) - ((p - m_startTime) - m_pausedTotal);
     }
     if (cut) {
@@ -87,7 +87,7 @@ CountDownTimes CTimerModel::GetCountDownTimes(const CMsTime& t, bool cut) const
     }
     if (waiting)
         r.remaining = d;
-    else if (m_nState != STATE_ENDED)
+    else if (m_nState != TIMER_ENDED)
         r.remaining = d - r.elapsed;
     const bool exact = m_nShowMs != 0;
     const CMsTimeSpan rest = m_sequence.GetRest(exact);
@@ -137,29 +137,29 @@ int CTimerModel::GetTickDelay(const CMsTime* at) const
             if (!(m_nextEnd < t)) {
                 const CMsTimeSpan r = CMsTime(m_nextEnd.seconds, 0) - t;
                 c = r.IsZeroOrNegative() ? 999 : 1000 - r.milliseconds;
-            } else if (m_nState == STATE_PLAYING && m_lastAlarm != m_nextEnd && m_lastEnd != m_nextEnd) {
+            } else if (m_nState == TIMER_PLAYING && m_lastAlarm != m_nextEnd && m_lastEnd != m_nextEnd) {
                 // A due occurrence not yet fired: come back at once.
                 c = 999;
             }
         }
         break;
     case KIND_COUNT_DOWN:
-        if (m_nState == STATE_PLAYING && !m_nSliderDragging) {
+        if (m_nState == TIMER_PLAYING && !m_nSliderDragging) {
             const CMsTimeSpan r = Cut(m_duration) - GetElapsed(t, false);
             a = r.IsZeroOrNegative() ? 999 : 1000 - r.milliseconds;
-        } else if (!m_nShowMs && m_nState != STATE_PLAYING) {
+        } else if (!m_nShowMs && m_nState != TIMER_PLAYING) {
             a = GetCountDownTimes(t, false).nextEnd.milliseconds;
         }
         break;
     case KIND_COUNT_UP: {
         const CountUpTimes v = GetCountUpTimes(t, false);
         if (m_nShowMs) {
-            if (m_nState == STATE_PLAYING)
+            if (m_nState == TIMER_PLAYING)
                 a = v.elapsed.milliseconds;
-            else if (m_nState == STATE_PAUSED)
+            else if (m_nState == TIMER_PAUSED)
                 a = v.total.milliseconds;
-        } else if (m_nState != STATE_WAITING) {
-            if (m_nState == STATE_PAUSED) {
+        } else if (m_nState != TIMER_WAITING) {
+            if (m_nState == TIMER_PAUSED) {
                 a = v.total.milliseconds;
             } else {
                 a = v.elapsed.milliseconds;
@@ -212,10 +212,10 @@ void CTimerModel::OnClockChanged()
 {
     m_lastNotificationDue = CMsTime();
     const CMsTime t = CMsTime::Now();
-    const bool paused = m_nState == STATE_PAUSED;
+    const bool paused = m_nState == TIMER_PAUSED;
     switch (m_nKind) {
     case KIND_COUNT_DOWN:
-        if ((m_nState == STATE_PLAYING || paused) && t < m_lastCheck) {
+        if ((m_nState == TIMER_PLAYING || paused) && t < m_lastCheck) {
             CMsTime b = m_startTime + m_pausedTotal;
             if (paused && m_pauseStart > t) {
                 b += m_pauseStart - t;
@@ -242,7 +242,7 @@ void CTimerModel::OnClockChanged()
                 elapsed = (m_pauseStart - s) - m_pausedTotal;
             else
                 elapsed = (t - s) - m_pausedTotal;
-            if (elapsed.IsZeroOrNegative() || m_nState == STATE_WAITING)
+            if (elapsed.IsZeroOrNegative() || m_nState == TIMER_WAITING)
                 m_pausedTotal = (paused ? m_pauseStart : t) - m_startTime;
         }
         break;
@@ -269,9 +269,9 @@ void CTimerModel::SetStartTime(const CMsTime& t)
         const CMsTime n = CMsTime::Now();
         if (n < t) {
             m_pausedTotal = CMsTimeSpan();
-            if (m_nState == STATE_PAUSED)
+            if (m_nState == TIMER_PAUSED)
                 m_pauseStart = t;
-        } else if (m_nState == STATE_PAUSED) {
+        } else if (m_nState == TIMER_PAUSED) {
             const CMsTimeSpan e = (m_pauseStart - t) - m_pausedTotal;
             if (e.seconds < 0) {
                 m_pausedTotal = CMsTimeSpan();
@@ -280,7 +280,7 @@ void CTimerModel::SetStartTime(const CMsTime& t)
                 m_pausedTotal = CMsTimeSpan();
                 m_pauseStart = n;
             }
-        } else if (m_nState == STATE_PLAYING) {
+        } else if (m_nState == TIMER_PLAYING) {
             if (((n - t) - m_pausedTotal).seconds < 0)
                 m_pausedTotal = n - t;
         }
@@ -301,11 +301,11 @@ void CTimerModel::SetSliderPosition(double fraction, bool dragging)
 
 void CTimerModel::ApplySliderPosition(bool again)
 {
-    if (m_nKind != KIND_COUNT_DOWN || m_nState == STATE_NONE)
+    if (m_nKind != KIND_COUNT_DOWN || m_nState == TIMER_NONE)
         return;
-    if (m_nState == STATE_WAITING && m_dSliderFraction == 0.0)
+    if (m_nState == TIMER_WAITING && m_dSliderFraction == 0.0)
         return;
-    if (m_nState == STATE_WAITING || m_nState == STATE_ENDED) {
+    if (m_nState == TIMER_WAITING || m_nState == TIMER_ENDED) {
         m_startTime = CMsTime::Now();
         if (m_nResetLapsWhenStarted) {
             m_lapCounts.fill(0);
@@ -313,7 +313,7 @@ void CTimerModel::ApplySliderPosition(bool again)
             m_fx->LapInfoChanged();
         }
         AddRecord(u' ', m_startTime, LAP_KIND_START, true, 0);
-        SetState(STATE_PAUSED, false);
+        SetState(TIMER_PAUSED, false);
         m_pauseStart = m_startTime;
         m_pausedTotal = CMsTimeSpan();
         UpdateControls(false);

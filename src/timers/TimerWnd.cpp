@@ -12,6 +12,8 @@
 #include "platform/system/UiServices.h"
 #include "shell/AppSettings.h"
 #include "shell/SheetHost.h"
+#include "shell/SheetLoadHooks.h"
+#include "shell/WimbrellTimerView.h"
 #include "shell/WndFactory.h"
 
 #include <QPointer>
@@ -210,16 +212,29 @@ int CTimerWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
     if (const int r = CBaseWnd::LoadRecords(file, progressDialog))
         return r;
     TimerLoadContext ctx;
-    if (g_services.loadContext) {
+    ctx.savedAt = ctx.loadBegan = CMsTime::Now();
+    if (g_services.loadContext)
         ctx = g_services.loadContext(this);
-    } else {
-        ISheetHost* host = GetSheetHost();
-        ctx.replicating = host && host->IsReplicating();
-        ctx.preserveStatus = g_nPreserveReplicateStatus != 0;
-        ctx.savedAt = ctx.loadBegan = CMsTime::Now();
+    ISheetHost* host = GetSheetHost();
+    ctx.replicating = host && host->IsReplicating();
+    ctx.preserveStatus = g_nPreserveReplicateStatus != 0;
+    auto* view = dynamic_cast<CWimbrellTimerView*>(host);
+    if (view) {
+        ctx.savedAt = view->GetSavedTime();
+        ctx.loadBegan = view->GetLoadTime();
+        if (!ctx.countLoadedPlaying) {
+            QPointer<CWimbrellTimerView> guard(view);
+            ctx.countLoadedPlaying = [guard] {
+                if (guard)
+                    guard->AddRunningTimer();
+            };
+        }
     }
+    // On a sheet load the view catches the timers up and starts their ticks
+    // once every window is loaded; anywhere else the tick starts now.
+    const bool sheetRestarts = view && !ctx.replicating && GetSheetLoadHooks().restartTicks;
     const int r = m_model->LoadRecords(file, ctx);
-    if (!g_services.loadContext && !ctx.replicating)
+    if (!ctx.replicating && !sheetRestarts)
         SetTickSuspended(false);
     ShowSettingsBar(1);
     return r;

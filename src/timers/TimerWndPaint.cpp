@@ -59,7 +59,7 @@ void CTimerWnd::PaintDisplay(QImage& frame)
         return;
     QPainter p(&frame);
     p.setClipRect(d.left, d.top, d.Width(), d.Height());
-    if (m.m_nState == STATE_ENDED)
+    if (m.m_nState == TIMER_ENDED)
         p.fillRect(d.left, d.top, d.Width(), d.Height(), KitQColor(kTimerColourEnded));
     const bool expanded = GetExpandState() == EXPAND_FULL;
     QString title, value, label1, value1, label2, value2;

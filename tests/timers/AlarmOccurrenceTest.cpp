@@ -66,7 +66,7 @@ TEST(AlarmOccurrence, RepeatOnMondayAndWednesdayAndWithoutDays)
     m.SetAlarm(CMsTime(Utc(2024, 1, 1, 9, 0), 0), monWed);
     EXPECT_EQ(m.m_nextEnd.seconds, Utc(2024, 3, 6, 9, 0));
     EXPECT_EQ(m.m_lastEnd.seconds, Utc(2024, 3, 4, 9, 0));
-    EXPECT_EQ(m.m_nState, STATE_PLAYING);
+    EXPECT_EQ(m.m_nState, TIMER_PLAYING);
     const int none[7] = {};
     m.SetAlarm(CMsTime(Utc(2024, 1, 1, 9, 0), 0), none);
     EXPECT_EQ(m.m_nWeekdayRepeat, 0) << "a repeat without a ticked day is switched off";

@@ -227,21 +227,21 @@ TEST(TimerAlert, CatchUpRecordsAtMostThirtyEndsQuietly)
     d.model->CheckEnd();
     d.model->SetCollector(nullptr);
     EXPECT_EQ(cd.records.size(), size_t(2 * CATCH_UP_LIMIT)) << "30 End records, each with its Start";
-    EXPECT_EQ(d.model->m_nState, STATE_WAITING);
+    EXPECT_EQ(d.model->m_nState, TIMER_WAITING);
 }
 
 TEST(TimerAlert, OneShotAlarmAlertsOnce)
 {
     TimerHarness h(KIND_ALARM);
     h.model->SetAlarm(CMsTime(kT0 + 1, 0), nullptr);
-    EXPECT_EQ(h.model->m_nState, STATE_PLAYING);
+    EXPECT_EQ(h.model->m_nState, TIMER_PLAYING);
     h.Run(5000);
     EXPECT_EQ(h.fx.bubbles.size(), 1);
-    EXPECT_EQ(h.model->m_nState, STATE_ENDED);
+    EXPECT_EQ(h.model->m_nState, TIMER_ENDED);
 
     TimerHarness past(KIND_ALARM);
     past.model->SetAlarm(CMsTime(kT0 - 60, 0), nullptr);
-    EXPECT_EQ(past.model->m_nState, STATE_ENDED) << "an alarm set in the past ends without an alert";
+    EXPECT_EQ(past.model->m_nState, TIMER_ENDED) << "an alarm set in the past ends without an alert";
     past.Run(3000);
     EXPECT_TRUE(past.fx.bubbles.isEmpty());
 }

@@ -15,12 +15,12 @@ TEST(TimerCommands, NextAndPreviousEnableRules)
         int state;
         bool next, previous;
     } cases[] = {
-        {"first cycle, waiting", false, 0, 0, STATE_WAITING, true, false},
-        {"first cycle, playing", false, 0, 0, STATE_PLAYING, true, true},
-        {"middle", false, 1, 0, STATE_WAITING, true, true},
-        {"last cycle of the last step", false, 1, 1, STATE_PLAYING, false, true},
-        {"last cycle with loop", true, 1, 1, STATE_PLAYING, true, true},
-        {"first cycle with loop", true, 0, 0, STATE_WAITING, true, true},
+        {"first cycle, waiting", false, 0, 0, TIMER_WAITING, true, false},
+        {"first cycle, playing", false, 0, 0, TIMER_PLAYING, true, true},
+        {"middle", false, 1, 0, TIMER_WAITING, true, true},
+        {"last cycle of the last step", false, 1, 1, TIMER_PLAYING, false, true},
+        {"last cycle with loop", true, 1, 1, TIMER_PLAYING, true, true},
+        {"first cycle with loop", true, 0, 0, TIMER_WAITING, true, true},
     };
     for (const Case& c : cases) {
         TimerHarness h(KIND_COUNT_DOWN);
@@ -45,7 +45,7 @@ TEST(TimerCommands, NextAndPreviousMoveThroughTheSequence)
     m.Play(nullptr, true);
     h.Advance(3000);
     m.NextCycle(true, true);
-    EXPECT_EQ(m.m_nState, STATE_WAITING) << "a manual Next waits at the start of the next cycle";
+    EXPECT_EQ(m.m_nState, TIMER_WAITING) << "a manual Next waits at the start of the next cycle";
     EXPECT_EQ(m.m_sequence.GetCurrentCycle(), 1);
     m.NextCycle(true, true);
     EXPECT_EQ(m.m_sequence.GetCurrent()->step.m_strTitle, "B");
@@ -56,7 +56,7 @@ TEST(TimerCommands, NextAndPreviousMoveThroughTheSequence)
     m.Play(nullptr, true);
     h.Advance(1000);
     m.PreviousCycle();
-    EXPECT_EQ(m.m_nState, STATE_WAITING) << "Previous while playing goes back to the start of the cycle";
+    EXPECT_EQ(m.m_nState, TIMER_WAITING) << "Previous while playing goes back to the start of the cycle";
     EXPECT_EQ(m.m_sequence.GetCurrentCycle(), 1);
 }
 
@@ -67,13 +67,13 @@ TEST(TimerCommands, PauseAfterEachCycleWaitsAndGoingOnLosesNoTime)
     SetSteps(m, {MakeStep("Wait", 1, 2, true), MakeStep("Run", 1, 2, false)});
     m.Play(nullptr, true);
     h.Run(1100);
-    EXPECT_EQ(m.m_nState, STATE_WAITING);
+    EXPECT_EQ(m.m_nState, TIMER_WAITING);
     h.Advance(777);
     m.NextCycle(true, true);
     m.Play(nullptr, true);
     const CMsTime started = h.Now();
     h.Run(2500);
-    EXPECT_EQ(m.m_nState, STATE_ENDED);
+    EXPECT_EQ(m.m_nState, TIMER_ENDED);
     std::vector<CMsTime> ends;
     for (const CLapData* r : m.m_records)
         if (r->m_nKind == LAP_KIND_END)
@@ -88,12 +88,12 @@ TEST(TimerCommands, PauseOfWaitingDoesNothingAndPlayOfPlayingOnlyEndsTheAlert)
     TimerHarness h(KIND_COUNT_UP);
     CTimerModel& m = *h.model;
     m.Pause(nullptr);
-    EXPECT_EQ(m.m_nState, STATE_WAITING);
+    EXPECT_EQ(m.m_nState, TIMER_WAITING);
     EXPECT_TRUE(m.m_records.empty());
     m.Play(nullptr, true);
     const size_t records = m.m_records.size();
     m.Play(nullptr, true);
-    EXPECT_EQ(m.m_nState, STATE_PLAYING);
+    EXPECT_EQ(m.m_nState, TIMER_PLAYING);
     EXPECT_EQ(m.m_records.size(), records);
 }
 
@@ -110,9 +110,9 @@ TEST(TimerKeys, LapKeys)
     EXPECT_FALSE(m.HandleKey('C', false, false)) << "a letter not in use does nothing";
     m.m_keyInUse[12] = m.m_keyInUse[26] = 1;
     EXPECT_FALSE(m.HandleKey('B', false, false));
-    EXPECT_EQ(m.m_nState, STATE_PLAYING);
+    EXPECT_EQ(m.m_nState, TIMER_PLAYING);
     EXPECT_FALSE(m.HandleKey('P', false, false)) << "P pauses";
-    EXPECT_EQ(m.m_nState, STATE_PAUSED);
+    EXPECT_EQ(m.m_nState, TIMER_PAUSED);
     EXPECT_EQ(m.GetLapCount(u'B'), 0);
     EXPECT_EQ(m.GetLapCount(u'P'), 0);
     EXPECT_TRUE(m.HandleKey('3', true, false));
@@ -127,6 +127,6 @@ TEST(TimerKeys, LapKeys)
     EXPECT_EQ(m.GetLapCount(u' '), LAP_COUNT_LIMIT);
     EXPECT_EQ(m.m_records.size(), base + 4) << "a lap past the limit is still recorded";
     EXPECT_FALSE(m.HandleKey('P', false, false));
-    EXPECT_EQ(m.m_nState, STATE_PLAYING) << "P plays";
+    EXPECT_EQ(m.m_nState, TIMER_PLAYING) << "P plays";
     EXPECT_FALSE(m.HandleKey(VK_BACK, false, false));
 }

@@ -110,7 +110,7 @@ TEST(TimerRecords, WriteOrderAndRoundTripOfACountDownWithEveryLapKey)
     ctx.savedAt = h.Now();
     ctx.loadBegan = h.Now() + CMsTimeSpan(60, 0);
     int loadedPlaying = 0;
-    ctx.loadedPlaying = &loadedPlaying;
+    ctx.countLoadedPlaying = [&] { ++loadedPlaying; };
     FakeTimerEffects fx2;
     auto back = RoundTrip(m, fx2, ctx, &keys);
 
@@ -149,7 +149,7 @@ TEST(TimerRecords, WriteOrderAndRoundTripOfACountDownWithEveryLapKey)
     EXPECT_EQ(back->m_sequence.GetLoop(), 1);
     EXPECT_EQ(back->m_alert, m.m_alert) << "the timer's own settings are read before the steps reuse their keys";
     EXPECT_EQ(back->m_startTime, m.m_startTime);
-    EXPECT_EQ(back->m_nState, STATE_PLAYING);
+    EXPECT_EQ(back->m_nState, TIMER_PLAYING);
     EXPECT_EQ(loadedPlaying, 1);
     ASSERT_EQ(back->m_records.size(), m.m_records.size());
     EXPECT_EQ(back->m_records.back()->m_key, u'Q');
@@ -169,13 +169,13 @@ TEST(TimerRecords, ReplicationAndStates)
     EXPECT_EQ(copy->m_lapCounts[3], 0);
     EXPECT_EQ(copy->m_defaultNotes[3], "keep");
     EXPECT_TRUE(copy->m_records.empty());
-    EXPECT_EQ(copy->m_nState, STATE_WAITING) << "without preserve status a count-down is rewound";
+    EXPECT_EQ(copy->m_nState, TIMER_WAITING) << "without preserve status a count-down is rewound";
 
     TimerLoadContext later;
     later.savedAt = h.Now() + CMsTimeSpan(3600, 0);
     later.loadBegan = h.Now();
     FakeTimerEffects fx3;
-    EXPECT_EQ(RoundTrip(m, fx3, later)->m_nState, STATE_WAITING) << "saved after the load began: waiting";
+    EXPECT_EQ(RoundTrip(m, fx3, later)->m_nState, TIMER_WAITING) << "saved after the load began: waiting";
 }
 
 TEST(TimerRecords, DamagedValuesAreHeldInRange)
@@ -207,7 +207,7 @@ TEST(TimerRecords, DamagedValuesAreHeldInRange)
     back.Initialise();
     back.m_weekdays = {0, 0, 0, 0, 0, 0, 1};
     ASSERT_EQ(back.LoadRecords(loaded, TimerLoadContext()), 0);
-    EXPECT_EQ(back.m_nState, STATE_WAITING) << "an unknown state loads as waiting";
+    EXPECT_EQ(back.m_nState, TIMER_WAITING) << "an unknown state loads as waiting";
     EXPECT_EQ(back.m_alert.m_nSoundTimes, 0) << "a negative count never repeats for ever";
     EXPECT_EQ(back.m_weekdays[1], 1);
 
@@ -240,7 +240,7 @@ TEST(TimerRecords, OneShotAlarmSavedBeforeOrAfterItsTime)
     struct Case {
         int64_t savedAt;
         int state;
-    } cases[] = {{eight, STATE_PLAYING}, {halfPastNine, STATE_ENDED}};
+    } cases[] = {{eight, TIMER_PLAYING}, {halfPastNine, TIMER_ENDED}};
     for (const Case& c : cases) {
         TimerHarness h(KIND_ALARM, (eight - 60) * 1000);
         h.model->SetAlarm(CMsTime(nine, 0), nullptr);
@@ -251,6 +251,6 @@ TEST(TimerRecords, OneShotAlarmSavedBeforeOrAfterItsTime)
         FakeTimerEffects fx;
         auto back = RoundTrip(*h.model, fx, ctx);
         EXPECT_EQ(back->m_nState, c.state);
-        EXPECT_EQ(back->CheckEnd(), c.state == STATE_PLAYING ? 1 : 0);
+        EXPECT_EQ(back->CheckEnd(), c.state == TIMER_PLAYING ? 1 : 0);
     }
 }

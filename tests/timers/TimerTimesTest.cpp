@@ -61,18 +61,18 @@ TEST(TimerTick, DelayTable)
         int64_t nowMs;         // from kT0
         int expected;
     } cases[] = {
-        {"count-down 5.350 s left", KIND_COUNT_DOWN, true, STATE_PLAYING, 0, 0, 0, 300000 - 5350, 50},
-        {"count-down 5.300 s left", KIND_COUNT_DOWN, true, STATE_PLAYING, 0, 0, 0, 300000 - 5300, 100},
-        {"count-down at its end", KIND_COUNT_DOWN, true, STATE_PLAYING, 0, 0, 0, 300000, 1},
-        {"count-down whole seconds", KIND_COUNT_DOWN, false, STATE_PLAYING, 0, 0, 0, 300000 - 5350, 350},
-        {"waiting count-down", KIND_COUNT_DOWN, true, STATE_WAITING, 0, 0, 0, 430, 70},
-        {"count-up playing", KIND_COUNT_UP, true, STATE_PLAYING, 250, 0, 0, 570, 30},
-        {"count-up whole seconds, pauses", KIND_COUNT_UP, false, STATE_PLAYING, 250, 300, 0, 650, 550},
-        {"count-up paused", KIND_COUNT_UP, true, STATE_PAUSED, 0, 0, 0, 1234, 66},
-        {"alarm 3.300 s ahead", KIND_ALARM, true, STATE_PLAYING, 0, 0, 10000, 10000 - 3300, 100},
-        {"alarm 3.350 s ahead", KIND_ALARM, true, STATE_PLAYING, 0, 0, 10000, 10000 - 3350, 50},
-        {"alarm due, seconds", KIND_ALARM, false, STATE_PLAYING, 0, 0, 10000, 10400, 1},
-        {"ended one-shot alarm", KIND_ALARM, false, STATE_ENDED, 0, 0, 10250, 20400, 600},
+        {"count-down 5.350 s left", KIND_COUNT_DOWN, true, TIMER_PLAYING, 0, 0, 0, 300000 - 5350, 50},
+        {"count-down 5.300 s left", KIND_COUNT_DOWN, true, TIMER_PLAYING, 0, 0, 0, 300000 - 5300, 100},
+        {"count-down at its end", KIND_COUNT_DOWN, true, TIMER_PLAYING, 0, 0, 0, 300000, 1},
+        {"count-down whole seconds", KIND_COUNT_DOWN, false, TIMER_PLAYING, 0, 0, 0, 300000 - 5350, 350},
+        {"waiting count-down", KIND_COUNT_DOWN, true, TIMER_WAITING, 0, 0, 0, 430, 70},
+        {"count-up playing", KIND_COUNT_UP, true, TIMER_PLAYING, 250, 0, 0, 570, 30},
+        {"count-up whole seconds, pauses", KIND_COUNT_UP, false, TIMER_PLAYING, 250, 300, 0, 650, 550},
+        {"count-up paused", KIND_COUNT_UP, true, TIMER_PAUSED, 0, 0, 0, 1234, 66},
+        {"alarm 3.300 s ahead", KIND_ALARM, true, TIMER_PLAYING, 0, 0, 10000, 10000 - 3300, 100},
+        {"alarm 3.350 s ahead", KIND_ALARM, true, TIMER_PLAYING, 0, 0, 10000, 10000 - 3350, 50},
+        {"alarm due, seconds", KIND_ALARM, false, TIMER_PLAYING, 0, 0, 10000, 10400, 1},
+        {"ended one-shot alarm", KIND_ALARM, false, TIMER_ENDED, 0, 0, 10250, 20400, 600},
     };
     for (const Case& c : cases) {
         TimerHarness h(c.kind);
@@ -83,8 +83,8 @@ TEST(TimerTick, DelayTable)
         m.m_pausedTotal = CMsTimeSpan::FromMilliseconds(c.pausedMs);
         m.m_pauseStart = CMsTime(kT0 + 1, 0);
         m.m_nextEnd = CMsTime(kT0, 0) + CMsTimeSpan::FromMilliseconds(c.nextEndMs);
-        m.m_lastEnd = c.state == STATE_ENDED ? CMsTime(kT0 + 10, 0) : CMsTime();
-        m.m_lastAlarm = c.state == STATE_ENDED ? m.m_nextEnd : CMsTime();
+        m.m_lastEnd = c.state == TIMER_ENDED ? CMsTime(kT0 + 10, 0) : CMsTime();
+        m.m_lastAlarm = c.state == TIMER_ENDED ? m.m_nextEnd : CMsTime();
         const CMsTime now = CMsTime(kT0, 0) + CMsTimeSpan::FromMilliseconds(c.nowMs);
         EXPECT_EQ(m.GetTickDelay(&now), c.expected) << c.name;
     }
@@ -104,7 +104,7 @@ TEST(TimerTick, CountDownEndsOnTimeAndTicksOnlyWhenTheTextChanges)
     h.Run(20);
     ASSERT_EQ(h.fx.bubbles.size(), 1);
     EXPECT_EQ(h.fx.bubbles[0], "T|Boil\nAt 10:00:02.0\nFinished!");
-    EXPECT_EQ(m.m_nState, STATE_ENDED);
+    EXPECT_EQ(m.m_nState, TIMER_ENDED);
     ASSERT_EQ(h.fx.history.size(), 2u);
     EXPECT_EQ(h.fx.history[1]->m_nKind, LAP_KIND_END);
     EXPECT_EQ(h.fx.history[1]->m_time, CMsTime(kT0 + 2, 37)) << "the End record carries the exact end, once";
@@ -156,7 +156,7 @@ TEST(TimerSlider, DraggingAWaitingCountDownStartsItPaused)
     CTimerModel& m = *h.model;
     SetSteps(m, {MakeStep("Boil", 100)});
     m.SetSliderPosition(0.5, true);
-    EXPECT_EQ(m.m_nState, STATE_PAUSED);
+    EXPECT_EQ(m.m_nState, TIMER_PAUSED);
     EXPECT_EQ(m.GetElapsed(h.Now(), false).TotalMilliseconds(), 50000);
     ASSERT_FALSE(m.m_records.empty());
     EXPECT_EQ(m.m_records.back()->m_nKind, LAP_KIND_START);

@@ -85,14 +85,14 @@ TEST_F(TimerWndTest, CountDownPlaysEndsAndAlerts)
     SetSteps(w->Model(), {MakeStep("Boil", 1)});
     EXPECT_FALSE(w->IsCommandButtonDisabled(ID_TIMER_PLAY));
     w->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
-    EXPECT_EQ(w->Model().m_nState, STATE_PLAYING);
+    EXPECT_EQ(w->Model().m_nState, TIMER_PLAYING);
     EXPECT_GE(w->TickDelay(), 0);
     EXPECT_LE(w->TickDelay(), 100);
     ASSERT_TRUE(QTest::qWaitFor([] { return NotifyBubbleCount() == 1; }, 5000));
     EXPECT_EQ(NotifyBubbleList().front()->bubble->Title(), "1) Count Down Timer");
     EXPECT_TRUE(w->SoundPlayer().IsPlaying());
     EXPECT_EQ(alerted, 1);
-    EXPECT_EQ(w->Model().m_nState, STATE_ENDED);
+    EXPECT_EQ(w->Model().m_nState, TIMER_ENDED);
     EXPECT_EQ(history, (std::vector<int>{LAP_KIND_START, LAP_KIND_END}));
     EXPECT_TRUE(w->IsAlerted());
     w->SendMessage(WM_COMMAND, ID_TIMER_END_ALERT, 0);
@@ -105,7 +105,7 @@ TEST_F(TimerWndTest, DisplayPaintsTheEndedColourAndTheFlash)
 {
     auto w = Make(KIND_COUNT_DOWN);
     SetSteps(w->Model(), {MakeStep("Boil", 1)});
-    w->Model().SetState(STATE_ENDED, false);
+    w->Model().SetState(TIMER_ENDED, false);
     w->Model().UpdateDisplay(CMsTime::Now(), false, true);
     w->ComposeFrame(nullptr);
     const CRect d = w->GetContentRect();
