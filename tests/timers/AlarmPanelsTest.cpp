@@ -246,3 +246,26 @@ TEST(AlertSettingsDlg, NormalModeEmptySoundIsMuteAndDefaultsDisableTheControls)
     EXPECT_EQ(r.m_strSoundFile, "<mute>");
     EXPECT_EQ(r.m_nUseDefaults, 0);
 }
+
+TEST_F(BarTest, AlertsButtonGivesTheTimerItsSettings)
+{
+    CTimerWnd* alarm = Make(KIND_ALARM);
+    frame.current = alarm;
+    CAlarmBar bar;
+    ASSERT_TRUE(bar.Create(CRect(0, 0, 330, 680), &host, ALARM_BAR_ID));
+    bar.SetTargetWnd(alarm);
+    QString title;
+    const DialogHook old = SetDialogHook([&](CDialog& d) {
+        title = d.GetDlgItemText(IDC_ALERT_TITLE);
+        d.GetDlgItemAs<CButton>(IDC_ALERT_USE_CUSTOM)->Click();
+        d.GetDlgItemAs<CButton>(IDC_ALERT_FLASH_CUSTOM)->Click();
+        d.SetDlgItemText(IDC_ALERT_FLASH_COUNT, "12");
+        d.GetDlgItemAs<CButton>(IDOK)->Click();
+    });
+    QTest::mouseClick(&bar.OtherPanel().AlertsButton(), Qt::LeftButton);
+    SetDialogHook(old);
+    EXPECT_EQ(title, "<No Title>");
+    EXPECT_EQ(alarm->Model().m_alert.m_nUseDefaults, 0);
+    EXPECT_EQ(alarm->Model().m_alert.m_nFlashBeh, FLASH_CUSTOM_TIMES);
+    EXPECT_EQ(alarm->Model().m_alert.m_nFlashTimes, 12);
+}
