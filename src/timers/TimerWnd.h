@@ -31,7 +31,6 @@ enum TimerWndCommand : UINT {
     ID_TIMER_PREVIOUS = 490,
     ID_TIMER_NEXT = 491,
     ID_TIMER_END_ALERT = 492,
-    ID_TIMER_SLIDER = 475,
     ID_TIMER_SHOW_MS = 33165,
 };
 inline constexpr UINT_PTR kTimerFlashTimer = 1;

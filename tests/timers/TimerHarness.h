@@ -5,6 +5,7 @@
 #include "shell/AppSettings.h"
 #include "timers/TimerModel.h"
 
+#include <QFile>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -165,6 +166,25 @@ inline CCountDownStep MakeStep(const QString& title, int seconds, int cycles = 1
     s.m_nPauseAfterCycle = pause ? 1 : 0;
     s.Invalidate();
     return s;
+}
+
+// A short silent RIFF WAVE file (8 kHz, 8-bit mono) in the scratch folder.
+inline QString WriteSilentWave(const QString& name, int ms)
+{
+    const int samples = 8 * ms;
+    QByteArray b("RIFF");
+    b += TestSupport::Ints({36 + samples});
+    b += "WAVEfmt ";
+    b += TestSupport::Ints({16});
+    b += QByteArray::fromHex("01000100401f0000401f000001000800");
+    b += "data";
+    b += TestSupport::Ints({samples});
+    b += QByteArray(samples, char(0x80));
+    const QString path = TestSupport::ScratchDir() + QStringLiteral("/") + name;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(b);
+    return path;
 }
 
 // Replaces the count-down's steps.
