@@ -304,16 +304,20 @@ void CAlarmBar::LoadFromTimer(CTimerWnd* timer)
     if (!timer || timer != dynamic_cast<CTimerWnd*>(m_pTargetWnd))
         return;
     const CTimerModel& m = timer->Model();
+    // The alarm's next end, as the timer hands it to its bar; none yet: now.
+    CMsTime shown = m.m_nextEnd;
+    if (shown.seconds == 0 && shown.milliseconds == 0)
+        shown = CMsTime::Now();
     CivilDate date;
     int h = 0, mi = 0, s = 0;
-    LocalDateOf(m.m_alarmTime.seconds, date, h, mi, s);
+    LocalDateOf(shown.seconds, date, h, mi, s);
     m_bRelayoutGuard = 1;
     std::array<int, 7> flags = m.m_weekdays;
     const bool weekdays = m.m_nWeekdayRepeat && WeekdayMask(flags);
     m_date.Calendar().SetAlarmDate(date, weekdays ? flags.data() : nullptr);
     m_date.SyncWeekdayBoxes();
     m_date.Calendar().SetSelection(m_date.Calendar().AlarmDate());
-    m_date.TimeSelector().SetTime(nullptr, m.m_alarmTime.seconds, m.m_alarmTime.milliseconds);
+    m_date.TimeSelector().SetTime(nullptr, shown.seconds, shown.milliseconds);
     m_bRelayoutGuard = 0;
     RecalcLayout();
 }
