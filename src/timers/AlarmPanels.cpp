@@ -7,6 +7,7 @@
 #include "shell/KestrumPane.h"
 #include "shell/SheetHost.h"
 #include "timers/AlarmSoundSettingsDlg.h"
+#include "timers/CounterBars.h"
 #include "timers/CountDownPanels.h"
 #include "timers/CountUpDateWnd.h"
 #include "timers/TimerWnd.h"
@@ -366,4 +367,5 @@ void RegisterTimerBars()
     CKestrumPane::RegisterBar(ALARM_BAR_ID, [] { return std::make_unique<CAlarmBar>(); });
     CKestrumPane::RegisterBar(COUNTUP_BAR_ID, [] { return std::make_unique<CCountUpBar>(); });
     CKestrumPane::RegisterBar(COUNTDOWN_BAR_ID, [] { return std::make_unique<CCountDownBar>(); });
+    RegisterCounterBars();
 }

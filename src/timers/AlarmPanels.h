@@ -116,5 +116,5 @@ protected:
     CAlarmDateWnd m_date;
 };
 
-// Registers the timer settings bars with the settings pane.
+// Registers the timer and counter settings bars with the settings pane.
 void RegisterTimerBars();

@@ -3,7 +3,9 @@
 #include "foundation/ControlFile.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/system/Desktop.h"
+#include "shell/SheetHost.h"
 #include "timers/AdvCounterWnd.h"
+#include "timers/CounterBars.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -131,4 +133,42 @@ TEST_F(CounterTest, SavedRecordsRoundTrip)
     EXPECT_EQ(copy.Model().m_nLockLapKeys, 1);
     EXPECT_EQ(copy.Model().m_nReverseLapKeys, 1);
     EXPECT_EQ(copy.GetDlgItem(IDC_COUNTER_COUNT)->GetWindowText(), "-12");
+}
+
+namespace {
+class CounterFrame : public IToolWindowFrame {
+public:
+    void SetCurrentWindow(CBaseWnd* wnd) override { current = wnd; }
+    CBaseWnd* GetCurrentWindow() const override { return current; }
+    void SetActiveWindowPane(const QString&) override {}
+    CKestrumPane* GetSettingsPane() override { return nullptr; }
+    CBaseWnd* current = nullptr;
+};
+} // namespace
+
+TEST_F(CounterTest, OptionsPanelAndTheFramesKeys)
+{
+    CounterFrame frame;
+    frame.current = counter.get();
+    SetToolWindowFrame(&frame);
+    counter->SetTimerKind(KIND_COUNT_UP);
+    counter->SetCounterOptions(false, true);
+    CCountUpCounterBar bar;
+    ASSERT_TRUE(bar.Create(CRect(0, 0, 330, 700), &host, 368));
+    bar.ShowWindow(SW_SHOW);
+    bar.SetTargetWnd(counter.get());
+    EXPECT_TRUE(bar.Options().ReverseBox().GetCheck());
+    EXPECT_FALSE(bar.Options().LockBox().GetCheck());
+    QTest::mouseClick(&bar.Options().LockBox(), Qt::LeftButton);
+    EXPECT_EQ(counter->Model().m_nLockLapKeys, 1);
+    EXPECT_EQ(counter->Model().m_nReverseLapKeys, 1);
+
+    // Waiting and locked: the frame's key is taken without counting.
+    EXPECT_TRUE(OfferKeyToCounterWindow(counter.get(), VK_UP, 1, 0));
+    EXPECT_EQ(Count(), 0);
+    counter->SetCounterOptions(false, false);
+    EXPECT_TRUE(OfferKeyToCounterWindow(counter.get(), VK_UP, 1, 0));
+    EXPECT_EQ(Count(), 1);
+    EXPECT_FALSE(OfferKeyToCounterWindow(&host, VK_UP, 1, 0));
+    SetToolWindowFrame(nullptr);
 }
