@@ -109,7 +109,7 @@ void CAdvCounterWnd::ShowCount()
 void CAdvCounterWnd::Step(bool up)
 {
     // The model adds the increase step when (up XOR reverse) holds.
-    Model().RecordLapKey(u' ', up != (Model().m_nReverseLapKeys != 0));
+    Model().RecordLapKey(u' ', up);
     MarkModified(MOD_VALUE_CHANGED);
     ShowCount();
 }
@@ -135,11 +135,22 @@ bool CAdvCounterWnd::HandleCounterKey(UINT key, bool shift, bool ctrlOrAlt, bool
         return true;
     case 'B':
     case VK_OEM_PERIOD:
-        // Spoken through the platform's speech service where there is one.
+        SpeakCount();
         return true;
     default:
         return false;
     }
+}
+
+void CAdvCounterWnd::SpeakCount()
+{
+    if (!m_voice && !m_bVoiceTried) {
+        m_bVoiceTried = true;
+        m_voice = SpeechVoice::Create();
+    }
+    // Without a voice the key is still taken and nothing is spoken.
+    if (m_voice && m_voice->IsDone())
+        m_voice->Speak(QString::number(Model().GetLapCount(u' ')));
 }
 
 void CAdvCounterWnd::CommitTypedCount()

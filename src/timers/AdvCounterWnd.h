@@ -6,9 +6,11 @@
 // buttons switch its timer kind.
 #include "controls/RichEditCtrl.h"
 #include "controls/StandardButton.h"
+#include "platform/system/Speech.h"
 #include "timers/TimerWnd.h"
 
 #include <array>
+#include <memory>
 
 enum : UINT {
     ID_COUNTER_KIND_UP = 200,
@@ -51,6 +53,8 @@ public:
     // The count typed into the count field becomes the count (one lap record).
     void CommitTypedCount();
     QString CountText() const;
+    // Speaks the count when the voice has finished what it was saying.
+    void SpeakCount();
 
     int GetHelpId() override { return 481; }
     int GetSettingsBarId() override { return CounterBarId(GetWndKind()); }
@@ -73,6 +77,8 @@ private:
     CNumberRichEditCtrl m_count, m_incStep, m_decStep;
     CCustomRichEditCtrl m_frequency;
     bool m_bFilling = false;
+    std::unique_ptr<SpeechVoice> m_voice; // null when the platform has no voice
+    bool m_bVoiceTried = false;
 };
 
 // Registers the counter window class with the window factory (type 6).

@@ -7,6 +7,7 @@
 #include "platform/system/UiServices.h"
 #include "shell/AppSettings.h"
 #include "shell/SheetHost.h"
+#include "timers/AdvCounterWnd.h"
 #include "timers/LapSettingsExDlg.h"
 #include "timers/TimerWnd.h"
 
@@ -328,7 +329,10 @@ CTimerWnd* CLapContainer::CurrentTimer() const
 
 void CLapContainer::OnLap()
 {
-    if (CTimerWnd* t = CurrentTimer())
+    // A counter counts one up (and shows it); a timer takes a plain lap.
+    if (auto* counter = dynamic_cast<CAdvCounterWnd*>(CurrentTimer()))
+        counter->Step(true);
+    else if (CTimerWnd* t = CurrentTimer())
         t->Model().RecordLapKey(u' ', true);
 }
 

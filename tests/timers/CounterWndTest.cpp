@@ -172,3 +172,16 @@ TEST_F(CounterTest, OptionsPanelAndTheFramesKeys)
     EXPECT_FALSE(OfferKeyToCounterWindow(&host, VK_UP, 1, 0));
     SetToolWindowFrame(nullptr);
 }
+
+TEST_F(CounterTest, SpeaksTheCount)
+{
+    if (!SpeechVoice::Create())
+        GTEST_SKIP() << "no speech voice on this machine";
+    QStringList spoken;
+    SpeechVoice::SetObserverForTesting([&](const QString& t) { spoken << t; });
+    counter->Step(true);
+    counter->Step(true);
+    EXPECT_TRUE(counter->HandleCounterKey(VK_OEM_PERIOD, false, false, true));
+    SpeechVoice::SetObserverForTesting({});
+    EXPECT_EQ(spoken, QStringList{"2"});
+}

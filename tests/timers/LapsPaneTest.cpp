@@ -6,6 +6,7 @@
 #include "platform/system/PlatformControls.h"
 #include "platform/system/UiServices.h"
 #include "shell/SheetHost.h"
+#include "timers/AdvCounterWnd.h"
 #include "timers/LapContainer.h"
 #include "timers/LapSettingsExDlg.h"
 #include "timers/TimerWnd.h"
@@ -263,13 +264,18 @@ TEST_F(LapsPaneTest, SizerKeepsTheInfoWidthInTheClient)
 
 TEST_F(LapsPaneTest, CounterShowsAdd)
 {
-    auto c = std::make_unique<CTimerWnd>(KIND_NO_TIMER);
-    // A window of the counter's type reads "Add".
-    c->SetTypeAndKind(WND_TYPE_COUNTER, KIND_NO_TIMER);
+    auto c = std::make_unique<CAdvCounterWnd>(KIND_NO_TIMER);
     ASSERT_TRUE(c->CreateToolWindow(&host, CRect(0, 0, 331, 102)));
     pane.ShowLaps(static_cast<CWnd*>(c.get()));
     EXPECT_EQ(pane.GetCurrentLapList(), pane.GetLapList(4));
     EXPECT_EQ(pane.GetStrip().FindEntry(ID_LAPS_LAP)->m_strText, "Add");
+    // "Add" counts the current counter one up.
+    frame.current = c.get();
+    Click(ID_LAPS_LAP);
+    EXPECT_EQ(c->Model().GetLapCount(u' '), 1);
+    EXPECT_EQ(c->GetDlgItem(IDC_COUNTER_COUNT)->GetWindowText(), "1");
+    EXPECT_EQ(pane.GetCurrentLapList()->GetRowCount(), 1);
+    frame.current = nullptr;
 }
 
 TEST_F(LapsPaneTest, LapSettingsDialog)
