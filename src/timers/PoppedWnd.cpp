@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kEdgeZone = 5;
+constexpr int kMaxPoppedIndex = 99;
 constexpr int kColourTitle = 21, kColourLabel = 22, kColourValue = 23, kColourEnded = 24;
 constexpr int kColourProgress = 25, kColourProgressEnded = 26, kColourArrow = 13;
 const UINT kButtonIds[3] = {ID_TIMER_PLAY, ID_TIMER_PAUSE, ID_TIMER_RESET};
@@ -363,7 +364,8 @@ bool CPoppedWnd::AddTimer(CBaseWnd* wnd, bool append, int index)
     }
     auto entry = std::make_unique<CPoppedEntry>();
     entry->wnd = wnd;
-    entry->index = append ? int(m_entries.size()) : std::max(0, index);
+    // An index read from a sheet file is held within a sheet's 100 windows; SortEntries renumbers.
+    entry->index = append ? int(m_entries.size()) : std::clamp(index, 0, kMaxPoppedIndex);
     entry->child = std::make_unique<CPopChild>(this, wnd, entry.get());
     if (IsWindow()) {
         entry->child->Create();

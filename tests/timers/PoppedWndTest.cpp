@@ -106,6 +106,15 @@ TEST_F(PoppedTest, RowsAddRemoveAndDrag)
     QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(20, 60));
     EXPECT_EQ(first->GetMirrorIndex(), 1);
 
+    // A damaged index from a file is held in range, and sorting renumbers.
+    CTimerWnd* d = Make(KIND_COUNT_UP, "D");
+    ASSERT_TRUE(popped.AddTimer(d, false, 2000000000));
+    EXPECT_EQ(popped.Entry(2).index, 99);
+    popped.SortEntries();
+    EXPECT_EQ(popped.Entry(2).index, 2);
+    EXPECT_EQ(RowTop(2), 129);
+    popped.RemoveTimer(d, true);
+
     // Closing a mirrored window removes its row.
     timers.erase(timers.begin() + 2); // c
     EXPECT_EQ(popped.GetEntryCount(), 1);
