@@ -53,6 +53,8 @@ public:
     // The count typed into the count field becomes the count (one lap record).
     void CommitTypedCount();
     QString CountText() const;
+    // The count field and the frequency from the lap counts (after they were replaced).
+    void ShowCount();
     // Speaks the count when the voice has finished what it was saying.
     void SpeakCount();
 
@@ -69,7 +71,6 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void ShowCount();
     void ReadSteps();
 
     std::array<CStandardButton, 4> m_kindButtons;

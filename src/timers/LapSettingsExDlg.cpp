@@ -3,6 +3,7 @@
 #include "platform/system/PlatformControls.h"
 #include "shell/DialogArt.h"
 #include "shell/SheetHost.h"
+#include "timers/AdvCounterWnd.h"
 #include "timers/LapContainer.h"
 #include "timers/TimerWnd.h"
 
@@ -331,6 +332,9 @@ void CLapSettingsExDlg::OnOK()
         // Kept with the sheet: a change that is not marked would be lost on save.
         if (t.ApplyTo(m_pTimer->Model()))
             m_pTimer->MarkModified(MOD_TIMER_SETTINGS);
+        // A counter shows its new count.
+        if (auto* counter = dynamic_cast<CAdvCounterWnd*>(m_pTimer))
+            counter->ShowCount();
         m_pTimer->InvalidateDisplay();
         if (CLapContainer* pane = GetLapContainer()) {
             if (pane->GetInfoList().GetTimer() == m_pTimer)
