@@ -31,7 +31,6 @@ const MenuTableItem kPoppedMenu[] = {
     {ID_POPPED_REMOVE_ALL, "Remove All From Popup", 0},
     {ID_POPPED_HIDE, "Hide Popup", 0},
 };
-const MenuTableItem kRowMenu[] = {{ID_POPUP_REMOVE, "Remove From Popup", 0}};
 
 QColor Scaled(int index, double f)
 {
@@ -245,10 +244,12 @@ void CPopChild::paintEvent(QPaintEvent*)
 void CPopChild::OnLButtonDown(UINT flags, CPoint point)
 {
     if (point.x >= width() - 58 && point.x < width() - 43 && point.y >= 5 && point.y <= 20) {
-        const QPoint at = QCursor::pos();
-        const int id = CMenu::FromTable(kRowMenu, std::size(kRowMenu)).TrackPopupMenu(TPM_RETURNCMD, at.x(), at.y(), this);
-        if (id > 0)
-            SendMessage(WM_COMMAND, WPARAM(id), 0);
+        // The mirrored window's menu under the arrow; its choice comes back as a command.
+        if (m_wnd) {
+            m_menu.SetTarget(m_wnd.data());
+            const CRect area(width() - 58, 5, width() - 43, 20);
+            m_menu.Show(this, nullptr, &area);
+        }
         return;
     }
     if (CTimerWnd* t = Timer())
@@ -277,6 +278,17 @@ void CPopChild::OnLButtonUp(UINT flags, CPoint point)
     if (CWnd::GetCapture() == this)
         ReleaseCapture();
     CWnd::OnLButtonUp(flags, point);
+}
+
+void CPopChild::OnRButtonDown(UINT flags, CPoint point)
+{
+    if (m_wnd) {
+        m_menu.SetTarget(m_wnd.data());
+        const QPoint at = QCursor::pos();
+        const CPoint screen(at.x(), at.y());
+        m_menu.Show(this, &screen, nullptr);
+    }
+    CWnd::OnRButtonDown(flags, point);
 }
 
 void CPopChild::OnCaptureChanged(CWnd* newCapture)

@@ -7,6 +7,7 @@
 // the mirrored window.
 #include "platform/system/Wnd.h"
 #include "shell/SheetHost.h"
+#include "shell/WindowMenu.h"
 
 #include <QPointer>
 #include <memory>
@@ -48,7 +49,7 @@ CRect FitPoppedRect(const CRect& window, const CRect& workArea, int rows, int& f
 
 struct CPoppedEntry;
 
-class CPopChild : public CWnd, public IPopupMirror {
+class CPopChild : public CWnd, public IPopupMirror, public IPopupMirrorMenuOwner {
     Q_OBJECT
 
 public:
@@ -74,11 +75,13 @@ protected:
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
     void OnCaptureChanged(CWnd* newCapture) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     CTimerWnd* Timer() const;
+    CWindowMenu m_menu;
 
     CPoppedWnd* m_pPopped;
     QPointer<CBaseWnd> m_wnd;

@@ -2,6 +2,7 @@
 // dragged with real events, the mirrors driving their timers, and a picture
 // with two timers.
 #include "platform/system/Desktop.h"
+#include "platform/system/UiServices.h"
 #include "timers/PoppedWnd.h"
 #include "timers/TimerWnd.h"
 
@@ -154,4 +155,20 @@ TEST_F(PoppedTest, GalleryWithTwoTimers)
     const QString dir = QStringLiteral(KESTRUM_BUILD_DIR) + QStringLiteral("/gallery");
     QDir().mkpath(dir);
     ASSERT_TRUE(popped.grab().toImage().save(dir + QStringLiteral("/popped-window.png")));
+}
+
+TEST_F(PoppedTest, RemoveFromPopupThroughTheMirrorsMenu)
+{
+    CTimerWnd* a = Make(KIND_ALARM, "A");
+    CTimerWnd* b = Make(KIND_COUNT_UP, "B");
+    popped.AddTimer(a, true, 0);
+    popped.AddTimer(b, true, 0);
+    popped.ShowWindow(SW_SHOWNA);
+    const MenuHook old = SetMenuHook([](const CMenu&, CPoint, CWnd*) { return UINT(ID_POPUP_REMOVE); });
+    QTest::mouseClick(popped.FindRow(a), Qt::RightButton, {}, QPoint(30, 30));
+    SetMenuHook(old);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return popped.GetEntryCount() == 1; }));
+    EXPECT_EQ(popped.Entry(0).wnd, b);
+    EXPECT_EQ(popped.Entry(0).index, 0);
+    EXPECT_EQ(popped.FindRow(a), nullptr);
 }
