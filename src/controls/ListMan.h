@@ -84,6 +84,7 @@ public:
     void SetHistoryPane(IHistoryPane* pane) { m_pHistory = pane; }
     ILapsPane* GetLapsPane() const { return m_pLaps; }
     IHistoryPane* GetHistoryPane() const { return m_pHistory; }
+    IListsPane* GetListsPane() const { return m_pPane; }
 
     // Creates the laps pane (id 6) and the history pane (id 5), when they
     // are set, and the four containers (ids 1 to 4) as tabs of the pane, and

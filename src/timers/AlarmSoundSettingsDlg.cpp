@@ -1,0 +1,403 @@
+#include "timers/AlarmSoundSettingsDlg.h"
+
+#include "controls/ListMessages.h"
+#include "platform/system/ComboBox.h"
+#include "platform/system/HelpTopics.h"
+#include "platform/system/PlatformControls.h"
+#include "platform/system/UiServices.h"
+#include "shell/AppSettings.h"
+#include "shell/DialogArt.h"
+#include "timers/SoundFlashInfo.h"
+
+namespace {
+
+constexpr int IDC_STATIC = -1;
+constexpr uint32_t kAlertHelpId = 0x201D0;
+constexpr UINT_PTR kPreviewPoll = 1;
+constexpr int kCountChars = 8;
+CAppSettings* g_pSettings = nullptr;
+
+const DialogTemplate kAlertTemplate{
+    "Alert Settings",
+    256,
+    242,
+    {
+        {DialogItem::LText, IDC_ALERT_HEADING, "", 7, 7, 242, 8},
+        {DialogItem::EditText, IDC_ALERT_TITLE, "", 7, 17, 242, 14, ES_READONLY},
+        {DialogItem::RadioButton, IDC_ALERT_USE_DEFAULTS, "Use default notification settings", 15, 38, 117, 10,
+         WS_GROUP | WS_TABSTOP},
+        {DialogItem::PushButton, IDC_ALERT_EDIT_DEFAULTS, "View/Modify Defaults...", 133, 36, 91, 14},
+        {DialogItem::GroupBox, IDC_ALERT_GROUP, "   ", 7, 54, 242, 143},
+        {DialogItem::RadioButton, IDC_ALERT_USE_CUSTOM, "Use custom settings:", 15, 53, 80, 10},
+        {DialogItem::CheckBox, IDC_ALERT_POPUP, "Pop up dialog box when timer goes off", 16, 72, 139, 10,
+         WS_GROUP | WS_TABSTOP},
+        {DialogItem::LText, IDC_ALERT_SOUND_LABEL, "Alarm Sound:", 16, 92, 44, 8},
+        {DialogItem::ComboBox, IDC_ALERT_SOUND_LIST, "", 90, 90, 79, 68, WS_VSCROLL},
+        {DialogItem::PushButton, IDC_ALERT_PLAY, "Play", 172, 90, 15, 14},
+        {DialogItem::PushButton, IDC_ALERT_STOP, "Stop", 171, 103, 15, 14},
+        {DialogItem::PushButton, IDC_ALERT_BROWSE, "Browse...", 190, 90, 50, 14},
+        {DialogItem::LText, IDC_ALERT_TIMES_LABEL, "Times to Play Sound:", 16, 116, 68, 8},
+        {DialogItem::RadioButton, IDC_ALERT_SOUND_UNTIL, "Until clicked with mouse button", 90, 115, 150, 10,
+         WS_GROUP | WS_TABSTOP},
+        {DialogItem::RadioButton, IDC_ALERT_SOUND_CUSTOM, "Custom number of times:", 90, 129, 92, 10},
+        {DialogItem::EditText, IDC_ALERT_SOUND_COUNT, "", 186, 127, 54, 14, ES_NUMBER | WS_GROUP},
+        {DialogItem::UpDown, IDC_ALERT_SOUND_SPIN, "", 229, 132, 11, 14,
+         UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_ALIGNRIGHT | UDS_NOTHOUSANDS},
+        {DialogItem::LText, IDC_ALERT_FLASH_LABEL, "Times to Flash:", 16, 151, 49, 8},
+        {DialogItem::RadioButton, IDC_ALERT_FLASH_UNTIL, "Until clicked with mouse button", 90, 149, 114, 10,
+         WS_GROUP | WS_TABSTOP},
+        {DialogItem::RadioButton, IDC_ALERT_FLASH_WHILE_SOUND, "While sound is playing", 90, 163, 86, 10},
+        {DialogItem::RadioButton, IDC_ALERT_FLASH_CUSTOM, "Custom number of times:", 90, 177, 96, 10},
+        {DialogItem::EditText, IDC_ALERT_FLASH_COUNT, "", 186, 175, 54, 14, ES_NUMBER | WS_GROUP},
+        {DialogItem::UpDown, IDC_ALERT_FLASH_SPIN, "", 228, 183, 11, 14,
+         UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_ALIGNRIGHT | UDS_NOTHOUSANDS},
+        {DialogItem::CText, IDC_ALERT_NOTICE, "Changes will take effect the next time this step goes off.", 7, 205,
+         242, 8},
+        {DialogItem::DefPushButton, IDOK, "OK", 145, 221, 50, 14},
+        {DialogItem::PushButton, IDCANCEL, "Cancel", 199, 221, 50, 14},
+    },
+};
+
+// Controls that only custom settings (or the defaults mode) enable.
+const int kCustomControls[] = {IDC_ALERT_POPUP,       IDC_ALERT_SOUND_LABEL, IDC_ALERT_SOUND_LIST,
+                               IDC_ALERT_PLAY,        IDC_ALERT_BROWSE,      IDC_ALERT_TIMES_LABEL,
+                               IDC_ALERT_SOUND_UNTIL, IDC_ALERT_SOUND_CUSTOM, IDC_ALERT_FLASH_LABEL,
+                               IDC_ALERT_FLASH_UNTIL, IDC_ALERT_FLASH_WHILE_SOUND, IDC_ALERT_FLASH_CUSTOM};
+// Hidden in the defaults mode.
+const int kNormalOnly[] = {IDC_ALERT_TITLE, IDC_ALERT_USE_DEFAULTS, IDC_ALERT_EDIT_DEFAULTS, IDC_ALERT_USE_CUSTOM,
+                           IDC_ALERT_GROUP, IDC_ALERT_NOTICE,       IDC_ALERT_HEADING};
+
+QString FileNamePart(const QString& path)
+{
+    const int slash = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+} // namespace
+
+CAlarmSoundSettingsDlg::CAlarmSoundSettingsDlg(CWnd* parent) : CDialogEx(&kAlertTemplate, parent) {}
+
+CAlarmSoundSettingsDlg::~CAlarmSoundSettingsDlg() { m_player.Stop(); }
+
+void CAlarmSoundSettingsDlg::SetSettingsSource(CAppSettings* settings) { g_pSettings = settings; }
+
+INT_PTR CAlarmSoundSettingsDlg::EditDefaults(CWnd* parent)
+{
+    CAlarmSoundSettingsDlg dlg(parent);
+    dlg.m_bDefaultsMode = true;
+    dlg.m_nSoundTimes = g_nSoundTimes;
+    dlg.m_nSoundBeh = g_nSoundBeh;
+    dlg.m_nFlashTimes = g_nFlashTimes;
+    dlg.m_nFlashBeh = g_nFlashBeh;
+    dlg.m_strSoundFile = g_strDefSoundFile;
+    dlg.m_nPopUp = g_nShowDialogBox;
+    if (g_pSettings)
+        g_pSettings->AddRecentSoundFile(g_strDefSoundFile);
+    return dlg.DoModal();
+}
+
+void CAlarmSoundSettingsDlg::SetFrom(const CSoundFlashInfo& info)
+{
+    m_nDefaultsChoice = info.m_nUseDefaults ? 0 : 1;
+    m_strSoundFile = info.m_strSoundFile;
+    m_nSoundBeh = info.m_nSoundBeh;
+    m_nSoundTimes = info.m_nSoundTimes;
+    m_nFlashBeh = info.m_nFlashBeh;
+    m_nFlashTimes = info.m_nFlashTimes;
+    m_nPopUp = info.m_nShowDialogBox;
+}
+
+CSoundFlashInfo CAlarmSoundSettingsDlg::Result() const
+{
+    CSoundFlashInfo info;
+    info.m_nUseDefaults = m_nDefaultsChoice == 0 ? 1 : 0;
+    info.m_strSoundFile = m_strSoundFile;
+    info.m_nSoundBeh = m_nSoundBeh;
+    info.m_nSoundTimes = ClampAlertTimes(m_nSoundTimes);
+    info.m_nFlashBeh = m_nFlashBeh;
+    info.m_nFlashTimes = ClampAlertTimes(m_nFlashTimes);
+    info.m_nShowDialogBox = m_nPopUp;
+    return info;
+}
+
+bool CAlarmSoundSettingsDlg::CustomEnabled() const
+{
+    return m_bDefaultsMode || IsDlgButtonChecked(IDC_ALERT_USE_CUSTOM) == BST_CHECKED;
+}
+
+void CAlarmSoundSettingsDlg::DoDataExchange(bool save)
+{
+    DDX_Text(save, IDC_ALERT_TITLE, m_strTitle);
+    DDX_Text(save, IDC_ALERT_SOUND_COUNT, m_nSoundTimes);
+    DDX_Text(save, IDC_ALERT_FLASH_COUNT, m_nFlashTimes);
+    DDX_Check(save, IDC_ALERT_POPUP, m_nPopUp);
+    if (save) {
+        m_nSoundBeh = IsDlgButtonChecked(IDC_ALERT_SOUND_CUSTOM) == BST_CHECKED ? 1 : 0;
+        m_nFlashBeh = IsDlgButtonChecked(IDC_ALERT_FLASH_CUSTOM) == BST_CHECKED      ? FLASH_CUSTOM_TIMES
+                      : IsDlgButtonChecked(IDC_ALERT_FLASH_WHILE_SOUND) == BST_CHECKED ? FLASH_WHILE_SOUND
+                                                                                      : FLASH_UNTIL_ENDED;
+        m_nDefaultsChoice = IsDlgButtonChecked(IDC_ALERT_USE_CUSTOM) == BST_CHECKED ? 1 : 0;
+    } else {
+        CheckDlgButton(IDC_ALERT_SOUND_UNTIL, m_nSoundBeh == 0);
+        CheckDlgButton(IDC_ALERT_SOUND_CUSTOM, m_nSoundBeh == 1);
+        CheckDlgButton(IDC_ALERT_FLASH_UNTIL, m_nFlashBeh == FLASH_UNTIL_ENDED);
+        CheckDlgButton(IDC_ALERT_FLASH_WHILE_SOUND, m_nFlashBeh == FLASH_WHILE_SOUND);
+        CheckDlgButton(IDC_ALERT_FLASH_CUSTOM, m_nFlashBeh == FLASH_CUSTOM_TIMES);
+        CheckDlgButton(IDC_ALERT_USE_DEFAULTS, m_nDefaultsChoice == 0);
+        CheckDlgButton(IDC_ALERT_USE_CUSTOM, m_nDefaultsChoice == 1);
+    }
+}
+
+BOOL CAlarmSoundSettingsDlg::OnInitDialog()
+{
+    setWindowIcon(DialogWindowIcon());
+    for (int id : {IDC_ALERT_SOUND_COUNT, IDC_ALERT_FLASH_COUNT})
+        if (auto* e = GetDlgItemAs<CEdit>(id))
+            e->SetLimitText(kCountChars);
+    DoDataExchange(false);
+    for (int id : {IDC_ALERT_SOUND_SPIN, IDC_ALERT_FLASH_SPIN})
+        if (auto* spin = GetDlgItemAs<CSpinButtonCtrl>(id))
+            spin->SetRange32(0, 999999990);
+    FillSoundList(m_strSoundFile);
+    if (m_bDefaultsMode) {
+        ApplyDefaultsLayout();
+    } else {
+        SetWindowText(m_strCaption.isEmpty() ? QStringLiteral("Alert Settings") : m_strCaption);
+        SetDlgItemText(IDC_ALERT_HEADING, QStringLiteral("Alert settings for:"));
+    }
+    UpdateEnabling();
+    PlacePreviewButtons();
+    m_bPlaying = false;
+    ShowPreviewState();
+    return TRUE;
+}
+
+void CAlarmSoundSettingsDlg::ApplyDefaultsLayout()
+{
+    for (int id : kNormalOnly)
+        if (CWnd* c = GetDlgItem(id))
+            c->ShowWindow(SW_HIDE);
+    SetDlgItemText(IDC_ALERT_HEADING, QStringLiteral("Default alert settings:"));
+    int lowest = 0;
+    for (const DialogItem& item : kAlertTemplate.items) {
+        if (item.id == IDOK || item.id == IDCANCEL || item.id == IDC_STATIC)
+            continue;
+        if (std::find(std::begin(kNormalOnly), std::end(kNormalOnly), item.id) != std::end(kNormalOnly))
+            continue;
+        CWnd* c = GetDlgItem(item.id);
+        if (!c)
+            continue;
+        CRect r = c->GetWindowRect();
+        ScreenToClient(&r);
+        r.OffsetRect(-14, -102);
+        c->MoveWindow(r);
+        lowest = std::max(lowest, int(r.bottom));
+    }
+    int moveUp = 0;
+    for (int id : {IDOK, IDCANCEL})
+        if (CWnd* c = GetDlgItem(id)) {
+            CRect r = c->GetWindowRect();
+            ScreenToClient(&r);
+            const int top = lowest + 14;
+            moveUp = int(r.top) - top;
+            r.OffsetRect(-27, top - r.top);
+            c->MoveWindow(r);
+        }
+    const CRect w = GetWindowRect();
+    SetWindowPos(nullptr, 0, 0, w.Width() - 27, w.Height() - moveUp, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowText(QStringLiteral("Default Alert Settings"));
+}
+
+void CAlarmSoundSettingsDlg::FillSoundList(const QString& select)
+{
+    auto* list = GetDlgItemAs<CComboBox>(IDC_ALERT_SOUND_LIST);
+    if (!list)
+        return;
+    if (m_bDefaultsMode && g_pSettings)
+        g_pSettings->AddRecentSoundFile(g_strDefSoundFile);
+    list->ResetContent();
+    m_soundData.clear();
+    QStringList recent;
+    if (g_pSettings)
+        g_pSettings->GetRecentSoundFiles(recent);
+    // Most recent first; the fixed entries above them.
+    for (const QString& path : recent) {
+        list->InsertString(-1, FileNamePart(path));
+        m_soundData.push_back(path);
+    }
+    list->InsertString(0, QStringLiteral("No Sound"));
+    m_soundData.prepend(QString::fromLatin1(SOUND_FILE_MUTE));
+    if (!m_bDefaultsMode) {
+        list->InsertString(0, QStringLiteral("Default Sound"));
+        m_soundData.prepend(QString::fromLatin1(SOUND_FILE_DEFAULT));
+    }
+    int index = m_soundData.indexOf(select);
+    if (index < 0)
+        index = m_soundData.indexOf(QString::fromLatin1(SOUND_FILE_MUTE));
+    list->SetCurSel(index);
+    m_strSoundFile = m_soundData.value(index);
+}
+
+void CAlarmSoundSettingsDlg::UpdateEnabling()
+{
+    const bool on = CustomEnabled();
+    for (int id : kCustomControls)
+        if (CWnd* c = GetDlgItem(id))
+            c->EnableWindow(on);
+    if (CWnd* c = GetDlgItem(IDC_ALERT_STOP))
+        c->EnableWindow(on);
+    if (CWnd* c = GetDlgItem(IDC_ALERT_SOUND_COUNT))
+        c->EnableWindow(on && IsDlgButtonChecked(IDC_ALERT_SOUND_CUSTOM) == BST_CHECKED);
+    if (CWnd* c = GetDlgItem(IDC_ALERT_FLASH_COUNT))
+        c->EnableWindow(on && IsDlgButtonChecked(IDC_ALERT_FLASH_CUSTOM) == BST_CHECKED);
+}
+
+void CAlarmSoundSettingsDlg::PlacePreviewButtons()
+{
+    CWnd* list = GetDlgItem(IDC_ALERT_SOUND_LIST);
+    CWnd* browse = GetDlgItem(IDC_ALERT_BROWSE);
+    CWnd* play = GetDlgItem(IDC_ALERT_PLAY);
+    CWnd* stop = GetDlgItem(IDC_ALERT_STOP);
+    if (!list || !browse || !play || !stop)
+        return;
+    CRect b = browse->GetWindowRect(), l = list->GetWindowRect(), p = play->GetWindowRect();
+    ScreenToClient(&b);
+    ScreenToClient(&l);
+    ScreenToClient(&p);
+    const int right = int(b.left) - 11 - p.Width();
+    l = CRect(l.left, b.top + 1, right, b.top + 1 + l.Height());
+    list->MoveWindow(l);
+    const int x = (int(l.right) + int(b.left) - p.Width()) / 2;
+    const int y = int(b.top) + (b.Height() - p.Height()) / 2;
+    play->MoveWindow(x, y, p.Width(), p.Height());
+    stop->MoveWindow(x, y, p.Width(), p.Height());
+}
+
+void CAlarmSoundSettingsDlg::ShowPreviewState()
+{
+    CWnd* play = GetDlgItem(IDC_ALERT_PLAY);
+    CWnd* stop = GetDlgItem(IDC_ALERT_STOP);
+    if (!play || !stop)
+        return;
+    CWnd* focus = CWnd::GetFocus();
+    const bool hadFocus = focus == play || focus == stop;
+    play->ShowWindow(m_bPlaying ? SW_HIDE : SW_SHOW);
+    stop->ShowWindow(m_bPlaying ? SW_SHOW : SW_HIDE);
+    const bool on = CustomEnabled();
+    play->EnableWindow(on);
+    stop->EnableWindow(on);
+    if (hadFocus)
+        (m_bPlaying ? stop : play)->SetFocus();
+}
+
+void CAlarmSoundSettingsDlg::StopPreview()
+{
+    m_player.Stop();
+    KillTimer(kPreviewPoll);
+    m_bPlaying = false;
+}
+
+BOOL CAlarmSoundSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam);
+    const int code = HIWORD(wParam);
+    switch (id) {
+    case IDC_ALERT_USE_DEFAULTS:
+    case IDC_ALERT_USE_CUSTOM:
+    case IDC_ALERT_SOUND_UNTIL:
+    case IDC_ALERT_SOUND_CUSTOM:
+    case IDC_ALERT_FLASH_UNTIL:
+    case IDC_ALERT_FLASH_WHILE_SOUND:
+    case IDC_ALERT_FLASH_CUSTOM: {
+        const BOOL r = CDialogEx::OnCommand(wParam, lParam);
+        UpdateEnabling();
+        ShowPreviewState();
+        return r;
+    }
+    case IDC_ALERT_SOUND_LIST:
+        if (code == CBN_SELCHANGE)
+            if (auto* list = GetDlgItemAs<CComboBox>(IDC_ALERT_SOUND_LIST))
+                m_strSoundFile = m_soundData.value(list->GetCurSel(), QString::fromLatin1(SOUND_FILE_MUTE));
+        return TRUE;
+    case IDC_ALERT_PLAY:
+        StopPreview();
+        // Played once; "<mute>" plays nothing but still shows the stop button until Stop.
+        m_player.Play(m_strSoundFile, 1);
+        m_bPlaying = true;
+        SetTimer(kPreviewPoll, 200);
+        ShowPreviewState();
+        return TRUE;
+    case IDC_ALERT_STOP:
+        StopPreview();
+        ShowPreviewState();
+        return TRUE;
+    case IDC_ALERT_BROWSE: {
+        QString start = m_strSoundFile;
+        if (start == QLatin1String(SOUND_FILE_DEFAULT))
+            start = g_strDefSoundFile;
+        else if (start == QLatin1String(SOUND_FILE_MUTE))
+            start.clear();
+        CFileDialog dlg(TRUE, QStringLiteral("wav"), start, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST,
+                        QStringLiteral("Audio Files (*.mp3; *.aif; *.wav; *.wma)|*.mp3;*.aif;*.aiff;*.wma;*.wav|All "
+                                       "Files (*.*)|*.*||"),
+                        this);
+        if (dlg.DoModal() == IDOK) {
+            m_strSoundFile = dlg.GetPathName();
+            if (g_pSettings)
+                g_pSettings->AddRecentSoundFile(m_strSoundFile);
+            FillSoundList(m_strSoundFile.trimmed());
+        }
+        return TRUE;
+    }
+    case IDC_ALERT_EDIT_DEFAULTS:
+        EditDefaults(this);
+        return TRUE;
+    default:
+        return CDialogEx::OnCommand(wParam, lParam);
+    }
+}
+
+void CAlarmSoundSettingsDlg::OnTimer(UINT_PTR id)
+{
+    if (id != kPreviewPoll)
+        return CDialogEx::OnTimer(id);
+    // The end of a real play brings the play button back; a silent preview
+    // ("No Sound") waits for Stop.
+    if (m_bPlaying && !m_player.IsPlaying() && m_strSoundFile != QLatin1String(SOUND_FILE_MUTE)) {
+        KillTimer(kPreviewPoll);
+        m_bPlaying = false;
+        ShowPreviewState();
+    }
+}
+
+void CAlarmSoundSettingsDlg::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    StopPreview();
+    if (m_bDefaultsMode) {
+        SetDefaultSoundFile(m_strSoundFile);
+        const auto clampDefault = [](int n) { return n < 0 || n > ALERT_TIMES_MAX ? ALERT_TIMES_MAX : n; };
+        g_nSoundTimes = clampDefault(m_nSoundTimes);
+        g_nFlashTimes = clampDefault(m_nFlashTimes);
+        g_nSoundBeh = m_nSoundBeh;
+        g_nFlashBeh = m_nFlashBeh;
+        g_nShowDialogBox = m_nPopUp;
+    }
+    EndDialog(IDOK);
+}
+
+void CAlarmSoundSettingsDlg::OnDestroy()
+{
+    StopPreview();
+    CDialogEx::OnDestroy();
+}
+
+LRESULT CAlarmSoundSettingsDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_COMMANDHELP) {
+        HelpTopics::ShowTopic(kAlertHelpId);
+        return TRUE;
+    }
+    return CDialogEx::WindowProc(msg, wParam, lParam);
+}

@@ -1,0 +1,615 @@
+#include "timers/CountDownPanels.h"
+
+#include "foundation/ColourTable.h"
+#include "foundation/DrawKit.h"
+#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
+#include "platform/drawing/Gdi.h"
+#include "shell/SheetHost.h"
+#include "timers/AlarmSoundSettingsDlg.h"
+#include "timers/HistoryContainer.h"
+#include "timers/TimerWnd.h"
+
+#include <QPainter>
+
+namespace {
+
+// Colour-table entries of a row.
+constexpr int kColourRow = 27, kColourRowCurrent = 28, kColourRowDragged = 29, kColourRowDraggedCurrent = 30;
+constexpr int kColourCurrentMark = 31, kColourTabFill = 32, kColourTabLine = 33, kColourEdgeLine = 34;
+constexpr int kColourStepCount = 40;
+constexpr UINT_PTR kDragScrollTimer = 1;
+
+const char* const kPartLabels[5] = {"days", "hours", "mins", "secs", "1/10s"};
+
+QFont LabelFont(bool bold = false)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(13);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace
+
+int StepRowIndexAt(int top, int rowsTop, int rowCount)
+{
+    const int offset = std::max(0, top - rowsTop);
+    int index = offset / STEP_ROW_PITCH;
+    if (offset % STEP_ROW_PITCH > STEP_ROW_PITCH / 2)
+        ++index;
+    return std::max(0, std::min(index, rowCount - 1));
+}
+
+QString StepCountText(int count)
+{
+    return QString::asprintf("Currently %d step%s", count, count == 1 ? "" : "s");
+}
+
+// --- Row -------------------------------------------------------------------------------------
+
+CCountDownInfoCtrl::CCountDownInfoCtrl(CTimerWnd* timer, CCountDownEntry* entry) : m_timer(timer), m_pEntry(entry)
+{
+    if (!m_pEntry && timer)
+        m_pEntry = timer->Model().AppendStep(CCountDownStep());
+    if (m_pEntry)
+        m_pEntry->row = this;
+}
+
+CCountDownInfoCtrl::~CCountDownInfoCtrl()
+{
+    if (m_pEntry && m_timer && m_pEntry->row == this)
+        m_pEntry->row = nullptr;
+}
+
+BOOL CCountDownInfoCtrl::Create(CWnd* parent, const CRect& rect)
+{
+    return CWnd::Create(QString(), WS_CHILD | WS_VISIBLE, rect, parent, 0);
+}
+
+int CCountDownInfoCtrl::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    if (!m_title.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 100, 20), this, IDC_STEP_TITLE))
+        return -1;
+    for (int i = 0; i < 6; ++i) {
+        CUpDownNumberEdit& f = m_numbers[size_t(i)];
+        if (!f.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 35, 20), this, IDC_STEP_DAYS + UINT(i)))
+            return -1;
+        if (CNumberValidator* v = f.GetNumberValidator()) {
+            v->m_bAllowDecimal = false;
+            v->m_bAllowSign = false;
+            v->m_dMinimum = i == 5 ? STEP_CYCLES_MIN : 0;
+            v->m_dMaximum = i == 5 ? STEP_CYCLES_MAX : STEP_PART_MAX;
+        }
+    }
+    if (!m_pause.Create(QStringLiteral("Pause after each cycle"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 160, 18), this,
+                        IDC_STEP_PAUSE) ||
+        !m_send.Create(QStringLiteral("Send texts and emails"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 160, 18), this,
+                       IDC_STEP_SEND) ||
+        !m_begin.Create(QStringLiteral("Begin Step"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 105, 25), this, IDC_STEP_BEGIN) ||
+        !m_alerts.Create(QStringLiteral("Alerts..."), WS_CHILD | WS_VISIBLE, CRect(0, 0, 105, 25), this,
+                         IDC_STEP_ALERTS) ||
+        !m_remove.Create(QStringLiteral("X"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), this, IDC_STEP_REMOVE))
+        return -1;
+    if (CNotifyHub* hub = HistoryHubs().app)
+        hub->Subscribe(this, 0);
+    FillFromStep();
+    LayoutRow();
+    return 0;
+}
+
+CWnd* CCountDownInfoCtrl::Field(UINT id)
+{
+    if (id == IDC_STEP_TITLE)
+        return &m_title;
+    if (id >= IDC_STEP_DAYS && id <= IDC_STEP_CYCLES)
+        return &m_numbers[size_t(id - IDC_STEP_DAYS)];
+    return GetDlgItem(int(id));
+}
+
+void CCountDownInfoCtrl::FillFromStep()
+{
+    if (!m_pEntry || !IsWindow())
+        return;
+    m_bFilling = true;
+    const CCountDownStep& s = m_pEntry->step;
+    m_title.SetWindowText(s.m_strTitle);
+    const int values[6] = {s.m_nDays, s.m_nHours, s.m_nMinutes, s.m_nSeconds, s.m_nTenths, s.m_nCycles};
+    for (int i = 0; i < 6; ++i)
+        m_numbers[size_t(i)].SetWindowText(QString::number(values[i]));
+    m_pause.SetCheck(s.m_nPauseAfterCycle);
+    m_send.SetCheck(s.m_nSendNotifications);
+    m_bFilling = false;
+}
+
+CCountDownStep CCountDownInfoCtrl::ReadStep() const
+{
+    CCountDownStep s;
+    if (m_pEntry)
+        s = m_pEntry->step;
+    s.m_strTitle = m_title.GetWindowText();
+    int* parts[6] = {&s.m_nDays, &s.m_nHours, &s.m_nMinutes, &s.m_nSeconds, &s.m_nTenths, &s.m_nCycles};
+    for (int i = 0; i < 6; ++i) {
+        const int lo = i == 5 ? STEP_CYCLES_MIN : 0, hi = i == 5 ? STEP_CYCLES_MAX : STEP_PART_MAX;
+        *parts[i] = std::clamp(m_numbers[size_t(i)].GetWindowText().toInt(), lo, hi);
+    }
+    s.m_nPauseAfterCycle = m_pause.GetCheck();
+    s.m_nSendNotifications = m_send.GetCheck();
+    s.Invalidate();
+    return s;
+}
+
+void CCountDownInfoCtrl::CommitStep(const CSoundFlashInfo* alert)
+{
+    if (!IsWindow() || !m_timer || !m_pEntry || m_bFilling)
+        return;
+    CCountDownStep s = ReadStep();
+    if (alert)
+        s.m_alert = *alert;
+    if (s == m_pEntry->step && s.m_strTitle == m_pEntry->step.m_strTitle && (!alert || *alert == m_pEntry->step.m_alert))
+        return;
+    m_timer->Model().OnStepChanged(m_pEntry, s);
+    m_timer->InvalidateDisplay();
+}
+
+void CCountDownInfoCtrl::LayoutRow()
+{
+    if (!IsWindow())
+        return;
+    const int w = width();
+    const bool tenths = !m_timer || m_timer->Model().m_nShowMs;
+    m_remove.SetWindowPos(nullptr, w - 28, 6, 20, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_title.SetWindowPos(nullptr, 88, 10, std::max(40, w - 88 - 34), 20, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int fw = tenths ? 35 : 46;
+    int x = 48;
+    for (int i = 0; i < 5; ++i) {
+        CUpDownNumberEdit& f = m_numbers[size_t(i)];
+        if (i == 4 && !tenths) {
+            f.ShowWindow(SW_HIDE);
+            continue;
+        }
+        f.ShowWindow(SW_SHOWNA);
+        f.SetWindowPos(nullptr, x, 44, fw, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+        x += fw + 10;
+    }
+    m_numbers[5].SetWindowPos(nullptr, 100, 88, 40, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_pause.SetWindowPos(nullptr, 155, 80, std::max(60, w - 160), 18, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_send.SetWindowPos(nullptr, 155, 100, std::max(60, w - 160), 18, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_begin.SetWindowPos(nullptr, 10, 126, 105, 25, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_alerts.SetWindowPos(nullptr, 125, 126, 105, 25, SWP_NOZORDER | SWP_NOACTIVATE);
+    update();
+}
+
+void CCountDownInfoCtrl::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const bool current = m_pEntry && m_timer && m_timer->Model().m_sequence.GetCurrent() == m_pEntry;
+    const int colour = m_bDragging ? (current ? kColourRowDraggedCurrent : kColourRowDragged)
+                                   : (current ? kColourRowCurrent : kColourRow);
+    p.fillRect(rect(), KitQColor(colour));
+    p.setPen(KitQColor(kColourEdgeLine));
+    p.drawLine(0, 0, width() - 1, 0);
+    p.drawLine(0, height() - 1, width() - 1, height() - 1);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(KitQColor(kColourTabFill));
+    p.setPen(KitQColor(kColourTabLine));
+    const QRect tab(10, 10, 30, 20);
+    p.drawRoundedRect(tab, 3, 3);
+    p.setFont(LabelFont(true));
+    p.setPen(Qt::black);
+    p.drawText(tab, Qt::AlignCenter, QString::number(m_pEntry ? m_pEntry->step.m_nIndex + 1 : 0));
+    if (current) {
+        p.setBrush(KitQColor(kColourCurrentMark));
+        p.setPen(Qt::NoPen);
+        const QPointF tri[3] = {{15, 34}, {35, 34}, {25, 44}};
+        p.drawPolygon(tri, 3);
+    }
+    p.setFont(LabelFont());
+    p.setPen(Qt::black);
+    p.drawText(QRect(48, 10, 38, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Title:"));
+    p.drawText(QRect(48, 88, 50, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Cycles:"));
+    const bool tenths = !m_timer || m_timer->Model().m_nShowMs;
+    for (int i = 0; i < 5; ++i) {
+        if (i == 4 && !tenths)
+            continue;
+        const QRect r = m_numbers[size_t(i)].geometry();
+        p.drawText(QRect(r.left() - 4, r.bottom() + 2, r.width() + 8, 14), Qt::AlignHCenter | Qt::AlignTop,
+                   QString::fromLatin1(kPartLabels[i]));
+        if (i == 0 || i == 4)
+            continue;
+        // ":" between hours, minutes and seconds, "." before tenths.
+        p.drawText(QRect(r.left() - 10, r.top(), 10, r.height()), Qt::AlignCenter, i == 4 ? QStringLiteral(".") : QStringLiteral(":"));
+    }
+    if (tenths) {
+        const QRect r = m_numbers[4].geometry();
+        p.drawText(QRect(r.left() - 10, r.top(), 10, r.height()), Qt::AlignCenter, QStringLiteral("."));
+    }
+}
+
+bool CCountDownInfoCtrl::IsOwnField(HWND wnd) const
+{
+    for (QWidget* w = reinterpret_cast<QWidget*>(wnd); w; w = w->parentWidget())
+        if (w == &m_title || std::any_of(m_numbers.begin(), m_numbers.end(), [w](const CUpDownNumberEdit& f) { return w == &f; }))
+            return true;
+    return false;
+}
+
+void CCountDownInfoCtrl::OnAlerts()
+{
+    if (!m_pEntry || !m_timer)
+        return;
+    const CCountDownStep& s = m_pEntry->step;
+    CAlarmSoundSettingsDlg dlg(this);
+    dlg.m_strCaption = QString::asprintf("Step %d: ", s.m_nIndex + 1) +
+                       (s.m_strTitle.isEmpty() ? QStringLiteral("<No Title>") : s.m_strTitle);
+    dlg.m_strTitle = dlg.m_strCaption;
+    dlg.SetFrom(s.m_alert);
+    if (dlg.DoModal() != IDOK)
+        return;
+    const CSoundFlashInfo alert = dlg.Result();
+    CommitStep(&alert);
+}
+
+BOOL CCountDownInfoCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    switch (id) {
+    case IDC_STEP_REMOVE:
+        if (m_timer && m_pEntry) {
+            CCountDownEntry* entry = m_pEntry;
+            m_pEntry = nullptr;
+            m_timer->Model().OnStepRemoved(entry);
+            m_timer->InvalidateDisplay();
+        }
+        // The panel takes the row out; it is deleted once this handler has returned.
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_STEPROW_REMOVED, reinterpret_cast<WPARAM>(this), 0);
+        return TRUE;
+    case IDC_STEP_BEGIN:
+        if (m_timer && m_pEntry) {
+            CommitStep(nullptr);
+            m_timer->Model().SelectStep(m_pEntry);
+            m_timer->Model().BeginStep();
+            m_timer->Play();
+            if (CWnd* parent = GetParent())
+                parent->Invalidate();
+        }
+        return TRUE;
+    case IDC_STEP_ALERTS:
+        OnAlerts();
+        return TRUE;
+    case IDC_STEP_PAUSE:
+    case IDC_STEP_SEND:
+        CommitStep(nullptr);
+        return TRUE;
+    default:
+        return CWnd::OnCommand(wParam, lParam);
+    }
+}
+
+void CCountDownInfoCtrl::OnLButtonDown(UINT flags, CPoint point)
+{
+    SetCapture();
+    m_bDragging = true;
+    m_nGrabY = point.y;
+    raise();
+    update();
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_STEPROW_DRAG_BEGIN, reinterpret_cast<WPARAM>(this), 0);
+    CWnd::OnLButtonDown(flags, point);
+}
+
+void CCountDownInfoCtrl::OnMouseMove(UINT flags, CPoint point)
+{
+    if (m_bDragging && CWnd::GetCapture() == this)
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_STEPROW_DRAG_MOVE, reinterpret_cast<WPARAM>(this), LPARAM(point.y - m_nGrabY));
+    CWnd::OnMouseMove(flags, point);
+}
+
+void CCountDownInfoCtrl::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (CWnd::GetCapture() == this)
+        ReleaseCapture();
+    CWnd::OnLButtonUp(flags, point);
+}
+
+void CCountDownInfoCtrl::OnCaptureChanged(CWnd* newCapture)
+{
+    if (m_bDragging) {
+        m_bDragging = false;
+        update();
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_STEPROW_DRAG_END, reinterpret_cast<WPARAM>(this), -1);
+    }
+    CWnd::OnCaptureChanged(newCapture);
+}
+
+void CCountDownInfoCtrl::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    if (m_timer)
+        if (ISheetHost* host = m_timer->GetSheetHost())
+            host->ScrollToWindow(m_timer.data(), SCROLL_HIGHLIGHT);
+    CWnd::OnLButtonDblClk(flags, point);
+}
+
+LRESULT CCountDownInfoCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_EDIT_FOCUS_LOST:
+        // Leaving for another field of the row keeps the entry open.
+        if (!IsOwnField(reinterpret_cast<HWND>(wParam)))
+            CommitStep(nullptr);
+        return 0;
+    case WM_SHEETWND_CLOSED:
+        if (m_timer && reinterpret_cast<CWnd*>(lParam) == m_timer.data()) {
+            m_timer = nullptr;
+            m_pEntry = nullptr;
+        }
+        return 0;
+    case WM_QUERY_BACKGROUND: {
+        // The check boxes take the row's background.
+        const bool current = m_pEntry && m_timer && m_timer->Model().m_sequence.GetCurrent() == m_pEntry;
+        if (wParam)
+            *reinterpret_cast<COLORREF*>(wParam) = KitColour(current ? kColourRowCurrent : kColourRow);
+        return 1;
+    }
+    case WM_DESTROY:
+        if (CNotifyHub* hub = HistoryHubs().app)
+            hub->Unsubscribe(this, 0);
+        break;
+    default:
+        break;
+    }
+    return CWnd::WindowProc(msg, wParam, lParam);
+}
+
+// --- Panel -----------------------------------------------------------------------------------
+
+CCountDownDurationCtrl::CCountDownDurationCtrl() { SetTitle(QStringLiteral("Count Down Settings")); }
+
+CCountDownDurationCtrl::~CCountDownDurationCtrl() { ClearRows(); }
+
+int CCountDownDurationCtrl::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CKestrumWnd::OnCreate(cs) == -1)
+        return -1;
+    if (!m_loop.Create(QStringLiteral("Loop to start at end"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 160, 18), this,
+                       IDC_DURATION_LOOP) ||
+        !m_add.Create(QStringLiteral("Add Step"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 25), this, IDC_DURATION_ADD))
+        return -1;
+    return 0;
+}
+
+void CCountDownDurationCtrl::ClearRows()
+{
+    for (CCountDownInfoCtrl* row : m_rows) {
+        if (row->IsWindow())
+            row->DestroyWindow();
+        delete row;
+    }
+    m_rows.clear();
+}
+
+int CCountDownDurationCtrl::IndexOf(const CCountDownInfoCtrl* row) const
+{
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i] == row)
+            return int(i);
+    return -1;
+}
+
+void CCountDownDurationCtrl::SetTimer(CTimerWnd* timer, bool force)
+{
+    if (timer)
+        m_loop.SetCheck(timer->Model().m_sequence.GetLoop());
+    if (!force && !m_rows.empty() && timer == m_timer.data())
+        return;
+    ClearRows();
+    m_timer = timer;
+    if (timer && IsWindow()) {
+        CCountDownSequence& seq = timer->Model().m_sequence;
+        seq.m_onIndexChanged = [this](CCountDownEntry*) { PlaceRows(); };
+        for (CCountDownEntry* e = seq.GetFirst(); e; e = e->next) {
+            auto* row = new CCountDownInfoCtrl(timer, e);
+            row->Create(this, CRect(0, 0, m_nWidth, STEP_ROW_HEIGHT));
+            m_rows.push_back(row);
+        }
+    }
+    Layout(m_nWidth);
+    NotifyBar();
+}
+
+void CCountDownDurationCtrl::NotifyBar()
+{
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_PANEL_LAYOUT_CHANGED, 0, reinterpret_cast<LPARAM>(this));
+}
+
+void CCountDownDurationCtrl::PlaceRows()
+{
+    // Rows stand in sequence order: their steps' indices.
+    std::stable_sort(m_rows.begin(), m_rows.end(), [](CCountDownInfoCtrl* a, CCountDownInfoCtrl* b) {
+        const int ia = a->Entry() ? a->Entry()->step.m_nIndex : INT_MAX;
+        const int ib = b->Entry() ? b->Entry()->step.m_nIndex : INT_MAX;
+        return ia < ib;
+    });
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        CCountDownInfoCtrl* row = m_rows[i];
+        if (CWnd::GetCapture() == row)
+            continue; // the dragged row follows the mouse
+        row->SetWindowPos(nullptr, 0, m_nRowsTop + STEP_ROW_PITCH * int(i), m_nWidth, STEP_ROW_HEIGHT,
+                          SWP_NOZORDER | SWP_NOACTIVATE);
+        row->update();
+    }
+}
+
+void CCountDownDurationCtrl::Layout(int width)
+{
+    m_nWidth = width;
+    if (!IsWindow())
+        return;
+    if (!m_bExpanded) {
+        CKestrumWnd::Layout(width);
+        return;
+    }
+    const int top = GetCaptionHeight() + 10;
+    m_loop.SetWindowPos(nullptr, 10, top, std::max(40, std::min(180, width - 20)), 18, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int addTop = top + 18 + 7;
+    m_add.SetWindowPos(nullptr, 10, addTop, 80, 25, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_nRowsTop = addTop + 25 + 9;
+    for (CCountDownInfoCtrl* row : m_rows)
+        if (row->width() != width) {
+            row->SetWindowPos(nullptr, 0, 0, width, STEP_ROW_HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            row->LayoutRow();
+        }
+    PlaceRows();
+    SetWindowPos(nullptr, 0, 0, width, m_nRowsTop + STEP_ROW_PITCH * int(m_rows.size()) + 1,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Invalidate();
+}
+
+void CCountDownDurationCtrl::AddStep()
+{
+    if (!m_timer || !IsWindow())
+        return;
+    auto* row = new CCountDownInfoCtrl(m_timer.data(), nullptr);
+    row->Create(this, CRect(0, 0, m_nWidth, STEP_ROW_HEIGHT));
+    m_rows.push_back(row);
+    m_timer->MarkModified(MOD_TIMER_SETTINGS);
+    Layout(m_nWidth);
+    NotifyBar();
+    if (m_rows.size() == 1 && row->Entry()) {
+        m_timer->Model().SelectStep(row->Entry());
+        row->update();
+    }
+    m_timer->InvalidateDisplay();
+    if (CWnd* title = row->Field(IDC_STEP_TITLE))
+        title->SetFocus();
+}
+
+void CCountDownDurationCtrl::OnPaint()
+{
+    CPaintDC dc(this);
+    EraseBelowCaption(&dc);
+    DrawCaption(&dc);
+    dc.SelectObject(&g_fontLabel);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(KitColour(kColourStepCount));
+    const CRect add = m_add.GetWindowRect();
+    CRect r = add;
+    ScreenToClient(&r);
+    dc.TextOut(r.right + 10, r.top + 5, StepCountText(int(m_rows.size())));
+}
+
+BOOL CCountDownDurationCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+    case IDC_DURATION_ADD:
+        AddStep();
+        return TRUE;
+    case IDC_DURATION_LOOP:
+        if (m_timer) {
+            CCountDownSequence& seq = m_timer->Model().m_sequence;
+            if (seq.GetLoop() != m_loop.GetCheck()) {
+                seq.SetLoop(m_loop.GetCheck());
+                m_timer->MarkModified(MOD_TIMER_SETTINGS);
+                m_timer->InvalidateDisplay();
+            }
+            if (CCountDownEntry* cur = seq.GetCurrent())
+                if (auto* row = static_cast<CCountDownInfoCtrl*>(cur->row))
+                    row->CommitStep(nullptr);
+        }
+        return TRUE;
+    default:
+        return CKestrumWnd::OnCommand(wParam, lParam);
+    }
+}
+
+LRESULT CCountDownDurationCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    auto* row = reinterpret_cast<CCountDownInfoCtrl*>(wParam);
+    switch (msg) {
+    case WM_STEPROW_REMOVED: {
+        const int i = IndexOf(row);
+        if (i < 0)
+            return 0;
+        m_rows.erase(m_rows.begin() + i);
+        // Deleted after the row's own handler has returned.
+        row->DestroyWindow();
+        row->deleteLater();
+        if (m_timer)
+            m_timer->MarkModified(MOD_TIMER_SETTINGS);
+        Layout(m_nWidth);
+        NotifyBar();
+        return 0;
+    }
+    case WM_STEPROW_DRAG_BEGIN:
+        m_nDragStartIndex = IndexOf(row);
+        return 0;
+    case WM_STEPROW_DRAG_MOVE: {
+        if (IndexOf(row) < 0)
+            return 0;
+        const CRect r = row->GetWindowRect();
+        CRect c = r;
+        ScreenToClient(&c);
+        const int maxTop = height() - STEP_ROW_HEIGHT + 2;
+        const int top = std::clamp(int(c.top) + int(lParam), m_nRowsTop, std::max(m_nRowsTop, maxTop));
+        row->SetWindowPos(nullptr, 0, top, m_nWidth, STEP_ROW_HEIGHT, SWP_NOZORDER | SWP_NOACTIVATE);
+        const int index = StepRowIndexAt(top, m_nRowsTop, int(m_rows.size()));
+        if (m_timer && row->Entry() && index != row->Entry()->step.m_nIndex) {
+            m_timer->Model().OnStepsMoved(row->Entry(), index);
+            PlaceRows();
+        }
+        return 0;
+    }
+    case WM_STEPROW_DRAG_END: {
+        if (IndexOf(row) < 0)
+            return 0;
+        CRect c = row->GetWindowRect();
+        ScreenToClient(&c);
+        const int index = StepRowIndexAt(c.top, m_nRowsTop, int(m_rows.size()));
+        if (m_timer && row->Entry() && index != row->Entry()->step.m_nIndex)
+            m_timer->Model().OnStepsMoved(row->Entry(), index);
+        m_nDragStartIndex = -1;
+        PlaceRows();
+        return 0;
+    }
+    default:
+        return CKestrumWnd::WindowProc(msg, wParam, lParam);
+    }
+}
+
+// --- Bar -------------------------------------------------------------------------------------
+
+CCountDownBar::CCountDownBar()
+{
+    m_strTitle = QStringLiteral("Count Down Timer Settings");
+    m_nControlId = COUNTDOWN_BAR_ID;
+}
+
+void CCountDownBar::RegisterPanels() { m_panels.push_back(&m_duration); }
+
+int CCountDownBar::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CBarBaseWnd::OnCreate(cs) == -1)
+        return -1;
+    return m_duration.Create(QString(), WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 300, 100), this, 0) ? 0 : -1;
+}
+
+void CCountDownBar::SetTargetWnd(CWnd* target)
+{
+    CBarBaseWnd::SetTargetWnd(target);
+    ShowTimer(false);
+}
+
+void CCountDownBar::ShowTimer(bool force)
+{
+    auto* timer = dynamic_cast<CTimerWnd*>(m_pTargetWnd);
+    m_bRelayoutGuard = 1;
+    m_duration.SetTimer(timer, force);
+    m_bRelayoutGuard = 0;
+    RecalcLayout();
+}

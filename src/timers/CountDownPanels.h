@@ -1,0 +1,146 @@
+#pragma once
+// The count-down timer's settings: the "Count Down Settings" panel with the
+// loop box, "Add Step" and one row per step of the timer's sequence (title,
+// duration, cycles, flags, "Begin Step", "Alerts...", remove), rows that can
+// be dragged to another place, and the "Count Down Timer Settings" bar.
+#include "controls/BarBaseWnd.h"
+#include "controls/KestrumWnd.h"
+#include "controls/RichEditCtrl.h"
+#include "controls/StandardButton.h"
+#include "controls/UpDownEdit.h"
+
+#include <QPointer>
+#include <array>
+#include <memory>
+#include <vector>
+
+class CTimerWnd;
+struct CCountDownEntry;
+class CCountDownStep;
+class CSoundFlashInfo;
+
+inline constexpr int COUNTDOWN_BAR_ID = 364;
+inline constexpr UINT WM_STEPROW_REMOVED = 0x55F;
+inline constexpr UINT WM_STEPROW_DRAG_MOVE = 0x560;
+inline constexpr UINT WM_STEPROW_DRAG_BEGIN = 0x562;
+inline constexpr UINT WM_STEPROW_DRAG_END = 0x563;
+
+// Row geometry: rows 163 high, one shared line between neighbours.
+inline constexpr int STEP_ROW_HEIGHT = 163;
+inline constexpr int STEP_ROW_PITCH = 162;
+// The index a row dragged to `top` lands on.
+int StepRowIndexAt(int top, int rowsTop, int rowCount);
+// "Currently %d step%s".
+QString StepCountText(int count);
+
+enum : UINT {
+    IDC_STEP_BEGIN = 1,
+    IDC_STEP_ALERTS = 2,
+    IDC_STEP_REMOVE = 3,
+    IDC_STEP_DAYS = 4,
+    IDC_STEP_HOURS = 5,
+    IDC_STEP_MINUTES = 6,
+    IDC_STEP_SECONDS = 7,
+    IDC_STEP_TENTHS = 8,
+    IDC_STEP_CYCLES = 9,
+    IDC_STEP_TITLE = 10,
+    IDC_STEP_PAUSE = 11,
+    IDC_STEP_SEND = 12,
+    IDC_DURATION_ADD = 1,
+    IDC_DURATION_LOOP = 2,
+};
+
+class CCountDownInfoCtrl : public CWnd {
+    Q_OBJECT
+
+public:
+    // Without an entry the timer appends a new default step for the row.
+    CCountDownInfoCtrl(CTimerWnd* timer, CCountDownEntry* entry);
+    ~CCountDownInfoCtrl() override;
+
+    BOOL Create(CWnd* parent, const CRect& rect);
+    void FillFromStep();
+    CCountDownStep ReadStep() const;
+    void CommitStep(const CSoundFlashInfo* alert);
+    void ForgetStep() { m_pEntry = nullptr; }
+    CCountDownEntry* Entry() const { return m_pEntry; }
+    CTimerWnd* Timer() const { return m_timer.data(); }
+    void LayoutRow();
+    CWnd* Field(UINT id);
+    void OnAlerts();
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void paintEvent(QPaintEvent* e) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnCaptureChanged(CWnd* newCapture) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool IsOwnField(HWND wnd) const;
+
+    QPointer<CTimerWnd> m_timer;
+    CCountDownEntry* m_pEntry;
+    bool m_bFilling = false;
+    bool m_bDragging = false;
+    int m_nGrabY = 0;
+    CCustomRichEditCtrl m_title;
+    std::array<CUpDownNumberEdit, 6> m_numbers; // days, hours, minutes, seconds, tenths, cycles
+    CStandardCheckBox m_pause, m_send;
+    CStandardButton m_begin, m_alerts, m_remove;
+};
+
+class CCountDownDurationCtrl : public CKestrumWnd {
+    Q_OBJECT
+
+public:
+    CCountDownDurationCtrl();
+    ~CCountDownDurationCtrl() override;
+    void SetTimer(CTimerWnd* timer, bool force);
+    void Layout(int width) override;
+    void AddStep();
+    int GetRowsTop() const { return m_nRowsTop; }
+    const std::vector<CCountDownInfoCtrl*>& Rows() const { return m_rows; }
+    CTimerWnd* Timer() const { return m_timer.data(); }
+    CStandardCheckBox& LoopBox() { return m_loop; }
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnPaint() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void ClearRows();
+    void PlaceRows();
+    void NotifyBar();
+    int IndexOf(const CCountDownInfoCtrl* row) const;
+
+    QPointer<CTimerWnd> m_timer;
+    std::vector<CCountDownInfoCtrl*> m_rows;
+    CStandardCheckBox m_loop;
+    CStandardButton m_add;
+    int m_nRowsTop = 0;
+    int m_nWidth = 300;
+    int m_nDragStartIndex = -1;
+};
+
+class CCountDownBar : public CBarBaseWnd {
+    Q_OBJECT
+
+public:
+    CCountDownBar();
+    void RegisterPanels() override;
+    void SetTargetWnd(CWnd* target) override;
+    void ShowTimer(bool force);
+    CCountDownDurationCtrl& DurationPanel() { return m_duration; }
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+
+    CCountDownDurationCtrl m_duration;
+};

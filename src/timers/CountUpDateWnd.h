@@ -1,0 +1,81 @@
+#pragma once
+// The count-up timer's settings: the "Start Date & Time" panel (calendar,
+// time selector, "Start at Specified Time" and "Start at Current Time") and
+// the "Count Up Settings" bar that carries an edited start time into the
+// timer.
+#include "controls/BarBaseWnd.h"
+#include "controls/KestrumWnd.h"
+#include "controls/StandardButton.h"
+#include "controls/TimeSelectorWnd.h"
+#include "foundation/MsTime.h"
+#include "timers/InfoWndCal.h"
+
+#include <QPointer>
+#include <memory>
+
+class CTimerWnd;
+
+enum : UINT { ID_COUNTUP_START_SPECIFIED = 429, ID_COUNTUP_START_NOW = 430 };
+inline constexpr int COUNTUP_BAR_ID = 365;
+
+class CStartDateCal : public CInfoWndCal {
+    Q_OBJECT
+
+public:
+    CivilDate m_bold;
+
+protected:
+    std::vector<uint32_t> GetDayStates(int year, int month, int count) override;
+    void OnSelect(const CivilDate& date) override;
+};
+
+class CCountUpDateWnd : public CKestrumWnd {
+    Q_OBJECT
+
+public:
+    CCountUpDateWnd();
+    ~CCountUpDateWnd() override;
+    void Layout(int width) override;
+    // Shows the time (zero: now) as the start date and time.
+    void SetStartDate(const CMsTime& time);
+    // The date chosen and the time of day entered, as one time.
+    CMsTime GetStartTime() const;
+    CStartDateCal& Calendar() { return m_cal; }
+    CTimeSelectorWnd& TimeSelector() { return *m_time; }
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CStartDateCal m_cal;
+    std::unique_ptr<CTimeSelectorWnd> m_time;
+    CStandardButton m_specified, m_now;
+};
+
+class CCountUpBar : public CBarBaseWnd {
+    Q_OBJECT
+
+public:
+    CCountUpBar();
+    void RegisterPanels() override;
+    void SetTargetWnd(CWnd* target) override;
+    void SetStartTime(const CMsTime& time);
+    // The panel's date and time become the timer's start time.
+    void ApplyStartTime();
+    bool IsEdited() const { return m_bEdited; }
+    CCountUpDateWnd& DatePanel() { return m_date; }
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnStartMode(bool specified);
+
+    CCountUpDateWnd m_date;
+    CMsTime m_start;
+    QPointer<CWnd> m_shown; // the window the panel's values belong to
+    bool m_bEdited = false;  // the user changed the panel since it showed the window
+};

@@ -1,0 +1,76 @@
+#pragma once
+// The settings bars of counter windows: the "Counter Options" panel (lock
+// the counter keys while the timer is stopped, reverse the keys) in front of
+// the panels of the counter's timer kind.
+#include "controls/KestrumWnd.h"
+#include "controls/StandardButton.h"
+#include "timers/AlarmPanels.h"
+#include "timers/CountDownPanels.h"
+#include "timers/CountUpDateWnd.h"
+
+enum : UINT { IDC_COUNTER_LOCK = 371, IDC_COUNTER_REVERSE = 372 };
+
+class CCounterOptionsWnd : public CKestrumWnd {
+    Q_OBJECT
+
+public:
+    CCounterOptionsWnd();
+    void Layout(int width) override;
+    // The two check marks from a counter window.
+    void SetOptions(bool lock, bool reverse);
+    CStandardCheckBox& LockBox() { return m_lock; }
+    CStandardCheckBox& ReverseBox() { return m_reverse; }
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CStandardCheckBox m_lock, m_reverse;
+};
+
+// The options of the window a bar shows, into its options panel.
+void ShowCounterOptions(CCounterOptionsWnd& panel, CWnd* target);
+
+class CCountUpCounterBar : public CCountUpBar {
+    Q_OBJECT
+public:
+    CCountUpCounterBar();
+    void RegisterPanels() override;
+    void SetTargetWnd(CWnd* target) override;
+    CCounterOptionsWnd& Options() { return m_options; }
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    CCounterOptionsWnd m_options;
+};
+
+class CCountDownCounterBar : public CCountDownBar {
+    Q_OBJECT
+public:
+    CCountDownCounterBar();
+    void RegisterPanels() override;
+    void SetTargetWnd(CWnd* target) override;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    CCounterOptionsWnd m_options;
+};
+
+class CAlarmCounterBar : public CAlarmBar {
+    Q_OBJECT
+public:
+    CAlarmCounterBar();
+    void RegisterPanels() override;
+    void SetTargetWnd(CWnd* target) override;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    CCounterOptionsWnd m_options;
+};
+
+// Registers the four counter bars (368, 369, 455, 378) with the settings pane.
+void RegisterCounterBars();
+// A key press for the frame's current tool window when it is a counter:
+// true when the counter took it (offer it before OfferKeyToTimerWindow).
+bool OfferKeyToCounterWindow(CWnd* current, UINT key, UINT repeat, UINT flags);

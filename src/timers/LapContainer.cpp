@@ -1,0 +1,478 @@
+#include "timers/LapContainer.h"
+
+#include "controls/ListMessages.h"
+#include "controls/StandardButton.h"
+#include "platform/system/HelpTopics.h"
+#include "platform/system/PlatformControls.h"
+#include "platform/system/UiServices.h"
+#include "shell/AppSettings.h"
+#include "shell/SheetHost.h"
+#include "timers/AdvCounterWnd.h"
+#include "timers/LapSettingsExDlg.h"
+#include "timers/TimerWnd.h"
+
+namespace {
+CLapContainer* g_pLapsPane = nullptr;
+constexpr uint32_t kLapsHelpId = 0x20245;
+const QString kLapsTitle = QStringLiteral("Laps");
+} // namespace
+
+// --- Strip ------------------------------------------------------------------------------------
+
+int CLapCommands::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CListCommands::OnCreate(cs) == -1)
+        return -1;
+    AddEntry(CCommandsWndEntry::CheckBox, ID_LAPS_AUTOSCROLL, QStringLiteral("Auto Scroll"), 0);
+    AddEntry(CCommandsWndEntry::Button, ID_LAPS_LAP, QStringLiteral("Lap"), 0);
+    AddEntry(CCommandsWndEntry::Button, ID_LAPS_SAVE, QStringLiteral("Save..."), 0);
+    AddEntry(CCommandsWndEntry::Button, ID_LAPS_COPY, QStringLiteral("Copy"), 0);
+    AddEntry(CCommandsWndEntry::Button, ID_LAPS_CLEAR, QStringLiteral("Clear..."), 0);
+    AddEntry(CCommandsWndEntry::Button, ID_LAPS_SETTINGS, QStringLiteral("Settings..."), 0);
+    if (!AddNoteEntries())
+        return -1;
+    SetAutoScrollCheck(g_nAutoScrollLaps);
+    return 0;
+}
+
+bool CLapCommands::IsAutoScrollChecked() const
+{
+    CCommandsWndEntry* e = FindEntry(ID_LAPS_AUTOSCROLL);
+    if (!e || !e->m_pControl)
+        return g_nAutoScrollLaps != 0;
+    return static_cast<CStandardCheckBox*>(e->m_pControl.get())->GetCheck() != 0;
+}
+
+void CLapCommands::SetNote(const QString& text)
+{
+    if (auto* list = dynamic_cast<CLapListCtrl*>(m_pList))
+        list->SetRowNote(m_nCurrentRow, text);
+}
+
+void CLapCommands::UpdateButtons()
+{
+    const bool noRows = !m_pList || m_pList->GetRowCount() == 0;
+    const bool noRow = !m_pList || !m_pList->IsValidRow(m_nCurrentRow);
+    for (int id : {ID_LAPS_SAVE, ID_LAPS_COPY, ID_LAPS_CLEAR})
+        if (CCommandsWndEntry* e = FindEntry(id))
+            e->SetDisabled(noRows);
+    if (CCommandsWndEntry* e = FindEntry(kNewNoteId))
+        e->SetDisabled(!m_pList);
+    if (CCommandsWndEntry* e = GetNoteLabel())
+        e->SetDisabled(noRow);
+    if (CCommandsWndEntry* e = GetNoteEdit())
+        e->SetDisabled(noRow);
+    if (IsWindow())
+        Invalidate();
+}
+
+BOOL CLapCommands::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam);
+    if (id == ID_LAPS_AUTOSCROLL) {
+        g_nAutoScrollLaps = IsAutoScrollChecked() ? 1 : 0;
+        return TRUE;
+    }
+    if (id == kNewNoteId) {
+        if (auto* list = dynamic_cast<CLapListCtrl*>(m_pList))
+            list->RunMenuCommand(ID_LAPS_NEW_NOTE, -1);
+        return TRUE;
+    }
+    return CListCommands::OnCommand(wParam, lParam);
+}
+
+// --- Pane -------------------------------------------------------------------------------------
+
+CLapContainer::CLapContainer()
+{
+    for (int k = 1; k <= 4; ++k)
+        m_lists[size_t(k - 1)].SetKind(k);
+}
+
+CLapContainer::~CLapContainer()
+{
+    if (g_pLapsPane == this)
+        RegisterLapsPane(nullptr);
+    for (CLapListCtrl& l : m_lists)
+        if (l.IsWindow())
+            l.DestroyWindow();
+    if (m_info.IsWindow())
+        m_info.DestroyWindow();
+}
+
+BOOL CLapContainer::Create(CWnd* parent, UINT id)
+{
+    return CWnd::Create(QString(), WS_CHILD, CRect(0, 0, 0, 0), parent, id);
+}
+
+BOOL CLapContainer::CreatePane(CWnd* tabParent, UINT id)
+{
+    if (IsWindow())
+        return TRUE;
+    return Create(tabParent, id);
+}
+
+int CLapContainer::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    m_nInfoWidth = g_nLapInfoWidth;
+    if (!m_placeholder.Create(QString(), WS_CHILD, CRect(0, 0, 0, 0), this, 2))
+        return -1;
+    if (!m_strip.Create(CRect(0, 0, 0, kStripHeight), this))
+        return -1;
+    m_strip.ShowWindow(SW_SHOWNOACTIVATE);
+    if (!m_sizer.Create(CRect(500, 0, 506, 0), this))
+        return -1;
+    for (CLapListCtrl& l : m_lists) {
+        l.SetPane(this);
+        if (!l.Create(QString(), this))
+            return -1;
+    }
+    if (!m_info.Create(this))
+        return -1;
+    ShowPlaceholder();
+    return 0;
+}
+
+void CLapContainer::OnDestroy()
+{
+    g_nLapInfoWidth = m_nInfoWidth;
+    CWnd::OnDestroy();
+}
+
+CLapListCtrl* CLapContainer::ListFor(CWnd* wnd)
+{
+    auto* timer = dynamic_cast<CTimerWnd*>(wnd);
+    return timer ? GetLapList(timer->GetWndKind()) : nullptr;
+}
+
+void CLapContainer::ShowLaps(IListedWnd* wnd) { ShowLaps(wnd ? wnd->ListedWindow() : nullptr); }
+
+void CLapContainer::ShowLaps(CWnd* wnd)
+{
+    CLapListCtrl* list = ListFor(wnd);
+    auto* timer = dynamic_cast<CTimerWnd*>(wnd);
+    if (timer)
+        m_info.SetTimer(timer, 0, 0);
+    if (!list) {
+        ShowPlaceholder();
+        return;
+    }
+    if (list->GetTimer() == timer && list->IsWindow() && list->IsWindowVisible() && m_pCurrent == list)
+        return;
+    if (list->GetTimer() != timer) {
+        list->DeleteAllEntries(0);
+        list->Fill(timer);
+        if (list->GetRowCount() > 0) {
+            list->SetCurSel(list->GetRowCount() - 1, 1, 1, 0);
+            list->RedrawList(1);
+        }
+    }
+    for (CLapListCtrl& l : m_lists)
+        if (&l != list && l.IsWindow())
+            l.ShowWindow(SW_HIDE);
+    m_pCurrent = list;
+    if (!IsWindow())
+        return;
+    m_placeholder.ShowWindow(SW_HIDE);
+    list->ShowWindow(SW_SHOW);
+    m_sizer.ShowWindow(SW_SHOW);
+    m_info.ShowWindow(SW_SHOW);
+    m_strip.ShowWindow(SW_SHOWNOACTIVATE);
+    Layout(list);
+    m_strip.SetList(list, list->GetCurrentRow());
+    UpdateLapButton(wnd);
+    UpdateTitle();
+}
+
+void CLapContainer::RefreshLaps(CWnd* wnd)
+{
+    CLapListCtrl* list = ListFor(wnd);
+    if (!list)
+        return;
+    auto* timer = static_cast<CTimerWnd*>(wnd);
+    m_info.SetTimer(timer, 1, 0);
+    list->DeleteAllEntries(0);
+    list->Fill(timer);
+    if (list->GetRowCount() > 0) {
+        list->SetCurSel(list->GetRowCount() - 1, 1, 1, 0);
+        list->RedrawList(1);
+    }
+    if (list == m_pCurrent)
+        m_strip.SetList(list, list->GetCurrentRow());
+    UpdateLapButton(wnd);
+}
+
+void CLapContainer::AddRecord(CWnd* wnd, const CLapData* record)
+{
+    CLapListCtrl* list = ListFor(wnd);
+    if (!list || !record || list->GetTimer() != wnd)
+        return;
+    if (m_info.GetTimer() == wnd)
+        m_info.SetLapCount(record->m_key, record->m_nLapNumber);
+    list->AddLapRow(record, -2);
+    m_strip.UpdateButtons();
+}
+
+void CLapContainer::Layout(CLapListCtrl* list)
+{
+    if (!IsWindow())
+        return;
+    const CRect rc = GetClientRect();
+    if (!list) {
+        ShowPlaceholder();
+    } else {
+        const int w = m_nInfoWidth;
+        int x = rc.right - w - kSizerWidth;
+        int infoLeft = rc.right - w;
+        if (x < rc.left) {
+            x = rc.left;
+            infoLeft = rc.left + kSizerWidth;
+        }
+        const int h = std::max(0, rc.bottom - rc.top - kStripHeight);
+        m_sizer.SetWindowPos(nullptr, x, rc.top, kSizerWidth, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        for (CKestrumListCtrl* l : {static_cast<CKestrumListCtrl*>(list), static_cast<CKestrumListCtrl*>(&m_info)}) {
+            l->m_nFixedHeight = h;
+            l->m_nMaxRows = -1;
+            l->ClampScrollPos();
+            l->UpdateScrollBar();
+            l->UpdateHeader();
+        }
+        list->SetWindowPos(nullptr, rc.left, rc.top, std::max(0, x - rc.left), h, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_info.SetWindowPos(nullptr, infoLeft, rc.top, std::max(0, rc.right - infoLeft), h,
+                            SWP_NOZORDER | SWP_NOACTIVATE);
+        list->RedrawWindow();
+        m_info.RedrawWindow();
+        m_sizer.RedrawWindow();
+    }
+    m_strip.SetWindowPos(nullptr, rc.left, rc.bottom - kStripHeight, rc.Width(), kStripHeight,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+    m_strip.RedrawWindow();
+}
+
+void CLapContainer::ShowPlaceholder()
+{
+    if (!IsWindow())
+        return;
+    const CRect rc = GetClientRect();
+    m_placeholder.SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    m_placeholder.ShowWindow(SW_SHOW);
+    if (m_pCurrent && m_pCurrent->IsWindow())
+        m_pCurrent->ShowWindow(SW_HIDE);
+    m_strip.ShowWindow(SW_HIDE);
+    m_info.ShowWindow(SW_HIDE);
+    m_sizer.ShowWindow(SW_HIDE);
+    m_pCurrent = nullptr;
+    m_strip.SetList(nullptr, -1);
+    UpdateTitle();
+}
+
+void CLapContainer::UpdateTitle()
+{
+    if (!IsWindow())
+        return;
+    SetWindowText(m_pCurrent ? m_pCurrent->GetCaption() : kLapsTitle);
+    if (CListMan* man = GetListMan(); man && man->GetLapsPane() == this)
+        if (IListsPane* pane = man->GetListsPane())
+            pane->UpdateTabTitle(this);
+}
+
+void CLapContainer::UpdateLapButton(CWnd* wnd)
+{
+    CLapListCtrl* list = ListFor(wnd);
+    if (list && list->GetTimer() == wnd && list == m_pCurrent)
+        if (CCommandsWndEntry* e = m_strip.FindEntry(ID_LAPS_LAP)) {
+            const auto* base = static_cast<CBaseWnd*>(wnd);
+            e->SetText(base->GetWndType() == WND_TYPE_COUNTER ? QStringLiteral("Add") : QStringLiteral("Lap"));
+        }
+    m_strip.UpdateButtons();
+}
+
+void CLapContainer::FocusNoteEdit()
+{
+    CCommandsWndEntry* edit = m_strip.GetNoteEdit();
+    if (!edit || !edit->m_pControl || !edit->m_pControl->IsWindow())
+        return;
+    CWnd* focus = CWnd::GetFocus();
+    if (focus == edit->m_pControl.get() || (focus && edit->m_pControl->IsChild(focus)))
+        return;
+    if (auto* e = dynamic_cast<CEdit*>(edit->m_pControl.get()))
+        e->SetSel(0, -1);
+    edit->m_pControl->SetFocus();
+}
+
+bool CLapContainer::IsTypingNote() const
+{
+    CWnd* focus = CWnd::GetFocus();
+    return focus && m_strip.IsWindow() && (focus == &m_strip || m_strip.IsChild(focus));
+}
+
+bool CLapContainer::IsAutoScrollChecked() const
+{
+    return m_strip.IsWindow() ? m_strip.IsAutoScrollChecked() : g_nAutoScrollLaps != 0;
+}
+
+void CLapContainer::OnListChanged()
+{
+    m_strip.UpdateButtons();
+    UpdateTitle();
+}
+
+void CLapContainer::OnCurrentRowChanged(CLapListCtrl* list, int row) { m_strip.SetList(list, row); }
+
+CTimerWnd* CLapContainer::CurrentTimer() const
+{
+    IToolWindowFrame* frame = GetToolWindowFrame();
+    return frame ? dynamic_cast<CTimerWnd*>(frame->GetCurrentWindow()) : nullptr;
+}
+
+void CLapContainer::OnLap()
+{
+    // A counter counts one up (and shows it); a timer takes a plain lap.
+    if (auto* counter = dynamic_cast<CAdvCounterWnd*>(CurrentTimer()))
+        counter->Step(true);
+    else if (CTimerWnd* t = CurrentTimer())
+        t->Model().RecordLapKey(u' ', true);
+}
+
+void CLapContainer::OnSave()
+{
+    if (CTimerWnd* t = CurrentTimer())
+        t->ExportLaps(true);
+}
+
+void CLapContainer::OnCopy()
+{
+    CTimerWnd* t = CurrentTimer();
+    // The export reports its own failure; the tip only follows a copy that arrived.
+    if (t && t->ExportLaps(false))
+        m_strip.ShowCopiedTip(QStringLiteral("The data have been copied to the clipboard"));
+}
+
+void CLapContainer::OnClear()
+{
+    CTimerWnd* t = CurrentTimer();
+    if (!t)
+        return;
+    if (MessageBox(this,
+                   QStringLiteral("Are you sure you want to clear all the laps for this timer? This command is irreversible."),
+                   QStringLiteral("Confirm"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    // The lists let go of the records before the timer deletes them.
+    for (CLapListCtrl& l : m_lists)
+        if (l.GetTimer() == t) {
+            l.DeleteAllEntries(1);
+            l.UpdateCaption();
+        }
+    t->Model().ClearLaps();
+    t->MarkModified(MOD_LAP_RECORDED);
+    RefreshLaps(t);
+}
+
+void CLapContainer::OnSettings()
+{
+    if (CTimerWnd* t = m_info.GetTimer()) {
+        CLapSettingsExDlg dlg(t, u' ', this);
+        dlg.DoModal();
+    }
+}
+
+void CLapContainer::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    Layout(m_pCurrent);
+}
+
+BOOL CLapContainer::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+    case ID_LAPS_LAP:
+        OnLap();
+        return TRUE;
+    case ID_LAPS_SAVE:
+        OnSave();
+        return TRUE;
+    case ID_LAPS_COPY:
+        OnCopy();
+        return TRUE;
+    case ID_LAPS_CLEAR:
+        OnClear();
+        return TRUE;
+    case ID_LAPS_SETTINGS:
+        OnSettings();
+        return TRUE;
+    default:
+        return CWnd::OnCommand(wParam, lParam);
+    }
+}
+
+LRESULT CLapContainer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_SHOWWINDOW:
+        if (wParam)
+            UpdateTitle();
+        break;
+    case WM_SIZER_DRAGGED: {
+        const int width = GetClientRect().Width();
+        int w = m_nInfoWidth - int(lParam);
+        if (w < 0)
+            w = 0;
+        else
+            w = std::min(w, width - kSizerWidth);
+        m_nInfoWidth = std::max(0, w);
+        Layout(m_pCurrent);
+        return 0;
+    }
+    case WM_SIZER_RESET:
+        m_nInfoWidth = kDefaultInfoWidth;
+        Layout(m_pCurrent);
+        return 0;
+    case WM_COMMANDHELP:
+        HelpTopics::ShowTopic(kLapsHelpId);
+        return 1;
+    case WM_HELPHITTEST:
+        return kLapsHelpId;
+    default:
+        break;
+    }
+    return CWnd::WindowProc(msg, wParam, lParam);
+}
+
+// --- Registration ------------------------------------------------------------------------------
+
+CLapContainer* GetLapContainer() { return g_pLapsPane; }
+
+void ConnectLapsPane(TimerSheetServices& s)
+{
+    auto added = s.recordAdded;
+    s.recordAdded = [added](CTimerWnd* t, CLapData* r, bool toHistory) {
+        if (added)
+            added(t, r, toHistory);
+        if (CLapContainer* pane = GetLapContainer())
+            pane->AddRecord(t, r);
+    };
+    auto changed = s.lapsChanged;
+    s.lapsChanged = [changed](CTimerWnd* t) {
+        if (changed)
+            changed(t);
+        if (CLapContainer* pane = GetLapContainer())
+            pane->RefreshLaps(t);
+    };
+}
+
+void RegisterLapsPane(CLapContainer* pane)
+{
+    CLapContainer* old = g_pLapsPane;
+    g_pLapsPane = pane;
+    // The services reach whichever pane is registered when they are called.
+    if (pane && !old)
+        ConnectLapsPane(GetTimerSheetServices());
+    if (CListMan* man = GetListMan()) {
+        if (pane)
+            man->SetLapsPane(pane);
+        else if (old && man->GetLapsPane() == static_cast<ILapsPane*>(old))
+            man->SetLapsPane(nullptr);
+    }
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The laps pane: one tab of the lists pane showing the log records of the
+// current timer or counter window (a lap list of the window's kind), the lap
+// info list with its lap keys, the sizer between them and the command strip
+// ("Lap", "Save...", "Copy", "Clear...", "Settings..." and the note
+// entries). Any other current window shows a blank placeholder.
+#include "controls/ListCommands.h"
+#include "controls/ListMan.h"
+#include "shell/SizerCtrl.h"
+#include "timers/LapInfoListCtrl.h"
+#include "timers/LapListCtrl.h"
+
+#include <array>
+
+class CLapData;
+class CTimerWnd;
+struct TimerSheetServices;
+
+// Commands of the strip.
+enum : int {
+    ID_LAPS_AUTOSCROLL = 997,
+    ID_LAPS_SAVE = 1001,
+    ID_LAPS_CLEAR = 1002,
+    ID_LAPS_COPY = 1003,
+    ID_LAPS_LAP = 1004,
+    ID_LAPS_SETTINGS = 1005,
+};
+
+class CLapCommands : public CListCommands {
+    Q_OBJECT
+
+public:
+    void SetNote(const QString& text) override;
+    void UpdateButtons() override;
+    bool IsAutoScrollChecked() const;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+};
+
+class CLapContainer : public CWnd, public ILapsPane {
+    Q_OBJECT
+
+public:
+    static constexpr int kStripHeight = 26;
+    static constexpr int kSizerWidth = 6;
+    static constexpr int kDefaultInfoWidth = 220;
+    static constexpr UINT kPaneId = 6;
+
+    CLapContainer();
+    ~CLapContainer() override;
+
+    // A hidden child without text.
+    using CWnd::Create;
+    BOOL Create(CWnd* parent, UINT id);
+
+    // --- ILapsPane ---
+    BOOL CreatePane(CWnd* tabParent, UINT id) override;
+    CWnd* PaneWindow() override { return this; }
+    void ShowLaps(IListedWnd* wnd) override;
+
+    void ShowLaps(CWnd* wnd);
+    void RefreshLaps(CWnd* wnd);
+    void AddRecord(CWnd* wnd, const CLapData* record);
+    void Layout(CLapListCtrl* list);
+    void ShowPlaceholder();
+    void UpdateTitle();
+    void UpdateLapButton(CWnd* wnd);
+    void FocusNoteEdit();
+
+    // The lap list of a window's kind; null for a window of no timer kind.
+    CLapListCtrl* ListFor(CWnd* wnd);
+    CLapListCtrl* GetLapList(int kind) { return kind >= 1 && kind <= 4 ? &m_lists[size_t(kind - 1)] : nullptr; }
+    CLapListCtrl* GetCurrentLapList() const { return m_pCurrent; }
+    CLapInfoListCtrl& GetInfoList() { return m_info; }
+    CLapCommands& GetStrip() { return m_strip; }
+    CSizerCtrl& GetSizer() { return m_sizer; }
+    int GetInfoWidth() const { return m_nInfoWidth; }
+
+    // The strip's commands; public for the tests.
+    void OnLap();
+    void OnSave();
+    void OnCopy();
+    void OnClear();
+    void OnSettings();
+
+    // Called by the lists.
+    bool IsTypingNote() const;
+    bool IsAutoScrollChecked() const;
+    void OnListChanged();
+    void OnCurrentRowChanged(CLapListCtrl* list, int row);
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CTimerWnd* CurrentTimer() const;
+
+    int m_nInfoWidth = kDefaultInfoWidth;
+    CSizerCtrl m_sizer;
+    CLapCommands m_strip;
+    CWnd m_placeholder;
+    std::array<CLapListCtrl, 4> m_lists;
+    CLapInfoListCtrl m_info;
+    CLapListCtrl* m_pCurrent = nullptr;
+};
+
+// Makes `pane` the laps pane: of the lists pane manager (when it exists) and
+// of the timer windows (their new records and refills reach it through the
+// timer services, chained after whatever was there). Null unregisters.
+void RegisterLapsPane(CLapContainer* pane);
+CLapContainer* GetLapContainer();
+// Adds the laps pane's handling to a set of timer services (kept chained).
+void ConnectLapsPane(TimerSheetServices& services);

@@ -1,0 +1,118 @@
+// The count-down bar: step rows added, removed and dragged with real
+// events, the row geometry, and a picture of a bar with three steps.
+#include "foundation/KestrumMessages.h"
+#include "shell/SheetHost.h"
+#include "timers/CountDownPanels.h"
+#include "timers/TimerWnd.h"
+
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "TimerHarness.h"
+
+namespace {
+
+class CountDownBarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseTestSettings();
+        host.CreateEx(0, "pane", WS_OVERLAPPED, CRect(0, 0, 360, 760), nullptr);
+        host.ShowWindow(SW_SHOW);
+        timer = std::make_unique<CTimerWnd>(KIND_COUNT_DOWN);
+        ASSERT_TRUE(timer->CreateToolWindow(&host, CRect(0, 0, 331, 102)));
+        timer->ShowWindow(SW_HIDE);
+        ASSERT_TRUE(bar.Create(CRect(0, 0, 350, 750), &host, COUNTDOWN_BAR_ID));
+        bar.ShowWindow(SW_SHOW);
+        bar.SetTargetWnd(timer.get());
+    }
+    void TearDown() override
+    {
+        bar.DestroyWindow();
+        timer.reset();
+        host.DestroyWindow();
+    }
+    CCountDownDurationCtrl& Panel() { return bar.DurationPanel(); }
+    void ClickAdd()
+    {
+        QTest::mouseClick(Panel().GetDlgItem(IDC_DURATION_ADD), Qt::LeftButton);
+    }
+
+    CWnd host;
+    std::unique_ptr<CTimerWnd> timer;
+    CCountDownBar bar;
+};
+
+} // namespace
+
+TEST(StepRows, GeometryAndCountText)
+{
+    // Dragged 100 px from index 0: 100 / 162 = 0, remainder 100 > 81.
+    EXPECT_EQ(StepRowIndexAt(50 + 100, 50, 2), 1);
+    EXPECT_EQ(StepRowIndexAt(50 + 80, 50, 2), 0);
+    EXPECT_EQ(StepRowIndexAt(50 + 5 * 162, 50, 3), 2); // never past the last row
+    EXPECT_EQ(StepRowIndexAt(0, 50, 3), 0);
+    EXPECT_EQ(StepCountText(1), "Currently 1 step");
+    EXPECT_EQ(StepCountText(2), "Currently 2 steps");
+    EXPECT_EQ(StepCountText(0), "Currently 0 steps");
+}
+
+TEST_F(CountDownBarTest, AddRemoveAndDragSteps)
+{
+    const int before = timer->Model().m_sequence.GetCount();
+    ASSERT_EQ(int(Panel().Rows().size()), before);
+    ClickAdd();
+    ASSERT_EQ(int(Panel().Rows().size()), before + 1);
+    EXPECT_EQ(timer->Model().m_sequence.GetCount(), before + 1);
+    // Rows stand 162 apart from the rows' top.
+    for (size_t i = 0; i < Panel().Rows().size(); ++i) {
+        CRect r = Panel().Rows()[i]->GetWindowRect();
+        Panel().ScreenToClient(&r);
+        EXPECT_EQ(r.top, Panel().GetRowsTop() + 162 * int(i));
+        EXPECT_EQ(r.Height(), STEP_ROW_HEIGHT);
+    }
+    if (Panel().Rows().size() < 2)
+        ClickAdd();
+    ASSERT_GE(Panel().Rows().size(), 2u);
+
+    // A row's title reaches its step when the focus leaves it.
+    CCountDownInfoCtrl* first = Panel().Rows()[0];
+    CCountDownEntry* firstEntry = first->Entry();
+    first->Field(IDC_STEP_TITLE)->SetWindowText("Wash");
+    first->SendMessage(WM_EDIT_FOCUS_LOST, 0, 0);
+    EXPECT_EQ(firstEntry->step.m_strTitle, "Wash");
+
+    // Dragged 100 px down, the first row lands at index 1.
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(200, 150));
+    QTest::mouseMove(first, QPoint(200, 250));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(200, 250));
+    EXPECT_EQ(firstEntry->step.m_nIndex, 1);
+    EXPECT_EQ(timer->Model().m_sequence.GetAt(1), firstEntry);
+    EXPECT_EQ(Panel().Rows()[1], first);
+
+    // "X" removes the step; the row goes once its handler has returned.
+    const int count = timer->Model().m_sequence.GetCount();
+    QPointer<CCountDownInfoCtrl> gone = Panel().Rows()[0];
+    QTest::mouseClick(gone->GetDlgItem(IDC_STEP_REMOVE), Qt::LeftButton);
+    EXPECT_EQ(timer->Model().m_sequence.GetCount(), count - 1);
+    EXPECT_EQ(int(Panel().Rows().size()), count - 1);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return gone.isNull(); }));
+}
+
+TEST_F(CountDownBarTest, GalleryBarWithThreeSteps)
+{
+    while (timer->Model().m_sequence.GetCount() < 3)
+        ClickAdd();
+    const char* titles[3] = {"Denature", "Anneal", "Extend"};
+    for (int i = 0; i < 3; ++i) {
+        Panel().Rows()[size_t(i)]->Field(IDC_STEP_TITLE)->SetWindowText(titles[i]);
+        Panel().Rows()[size_t(i)]->CommitStep(nullptr);
+    }
+    bar.RecalcLayout();
+    QCoreApplication::processEvents();
+    const QString dir = QStringLiteral(KESTRUM_BUILD_DIR) + QStringLiteral("/gallery");
+    QDir().mkpath(dir);
+    ASSERT_TRUE(bar.grab().toImage().save(dir + QStringLiteral("/countdown-bar.png")));
+}

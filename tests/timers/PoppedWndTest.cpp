@@ -1,0 +1,174 @@
+// The popped window: its column geometry, fitting into the work area, rows
+// dragged with real events, the mirrors driving their timers, and a picture
+// with two timers.
+#include "platform/system/Desktop.h"
+#include "platform/system/UiServices.h"
+#include "timers/PoppedWnd.h"
+#include "timers/TimerWnd.h"
+
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "TimerHarness.h"
+
+namespace {
+
+class PoppedTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseTestSettings();
+        Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
+        host.CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 400, 300), nullptr);
+        ASSERT_TRUE(popped.CreateForView("Cultures.KEST"));
+    }
+    void TearDown() override
+    {
+        popped.RemoveAll();
+        popped.DestroyWindow();
+        timers.clear();
+        host.DestroyWindow();
+        Desktop::SetWorkAreaForTesting(std::nullopt);
+    }
+    CTimerWnd* Make(int kind, const char* title)
+    {
+        auto w = std::make_unique<CTimerWnd>(kind);
+        w->SetTitleText(title, 1);
+        EXPECT_TRUE(w->CreateToolWindow(&host, CRect(0, 0, 331, 102)));
+        timers.push_back(std::move(w));
+        return timers.back().get();
+    }
+    int RowTop(int i)
+    {
+        CRect r = popped.Entry(i).child->GetWindowRect();
+        popped.ScreenToClient(&r);
+        return r.top;
+    }
+    CWnd host;
+    CPoppedWnd popped;
+    std::vector<std::unique_ptr<CTimerWnd>> timers;
+};
+
+} // namespace
+
+TEST(PoppedGeometry, HeightsIndicesTitlesAndFitting)
+{
+    EXPECT_EQ(PoppedHeight(3), 184);
+    EXPECT_EQ(PoppedHeight(2), 130);
+    EXPECT_EQ(PoppedRowTop(1), 75);
+    EXPECT_EQ(PoppedRowIndexAt(51, 2), 1); // (51 - 21 + 27) / 54
+    EXPECT_EQ(PoppedRowIndexAt(500, 2), 1);
+    EXPECT_EQ(PoppedTitle("Cultures.KEST"), "Cultures");
+    EXPECT_EQ(PoppedTitle("Cultures.kest.bak"), "Cultures.kest.bak");
+
+    int fitting = -1;
+    // Docked at the bottom: grows upwards.
+    CRect r = FitPoppedRect(CRect(100, 870, 345, 1000), CRect(0, 0, 1280, 1000), 3, fitting);
+    EXPECT_EQ(r, CRect(100, 1000 - 184, 345, 1000));
+    EXPECT_EQ(fitting, 3);
+    // Narrow windows widen to 160 and stay inside the right edge.
+    r = FitPoppedRect(CRect(1250, 10, 1300, 20), CRect(0, 0, 1280, 1000), 1, fitting);
+    EXPECT_EQ(r.Width(), 160);
+    EXPECT_EQ(r.right, 1280);
+    // A tiny work area keeps what fits, and none when not even one row does.
+    FitPoppedRect(CRect(0, 0, 245, 0), CRect(0, 0, 800, 130), 5, fitting);
+    EXPECT_EQ(fitting, 2);
+    FitPoppedRect(CRect(0, 0, 245, 0), CRect(0, 0, 800, 129), 5, fitting);
+    EXPECT_EQ(fitting, 1);
+    FitPoppedRect(CRect(0, 0, 245, 0), CRect(0, 0, 800, 10), 5, fitting);
+    EXPECT_EQ(fitting, 0);
+}
+
+TEST_F(PoppedTest, RowsAddRemoveAndDrag)
+{
+    EXPECT_EQ(popped.Title(), "Cultures");
+    CTimerWnd* a = Make(KIND_COUNT_UP, "A");
+    CTimerWnd* b = Make(KIND_COUNT_DOWN, "B");
+    CTimerWnd* c = Make(KIND_ALARM, "C");
+    for (CTimerWnd* t : {a, b, c})
+        ASSERT_TRUE(popped.AddTimer(t, true, 0));
+    EXPECT_EQ(popped.GetWindowRect().Height(), 184);
+    EXPECT_EQ(RowTop(2), 129);
+
+    popped.RemoveTimer(b, true);
+    EXPECT_EQ(popped.GetWindowRect().Height(), 130);
+    EXPECT_EQ(RowTop(1), 75);
+    EXPECT_EQ(popped.Entry(1).wnd, c);
+
+    // The first row dragged 30 px down takes index 1.
+    popped.ShowWindow(SW_SHOWNA);
+    CPopChild* first = popped.Entry(0).child.get();
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(20, 30));
+    QTest::mouseMove(first, QPoint(20, 60));
+    EXPECT_EQ(popped.Entry(1).wnd, a);
+    EXPECT_EQ(RowTop(0), 21);
+    QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(20, 60));
+    EXPECT_EQ(first->GetMirrorIndex(), 1);
+
+    // A damaged index from a file is held in range, and sorting renumbers.
+    CTimerWnd* d = Make(KIND_COUNT_UP, "D");
+    ASSERT_TRUE(popped.AddTimer(d, false, 2000000000));
+    EXPECT_EQ(popped.Entry(2).index, 99);
+    popped.SortEntries();
+    EXPECT_EQ(popped.Entry(2).index, 2);
+    EXPECT_EQ(RowTop(2), 129);
+    popped.RemoveTimer(d, true);
+
+    // Closing a mirrored window removes its row.
+    timers.erase(timers.begin() + 2); // c
+    EXPECT_EQ(popped.GetEntryCount(), 1);
+    EXPECT_EQ(popped.Entry(0).wnd, a);
+    EXPECT_EQ(popped.Entry(0).index, 0);
+    EXPECT_EQ(popped.GetWindowRect().Height(), 76);
+}
+
+TEST_F(PoppedTest, MirrorButtonsDriveTheTimer)
+{
+    CTimerWnd* t = Make(KIND_COUNT_DOWN, "Incubation");
+    ASSERT_TRUE(popped.AddTimer(t, true, 0));
+    popped.ShowWindow(SW_SHOWNA);
+    CPopChild* row = popped.FindRow(t);
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row->Button(ID_TIMER_PLAY), Qt::LeftButton);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return t->Model().m_nState == TIMER_PLAYING; }));
+    row->LayoutButtons();
+    EXPECT_TRUE(row->Button(ID_TIMER_PLAY)->isHidden());
+    EXPECT_FALSE(row->Button(ID_TIMER_PAUSE)->isHidden());
+    popped.RunGroupCommand(ID_POPPED_PAUSE_ALL);
+    EXPECT_EQ(t->Model().m_nState, TIMER_PAUSED);
+}
+
+TEST_F(PoppedTest, GalleryWithTwoTimers)
+{
+    CTimerWnd* a = Make(KIND_COUNT_DOWN, "1) PCR extension");
+    CTimerWnd* b = Make(KIND_COUNT_UP, "2) Stirring");
+    popped.AddTimer(a, true, 0);
+    popped.AddTimer(b, true, 0);
+    a->Play();
+    b->Play();
+    popped.SetWindowPos(nullptr, 0, 0, 420, popped.GetWindowRect().Height(), SWP_NOMOVE | SWP_NOZORDER);
+    popped.ShowWindow(SW_SHOWNA);
+    QTest::qWait(150);
+    QCoreApplication::processEvents();
+    const QString dir = QStringLiteral(KESTRUM_BUILD_DIR) + QStringLiteral("/gallery");
+    QDir().mkpath(dir);
+    ASSERT_TRUE(popped.grab().toImage().save(dir + QStringLiteral("/popped-window.png")));
+}
+
+TEST_F(PoppedTest, RemoveFromPopupThroughTheMirrorsMenu)
+{
+    CTimerWnd* a = Make(KIND_ALARM, "A");
+    CTimerWnd* b = Make(KIND_COUNT_UP, "B");
+    popped.AddTimer(a, true, 0);
+    popped.AddTimer(b, true, 0);
+    popped.ShowWindow(SW_SHOWNA);
+    const MenuHook old = SetMenuHook([](const CMenu&, CPoint, CWnd*) { return UINT(ID_POPUP_REMOVE); });
+    QTest::mouseClick(popped.FindRow(a), Qt::RightButton, {}, QPoint(30, 30));
+    SetMenuHook(old);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return popped.GetEntryCount() == 1; }));
+    EXPECT_EQ(popped.Entry(0).wnd, b);
+    EXPECT_EQ(popped.Entry(0).index, 0);
+    EXPECT_EQ(popped.FindRow(a), nullptr);
+}
