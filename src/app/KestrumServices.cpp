@@ -1,6 +1,9 @@
 #include "app/KestrumServices.h"
 
+#include "alerts/EmailSettingsDlg.h"
 #include "alerts/EmailViewMan.h"
+#include "alerts/NotifyBubble.h"
+#include "alerts/PopupSettingsDlg.h"
 #include "shell/CommandIds.h"
 
 static_assert(WM_EMAIL_QUEUE_CHANGED == WM_EMAIL_QUEUE_CHANGED_FRAME, "the frame hears the queue messages");
@@ -48,4 +51,17 @@ void CKestrumServices::SheetCreated(const void* sheet)
     for (CEmailViewMan* queue : m_emailMan->ViewMans())
         if (queue->GetOwner() == sheet) return;
     m_emailMan->CreateViewMan(sheet);
+}
+
+int CKestrumServices::ShowEmailAccountDialog(CWnd* parent)
+{
+    return RunEmailAccountDialog(parent, m_emailSettings);
+}
+
+void CKestrumServices::ShowPopupNotificationSettings(CWnd* parent)
+{
+    CPopupNotificationSettingsDlg dlg(parent);
+    dlg.m_bubbleCount = [] { return NotifyBubbleCount(); };
+    dlg.m_dismissAll = [] { ::DismissAllNotifyBubbles(); };
+    dlg.DoModal();
 }

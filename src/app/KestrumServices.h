@@ -28,6 +28,9 @@ public:
     void SendAllAndWait() override;
     void DeleteAllAndCancel() override;
     bool IsSmtpConfigurationComplete() const override { return m_emailSettings.HostInfo().IsComplete(); }
+    int ShowEmailAccountDialog(CWnd* parent) override;
+    void ShowPopupNotificationSettings(CWnd* parent) override;
+    void ShowDefaultAlertSettings(CWnd* parent) override;
     bool OfferKeyToTimer(CWnd* current, UINT key, UINT repeat, UINT flags) override;
     bool IsCountDownTimer(CWnd* wnd) const override;
 

@@ -3,13 +3,19 @@
 #include "app/KestrumServices.h"
 #include "app/SheetAccess.h"
 #include "alerts/EmailFrame.h"
+#include "alerts/TimerNotifyWnd.h"
 #include "alerts/EmailViewMan.h"
 #include "platform/system/Taskbar.h"
 #include "shell/MainFrame.h"
 #include "shell/SheetCommands.h"
 #include "shell/TimerSlider.h"
 #include "shell/WimbrellTimerApp.h"
+#include "timers/AdvCounterWnd.h"
+#include "timers/AlarmPanels.h"
+#include "timers/AlarmSoundSettingsDlg.h"
+#include "timers/CounterBars.h"
 #include "timers/HistoryContainer.h"
+#include "timers/LapContainer.h"
 #include "timers/TimerModel.h"
 #include "timers/TimerSheetWiring.h"
 #include "timers/TimerWnd.h"
@@ -49,6 +55,7 @@ std::map<CBaseWnd*, std::unique_ptr<TimerControl>> g_controls;
 // The history pane: made before the main frame, which makes it a tab of the
 // lists pane; it outlives the frame.
 std::unique_ptr<CHistoryContainer> g_history;
+std::unique_ptr<CLapContainer> g_laps;
 
 ITimerControl* ControlFor(CBaseWnd* wnd)
 {
@@ -114,6 +121,19 @@ void WireTimerWindows(CWimbrellTimerApp& app, CKestrumServices& services)
     HistoryHubs().settings = &app.GetSettings().GetHub();
     RegisterHistoryStore(g_history.get());
     InstallTimerLoadHooks();
+    // The laps pane chains itself onto the services just set.
+    g_laps = std::make_unique<CLapContainer>();
+    RegisterLapsPane(g_laps.get());
+    RegisterTimerBars();
+    RegisterCounterWindows();
+    CAlarmSoundSettingsDlg::SetSettingsSource(&app.GetSettings());
+    // The notification panels: the account they check, and where
+    // "configure" leads.
+    CTimerNotifyWnd::SetEmailSettings(&services.EmailSettings());
+    CTimerNotifyWnd::SetConfigureHandler([] {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->ShowEmailAccountDialog();
+    });
     RegisterTimerWindows();
     CSheetCommands::SetTimerControlProvider(ControlFor);
 }
@@ -122,6 +142,13 @@ void UnwireTimerWindows()
 {
     CSheetCommands::SetTimerControlProvider(nullptr);
     g_controls.clear();
+    CTimerNotifyWnd::SetConfigureHandler({});
+    CTimerNotifyWnd::SetEmailSettings(nullptr);
+    CAlarmSoundSettingsDlg::SetSettingsSource(nullptr);
+    RegisterLapsPane(nullptr);
+    if (g_laps && g_laps->GetSafeHwnd())
+        g_laps->DestroyWindow();
+    g_laps.reset();
     RegisterHistoryStore(nullptr);
     HistoryHubs() = HistoryHubSet{};
     if (g_history && g_history->GetSafeHwnd())
@@ -132,7 +159,10 @@ void UnwireTimerWindows()
 
 bool CKestrumServices::OfferKeyToTimer(CWnd* current, UINT key, UINT repeat, UINT flags)
 {
-    return OfferKeyToTimerWindow(current, key, repeat, flags);
+    // A counter is a timer window that counts keys of its own first.
+    return OfferKeyToCounterWindow(current, key, repeat, flags) || OfferKeyToTimerWindow(current, key, repeat, flags);
 }
 
 bool CKestrumServices::IsCountDownTimer(CWnd* wnd) const { return IsCountDownTimerWindow(wnd); }
+
+void CKestrumServices::ShowDefaultAlertSettings(CWnd* parent) { CAlarmSoundSettingsDlg::EditDefaults(parent); }
