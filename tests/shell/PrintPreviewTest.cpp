@@ -257,6 +257,45 @@ TEST(PrintPreviewTest, EscapeCancelsAndThePreviewClosesWhenItsViewGoes)
     EXPECT_TRUE(f.frame.lists.IsPaneVisible());
 }
 
+TEST(PrintPreviewTest, ThePanelLaysItsControlsOutForItsWidth)
+{
+    CWnd top;
+    ASSERT_TRUE(top.Create(QStringLiteral("Print"), WS_OVERLAPPED, CRect(0, 0, 400, 400), nullptr, 0));
+    CPrintWnd panel;
+    ASSERT_TRUE(panel.Create(QString(), WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 200, 200), &top, 1));
+    EXPECT_EQ(panel.GetTitle(), QStringLiteral("Print and Print Settings"));
+    EXPECT_EQ(panel.GroupBox(2).GetWindowText(), QStringLiteral("Count Down Timers"));
+    EXPECT_EQ(panel.GroupBox(3).GetDlgCtrlID(), 4878);
+    auto rectOf = [&](CWnd& w) {
+        CRect r = w.GetWindowRect();
+        panel.ScreenToClient(&r);
+        return r;
+    };
+    struct {
+        int width, x0, field;
+    } const cases[] = {{275, 67, 54}, {120, 10, 34}, {60, 10, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        panel.Layout(c.width);
+        int y = panel.GetCaptionHeight() + 10;
+        for (int g = 0; g < kPrintGroupCount; ++g) {
+            EXPECT_EQ(rectOf(panel.GroupBox(g)).top, y);
+            y += rectOf(panel.GroupBox(g)).Height() + 3;
+        }
+        EXPECT_EQ(rectOf(panel.FontSizeField()), CRect(c.x0 + 66, y + 7, c.x0 + 66 + c.field, y + 27));
+        EXPECT_EQ(rectOf(panel.SetupButton()), CRect(c.x0, y + 37, c.x0 + c.field + 66, y + 62));
+        EXPECT_EQ(rectOf(panel.CancelButton()), CRect(c.x0, y + 67, c.x0 + c.field + 66, y + 92));
+        EXPECT_EQ(rectOf(panel.PrintButton()), CRect(c.x0, y + 97, c.x0 + c.field + 66, y + 122));
+        EXPECT_EQ(panel.GetClientRect().Height(), y + 132);
+    }
+    // Unbound, Escape and Enter are taken and do nothing.
+    QTest::keyClick(&panel.FontSizeField(), Qt::Key_Escape);
+    QTest::keyClick(&panel.FontSizeField(), Qt::Key_Return);
+    EXPECT_FALSE(panel.IsBound());
+    panel.DestroyWindow();
+    top.DestroyWindow();
+}
+
 // ---------------------------------------------------------------- gallery
 
 QString GalleryDir()

@@ -278,4 +278,32 @@ TEST(SheetPrinterTest, DrawsBandsHeaderAndFooterIntoAPage)
     EXPECT_TRUE(ink);
 }
 
+TEST(SheetPrinterTest, HeaderAndFooterStayAtEightPointWhateverTheTableFont)
+{
+    ResetPrintSettings();
+    auto render = [](int points) {
+        CSheetPrinter printer;
+        printer.TakeSnapshot({nullptr, nullptr, nullptr, nullptr});
+        printer.SetDocumentTitle(QStringLiteral("Bench"));
+        printer.SetPrintTime(CMsTime(1700000000, 0));
+        printer.SetFontSize(points);
+        QImage page(816, 1056, QImage::Format_RGB32);
+        page.setDotsPerMeterX(3780);
+        page.setDotsPerMeterY(3780);
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        CDC dc(&painter);
+        EXPECT_EQ(printer.Prepare(&dc), 1);
+        CPrintInfo info;
+        printer.RenderPage(&dc, &info, true);
+        painter.end();
+        return page;
+    };
+    const QImage eight = render(8), twenty = render(20);
+    const int margin = 48;
+    EXPECT_EQ(eight.copy(0, 0, 816, margin), twenty.copy(0, 0, 816, margin));
+    EXPECT_EQ(eight.copy(0, 1056 - margin, 816, margin), twenty.copy(0, 1056 - margin, 816, margin));
+    EXPECT_NE(eight.copy(0, margin, 816, 200), twenty.copy(0, margin, 816, 200)); // the table itself grew
+}
+
 } // namespace
