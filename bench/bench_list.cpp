@@ -1,4 +1,4 @@
-// links: controls
+// links: controls widgets-main
 // A list of 10 000 rows: inserting every row at its place by title, re-sorting
 // by a column, and painting one screen, each beside a QTreeWidget doing the
 // same in the same run.
@@ -179,14 +179,3 @@ BENCHMARK(BM_QTreeWidget_Resort)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KestrumList_PaintScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTreeWidget_PaintScreen)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InitGlobalFontsAndBrushes();
-    InitFontMetrics();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,4 +1,4 @@
-// links: shell
+// links: shell widgets-main
 // A sheet of 100 tool windows: one full re-layout of the arrangement, one
 // animation tick with all 100 windows moving, and one repaint of the visible
 // canvas. Each should stay well inside a 16 ms frame. For comparison: the
@@ -139,14 +139,3 @@ BENCHMARK(BM_Sheet_RepaintWholeView)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sheet_RepaintEmptyCanvas)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sheet_RenderVisibleCanvasToImage)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InitGlobalFontsAndBrushes();
-    InitFontMetrics();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

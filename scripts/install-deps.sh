@@ -4,6 +4,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
+  desktop-file-utils appstream
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libssl-dev libsdl2-mixer-dev libespeak-ng-dev espeak-ng-data
   libgtest-dev libbenchmark-dev

@@ -1,5 +1,7 @@
 #pragma once
 // Messages between the lists, the sidebars and the windows that scroll them.
+#include "platform/system/Messages.h"
+
 #include <cstdint>
 
 // Sent to the window under the mouse by a sidebar that got the wheel (same
@@ -8,7 +10,4 @@ inline constexpr uint32_t WM_FORWARD_MOUSEWHEEL = 0x6B2;
 // Non-zero: the window scrolls itself and takes the wheel.
 inline constexpr uint32_t WM_QUERY_AUTOSCROLL = 0x6B3;
 
-// Help requests of the class library's help support (WM_COMMANDHELP: F1 on
-// a window, answer 1 when help was shown; WM_HELPHITTEST: the context id)
-// come with the frame.
-#include "platform/framework/Frame.h"
+// WM_COMMANDHELP and WM_HELPHITTEST, the help requests, are in platform/system/Messages.h.

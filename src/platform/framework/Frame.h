@@ -53,11 +53,6 @@ class QMenu;
 class QStackedWidget;
 class QTabWidget;
 
-// Help messages: WM_COMMANDHELP asks a window to show its help (non-zero:
-// done); WM_HELPHITTEST asks for the help context id at a client point
-// (lParam), 0 for none.
-inline constexpr UINT WM_COMMANDHELP = 0x0365;
-inline constexpr UINT WM_HELPHITTEST = 0x0366;
 // HtmlHelp commands.
 inline constexpr UINT HH_DISPLAY_TOC = 0x0001;
 inline constexpr UINT HH_HELP_CONTEXT = 0x000F;

@@ -2,6 +2,8 @@
 #include "platform/framework/Ribbon.h"
 #include "platform/framework/RibbonParts.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -43,7 +45,9 @@ void CRibbonElement::Build(QWidget* parent)
         if (d.large) {
             b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             b->setIconSize(QSize(32, 32));
-            b->setMinimumSize(52, kPanelHeight - 6);
+            // The style's size hint leaves out the padding: the label would be elided.
+            const int textWidth = b->fontMetrics().horizontalAdvance(PlainText(d.text)) + 16;
+            b->setMinimumSize(std::max(52, textWidth), kPanelHeight - 6);
             b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         } else {
             b->setToolButtonStyle(d.image.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);

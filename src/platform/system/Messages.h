@@ -96,6 +96,11 @@ inline constexpr UINT WM_PASTE = 0x0302;
 inline constexpr UINT WM_CLEAR = 0x0303;
 inline constexpr UINT WM_UNDO = 0x0304;
 inline constexpr UINT WM_USER = 0x0400;
+// Help messages: WM_COMMANDHELP asks a window to show its help (non-zero:
+// done); WM_HELPHITTEST asks for the help context id at a client point
+// (lParam), 0 for none.
+inline constexpr UINT WM_COMMANDHELP = 0x0365;
+inline constexpr UINT WM_HELPHITTEST = 0x0366;
 
 // Notification codes in the high word of WM_COMMAND's wParam.
 inline constexpr UINT BN_CLICKED = 0;

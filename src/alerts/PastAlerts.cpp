@@ -1,0 +1,111 @@
+#include "alerts/PastAlerts.h"
+
+#include "alerts/EmailViewMan.h"
+#include "alerts/PastAlertsDlg.h"
+
+#include <map>
+
+namespace {
+
+std::map<const void*, std::unique_ptr<CPastAlerts>>& SheetAlerts()
+{
+    static std::map<const void*, std::unique_ptr<CPastAlerts>> alerts;
+    return alerts;
+}
+
+} // namespace
+
+CPastAlerts& SheetPastAlerts(const void* view)
+{
+    std::unique_ptr<CPastAlerts>& slot = SheetAlerts()[view];
+    if (!slot)
+        slot = std::make_unique<CPastAlerts>();
+    return *slot;
+}
+
+void ForgetSheetPastAlerts(const void* view) { SheetAlerts().erase(view); }
+
+void CPastAlerts::Add(const CPastAlertSource& source, const CPastAlertRecord& record)
+{
+    auto entry = std::make_unique<CPastAlertsEntry>();
+    entry->m_source = source;
+    entry->m_record = record;
+    if (entry->IsAlert())
+        ++m_nAlertCount;
+    m_entries.push_back(std::move(entry));
+}
+
+void CPastAlerts::AttachJob(CEmailThread* job)
+{
+    if (m_entries.empty()) {
+        delete job;
+        return;
+    }
+    m_entries.back()->m_job.reset(job);
+}
+
+void CPastAlerts::RemoveAll()
+{
+    m_entries.clear();
+    m_nAlertCount = 0;
+}
+
+void CPastAlerts::ShowDialog(IPastAlertsHost* host, CWnd* parent)
+{
+    CPastAlertsDlg dlg(this, host, parent);
+    dlg.DoModal();
+}
+
+CStagedNotifications::~CStagedNotifications() { DropAll(); }
+
+void CStagedNotifications::Add(const CEmailThread& job, const void* sourceWnd, int64_t sourceWndId)
+{
+    auto* copy = new CEmailThread(job);
+    m_nNotifications += copy->m_emailCount + copy->m_textCount;
+    for (Staged& s : m_entries) {
+        if (s.id == sourceWndId && s.job->GetSignature() == copy->GetSignature() && s.job->IsEqual(*copy)) {
+            s.job->Merge(*copy);
+            delete copy;
+            return;
+        }
+    }
+    m_entries.push_back({sourceWnd, sourceWndId, copy});
+}
+
+void CStagedNotifications::ReleaseInto(CEmailViewMan& queue)
+{
+    std::vector<Staged> entries;
+    entries.swap(m_entries);
+    m_nNotifications = 0;
+    for (const Staged& s : entries) {
+        CMsTime latest;
+        queue.AddEmail(s.job, s.job->m_due, s.wnd, s.id, latest);
+    }
+}
+
+void CStagedNotifications::DropAll()
+{
+    for (const Staged& s : m_entries)
+        delete s.job;
+    m_entries.clear();
+    m_nNotifications = 0;
+}
+
+QString PastAlertsQuestion(int d, int e)
+{
+    return QStringLiteral("You are about to send %1 notification%2 in %3 %4SMS/email message%5. Would you like to "
+                          "continue?")
+        .arg(d)
+        .arg(d > 1 ? QStringLiteral("s") : QString())
+        .arg(e)
+        .arg(e > 1 ? QStringLiteral("separate ") : QString())
+        .arg(e > 1 ? QStringLiteral("s") : QString());
+}
+
+QString PastAlertsHeader(int rows, int perTimer)
+{
+    return QStringLiteral("There were %1 alerts since this Kestrum sheet was last saved. Only a maximum of the first "
+                          "%2 alerts for each timer were checked.")
+        .arg(rows)
+        .arg(perTimer);
+}

@@ -1,0 +1,44 @@
+#include "app/KestrumServices.h"
+
+#include "alerts/EmailViewMan.h"
+#include "shell/CommandIds.h"
+
+static_assert(WM_EMAIL_QUEUE_CHANGED == WM_EMAIL_QUEUE_CHANGED_FRAME, "the frame hears the queue messages");
+static_assert(WM_SHOW_POSTED_MESSAGE == WM_SHOW_POSTED_MESSAGE_FRAME, "the frame shows posted messages");
+
+CKestrumServices::CKestrumServices()
+    : m_emailMan(std::make_unique<CEmailMan>(nullptr, [this] { return m_emailSettings.HostInfo(); }))
+{
+}
+
+CKestrumServices::~CKestrumServices()
+{
+    m_emailMan->SetFrame(nullptr);
+    m_emailMan.reset();
+}
+
+void CKestrumServices::AttachFrame(CWnd* frame)
+{
+    m_frame = std::make_unique<CEmailFrameWnd>(frame);
+    m_emailMan->SetFrame(m_frame.get());
+}
+
+void CKestrumServices::DetachFrame()
+{
+    m_emailMan->SetFrame(nullptr);
+    m_frame.reset();
+}
+
+void CKestrumServices::SendAllAndWait()
+{
+    m_emailMan->ResetGate();
+    for (CEmailViewMan* queue : std::list<CEmailViewMan*>(m_emailMan->ViewMans())) queue->SendAll();
+    m_emailMan->WaitForThreads();
+}
+
+void CKestrumServices::DeleteAllAndCancel()
+{
+    m_emailMan->DeleteAllViewMans();
+    m_emailMan->AbortAll();
+}
+

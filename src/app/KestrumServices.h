@@ -1,0 +1,36 @@
+#pragma once
+// The frame services over the libraries above the shell: the SMTP account,
+// the send manager and its frame, the bubbles.
+#include "alerts/EmailFrameWnd.h"
+#include "alerts/EmailMan.h"
+#include "alerts/SmtpHostInfo.h"
+#include "shell/FrameServices.h"
+
+#include <memory>
+
+class CKestrumServices final : public IFrameServices {
+public:
+    CKestrumServices();
+    ~CKestrumServices() override;
+
+    CEmailSettings& EmailSettings() { return m_emailSettings; }
+    CEmailMan& EmailMan() { return *m_emailMan; }
+
+    void AttachFrame(CWnd* frame) override;
+    void DetachFrame() override;
+    void LoadEmailSettings() override { m_emailSettings.Load(); }
+    void SaveEmailSettings() override { m_emailSettings.Save(); }
+    int PendingCount() const override { return m_emailMan->GetPendingCount(); }
+    void StopQueueMessages() override { m_emailMan->SetClosing(); }
+    bool OnQueueTimer(unsigned id) override { return m_emailMan->OnQueueTimer(id); }
+    void SendAllAndWait() override;
+    void DeleteAllAndCancel() override;
+    bool IsSmtpConfigurationComplete() const override { return m_emailSettings.HostInfo().IsComplete(); }
+    bool OfferKeyToTimer(CWnd* current, UINT key, UINT repeat, UINT flags) override;
+    bool IsCountDownTimer(CWnd* wnd) const override;
+
+private:
+    CEmailSettings m_emailSettings;
+    std::unique_ptr<CEmailMan> m_emailMan;
+    std::unique_ptr<CEmailFrameWnd> m_frame;
+};

@@ -1,0 +1,85 @@
+#include "shell/AppIcon.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+// A stopwatch: round face with a rim, crown and button on top, tick marks,
+// one red hand.
+void DrawStopwatch(QPainter& p, const QRectF& box)
+{
+    const qreal s = box.width();
+    const QPointF o = box.topLeft();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(52, 58, 72));
+    p.drawRoundedRect(QRectF(o.x() + s * 0.41, o.y() + s * 0.02, s * 0.18, s * 0.11), s * 0.02, s * 0.02);
+    p.drawRect(QRectF(o.x() + s * 0.47, o.y() + s * 0.11, s * 0.06, s * 0.07));
+    const QRectF face(o.x() + s * 0.1, o.y() + s * 0.17, s * 0.8, s * 0.8);
+    QRadialGradient g(face.center(), face.width() / 2);
+    g.setColorAt(0, QColor(250, 252, 255));
+    g.setColorAt(1, QColor(214, 224, 240));
+    p.setBrush(g);
+    p.setPen(QPen(QColor(43, 87, 154), qMax<qreal>(1.0, s / 12)));
+    p.drawEllipse(face);
+    if (s >= 24) {
+        p.setPen(QPen(QColor(70, 80, 100), qMax<qreal>(1.0, s / 48), Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 12; ++i) {
+            p.save();
+            p.translate(face.center());
+            p.rotate(i * 30);
+            p.drawLine(QPointF(0, -face.height() * 0.40), QPointF(0, -face.height() * 0.33));
+            p.restore();
+        }
+    }
+    const QPointF c = face.center();
+    p.setPen(QPen(QColor(200, 40, 40), qMax<qreal>(1.0, s / 16), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(c, c + QPointF(s * 0.19, -s * 0.19));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 40, 40));
+    p.drawEllipse(c, s * 0.04, s * 0.04);
+}
+
+} // namespace
+
+QImage KestrumIconImage(int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    DrawStopwatch(p, QRectF(0, 0, size, size));
+    return img;
+}
+
+QImage SheetFileIconImage(int size)
+{
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    // A page with a folded corner and the stopwatch on it.
+    QPainterPath page;
+    page.moveTo(s * 0.16, s * 0.04);
+    page.lineTo(s * 0.64, s * 0.04);
+    page.lineTo(s * 0.86, s * 0.26);
+    page.lineTo(s * 0.86, s * 0.96);
+    page.lineTo(s * 0.16, s * 0.96);
+    page.closeSubpath();
+    p.setPen(QPen(QColor(120, 130, 150), qMax<qreal>(1.0, s / 40)));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawPath(page);
+    p.setBrush(QColor(0, 208, 99));
+    p.drawRect(QRectF(s * 0.16, s * 0.86, s * 0.70, s * 0.10));
+    DrawStopwatch(p, QRectF(s * 0.24, s * 0.28, s * 0.54, s * 0.54));
+    return img;
+}
+
+QIcon KestrumAppIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(KestrumIconImage(size)));
+    return icon;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// What the main frame and the application need of the libraries above the
+// shell: the notification engine (queues, send threads, bubbles), the
+// e-mail account and popup dialogs, the default-alerts dialog and the
+// timers' keys. src/app installs one implementation over them; the defaults
+// do nothing, so the shell runs (and is tested) on its own.
+#include "platform/system/UiServices.h"
+#include "platform/system/Wnd.h"
+
+#include <QString>
+
+class CView;
+
+class IFrameServices {
+public:
+    virtual ~IFrameServices() = default;
+
+    // The frame window exists: the notification engine may post to it.
+    virtual void AttachFrame(CWnd* frame) { (void)frame; }
+    // The frame is going: nothing posts to it any more.
+    virtual void DetachFrame() {}
+    // Start-up and exit: the SMTP account in the profile.
+    virtual void LoadEmailSettings() {}
+    virtual void SaveEmailSettings() {}
+
+    // Notifications queued or being sent.
+    virtual int PendingCount() const { return 0; }
+    // The engine posts no more queue-count messages.
+    virtual void StopQueueMessages() {}
+    // A frame timer that is no clock: true when a queue took it.
+    virtual bool OnQueueTimer(unsigned id) { (void)id; return false; }
+    // Shut-down "Yes": every queue sends at once; the wait dialog runs
+    // until every send has ended.
+    virtual void SendAllAndWait() {}
+    // Shut-down "No": the queues are dropped and the running sends cancelled
+    // and joined.
+    virtual void DeleteAllAndCancel() {}
+
+    // Bubbles.
+    virtual void ShowNotifyBubble(CWnd* wnd, const QString& title, const QString& text)
+    {
+        (void)wnd; (void)title; (void)text;
+    }
+    virtual void DismissAllNotifyBubbles() {}
+    virtual void RestackNotifyBubbles() {}
+
+    // Dialogs of the settings ribbon.
+    virtual int ShowEmailAccountDialog(CWnd* parent) { (void)parent; return IDCANCEL; }
+    virtual bool IsSmtpConfigurationComplete() const { return false; }
+    virtual void ShowPopupNotificationSettings(CWnd* parent) { (void)parent; }
+    virtual void ShowDefaultAlertSettings(CWnd* parent) { (void)parent; }
+
+    // A key for the current tool window when it is a timer or counter;
+    // true when the window took it.
+    virtual bool OfferKeyToTimer(CWnd* current, UINT key, UINT repeat, UINT flags)
+    {
+        (void)current; (void)key; (void)repeat; (void)flags;
+        return false;
+    }
+    // The current tool window is a count-down timer (its taskbar progress shows).
+    virtual bool IsCountDownTimer(CWnd* wnd) const { (void)wnd; return false; }
+};
+
+// The services in force (a do-nothing set until src/app installs its own).
+IFrameServices& FrameServices();
+void SetFrameServices(IFrameServices* services);

@@ -1,0 +1,174 @@
+#include "shell/KestrumSheetView.h"
+
+#include "controls/ListMan.h"
+#include "foundation/KestrumMessages.h"
+#include "shell/AppSettings.h"
+#include "shell/ReplicateDlg.h"
+#include "shell/SheetDialogs.h"
+#include "shell/SheetHistory.h"
+#include "shell/SheetLoadHooks.h"
+#include "shell/WindowTypes.h"
+
+#include <QGuiApplication>
+
+CKestrumSheetView::CKestrumSheetView() : m_commands(std::make_unique<CSheetCommands>(*this)) {}
+
+CKestrumSheetView::~CKestrumSheetView() = default;
+
+bool CKestrumSheetView::OnCmdMsg(unsigned id, CmdCode code, CCmdUI* ui)
+{
+    return m_commands->OnCmdMsg(id, code, ui) || CWimbrellTimerView::OnCmdMsg(id, code, ui);
+}
+
+SheetStateCounts CKestrumSheetView::GetStateCounts() const
+{
+    SheetStateCounts c;
+    c.playing = GetStateCount(STATE_PLAYING);
+    c.paused = GetStateCount(STATE_PAUSED);
+    c.waiting = GetStateCount(STATE_WAITING);
+    c.ended = GetStateCount(STATE_ENDED);
+    c.alerted = GetAlertedCount();
+    return c;
+}
+
+std::vector<CBaseWnd*> CKestrumSheetView::WindowsInOrder() const
+{
+    std::vector<CBaseWnd*> out;
+    for (CWnd* w : const_cast<CKestrumSheetView*>(this)->Arranger().GetWindows())
+        if (auto* b = dynamic_cast<CBaseWnd*>(w)) out.push_back(b);
+    return out;
+}
+
+bool CKestrumSheetView::IsAnimating() const { return const_cast<CKestrumSheetView*>(this)->Motion().IsAnimating(); }
+
+void CKestrumSheetView::AnimateNewOrder()
+{
+    if (!IsSettled()) return;
+    Motion().StopAnimation();
+    SetPendingScrollTarget(GetCurrentWindow());
+    Arranger().MoveAllToMoving();
+    if (!Motion().StartAnimation(true)) UpdateScrollSizes();
+}
+
+void CKestrumSheetView::ChangeLayoutMode(int mode)
+{
+    if (mode != GetLayoutMode()) MarkModified(MOD_LAYOUT_MODE);
+    SetLayoutMode(mode);
+    AnimateNewOrder();
+}
+
+void CKestrumSheetView::SortWindows(bool ascending)
+{
+    const bool changed = Arranger().Sort(
+        ascending, [](CWnd* w) { auto* b = dynamic_cast<CBaseWnd*>(w); return b ? b->GetListGroup() : 0; },
+        [](CWnd* w) { auto* b = dynamic_cast<CBaseWnd*>(w); return b ? b->GetTitleText() : QString(); });
+    if (!changed) return;
+    MarkModified(MOD_WINDOWS_MOVED);
+    AnimateNewOrder();
+}
+
+void CKestrumSheetView::ShuffleWindows(bool followCurrent)
+{
+    if (!Arranger().Shuffle()) return;
+    MarkModified(MOD_WINDOWS_MOVED);
+    AnimateNewOrder();
+    if (followCurrent && GetCurrentWindow()) SetPendingScrollTarget(GetCurrentWindow());
+}
+
+void CKestrumSheetView::Rearrange() { SendMessage(WM_REARRANGE_ALL); }
+
+void CKestrumSheetView::ChangeBackgroundColor(COLORREF colour)
+{
+    SetBackgroundColor(colour);
+    Invalidate();
+}
+
+void CKestrumSheetView::SuspendPainting(bool suspend)
+{
+    SetRedraw(suspend ? FALSE : TRUE);
+    if (CListMan* lists = GetListMan()) lists->SetRedraw(suspend ? 0 : 1, this);
+    if (!suspend) Invalidate();
+}
+
+void CKestrumSheetView::ReplicateCurrent()
+{
+    CBaseWnd* current = GetCurrentWindow();
+    if (!current) return;
+    CReplicateDlg dlg(this);
+    dlg.m_strWindowName = current->GetTitleText();
+    dlg.m_pCurrentSheet = this;
+    dlg.DoModal();
+}
+
+void CKestrumSheetView::ClearHistoryAndLaps()
+{
+    CClearDataDlg dlg(this);
+    if (dlg.DoModal() != IDOK) return;
+    if (dlg.m_bClearHistory)
+        if (ISheetHistoryStore* store = GetSheetHistoryStore()) store->ClearSheetHistory(this);
+    if (dlg.m_bClearLaps) Collection().ClearLaps();
+}
+
+bool CKestrumSheetView::IsInPoppedWindow(CBaseWnd*) const { return false; }
+
+void CKestrumSheetView::TogglePoppedMembership(CBaseWnd* wnd)
+{
+    AddToPoppedWindow(wnd, true, -1);
+    ShowPoppedWindow();
+}
+
+void CKestrumSheetView::TogglePoppedWindow() { SetPoppedWindow(GetPoppedRect(), !IsPoppedVisible(), false); }
+
+void CKestrumSheetView::AddAtClick(bool left, CPoint point)
+{
+    const int type = left ? g_nLButtonWndType : g_nRButtonWndType;
+    const int kind = left ? g_nLButtonSubType : g_nRButtonSubType;
+    if (type == 0 || IsLoadingWindows()) return;
+    AddWindowOptions options;
+    options.point = &point;
+    options.activateNew = true;
+    options.startTimer = true;
+    int result = 0;
+    CBaseWnd* wnd = AddWindow(type, kind, options, &result);
+    if (!wnd) {
+        m_commands->ShowAddError(result);
+        return;
+    }
+    // The press that made the window moves it: the window takes the press
+    // at its top-left corner, as its own press would start a drag.
+    // A right press ends the drag at once (a window drags with the left button).
+    wnd->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));
+    const bool held = left && (QGuiApplication::mouseButtons() & Qt::LeftButton);
+    if (!held && CWnd::GetCapture() == wnd) ReleaseCapture();
+}
+
+void CKestrumSheetView::OnLButtonDown(UINT flags, CPoint point)
+{
+    CWimbrellTimerView::OnLButtonDown(flags, point);
+    AddAtClick(true, point);
+}
+
+void CKestrumSheetView::OnRButtonDown(UINT flags, CPoint point)
+{
+    CWimbrellTimerView::OnRButtonDown(flags, point);
+    AddAtClick(false, point);
+}
+
+void CKestrumSheetView::InstallFrameHooks()
+{
+    SheetFrameHooks hooks;
+    hooks.refreshTabLabel = [](CWimbrellTimerView& view) {
+        if (CMainFrame* frame = GetMainFrame()) frame->RefreshTabLabel(&view);
+    };
+    hooks.updateWindowCount = [](CWimbrellTimerView& view) {
+        CMainFrame* frame = GetMainFrame();
+        if (frame && frame->GetActiveView() == &view) frame->UpdateWindowCountPane(view.Collection().GetCount());
+    };
+    hooks.updateStateCounts = [](CWimbrellTimerView& view) {
+        if (CMainFrame* frame = GetMainFrame()) frame->UpdateStateCountPanes(&view);
+    };
+    hooks.showAddError = [](CWimbrellTimerView& view, int code) {
+        if (auto* k = dynamic_cast<CKestrumSheetView*>(&view)) k->Commands().ShowAddError(code);
+    };
+    SetSheetFrameHooks(std::move(hooks));
+}

@@ -1,0 +1,623 @@
+#include "shell/MainFrame.h"
+
+#include "controls/ListMan.h"
+#include "foundation/DrawKit.h"
+#include "platform/framework/App.h"
+#include "platform/framework/FrameStatusBar.h"
+#include "platform/framework/Print.h"
+#include "platform/framework/Ribbon.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Profile.h"
+#include "platform/system/TrayIcon.h"
+#include "platform/system/UiServices.h"
+#include "shell/AppIcon.h"
+#include "shell/AppSettings.h"
+#include "shell/BaseWnd.h"
+#include "shell/KestrumPane.h"
+#include "shell/CommandIds.h"
+#include "shell/FrameServices.h"
+#include "shell/KestrumRibbon.h"
+#include "shell/NewVersionDlg.h"
+#include "shell/StatusTexts.h"
+#include "shell/TimeText.h"
+#include "shell/TimerSlider.h"
+#include "shell/WimbrellTimerView.h"
+#include "shell/WimbrellTimerApp.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+namespace {
+
+CMainFrame* g_mainFrame = nullptr;
+
+constexpr unsigned kStatePanes[5] = {ID_PANE_PLAYING, ID_PANE_PAUSED, ID_PANE_WAITING, ID_PANE_ENDED, ID_PANE_ALERTED};
+
+} // namespace
+
+CMainFrame* GetMainFrame() { return g_mainFrame; }
+
+CMainFrame::CMainFrame()
+{
+    setObjectName(QStringLiteral("Kestrum100MainFrame"));
+    MapFrameCommands();
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (IsWindow()) DestroyWindow();
+    // The panes go before the docks that hold them.
+    delete m_pSettingsPane.data();
+    delete m_pListsPane.data();
+    if (g_mainFrame == this) g_mainFrame = nullptr;
+}
+
+BOOL CMainFrame::CreateFrame(const CRect& rect) { return Create(QStringLiteral("Kestrum"), WS_OVERLAPPEDWINDOW, rect); }
+
+CKestrumPane* CMainFrame::GetSettingsPane() { return m_pSettingsPane.data(); }
+
+CKestrumSplitPane* CMainFrame::GetListsPane() const { return m_pListsPane.data(); }
+
+CRibbonElement* CMainFrame::Element(unsigned id) const
+{
+    return GetRibbonBar() ? GetRibbonBar()->FindByID(id) : nullptr;
+}
+
+const std::vector<RibbonColor>& CMainFrame::GetColorPalette() const { return KestrumColorPalette(); }
+
+// ------------------------------------------------------------------ creation
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
+    g_mainFrame = this;
+
+    // 1, 2. The balloon tip; the hubs.
+    m_toolTip.Create(this);
+    if (CWimbrellTimerApp* app = KestrumApp()) {
+        if (app->GetSettings().GetHub().GetEventCount() > SETTINGS_EVENT_DATE_FORMAT)
+            app->GetSettings().GetHub().Subscribe(this, SETTINGS_EVENT_DATE_FORMAT);
+        if (app->GetAppHub().GetEventCount() > APP_EVENT_WINDOW_CLOSED)
+            app->GetAppHub().Subscribe(this, APP_EVENT_WINDOW_CLOSED);
+        m_subscribed = true;
+    }
+
+    // 3, 4. Fonts and brushes; the application look.
+    InitGlobalFontsAndBrushes();
+    InitFontMetrics();
+    OnApplicationLook(static_cast<unsigned>(Profile::GetInt(QString(), QStringLiteral("ApplicationLook"),
+                                                            ID_VIEW_APPLOOK_OFF_2007_BLUE)));
+
+    // 6. The ribbon.
+    if (!CreateRibbon(BuildKestrumRibbon())) return -1;
+
+    // 7. The status bar's panes.
+    CStatusBar* status = GetStatusBar();
+    if (!status) return -1;
+    status->AddPane(ID_PANE_ACTIVE_WINDOW, QStringLiteral("Active Window"), CStatusBar::Part::Left);
+    status->AddPane(ID_PANE_QUEUE, QStringLiteral("Emails/Texts in Cue"), CStatusBar::Part::Right);
+    for (int i = 0; i < 5; ++i) status->AddPane(kStatePanes[i], StateWord(i), CStatusBar::Part::Right);
+    status->AddPane(ID_PANE_WINDOW_COUNT, QStringLiteral("Number of Windows"), CStatusBar::Part::Right);
+    status->AddPane(ID_PANE_CLOCK, QStringLiteral("Time"), CStatusBar::Part::Right, 0, Qt::AlignHCenter);
+    SizeClockPane();
+    UpdateStateCountPanes(nullptr);
+    UpdateWindowCountPane(0);
+
+    // 8. The sheets' document menu with the windows dialog.
+    EnableWindowsDialog(ID_WINDOW_MANAGER, QStringLiteral("Kestrum Sheets..."));
+
+    // 9-12. The ribbon's fields.
+    InitRibbonControls();
+
+    // 13, 14. The settings pane and the lists pane.
+    SetToolWindowFrame(this);
+    m_pSettingsPane = new CKestrumPane;
+    if (!m_pSettingsPane->Create(QStringLiteral("Halvoren Kestrum"), this, CSize(311, 550), ID_SETTINGS_PANE,
+                                 Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea)) {
+        delete m_pSettingsPane.data();
+        return -1;
+    }
+    m_pListsPane = new CKestrumSplitPane;
+    if (m_pListsPane->Create(QStringLiteral("Lists, History && Laps"), this, CSize(800, 170), ID_LISTS_PANE,
+                             Qt::AllDockWidgetAreas, Qt::BottomDockWidgetArea)) {
+        if (CListMan* lists = GetListMan()) lists->Create(m_pListsPane, m_pListsPane);
+    } else {
+        delete m_pListsPane.data();
+    }
+
+    // Clock changes reach every window through the application hub.
+    m_clockWatcher = new CClockChangeWatcher(this);
+    QObject::connect(m_clockWatcher, &CClockChangeWatcher::ClockChanged, this, [this] {
+        if (CWimbrellTimerApp* app = KestrumApp()) app->GetAppHub().Broadcast(APP_EVENT_CLOCK_CHANGED, 0);
+        UpdateClockPane();
+    });
+
+    FrameServices().AttachFrame(this);
+
+    // 16-19. The clock, the tray icon, the queue pane, the start-up check.
+    SetTimer(FRAME_TIMER_CLOCK, 0);
+    if (g_nHideFromTaskBar) AddTrayIcon();
+    UpdateQueuePane(false);
+    SetTimer(FRAME_TIMER_STARTUP, 0);
+    return 0;
+}
+
+void CMainFrame::InitRibbonControls()
+{
+    FillMouseCommandList(Element(ID_COMBO_MSELBUTTON), g_nLButtonWndType, g_nLButtonSubType, 2);
+    FillMouseCommandList(Element(ID_COMBO_MSERBUTTON), g_nRButtonWndType, g_nRButtonSubType, 3);
+    if (CRibbonElement* dates = Element(ID_COMBO_DATEFORMAT)) {
+        dates->RemoveAllItems();
+        const QStringList samples = DateFormatSamples(CMsTime::Now());
+        for (int i = 0; i < samples.size(); ++i) dates->AddItem(samples[i], i);
+        dates->SelectItemByData(g_nDateFormat);
+    }
+    if (CRibbonElement* e = Element(ID_SPIN_ADDLEFT)) e->SetEditText(QString::number(g_nMultiAddLeft));
+    if (CRibbonElement* e = Element(ID_SPIN_ADDRIGHT)) e->SetEditText(QString::number(g_nMultiAddRight));
+    if (CRibbonElement* e = Element(ID_SPIN_SIGDIGITS)) e->SetEditText(QString::number(g_nSigDigits));
+    if (CRibbonElement* e = Element(ID_BUTTON_ICONCOLOR)) e->SetColor(g_crDefaultIcon);
+    if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR)) e->SetColor(g_crDefaultBackground);
+    if (CRibbonElement* e = Element(ID_TIMER_SLIDER); e && !m_pSlider) {
+        m_pSlider = CRibbonTimerSlider::Make(ID_TIMER_SLIDER);
+        if (m_pSlider) e->SetCustomWidget(m_pSlider);
+        CTimerSliderWnd::SetCommandTargetProvider([] {
+            CMainFrame* f = GetMainFrame();
+            return f ? static_cast<CWnd*>(f->GetCurrentWindow()) : nullptr;
+        });
+    }
+}
+
+void CMainFrame::OnIdleUpdateCmdUI()
+{
+    CView* active = GetActiveView();
+    if (active != m_lastActiveView.data()) {
+        m_lastActiveView = active;
+        UpdateStateCountPanes(active);
+        if (auto* sheet = dynamic_cast<CWimbrellTimerView*>(active))
+            UpdateWindowCountPane(sheet->Collection().GetCount());
+        else
+            UpdateWindowCountPane(0);
+    }
+    CMDIFrameWnd::OnIdleUpdateCmdUI();
+}
+
+// ------------------------------------------------------------------ commands
+
+void CMainFrame::MapFrameCommands()
+{
+    MapCommandRange(ID_VIEW_APPLOOK_OFF_2007_BLUE, ID_VIEW_APPLOOK_WINDOWS_7,
+                    [this](unsigned id) { OnApplicationLook(id); });
+    MapUpdateRange(ID_VIEW_APPLOOK_OFF_2007_BLUE, ID_VIEW_APPLOOK_WINDOWS_7, [this](CCmdUI* ui) {
+        ui->SetRadio(static_cast<int>(ui->m_nID) == GetLook().id);
+    });
+    MapCommand(ID_STYLE_MENU, [] {});
+
+    MapCommand(ID_CHECK_SCINOTATION, [this] {
+        const int value = Element(ID_CHECK_SCINOTATION) && Element(ID_CHECK_SCINOTATION)->IsChecked() ? 0 : 1;
+        if (value != g_nRovidizozoNotation) {
+            g_nRovidizozoNotation = value;
+            if (CWimbrellTimerApp* app = KestrumApp())
+                app->GetSettings().GetHub().Broadcast(SETTINGS_EVENT_NUMBER_FORMAT, 0);
+        }
+    });
+    MapUpdate(ID_CHECK_SCINOTATION, [](CCmdUI* ui) { ui->SetCheck(g_nRovidizozoNotation ? 1 : 0); });
+    MapCommand(ID_SPIN_SIGDIGITS, [this] { OnSigDigits(); });
+    MapUpdate(ID_SPIN_SIGDIGITS, [](CCmdUI* ui) { ui->Enable(true); });
+
+    MapCommand(ID_CHECK_24HOURFORMAT, [this] {
+        const int value = Element(ID_CHECK_24HOURFORMAT) && Element(ID_CHECK_24HOURFORMAT)->IsChecked() ? 0 : 1;
+        if (value != g_n24HourFormat) {
+            g_n24HourFormat = value;
+            if (CWimbrellTimerApp* app = KestrumApp())
+                app->GetSettings().GetHub().Broadcast(SETTINGS_EVENT_DATE_FORMAT, 0);
+        }
+    });
+    MapUpdate(ID_CHECK_24HOURFORMAT, [](CCmdUI* ui) { ui->SetCheck(g_n24HourFormat ? 1 : 0); });
+    MapCommand(ID_COMBO_DATEFORMAT, [this] { OnDateFormat(); });
+    MapUpdate(ID_COMBO_DATEFORMAT, [](CCmdUI* ui) { ui->Enable(true); });
+
+    MapCommand(ID_CHECK_HIDEFROMTASKBAR, [this] {
+        const bool wasChecked = Element(ID_CHECK_HIDEFROMTASKBAR) && Element(ID_CHECK_HIDEFROMTASKBAR)->IsChecked();
+        g_nHideFromTaskBar = wasChecked ? 0 : 1;
+        if (g_nHideFromTaskBar)
+            AddTrayIcon();
+        else
+            RemoveKestrumTrayIcon();
+    });
+    MapUpdate(ID_CHECK_HIDEFROMTASKBAR, [](CCmdUI* ui) { ui->SetCheck(g_nHideFromTaskBar ? 1 : 0); });
+    MapCommand(ID_CHECK_MSBYDEFAULT, [] { g_nUseMSDefault = g_nUseMSDefault ? 0 : 1; });
+    MapUpdate(ID_CHECK_MSBYDEFAULT, [](CCmdUI* ui) { ui->SetCheck(g_nUseMSDefault ? 1 : 0); });
+
+    MapCommand(ID_CHECK_SHOWPANE, [this] {
+        if (!m_pSettingsPane) return;
+        m_pSettingsPane->ShowPane(!m_pSettingsPane->IsPaneVisible(), false, true);
+    });
+    MapUpdate(ID_CHECK_SHOWPANE, [this](CCmdUI* ui) { ui->SetCheck(m_pSettingsPane && m_pSettingsPane->IsPaneVisible()); });
+    MapCommand(ID_CHECK_WINDOWLIST, [this] {
+        if (!m_pListsPane) return;
+        m_pListsPane->ShowPane(!m_pListsPane->IsPaneVisible(), false, false);
+    });
+    MapUpdate(ID_CHECK_WINDOWLIST, [this](CCmdUI* ui) { ui->SetCheck(m_pListsPane && m_pListsPane->IsPaneVisible()); });
+
+    MapCommand(ID_BUTTON_DEFAULTALERTS, [this] { FrameServices().ShowDefaultAlertSettings(this); });
+    MapCommand(ID_BUTTON_POPUPNOTIFICATIONS, [this] { FrameServices().ShowPopupNotificationSettings(this); });
+    MapCommand(ID_BUTTON_EMAILSETTINGS, [this] { ShowEmailAccountDialog(); });
+
+    MapCommand(ID_COMBO_MSELBUTTON, [this] { OnMouseCommandList(true); });
+    MapCommand(ID_COMBO_MSERBUTTON, [this] { OnMouseCommandList(false); });
+    MapUpdate(ID_COMBO_MSELBUTTON, [](CCmdUI* ui) { ui->Enable(true); });
+    MapUpdate(ID_COMBO_MSERBUTTON, [](CCmdUI* ui) { ui->Enable(true); });
+    MapCommand(ID_SPIN_ADDLEFT, [this] { OnAddCountEdited(true); });
+    MapCommand(ID_SPIN_ADDRIGHT, [this] { OnAddCountEdited(false); });
+    for (unsigned id : {ID_SPIN_ADDLEFT, ID_BUTTON_ADDLEFT})
+        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(g_nLButtonWndType != 0); });
+    for (unsigned id : {ID_SPIN_ADDRIGHT, ID_BUTTON_ADDRIGHT})
+        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(g_nRButtonWndType != 0); });
+
+    MapCommand(ID_DEFAULT_ICON_COLOR, [this] {
+        if (CRibbonElement* e = Element(ID_BUTTON_ICONCOLOR)) g_crDefaultIcon = e->GetColor();
+    });
+    MapCommand(ID_DEFAULT_BACKGROUND_COLOR, [this] {
+        if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR)) g_crDefaultBackground = e->GetColor();
+    });
+    MapCommand(ID_RESTACK_BUBBLES, [] { FrameServices().RestackNotifyBubbles(); });
+}
+
+BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == ID_FILE_SAVE) {
+        // A field of the settings pane that is being edited commits its
+        // value before the sheet is saved: the focus leaves it and comes back.
+        CWnd* focus = CWnd::GetFocus();
+        if (focus && focus != this && m_pSettingsPane && m_pSettingsPane->IsChild(focus)) {
+            QPointer<CWnd> guard(focus);
+            SetFocus();
+            if (guard) guard->SetFocus();
+        }
+    }
+    return CMDIFrameWnd::OnCommand(wParam, lParam);
+}
+
+void CMainFrame::OnApplicationLook(unsigned id)
+{
+    CWaitCursor wait;
+    SetLook(static_cast<int>(id));
+    Profile::WriteInt(QString(), QStringLiteral("ApplicationLook"), static_cast<int>(id));
+    RedrawWindow();
+}
+
+void CMainFrame::OnSigDigits()
+{
+    CRibbonElement* e = Element(ID_SPIN_SIGDIGITS);
+    if (!e) return;
+    const int value = std::clamp(e->GetEditText().trimmed().toInt(), 1, 25);
+    e->SetEditText(QString::number(value));
+    if (value != g_nSigDigits) {
+        g_nSigDigits = value;
+        if (CWimbrellTimerApp* app = KestrumApp()) app->GetSettings().GetHub().Broadcast(SETTINGS_EVENT_NUMBER_FORMAT, 0);
+    }
+}
+
+void CMainFrame::OnAddCountEdited(bool left)
+{
+    CRibbonElement* e = Element(left ? ID_SPIN_ADDLEFT : ID_SPIN_ADDRIGHT);
+    if (!e) return;
+    const int value = std::clamp(e->GetEditText().trimmed().toInt(), 1, 100);
+    e->SetEditText(QString::number(value));
+    (left ? g_nMultiAddLeft : g_nMultiAddRight) = value;
+}
+
+void CMainFrame::OnDateFormat()
+{
+    CRibbonElement* e = Element(ID_COMBO_DATEFORMAT);
+    if (!e || e->GetCurSel() < 0) return;
+    const int value = static_cast<int>(e->GetItemData(e->GetCurSel()));
+    if (value == g_nDateFormat) return;
+    g_nDateFormat = value;
+    if (CWimbrellTimerApp* app = KestrumApp()) app->GetSettings().GetHub().Broadcast(SETTINGS_EVENT_DATE_FORMAT, 0);
+}
+
+void CMainFrame::OnMouseCommandList(bool left)
+{
+    CRibbonElement* e = Element(left ? ID_COMBO_MSELBUTTON : ID_COMBO_MSERBUTTON);
+    if (!e || e->GetCurSel() < 0) return;
+    const qintptr data = e->GetItemData(e->GetCurSel());
+    (left ? g_nLButtonWndType : g_nRButtonWndType) = MouseItemType(data);
+    (left ? g_nLButtonSubType : g_nRButtonSubType) = MouseItemKind(data);
+}
+
+// ------------------------------------------------------------------ services
+
+CBaseWnd* CMainFrame::GetCurrentWindow() const { return m_pCurrentWnd.data(); }
+
+void CMainFrame::SetCurrentWindow(CBaseWnd* wnd)
+{
+    CBaseWnd* old = m_pCurrentWnd.data();
+    if (old && old != wnd) old->ClearCurrent();
+    if (old != wnd) {
+        SetActiveWindowPane(wnd ? wnd->GetTitleText() : QString());
+        if (wnd)
+            if (CListMan* lists = GetListMan()) lists->SelectWnd(wnd);
+        CTimerSliderWnd::SetTaskbarActive(wnd && FrameServices().IsCountDownTimer(wnd));
+    }
+    m_pCurrentWnd = wnd;
+}
+
+void CMainFrame::SetActiveWindowPane(const QString& text)
+{
+    if (CStatusBar* s = GetStatusBar()) {
+        s->SetPaneText(ID_PANE_ACTIVE_WINDOW, text);
+        s->repaint();
+    }
+}
+
+void CMainFrame::UpdateStateCountPanes(CView* view)
+{
+    if (view && view != GetActiveView()) return;
+    SheetStateCounts counts;
+    if (auto* source = dynamic_cast<ISheetStatusSource*>(view)) counts = source->GetStateCounts();
+    const int values[5] = {counts.playing, counts.paused, counts.waiting, counts.ended, counts.alerted};
+    CStatusBar* s = GetStatusBar();
+    if (!s) return;
+    for (int i = 0; i < 5; ++i) s->SetPaneText(kStatePanes[i], StateCountPaneText(values[i], StateWord(i)));
+    s->repaint();
+}
+
+void CMainFrame::UpdateWindowCountPane(int count)
+{
+    if (CStatusBar* s = GetStatusBar()) {
+        s->SetPaneText(ID_PANE_WINDOW_COUNT, WindowCountPaneText(count));
+        s->repaint();
+    }
+}
+
+void CMainFrame::UpdateQueuePane(bool queueEmpty)
+{
+    const int count = queueEmpty ? 0 : FrameServices().PendingCount();
+    if (CStatusBar* s = GetStatusBar()) {
+        s->SetPaneText(ID_PANE_QUEUE, QueuePaneText(count));
+        s->repaint();
+    }
+}
+
+void CMainFrame::UpdateClockPane()
+{
+    QString text;
+    FormatDateTime(1, CMsTime::Now(), text, 0);
+    if (CStatusBar* s = GetStatusBar()) {
+        s->SetPaneText(ID_PANE_CLOCK, text);
+        s->update(s->PaneRect(ID_PANE_CLOCK));
+    }
+}
+
+void CMainFrame::SizeClockPane()
+{
+    CMsTime sample;
+    sample.SetDateTime(2000, 12, 12, 23, 0, 0, 0);
+    QString text;
+    FormatDateTime(0, sample, text, 0);
+    if (CStatusBar* s = GetStatusBar()) {
+        s->SetPaneWidthText(ID_PANE_CLOCK, text + QStringLiteral("X"));
+        s->repaint();
+    }
+}
+
+void CMainFrame::HideTrackingToolTip()
+{
+    if (m_toolTip.IsWindow()) m_toolTip.HideTip();
+}
+
+void CMainFrame::ShowNotifyBubble(CWnd* wnd, const QString& title, const QString& text)
+{
+    FrameServices().ShowNotifyBubble(wnd, title, text);
+}
+
+int CMainFrame::ShowEmailAccountDialog() { return FrameServices().ShowEmailAccountDialog(this); }
+
+int CMainFrame::ConfirmSmtpConfiguration()
+{
+    while (!FrameServices().IsSmtpConfigurationComplete()) {
+        const int answer = MessageBox(this,
+                                      QStringLiteral("Your SMTP configuration is incomplete. You can not send the "
+                                                     "notifications without completing the configuration. Would you "
+                                                     "like to configure your SMTP settings?"),
+                                      QStringLiteral("Kestrum"), MB_YESNO | MB_ICONEXCLAMATION);
+        if (answer != IDYES) return 0;
+        if (ShowEmailAccountDialog() != IDOK && !FrameServices().IsSmtpConfigurationComplete()) continue;
+    }
+    return 1;
+}
+
+// ------------------------------------------------------------------ second starts
+
+void CMainFrame::QueueHandedOverPath(const QString& path)
+{
+    // The hand-off brings the window forward, also one that started hidden.
+    if (isHidden() && !(g_nHideFromTaskBar && GetTrayIcon().IsAdded() && isMinimized())) show();
+    BringWindowToForeground(this);
+    // Only regular files are opened.
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    QMutexLocker lock(&m_queueLock);
+    const bool wasEmpty = m_queuedPaths.isEmpty();
+    m_queuedPaths << path;
+    if (wasEmpty) PostMessage(WM_OPEN_QUEUED_FILE);
+}
+
+QStringList CMainFrame::QueuedPaths() const
+{
+    QMutexLocker lock(&const_cast<CMainFrame*>(this)->m_queueLock);
+    return m_queuedPaths;
+}
+
+void CMainFrame::OpenNextQueuedFile()
+{
+    QMutexLocker lock(&m_queueLock);
+    if (m_queuedPaths.isEmpty()) return;
+    const QString path = m_queuedPaths.takeFirst();
+    if (path.isEmpty()) return;
+    if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(path);
+    PostMessage(WM_OPEN_QUEUED_FILE);
+}
+
+// ------------------------------------------------------------------ tray
+
+void CMainFrame::AddTrayIcon()
+{
+    RemoveKestrumTrayIcon();
+    CMDIFrameWnd::AddTrayIcon(KestrumAppIcon(), QStringLiteral("Halvoren Kestrum"), WM_TRAY_NOTIFY);
+}
+
+void CMainFrame::RemoveKestrumTrayIcon() { RemoveTrayIcon(); }
+
+void CMainFrame::ActivateMain()
+{
+    if (isActiveWindow()) return;
+    BringWindowToForeground(this);
+}
+
+void CMainFrame::changeEvent(QEvent* e)
+{
+    CMDIFrameWnd::changeEvent(e);
+    // With a tray icon to come back through, a minimised window leaves the taskbar.
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && g_nHideFromTaskBar && GetTrayIcon().IsAdded()
+        && TrayIcon::IsSystemTrayAvailable())
+        QMetaObject::invokeMethod(this, [this] { hide(); }, Qt::QueuedConnection);
+}
+
+// ------------------------------------------------------------------ messages
+
+void CMainFrame::OnTimer(UINT_PTR id)
+{
+    if (id == FRAME_TIMER_CLOCK) {
+        KillTimer(FRAME_TIMER_CLOCK);
+        UpdateClockPane();
+        SetTimer(FRAME_TIMER_CLOCK, static_cast<UINT>(ClockDelayMs(ClockNow().milliseconds)));
+        return;
+    }
+    if (id == FRAME_TIMER_STARTUP) {
+        KillTimer(FRAME_TIMER_STARTUP);
+        StartupCheck();
+        return;
+    }
+    // A notification queue's timer: the queue sends what is due.
+    KillTimer(id);
+    FrameServices().OnQueueTimer(static_cast<unsigned>(id));
+}
+
+void CMainFrame::StartupCheck()
+{
+    if (!m_bStartupCheckPending) return;
+    m_bStartupCheckPending = 0;
+    if (g_nAskDownload && IsNewerVersion(g_dLatestVersion, PROGRAM_VERSION)) {
+        CNewVersionDlg dlg(this);
+        dlg.DoModal();
+    }
+}
+
+void CMainFrame::OnMove(int x, int y)
+{
+    CMDIFrameWnd::OnMove(x, y);
+    HideTrackingToolTip();
+}
+
+void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized)
+{
+    CMDIFrameWnd::OnActivate(state, other, minimized);
+    if (state != WA_INACTIVE)
+        PostMessage(WM_APP_ACTIVATED);
+    else
+        HideTrackingToolTip();
+}
+
+LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_FORMAT_CHANGED:
+        if (wParam == SETTINGS_EVENT_DATE_FORMAT) {
+            UpdateClockPane();
+            SizeClockPane();
+        }
+        return 0;
+    case WM_SHEETWND_CLOSED: return 0;
+    case WM_EMAIL_QUEUE_CHANGED_FRAME: UpdateQueuePane(false); return 0;
+    case WM_SHOW_POSTED_MESSAGE_FRAME: {
+        const QVariant& payload = MessagePayload();
+        if (payload.isValid() && !payload.toString().isEmpty())
+            MessageBox(this, payload.toString(), QStringLiteral("Kestrum"), static_cast<UINT>(lParam));
+        return 0;
+    }
+    case WM_OPEN_QUEUED_FILE: OpenNextQueuedFile(); return 0;
+    case WM_TRAY_NOTIFY:
+        if (lParam == WM_LBUTTONDOWN || lParam == WM_LBUTTONDBLCLK) {
+            if (isMinimized() || isHidden()) {
+                showNormal();
+                show();
+            }
+            PostMessage(WM_ACTIVATE_MAIN);
+        }
+        return 0;
+    case WM_ACTIVATE_MAIN: ActivateMain(); return 0;
+    case WM_APP_ACTIVATED:
+        update();
+        return 0;
+    default: break;
+    }
+    return CMDIFrameWnd::WindowProc(msg, wParam, lParam);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && m_pCurrentWnd
+        && FrameServices().OfferKeyToTimer(m_pCurrentWnd.data(), static_cast<UINT>(msg->wParam),
+                                           LOWORD(static_cast<uintptr_t>(msg->lParam)),
+                                           HIWORD(static_cast<uintptr_t>(msg->lParam))))
+        return TRUE;
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_SPACE && IsPreviewShown())
+        return TRUE;
+    return CMDIFrameWnd::PreTranslateMessage(msg);
+}
+
+// ------------------------------------------------------------------ shut-down
+
+void CMainFrame::ShutDownNotifications()
+{
+    IFrameServices& services = FrameServices();
+    services.DismissAllNotifyBubbles();
+    services.StopQueueMessages();
+    if (m_subscribed) {
+        if (CWimbrellTimerApp* app = KestrumApp()) {
+            if (app->GetSettings().GetHub().GetEventCount() > SETTINGS_EVENT_DATE_FORMAT)
+                app->GetSettings().GetHub().Unsubscribe(this, SETTINGS_EVENT_DATE_FORMAT);
+            if (app->GetAppHub().GetEventCount() > APP_EVENT_WINDOW_CLOSED)
+                app->GetAppHub().Unsubscribe(this, APP_EVENT_WINDOW_CLOSED);
+        }
+        m_subscribed = false;
+    }
+    RemoveKestrumTrayIcon();
+    if (services.PendingCount() != 0) {
+        const int answer = MessageBox(this,
+                                      QStringLiteral("There are email/text message notifications in the queue, would "
+                                                     "you like to send them all?"),
+                                      QStringLiteral("Kestrum"), MB_YESNO | MB_ICONQUESTION);
+        if (answer == IDYES)
+            services.SendAllAndWait();
+        else
+            services.DeleteAllAndCancel();
+    }
+    services.DetachFrame();
+}
+
+void CMainFrame::OnDestroy()
+{
+    KillTimer(FRAME_TIMER_CLOCK);
+    KillTimer(FRAME_TIMER_STARTUP);
+    ShutDownNotifications();
+    CTimerSliderWnd::SetCommandTargetProvider(nullptr);
+    if (GetToolWindowFrame() == this) SetToolWindowFrame(nullptr);
+    m_pCurrentWnd = nullptr;
+    CMDIFrameWnd::OnDestroy();
+}

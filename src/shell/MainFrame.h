@@ -1,0 +1,134 @@
+#pragma once
+// The program's main window: the ribbon, the tabbed sheets, the settings
+// pane at the side, the lists pane at the bottom, the status bar with its
+// panes and clock, the notification-area icon, the new-version notice once
+// after start-up, the files handed over by second starts, and the last
+// steps of the notification engine at shut-down.
+//
+// Services for the rest of the program: the current tool window, the status
+// panes, the tracking balloon tip, bubbles and the e-mail account dialog.
+// User-interface thread only.
+#include "controls/ToolTipCtrl.h"
+#include "platform/framework/Frame.h"
+#include "platform/framework/Ribbon.h"
+#include "platform/system/ClockChangeWatcher.h"
+#include "shell/SheetHost.h"
+
+#include <QPointer>
+#include <QRecursiveMutex>
+#include <QStringList>
+
+class CBaseWnd;
+class CKestrumPane;
+class CKestrumSplitPane;
+class CRibbonTimerSlider;
+
+// The five status counts of a sheet.
+struct SheetStateCounts {
+    int playing = 0;
+    int paused = 0;
+    int waiting = 0;
+    int ended = 0;
+    int alerted = 0;
+};
+
+// A sheet view that reports its status counts to the frame.
+class ISheetStatusSource {
+public:
+    virtual ~ISheetStatusSource() = default;
+    virtual SheetStateCounts GetStateCounts() const = 0;
+};
+
+class CMainFrame : public CMDIFrameWnd, public IToolWindowFrame {
+    Q_OBJECT
+
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Makes the window (hidden): ribbon, panes, status bar, timers.
+    BOOL CreateFrame(const CRect& rect = CRect(0, 0, 1280, 860));
+
+    // The current tool window (null: none). The old one drops its current
+    // state; the Active Window pane, the lists pane and the taskbar progress
+    // follow the new one.
+    void SetCurrentWindow(CBaseWnd* wnd) override;
+    CBaseWnd* GetCurrentWindow() const override;
+
+    void SetActiveWindowPane(const QString& text) override;
+    // The counts of `view` (a sheet view reporting its counts), unless it is
+    // not the active sheet; nullptr shows zeros.
+    void UpdateStateCountPanes(CView* view);
+    void UpdateWindowCountPane(int count);
+    void UpdateQueuePane(bool queueEmpty);
+    void UpdateClockPane();
+    void SizeClockPane();
+
+    CCustomToolTipCtrl& GetTrackingToolTip() { return m_toolTip; }
+    void HideTrackingToolTip() override;
+    bool IsForeground() const override { return isActiveWindow(); }
+    void ShowNotifyBubble(CWnd* wnd, const QString& title, const QString& text);
+
+    // The e-mail account dialog; and the question that leads to it while the
+    // SMTP settings are incomplete (1 once complete, 0 when declined).
+    int ShowEmailAccountDialog();
+    int ConfirmSmtpConfiguration();
+
+    CKestrumPane* GetSettingsPane() override;
+    CKestrumSplitPane* GetListsPane() const;
+    CRibbonTimerSlider* GetTimerSlider() const { return m_pSlider; }
+    const std::vector<RibbonColor>& GetColorPalette() const;
+
+    // A path handed over by a second start (empty: only come forward).
+    void QueueHandedOverPath(const QString& path);
+    QStringList QueuedPaths() const;
+
+    // The tray icon of "Hide When Minimized".
+    void AddTrayIcon();
+    void RemoveKestrumTrayIcon();
+
+    // Frame handlers of the ribbon, public for the tests.
+    void OnApplicationLook(unsigned id);
+    void OnSigDigits();
+    void OnAddCountEdited(bool left);
+    void OnDateFormat();
+    void OnMouseCommandList(bool left);
+    // Fills the lists and edits of the ribbon from the settings.
+    void InitRibbonControls();
+    // At idle time: the ribbon's states, and the panes of a newly active sheet.
+    void OnIdleUpdateCmdUI() override;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
+    void OnTimer(UINT_PTR id) override;
+    void OnMove(int x, int y) override;
+    void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void MapFrameCommands();
+    void StartupCheck();
+    void OpenNextQueuedFile();
+    void ActivateMain();
+    CRibbonElement* Element(unsigned id) const;
+    void ShutDownNotifications();
+
+    int m_bStartupCheckPending = 1;
+    QRecursiveMutex m_queueLock;
+    QStringList m_queuedPaths;
+    CCustomToolTipCtrl m_toolTip;
+    QPointer<CKestrumPane> m_pSettingsPane;
+    QPointer<CKestrumSplitPane> m_pListsPane;
+    QPointer<CBaseWnd> m_pCurrentWnd;
+    CRibbonTimerSlider* m_pSlider = nullptr;
+    CClockChangeWatcher* m_clockWatcher = nullptr;
+    bool m_subscribed = false;
+    QPointer<CView> m_lastActiveView;
+};
+
+// The main frame of the running program, or nullptr.
+CMainFrame* GetMainFrame();

@@ -1,0 +1,159 @@
+#include "shell/SheetFile.h"
+
+#include "foundation/ControlFile.h"
+
+#include <algorithm>
+
+int WriteSheetFile(CFileObject& file, const SheetFileValues& v, ISheetFileBlocks& blocks)
+{
+    file.Write(MAGIC_SHEET, FILE_MAGIC_SIZE);
+    const int32_t versions[2] = {v.major, v.minor};
+    file.Write(versions, sizeof versions);
+    WriteIntValue(SHEET_TAG_LAYOUT, file, v.layoutMode);
+    WriteColorValue(SHEET_TAG_BACKGROUND, file, v.background);
+    WriteTimeValue(SHEET_TAG_SAVED_TIME, file, v.savedTime);
+    WriteByteValue(SHEET_TAG_POPPED_VISIBLE, file, v.poppedVisible);
+    WriteByteValue(SHEET_TAG_POPPED_PENDING, file, v.poppedPending);
+    WriteIntValue(SHEET_TAG_POPPED_LEFT, file, v.popped.left);
+    WriteIntValue(SHEET_TAG_POPPED_TOP, file, v.popped.top);
+    WriteIntValue(SHEET_TAG_POPPED_WIDTH, file, v.popped.right - v.popped.left);
+    WriteIntValue(SHEET_TAG_POPPED_HEIGHT, file, v.popped.bottom - v.popped.top);
+    if (blocks.SaveWindowBlock(file) != 0)
+        return 0;
+    if (blocks.SerializeHistoryBlock(file, true) > 0)
+        return 0;
+    const int32_t end = SHEET_TAG_END;
+    file.Write(&end, sizeof end);
+    return 1;
+}
+
+namespace {
+
+bool ReadInt(CFileObject& file, int32_t& out) { return file.Read(&out, sizeof out) == sizeof out; }
+
+} // namespace
+
+SheetReadOutcome ReadSheetFile(CFileObject& file, SheetFileValues& v, ISheetFileBlocks& blocks)
+{
+    SheetReadOutcome out;
+    int32_t major = 0, minor = 0;
+    if (!CheckFileMagic(file, MAGIC_SHEET) || !ReadInt(file, major) || !ReadInt(file, minor)) {
+        out.result = SheetReadResult::NotASheet;
+        return out;
+    }
+    v.major = major;
+    v.minor = minor;
+    out.result = SheetReadResult::ReadError;
+    for (;;) {
+        blocks.OnProgress("Data");
+        int32_t tag = 0;
+        if (!ReadInt(file, tag))
+            return out;
+        bool ok = true;
+        switch (tag) {
+        case SHEET_TAG_END:
+            if (file.BytesLeft() > 0)
+                ++out.skipped;
+            out.result = SheetReadResult::Done;
+            return out;
+        case SHEET_TAG_BACKGROUND: {
+            uint32_t colour = 0;
+            ok = ReadColorValue(CF_TYPE_COLOR, file, colour);
+            if (ok) {
+                v.background = colour;
+                blocks.OnBackgroundRead(colour);
+            }
+            break;
+        }
+        case SHEET_TAG_LAYOUT:
+            ok = ReadIntValue(CF_TYPE_INT, file, v.layoutMode);
+            if (ok)
+                blocks.OnLayoutModeRead(v.layoutMode);
+            break;
+        case SHEET_TAG_SAVED_TIME:
+            ok = ReadTimeValue(CF_TYPE_TIME, file, v.savedTime);
+            break;
+        case SHEET_TAG_POPPED_VISIBLE:
+            ok = ReadByteValue(CF_TYPE_BYTE, file, v.poppedVisible);
+            break;
+        case SHEET_TAG_POPPED_PENDING:
+            ok = ReadByteValue(CF_TYPE_BYTE, file, v.poppedPending);
+            break;
+        case SHEET_TAG_POPPED_LEFT:
+        case SHEET_TAG_POPPED_TOP:
+        case SHEET_TAG_POPPED_WIDTH:
+        case SHEET_TAG_POPPED_HEIGHT: {
+            int32_t value = 0;
+            ok = ReadIntValue(CF_TYPE_INT, file, value);
+            if (!ok)
+                break;
+            CRect& r = v.popped;
+            // Computed in 64 bits and kept in range: the values are the file's.
+            auto clampInt = [](int64_t x) { return static_cast<int>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); };
+            if (tag == SHEET_TAG_POPPED_LEFT) {
+                const int64_t w = int64_t(r.right) - r.left;
+                r.left = value;
+                r.right = clampInt(value + w);
+            } else if (tag == SHEET_TAG_POPPED_TOP) {
+                const int64_t h = int64_t(r.bottom) - r.top;
+                r.top = value;
+                r.bottom = clampInt(value + h);
+            } else if (tag == SHEET_TAG_POPPED_WIDTH) {
+                r.right = clampInt(int64_t(r.left) + value);
+            } else {
+                r.bottom = clampInt(int64_t(r.top) + value);
+            }
+            break;
+        }
+        case SHEET_TAG_WINDOWS: {
+            const int result = blocks.LoadWindowBlock(file);
+            if (result == -1) {
+                ++out.skipped;
+            } else if (result == 2) {
+                // The rest of the block was passed over; the history and the
+                // rest of the file are still read, and the sheet is incomplete.
+                out.windowLimit = true;
+                ++out.skipped;
+                blocks.OnWindowLimit();
+            } else if (result != 0) {
+                ok = false;
+            }
+            break;
+        }
+        case SHEET_TAG_HISTORY: {
+            blocks.OnProgress("Sheet history");
+            const int result = blocks.SerializeHistoryBlock(file, false);
+            if (result > 0)
+                ok = false;
+            else if (result == -1)
+                ++out.skipped;
+            break;
+        }
+        default:
+            if (tag <= SHEET_TYPED_TAG_LIMIT) {
+                ok = SkipTypedValue(file) != 0;
+            } else {
+                uint32_t length = 0;
+                ok = file.Read(&length, sizeof length) == sizeof length && length <= uint64_t(file.BytesLeft());
+                if (ok && length > 0)
+                    file.Seek(length);
+            }
+            if (ok)
+                ++out.skipped;
+            break;
+        }
+        if (!ok)
+            return out;
+    }
+}
+
+CRect ClampPoppedRect(const CRect& rect, const CRect& workArea, CSize minSize)
+{
+    const int64_t maxW = std::max(workArea.Width(), minSize.cx);
+    const int64_t maxH = std::max(workArea.Height(), minSize.cy);
+    const int w = static_cast<int>(std::clamp<int64_t>(int64_t(rect.right) - rect.left, minSize.cx, maxW));
+    const int h = static_cast<int>(std::clamp<int64_t>(int64_t(rect.bottom) - rect.top, minSize.cy, maxH));
+    const int x = static_cast<int>(std::clamp<int64_t>(rect.left, workArea.left, std::max<int64_t>(workArea.left, int64_t(workArea.right) - w)));
+    const int y = static_cast<int>(std::clamp<int64_t>(rect.top, workArea.top, std::max<int64_t>(workArea.top, int64_t(workArea.bottom) - h)));
+    return CRect(x, y, x + w, y + h);
+}

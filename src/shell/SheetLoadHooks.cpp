@@ -1,0 +1,11 @@
+#include "shell/SheetLoadHooks.h"
+
+namespace {
+SheetLoadHooks g_loadHooks;
+SheetFrameHooks g_frameHooks;
+}
+
+void SetSheetLoadHooks(SheetLoadHooks hooks) { g_loadHooks = std::move(hooks); }
+const SheetLoadHooks& GetSheetLoadHooks() { return g_loadHooks; }
+void SetSheetFrameHooks(SheetFrameHooks hooks) { g_frameHooks = std::move(hooks); }
+const SheetFrameHooks& GetSheetFrameHooks() { return g_frameHooks; }

@@ -1,0 +1,205 @@
+#include "shell/TimerSlider.h"
+
+#include "platform/drawing/Gdi.h"
+#include "platform/system/Taskbar.h"
+
+
+#include <algorithm>
+#include <vector>
+
+TimerProgress g_timerProgress;
+
+namespace {
+std::vector<CTimerSliderWnd*> g_sliders;
+std::function<CWnd*()> g_targetProvider;
+
+COLORREF Scale(COLORREF c, double f)
+{
+    return RGB(static_cast<int>(GetRValue(c) * f), static_cast<int>(GetGValue(c) * f), static_cast<int>(GetBValue(c) * f));
+}
+} // namespace
+
+double SliderGeometry::FractionFromX(int x, const CRect& track, int thumbWidth)
+{
+    const double span = static_cast<double>(track.right - thumbWidth - track.left);
+    if (span <= 0) return 0.0;
+    const double f = (x - thumbWidth / 2 - track.left) / span;
+    if (f > 1.0) return 1.0;
+    if (!(f > 0.0)) return 0.0;
+    return f;
+}
+
+CRect SliderGeometry::ThumbRect(const CRect& track, double fraction, int thumbWidth, int thumbHeight)
+{
+    const int left = track.left + 2 + static_cast<int>((track.Width() - thumbWidth - 4) * fraction);
+    const int top = (track.top + track.bottom) / 2 - thumbHeight / 2;
+    return CRect(left, top, left + thumbWidth, top + thumbHeight);
+}
+
+CTimerSliderWnd::CTimerSliderWnd() = default;
+
+CTimerSliderWnd::~CTimerSliderWnd()
+{
+    g_sliders.erase(std::remove(g_sliders.begin(), g_sliders.end(), this), g_sliders.end());
+}
+
+BOOL CTimerSliderWnd::CreateSlider(CWnd* parent, UINT id)
+{
+    if (!Create(QString(), WS_CHILD | WS_VISIBLE, CRect(), parent, id)) return FALSE;
+    g_sliders.push_back(this);
+    setCursor(Qt::SizeHorCursor);
+    return TRUE;
+}
+
+int CTimerSliderWnd::SliderCount() { return static_cast<int>(g_sliders.size()); }
+
+void CTimerSliderWnd::SetCommandTargetProvider(std::function<CWnd*()> provider) { g_targetProvider = std::move(provider); }
+
+void CTimerSliderWnd::PositionThumb() { m_rcThumb = SliderGeometry::ThumbRect(m_rcTrack, g_timerProgress.fraction); }
+
+void CTimerSliderWnd::UpdateAll()
+{
+    for (CTimerSliderWnd* s : g_sliders) {
+        s->PositionThumb();
+        s->RedrawWindow();
+    }
+    Taskbar::SetProgressState(g_timerProgress.alerting ? Taskbar::TBPF_ERROR
+                              : g_timerProgress.paused  ? Taskbar::TBPF_PAUSED
+                                                        : Taskbar::TBPF_NORMAL);
+    Taskbar::SetProgressValue(static_cast<uint64_t>(std::clamp(g_timerProgress.fraction, 0.0, 1.0) * 1000), 1000);
+}
+
+void CTimerSliderWnd::SetTaskbarActive(bool on)
+{
+    Taskbar::SetProgressState(on ? Taskbar::TBPF_NORMAL : Taskbar::TBPF_NOPROGRESS);
+}
+
+void CTimerSliderWnd::SendToTarget()
+{
+    CWnd* target = g_targetProvider ? g_targetProvider() : nullptr;
+    if (target && target->IsWindow())
+        target->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), 0), reinterpret_cast<LPARAM>(GetSafeHwnd()));
+}
+
+void CTimerSliderWnd::SetFromPoint(int x, NotifyState notify)
+{
+    g_timerProgress.fraction = SliderGeometry::FractionFromX(x, m_rcTrack);
+    m_nNotify = notify;
+    PositionThumb();
+    SendToTarget();
+}
+
+void CTimerSliderWnd::OnPaint()
+{
+    CPaintDC dc(this);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), shadow = GetSysColor(COLOR_BTNSHADOW),
+                   light = GetSysColor(COLOR_BTNHIGHLIGHT);
+    const bool enabled = IsWindowEnabled();
+    dc.FillSolidRect(m_rcTrack, face);
+    if (enabled)
+        dc.Draw3dRect(m_rcTrack, shadow, light);
+    else
+        dc.Draw3dRect(m_rcTrack, shadow, shadow);
+    if (enabled) {
+        dc.FillSolidRect(m_rcThumb, Scale(face, 0.7));
+        dc.Draw3dRect(m_rcThumb, Scale(light, 0.7), Scale(shadow, 0.7));
+    }
+}
+
+void CTimerSliderWnd::OnSize(UINT, int cx, int cy)
+{
+    m_rcTrack = CRect(0, 0, cx, cy);
+    PositionThumb();
+}
+
+void CTimerSliderWnd::OnLButtonDown(UINT, CPoint point)
+{
+    SetCapture();
+    SetFromPoint(point.x, Pressed);
+    RedrawWindow();
+}
+
+void CTimerSliderWnd::OnMouseMove(UINT, CPoint point)
+{
+    if (GetCapture() != this) return;
+    SetFromPoint(point.x, Dragged);
+    RedrawWindow();
+}
+
+void CTimerSliderWnd::OnLButtonUp(UINT, CPoint)
+{
+    if (GetCapture() == this) ReleaseCapture();
+}
+
+void CTimerSliderWnd::OnCaptureChanged(CWnd*)
+{
+    RedrawWindow();
+    m_nNotify = Released;
+    SendToTarget();
+    m_nNotify = Idle;
+}
+
+void CTimerSliderWnd::OnEnable(BOOL enable)
+{
+    SetTaskbarActive(enable != FALSE);
+    Invalidate();
+}
+
+CRibbonTimerSlider::CRibbonTimerSlider() = default;
+
+CRibbonTimerSlider::~CRibbonTimerSlider()
+{
+    if (IsWindow()) DestroyWindow();
+}
+
+CRibbonTimerSlider* CRibbonTimerSlider::Make(UINT id)
+{
+    auto* element = new CRibbonTimerSlider;
+    if (!element->Create(QString(), WS_CHILD, CRect(0, 0, 100, 30), nullptr, id)) {
+        delete element;
+        return nullptr;
+    }
+    element->setMinimumSize(100, 30);
+    element->setFixedWidth(100);
+    return element;
+}
+
+int CRibbonTimerSlider::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1) return -1;
+    m_slider = new CTimerSliderWnd;
+    m_slider->SetAutoDelete(true);
+    if (!m_slider->CreateSlider(this, GetDlgCtrlID())) {
+        delete m_slider;
+        m_slider = nullptr;
+        return -1;
+    }
+    return 0;
+}
+
+void CRibbonTimerSlider::PlaceSliderWnd()
+{
+    if (!m_slider) return;
+    const CRect r = GetClientRect();
+    if (r.IsRectEmpty()) {
+        m_slider->ShowWindow(SW_HIDE);
+        return;
+    }
+    m_slider->MoveWindow(0, r.Height() - SliderGeometry::kHeight, r.Width(), SliderGeometry::kHeight);
+    m_slider->ShowWindow(SW_SHOWNOACTIVATE);
+}
+
+void CRibbonTimerSlider::OnSize(UINT, int, int) { PlaceSliderWnd(); }
+
+void CRibbonTimerSlider::OnEnable(BOOL) { Invalidate(); }
+
+void CRibbonTimerSlider::OnPaint()
+{
+    CPaintDC dc(this);
+    const CRect r = GetClientRect();
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(isEnabled() ? FromQColor(palette().color(QPalette::WindowText))
+                                : FromQColor(palette().color(QPalette::Disabled, QPalette::WindowText)));
+    CRect text(0, 0, r.Width(), SliderGeometry::kHeight);
+    dc.DrawText(QStringLiteral("Count Down:"), &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The ribbon's count-down slider and the taskbar progress of the main
+// window. The current count-down timer sets g_timerProgress and calls
+// CTimerSliderWnd::UpdateAll; every slider window moves its thumb and the
+// taskbar entry shows the fraction (error while alerting, paused while
+// paused). Dragging the thumb sends ID_TIMER_SLIDER (lParam the slider's
+// handle) to the main frame's current tool window, which reads the fraction
+// and the notify state.
+//
+// User-interface thread only.
+#include "platform/system/Wnd.h"
+
+#include <QWidget>
+
+#include <functional>
+
+struct TimerProgress {
+    bool alerting = false;
+    bool paused = false;
+    double fraction = 0.0; // 0..1
+};
+extern TimerProgress g_timerProgress;
+
+// The slider's geometry as plain arithmetic.
+namespace SliderGeometry {
+inline constexpr int kThumbWidth = 6;
+inline constexpr int kThumbHeight = 11;
+inline constexpr int kHeight = 15;
+// The fraction for a press at x: clamped to 0..1.
+double FractionFromX(int x, const CRect& track, int thumbWidth = kThumbWidth);
+// The thumb's rectangle for a fraction.
+CRect ThumbRect(const CRect& track, double fraction, int thumbWidth = kThumbWidth, int thumbHeight = kThumbHeight);
+} // namespace SliderGeometry
+
+class CTimerSliderWnd : public CWnd {
+    Q_OBJECT
+
+public:
+    enum NotifyState { Idle = 0, Pressed = 1, Released = 2, Dragged = 3 };
+
+    CTimerSliderWnd();
+    ~CTimerSliderWnd() override;
+    BOOL CreateSlider(CWnd* parent, UINT id);
+
+    int GetNotifyState() const { return m_nNotify; }
+    const CRect& GetThumb() const { return m_rcThumb; }
+    void PositionThumb();
+    // Sets the shared fraction from a point and tells the current tool window.
+    void SetFromPoint(int x, NotifyState notify);
+
+    // Every slider window places its thumb; the taskbar shows the progress.
+    static void UpdateAll();
+    // Taskbar progress on (normal) or off (none).
+    static void SetTaskbarActive(bool on);
+    static int SliderCount();
+
+    // Where the slider command goes: the main frame's current tool window.
+    static void SetCommandTargetProvider(std::function<CWnd*()> provider);
+
+protected:
+    void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    void OnCaptureChanged(CWnd* newCapture) override;
+    void OnEnable(BOOL enable) override;
+
+private:
+    void SendToTarget();
+
+    CRect m_rcTrack;
+    CRect m_rcThumb;
+    int m_nNotify = Idle;
+};
+
+// The ribbon element: "Count Down:" above the slider window, 100 x 30.
+// Made with Make() and handed to the ribbon's custom slot.
+class CRibbonTimerSlider : public CWnd {
+    Q_OBJECT
+
+public:
+    CRibbonTimerSlider();
+    ~CRibbonTimerSlider() override;
+    static CRibbonTimerSlider* Make(UINT id = 475);
+    CTimerSliderWnd* GetSliderWnd() const { return m_slider; }
+    QSize sizeHint() const override { return QSize(100, 30); }
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnPaint() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnEnable(BOOL enable) override;
+
+private:
+    void PlaceSliderWnd();
+    CTimerSliderWnd* m_slider = nullptr;
+};

@@ -1,0 +1,302 @@
+#include "shell/WimbrellTimerApp.h"
+
+#include "controls/KestrumListCtrl.h"
+#include "controls/ListMessages.h"
+#include "platform/framework/Doc.h"
+#include "platform/framework/DocView.h"
+#include "platform/framework/Ribbon.h"
+#include "platform/system/PlatformControls.h"
+#include "platform/system/Profile.h"
+#include "platform/system/UiServices.h"
+#include "shell/AboutDlg.h"
+#include "shell/AppIcon.h"
+#include "shell/CommandIds.h"
+#include "shell/DesktopIntegration.h"
+#include "shell/FrameServices.h"
+#include "shell/KestrumRibbon.h"
+#include "shell/LoadErrDlg.h"
+#include "shell/MainFrame.h"
+#include "shell/KestrumSheetView.h"
+#include "shell/WimbrellTimerDoc.h"
+#include "shell/TimeText.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+CWimbrellTimerApp* g_kestrumApp = nullptr;
+}
+
+CWimbrellTimerApp* KestrumApp() { return g_kestrumApp; }
+
+void BringWindowToForeground(QWidget* window)
+{
+    if (!window) return;
+    if (window->isMinimized()) {
+        window->showNormal();
+        return;
+    }
+    if (window->isHidden()) window->show();
+    if (window->isActiveWindow()) return;
+    // Raising and asking for activation; no desktop-wide setting is touched.
+    window->raise();
+    window->activateWindow();
+}
+
+CWimbrellTimerApp::CWimbrellTimerApp() : CWinApp(QStringLiteral("Kestrum"))
+{
+    g_kestrumApp = this;
+    SetAppHub(&m_appHub);
+    SetListMan(&m_listMan);
+    MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+}
+
+CWimbrellTimerApp::~CWimbrellTimerApp()
+{
+    if (m_scroller.IsWindow()) m_scroller.DestroyWindow();
+    if (m_frame && m_frame->IsWindow()) m_frame->DestroyWindow();
+    m_frame.reset();
+    if (::GetListMan() == &m_listMan) SetListMan(nullptr);
+    if (::GetAppHub() == &m_appHub) SetAppHub(nullptr);
+    if (g_kestrumApp == this) g_kestrumApp = nullptr;
+}
+
+void CWimbrellTimerApp::SetSheetFactories(DocumentFactory doc, ViewFactory view)
+{
+    m_makeDocument = std::move(doc);
+    m_makeView = std::move(view);
+}
+
+CMainFrame* CWimbrellTimerApp::GetMainFrame() const { return m_frame.get(); }
+
+bool CWimbrellTimerApp::HandOffToRunningInstance(const CKestrumCommandLineInfo& info)
+{
+    if (m_instance.Acquire()) return false;
+    // A file name that does not fit the hand-off record is not cut: the
+    // running instance only comes forward, and this start says why.
+    QString path = info.m_strFileName;
+    if (!path.isEmpty()) path = QFileInfo(path).absoluteFilePath();
+    SingleInstance::HandOffResult result = SingleInstance::HandOff(path);
+    if (result == SingleInstance::HandOffResult::TooLong) {
+        AfxMessageBox(QStringLiteral("The file name is too long to be opened by the running Kestrum:\n\n") + path,
+                      MB_OK | MB_ICONEXCLAMATION);
+        result = SingleInstance::HandOff(QString());
+    }
+    if (result == SingleInstance::HandOffResult::Delivered) {
+        m_handedOff = true;
+        return true;
+    }
+    // No running instance answered: start as the first one.
+    return false;
+}
+
+bool CWimbrellTimerApp::InitInstance()
+{
+    m_startExitCode = 1;
+    // 1. Second start: hand the file over ("top" has no effect here).
+    CKestrumCommandLineInfo plain;
+    plain.Parse(m_arguments);
+    if (plain.m_nShellCommand == CKestrumCommandLineInfo::FileNew
+        || plain.m_nShellCommand == CKestrumCommandLineInfo::FileOpen) {
+        if (HandOffToRunningInstance(plain)) {
+            m_startExitCode = 0;
+            return false;
+        }
+    }
+    if (m_instance.HoldsLock())
+        m_instance.Listen([this](const QString& path) {
+            if (CMainFrame* frame = GetMainFrame(); frame && frame->IsWindow())
+                frame->QueueHandedOverPath(path);
+            else
+                m_pathsBeforeFrame << path;
+        });
+
+    // 8, 9. Profile, recent files, settings.
+    LoadStdProfileSettings(8);
+    LoadAppSettings();
+    FrameServices().LoadEmailSettings();
+    m_settingsLoaded = true;
+    InstallDataLoadErrorDialog();
+
+    // 10. The application hub's events.
+    InitAppHubEvents(m_appHub);
+
+    // 12. The sheet's document template.
+    if (!m_makeDocument) m_makeDocument = [] { return std::make_unique<CWimbrellTimerDoc>(); };
+    if (!m_makeView) m_makeView = [] { return std::make_unique<CKestrumSheetView>(); };
+    CKestrumSheetView::InstallFrameHooks();
+    AddDocTemplate(std::make_unique<CDocTemplate>(QString::fromLatin1(KESTRUM_DOC_STRINGS), m_makeDocument));
+
+    // 13. The main frame.
+    if (!InitMainFrame()) return false;
+
+    // 14. The command line ("top" raises the new main window).
+    CKestrumCommandLineInfo info;
+    info.m_onTop = [this] {
+        if (m_frame) m_frame->raise();
+    };
+    info.Parse(m_arguments);
+
+    // 15. Automation has no server here: such a start ends its start-up
+    // with the window hidden (a later start brings it forward).
+    if (info.m_nShellCommand == CKestrumCommandLineInfo::Automation) {
+        m_startExitCode = 0;
+        return true;
+    }
+    if (info.m_nShellCommand == CKestrumCommandLineInfo::AppRegister
+        || info.m_nShellCommand == CKestrumCommandLineInfo::AppUnregister) {
+        QString error;
+        const bool ok = info.m_nShellCommand == CKestrumCommandLineInfo::AppRegister
+                            ? RegisterDesktopIntegration(QCoreApplication::applicationFilePath(), &error)
+                            : UnregisterDesktopIntegration(&error);
+        if (!ok) AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
+        m_startExitCode = ok ? 0 : 1;
+        return false;
+    }
+
+    // 16. The shell command: a new sheet or the file given.
+    const bool opened = info.m_nShellCommand == CKestrumCommandLineInfo::FileOpen
+                            ? OpenDocumentFile(info.m_strFileName) != nullptr
+                            : OpenDocumentFile(QString()) != nullptr;
+    if (!opened) return false;
+
+    // 17. Maximised unless a placement was saved.
+    const bool placed = CMDIFrameWnd::HasSavedPlacement() && m_frame->RestoreWindowPlacement();
+    m_frame->LoadDockingLayout();
+
+    // 18. The mouse scroller's window.
+    m_scroller.CreateScroller();
+
+    // 19. Recent files, then the window.
+    RefreshRibbonRecentFiles();
+    if (placed) {
+        m_frame->show();
+    } else {
+        // Without a window manager to maximise it, the window still fills the screen.
+        if (QScreen* screen = QGuiApplication::primaryScreen()) m_frame->setGeometry(screen->availableGeometry());
+        m_frame->showMaximized();
+    }
+    if (info.m_bTop) BringWindowToForeground(m_frame.get());
+    for (const QString& path : std::as_const(m_pathsBeforeFrame)) m_frame->QueueHandedOverPath(path);
+    m_pathsBeforeFrame.clear();
+    m_startExitCode = 0;
+    return true;
+}
+
+bool CWimbrellTimerApp::InitMainFrame()
+{
+    m_frame = std::make_unique<CMainFrame>();
+    m_pMainWnd = m_frame.get();
+    if (!m_frame->CreateFrame()) {
+        m_pMainWnd = nullptr;
+        m_frame.reset();
+        return false;
+    }
+    m_frame->setWindowIcon(KestrumAppIcon());
+    m_frame->LoadAccelTable(KestrumAcceleratorTable());
+    m_frame->ConnectTemplate(GetFirstDocTemplate(), nullptr, m_makeView);
+    m_frame->DragAcceptFiles(true);
+    SetSaveErrorMainWindow(m_frame.get());
+    return true;
+}
+
+int CWimbrellTimerApp::ExitInstance()
+{
+    // A start that ended before reading the settings (a hand-off to the
+    // running instance) must not write its defaults over them.
+    if (m_settingsLoaded) {
+        SaveAppSettings();
+        FrameServices().SaveEmailSettings();
+    }
+    SetSaveErrorMainWindow(nullptr);
+    return CWinApp::ExitInstance();
+}
+
+CDocument* CWimbrellTimerApp::OpenDocumentFile(const QString& path)
+{
+    CDocument* doc = CWinApp::OpenDocumentFile(path);
+    if (m_frame && m_frame->IsWindow()) m_frame->PostMessage(WM_OPEN_QUEUED_FILE);
+    return doc;
+}
+
+void CWimbrellTimerApp::OnRecentFilesChanged()
+{
+    CWinApp::OnRecentFilesChanged();
+    RefreshRibbonRecentFiles();
+}
+
+void CWimbrellTimerApp::RefreshRibbonRecentFiles()
+{
+    if (!m_frame || !m_frame->GetRibbonBar()) return;
+    CRibbonElement* open = m_frame->GetRibbonBar()->FindByID(ID_FILE_OPEN);
+    if (!open) return;
+    open->RemoveAllSubItems();
+    int made = 0;
+    if (CRecentFileList* recent = RecentFileList()) {
+        for (int i = 0; i < recent->GetCount(); ++i) {
+            const QString name = recent->GetDisplayName(i).left(260);
+            if (name.isEmpty()) continue;
+            open->AddSubItem(Ribbon::Button(ID_FILE_MRU_FILE1 + static_cast<unsigned>(i), name));
+            ++made;
+        }
+    }
+    if (made == 0) open->AddSubItem(Ribbon::Label(QStringLiteral("No Recent Files")));
+}
+
+void CWimbrellTimerApp::OnFilePrintSetup()
+{
+    CWinApp::OnFilePrintSetup();
+    m_appHub.Broadcast(APP_EVENT_PRINT_SETUP_CHANGED, 0);
+}
+
+void CWimbrellTimerApp::OnAppAbout()
+{
+    CAboutDlg dlg(m_frame.get());
+    dlg.DoModal();
+}
+
+bool CWimbrellTimerApp::PreTranslateMessage(MSG* msg)
+{
+    const bool scrolling = m_scroller.IsWindow() && m_scroller.IsScrolling();
+    switch (msg->message) {
+    case WM_KEYDOWN:
+        if (scrolling) {
+            m_scroller.Stop();
+            return true;
+        }
+        if (msg->wParam == VK_ESCAPE) {
+            if (auto* list = dynamic_cast<CKestrumListCtrl*>(CWnd::GetCapture()); list && list->IsDragging()) {
+                list->CancelDrag();
+                return true;
+            }
+        }
+        break;
+    case WM_SYSKEYDOWN:
+        if (scrolling) m_scroller.Stop();
+        break;
+    case WM_MBUTTONDOWN:
+        if (!scrolling && m_scroller.IsWindow()) {
+            m_scroller.PostMessage(WM_START_AUTOSCROLL, 0, MAKELPARAM(static_cast<unsigned>(msg->ptX), static_cast<unsigned>(msg->ptY)));
+            return true;
+        }
+        break;
+    case WM_MOUSEWHEEL: {
+        if (auto* combo = dynamic_cast<CComboBox*>(CWnd::GetFocus()); combo && combo->GetDroppedState()) {
+            combo->SendMessage(WM_MOUSEWHEEL, msg->wParam, msg->lParam);
+            return true;
+        }
+        if (CWnd* target = CMouseScroller::FindTarget(CPoint(msg->ptX, msg->ptY))) {
+            target->SendMessage(WM_MOUSEWHEEL, msg->wParam, msg->lParam);
+            return true;
+        }
+        break;
+    }
+    default: break;
+    }
+    return CWinApp::PreTranslateMessage(msg);
+}

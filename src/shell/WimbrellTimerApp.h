@@ -1,0 +1,93 @@
+#pragma once
+// The application object: the process-wide services (mouse scroller,
+// settings, application hub), the start-up sequence, the single-instance
+// hand-off, the message filter every key and mouse message passes, and the
+// end of the program.
+//
+// User-interface thread only.
+#include "platform/framework/App.h"
+#include "platform/system/SingleInstance.h"
+#include "shell/AppSettings.h"
+#include "shell/CommandLine.h"
+#include "shell/MouseScroller.h"
+#include "controls/ListMan.h"
+#include "shell/NotifyHub.h"
+#include "shell/SheetHost.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CMainFrame;
+class CView;
+
+inline constexpr char KESTRUM_DOC_STRINGS[] =
+    "\nKestrum\nKestrum\nKestrum Files (*.kest)\n.kest\nKestrum.Document\nKestrum Document";
+inline constexpr char KESTRUM_ABOUT_TEXT[] = "Kestrum, Version 1.1";
+
+class CWimbrellTimerApp : public CWinApp {
+    Q_OBJECT
+
+public:
+    CWimbrellTimerApp();
+    ~CWimbrellTimerApp() override;
+
+    // The program's arguments (without the program's name); set before Run.
+    void SetArguments(const QStringList& arguments) { m_arguments = arguments; }
+    // The sheet's document and view (the program's own unless set).
+    using DocumentFactory = std::function<std::unique_ptr<CDocument>()>;
+    using ViewFactory = std::function<std::unique_ptr<CView>()>;
+    void SetSheetFactories(DocumentFactory doc, ViewFactory view);
+
+    bool InitInstance() override;
+    int ExitInstance() override;
+    bool PreTranslateMessage(MSG* msg) override;
+    CDocument* OpenDocumentFile(const QString& path) override;
+    void OnRecentFilesChanged() override;
+    void OnFilePrintSetup() override;
+
+    void OnAppAbout();
+    // The Open button's sub-items: one per recent file, or "No Recent Files".
+    void RefreshRibbonRecentFiles();
+
+    // The exit code when InitInstance ended the program on purpose (a hand-off
+    // or a registration): 0; a failure: 1.
+    int StartExitCode() const { return m_startExitCode; }
+    // True when this start handed its file to the running instance.
+    bool HandedOff() const { return m_handedOff; }
+
+    CMouseScroller& GetMouseScroller() { return m_scroller; }
+    CAppSettings& GetSettings() { return m_settings; }
+    CNotifyHub& GetAppHub() { return m_appHub; }
+    CListMan& GetListMan() { return m_listMan; }
+    CMainFrame* GetMainFrame() const;
+    SingleInstance& GetSingleInstance() { return m_instance; }
+
+    // Runs InitInstance's single-instance step only (the hand-off of a second
+    // start). Returns true when this process should end.
+    bool HandOffToRunningInstance(const CKestrumCommandLineInfo& info);
+
+private:
+    bool InitMainFrame();
+
+    CMouseScroller m_scroller;
+    CAppSettings m_settings;
+    CNotifyHub m_appHub;
+    CListMan m_listMan;
+    SingleInstance m_instance;
+    QStringList m_arguments;
+    QStringList m_pathsBeforeFrame;
+    DocumentFactory m_makeDocument;
+    ViewFactory m_makeView;
+    std::unique_ptr<CMainFrame> m_frame;
+    int m_startExitCode = 1;
+    bool m_handedOff = false;
+    bool m_settingsLoaded = false;
+};
+
+CWimbrellTimerApp* KestrumApp();
+
+// Brings a top-level window forward: a minimised one is restored (and
+// nothing else happens); otherwise it is raised and activated.
+void BringWindowToForeground(QWidget* window);

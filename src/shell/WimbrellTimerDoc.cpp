@@ -1,0 +1,107 @@
+#include "shell/WimbrellTimerDoc.h"
+
+#include "foundation/ModeFile.h"
+#include "platform/system/UiServices.h"
+#include "shell/WimbrellTimerView.h"
+
+#include <QFileInfo>
+
+namespace {
+const QString kFailedToOpen = QStringLiteral("Failed to open document.");
+const QString kIncorrectFilename = QStringLiteral("Incorrect filename.");
+const QString kFailedToSave = QStringLiteral("Failed to save document.");
+} // namespace
+
+CWimbrellTimerDoc::CWimbrellTimerDoc() = default;
+CWimbrellTimerDoc::~CWimbrellTimerDoc() = default;
+
+CWimbrellTimerView* CWimbrellTimerDoc::GetSheetView() const
+{
+    for (CView* v : Views())
+        if (auto* sheet = dynamic_cast<CWimbrellTimerView*>(v))
+            return sheet;
+    return nullptr;
+}
+
+bool CWimbrellTimerDoc::OnOpenDocument(const QString& path)
+{
+    CModeFile file;
+    if (!file.OpenForLoad(path)) {
+        ReportSaveLoadError(path, kFailedToOpen);
+        return false;
+    }
+    file.SetMode(CModeFile::modeLoad);
+    DeleteContents();
+    CWimbrellTimerView* view = GetSheetView();
+    if (!view)
+        return false;
+    m_strFilePath = path;
+    SetModifiedFlag(true);
+    try {
+        if (file.GetLength() != 0 && view->LoadSave(file) != 1) {
+            file.Abort();
+            return false;
+        }
+    } catch (const CFileException&) {
+        file.Abort();
+        DeleteContents();
+        ReportSaveLoadError(path, kFailedToOpen);
+        return false;
+    }
+    file.Close();
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CWimbrellTimerDoc::OnSaveDocument(const QString& path)
+{
+    CModeFile file;
+    if (!file.OpenForSave(path)) {
+        ReportSaveLoadError(path, kIncorrectFilename);
+        return false;
+    }
+    file.SetMode(CModeFile::modeSave);
+    CWimbrellTimerView* view = GetSheetView();
+    if (!view) {
+        file.Abort();
+        return false;
+    }
+    try {
+        if (view->LoadSave(file) != 1) {
+            file.Abort(); // the old file stays as it was
+            return false;
+        }
+        if (!file.Close()) {
+            ReportSaveLoadError(path, kFailedToSave);
+            return false;
+        }
+    } catch (const CFileException&) {
+        file.Abort();
+        ReportSaveLoadError(path, kFailedToSave);
+        return false;
+    }
+    // Only now, with the file in place, does the sheet take the path.
+    m_strFilePath = QFileInfo(path).absoluteFilePath();
+    view->ClearModified();
+    return true;
+}
+
+void CWimbrellTimerDoc::SetPathName(const QString& path, bool addToMRU)
+{
+    CWimbrellTimerView* view = GetSheetView();
+    if (view && view->IsIncomplete()) {
+        // A sheet that loaded with parts passed over keeps no path: the next
+        // save asks for a name, so the file is never written back short.
+        m_strFilePath = QFileInfo(path).absoluteFilePath();
+        view->MarkIncomplete();
+        return;
+    }
+    CDocument::SetPathName(path, addToMRU);
+    m_strFilePath = GetPathName();
+}
+
+void CWimbrellTimerDoc::SetTitle(const QString& title)
+{
+    CDocument::SetTitle(title);
+    // (The popped window's title follows the document's once it exists.)
+}

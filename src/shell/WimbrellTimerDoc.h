@@ -1,0 +1,31 @@
+#pragma once
+// The sheet document: a thin shell around its one sheet view, which writes
+// and reads the file. Files are opened and saved through CModeFile: a save
+// replaces the old file only once every byte was written, and the document
+// takes the new path only then.
+#include "platform/framework/Doc.h"
+
+class CModeFile;
+class CWimbrellTimerView;
+
+class CWimbrellTimerDoc : public CDocument {
+    Q_OBJECT
+
+public:
+    CWimbrellTimerDoc();
+    ~CWimbrellTimerDoc() override;
+
+    bool OnOpenDocument(const QString& path) override;
+    bool OnSaveDocument(const QString& path) override;
+    void SetPathName(const QString& path, bool addToMRU = true) override;
+    void SetTitle(const QString& title) override;
+
+    CWimbrellTimerView* GetSheetView() const;
+    // The file's path as this document last opened or saved it; empty once
+    // the sheet was marked incomplete.
+    const QString& GetFilePath() const { return m_strFilePath; }
+    void ClearFilePath() { m_strFilePath.clear(); }
+
+private:
+    QString m_strFilePath;
+};

@@ -1,0 +1,708 @@
+#include "shell/WimbrellTimerView.h"
+
+#include "controls/ListMan.h"
+#include "controls/ListMessages.h"
+#include "foundation/KestrumMessages.h"
+#include "foundation/ModeFile.h"
+#include "platform/framework/Frame.h"
+#include "platform/system/Desktop.h"
+#include "platform/system/HelpTopics.h"
+#include "platform/system/UiServices.h"
+#include "shell/AnimatedWindow.h"
+#include "shell/AppSettings.h"
+#include "shell/BaseWnd.h"
+#include "shell/LoadVerErrorDlg.h"
+#include "shell/MessageDlg.h"
+#include "shell/NotifyHub.h"
+#include "shell/SheetDialogs.h"
+#include "shell/SheetGeometry.h"
+#include "shell/SheetLoadHooks.h"
+#include "shell/WimbrellTimerDoc.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPalette>
+
+#include <algorithm>
+
+namespace {
+
+const QString kSaveErrorText = QStringLiteral("An error occurred while trying to save your file!");
+const QString kLoadErrorText =
+    QStringLiteral("An error occurred while trying to load your file! The file is not a Kestrum file or it may be corrupt.");
+constexpr CSize kMinPoppedSize{120, 60};
+
+// Sets the wait cursor for its lifetime.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// Clears a flag on every way out.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagGuard() { m_flag = false; }
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+CWimbrellTimerView::CWimbrellTimerView() : m_motion(*this, m_arranger), m_crBackground(g_crDefaultBackground)
+{
+    m_arranger.SetHost(this);
+    m_collection.SetSheet(this);
+}
+
+CWimbrellTimerView::~CWimbrellTimerView()
+{
+    if (IsWindow())
+        DestroyWindow();
+}
+
+CWimbrellTimerDoc* CWimbrellTimerView::GetSheetDocument() const { return qobject_cast<CWimbrellTimerDoc*>(GetDocument()); }
+
+// --- Creation and destruction ------------------------------------------------------------
+
+int CWimbrellTimerView::OnCreate(LPCREATESTRUCT cs)
+{
+    m_bIncomplete = false;
+    if (CScrollView::OnCreate(cs) == -1)
+        return -1;
+    m_arranger.SetHost(this);
+    m_motion.CreateMarker();
+    ShowDisabledScrollBars(true);
+    ApplyBackground();
+    if (CListMan* man = GetListMan())
+        man->AddSheet(this);
+    else if (ISheetHistoryStore* store = GetSheetHistoryStore())
+        m_nListIndex = store->AddSheet(static_cast<ISheetWindows*>(this));
+    UpdateScrollSizes();
+    if (GetSheetFrameHooks().sheetCreated)
+        GetSheetFrameHooks().sheetCreated(*this);
+    return 0;
+}
+
+void CWimbrellTimerView::OnDestroy()
+{
+    if (GetSheetFrameHooks().sheetDestroyed)
+        GetSheetFrameHooks().sheetDestroyed(*this);
+    if (CNotifyHub* hub = GetAppHub())
+        hub->Broadcast(APP_EVENT_SHEET_VIEW_CLOSED, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
+    CScrollView::OnDestroy();
+    if (CListMan* man = GetListMan())
+        man->RemoveSheet(this);
+    else if (ISheetHistoryStore* store = GetSheetHistoryStore())
+        store->RemoveSheet(this);
+}
+
+void CWimbrellTimerView::OnInitialUpdate()
+{
+    CScrollView::OnInitialUpdate();
+    if (m_bIncomplete)
+        MarkIncomplete();
+}
+
+void CWimbrellTimerView::OnActivateView(bool activate, CView* activateView, CView* deactiveView)
+{
+    if (activate && activateView == this)
+        PostMessage(WM_REFRESH_RIBBON, 0, 0);
+    CScrollView::OnActivateView(activate, activateView, deactiveView);
+}
+
+// --- Messages ---------------------------------------------------------------------------------
+
+void CWimbrellTimerView::OnSize(UINT type, int cx, int cy)
+{
+    CScrollView::OnSize(type, cx, cy);
+    if (!m_bLoadingWindows)
+        m_motion.OnSize();
+}
+
+void CWimbrellTimerView::OnTimer(UINT_PTR id)
+{
+    if (!m_motion.OnTimer(id))
+        CScrollView::OnTimer(id);
+}
+
+void CWimbrellTimerView::OnSetFocus(CWnd* oldWnd)
+{
+    CScrollView::OnSetFocus(oldWnd);
+    PostMessage(WM_REFRESH_RIBBON, 0, 0);
+}
+
+LRESULT CWimbrellTimerView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_SHEETWND_DRAG_BEGIN:
+        m_motion.OnDragBegin(reinterpret_cast<CWnd*>(wParam), lParam == 1);
+        return 0;
+    case WM_SHEETWND_DRAG_END:
+        m_motion.OnDragEnd(reinterpret_cast<CWnd*>(wParam));
+        return 0;
+    case WM_REFRESH_RIBBON:
+        RefreshOnActivation();
+        return 0;
+    case WM_SCROLL_INTO_VIEW:
+        if (auto* child = reinterpret_cast<CWnd*>(lParam))
+            if (auto* wnd = dynamic_cast<CBaseWnd*>(child->GetParent()))
+                ScrollToWindow(wnd, SCROLL_ONLY);
+        return 0;
+    case WM_QUERY_AUTOSCROLL:
+        return 1;
+    case WM_CONTEXTMENU:
+    case WM_RBUTTONUP:
+        return 0;
+    case WM_COMMANDHELP:
+        // Without a current window the frame shows its own topic.
+        if (!m_pCurrent)
+            return 0;
+        HelpTopics::ShowTopic(static_cast<uint32_t>(m_pCurrent->GetHelpId() + 0x10000));
+        return 1;
+    case WM_BASEWND_CLOSE_REQUEST:
+        if (auto* wnd = reinterpret_cast<CBaseWnd*>(lParam); wnd && m_collection.Contains(wnd))
+            CloseWindow(wnd);
+        return 0;
+    default:
+        return CScrollView::WindowProc(msg, wParam, lParam);
+    }
+}
+
+void CWimbrellTimerView::RefreshOnActivation()
+{
+    if (CListMan* man = GetListMan())
+        man->ShowSheet(this);
+    else if (ISheetHistoryStore* store = GetSheetHistoryStore())
+        store->ShowSheet(this);
+    const SheetFrameHooks& hooks = GetSheetFrameHooks();
+    if (hooks.updateWindowCount)
+        hooks.updateWindowCount(*this);
+    if (hooks.updateStateCounts)
+        hooks.updateStateCounts(*this);
+    m_motion.GetMarker().raise();
+    if (m_pCurrent && m_pCurrent->IsWindow()) {
+        if (!m_pPendingScroll)
+            m_pCurrent->Activate(0);
+    } else if (IToolWindowFrame* frame = GetToolWindowFrame()) {
+        frame->SetCurrentWindow(nullptr);
+        frame->SetActiveWindowPane(QString());
+    }
+}
+
+// --- Windows ----------------------------------------------------------------------------------
+
+CBaseWnd* CWimbrellTimerView::AddWindow(int type, int kind, const AddWindowOptions& o, int* result)
+{
+    const bool settled = IsSettled();
+    CPoint at = o.point ? *o.point : SheetGeometry::kOffCanvasStart;
+    if (!settled && !o.point)
+        at = CPoint(SheetGeometry::kGap, SheetGeometry::kGap);
+    const CPoint scroll = GetScrollPosition();
+    at.Offset(scroll.x, scroll.y);
+    int code = 0;
+    CAnimatedWindow* entry = m_collection.CreateWnd(type, kind, at, &code, o.activateNew && !IsReplicating(), o.startTimer);
+    if (result)
+        *result = code;
+    if (!entry) {
+        if (o.showError) {
+            if (code == WNDRES_TOO_MANY)
+                ShowWindowLimit(false);
+            else if (GetSheetFrameHooks().showAddError)
+                GetSheetFrameHooks().showAddError(*this, code);
+        }
+        return nullptr;
+    }
+    m_motion.PlaceNewWindow(entry, o.point != nullptr, true);
+    auto* window = static_cast<CBaseWnd*>(entry->GetWindow());
+    if (o.activate) {
+        UpdateScrollSizes();
+        window->Activate(1);
+        ScrollToWindow(window, SCROLL_ACTIVATE);
+    }
+    if (result)
+        *result = 0;
+    if (GetSheetFrameHooks().updateWindowCount)
+        GetSheetFrameHooks().updateWindowCount(*this);
+    return window;
+}
+
+void CWimbrellTimerView::ShowWindowLimit(bool loading)
+{
+    const QString text =
+        loading ? QStringLiteral("The maximum limit of %1 timers and calculators has been reached. Not all your Kestrum "
+                                 "windows were loaded!")
+                      .arg(kMaxSheetWindows)
+                : QStringLiteral("The maximum limit of %1 timers and calculators has been reached.").arg(kMaxSheetWindows);
+    MessageBox(this, text, QStringLiteral("Too Many Windows!"), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CWimbrellTimerView::ClearHistoryAndLaps()
+{
+    CClearDataDlg dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    if (dlg.m_bClearHistory)
+        if (ISheetHistoryStore* store = GetSheetHistoryStore())
+            store->ClearSheetHistory(this);
+    if (dlg.m_bClearLaps)
+        m_collection.ClearLaps();
+}
+
+void CWimbrellTimerView::CloseWindow(CBaseWnd* wnd)
+{
+    if (!wnd || !m_collection.Contains(wnd))
+        return;
+    if (m_pCurrent == wnd)
+        m_pCurrent = nullptr;
+    if (m_pPendingScroll == wnd)
+        m_pPendingScroll = nullptr;
+    m_motion.ForgetWindow(wnd);
+    if (CArrangeSlot* slot = m_arranger.FindSlot(wnd))
+        m_arranger.Remove(slot, true);
+    m_collection.RemoveWnd(wnd);
+    UpdateScrollSizes();
+    if (GetSheetFrameHooks().updateWindowCount)
+        GetSheetFrameHooks().updateWindowCount(*this);
+}
+
+void CWimbrellTimerView::SetCurrentWindow(CBaseWnd* wnd)
+{
+    CBaseWnd* previous = m_pCurrent;
+    if (previous && previous != wnd && previous->GetExpandState() == 2 && m_nLayoutMode == 1)
+        UpdateScrollSizes(previous);
+    m_pCurrent = wnd;
+    if (previous && previous != wnd)
+        previous->ClearCurrent();
+    UpdateRibbonColors();
+}
+
+void CWimbrellTimerView::UpdateRibbonColors()
+{
+    if (!m_bLoadingWindows && GetSheetFrameHooks().updateRibbonColors)
+        GetSheetFrameHooks().updateRibbonColors(*this);
+}
+
+IListedWnd* CWimbrellTimerView::GetCurrentListedWnd() { return m_pCurrent.data(); }
+
+void CWimbrellTimerView::ScrollToWindow(CBaseWnd* wnd, unsigned flags)
+{
+    if (!wnd || !wnd->IsWindow() || m_bLoadingWindows || !m_bLoadDone)
+        return;
+    if (flags & SCROLL_HIGHLIGHT)
+        wnd->StartHighlight();
+    if (m_motion.GetDraggedWindow())
+        return;
+    if (flags & SCROLL_ACTIVATE) {
+        wnd->Activate(1);
+        if ((flags & SCROLL_HIGHLIGHT) && GetListMan())
+            GetListMan()->SelectWnd(wnd);
+    }
+    const CPoint scroll = GetScrollPosition();
+    CRect r = wnd->GetWindowRect();
+    ScreenToClient(&r);
+    const CRect c = SheetClientRect(this);
+    if (r.top > c.top && r.bottom < c.bottom)
+        return;
+    int x = r.left - SheetGeometry::kGap + scroll.x;
+    int y = r.top - SheetGeometry::kGap + scroll.y;
+    if (r.Height() + 2 * SheetGeometry::kGap <= c.Height() && r.bottom > c.bottom && r.top > c.top)
+        y = scroll.y + r.bottom + SheetGeometry::kGap - c.bottom;
+    const CPoint limit = GetScrollLimit();
+    ScrollToPosition(CPoint(std::clamp(x, 0, std::max(0, limit.x)), std::clamp(y, 0, std::max(0, limit.y))));
+}
+
+void CWimbrellTimerView::BringSheetToFront()
+{
+    if (CMDIChildWnd* frame = GetParentFrame())
+        frame->MDIActivate();
+    if (QWidget* top = window()) {
+        if (top->isMinimized())
+            top->showNormal();
+        top->raise();
+        top->activateWindow();
+    }
+}
+
+bool CWimbrellTimerView::UpdateScrollSizes(CBaseWnd* window, bool animating)
+{
+    if (m_bLoadingWindows || !IsWindow())
+        return false;
+    const CSize old = GetTotalSize();
+    CRect b;
+    if (window) {
+        b = window->GetWindowRect();
+        if (CWnd* canvas = window->GetParent())
+            canvas->ScreenToClient(&b);
+        b.OffsetRect(GetScrollPosition().x, GetScrollPosition().y);
+        b.right = std::max<int>(b.right, old.cx - SheetGeometry::kGap);
+        b.bottom = std::max<int>(b.bottom, old.cy - SheetGeometry::kGap);
+    } else {
+        b = m_arranger.GetBounds(IsSettled() && m_motion.GetDraggedWindow() != nullptr, nullptr, !animating);
+    }
+    const CRect client = SheetClientRect(this);
+    int w = SheetGeometry::kGap - std::min(b.left, 0) + b.right;
+    int h = SheetGeometry::kGap - std::min(b.top, 0) + b.bottom;
+    if (w < client.Width())
+        w = 0;
+    if (h < client.Height())
+        h = 0;
+    if (m_motion.GetDraggedWindow()) {
+        w = std::max<int>(w, old.cx);
+        h = std::max<int>(h, old.cy);
+    }
+    w = std::min(w, SheetGeometry::kMaxCoordinate);
+    h = std::min(h, SheetGeometry::kMaxCoordinate);
+    if (CSize(w, h) == old)
+        return false;
+    SetScrollSizes(CSize(w, h), CSize(client.Width() * 9 / 10, client.Height() * 9 / 10), CSize(10, 10));
+    return h > old.cy;
+}
+
+// --- Modification and counts -----------------------------------------------------------------
+
+void CWimbrellTimerView::MarkModified(int reason)
+{
+    if (m_bBusy)
+        return;
+    if (reason >= 0 && reason <= 10)
+        m_bReasons[reason] = true;
+    if (CDocument* doc = GetDocument(); doc && !doc->IsModified())
+        doc->SetModifiedFlag(true);
+    if (GetSheetFrameHooks().refreshTabLabel)
+        GetSheetFrameHooks().refreshTabLabel(*this);
+}
+
+void CWimbrellTimerView::ClearModified()
+{
+    std::fill(std::begin(m_bReasons), std::end(m_bReasons), false);
+    if (CDocument* doc = GetDocument())
+        doc->SetModifiedFlag(false);
+    if (GetSheetFrameHooks().refreshTabLabel)
+        GetSheetFrameHooks().refreshTabLabel(*this);
+}
+
+int CWimbrellTimerView::GetStateCount(int state) const
+{
+    switch (state) {
+    case STATE_PLAYING:
+        return m_nPlaying;
+    case STATE_PAUSED:
+        return m_nPaused;
+    case STATE_WAITING:
+        return m_nWaiting;
+    case STATE_ENDED:
+        return m_nEnded;
+    default:
+        return 0;
+    }
+}
+
+void CWimbrellTimerView::OnTimerStateChanged(int oldState, int newState)
+{
+    if (oldState == newState)
+        return;
+    auto counter = [this](int state) -> int* {
+        switch (state) {
+        case STATE_PLAYING:
+            return &m_nPlaying;
+        case STATE_PAUSED:
+            return &m_nPaused;
+        case STATE_WAITING:
+            return &m_nWaiting;
+        case STATE_ENDED:
+            return &m_nEnded;
+        default:
+            return nullptr;
+        }
+    };
+    if (int* c = counter(oldState))
+        --*c;
+    if (int* c = counter(newState))
+        ++*c;
+    for (int* c : {&m_nPlaying, &m_nPaused, &m_nWaiting, &m_nEnded})
+        *c = std::max(*c, 0);
+    if (GetSheetFrameHooks().updateStateCounts)
+        GetSheetFrameHooks().updateStateCounts(*this);
+}
+
+void CWimbrellTimerView::RaiseAlertedCount(int delta)
+{
+    m_nAlerted = std::max(0, m_nAlerted + delta);
+    if (GetSheetFrameHooks().updateStateCounts)
+        GetSheetFrameHooks().updateStateCounts(*this);
+}
+
+QString CWimbrellTimerView::GetExportFileName(const QString& prefix, const QString& name) const
+{
+    QString base = name.isEmpty() && GetDocument() ? GetDocument()->GetTitle() : name;
+    if (base.endsWith(QStringLiteral(".kest")))
+        base.chop(5);
+    QString out = prefix + QStringLiteral(" - ") + base;
+    for (QChar& ch : out)
+        if (QStringLiteral("\\/:*?\"<>|").contains(ch))
+            ch = QLatin1Char('-');
+    return out + QStringLiteral(".csv");
+}
+
+void CWimbrellTimerView::SetBackgroundColor(COLORREF colour)
+{
+    m_crBackground = colour;
+    ApplyBackground();
+    UpdateRibbonColors();
+}
+
+void CWimbrellTimerView::ApplyBackground()
+{
+    QWidget* canvas = ChildContainer();
+    QPalette p = canvas->palette();
+    p.setColor(QPalette::Window, ToQColor(m_crBackground));
+    canvas->setPalette(p);
+    canvas->setAutoFillBackground(true);
+    canvas->update();
+}
+
+void CWimbrellTimerView::SetLayoutMode(int mode)
+{
+    m_nLayoutMode = mode == 2 ? 2 : 1;
+    for (CBaseWnd* w : m_collection.GetWindows())
+        w->SetExpandState(m_nLayoutMode);
+}
+
+void CWimbrellTimerView::SetPoppedWindow(const CRect& rect, bool visible, bool placementPending)
+{
+    m_rcPopped = rect;
+    m_bPoppedVisible = visible;
+    m_nPoppedPending = placementPending ? 1 : 0;
+}
+
+// --- History ------------------------------------------------------------------------------------
+
+CWnd* CWimbrellTimerView::FindWindowById(uint32_t low, uint32_t high) const
+{
+    for (CBaseWnd* w : m_collection.GetWindows())
+        if (w->GetWndId().GetLow() == low && w->GetWndId().GetHigh() == high)
+            return w;
+    return nullptr;
+}
+
+bool CWimbrellTimerView::GetWindowFacts(const CWnd* window, SheetWindowFacts& out) const
+{
+    auto* w = dynamic_cast<const CBaseWnd*>(window);
+    if (!w || !m_collection.Contains(w))
+        return false;
+    out.idLow = w->GetWndId().GetLow();
+    out.idHigh = w->GetWndId().GetHigh();
+    out.hasTitle = w->GetTitleField() != nullptr;
+    out.title = w->GetTitleText();
+    out.iconColour = w->GetIconColor();
+    const auto* timer = dynamic_cast<const IHistoryTimeSource*>(w);
+    out.showMilliseconds = timer ? timer->HistoryShowsMilliseconds() : -1;
+    return true;
+}
+
+void CWimbrellTimerView::AssignWindowId(uint32_t low, uint32_t high)
+{
+    CWndId id(0, 0, true);
+    id.Assign(low, high);
+}
+
+void CWimbrellTimerView::GoToWindow(CWnd* window)
+{
+    if (auto* w = dynamic_cast<CBaseWnd*>(window); w && m_collection.Contains(w))
+        ScrollToWindow(w, SCROLL_ACTIVATE | SCROLL_HIGHLIGHT);
+}
+
+QString CWimbrellTimerView::GetSheetTitle() const { return GetDocument() ? GetDocument()->GetTitle() : QString(); }
+
+// --- The sheet file --------------------------------------------------------------------------------
+
+int CWimbrellTimerView::LoadSave(CModeFile& file) { return LoadSave(file, file.GetMode() == CModeFile::modeSave); }
+
+int CWimbrellTimerView::LoadSave(CFileObject& file, bool saving)
+{
+    FlagGuard busy(m_bBusy);
+    WaitCursor wait;
+    return saving ? Save(file) : Load(file);
+}
+
+int CWimbrellTimerView::SaveWindowBlock(CFileObject& file) { return m_collection.Save(file); }
+
+int CWimbrellTimerView::LoadWindowBlock(CFileObject& file)
+{
+    FlagGuard loading(m_bLoadingWindows);
+    return m_collection.Load(file, m_pProgress);
+}
+
+int CWimbrellTimerView::SerializeHistoryBlock(CFileObject& file, bool saving)
+{
+    if (ISheetHistoryStore* store = GetSheetHistoryStore())
+        return store->SerializeHistory(this, file, saving);
+    return SerializeEmptyHistory(file, saving);
+}
+
+void CWimbrellTimerView::OnWindowLimit() { ShowWindowLimit(true); }
+
+void CWimbrellTimerView::OnProgress(const char* detail)
+{
+    if (m_pProgress)
+        m_pProgress->SetDlgItemText(IDC_MESSAGE_DETAIL, QString::fromLatin1(detail));
+}
+
+int CWimbrellTimerView::Save(CFileObject& file)
+{
+    m_nFileMajor = SHEET_VERSION_MAJOR;
+    m_nFileMinor = SHEET_VERSION_MINOR;
+    SheetFileValues v;
+    v.layoutMode = m_nLayoutMode;
+    v.background = m_crBackground;
+    v.savedTime = CMsTime::Now();
+    v.poppedVisible = m_bPoppedVisible ? 1 : 0;
+    v.poppedPending = m_nPoppedPending;
+    v.popped = m_rcPopped;
+    if (!WriteSheetFile(file, v, *this)) {
+        MessageBox(this, kSaveErrorText, QStringLiteral("Save Error"), MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    // The modified flag is cleared by the document once the file is in place.
+    std::fill(std::begin(m_bReasons), std::end(m_bReasons), false);
+    return 1;
+}
+
+int CWimbrellTimerView::Load(CFileObject& file)
+{
+    CMessageDlg progress(this);
+    progress.CreateModeless(this);
+    progress.SetDlgItemText(IDC_MESSAGE_TEXT, QStringLiteral("Loading..."));
+    progress.ShowWindow(SW_SHOWNOACTIVATE);
+    m_pProgress = &progress;
+    struct ProgressReset {
+        CMessageDlg*& p;
+        ~ProgressReset() { p = nullptr; }
+    } reset{m_pProgress};
+
+    if (CListMan* man = GetListMan())
+        man->ShowSheet(this);
+    else if (ISheetHistoryStore* store = GetSheetHistoryStore())
+        store->ShowSheet(this);
+
+    m_bLoadDone = false;
+    m_loadTime = CMsTime::Now();
+    m_savedTime = m_loadTime;
+    m_nRunningTimers = 0;
+    SheetFileValues v;
+    v.layoutMode = m_nLayoutMode;
+    v.background = m_crBackground;
+    v.savedTime = m_savedTime;
+    v.poppedPending = m_nPoppedPending;
+    v.popped = CRect(0, 0, 0, 0);
+
+    SheetReadOutcome outcome;
+    try {
+        outcome = ReadSheetFile(file, v, *this);
+    } catch (...) {
+        m_bLoadDone = true;
+        m_bLoadingWindows = false;
+        progress.DestroyWindow();
+        throw;
+    }
+    m_nFileMajor = v.major;
+    m_nFileMinor = v.minor;
+    if (outcome.result != SheetReadResult::Done) {
+        progress.ShowWindow(SW_HIDE);
+        MessageBox(this, kLoadErrorText, QStringLiteral("Load Error"), MB_OK | MB_ICONEXCLAMATION);
+        m_bLoadDone = true;
+        progress.DestroyWindow();
+        return 0;
+    }
+    m_savedTime = v.savedTime;
+    FinishLoad(v, outcome.skipped);
+    progress.DestroyWindow();
+    return 1;
+}
+
+QString CWimbrellTimerView::FileNameForQuestion() const
+{
+    const CWimbrellTimerDoc* doc = GetSheetDocument();
+    QString path = doc ? doc->GetFilePath() : QString();
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return slash >= 0 ? path.mid(slash + 1) : path;
+}
+
+void CWimbrellTimerView::FinishLoad(const SheetFileValues& v, int skipped)
+{
+    const SheetLoadHooks& hooks = GetSheetLoadHooks();
+    m_bLoadDone = true;
+    if (m_pProgress) {
+        m_pProgress->SetDlgItemText(IDC_MESSAGE_DETAIL, QString());
+        m_pProgress->SetDlgItemText(IDC_MESSAGE_TEXT, QStringLiteral("Sorting Controls..."));
+    }
+    m_arranger.RebuildOrder();
+    if (m_pProgress)
+        m_pProgress->SetDlgItemText(IDC_MESSAGE_TEXT, QStringLiteral("Load Finished!"));
+    if (hooks.clearPastAlerts)
+        hooks.clearPastAlerts(*this);
+
+    bool resumed = false;
+    if (m_nRunningTimers > 0) {
+        CAskResumeDlg ask(this);
+        ask.m_strName = FileNameForQuestion();
+        if (ask.DoModal() == IDOK) {
+            resumed = true;
+            if (m_pProgress) {
+                m_pProgress->SetDlgItemText(IDC_MESSAGE_DETAIL, QString());
+                m_pProgress->SetDlgItemText(IDC_MESSAGE_TEXT, QStringLiteral("Checking for Alerted Timers..."));
+            }
+            if (hooks.catchUpTimers)
+                hooks.catchUpTimers(*this);
+        }
+    }
+    if (CArrangeSlot* first = m_arranger.GetFirst(); first && first->entry) {
+        if (auto* w = dynamic_cast<CBaseWnd*>(first->entry->GetWindow())) {
+            m_pCurrent = w;
+            w->Activate(1);
+            ScrollToWindow(w, SCROLL_ONLY);
+        }
+    }
+    // The rectangle comes from the file: it is kept on the desktop and usable.
+    const bool hasRect = v.popped.Width() != 0 || v.popped.Height() != 0 || v.popped.left != 0 || v.popped.top != 0;
+    m_rcPopped = hasRect ? ClampPoppedRect(v.popped, Desktop::WorkArea(), kMinPoppedSize) : v.popped;
+    m_bPoppedVisible = v.poppedVisible != 0;
+    m_nPoppedPending = v.poppedPending;
+    if (hooks.pastAlertCount && hooks.showPastAlerts && hooks.pastAlertCount(*this) > 0)
+        hooks.showPastAlerts(*this);
+    if (!resumed && hooks.resetTimers)
+        hooks.resetTimers(*this);
+    if (hooks.restartTicks)
+        hooks.restartTicks(*this);
+    if (skipped > 0) {
+        if (m_pProgress)
+            m_pProgress->ShowWindow(SW_HIDE);
+        m_bIncomplete = true;
+    }
+    UpdateScrollSizes();
+}
+
+void CWimbrellTimerView::MarkIncomplete()
+{
+    if (m_bIncompleteShown)
+        return;
+    m_bIncompleteShown = true;
+    m_bIncomplete = false; // marked once; a later save takes its new path as usual
+    CWimbrellTimerDoc* doc = GetSheetDocument();
+    if (doc) {
+        const QString name = QFileInfo(doc->GetFilePath().isEmpty() ? doc->GetPathName() : doc->GetFilePath()).completeBaseName();
+        doc->ClearPathName();
+        doc->ClearFilePath();
+        doc->SetTitle(name + QStringLiteral(" (Incomplete)"));
+        doc->SetModifiedFlag(true);
+    }
+    if (GetSheetFrameHooks().refreshTabLabel)
+        GetSheetFrameHooks().refreshTabLabel(*this);
+    CLoadVerErrorDlg dlg(this);
+    dlg.m_nFileMajor = m_nFileMajor;
+    dlg.m_nFileMinor = m_nFileMinor;
+    dlg.DoModal();
+}

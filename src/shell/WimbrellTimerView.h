@@ -1,0 +1,182 @@
+#pragma once
+// The sheet view: a scrolling canvas of at most 32700 x 32700 pixels that
+// hosts the sheet's tool windows. It owns the window collection and the
+// arrangement, keeps the sheet's status counts and the popped window's
+// place, writes and reads the sheet file (LoadSave), and offers the
+// services its tool windows call (ISheetCanvas).
+#include "controls/ListMessages.h"
+#include "foundation/MsTime.h"
+#include "platform/framework/DocView.h"
+#include "shell/BaseWnd.h"
+#include "shell/SheetArranger.h"
+#include "shell/SheetCanvas.h"
+#include "shell/SheetFile.h"
+#include "shell/SheetHistory.h"
+#include "shell/SheetMotion.h"
+#include "shell/SheetViewKind.h"
+#include "shell/SheetWndCollection.h"
+
+#include <QPointer>
+
+class CFileObject;
+class CMessageDlg;
+class CModeFile;
+class CWimbrellTimerDoc;
+
+// Private messages of the view.
+inline constexpr UINT WM_REFRESH_RIBBON = 0x68A;
+inline constexpr UINT WM_REARRANGE_ALL = 0x68D;
+
+// Timer states as the status counts know them.
+enum TimerStateCount : int { STATE_PLAYING = 1, STATE_PAUSED = 2, STATE_WAITING = 3, STATE_ENDED = 4 };
+
+class CWimbrellTimerView : public CScrollView,
+                           public ISheetCanvas,
+                           public ISheetView,
+                           public ISheetWindows,
+                           private ISheetFileBlocks {
+    Q_OBJECT
+
+public:
+    CWimbrellTimerView();
+    ~CWimbrellTimerView() override;
+
+    CWimbrellTimerDoc* GetSheetDocument() const;
+
+    // --- The sheet file ---------------------------------------------------------
+    // Writes or reads the whole sheet by the file's mode; 1 done (also when
+    // a load stopped at the window limit), 0 failed (the user was told).
+    int LoadSave(CModeFile& file);
+    int LoadSave(CFileObject& file, bool saving);
+    // The sheet loaded with parts passed over: the title gets " (Incomplete)",
+    // the path is dropped, the sheet is modified and the load-version dialog
+    // shows the file's versions.
+    void MarkIncomplete();
+    bool IsIncomplete() const { return m_bIncomplete; }
+
+    // --- Services -------------------------------------------------------------------
+    void MarkModified(int reason) override;
+    void ClearModified();
+    bool IsModifiedFor(int reason) const { return reason >= 0 && reason <= 10 && m_bReasons[reason]; }
+    void ScrollToWindow(CBaseWnd* wnd, unsigned flags) override;
+    void OnTimerStateChanged(int oldState, int newState);
+    void RaiseAlertedCount(int delta);
+    // "<prefix> - <name or title without .kest>.csv", with \ / : * ? " < > |
+    // replaced by '-'.
+    QString GetExportFileName(const QString& prefix, const QString& name) const override;
+    void BringSheetToFront() override;
+    void SetCurrentWindow(CBaseWnd* wnd) override;
+    CBaseWnd* GetCurrentWindow() const override { return m_pCurrent; }
+    CBaseWnd* GetPendingScrollTarget() const override { return m_pPendingScroll; }
+    void SetPendingScrollTarget(CBaseWnd* wnd) override { m_pPendingScroll = wnd; }
+    void CloseWindow(CBaseWnd* wnd) override;
+    bool UpdateScrollSizes(CBaseWnd* window = nullptr, bool animating = false) override;
+    const CMsTime& GetLoadTime() const { return m_loadTime; }
+    const CMsTime& GetSavedTime() const { return m_savedTime; }
+    void SetBackgroundColor(COLORREF colour);
+    void UpdateRibbonColors();
+    COLORREF GetBackgroundColor() const override { return m_crBackground; }
+    void SetLayoutMode(int mode);
+    int GetLayoutMode() const override { return m_nLayoutMode; }
+    // ISheetCanvas: a window made through the collection and placed.
+    CBaseWnd* AddWindow(int type, int kind, const AddWindowOptions& options, int* result) override;
+    void ShowWindowLimit(bool loading);
+    // The Clear Data question; on OK the sheet's history and/or the laps of
+    // all its windows are emptied (not undoable, not a modification).
+    void ClearHistoryAndLaps();
+
+    // Timer windows that were running when saved count themselves while they load.
+    void AddRunningTimer() { ++m_nRunningTimers; }
+    int GetRunningTimerCount() const { return m_nRunningTimers; }
+    int GetStateCount(int state) const;
+    int GetAlertedCount() const { return m_nAlerted; }
+    int GetFileMajor() const { return m_nFileMajor; }
+    int GetFileMinor() const { return m_nFileMinor; }
+
+    // The popped window's place and visibility (screen coordinates).
+    const CRect& GetPoppedRect() const { return m_rcPopped; }
+    bool IsPoppedVisible() const { return m_bPoppedVisible; }
+    void SetPoppedWindow(const CRect& rect, bool visible, bool placementPending);
+
+    CSheetWndCollection& Collection() { return m_collection; }
+    CSheetArranger& Arranger() { return m_arranger; }
+    CSheetMotion& Motion() { return m_motion; }
+    bool IsBusy() const { return m_bBusy; }
+
+    // --- ISheetCanvas / ISheetHost ---
+    CScrollView* GetCanvas() override { return this; }
+    bool IsLoadDone() const override { return m_bLoadDone; }
+    bool IsLoadingWindows() const override { return m_bLoadingWindows; }
+    bool IsLoading() const override { return !m_bLoadDone; }
+    void RecalcScrollRangeFor(CBaseWnd* wnd) override { UpdateScrollSizes(wnd, false); }
+    void UpdateDropMarker(CBaseWnd*) override { m_motion.UpdateDropMarker(); }
+    int GetListIndex() const override { return m_nListIndex; }
+    void SetListIndex(int index) override { m_nListIndex = index; }
+    IListedWnd* GetCurrentListedWnd() override;
+
+    // --- ISheetWindows (the history) ---
+    CWnd* FindWindowById(uint32_t low, uint32_t high) const override;
+    bool GetWindowFacts(const CWnd* window, SheetWindowFacts& out) const override;
+    void AssignWindowId(uint32_t low, uint32_t high) override;
+    void GoToWindow(CWnd* window) override;
+    QString GetSheetTitle() const override;
+    CWnd* GetSheetWnd() override { return this; }
+
+    void OnInitialUpdate() override;
+    void OnActivateView(bool activate, CView* activateView, CView* deactiveView) override;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnSetFocus(CWnd* oldWnd) override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // ISheetFileBlocks
+    int SaveWindowBlock(CFileObject& file) override;
+    int LoadWindowBlock(CFileObject& file) override;
+    int SerializeHistoryBlock(CFileObject& file, bool saving) override;
+    void OnBackgroundRead(COLORREF colour) override { SetBackgroundColor(colour); }
+    void OnLayoutModeRead(int mode) override { SetLayoutMode(mode); }
+    void OnWindowLimit() override;
+    void OnProgress(const char* detail) override;
+
+    int Save(CFileObject& file);
+    int Load(CFileObject& file);
+    void FinishLoad(const SheetFileValues& values, int skipped);
+    void RefreshOnActivation();
+    void ApplyBackground();
+    QString FileNameForQuestion() const;
+
+    CSheetWndCollection m_collection;
+    CSheetArranger m_arranger;
+    CSheetMotion m_motion;
+
+    CMsTime m_savedTime;
+    CMsTime m_loadTime;
+    int m_nRunningTimers = 0;
+    int m_nPlaying = 0;
+    int m_nPaused = 0;
+    int m_nAlerted = 0;
+    int m_nWaiting = 0;
+    int m_nEnded = 0;
+    bool m_bIncomplete = false;
+    bool m_bIncompleteShown = false;
+    int m_nFileMajor = SHEET_VERSION_MAJOR;
+    int m_nFileMinor = SHEET_VERSION_MINOR;
+    int m_nLayoutMode = 1;
+    bool m_bBusy = false;
+    bool m_bReasons[11] = {};
+    int m_nListIndex = -1;
+    QPointer<CBaseWnd> m_pCurrent;
+    bool m_bLoadDone = true;
+    bool m_bLoadingWindows = false;
+    QPointer<CBaseWnd> m_pPendingScroll;
+    COLORREF m_crBackground;
+    CRect m_rcPopped;
+    bool m_bPoppedVisible = false;
+    uint8_t m_nPoppedPending = 1;
+    CMessageDlg* m_pProgress = nullptr; // during a load only
+};

@@ -1,0 +1,434 @@
+#include "timers/HistoryContainer.h"
+
+#include "controls/ListMessages.h"
+#include "controls/StandardButton.h"
+#include "platform/system/HelpTopics.h"
+#include "platform/system/PlatformControls.h"
+#include "platform/system/UiServices.h"
+#include "shell/AppSettings.h"
+#include "foundation/ModeFile.h"
+#include "shell/NotifyHub.h"
+#include "shell/SheetHost.h"
+#include "timers/HistoryListCtrl.h"
+#include "timers/LapData.h"
+
+namespace {
+CHistoryContainer* g_pHistoryPane = nullptr;
+constexpr uint32_t kHistoryHelpId = 0x20245;
+const QString kHistoryTitle = QStringLiteral("History");
+}
+
+HistoryHubSet& HistoryHubs()
+{
+    static HistoryHubSet hubs;
+    return hubs;
+}
+
+void HistoryHubSet::Subscribe(CWnd* wnd) const
+{
+    if (settings)
+        settings->Subscribe(wnd, 1);
+    if (app)
+        app->Subscribe(wnd, 0);
+}
+
+void HistoryHubSet::Unsubscribe(CWnd* wnd) const
+{
+    if (settings)
+        settings->Unsubscribe(wnd, 1);
+    if (app)
+        app->Unsubscribe(wnd, 0);
+}
+
+// --- Strip ------------------------------------------------------------------------------------
+
+CHistoryCommands::CHistoryCommands() = default;
+
+int CHistoryCommands::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CListCommands::OnCreate(cs) == -1)
+        return -1;
+    AddEntry(CCommandsWndEntry::CheckBox, ID_HISTORY_AUTOSCROLL, QStringLiteral("Auto Scroll"), 0);
+    AddEntry(CCommandsWndEntry::Button, ID_HISTORY_SAVE, QStringLiteral("Save..."), 0);
+    AddEntry(CCommandsWndEntry::Button, ID_HISTORY_COPY, QStringLiteral("Copy"), 0);
+    AddEntry(CCommandsWndEntry::Button, ID_HISTORY_CLEAR, QStringLiteral("Clear..."), 0);
+    AddNoteEntries();
+    SetAutoScrollCheck(g_nAutoScrollHistory);
+    return 0;
+}
+
+bool CHistoryCommands::IsAutoScrollChecked() const
+{
+    CCommandsWndEntry* e = FindEntry(ID_HISTORY_AUTOSCROLL);
+    if (!e || !e->m_pControl)
+        return g_nAutoScrollHistory != 0;
+    return static_cast<CStandardCheckBox*>(e->m_pControl.get())->GetCheck() != 0;
+}
+
+void CHistoryCommands::SetNote(const QString& text)
+{
+    if (auto* list = dynamic_cast<CHistoryListCtrl*>(m_pList))
+        list->SetRowNote(m_nCurrentRow, text);
+}
+
+void CHistoryCommands::UpdateButtons()
+{
+    const bool noRows = !m_pList || m_pList->GetRowCount() == 0;
+    const bool noRow = !m_pList || !m_pList->IsValidRow(m_nCurrentRow);
+    for (int id : {ID_HISTORY_SAVE, ID_HISTORY_COPY, ID_HISTORY_CLEAR})
+        if (CCommandsWndEntry* e = FindEntry(id))
+            e->SetDisabled(noRows);
+    if (CCommandsWndEntry* e = FindEntry(kNewNoteId))
+        e->SetDisabled(!m_pList);
+    if (CCommandsWndEntry* e = GetNoteLabel())
+        e->SetDisabled(noRow);
+    if (CCommandsWndEntry* e = GetNoteEdit())
+        e->SetDisabled(noRow);
+    if (IsWindow())
+        Invalidate();
+}
+
+BOOL CHistoryCommands::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam);
+    if (id == ID_HISTORY_AUTOSCROLL) {
+        g_nAutoScrollHistory = IsAutoScrollChecked() ? 1 : 0;
+        return TRUE;
+    }
+    if (id == kNewNoteId) {
+        if (auto* list = dynamic_cast<CHistoryListCtrl*>(m_pList))
+            list->InsertNote(-2);
+        return TRUE;
+    }
+    return CListCommands::OnCommand(wParam, lParam);
+}
+
+// --- Pane -------------------------------------------------------------------------------------
+
+CHistoryContainer::CHistoryContainer() = default;
+
+CHistoryContainer::~CHistoryContainer()
+{
+    if (GetSheetHistoryStore() == this)
+        SetSheetHistoryStore(nullptr);
+    if (g_pHistoryPane == this)
+        g_pHistoryPane = nullptr;
+    for (Slot& s : m_slots)
+        if (s.list && s.list->IsWindow())
+            s.list->DestroyWindow();
+}
+
+BOOL CHistoryContainer::Create(CWnd* parent, UINT id)
+{
+    return CWnd::Create(kHistoryTitle, WS_CHILD, CRect(0, 0, 0, 0), parent, id);
+}
+
+int CHistoryContainer::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    m_placeholder.Create(QString(), WS_CHILD, CRect(0, 0, 0, 0), this, 2);
+    m_strip.Create(CRect(0, 0, 0, kStripHeight), this);
+    m_strip.UpdateButtons();
+    UpdateTitle();
+    RecalcLayout(1);
+    return 0;
+}
+
+int CHistoryContainer::FindSlot(const ISheetWindows* sheet) const
+{
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].sheet == sheet)
+            return static_cast<int>(i);
+    return -1;
+}
+
+CHistoryListCtrl* CHistoryContainer::GetList(int index) const
+{
+    if (index < 0 || index >= GetSlotCount())
+        return nullptr;
+    return m_slots[static_cast<size_t>(index)].list.get();
+}
+
+CHistoryListCtrl* CHistoryContainer::FindList(const ISheetWindows* sheet) const { return GetList(FindSlot(sheet)); }
+
+int CHistoryContainer::AddSheet(ISheetWindows* sheet)
+{
+    Slot slot;
+    slot.sheet = sheet;
+    slot.list = std::make_unique<CHistoryListCtrl>(sheet);
+    slot.list->SetPane(this);
+    if (IsWindow()) {
+        if (!slot.list->Create(GetWindowText(), this))
+            return -1;
+        slot.list->ShowWindow(SW_HIDE);
+    }
+    m_slots.push_back(std::move(slot));
+    return GetSlotCount() - 1;
+}
+
+void CHistoryContainer::RemoveSheet(ISheetWindows* sheet)
+{
+    const int index = FindSlot(sheet);
+    if (index == -1)
+        return;
+    RemoveSheetAt(index);
+}
+
+void CHistoryContainer::RemoveSheetAt(int index)
+{
+    if (index < 0 || index >= GetSlotCount())
+        return;
+    if (m_nCurrent == index)
+        m_nCurrent = -1;
+    else if (m_nCurrent > index)
+        --m_nCurrent;
+    Slot& slot = m_slots[static_cast<size_t>(index)];
+    if (m_strip.GetList() == slot.list.get())
+        m_strip.SetList(nullptr, -1);
+    if (slot.list && slot.list->IsWindow())
+        slot.list->DestroyWindow();
+    m_slots.erase(m_slots.begin() + index);
+    RecalcLayout(1);
+}
+
+void CHistoryContainer::ShowSheet(ISheetWindows* sheet) { SetCurrentSlot(FindSlot(sheet)); }
+
+void CHistoryContainer::SetCurrentSlot(int index)
+{
+    if (CHistoryListCtrl* old = GetCurrentList(); old && old->IsWindow() && index != m_nCurrent)
+        old->ShowWindow(SW_HIDE);
+    m_nCurrent = (index >= 0 && index < GetSlotCount()) ? index : -1;
+    RecalcLayout(1);
+}
+
+int CHistoryContainer::SerializeHistory(ISheetWindows* sheet, CFileObject& file, bool saving)
+{
+    CHistoryListCtrl* list = FindList(sheet);
+    if (!list)
+        return SerializeEmptyHistory(file, saving);
+    const int result = list->Serialize(file, saving);
+    if (!saving) {
+        m_strip.UpdateButtons();
+        UpdateTitle();
+    }
+    return result;
+}
+
+void CHistoryContainer::ClearSheetHistory(ISheetWindows* sheet)
+{
+    CHistoryListCtrl* list = FindList(sheet);
+    if (!list)
+        return;
+    list->DeleteAllEntries(1);
+    if (list->IsWindow())
+        list->RedrawWindow();
+    m_strip.UpdateButtons();
+    UpdateTitle();
+}
+
+void CHistoryContainer::AddRecord(CWnd* timer, const CLapData& record)
+{
+    if (!timer)
+        return;
+    CHistoryListCtrl* list = FindList(dynamic_cast<ISheetWindows*>(timer->GetParent()));
+    if (!list)
+        return;
+    list->AddEntry(timer, record, -2, 1, nullptr);
+    m_strip.UpdateButtons();
+    UpdateTitle();
+}
+
+void CHistoryContainer::RefreshWindowEntries(CWnd* window)
+{
+    if (window) {
+        if (CHistoryListCtrl* list = FindList(dynamic_cast<ISheetWindows*>(window->GetParent())))
+            list->RefreshWindowEntries(window);
+        return;
+    }
+    for (Slot& s : m_slots)
+        s.list->RefreshWindowEntries(nullptr);
+}
+
+void CHistoryContainer::RecalcLayout(int updateTitle)
+{
+    if (!IsWindow())
+        return;
+    CHistoryListCtrl* list = GetCurrentList();
+    if (!list) {
+        ShowPlaceholder();
+        return;
+    }
+    m_placeholder.ShowWindow(SW_HIDE);
+    m_strip.ShowWindow(SW_SHOWNOACTIVATE);
+    const CRect rc = GetClientRect();
+    const int h = rc.Height() - kStripHeight;
+    list->m_nFixedHeight = h;
+    list->m_nMaxRows = -1;
+    list->ClampScrollPos();
+    list->UpdateScrollBar();
+    list->UpdateHeader();
+    list->SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), h > 0 ? h : 0,
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    m_strip.SetList(list, list->GetCurrentRow());
+    m_strip.SetWindowPos(nullptr, rc.left, rc.bottom - kStripHeight, rc.Width(), kStripHeight,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+    m_strip.RedrawWindow();
+    m_strip.UpdateButtons();
+    UpdateTitle();
+    if (updateTitle)
+        UpdateTitle();
+    RedrawWindow();
+}
+
+void CHistoryContainer::ShowPlaceholder()
+{
+    if (!IsWindow())
+        return;
+    const CRect rc = GetClientRect();
+    m_placeholder.SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    m_placeholder.ShowWindow(SW_SHOW);
+    if (CHistoryListCtrl* list = GetCurrentList(); list && list->IsWindow())
+        list->ShowWindow(SW_HIDE);
+    m_nCurrent = -1;
+    m_strip.SetList(nullptr, -1);
+    UpdateTitle();
+    m_strip.ShowWindow(SW_HIDE);
+    m_placeholder.RedrawWindow();
+}
+
+void CHistoryContainer::UpdateTitle()
+{
+    if (!IsWindow())
+        return;
+    CHistoryListCtrl* list = GetCurrentList();
+    SetWindowText(list ? list->GetCaption() : kHistoryTitle);
+}
+
+void CHistoryContainer::FocusNoteEdit()
+{
+    CCommandsWndEntry* edit = m_strip.GetNoteEdit();
+    if (!edit || !edit->m_pControl || !edit->m_pControl->IsWindow())
+        return;
+    CWnd* focus = CWnd::GetFocus();
+    if (focus == edit->m_pControl.get() || (focus && edit->m_pControl->IsChild(focus)))
+        return;
+    if (auto* e = dynamic_cast<CEdit*>(edit->m_pControl.get()))
+        e->SetSel(0, -1);
+    edit->m_pControl->SetFocus();
+}
+
+bool CHistoryContainer::IsTypingNote() const
+{
+    CWnd* focus = CWnd::GetFocus();
+    return focus && m_strip.IsWindow() && (focus == &m_strip || m_strip.IsChild(focus));
+}
+
+bool CHistoryContainer::IsAutoScrollChecked() const
+{
+    return m_strip.IsWindow() ? m_strip.IsAutoScrollChecked() : g_nAutoScrollHistory != 0;
+}
+
+void CHistoryContainer::OnListChanged()
+{
+    m_strip.UpdateButtons();
+    UpdateTitle();
+}
+
+void CHistoryContainer::OnCurrentRowChanged(CHistoryListCtrl* list, int row) { m_strip.SetList(list, row); }
+
+void CHistoryContainer::OnSave()
+{
+    if (CHistoryListCtrl* list = GetCurrentList())
+        list->Export(1);
+}
+
+void CHistoryContainer::OnCopy()
+{
+    CHistoryListCtrl* list = GetCurrentList();
+    // The tip only follows a copy that arrived.
+    if (list && list->Export(0))
+        m_strip.ShowCopiedTip(QStringLiteral("Your history has been copied to the clipboard"));
+}
+
+void CHistoryContainer::OnClear()
+{
+    if (MessageBox(this,
+                   QStringLiteral("Are you sure you want to clear the history for this sheet? This command is irreversible."),
+                   QStringLiteral("Confirm"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    if (CHistoryListCtrl* list = GetCurrentList()) {
+        list->DeleteAllEntries(1);
+        if (list->IsWindow())
+            list->RedrawWindow();
+    }
+    m_strip.UpdateButtons();
+    UpdateTitle();
+}
+
+void CHistoryContainer::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    RecalcLayout(0);
+}
+
+BOOL CHistoryContainer::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+    case ID_HISTORY_SAVE:
+        OnSave();
+        return TRUE;
+    case ID_HISTORY_COPY:
+        OnCopy();
+        return TRUE;
+    case ID_HISTORY_CLEAR:
+        OnClear();
+        return TRUE;
+    default:
+        return CWnd::OnCommand(wParam, lParam);
+    }
+}
+
+LRESULT CHistoryContainer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_SHOWWINDOW && wParam)
+        UpdateTitle();
+    if (msg == WM_COMMANDHELP) {
+        HelpTopics::ShowTopic(kHistoryHelpId);
+        return 1;
+    }
+    if (msg == WM_HELPHITTEST)
+        return kHistoryHelpId;
+    return CWnd::WindowProc(msg, wParam, lParam);
+}
+
+CHistoryContainer* GetHistoryContainer() { return g_pHistoryPane; }
+
+void RegisterHistoryStore(CHistoryContainer* pane)
+{
+    g_pHistoryPane = pane;
+    SetSheetHistoryStore(pane);
+    if (!HistoryHubs().app)
+        HistoryHubs().app = GetAppHub();
+    if (CListMan* man = GetListMan())
+        man->SetHistoryPane(pane);
+}
+
+void CHistoryContainer::AddSheet(IListedSheet* sheet)
+{
+    const int index = AddSheet(dynamic_cast<ISheetWindows*>(sheet));
+    if (sheet && index >= 0 && sheet->GetListIndex() < 0)
+        sheet->SetListIndex(index);
+}
+
+void CHistoryContainer::ShowSheet(IListedSheet* sheet) { ShowSheet(dynamic_cast<ISheetWindows*>(sheet)); }
+
+void CHistoryContainer::RefreshWindowEntries(IListedWnd* wnd) { RefreshWindowEntries(wnd ? wnd->ListedWindow() : nullptr); }
+
+int CHistoryContainer::SerializeHistory(IListedSheet* sheet, void* archive)
+{
+    auto* file = static_cast<CModeFile*>(archive);
+    if (!file)
+        return 0;
+    return SerializeHistory(dynamic_cast<ISheetWindows*>(sheet), *file, file->GetMode() == CModeFile::modeSave) > 0 ? 0 : 1;
+}

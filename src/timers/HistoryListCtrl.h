@@ -1,0 +1,125 @@
+#pragma once
+// The history list of one sheet: a row for each End, Alarm and Start record
+// of the sheet's timers and for each note the user inserts. The rows own
+// their CHistoryRecord. Saved in the sheet file as the history block and
+// exported as CSV text to a file or the clipboard.
+#include "controls/KestrumListCtrl.h"
+#include "platform/system/UiServices.h"
+
+#include <vector>
+
+class CFileObject;
+class CHistoryContainer;
+class CHistoryRecord;
+class CLapData;
+class CMsTime;
+class ISheetWindows;
+
+// Context-menu commands of the list.
+enum : UINT {
+    ID_HISTORY_REMOVE = 33060,
+    ID_HISTORY_GOTO = 33062,
+    ID_HISTORY_NOTE_BEFORE = 33117,
+    ID_HISTORY_NOTE_AFTER = 33118,
+    ID_HISTORY_NOTE_START = 33119,
+    ID_HISTORY_NOTE_END = 33120,
+    ID_HISTORY_NEW_NOTE = 33130,
+};
+
+class CHistoryListCtrl : public CKestrumListCtrl {
+    Q_OBJECT
+
+public:
+    static constexpr int kColumnCount = 7;
+    static constexpr int kNoteColumn = 6;
+
+    explicit CHistoryListCtrl(ISheetWindows* sheet);
+    ~CHistoryListCtrl() override;
+
+    // A visible child with id 1.
+    BOOL Create(const QString& title, CWnd* parent);
+    void SetPane(CHistoryContainer* pane) { m_pPane = pane; }
+
+    ISheetWindows* GetSheet() const { return m_pSheet; }
+    CHistoryRecord* GetRecord(int row) const;
+    static std::vector<QString> ColumnCaptions();
+
+    // A row for the record: appended (index -2) or replacing row `index`.
+    // The new CHistoryRecord copies `source` when given, else takes the
+    // window's facts. With refresh the list follows the new row (auto scroll)
+    // and repaints.
+    void AddEntry(CWnd* window, const CLapData& record, int index, int refresh, const CHistoryRecord* source);
+    // An empty note at a position (-1 and 0 the start, -2 the end); its index.
+    int InsertNote(int position);
+    void SetRowNote(int row, const QString& text);
+    // Dates (and, for a window, title and icon colour) rebuilt for the rows
+    // of the window, or of every row with null.
+    void RefreshWindowEntries(CWnd* window);
+    // The window closed: its rows keep their place with the title in angle
+    // brackets and lose the window.
+    void OnWindowClosed(CWnd* window);
+
+    // The CSV text of the list as it stands, stamped with `now`.
+    QString BuildCsvText(const CMsTime& now);
+    // To a file chosen in the save dialog (1) or the clipboard (0); 1 when
+    // the text arrived, 0 when cancelled or failed (the user was told).
+    int Export(int toFile);
+
+    // Writes or reads the history block (see the sheet file): 0 done, -1
+    // something skipped, 1 failure. A failed read leaves the list empty.
+    int Serialize(CFileObject& file, bool saving);
+
+    // --- Overrides ---
+    void UpdateCaption() override;
+    void OnRowClick(int row, int left) override;
+    void OnRowDblClk(int row) override;
+    void OnEmptyClick(int left) override;
+    int CanDragRow(int row) override;
+    void SetCurSel(int row, int ensureVisible, int repaint, int smooth) override;
+    void DeleteAllEntries(int updateScrollBar) override;
+    void DeleteEntry(int row, int updateScrollBar) override;
+
+    int GetMenuRow() const { return m_nMenuRow; }
+    // Runs a context-menu command as if chosen from the menu on `menuRow`.
+    void RunMenuCommand(UINT id, int menuRow);
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    CKestrumListEntry MakeRow(const CHistoryRecord& rec);
+    void DeleteRecords();
+    int AutoScroll() const;
+    void TrackMenu(const CMenu& menu);
+
+    ISheetWindows* m_pSheet;
+    CHistoryContainer* m_pPane = nullptr;
+    int m_nMenuRow = -1;
+    bool m_bMenuOpen = false;
+    bool m_bNoteDragPending = false;
+    bool m_bBulkLoading = false; // rows go straight into the model while a block loads
+};
+
+// Puts the text on the clipboard; 1 when it arrived, 0 when not.
+int PutTextOnClipboard(const QString& text);
+
+// Switches a visible list's drawing off while it is refilled; on release
+// (explicit or at destruction, harmless when repeated) drawing comes back,
+// and with invalidate the whole list repaints.
+class CListRedrawLock {
+public:
+    explicit CListRedrawLock(CWnd* list, bool invalidate = true);
+    ~CListRedrawLock() { Release(); }
+    CListRedrawLock(const CListRedrawLock&) = delete;
+    CListRedrawLock& operator=(const CListRedrawLock&) = delete;
+    void Release();
+
+private:
+    CWnd* m_pList;
+    bool m_bLocked = false;
+    bool m_bInvalidate;
+};

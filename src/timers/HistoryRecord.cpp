@@ -1,0 +1,62 @@
+#include "timers/HistoryRecord.h"
+
+#include "foundation/ControlFile.h"
+#include "shell/SheetHistory.h"
+#include "shell/TimeText.h"
+
+QString CHistoryRecord::GetDateText(const ISheetWindows* sheet)
+{
+    if (m_pWindow && sheet) {
+        SheetWindowFacts facts;
+        if (sheet->GetWindowFacts(m_pWindow, facts) && facts.showMilliseconds >= 0)
+            m_nShowMs = facts.showMilliseconds;
+    }
+    QString text;
+    FormatDateTime(m_nShowMs, m_record.m_time, text, 0);
+    return text;
+}
+
+QString CHistoryRecord::GetStepText() const
+{
+    if (m_record.m_nStepCount == 0 && m_record.m_nCycleCount == 0)
+        return QString();
+    return QString::asprintf("%d/%d (%d/%d)", m_record.m_nStepIndex + 1, m_record.m_nStepCount,
+                             m_record.m_nCycleIndex + 1, m_record.m_nCycleCount);
+}
+
+int CHistoryRecord::Write(CFileObject& file) const
+{
+    WriteByteValue(0, file, static_cast<uint8_t>(m_nShowMs));
+    WriteByteValue(0, file, static_cast<uint8_t>(GetRValue(m_crIcon)));
+    WriteByteValue(0, file, static_cast<uint8_t>(GetGValue(m_crIcon)));
+    WriteByteValue(0, file, static_cast<uint8_t>(GetBValue(m_crIcon)));
+    WriteIntValue(0, file, static_cast<int32_t>(m_idLow));
+    WriteIntValue(0, file, static_cast<int32_t>(m_idHigh));
+    if (!WriteTextValue(0, file, m_strTitle) || m_record.Write(file) != 0)
+        return 1;
+    WriteReservedBlock(file);
+    return 0;
+}
+
+int CHistoryRecord::Read(CFileObject& file)
+{
+    uint8_t showMs = 0, red = 0, green = 0, blue = 0;
+    int32_t low = 0, high = 0;
+    QString title;
+    if (!ReadByteValue(1, file, showMs) || !ReadByteValue(1, file, red) || !ReadByteValue(1, file, green) ||
+        !ReadByteValue(1, file, blue) || !ReadIntValue(1, file, low) || !ReadIntValue(1, file, high) ||
+        !ReadTextValue(1, file, title))
+        return 1;
+    const int lap = m_record.Read(file);
+    if (lap == 1)
+        return 1;
+    const int length = SkipReservedBlock(file);
+    if (length < 4)
+        return 1;
+    m_nShowMs = showMs;
+    m_crIcon = RGB(red, green, blue);
+    m_idLow = static_cast<uint32_t>(low);
+    m_idHigh = static_cast<uint32_t>(high);
+    m_strTitle = title;
+    return (length > 4 || lap == -1) ? -1 : 0;
+}

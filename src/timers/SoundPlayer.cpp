@@ -1,0 +1,112 @@
+#include "timers/SoundPlayer.h"
+
+#include "shell/AppSettings.h"
+#include "timers/SoundFlashInfo.h"
+
+#include <QFileInfo>
+
+namespace {
+int g_nextAlias = 0;
+}
+
+CSoundPlayer::CSoundPlayer()
+    : m_alias(QStringLiteral("ksalias%1").arg(++g_nextAlias))
+{
+}
+
+CSoundPlayer::~CSoundPlayer()
+{
+    Stop();
+}
+
+QString CSoundPlayer::ResolveFile(const QString& file)
+{
+    QString path = file;
+    if (path == QLatin1String(SOUND_FILE_DEFAULT)) {
+        path = g_strDefSoundFile;
+        if (path.trimmed().isEmpty())
+            GetDefaultSoundFilePath(path);
+    }
+    if (path == QLatin1String(SOUND_FILE_MUTE))
+        return path;
+    if (!QFileInfo::exists(path) && path.right(4).toLower() == QLatin1String(".wav")) {
+        const QString mp3 = path.left(path.size() - 4) + QStringLiteral(".mp3");
+        if (QFileInfo::exists(mp3))
+            path = mp3;
+    }
+    return path;
+}
+
+int CSoundPlayer::Play(const QString& file, int count, QString* error)
+{
+    Stop();
+    m_file = file;
+    m_remaining = count < 0 ? -1 : count;
+    if (count == 0)
+        return 1;
+    const QString path = ResolveFile(file);
+    if (path == QLatin1String(SOUND_FILE_MUTE))
+        return 1;
+    m_file = path;
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        if (error)
+            *error = QStringLiteral("The sound file \"%1\" is missing or is not a file.").arg(path);
+        return 0;
+    }
+    QString why;
+    if (!m_clip.Open(path, &why)) {
+        if (error)
+            *error = QStringLiteral("The sound file \"%1\" cannot be played: %2").arg(path, why);
+        return 0;
+    }
+    return StartPlay(error) ? 1 : 0;
+}
+
+bool CSoundPlayer::StartPlay(QString* error)
+{
+    const unsigned generation = ++m_generation;
+    QString why;
+    if (!m_clip.Play([this, generation] { OnPlayEnded(generation); }, &why)) {
+        m_active = false;
+        m_clip.Close();
+        if (error)
+            *error = QStringLiteral("The sound file \"%1\" cannot be played: %2").arg(m_file, why);
+        return false;
+    }
+    m_active = true;
+    return true;
+}
+
+int CSoundPlayer::PlayAlert(const CSoundFlashInfo& info, QString* error)
+{
+    const int behaviour = info.EffectiveSoundBehaviour();
+    const int count = behaviour == SOUND_UNTIL_ENDED ? -1 : info.EffectiveSoundTimes();
+    const QString file = info.m_nUseDefaults ? QString::fromLatin1(SOUND_FILE_DEFAULT) : info.m_strSoundFile;
+    return Play(file, count, error);
+}
+
+void CSoundPlayer::Stop()
+{
+    ++m_generation;
+    if (!m_active && !m_clip.IsOpen())
+        return;
+    m_clip.Stop();
+    m_clip.Close();
+    m_active = false;
+}
+
+void CSoundPlayer::OnPlayEnded(unsigned generation)
+{
+    if (generation != m_generation || !m_active)
+        return;
+    if (m_remaining < 0) {
+        StartPlay(nullptr);
+        return;
+    }
+    --m_remaining;
+    if (m_remaining > 0)
+        StartPlay(nullptr);
+    else
+        Stop();
+}

@@ -1,0 +1,605 @@
+#include "timers/TimerWnd.h"
+
+#include "alerts/EmailThread.h"
+#include "controls/RichEditCtrl.h"
+#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
+#include "foundation/ModeFile.h"
+#include "platform/system/PlatformControls.h"
+#include "platform/framework/App.h"
+#include "platform/framework/Frame.h"
+#include "platform/system/Taskbar.h"
+#include "platform/system/UiServices.h"
+#include "shell/AppSettings.h"
+#include "shell/SheetHost.h"
+#include "shell/SheetLoadHooks.h"
+#include "shell/WimbrellTimerView.h"
+#include "shell/WndFactory.h"
+
+#include <QPointer>
+
+namespace {
+
+TimerSheetServices g_services;
+
+struct ButtonSpec {
+    UINT id;
+    const char* tip;
+    int image;
+};
+const ButtonSpec kButtons[5] = {{ID_TIMER_PLAY, "Play (P)", 0},
+                                {ID_TIMER_PAUSE, "Pause (P)", 2},
+                                {ID_TIMER_RESET, "Return To Start (Backspace)", 1},
+                                {ID_TIMER_PREVIOUS, "Previous Step/Cycle (Left)", 4},
+                                {ID_TIMER_NEXT, "Next Step/Cycle (Right)", 3}};
+
+} // namespace
+
+void SetTimerSheetServices(const TimerSheetServices& services)
+{
+    g_services = services;
+}
+
+TimerSheetServices& GetTimerSheetServices()
+{
+    return g_services;
+}
+
+void RegisterTimerWindows()
+{
+    WndClassEntry entry;
+    entry.create = [](int kind) -> CBaseWnd* {
+        if (kind < KIND_COUNT_UP || kind > KIND_ALARM)
+            return nullptr;
+        return new CTimerWnd(kind);
+    };
+    entry.clearLaps = [](CBaseWnd* w) {
+        if (auto* t = dynamic_cast<CTimerWnd*>(w))
+            t->Model().ClearLaps();
+    };
+    WndFactory::Register(WT_TIMER, entry);
+}
+
+bool OfferKeyToTimerWindow(CWnd* current, UINT key, UINT repeat, UINT flags)
+{
+    auto* timer = dynamic_cast<CTimerWnd*>(current);
+    if (!timer)
+        return false;
+    MSG msg{};
+    msg.message = WM_KEYDOWN;
+    msg.wParam = key;
+    msg.lParam = LPARAM(repeat & 0xFFFF) | (LPARAM(flags & 0xFFFF) << 16);
+    return timer->HandleKey(msg);
+}
+
+bool IsCountDownTimerWindow(const CWnd* wnd)
+{
+    const auto* timer = dynamic_cast<const CTimerWnd*>(wnd);
+    return timer && timer->Model().m_nKind == KIND_COUNT_DOWN;
+}
+
+CTimerWnd::CTimerWnd(int kind)
+    : m_model(std::make_unique<CTimerModel>(kind, this))
+{
+    m_strCaption = QStringLiteral("Timer");
+    m_bCanPop = 1;
+    SetTypeAndKind(WT_TIMER, kind);
+}
+
+CTimerWnd::~CTimerWnd()
+{
+    if (IsWindow())
+        DestroyWindow();
+}
+
+// ---- creation and destruction ----
+
+int CTimerWnd::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CBaseWnd::OnCreate(cs) == -1)
+        return -1;
+    const UINT msTimer = WM_TIMER_MS_CHANGED;
+    m_hub.SetEvents(&msTimer, 1);
+    if (CNotifyHub* app = GetAppHub())
+        app->Subscribe(this, APP_EVENT_CLOCK_CHANGED);
+    m_pSettingsHub = g_services.settingsHub;
+    if (m_pSettingsHub)
+        m_pSettingsHub->Subscribe(this, SETTINGS_EVENT_DATE_FORMAT);
+    CCustomButton* buttons[5] = {&m_play, &m_pause, &m_reset, &m_previous, &m_next};
+    for (int i = 0; i < 5; ++i) {
+        if (!buttons[i]->Create(QString::fromLatin1(kButtons[i].tip), this, kButtons[i].id, kButtons[i].image))
+            return -1;
+    }
+    m_model->Initialise();
+    return 0;
+}
+
+void CTimerWnd::OnDestroy()
+{
+    m_model->Shutdown();
+    if (CNotifyHub* app = GetAppHub())
+        app->Unsubscribe(this, APP_EVENT_CLOCK_CHANGED);
+    if (m_pSettingsHub)
+        m_pSettingsHub->Unsubscribe(this, SETTINGS_EVENT_DATE_FORMAT);
+    m_pSettingsHub = nullptr;
+    CBaseWnd::OnDestroy();
+}
+
+// ---- virtual operations of the tool window ----
+
+int CTimerWnd::GetHelpId()
+{
+    switch (m_model->m_nKind) {
+    case KIND_COUNT_UP:
+        return HELP_COUNT_UP_TIMER;
+    case KIND_COUNT_DOWN:
+        return HELP_COUNT_DOWN_TIMER;
+    case KIND_ALARM:
+        return HELP_ALARM_TIMER;
+    default:
+        return 0;
+    }
+}
+
+int CTimerWnd::GetSettingsBarId()
+{
+    switch (m_model->m_nKind) {
+    case KIND_COUNT_UP:
+        return BAR_COUNT_UP;
+    case KIND_COUNT_DOWN:
+        return BAR_COUNT_DOWN;
+    case KIND_ALARM:
+        return BAR_ALARM;
+    default:
+        return BAR_NONE;
+    }
+}
+
+void CTimerWnd::UpdatePopupLabels()
+{
+    if (!m_model)
+        return;
+    const QStringList labels = m_model->MirrorLabels();
+    (void)labels; // the popped window's mirror reads them when it is attached
+    RepaintPopup();
+}
+
+void CTimerWnd::LayoutControls(int redraw)
+{
+    m_model->UpdateControls(false);
+    CBaseWnd::LayoutControls(redraw);
+}
+
+int CTimerWnd::MakeCurrent()
+{
+    const int made = CBaseWnd::MakeCurrent();
+    if (made) {
+        m_model->UpdateDisplay(m_model->m_shownTime, false, true);
+        InvalidateDisplay();
+    }
+    return made;
+}
+
+void CTimerWnd::SetShowMilliseconds(bool show)
+{
+    m_model->SetShowMilliseconds(show);
+    m_hub.Broadcast(0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
+}
+
+void CTimerWnd::SetTickSuspended(bool suspended)
+{
+    m_model->m_nTickSuspended = suspended ? 1 : 0;
+    if (suspended) {
+        m_model->KillTick();
+    } else {
+        const CMsTime now = CMsTime::Now();
+        m_model->ArmTick(&now);
+    }
+}
+
+int CTimerWnd::SaveRecords(CControlFile& file)
+{
+    if (const int r = CBaseWnd::SaveRecords(file))
+        return r;
+    ISheetHost* host = GetSheetHost();
+    return m_model->SaveRecords(file, host && host->IsReplicating());
+}
+
+int CTimerWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
+{
+    m_model->KillTick();
+    m_model->m_nTickSuspended = 1;
+    if (const int r = CBaseWnd::LoadRecords(file, progressDialog))
+        return r;
+    TimerLoadContext ctx;
+    ctx.savedAt = ctx.loadBegan = CMsTime::Now();
+    if (g_services.loadContext)
+        ctx = g_services.loadContext(this);
+    ISheetHost* host = GetSheetHost();
+    ctx.replicating = host && host->IsReplicating();
+    ctx.preserveStatus = g_nPreserveReplicateStatus != 0;
+    auto* view = dynamic_cast<CWimbrellTimerView*>(host);
+    if (view) {
+        ctx.savedAt = view->GetSavedTime();
+        ctx.loadBegan = view->GetLoadTime();
+        if (!ctx.countLoadedPlaying) {
+            QPointer<CWimbrellTimerView> guard(view);
+            ctx.countLoadedPlaying = [guard] {
+                if (guard)
+                    guard->AddRunningTimer();
+            };
+        }
+    }
+    // On a sheet load the view catches the timers up and starts their ticks
+    // once every window is loaded; anywhere else the tick starts now.
+    const bool sheetRestarts = view && !ctx.replicating && GetSheetLoadHooks().restartTicks;
+    const int r = m_model->LoadRecords(file, ctx);
+    if (!ctx.replicating && !sheetRestarts)
+        SetTickSuspended(false);
+    ShowSettingsBar(1);
+    return r;
+}
+
+bool CTimerWnd::IsCommandButtonDisabled(unsigned command) const
+{
+    switch (command) {
+    case ID_TIMER_PLAY:
+        return !m_model->CanPlay();
+    case ID_TIMER_PAUSE:
+        return !m_model->CanPause();
+    case ID_TIMER_RESET:
+        return !m_model->CanReset();
+    case ID_TIMER_PREVIOUS:
+        return !m_model->CanPreviousCycle();
+    case ID_TIMER_NEXT:
+        return !m_model->CanNextCycle();
+    case ID_TIMER_END_ALERT:
+        return !m_model->m_nAlerted;
+    default:
+        return false;
+    }
+}
+
+// ---- messages ----
+
+void CTimerWnd::OnTimer(UINT_PTR id)
+{
+    if (id == kTimerFlashTimer) {
+        m_model->FlashStep();
+        return;
+    }
+    if (id == kTimerTickTimer) {
+        m_model->OnTick();
+        return;
+    }
+    CBaseWnd::OnTimer(id);
+}
+
+BOOL CTimerWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+    case ID_TIMER_PLAY:
+        m_model->Play(nullptr, true);
+        return TRUE;
+    case ID_TIMER_PAUSE:
+        m_model->Pause(nullptr);
+        return TRUE;
+    case ID_TIMER_RESET:
+        m_model->Reset(true);
+        return TRUE;
+    case ID_TIMER_PREVIOUS:
+        m_model->PreviousCycle();
+        return TRUE;
+    case ID_TIMER_NEXT:
+        m_model->NextCycle(true, true);
+        return TRUE;
+    case ID_TIMER_END_ALERT:
+        m_model->EndAlert();
+        return TRUE;
+    case ID_TIMER_SHOW_MS:
+        SetShowMilliseconds(!m_model->m_nShowMs);
+        return TRUE;
+    default:
+        return CBaseWnd::OnCommand(wParam, lParam);
+    }
+}
+
+BOOL CTimerWnd::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_LBUTTONDOWN && m_model->m_nAlerted)
+        m_model->EndAlert();
+    return CBaseWnd::PreTranslateMessage(msg);
+}
+
+LRESULT CTimerWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_CLOCK_CHANGED:
+        m_model->OnClockChanged();
+        return 0;
+    case WM_FORMAT_CHANGED:
+        if (wParam == 1) {
+            m_model->UpdateDurationFromSteps();
+            InvalidateDisplay();
+        }
+        return 0;
+    case WM_SHEETWND_REFRESH:
+        Activate(1);
+        if (wParam)
+            m_model->EndAlert();
+        return 0;
+    case WM_TIMER_WENT_OFF:
+        OnTimerWentOff(MessagePayload().toString());
+        return 0;
+    default:
+        return CBaseWnd::WindowProc(msg, wParam, lParam);
+    }
+}
+
+void CTimerWnd::OnTimerWentOff(const QString& text)
+{
+    QPointer<CTimerWnd> guard(this);
+    const int answer = AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION);
+    if (answer != IDYES || !guard)
+        return;
+    if (ISheetHost* host = GetSheetHost()) {
+        host->BringSheetToFront();
+        if (guard)
+            host->ScrollToWindow(this, SCROLL_ACTIVATE | SCROLL_HIGHLIGHT);
+    }
+}
+
+bool CTimerWnd::OwnsKeyboard() const
+{
+    CWnd* focus = CWnd::GetFocus();
+    if (!focus)
+        return true;
+    const auto inside = [](const CWnd* w, const CWnd* ancestor) {
+        for (const CWnd* p = w; p; p = p->GetParent())
+            if (p == ancestor)
+                return true;
+        return false;
+    };
+    if (!inside(focus, this) && (dynamic_cast<CCustomRichEditCtrl*>(focus) || dynamic_cast<CComboBox*>(focus)))
+        return false;
+    if (focus == GetTitleField())
+        return false;
+    const CWnd* view = GetParent();
+    return view && inside(focus, view);
+}
+
+bool CTimerWnd::HandleKey(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN)
+        return false;
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+        return false;
+    if (!OwnsKeyboard())
+        return false;
+    CWnd* focus = CWnd::GetFocus();
+    if (focus && focus != this && IsChild(focus))
+        return false;
+    const bool repeat = (msg.lParam & (LPARAM(1) << 30)) != 0;
+    return m_model->HandleKey(UINT(msg.wParam), GetKeyState(VK_SHIFT) < 0, repeat);
+}
+
+bool CTimerWnd::ExportLaps(bool toFile)
+{
+    const bool counter = GetWndType() == WT_COUNTER;
+    const QString csv = m_model->BuildLapCsv(CMsTime::Now());
+    if (!toFile) {
+        if (!SetClipboardText(csv)) {
+            MessageBox(this, QStringLiteral("Kestrum could not open the clipboard. The data were not copied."),
+                       QStringLiteral("Clipboard Error"), MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        return true;
+    }
+    CFileDialog dlg(FALSE, QStringLiteral("csv"),
+                    QStringLiteral("%1 - %2.csv").arg(counter ? "Counter" : "Laps", GetTitleText()),
+                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    QStringLiteral("Comma Separated Values (Excel) (*.csv)|*.csv|All Files (*.*)|*.*||"), this);
+    if (dlg.DoModal() != IDOK)
+        return false;
+    CModeFile file;
+    QString error;
+    bool ok = file.OpenForSave(dlg.GetPathName());
+    if (ok) {
+        try {
+            const QByteArray bytes = csv.toLocal8Bit();
+            file.Write(bytes.constData(), size_t(bytes.size()));
+            ok = file.Close();
+        } catch (const CFileException& e) {
+            error = e.GetErrorMessage();
+            file.Abort();
+            ok = false;
+        }
+    }
+    if (!ok) {
+        if (error.isEmpty())
+            error = file.GetErrorString();
+        MessageBox(this, QStringLiteral("%1\n\nYour data have not been saved.").arg(error), ApplicationCaption(),
+                   MB_OK | MB_ICONEXCLAMATION);
+    }
+    return ok;
+}
+
+// ---- effects of the model ----
+
+void CTimerWnd::StateChanged(int oldState, int newState)
+{
+    if (g_services.stateChanged && IsWindow())
+        g_services.stateChanged(this, oldState, newState);
+}
+
+void CTimerWnd::MarkModified(int reason)
+{
+    if (m_bQuiet)
+        return;
+    if (ISheetHost* host = GetSheetHost())
+        host->MarkModified(reason);
+}
+
+void CTimerWnd::AlertedChanged(bool alerted)
+{
+    if (g_services.alertedChanged)
+        g_services.alertedChanged(this, alerted);
+}
+
+bool CTimerWnd::IsCurrentWindow() const
+{
+    return IsCurrent();
+}
+
+int64_t CTimerWnd::WindowId() const
+{
+    return int64_t(GetWndId().Value());
+}
+
+void CTimerWnd::SetTickTimer(int delayMs)
+{
+    m_nTickDelay = delayMs;
+    if (!IsWindow())
+        return;
+    if (delayMs < 0)
+        KillTimer(kTimerTickTimer);
+    else
+        SetTimer(kTimerTickTimer, UINT(delayMs));
+}
+
+void CTimerWnd::SetFlashTimer(bool run)
+{
+    if (!IsWindow())
+        return;
+    if (run)
+        SetTimer(kTimerFlashTimer, FLASH_TIMER_MS);
+    else
+        KillTimer(kTimerFlashTimer);
+}
+
+void CTimerWnd::DisplayChanged(bool refreshListRow)
+{
+    for (int i = 0; i < 6; ++i)
+        m_popupTexts[i] = m_model->MirrorText(i);
+    m_dPopupProgress = m_model->Progress();
+    if (m_pPopChild)
+        m_pPopChild->SetMirrorTexts(m_popupTexts, m_dPopupProgress);
+    if (refreshListRow && IsWindow())
+        RefreshListEntry();
+    InvalidateDisplay();
+}
+
+void CTimerWnd::FlashChanged()
+{
+    InvalidateDisplay();
+    if (IsWindow())
+        UpdateWindow();
+    RepaintPopup();
+}
+
+void CTimerWnd::ControlsChanged(bool redraw)
+{
+    if (!IsWindow() || !m_play.IsWindow())
+        return;
+    const TimerButtons& b = m_model->Buttons();
+    const CRect d = DisplayRect();
+    const auto place = [this](CCustomButton& button, const TimerButton& spec, const CRect* rect, int row) {
+        PlaceControl(&button, rect, row, spec.shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW,
+                     spec.enabled ? CCustomButton::Normal : CCustomButton::Disabled);
+    };
+    const bool expanded = GetExpandState() == EXPAND_FULL;
+    const CRect prev(d.right + 9, d.top + 23, d.right + 32, d.top + 43);
+    const CRect next(d.right + 36, d.top + 23, d.right + 59, d.top + 43);
+    TimerButton p = b.previous, n = b.next;
+    p.shown = p.shown && expanded;
+    n.shown = n.shown && expanded;
+    place(m_previous, p, &prev, 0);
+    place(m_next, n, &next, 0);
+    const int resetRow = m_model->m_nKind == KIND_COUNT_DOWN && expanded ? 2 : b.reset.row;
+    place(m_reset, b.reset, nullptr, resetRow);
+    place(m_play, b.play, nullptr, 0);
+    place(m_pause, b.pause, nullptr, 0);
+    if (m_model->m_nKind == KIND_COUNT_UP)
+        m_reset.SetWindowText(QStringLiteral("Reset (Backspace)"));
+    else if (m_model->m_nKind == KIND_COUNT_DOWN)
+        m_reset.SetWindowText(QStringLiteral("Return to Start (Backspace)"));
+    if (redraw)
+        InvalidateDisplay();
+}
+
+void CTimerWnd::SetAlertingMarks(bool on)
+{
+    if (m_bAlertingMarks == on)
+        return;
+    m_bAlertingMarks = on;
+    if (IsWindow())
+        RefreshListEntry();
+}
+
+void CTimerWnd::FlashTaskbar()
+{
+    if (g_services.flashTaskbar) {
+        g_services.flashTaskbar();
+        return;
+    }
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd)
+        Taskbar::FlashWindow(app->m_pMainWnd);
+}
+
+void CTimerWnd::ShowBubble(const QString& title, const QString& text)
+{
+    ShowNotifyBubble(title, text, this);
+}
+
+void CTimerWnd::PlaySound(const CSoundFlashInfo& settings)
+{
+    QString error;
+    if (!m_player.PlayAlert(settings, &error))
+        PostMessageText(error);
+}
+
+void CTimerWnd::AskQuestion(const QString& text)
+{
+    PostMessage(WM_TIMER_WENT_OFF, 0, 0, QVariant(text));
+}
+
+const CSmtpHostInfo* CTimerWnd::Account() const
+{
+    return g_services.account ? g_services.account() : nullptr;
+}
+
+void CTimerWnd::QueueJob(CEmailThread* job, const CMsTime& due, CMsTime& lastDue)
+{
+    if (!g_services.queueJob || !g_services.queueJob(this, job, due, lastDue))
+        delete job;
+}
+
+void CTimerWnd::PostMessageText(const QString& text)
+{
+    if (g_services.postMessage)
+        g_services.postMessage(text);
+}
+
+void CTimerWnd::RecordAdded(CLapData* record, bool toHistory)
+{
+    if (g_services.recordAdded)
+        g_services.recordAdded(this, record, toHistory);
+}
+
+void CTimerWnd::LapsChanged()
+{
+    if (g_services.lapsChanged)
+        g_services.lapsChanged(this);
+}
+
+void CTimerWnd::HistoryPrecisionChanged()
+{
+    if (g_services.historyPrecisionChanged)
+        g_services.historyPrecisionChanged(this);
+}
+
+void CTimerWnd::SliderChanged(double fraction, bool alerted, bool paused)
+{
+    if (g_services.sliderChanged)
+        g_services.sliderChanged(fraction, alerted, paused);
+}

@@ -1,0 +1,187 @@
+#pragma once
+// The timer window of a sheet: count up, count down (steps and cycles) or
+// alarm. The timing, alerts, log and records live in CTimerModel; the window
+// shows them, arms the model's one-shot display tick (timer 2) and its alert
+// flash (timer 1) as precise window timers, and carries out the model's
+// outside effects: sound, taskbar flash, bubble, question, the sheet's
+// notification queue, the laps and history panes and the ribbon slider.
+//
+// What the sheet and the main frame do for timers (state counts, alerted
+// count, notification queue, account, panes) reaches the window through
+// TimerSheetServices, which the application fills in at start-up.
+#include "alerts/NotifyBubble.h"
+#include "controls/CustomButton.h"
+#include "shell/BaseWnd.h"
+#include "shell/NotifyHub.h"
+#include "timers/SoundPlayer.h"
+#include "timers/TimerModel.h"
+
+#include <QImage>
+#include <functional>
+#include <memory>
+
+// Private messages.
+inline constexpr UINT WM_TIMER_WENT_OFF = 0x6E4;   // payload: the question text
+
+// Commands of the timer window.
+enum TimerWndCommand : UINT {
+    ID_TIMER_PLAY = 487,
+    ID_TIMER_PAUSE = 488,
+    ID_TIMER_RESET = 489,
+    ID_TIMER_PREVIOUS = 490,
+    ID_TIMER_NEXT = 491,
+    ID_TIMER_END_ALERT = 492,
+    ID_TIMER_SHOW_MS = 33165,
+};
+inline constexpr UINT_PTR kTimerFlashTimer = 1;
+inline constexpr UINT_PTR kTimerTickTimer = 2;
+// Colour-table entries of the display.
+inline constexpr int kTimerColourTitle = 16;
+inline constexpr int kTimerColourValue = 17;
+inline constexpr int kTimerColourLabel = 18;
+inline constexpr int kTimerColourLabelValue = 19;
+inline constexpr int kTimerColourFitted = 21;
+inline constexpr int kTimerColourFooterLabel = 22;
+inline constexpr int kTimerColourFooterValue = 23;
+inline constexpr int kTimerColourEnded = 24;
+inline constexpr int kTimerColourProgress = 25;
+inline constexpr int kTimerColourProgressEnded = 26;
+inline constexpr COLORREF kTimerFlashRed = RGB(255, 20, 20);
+
+class CTimerWnd;
+class CEmailThread;
+struct CSmtpHostInfo;
+
+// What the sheet, its view and the main frame do for the timer windows.
+// Every member may be empty: the window then does without.
+struct TimerSheetServices {
+    std::function<void(CTimerWnd*, int oldState, int newState)> stateChanged;
+    std::function<void(CTimerWnd*, bool alerted)> alertedChanged;
+    std::function<const CSmtpHostInfo*()> account;
+    // Takes the job into the window's sheet queue (true), or leaves it to the caller.
+    std::function<bool(CTimerWnd*, CEmailThread*, const CMsTime& due, CMsTime& lastDue)> queueJob;
+    std::function<void(const QString&)> postMessage;
+    std::function<void(CTimerWnd*, CLapData*, bool toHistory)> recordAdded;
+    std::function<void(CTimerWnd*)> lapsChanged;
+    std::function<void(CTimerWnd*)> historyPrecisionChanged;
+    std::function<void(double fraction, bool alerted, bool paused)> sliderChanged;
+    std::function<void()> flashTaskbar;
+    // The times a loading window needs (when the sheet was saved, when the load began).
+    std::function<TimerLoadContext(CTimerWnd*)> loadContext;
+    // The settings hub (event 1: date and time format changed), or none.
+    CNotifyHub* settingsHub = nullptr;
+};
+void SetTimerSheetServices(const TimerSheetServices& services);
+TimerSheetServices& GetTimerSheetServices();
+
+// Registers the timer window class with the window factory (type 7).
+void RegisterTimerWindows();
+// A key press (WM_KEYDOWN's key, repeat count and flags) for the frame's
+// current tool window: true when it is a timer window that took it.
+bool OfferKeyToTimerWindow(CWnd* current, UINT key, UINT repeat, UINT flags);
+// The window is a count-down timer window.
+bool IsCountDownTimerWindow(const CWnd* wnd);
+
+class CTimerWnd : public CBaseWnd,
+                  public ITimerEffects,
+                  public ITimerMenuState,
+                  public INotifyBubbleSource {
+    Q_OBJECT
+
+public:
+    explicit CTimerWnd(int kind);
+    ~CTimerWnd() override;
+
+    CTimerModel& Model() { return *m_model; }
+    const CTimerModel& Model() const { return *m_model; }
+    CSoundPlayer& SoundPlayer() { return m_player; }
+    CNotifyHub& Hub() { return m_hub; }
+
+    // Commands.
+    void Play() { m_model->Play(nullptr, true); }
+    void Pause() { m_model->Pause(nullptr); }
+    void Reset() { m_model->Reset(true); }
+    void EndAlert() { m_model->EndAlert(); }
+    void SetShowMilliseconds(bool show);
+    int CheckEnd() { return m_model->CheckEnd(); }
+    // The sheet's catch-up after a load.
+    void SetPastAlertCollector(IPastAlertCollector* collector) { m_model->SetCollector(collector); }
+    void SetTickSuspended(bool suspended);
+    // The sheet passes key presses to its current window; true when consumed.
+    bool HandleKey(const MSG& msg);
+    bool OwnsKeyboard() const;
+    // The log as CSV to a chosen file (true) or the clipboard (false).
+    bool ExportLaps(bool toFile);
+    // The display image as last composed (tests).
+    const QImage& Frame() const { return FrameImage(); }
+
+    // CBaseWnd
+    int GetHelpId() override;
+    int GetSettingsBarId() override;
+    void UpdatePopupLabels() override;
+    void LayoutControls(int redraw) override;
+    void ComposeFrame(const CSize* size) override;
+    void InvalidateDisplay() override;
+    int MakeCurrent() override;
+    int SaveRecords(CControlFile& file) override;
+    int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
+
+    // ITimerMenuState
+    bool IsCommandButtonDisabled(unsigned command) const override;
+    bool IsAlerted() const override { return m_model->m_nAlerted != 0; }
+    bool ShowsMilliseconds() const override { return m_model->m_nShowMs != 0; }
+
+    // INotifyBubbleSource
+    void EndAlertFromBubble() override { EndAlert(); }
+
+    // ITimerEffects
+    void StateChanged(int oldState, int newState) override;
+    void MarkModified(int reason) override;
+    void AlertedChanged(bool alerted) override;
+    bool IsCurrentWindow() const override;
+    QString Title() const override { return GetTitleText(); }
+    int64_t WindowId() const override;
+    void SetTickTimer(int delayMs) override;
+    void SetFlashTimer(bool run) override;
+    void DisplayChanged(bool refreshListRow) override;
+    void FlashChanged() override;
+    void ControlsChanged(bool redraw) override;
+    void SetAlertingMarks(bool on) override;
+    void FlashTaskbar() override;
+    void ShowBubble(const QString& title, const QString& text) override;
+    void PlaySound(const CSoundFlashInfo& settings) override;
+    void StopSound() override { m_player.Stop(); }
+    bool SoundPlaying() const override { return m_player.IsPlaying(); }
+    void AskQuestion(const QString& text) override;
+    const CSmtpHostInfo* Account() const override;
+    void QueueJob(CEmailThread* job, const CMsTime& due, CMsTime& lastDue) override;
+    void PostMessageText(const QString& text) override;
+    void RecordAdded(CLapData* record, bool toHistory) override;
+    void LapsChanged() override;
+    void HistoryPrecisionChanged() override;
+    void SliderChanged(double fraction, bool alerted, bool paused) override;
+
+    // Test hooks: timers armed by the window and the last question asked.
+    int TickDelay() const { return m_nTickDelay; }
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
+    void OnTimer(UINT_PTR id) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnTimerWentOff(const QString& text);
+    void PaintDisplay(QImage& frame);
+    CRect DisplayRect() const;
+
+    std::unique_ptr<CTimerModel> m_model;
+    CSoundPlayer m_player;
+    CNotifyHub m_hub;
+    CCustomButton m_play, m_pause, m_reset, m_previous, m_next;
+    int m_nTickDelay = -1;
+    bool m_bAlertingMarks = false;
+    CNotifyHub* m_pSettingsHub = nullptr; // subscribed to, while the window exists
+};

@@ -1,0 +1,103 @@
+// The popup notification settings dialog through the dialog hook: control
+// states, what OK stores, the seconds check and the "Dismiss All..." button.
+#include "TestSupport.h"
+
+#include "alerts/PopupSettingsDlg.h"
+#include "shell/AppSettings.h"
+
+#include <gtest/gtest.h>
+
+using TestSupport::WaitFor;
+
+namespace {
+
+struct Scope {
+    explicit Scope(DialogHook hook) : old(SetDialogHook(std::move(hook)))
+    {
+        oldBox = SetMessageBoxHook([this](const MessageBoxRequest& r) {
+            boxes << r.text;
+            return IDOK;
+        });
+        g_nShowNotifications = 1;
+        g_nShowNotificationsDuration = 12;
+        g_nShowNotificationsForever = 0;
+    }
+    ~Scope()
+    {
+        SetDialogHook(old);
+        SetMessageBoxHook(oldBox);
+        ResetAppSettings();
+    }
+    DialogHook old;
+    MessageBoxHook oldBox;
+    QStringList boxes;
+};
+
+void Click(CDialog& d, int id) { d.GetDlgItemAs<CButton>(id)->Click(); }
+bool Enabled(CDialog& d, int id) { return d.GetDlgItem(id)->IsWindowEnabled(); }
+
+} // namespace
+
+TEST(PopupSettingsDlgTest, ControlStatesFollowShowAndChoice)
+{
+    Scope scope([](CDialog& d) {
+        EXPECT_TRUE(d.GetDlgItemText(IDC_POPUP_HEADER).endsWith("A maximum of 20 notifications can be displayed at once."));
+        EXPECT_EQ(d.GetDlgItemText(IDC_POPUP_SECONDS), "12");
+        EXPECT_TRUE(Enabled(d, IDC_POPUP_SECONDS));
+        Click(d, IDC_POPUP_SHOW); // cleared
+        for (int id : {IDC_POPUP_FOREVER, IDC_POPUP_DELAY, IDC_POPUP_SECONDS_LABEL, IDC_POPUP_SECONDS})
+            EXPECT_FALSE(Enabled(d, id)) << id;
+        EXPECT_TRUE(Enabled(d, IDC_POPUP_SPIN));
+        Click(d, IDC_POPUP_SHOW); // set again
+        Click(d, IDC_POPUP_FOREVER);
+        EXPECT_TRUE(Enabled(d, IDC_POPUP_FOREVER));
+        EXPECT_FALSE(Enabled(d, IDC_POPUP_SECONDS));
+        EXPECT_EQ(d.GetDlgItemText(IDC_POPUP_SECONDS), "12");
+        d.SetDlgItemText(IDC_POPUP_SECONDS, "0");
+        Click(d, IDOK);
+    });
+    CPopupNotificationSettingsDlg dlg;
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(g_nShowNotifications, 1);
+    EXPECT_EQ(g_nShowNotificationsDuration, 0);
+    EXPECT_EQ(g_nShowNotificationsForever, 1);
+}
+
+TEST(PopupSettingsDlgTest, EmptySecondsIsRefusedOnceAndNothingApplied)
+{
+    Scope scope([&](CDialog& d) {
+        d.CheckDlgButton(IDC_POPUP_SHOW, BST_UNCHECKED);
+        d.SetDlgItemText(IDC_POPUP_SECONDS, "");
+        Click(d, IDOK);
+        Click(d, IDCANCEL);
+    });
+    CPopupNotificationSettingsDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(scope.boxes, QStringList{"Enter an integer."});
+    EXPECT_EQ(g_nShowNotifications, 1);
+    EXPECT_EQ(g_nShowNotificationsDuration, 12);
+}
+
+TEST(PopupSettingsDlgTest, DismissAllFollowsTheBubbles)
+{
+    int bubbles = 2;
+    int dismissed = 0;
+    Scope scope([&](CDialog& d) {
+        EXPECT_TRUE(Enabled(d, IDC_POPUP_DISMISS_ALL));
+        EXPECT_EQ(d.GetDlgItemAs<CEdit>(IDC_POPUP_SECONDS)->GetLimitText(), 5);
+        Click(d, IDC_POPUP_DISMISS_ALL);
+        EXPECT_EQ(dismissed, 1);
+        EXPECT_FALSE(Enabled(d, IDC_POPUP_DISMISS_ALL));
+        bubbles = 1; // a bubble came while the dialog is open
+        EXPECT_TRUE(WaitFor([&] { return Enabled(d, IDC_POPUP_DISMISS_ALL); }));
+        bubbles = 0; // and closed by itself
+        EXPECT_TRUE(WaitFor([&] { return !Enabled(d, IDC_POPUP_DISMISS_ALL); }));
+    });
+    CPopupNotificationSettingsDlg dlg;
+    dlg.m_bubbleCount = [&] { return bubbles; };
+    dlg.m_dismissAll = [&] {
+        ++dismissed;
+        bubbles = 0;
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}

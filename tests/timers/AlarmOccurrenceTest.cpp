@@ -1,0 +1,73 @@
+// Alarm occurrences step by calendar date across daylight-saving changes.
+#include "timers/AlarmCalendar.h"
+
+#include <gtest/gtest.h>
+
+#include "TimerHarness.h"
+
+namespace {
+
+int64_t Utc(int y, int mo, int d, int h, int mi)
+{
+    return DaysFromCivil({y, mo, d}) * 86400 + h * 3600 + mi * 60;
+}
+
+} // namespace
+
+TEST(AlarmOccurrence, DaylightSavingChanges)
+{
+    struct Case {
+        const char* name;
+        const char* tz;
+        int days[7];       // Sunday first
+        int hour, minute;  // the alarm's local time of day
+        int64_t from;      // UTC
+        int64_t expected;  // UTC
+        bool forward;
+    } cases[] = {
+        {"Berlin Sunday 09:00 on the spring-forward day", "Europe/Berlin", {1, 0, 0, 0, 0, 0, 0}, 9, 0,
+         Utc(2024, 3, 30, 11, 0), Utc(2024, 3, 31, 7, 0), true},
+        {"Berlin the Sunday after stays 09:00", "Europe/Berlin", {1, 0, 0, 0, 0, 0, 0}, 9, 0,
+         Utc(2024, 3, 31, 7, 0), Utc(2024, 4, 7, 7, 0), true},
+        {"Berlin Sunday 09:00 on the fall-back day", "Europe/Berlin", {1, 0, 0, 0, 0, 0, 0}, 9, 0,
+         Utc(2024, 10, 26, 12, 0), Utc(2024, 10, 27, 8, 0), true},
+        {"Berlin 02:30 in the gap fires at 03:00", "Europe/Berlin", {1, 1, 1, 1, 1, 1, 1}, 2, 30,
+         Utc(2024, 3, 30, 23, 0), Utc(2024, 3, 31, 1, 0), true},
+        {"Berlin 02:30 in the repeated hour fires at the first", "Europe/Berlin", {1, 1, 1, 1, 1, 1, 1}, 2, 30,
+         Utc(2024, 10, 26, 22, 0), Utc(2024, 10, 27, 0, 30), true},
+        {"New York 01:30 in the repeated hour fires once", "America/New_York", {1, 1, 1, 1, 1, 1, 1}, 1, 30,
+         Utc(2024, 11, 3, 5, 30), Utc(2024, 11, 4, 6, 30), true},
+        {"New York 02:15 in the gap", "America/New_York", {1, 1, 1, 1, 1, 1, 1}, 2, 15, Utc(2024, 3, 10, 4, 0),
+         Utc(2024, 3, 10, 7, 0), true},
+        {"New York Monday and Wednesday, backwards over the change", "America/New_York", {0, 1, 0, 1, 0, 0, 0}, 8,
+         0, Utc(2024, 3, 11, 12, 0), Utc(2024, 3, 6, 13, 0), false},
+    };
+    for (const Case& c : cases) {
+        ScopedTimeZone tz(c.tz);
+        TimerHarness h(KIND_ALARM, c.from * 1000);
+        CTimerModel& m = *h.model;
+        m.m_alarmTime = CMsTime(LocalInstant({2024, 1, 15}, c.hour, c.minute, 0), 0);
+        m.m_nWeekdayRepeat = 1;
+        for (int i = 0; i < 7; ++i)
+            m.m_weekdays[size_t(i)] = c.days[i];
+        CMsTime out;
+        m.FindAlarmOccurrence(out, CMsTime(c.from, 0), c.forward);
+        EXPECT_EQ(out.seconds, c.expected) << c.name;
+    }
+}
+
+TEST(AlarmOccurrence, RepeatOnMondayAndWednesdayAndWithoutDays)
+{
+    TimerHarness h(KIND_ALARM);
+    CTimerModel& m = *h.model;
+    // Monday 2024-03-04 after 09:00 UTC (kT0 is Tuesday 10:00).
+    h.clock.clock().Set({Utc(2024, 3, 4, 12, 0), 0});
+    const int monWed[7] = {0, 1, 0, 1, 0, 0, 0};
+    m.SetAlarm(CMsTime(Utc(2024, 1, 1, 9, 0), 0), monWed);
+    EXPECT_EQ(m.m_nextEnd.seconds, Utc(2024, 3, 6, 9, 0));
+    EXPECT_EQ(m.m_lastEnd.seconds, Utc(2024, 3, 4, 9, 0));
+    EXPECT_EQ(m.m_nState, TIMER_PLAYING);
+    const int none[7] = {};
+    m.SetAlarm(CMsTime(Utc(2024, 1, 1, 9, 0), 0), none);
+    EXPECT_EQ(m.m_nWeekdayRepeat, 0) << "a repeat without a ticked day is switched off";
+}

@@ -1,0 +1,112 @@
+// The program in the test process: a new sheet of the real main frame gets a
+// count-down from the ribbon command, which plays, ends and alerts; the
+// sheet is saved and opened again with its timer and log.
+#include "alerts/NotifyBubble.h"
+#include "platform/framework/Doc.h"
+#include "platform/system/Desktop.h"
+#include "platform/system/SingleInstance.h"
+#include "shell/AppSettings.h"
+#include "shell/CommandIds.h"
+#include "shell/MainFrame.h"
+#include "shell/SheetLoadHooks.h"
+#include "shell/WimbrellTimerApp.h"
+#include "shell/WimbrellTimerDoc.h"
+#include "shell/WimbrellTimerView.h"
+#include "shell/WndFactory.h"
+#include "timers/TimerSheetWiring.h"
+#include "timers/TimerWnd.h"
+
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "TimerHarness.h"
+
+namespace {
+
+struct Program {
+    std::unique_ptr<CWimbrellTimerApp> app;
+    Program()
+    {
+        SingleInstance::SetDirectoryForTesting(TestSupport::ScratchDir() + "/instance");
+        QDir().mkpath(TestSupport::ScratchDir() + "/instance");
+        UseTestSettings();
+        app = std::make_unique<CWimbrellTimerApp>();
+        app->InitInstance();
+    }
+    ~Program()
+    {
+        if (CMainFrame* f = frame(); f && f->IsWindow())
+            f->DestroyWindow();
+        app->ExitInstance();
+        app.reset();
+        SingleInstance::SetDirectoryForTesting(QString());
+    }
+    CMainFrame* frame() const { return app ? app->GetMainFrame() : nullptr; }
+    CWimbrellTimerView* view() const
+    {
+        return frame() ? dynamic_cast<CWimbrellTimerView*>(frame()->GetActiveView()) : nullptr;
+    }
+};
+
+CTimerWnd* OnlyTimer(CWimbrellTimerView* view)
+{
+    const auto& w = view->Collection().GetWindows();
+    return w.size() == 1 ? dynamic_cast<CTimerWnd*>(w[0]) : nullptr;
+}
+
+} // namespace
+
+TEST(EndToEnd, CountDownFromTheRibbonAlertsAndComesBackWithTheSheet)
+{
+    Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
+    RegisterTimerWindows();
+    InstallTimerSheetWiring();
+    std::vector<int> history;
+    GetTimerSheetServices().recordAdded = [&](CTimerWnd*, CLapData* r, bool toHistory) {
+        if (toHistory)
+            history.push_back(r->m_nKind);
+    };
+    const QString path = TestSupport::ScratchDir() + "/end-to-end.kest";
+    {
+        Program program;
+        ASSERT_NE(program.frame(), nullptr);
+        CWimbrellTimerView* view = program.view();
+        ASSERT_NE(view, nullptr);
+        g_strDefSoundFile = WriteSilentWave("end-to-end.wav", 3000);
+        program.frame()->SendMessage(WM_COMMAND, ID_BUTTON_ADDCOUNTDOWN, 0);
+        CTimerWnd* t = OnlyTimer(view);
+        ASSERT_NE(t, nullptr);
+        SetSteps(t->Model(), {MakeStep("Incubate", 2)});
+        t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+        ASSERT_TRUE(QTest::qWaitFor([] { return NotifyBubbleCount() == 1; }, 8000));
+        EXPECT_TRUE(NotifyBubbleList().front()->bubble->Text().contains("Finished!"));
+        EXPECT_TRUE(t->SoundPlayer().IsPlaying());
+        EXPECT_EQ(history, (std::vector<int>{LAP_KIND_START, LAP_KIND_END}));
+        EXPECT_EQ(view->GetAlertedCount(), 1);
+        t->EndAlert();
+        ASSERT_TRUE(view->GetSheetDocument()->OnSaveDocument(path));
+        DismissAllNotifyBubbles();
+    }
+    {
+        Program program;
+        CDocument* doc = program.app->OpenDocumentFile(path);
+        ASSERT_NE(doc, nullptr);
+        CWimbrellTimerView* view = nullptr;
+        for (CView* v : doc->Views())
+            if ((view = dynamic_cast<CWimbrellTimerView*>(v)))
+                break;
+        ASSERT_NE(view, nullptr);
+        CTimerWnd* t = OnlyTimer(view);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->Model().m_nState, TIMER_ENDED);
+        EXPECT_EQ(t->Model().m_sequence.GetCurrent()->step.m_strTitle, "Incubate");
+        ASSERT_EQ(t->Model().m_records.size(), 2u);
+        EXPECT_EQ(t->Model().m_records.back()->m_nKind, LAP_KIND_END);
+    }
+    SetTimerSheetServices({});
+    SetSheetLoadHooks({});
+    WndFactory::ClearRegistrations();
+    Desktop::SetWorkAreaForTesting(std::nullopt);
+}

@@ -1,0 +1,354 @@
+#include "foundation/ControlFile.h"
+#include "shell/AppSettings.h"
+#include "shell/TimeText.h"
+#include "timers/HistoryContainer.h"
+#include "timers/HistoryListCtrl.h"
+#include "timers/HistoryRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "FakeSheet.h"
+#include "TestSupport.h"
+
+namespace {
+
+using TestSupport::Ints;
+
+CLapData Record(int kind, int64_t seconds, int lap = 0)
+{
+    CLapData r;
+    r.m_nKind = kind;
+    r.m_time = CMsTime(seconds, 300);
+    r.m_nLapNumber = lap;
+    return r;
+}
+
+QByteArray Saved(CHistoryListCtrl& list)
+{
+    CMemoryFile f;
+    EXPECT_EQ(list.Serialize(f, true), 0);
+    return f.Data();
+}
+
+// Loads a saved block (without its tag) into the list.
+int Load(CHistoryListCtrl& list, const QByteArray& block)
+{
+    CMemoryFile f(block.mid(4));
+    return list.Serialize(f, false);
+}
+
+struct DateFormat {
+    int date = g_nDateFormat, hours = g_n24HourFormat;
+    DateFormat()
+    {
+        g_nDateFormat = 0;
+        g_n24HourFormat = 1;
+    }
+    ~DateFormat()
+    {
+        g_nDateFormat = date;
+        g_n24HourFormat = hours;
+    }
+};
+
+} // namespace
+
+TEST(History, EmptyBlockIs32Bytes)
+{
+    FakeSheet sheet;
+    CHistoryListCtrl list(&sheet);
+    EXPECT_EQ(Saved(list), Ints({11001, 2, 0, 10000, 2, 4, 1, 1}));
+}
+
+TEST(History, RoundTripFindsWindowsByIdAndKeepsNotes)
+{
+    FakeSheet sheet;
+    CWnd* timer = sheet.AddTimer(7, QStringLiteral("2) Count Down Timer"), RGB(10, 20, 30), 0);
+    CHistoryListCtrl list(&sheet);
+    CLapData end = Record(LAP_KIND_END, 1700000000, 4);
+    end.m_nStepCount = 3;
+    end.m_nStepIndex = 1;
+    end.m_nCycleCount = 2;
+    list.AddEntry(timer, end, -2, 1, nullptr);
+    list.InsertNote(0);
+    list.SetRowNote(0, QStringLiteral("buffer \"B\" ready"));
+    const QByteArray block = Saved(list);
+
+    FakeSheet other;
+    CWnd* same = other.AddTimer(7, QStringLiteral("2) Count Down Timer"), RGB(10, 20, 30), 0);
+    CHistoryListCtrl back(&other);
+    ASSERT_EQ(Load(back, block), 0);
+    ASSERT_EQ(back.GetRowCount(), 2);
+    EXPECT_TRUE(back.GetRecord(0)->IsNote());
+    EXPECT_EQ(back.GetEntry(0).m_cells[6], QStringLiteral("buffer \"B\" ready"));
+    const CHistoryRecord* rec = back.GetRecord(1);
+    EXPECT_EQ(rec->m_pWindow, same);
+    EXPECT_EQ(rec->m_crIcon, RGB(10, 20, 30));
+    EXPECT_EQ(rec->m_strTitle, QStringLiteral("2) Count Down Timer"));
+    EXPECT_EQ(back.GetEntry(1).m_cells[4], QStringLiteral("2/3 (1/2)"));
+    EXPECT_EQ(other.assigned, std::vector<uint32_t>{7});
+    EXPECT_EQ(Saved(back), block);
+
+    // No window with that id: the row loads without one.
+    FakeSheet empty;
+    CHistoryListCtrl lone(&empty);
+    ASSERT_EQ(Load(lone, block), 0);
+    EXPECT_EQ(lone.GetRecord(1)->m_pWindow, nullptr);
+}
+
+TEST(History, DamagedBlocksFailAndLeaveNoRows)
+{
+    FakeSheet sheet;
+    CWnd* timer = sheet.AddTimer(1, QStringLiteral("1) Alarm"));
+    CHistoryListCtrl list(&sheet);
+    for (int i = 0; i < 3; ++i)
+        list.AddEntry(timer, Record(LAP_KIND_ALARM, 1700000000 + i), -2, 0, nullptr);
+    const QByteArray good = Saved(list);
+
+    struct Case {
+        const char* name;
+        QByteArray block;
+    } cases[] = {
+        {"version 3", Ints({11001, 3}) + good.mid(8)},
+        {"count beyond the bytes left", Ints({11001, 2, 1000000000}) + good.mid(12)},
+        {"negative count", Ints({11001, 2, -1}) + good.mid(12)},
+        {"cut inside the last record", good.left(good.size() - 40)},
+        {"no end marker", good.left(good.size() - 4)},
+        {"end marker 2", good.left(good.size() - 4) + Ints({2})},
+    };
+    for (const Case& c : cases) {
+        CHistoryListCtrl back(&sheet);
+        back.AddEntry(timer, Record(LAP_KIND_END, 5), -2, 0, nullptr);
+        EXPECT_EQ(Load(back, c.block), 1) << c.name;
+        EXPECT_EQ(back.GetRowCount(), 0) << c.name;
+    }
+
+    // A longer reserved block of a newer version loads with something skipped.
+    QByteArray newer = good.left(good.size() - 20) + Ints({10000, 2, 8, 0, 1, 1});
+    CHistoryListCtrl back(&sheet);
+    EXPECT_EQ(Load(back, newer), -1);
+    EXPECT_EQ(back.GetRowCount(), 3);
+}
+
+TEST(History, ClosedWindowRowsAreMatchedByWindowNotId)
+{
+    FakeSheet a, b;
+    CWnd* inA = a.AddTimer(5, QStringLiteral("2) Count Down Timer"));
+    CWnd* inB = b.AddTimer(5, QStringLiteral("2) Count Down Timer"));
+    CHistoryListCtrl listA(&a), listB(&b);
+    listA.AddEntry(inA, Record(LAP_KIND_END, 1), -2, 0, nullptr);
+    listB.AddEntry(inB, Record(LAP_KIND_END, 1), -2, 0, nullptr);
+    listA.OnWindowClosed(inA);
+    listB.OnWindowClosed(inA);
+    EXPECT_EQ(listA.GetEntry(0).m_strTitle, QStringLiteral("<2) Count Down Timer>"));
+    EXPECT_EQ(listA.GetRecord(0)->m_pWindow, nullptr);
+    EXPECT_EQ(listB.GetEntry(0).m_strTitle, QStringLiteral("2) Count Down Timer"));
+    EXPECT_EQ(listB.GetRecord(0)->m_pWindow, inB);
+}
+
+TEST(History, CsvText)
+{
+    DateFormat format;
+    FakeSheet sheet;
+    CWnd* timer = sheet.AddTimer(3, QStringLiteral("3) Count: A/B"), 0, 1);
+    CHistoryListCtrl list(&sheet);
+    CLapData start = Record(LAP_KIND_START, 1700000000, 2);
+    start.m_elapsed = CMsTimeSpan(4, 0);
+    start.m_dFrequency = 0.5;
+    list.AddEntry(timer, start, -2, 0, nullptr);
+    CLapData end = Record(LAP_KIND_END, 1700000100, 3);
+    end.m_strNote = QStringLiteral("said \"done\"");
+    list.AddEntry(timer, end, -2, 0, nullptr);
+    list.InsertNote(-2);
+    list.SetRowNote(2, QStringLiteral("note, with comma"));
+
+    QString d1, d2, now;
+    FormatDateTime(1, CMsTime(1700000000, 300), d1, 0);
+    FormatDateTime(1, CMsTime(1700000100, 300), d2, 0);
+    FormatDateTime(1, CMsTime(1700000200, 0), now, 0);
+    const QString expected =
+        QStringLiteral("\"Kestrum History\"\r\n"
+                       "\"https://www.halvoren-rovidizozo.example/\"\r\n"
+                       "\"Saved On:\",=\"%1\"\r\n"
+                       "\"Kestrum Sheet:\",\"Week 12.kest\"\r\n"
+                       "\"Total Entries:\",3\r\n"
+                       "\r\n"
+                       "\"Window\",\"Action\",\"Date & Time\",\"Lap\",\"Frequency\",\"Step (Cycle)\",\"Step Title\",\"Notes\"\r\n"
+                       "\"3) Count: A/B\",\"Start\",=\"%2\",\"2\",\"0.50000\",\"\",\"\",\"\"\r\n"
+                       "\"3) Count: A/B\",\"End\",=\"%3\",\"3\",\"--\",\"\",\"\",\"said \"\"done\"\"\"\r\n"
+                       "\"Note\",\"\",=\"\",\"\",\"\",\"\",\"\",\"note, with comma\"\r\n")
+            .arg(now, d1, d2);
+    EXPECT_EQ(list.BuildCsvText(CMsTime(1700000200, 0)), expected);
+}
+
+TEST(History, ExportToFileCommitsOnlyWhenWritten)
+{
+    FakeSheet sheet;
+    CWnd* timer = sheet.AddTimer(3, QStringLiteral("1) Alarm"));
+    CHistoryListCtrl list(&sheet);
+    list.AddEntry(timer, Record(LAP_KIND_ALARM, 1700000000), -2, 0, nullptr);
+    const QString path = TestSupport::ScratchDir() + QStringLiteral("/history µ.csv");
+    QString offered;
+    const FileDialogHook oldDialog = SetFileDialogHook([&](const FileDialogRequest& r) {
+        offered = r.fileName;
+        return path;
+    });
+    ASSERT_EQ(list.Export(1), 1);
+    EXPECT_EQ(offered, QStringLiteral("History - Week 12.csv"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("\"1) Alarm\",\"Alarm\"")));
+    f.close();
+
+    // A folder that does not exist: the error box, nothing written.
+    std::vector<QString> boxes;
+    const MessageBoxHook oldBox = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.caption + QLatin1Char('|') + r.text);
+        return IDOK;
+    });
+    SetFileDialogHook([&](const FileDialogRequest&) { return TestSupport::ScratchDir() + "/missing/h.csv"; });
+    EXPECT_EQ(list.Export(1), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Save Error|"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("\n\nYour history has not been saved.")));
+    SetFileDialogHook(oldDialog);
+    SetMessageBoxHook(oldBox);
+}
+
+namespace {
+class FailingClipboard : public IClipboard {
+public:
+    bool SetText(const QString&) override { return false; }
+    bool GetText(QString*) override { return false; }
+};
+class MemoryClipboard : public IClipboard {
+public:
+    bool SetText(const QString& t) override
+    {
+        text = t;
+        return true;
+    }
+    bool GetText(QString* t) override
+    {
+        *t = text;
+        return true;
+    }
+    QString text;
+};
+} // namespace
+
+TEST(History, PaneCopyShowsTheTipOnlyAfterACopy)
+{
+    CWnd host;
+    host.Create(QString(), WS_POPUP, CRect(0, 0, 600, 300), nullptr);
+    CHistoryContainer pane;
+    ASSERT_TRUE(pane.Create(&host, 5));
+    pane.SetWindowPos(nullptr, 0, 0, 600, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
+    FakeSheet sheet;
+    ASSERT_EQ(pane.AddSheet(&sheet), 0);
+    CWnd* timer = sheet.AddTimer(3, QStringLiteral("1) Alarm"));
+    EXPECT_EQ(pane.GetWindowText(), QStringLiteral("History"));
+    pane.ShowSheet(&sheet);
+    pane.AddRecord(timer, Record(LAP_KIND_END, 1700000000));
+    EXPECT_EQ(pane.GetCurrentList()->GetRowCount(), 1);
+    EXPECT_EQ(pane.GetWindowText(), QStringLiteral("History (1)"));
+
+    std::vector<QString> boxes;
+    const MessageBoxHook oldBox = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        boxes.push_back(r.caption);
+        return IDCANCEL;
+    });
+    FailingClipboard failing;
+    IClipboard* old = SetClipboardForTesting(&failing);
+    EXPECT_EQ(pane.GetCurrentList()->Export(0), 0);
+    EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("Clipboard Error")});
+    MemoryClipboard memory;
+    SetClipboardForTesting(&memory);
+    EXPECT_EQ(pane.GetCurrentList()->Export(0), 1);
+    EXPECT_TRUE(memory.text.startsWith(QStringLiteral("\"Kestrum History\"\r\n")));
+    SetClipboardForTesting(old);
+
+    // Clear asks first; Cancel keeps the rows.
+    pane.OnClear();
+    EXPECT_EQ(pane.GetCurrentList()->GetRowCount(), 1);
+    SetMessageBoxHook(oldBox);
+    pane.RemoveSheet(&sheet);
+    EXPECT_EQ(pane.GetCurrentSlot(), -1);
+    EXPECT_EQ(pane.GetWindowText(), QStringLiteral("History"));
+}
+
+namespace {
+// The items of the next menu shown, dismissed.
+struct MenuSpy {
+    std::vector<std::pair<UINT, UINT>> items; // id, state
+    MenuHook old;
+    MenuSpy()
+    {
+        old = SetMenuHook([this](const CMenu& menu, CPoint, CWnd*) {
+            items.clear();
+            for (const CMenu::Item& i : menu.Items())
+                if (i.id)
+                    items.emplace_back(i.id, i.flags & MF_GRAYED);
+            return 0u;
+        });
+    }
+    ~MenuSpy() { SetMenuHook(old); }
+    std::vector<UINT> Ids() const
+    {
+        std::vector<UINT> out;
+        for (auto [id, state] : items)
+            out.push_back(id);
+        return out;
+    }
+};
+} // namespace
+
+TEST(History, ContextMenus)
+{
+    FakeSheet sheet;
+    CWnd* timer = sheet.AddTimer(3, QStringLiteral("2) Count Down Timer"));
+    CHistoryListCtrl list(&sheet);
+    MenuSpy spy;
+    list.OnEmptyClick(0);
+    EXPECT_EQ(spy.Ids(), std::vector<UINT>{ID_HISTORY_NEW_NOTE});
+
+    list.AddEntry(timer, Record(LAP_KIND_END, 1), -2, 0, nullptr);
+    list.InsertNote(-2);
+    list.OnEmptyClick(0);
+    EXPECT_EQ(spy.Ids(), (std::vector<UINT>{ID_HISTORY_NOTE_START, ID_HISTORY_NOTE_END}));
+
+    list.OnRowClick(0, 0);
+    ASSERT_FALSE(spy.items.empty());
+    EXPECT_EQ(spy.items[0], std::make_pair(UINT(ID_HISTORY_GOTO), UINT(0)));
+    list.OnRowClick(1, 0);
+    EXPECT_EQ(spy.Ids().front(), UINT(ID_HISTORY_REMOVE)); // a note has no window to go to
+
+    list.OnWindowClosed(timer);
+    list.OnRowClick(0, 0);
+    EXPECT_EQ(spy.items[0], std::make_pair(UINT(ID_HISTORY_GOTO), UINT(MF_GRAYED)));
+
+    // Notes go where the menu says; only notes can be dragged.
+    list.RunMenuCommand(ID_HISTORY_NOTE_BEFORE, 0);
+    EXPECT_TRUE(list.GetRecord(0)->IsNote());
+    EXPECT_EQ(list.CanDragRow(0), 1);
+    EXPECT_EQ(list.CanDragRow(1), 0);
+    list.RunMenuCommand(ID_HISTORY_REMOVE, 1);
+    EXPECT_EQ(list.GetRowCount(), 2);
+}
+
+TEST(History, NewRowsFollowAutoScrollOnlyWhenAllowed)
+{
+    const int saved = g_nAutoScrollHistory;
+    FakeSheet sheet;
+    CWnd* timer = sheet.AddTimer(3, QStringLiteral("1) Alarm"));
+    for (int autoScroll : {1, 0}) {
+        g_nAutoScrollHistory = autoScroll;
+        CHistoryListCtrl list(&sheet);
+        list.AddEntry(timer, Record(LAP_KIND_END, 1), -2, 1, nullptr);
+        list.AddEntry(timer, Record(LAP_KIND_END, 2), -2, 1, nullptr);
+        EXPECT_EQ(list.GetCurrentRow(), autoScroll ? 1 : -1) << autoScroll;
+    }
+    g_nAutoScrollHistory = saved;
+}

@@ -1,0 +1,121 @@
+// The alert sound player on SDL's dummy audio driver.
+#include "timers/SoundFlashInfo.h"
+#include "timers/SoundPlayer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "TimerHarness.h"
+
+namespace {
+
+// A short silent RIFF WAVE file (8 kHz, 8-bit mono).
+QString WriteWave(const QString& name, int ms)
+{
+    const int samples = 8 * ms;
+    QByteArray b("RIFF");
+    b += TestSupport::Ints({36 + samples});
+    b += "WAVEfmt ";
+    b += TestSupport::Ints({16});
+    b += QByteArray::fromHex("01000100401f0000401f000001000800");
+    b += "data";
+    b += TestSupport::Ints({samples});
+    b += QByteArray(samples, char(0x80));
+    const QString path = QDir(TestSupport::ScratchDir()).filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+    return path;
+}
+
+struct Plays {
+    Plays()
+    {
+        Sound::SetObserverForTesting([this](const QString& event, const QString&) {
+            if (event == "play")
+                ++plays;
+            if (event == "end")
+                ++ends;
+        });
+    }
+    ~Plays() { Sound::SetObserverForTesting({}); }
+    int plays = 0;
+    int ends = 0;
+};
+
+} // namespace
+
+TEST(SoundPlayer, PlaysTheCountThenStops)
+{
+    const QString wav = WriteWave("beep.wav", 40);
+    Plays seen;
+    CSoundPlayer player;
+    ASSERT_EQ(player.Play(wav, 3), 1);
+    EXPECT_TRUE(player.IsPlaying());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.IsPlaying(); }, 5000));
+    EXPECT_EQ(seen.plays, 3);
+    EXPECT_EQ(seen.ends, 3);
+}
+
+TEST(SoundPlayer, RepeatsUntilStoppedAndDropsStaleEnds)
+{
+    const QString wav = WriteWave("loop.wav", 30);
+    Plays seen;
+    CSoundPlayer player;
+    CSoundFlashInfo info;
+    info.m_nUseDefaults = 0;
+    info.m_nSoundBeh = SOUND_UNTIL_ENDED;
+    info.m_strSoundFile = wav;
+    ASSERT_EQ(player.PlayAlert(info), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.plays >= 3; }, 5000));
+    const unsigned generation = player.Generation();
+    player.Stop();
+    EXPECT_FALSE(player.IsPlaying());
+    const int plays = seen.plays;
+    player.OnPlayEnded(generation);
+    QTest::qWait(100);
+    EXPECT_EQ(seen.plays, plays) << "a notice of a stopped playback starts nothing";
+}
+
+TEST(SoundPlayer, NothingToPlayAndFilesThatCannotBePlayed)
+{
+    Plays seen;
+    CSoundPlayer player;
+    EXPECT_EQ(player.Play("<mute>", 1), 1);
+    EXPECT_EQ(player.Play(WriteWave("zero.wav", 10), 0), 1);
+    EXPECT_FALSE(player.IsPlaying());
+    QString error;
+    EXPECT_EQ(player.Play(TestSupport::ScratchDir(), 1, &error), 0) << "a folder is not played";
+    EXPECT_FALSE(error.isEmpty());
+    const QString junk = QDir(TestSupport::ScratchDir()).filePath("junk.wav");
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a sound");
+    f.close();
+    error.clear();
+    EXPECT_EQ(player.Play(junk, 1, &error), 0) << "an unreadable file is reported";
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(seen.plays, 0);
+
+    const QString mp3 = QDir(TestSupport::ScratchDir()).filePath("Alarm.mp3");
+    QFile m(mp3);
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.close();
+    EXPECT_EQ(CSoundPlayer::ResolveFile(QDir(TestSupport::ScratchDir()).filePath("Alarm.WAV")), mp3);
+    const QString ogg = QDir(TestSupport::ScratchDir()).filePath("Alarm.ogg");
+    EXPECT_EQ(CSoundPlayer::ResolveFile(ogg), ogg);
+
+    const QString def = WriteWave("default.wav", 20);
+    g_strDefSoundFile = def;
+    EXPECT_EQ(CSoundPlayer::ResolveFile("<default>"), def);
+    UseTestSettings();
+}
+
+TEST(SoundPlayer, AliasesAreNeverShared)
+{
+    CSoundPlayer a, b;
+    EXPECT_NE(a.Alias(), b.Alias());
+}

@@ -1,0 +1,256 @@
+// The timer's saved records: their order, round trips and damaged values.
+#include "foundation/ControlFile.h"
+
+#include <gtest/gtest.h>
+
+#include "TimerHarness.h"
+
+namespace {
+
+// The keys of a container's block in file order.
+std::vector<int> KeysInOrder(CControlFile& f)
+{
+    CMemoryFile mem;
+    f.Save(mem);
+    const QByteArray& b = mem.Data();
+    std::vector<int> keys;
+    auto i32 = [&](qsizetype at) {
+        int32_t v = 0;
+        memcpy(&v, b.constData() + at, 4);
+        return v;
+    };
+    qsizetype at = 12;
+    while (at + 8 <= b.size() - 4) {
+        const int key = i32(at), type = i32(at + 4);
+        at += 8;
+        keys.push_back(key);
+        switch (type) {
+        case CF_TYPE_TEXT:
+        case CF_TYPE_BLOB:
+            at += 4 + i32(at);
+            break;
+        case CF_TYPE_INT:
+            at += 4;
+            break;
+        case CF_TYPE_BYTE:
+            at += 1;
+            break;
+        case CF_TYPE_TIME:
+        case CF_TYPE_TIMESPAN:
+            at += 12;
+            break;
+        default:
+            ADD_FAILURE() << "unexpected type " << type;
+            return keys;
+        }
+    }
+    return keys;
+}
+
+std::vector<int> Range(int from, int to)
+{
+    std::vector<int> r;
+    for (int k = from; k <= to; ++k)
+        r.push_back(k);
+    return r;
+}
+
+void Append(std::vector<int>& a, const std::vector<int>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+}
+
+// Saves the timer and loads the records into a new one.
+std::unique_ptr<CTimerModel> RoundTrip(const CTimerModel& from, FakeTimerEffects& fx, const TimerLoadContext& ctx,
+                                       std::vector<int>* keys = nullptr)
+{
+    CControlFile f;
+    EXPECT_EQ(from.SaveRecords(f, ctx.replicating), 0);
+    CMemoryFile mem;
+    f.Save(mem);
+    mem.Rewind();
+    CControlFile loaded;
+    EXPECT_TRUE(loaded.Load(mem));
+    if (keys) {
+        CControlFile again;
+        from.SaveRecords(again, ctx.replicating);
+        *keys = KeysInOrder(again);
+    }
+    auto to = std::make_unique<CTimerModel>(from.m_nKind, &fx);
+    to->Initialise();
+    EXPECT_EQ(to->LoadRecords(loaded, ctx), 0);
+    return to;
+}
+
+} // namespace
+
+TEST(TimerRecords, WriteOrderAndRoundTripOfACountDownWithEveryLapKey)
+{
+    TimerHarness h(KIND_COUNT_DOWN);
+    CTimerModel& m = *h.model;
+    SetSteps(m, {MakeStep("Soak", 10, 3, true), MakeStep("Rinse", 20, 2), MakeStep("Dry", 30)});
+    m.m_sequence.GetAt(1)->step.m_alert.m_nUseDefaults = 0;
+    m.m_sequence.GetAt(1)->step.m_alert.m_strSoundFile = "/sounds/bell.wav";
+    m.m_alert.m_nUseDefaults = 0;
+    m.m_alert.m_nFlashTimes = 77;
+    m.m_sequence.SetCurrentStep(m.m_sequence.GetAt(1));
+    m.m_sequence.SetCurrentCycle(1);
+    m.m_sequence.SetLoop(1);
+    for (int i = 0; i < LAP_KEY_TABLE_SIZE; ++i) {
+        m.m_keyInUse[size_t(i)] = 1;
+        m.m_lapCounts[size_t(i)] = i * 3 - 20;
+        m.m_defaultNotes[size_t(i)] = QStringLiteral("note %1").arg(i);
+    }
+    m.Play(nullptr, true);
+    h.Advance(4200);
+    m.HandleKey('Q', false, false);
+
+    std::vector<int> keys;
+    TimerLoadContext ctx;
+    ctx.savedAt = h.Now();
+    ctx.loadBegan = h.Now() + CMsTimeSpan(60, 0);
+    int loadedPlaying = 0;
+    ctx.countLoadedPlaying = [&] { ++loadedPlaying; };
+    FakeTimerEffects fx2;
+    auto back = RoundTrip(m, fx2, ctx, &keys);
+
+    std::vector<int> expected{1100, 1112, 1103, 1102, 1104, 1111};
+    Append(expected, Range(1113, 1149));
+    Append(expected, Range(1150, 1186));
+    Append(expected, Range(1187, 1223));
+    expected.push_back(1108);
+    Append(expected, Range(1300, 1306));
+    Append(expected, {1105, 1106, 1107, 1212, 1209});
+    for (int s = 0; s < 3; ++s) {
+        Append(expected, Range(1200, 1207));
+        Append(expected, {1208, 1211, 1210});
+        Append(expected, Range(1300, 1306));
+    }
+    ASSERT_GE(keys.size(), expected.size());
+    EXPECT_EQ(std::vector<int>(keys.begin(), keys.begin() + qsizetype(expected.size())), expected);
+    EXPECT_EQ(keys.back(), 1110) << "the log comes last";
+
+    EXPECT_EQ(back->m_keyInUse[12], 0) << "B never counts";
+    EXPECT_EQ(back->m_keyInUse[26], 0) << "P never counts";
+    for (int i = 0; i < LAP_KEY_TABLE_SIZE; ++i) {
+        if (i != 12 && i != 26) {
+            EXPECT_EQ(back->m_keyInUse[size_t(i)], 1) << i;
+        }
+        EXPECT_EQ(back->m_lapCounts[size_t(i)], m.m_lapCounts[size_t(i)]) << i;
+        EXPECT_EQ(back->m_defaultNotes[size_t(i)], m.m_defaultNotes[size_t(i)]) << i;
+    }
+    ASSERT_EQ(back->m_sequence.GetCount(), 3);
+    EXPECT_EQ(back->m_sequence.GetAt(0)->step.m_strTitle, "Soak");
+    EXPECT_EQ(back->m_sequence.GetAt(2)->step.m_nSeconds, 30);
+    EXPECT_EQ(back->m_sequence.GetAt(0)->step.m_nCycles, 3);
+    EXPECT_EQ(back->m_sequence.GetAt(1)->step.m_alert.m_strSoundFile, "/sounds/bell.wav");
+    EXPECT_EQ(back->m_sequence.GetCurrent(), back->m_sequence.GetAt(1));
+    EXPECT_EQ(back->m_sequence.GetCurrentCycle(), 1);
+    EXPECT_EQ(back->m_sequence.GetLoop(), 1);
+    EXPECT_EQ(back->m_alert, m.m_alert) << "the timer's own settings are read before the steps reuse their keys";
+    EXPECT_EQ(back->m_startTime, m.m_startTime);
+    EXPECT_EQ(back->m_nState, TIMER_PLAYING);
+    EXPECT_EQ(loadedPlaying, 1);
+    ASSERT_EQ(back->m_records.size(), m.m_records.size());
+    EXPECT_EQ(back->m_records.back()->m_key, u'Q');
+}
+
+TEST(TimerRecords, ReplicationAndStates)
+{
+    TimerHarness h(KIND_COUNT_DOWN);
+    CTimerModel& m = *h.model;
+    m.m_lapCounts[3] = 5;
+    m.m_defaultNotes[3] = "keep";
+    m.Play(nullptr, true);
+    TimerLoadContext replicate;
+    replicate.replicating = true;
+    FakeTimerEffects fx2;
+    auto copy = RoundTrip(m, fx2, replicate);
+    EXPECT_EQ(copy->m_lapCounts[3], 0);
+    EXPECT_EQ(copy->m_defaultNotes[3], "keep");
+    EXPECT_TRUE(copy->m_records.empty());
+    EXPECT_EQ(copy->m_nState, TIMER_WAITING) << "without preserve status a count-down is rewound";
+
+    TimerLoadContext later;
+    later.savedAt = h.Now() + CMsTimeSpan(3600, 0);
+    later.loadBegan = h.Now();
+    FakeTimerEffects fx3;
+    EXPECT_EQ(RoundTrip(m, fx3, later)->m_nState, TIMER_WAITING) << "saved after the load began: waiting";
+}
+
+TEST(TimerRecords, DamagedValuesAreHeldInRange)
+{
+    TimerHarness h(KIND_COUNT_UP);
+    CTimerModel& m = *h.model;
+    m.m_nWeekdayRepeat = 1;
+    m.m_weekdays = {0, 1, 0, 0, 0, 0, 0};
+    m.m_alert.m_nUseDefaults = 0;
+    CControlFile f;
+    ASSERT_EQ(m.SaveRecords(f, false), 0);
+    CMemoryFile mem;
+    f.Save(mem);
+    // Patch: state 9, sound times -5, weekday blob of 8 bytes.
+    QByteArray bytes = mem.Data();
+    auto patchInt = [&](int key, int type, int32_t value) {
+        const QByteArray head = TestSupport::Ints({key, type});
+        const qsizetype at = bytes.indexOf(head);
+        ASSERT_GE(at, 0) << key;
+        memcpy(bytes.data() + at + 8, &value, 4);
+    };
+    patchInt(1100, CF_TYPE_INT, 9);
+    patchInt(1303, CF_TYPE_INT, -5);
+    CMemoryFile in(bytes);
+    CControlFile loaded;
+    ASSERT_TRUE(loaded.Load(in));
+    FakeTimerEffects fx2;
+    CTimerModel back(KIND_COUNT_UP, &fx2);
+    back.Initialise();
+    back.m_weekdays = {0, 0, 0, 0, 0, 0, 1};
+    ASSERT_EQ(back.LoadRecords(loaded, TimerLoadContext()), 0);
+    EXPECT_EQ(back.m_nState, TIMER_WAITING) << "an unknown state loads as waiting";
+    EXPECT_EQ(back.m_alert.m_nSoundTimes, 0) << "a negative count never repeats for ever";
+    EXPECT_EQ(back.m_weekdays[1], 1);
+
+    CControlFile shortDays;
+    m.SaveRecords(shortDays, false);
+    CControlFile patched;
+    // Re-add every record but the weekday blob, which becomes 8 bytes.
+    CMemoryFile mem2;
+    shortDays.Save(mem2);
+    QByteArray b2 = mem2.Data();
+    const QByteArray head = TestSupport::Ints({1106, CF_TYPE_BLOB, 28});
+    const qsizetype at = b2.indexOf(head);
+    ASSERT_GE(at, 0);
+    b2.remove(at + 8, 4 + 28);
+    b2.insert(at + 8, TestSupport::Ints({8, 1, 1}));
+    memcpy(b2.data() + 8, TestSupport::Ints({int32_t(b2.size() - 16)}).constData(), 4);
+    CMemoryFile in2(b2);
+    ASSERT_TRUE(patched.Load(in2));
+    FakeTimerEffects fx3;
+    CTimerModel back2(KIND_COUNT_UP, &fx3);
+    back2.Initialise();
+    back2.m_weekdays = {0, 0, 0, 0, 0, 0, 1};
+    ASSERT_EQ(back2.LoadRecords(patched, TimerLoadContext()), 0);
+    EXPECT_EQ(back2.m_weekdays, (std::array<int, 7>{0, 0, 0, 0, 0, 0, 1})) << "a short weekday record counts as missing";
+}
+
+TEST(TimerRecords, OneShotAlarmSavedBeforeOrAfterItsTime)
+{
+    const int64_t nine = kT0 - 3600, eight = kT0 - 7200, halfPastNine = kT0 - 1800;
+    struct Case {
+        int64_t savedAt;
+        int state;
+    } cases[] = {{eight, TIMER_PLAYING}, {halfPastNine, TIMER_ENDED}};
+    for (const Case& c : cases) {
+        TimerHarness h(KIND_ALARM, (eight - 60) * 1000);
+        h.model->SetAlarm(CMsTime(nine, 0), nullptr);
+        h.clock.clock().Set({kT0, 0});
+        TimerLoadContext ctx;
+        ctx.savedAt = CMsTime(c.savedAt, 0);
+        ctx.loadBegan = CMsTime(kT0, 0);
+        FakeTimerEffects fx;
+        auto back = RoundTrip(*h.model, fx, ctx);
+        EXPECT_EQ(back->m_nState, c.state);
+        EXPECT_EQ(back->CheckEnd(), c.state == TIMER_PLAYING ? 1 : 0);
+    }
+}

@@ -1,0 +1,189 @@
+// Display texts, the display tick's delay and the timer in virtual time.
+#include <gtest/gtest.h>
+
+#include "TimerHarness.h"
+
+TEST(TimerDisplay, CountDownTexts)
+{
+    TimerHarness h(KIND_COUNT_DOWN);
+    CTimerModel& m = *h.model;
+    EXPECT_EQ(m.Text(0), "00:05:00.0") << "a waiting 5:00 count-down shows its whole duration";
+    EXPECT_EQ(m.Text(1), "--:--:--.- / --");
+    EXPECT_EQ(m.Text(4), "--:--:--.- / --");
+    m.Play(nullptr, true);
+    h.Advance(90250);
+    m.UpdateDisplay(h.Now(), false, false);
+    EXPECT_EQ(m.Text(0), "00:03:29.8");
+    EXPECT_EQ(m.Text(1), "00:01:30.2 / 30.1%");
+    EXPECT_EQ(m.Text(2), "03/05/2024 10:05:00.0");
+    EXPECT_EQ(m.Text(3), "00:03:29.8");
+    EXPECT_EQ(m.Text(6), "1/1 (1/1)");
+    m.SetShowMilliseconds(false);
+    EXPECT_EQ(m.Text(0), "00:03:30");
+    EXPECT_EQ(m.Text(1), "00:01:30 / 30.0%");
+}
+
+TEST(TimerDisplay, CountUpAndAlarmTexts)
+{
+    TimerHarness up(KIND_COUNT_UP);
+    EXPECT_EQ(up.model->Text(2), "--:--:--.-") << "a waiting count-up shows dashes";
+    EXPECT_EQ(up.model->Text(1), "--:--:--.-");
+    up.model->Play(nullptr, true);
+    up.Advance(61570);
+    up.model->Pause(nullptr);
+    up.Advance(10000);
+    up.model->UpdateDisplay(up.Now(), false, false);
+    EXPECT_EQ(up.model->Text(2), "00:01:01.5");
+    EXPECT_EQ(up.model->Text(1), "00:01:11.5");
+    EXPECT_EQ(up.model->Text(0), "03/05/2024 10:00:00.0");
+
+    TimerHarness alarm(KIND_ALARM);
+    const int days[7] = {1, 0, 1, 1, 0, 0, 0};
+    alarm.model->SetAlarm(CMsTime(kT0 + 3600, 0), days);
+    EXPECT_EQ(alarm.model->m_strWeekdayLetters, "TWU");
+    EXPECT_EQ(alarm.model->m_strWeekdayLabel, "EVERY");
+    alarm.Advance(250);
+    alarm.model->UpdateDisplay(alarm.Now(), false, false);
+    EXPECT_EQ(alarm.model->Text(0), "03/05/2024 11:00:00.0");
+    EXPECT_EQ(alarm.model->Text(1), "00:59:59.8") << "the remaining time is raised to the next tenth";
+}
+
+TEST(TimerTick, DelayTable)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        bool showMs;
+        int state;
+        int64_t startMs;       // start time, from kT0
+        int64_t pausedMs;      // paused total
+        int64_t nextEndMs;     // alarm's next end, from kT0
+        int64_t nowMs;         // from kT0
+        int expected;
+    } cases[] = {
+        {"count-down 5.350 s left", KIND_COUNT_DOWN, true, TIMER_PLAYING, 0, 0, 0, 300000 - 5350, 50},
+        {"count-down 5.300 s left", KIND_COUNT_DOWN, true, TIMER_PLAYING, 0, 0, 0, 300000 - 5300, 100},
+        {"count-down at its end", KIND_COUNT_DOWN, true, TIMER_PLAYING, 0, 0, 0, 300000, 1},
+        {"count-down whole seconds", KIND_COUNT_DOWN, false, TIMER_PLAYING, 0, 0, 0, 300000 - 5350, 350},
+        {"waiting count-down", KIND_COUNT_DOWN, true, TIMER_WAITING, 0, 0, 0, 430, 70},
+        {"count-up playing", KIND_COUNT_UP, true, TIMER_PLAYING, 250, 0, 0, 570, 30},
+        {"count-up whole seconds, pauses", KIND_COUNT_UP, false, TIMER_PLAYING, 250, 300, 0, 650, 550},
+        {"count-up paused", KIND_COUNT_UP, true, TIMER_PAUSED, 0, 0, 0, 1234, 66},
+        {"alarm 3.300 s ahead", KIND_ALARM, true, TIMER_PLAYING, 0, 0, 10000, 10000 - 3300, 100},
+        {"alarm 3.350 s ahead", KIND_ALARM, true, TIMER_PLAYING, 0, 0, 10000, 10000 - 3350, 50},
+        {"alarm due, seconds", KIND_ALARM, false, TIMER_PLAYING, 0, 0, 10000, 10400, 1},
+        {"ended one-shot alarm", KIND_ALARM, false, TIMER_ENDED, 0, 0, 10250, 20400, 600},
+    };
+    for (const Case& c : cases) {
+        TimerHarness h(c.kind);
+        CTimerModel& m = *h.model;
+        m.SetShowMilliseconds(c.showMs);
+        m.m_nState = c.state;
+        m.m_startTime = CMsTime(kT0, 0) + CMsTimeSpan::FromMilliseconds(c.startMs);
+        m.m_pausedTotal = CMsTimeSpan::FromMilliseconds(c.pausedMs);
+        m.m_pauseStart = CMsTime(kT0 + 1, 0);
+        m.m_nextEnd = CMsTime(kT0, 0) + CMsTimeSpan::FromMilliseconds(c.nextEndMs);
+        m.m_lastEnd = c.state == TIMER_ENDED ? CMsTime(kT0 + 10, 0) : CMsTime();
+        m.m_lastAlarm = c.state == TIMER_ENDED ? m.m_nextEnd : CMsTime();
+        const CMsTime now = CMsTime(kT0, 0) + CMsTimeSpan::FromMilliseconds(c.nowMs);
+        EXPECT_EQ(m.GetTickDelay(&now), c.expected) << c.name;
+    }
+}
+
+TEST(TimerTick, CountDownEndsOnTimeAndTicksOnlyWhenTheTextChanges)
+{
+    TimerHarness h(KIND_COUNT_DOWN);
+    CTimerModel& m = *h.model;
+    SetSteps(m, {MakeStep("Boil", 2)});
+    h.Advance(37);
+    m.Play(nullptr, true);
+    const int ticks = h.Run(1950);
+    EXPECT_GE(ticks, 19);
+    EXPECT_LE(ticks, 21);
+    EXPECT_TRUE(h.fx.bubbles.isEmpty());
+    h.Run(20);
+    ASSERT_EQ(h.fx.bubbles.size(), 1);
+    EXPECT_EQ(h.fx.bubbles[0], "T|Boil\nAt 10:00:02.0\nFinished!");
+    EXPECT_EQ(m.m_nState, TIMER_ENDED);
+    ASSERT_EQ(h.fx.history.size(), 2u);
+    EXPECT_EQ(h.fx.history[1]->m_nKind, LAP_KIND_END);
+    EXPECT_EQ(h.fx.history[1]->m_time, CMsTime(kT0 + 2, 37)) << "the End record carries the exact end, once";
+    EXPECT_LE(h.Run(10000), 100) << "an ended count-down ticks at most ten times a second";
+    EXPECT_EQ(h.fx.bubbles.size(), 1);
+}
+
+TEST(TimerTick, ZeroLengthStepNeverAlertsAndNeverBusyTicks)
+{
+    TimerHarness h(KIND_COUNT_DOWN);
+    CTimerModel& m = *h.model;
+    CCountDownStep s = MakeStep("Blink", 0);
+    s.m_nTenths = 0;
+    s.Invalidate();
+    SetSteps(m, {s});
+    EXPECT_FALSE(m.CanPlay());
+    m.Play(nullptr, true);
+    EXPECT_LE(h.Run(2000), 21);
+    EXPECT_TRUE(h.fx.bubbles.isEmpty());
+
+    // 50 ms shown as tenths is zero once milliseconds are hidden.
+    TimerHarness g(KIND_COUNT_DOWN);
+    CCountDownStep tiny = MakeStep("Tiny", 0);
+    tiny.m_nTenths = 0;
+    tiny.m_nSeconds = 0;
+    tiny.Invalidate();
+    SetSteps(*g.model, {tiny});
+    g.model->SetShowMilliseconds(false);
+    g.model->Play(nullptr, true);
+    EXPECT_LE(g.Run(3000), 4);
+    EXPECT_TRUE(g.fx.bubbles.isEmpty());
+}
+
+TEST(TimerTick, SliderHeldDoesNotBusyTick)
+{
+    TimerHarness h(KIND_COUNT_DOWN);
+    CTimerModel& m = *h.model;
+    SetSteps(m, {MakeStep("Boil", 2)});
+    m.Play(nullptr, true);
+    h.Run(500);
+    m.SetSliderPosition(1.0, true);
+    EXPECT_LE(h.Run(1000), 11);
+    EXPECT_TRUE(h.fx.bubbles.isEmpty()) << "no end is tested while the slider is held";
+}
+
+TEST(TimerSlider, DraggingAWaitingCountDownStartsItPaused)
+{
+    TimerHarness h(KIND_COUNT_DOWN);
+    CTimerModel& m = *h.model;
+    SetSteps(m, {MakeStep("Boil", 100)});
+    m.SetSliderPosition(0.5, true);
+    EXPECT_EQ(m.m_nState, TIMER_PAUSED);
+    EXPECT_EQ(m.GetElapsed(h.Now(), false).TotalMilliseconds(), 50000);
+    ASSERT_FALSE(m.m_records.empty());
+    EXPECT_EQ(m.m_records.back()->m_nKind, LAP_KIND_START);
+
+    m.SetShowMilliseconds(false);
+    m.SetSliderPosition(0.5055, true);
+    EXPECT_EQ(m.GetElapsed(h.Now(), false).TotalMilliseconds(), 50000) << "whole seconds snap";
+}
+
+TEST(TimerClock, ClockSetBackKeepsElapsedFromGoingNegative)
+{
+    TimerHarness h(KIND_COUNT_UP);
+    CTimerModel& m = *h.model;
+    m.Play(nullptr, true);
+    h.Advance(5000);
+    h.clock.clock().Set({kT0 - 3600, 0});
+    m.OnClockChanged();
+    m.UpdateDisplay(h.Now(), false, true);
+    EXPECT_EQ(m.Text(2), "00:00:00.0") << "shows 0, not a negative time";
+    EXPECT_EQ(m.m_pausedTotal, CMsTimeSpan());
+
+    TimerHarness p(KIND_COUNT_UP);
+    p.model->Play(nullptr, true);
+    p.Advance(1000);
+    p.model->Pause(nullptr);
+    p.clock.clock().Set({kT0 - 60, 0});
+    p.model->OnClockChanged();
+    p.model->Play(nullptr, true);
+    EXPECT_EQ(p.model->m_pausedTotal, CMsTimeSpan()) << "resuming after the clock went back before the start";
+}
