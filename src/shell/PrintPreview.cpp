@@ -47,7 +47,18 @@ void PrintSheetPage(IPrintedSheet& sheet, CDC* dc, CPrintInfo* info)
 
 // ---------------------------------------------------------------- preview
 
-CKestrumPreviewView::CKestrumPreviewView() = default;
+CKestrumPreviewView::CKestrumPreviewView()
+{
+    // While the preview is shown it comes first on the frame's route: Print
+    // Preview again closes it, and Print and Quick Print print from it.
+    MapCommand(ID_FILE_PRINT_PREVIEW, [this] { OnPreviewClose(); });
+    MapUpdate(ID_FILE_PRINT_PREVIEW, [](CCmdUI* ui) {
+        ui->Enable(true);
+        ui->SetCheck(1);
+    });
+    MapCommand(ID_FILE_PRINT, [this] { OnPreviewPrint(); });
+    MapCommand(ID_FILE_PRINT_DIRECT, [this] { OnPreviewPrint(); });
+}
 
 CKestrumPreviewView::~CKestrumPreviewView() = default;
 
@@ -70,11 +81,11 @@ int CKestrumPreviewView::OnCreate(LPCREATESTRUCT cs)
     if (CView* view = GetSourceView())
         QObject::connect(view, &QObject::destroyed, this, [this] { SourceGone(); });
     if (IPrintPreviewFrame* frame = GetPrintPreviewFrame()) {
-        if (CDockablePane* lists = frame->GetListsPane()) {
+        if (CDockablePane* lists = frame->GetPreviewListsPane()) {
             m_bListsShown = lists->IsPaneVisible();
             lists->ShowPane(false, false, false);
         }
-        if (CDockablePane* settings = frame->GetSettingsPane()) {
+        if (CDockablePane* settings = frame->GetPreviewSettingsPane()) {
             m_bSettingsShown = settings->IsPaneVisible();
             settings->ShowPane(false, false, false);
         }
@@ -165,7 +176,7 @@ LRESULT CKestrumPreviewView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         Relayout();
         return 0;
     case WM_SHEET_VIEW_CLOSED:
-        if (CView* view = GetSourceView(); view && reinterpret_cast<CView*>(lParam) == view)
+        if (CView* view = GetSourceView(); view && reinterpret_cast<CWnd*>(lParam) == static_cast<CWnd*>(view))
             SourceGone();
         return 0;
     case WM_QUERY_AUTOSCROLL:
@@ -195,9 +206,9 @@ void CKestrumPreviewView::OnDestroy()
         }
     m_bSubscribed = false;
     if (frame) {
-        if (CDockablePane* lists = frame->GetListsPane())
+        if (CDockablePane* lists = frame->GetPreviewListsPane())
             lists->ShowPane(m_bListsShown, false, false);
-        if (CDockablePane* settings = frame->GetSettingsPane())
+        if (CDockablePane* settings = frame->GetPreviewSettingsPane())
             settings->ShowPane(m_bSettingsShown, false, false);
     }
     if (pane && pane->IsWindow())

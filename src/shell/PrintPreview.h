@@ -38,8 +38,8 @@ void PrintSheetPage(IPrintedSheet& sheet, CDC* dc, CPrintInfo* info);
 class IPrintPreviewFrame {
 public:
     virtual ~IPrintPreviewFrame() = default;
-    virtual CDockablePane* GetListsPane() = 0;
-    virtual CDockablePane* GetSettingsPane() = 0;
+    virtual CDockablePane* GetPreviewListsPane() = 0;
+    virtual CDockablePane* GetPreviewSettingsPane() = 0;
     // The print pane (a member of the frame; its window made by the first
     // preview).
     virtual CPrintPane* GetPrintPane() = 0;

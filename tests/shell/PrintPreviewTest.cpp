@@ -73,8 +73,8 @@ public:
     CDockablePane settings, lists;
     CPrintPane printPane;
     int clears = 0;
-    CDockablePane* GetListsPane() override { return &lists; }
-    CDockablePane* GetSettingsPane() override { return &settings; }
+    CDockablePane* GetPreviewListsPane() override { return &lists; }
+    CDockablePane* GetPreviewSettingsPane() override { return &settings; }
     CPrintPane* GetPrintPane() override { return &printPane; }
     void ClearForPreview() override { ++clears; }
 };
@@ -250,7 +250,7 @@ TEST(PrintPreviewTest, EscapeCancelsAndThePreviewClosesWhenItsViewGoes)
     ASSERT_NE(f.Preview(), nullptr);
     TestSupport::DeliverPosted();
     PrintedView* view = f.View();
-    f.hub.Broadcast(APP_EVENT_SHEET_VIEW_CLOSED, reinterpret_cast<LPARAM>(view));
+    f.hub.Broadcast(APP_EVENT_SHEET_VIEW_CLOSED, reinterpret_cast<LPARAM>(static_cast<CWnd*>(view)));
     EXPECT_FALSE(f.Panel().IsBound());
     TestSupport::DeliverPosted();
     EXPECT_EQ(f.frame.GetPreview(), nullptr);
