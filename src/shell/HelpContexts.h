@@ -6,6 +6,7 @@
 // (see platform/system/HelpTopics.h); a test checks that every context of
 // this table has its page, so a new help call starts with a new row here.
 #include "shell/ReplicateDlg.h"
+#include "shell/SheetDialogs.h"
 #include "shell/WindowTypes.h"
 
 #include <cstdint>
@@ -18,7 +19,8 @@ inline constexpr uint32_t HID_MAIN_WINDOW = HID_WINDOW_BASE + 128;
 // The sheet (its resource 130) when no tool window of it is current.
 inline constexpr uint32_t HID_SHEET = HID_DIALOG_BASE + 130;
 
-// Dialog ids whose pages F1 opens (0x20000 + id).
+// Dialog ids whose pages F1 opens (0x20000 + id); the dialogs of the
+// libraries above this one keep the same numbers as their own ids.
 enum HelpDialogId : int {
     HELP_DLG_ALERT_SETTINGS = 464,
     HELP_DLG_EMAIL_SETTINGS = 466,
@@ -26,9 +28,9 @@ enum HelpDialogId : int {
     HELP_DLG_WAIT_FOR_SENDS = 489,
     HELP_DLG_POPUP_SETTINGS = 554,
     HELP_DLG_PAST_ALERTS = 558,
-    HELP_DLG_RESUME_TIMERS = 561,
+    HELP_DLG_RESUME_TIMERS = IDD_ASKRESUME,
     HELP_DLG_REPLICATE = IDD_REPLICATE,
-    HELP_DLG_CLEAR_DATA = 566,
+    HELP_DLG_CLEAR_DATA = IDD_CLEARDATA,
     HELP_DLG_TEST_EMAIL = 577,
     HELP_DLG_LAP_SETTINGS = 581, // also the laps pane and the history pane
 };
