@@ -55,32 +55,29 @@ CWimbrellTimerView::CWimbrellTimerView() : m_motion(*this, m_arranger), m_crBack
 {
     m_arranger.SetHost(this);
     m_collection.SetSheet(this);
-    // Printing. While a preview is shown the child frame sends Print and
-    // Quick Print through the preview; the preview's own Quick Print (the
-    // snapshot kept) prints here.
+    // Printing. While a preview is shown, Print, Quick Print and Print
+    // Preview are the preview's; its own Quick Print (the snapshot kept)
+    // prints here.
     auto previewShown = [this] {
         CMDIChildWnd* child = GetParentFrame();
         CMDIFrameWnd* frame = child ? child->GetMDIFrame() : nullptr;
         return frame && frame->IsPreviewShown();
     };
-    MapCommandEx(ID_FILE_PRINT, [this, previewShown](unsigned) {
-        if (previewShown())
-            return false;
-        OnFilePrint();
-        return true;
-    });
     MapCommandEx(ID_FILE_PRINT_DIRECT, [this, previewShown](unsigned) {
         if (previewShown() && !m_bKeepSnapshot)
             return false;
         OnFilePrintDirect();
         return true;
     });
-    MapCommandEx(ID_FILE_PRINT_PREVIEW, [this, previewShown](unsigned) {
-        if (previewShown())
-            return false;
-        OnPrintPreview();
-        return true;
-    });
+    // Print and Print Preview both open the preview; the print dialog
+    // comes from its Print.
+    for (unsigned id : {unsigned(ID_FILE_PRINT), unsigned(ID_FILE_PRINT_PREVIEW)})
+        MapCommandEx(id, [this, previewShown](unsigned) {
+            if (previewShown())
+                return false;
+            OnPrintPreview();
+            return true;
+        });
 }
 
 // --- Printing --------------------------------------------------------------------------------

@@ -25,7 +25,7 @@ TEST(PrintInProgram, PreviewSwapsThePanesAndClosesWithItsSheet)
     const bool listsShown = frame->GetListsPane()->IsPaneVisible();
     const bool settingsShown = frame->GetSettingsPane()->IsPaneVisible();
 
-    RouteCommand(frame, ID_FILE_PRINT_PREVIEW);
+    RouteCommand(frame, ID_FILE_PRINT); // Print opens the preview too
     auto* preview = dynamic_cast<CKestrumPreviewView*>(frame->GetPreview());
     ASSERT_NE(preview, nullptr);
     TestSupport::DeliverPosted();
