@@ -69,8 +69,8 @@ CWimbrellTimerView::CWimbrellTimerView() : m_motion(*this, m_arranger), m_crBack
         OnFilePrintDirect();
         return true;
     });
-    // Print and Print Preview both open the preview; the print dialog
-    // comes from its Print.
+    // Print and Print Preview both open the preview; its Print prints at
+    // once on the printer chosen with Print Setup.
     for (unsigned id : {unsigned(ID_FILE_PRINT), unsigned(ID_FILE_PRINT_PREVIEW)})
         MapCommandEx(id, [this, previewShown](unsigned) {
             if (previewShown())
