@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
+#include <QWheelEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -255,6 +256,45 @@ TEST(PrintPreviewTest, EscapeCancelsAndThePreviewClosesWhenItsViewGoes)
     TestSupport::DeliverPosted();
     EXPECT_EQ(f.frame.GetPreview(), nullptr);
     EXPECT_TRUE(f.frame.lists.IsPaneVisible());
+}
+
+TEST(PrintPreviewTest, PrintSetupRepaginatesAndTheWheelTurnsPages)
+{
+    PreviewFixture f;
+    auto alarms = std::make_unique<RowsOf>(0, 30);
+    g_snapshot = [&](CSheetPrinter& p) { p.TakeSnapshot({alarms.get(), nullptr, nullptr, nullptr}); };
+    ASSERT_NE(f.app.OpenDocumentFile(QString()), nullptr);
+    RouteCommand(&f.frame, ID_FILE_PRINT_PREVIEW);
+    CKestrumPreviewView* preview = f.Preview();
+    ASSERT_NE(preview, nullptr);
+    TestSupport::DeliverPosted();
+    ASSERT_EQ(preview->GetPageCount(), 2u);
+
+    // A backward turn shows the next page, a forward turn the previous one;
+    // nothing beyond the ends.
+    const QPoint mid(preview->width() / 2, preview->height() / 2);
+    auto wheel = [&](int delta) {
+        QWheelEvent e(mid, preview->mapToGlobal(mid), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview, &e);
+    };
+    wheel(-120);
+    EXPECT_EQ(preview->GetCurrentPage(), 2u);
+    wheel(-120);
+    EXPECT_EQ(preview->GetCurrentPage(), 2u);
+    wheel(120);
+    EXPECT_EQ(preview->GetCurrentPage(), 1u);
+
+    // Print Setup: a smaller page, the same snapshot, more pages.
+    const int snapshots = f.View()->snapshots;
+    SetPrintSetupHook([](QPrinter* printer) {
+        printer->setPageSize(QPageSize(QPageSize::A6));
+        return true;
+    });
+    f.Panel().SetupButton().Click();
+    SetPrintSetupHook(nullptr);
+    EXPECT_GT(preview->GetPageCount(), 2u);
+    EXPECT_EQ(f.View()->snapshots, snapshots);
 }
 
 TEST(PrintPreviewTest, ThePanelLaysItsControlsOutForItsWidth)
