@@ -5,6 +5,7 @@
 #include "platform/framework/App.h"
 #include "platform/framework/FrameStatusBar.h"
 #include "platform/framework/Print.h"
+#include "shell/PrintPane.h"
 #include "platform/framework/Ribbon.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Profile.h"
@@ -61,6 +62,18 @@ BOOL CMainFrame::CreateFrame(const CRect& rect) { return Create(QStringLiteral("
 CKestrumPane* CMainFrame::GetSettingsPane() { return m_pSettingsPane.data(); }
 
 CKestrumSplitPane* CMainFrame::GetListsPane() const { return m_pListsPane.data(); }
+
+CDockablePane* CMainFrame::GetPreviewListsPane() { return m_pListsPane.data(); }
+
+CDockablePane* CMainFrame::GetPreviewSettingsPane() { return m_pSettingsPane.data(); }
+
+void CMainFrame::ClearForPreview()
+{
+    SetCurrentWindow(nullptr);
+    UpdateWindowCountPane(0);
+    UpdateQueuePane(true);
+    UpdateStateCountPanes(nullptr);
+}
 
 CRibbonElement* CMainFrame::Element(unsigned id) const
 {
@@ -128,6 +141,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     } else {
         delete m_pListsPane.data();
     }
+    // The print pane: its window is made by the first print preview.
+    m_pPrintPane = new CPrintPane;
+    m_pPrintPane->setParent(this);
+    m_pPrintPane->hide();
+    SetPrintPreviewFrame(this);
 
     // Clock changes reach every window through the application hub.
     m_clockWatcher = new CClockChangeWatcher(this);
@@ -640,6 +658,7 @@ void CMainFrame::OnDestroy()
     ShutDownNotifications();
     CTimerSliderWnd::SetCommandTargetProvider(nullptr);
     if (GetToolWindowFrame() == this) SetToolWindowFrame(nullptr);
+    if (GetPrintPreviewFrame() == this) SetPrintPreviewFrame(nullptr);
     m_pCurrentWnd = nullptr;
     CMDIFrameWnd::OnDestroy();
 }

@@ -12,6 +12,8 @@
 #include "platform/framework/Frame.h"
 #include "platform/framework/Ribbon.h"
 #include "platform/system/ClockChangeWatcher.h"
+#include "shell/PrintPane.h"
+#include "shell/PrintPreview.h"
 #include "shell/SheetHost.h"
 
 #include <QPointer>
@@ -39,7 +41,7 @@ public:
     virtual SheetStateCounts GetStateCounts() const = 0;
 };
 
-class CMainFrame : public CMDIFrameWnd, public IToolWindowFrame {
+class CMainFrame : public CMDIFrameWnd, public IToolWindowFrame, public IPrintPreviewFrame {
     Q_OBJECT
 
 public:
@@ -76,6 +78,12 @@ public:
 
     CKestrumPane* GetSettingsPane() override;
     CKestrumSplitPane* GetListsPane() const;
+
+    // IPrintPreviewFrame: the panes the print preview hides and shows.
+    CDockablePane* GetPreviewListsPane() override;
+    CDockablePane* GetPreviewSettingsPane() override;
+    CPrintPane* GetPrintPane() override { return m_pPrintPane.data(); }
+    void ClearForPreview() override;
     CRibbonTimerSlider* GetTimerSlider() const { return m_pSlider; }
     const std::vector<RibbonColor>& GetColorPalette() const;
 
@@ -126,6 +134,7 @@ private:
     CCustomToolTipCtrl m_toolTip;
     QPointer<CKestrumPane> m_pSettingsPane;
     QPointer<CKestrumSplitPane> m_pListsPane;
+    QPointer<CPrintPane> m_pPrintPane; // its window made by the first preview
     QPointer<CBaseWnd> m_pCurrentWnd;
     CRibbonTimerSlider* m_pSlider = nullptr;
     CClockChangeWatcher* m_clockWatcher = nullptr;

@@ -55,6 +55,51 @@ CWimbrellTimerView::CWimbrellTimerView() : m_motion(*this, m_arranger), m_crBack
 {
     m_arranger.SetHost(this);
     m_collection.SetSheet(this);
+    // Printing. While a preview is shown, Print, Quick Print and Print
+    // Preview are the preview's; its own Quick Print (the snapshot kept)
+    // prints here.
+    auto previewShown = [this] {
+        CMDIChildWnd* child = GetParentFrame();
+        CMDIFrameWnd* frame = child ? child->GetMDIFrame() : nullptr;
+        return frame && frame->IsPreviewShown();
+    };
+    MapCommandEx(ID_FILE_PRINT_DIRECT, [this, previewShown](unsigned) {
+        if (previewShown() && !m_bKeepSnapshot)
+            return false;
+        OnFilePrintDirect();
+        return true;
+    });
+    // Print and Print Preview both open the preview; its Print prints at
+    // once on the printer chosen with Print Setup.
+    for (unsigned id : {unsigned(ID_FILE_PRINT), unsigned(ID_FILE_PRINT_PREVIEW)})
+        MapCommandEx(id, [this, previewShown](unsigned) {
+            if (previewShown())
+                return false;
+            OnPrintPreview();
+            return true;
+        });
+}
+
+// --- Printing --------------------------------------------------------------------------------
+
+void CWimbrellTimerView::TakePrintSnapshot()
+{
+    if (CListMan* man = GetListMan())
+        m_printer.TakeSnapshot(*man, this);
+    else
+        m_printer.TakeSnapshot({nullptr, nullptr, nullptr, nullptr});
+    m_printer.SetDocumentTitle(GetDocument() ? GetDocument()->GetTitle() : QString());
+}
+
+void CWimbrellTimerView::OnBeginPrinting(CDC* dc, CPrintInfo* info) { BeginSheetPrinting(*this, dc, info); }
+
+void CWimbrellTimerView::OnPrint(CDC* dc, CPrintInfo* info) { PrintSheetPage(*this, dc, info); }
+
+void CWimbrellTimerView::OnPrintPreview()
+{
+    TakePrintSnapshot();
+    if (!DoPrintPreview(new CKestrumPreviewView))
+        AfxMessageBox(QStringLiteral("Command failed."), MB_OK | MB_ICONEXCLAMATION);
 }
 
 CWimbrellTimerView::~CWimbrellTimerView()

@@ -8,6 +8,7 @@
 #include "foundation/MsTime.h"
 #include "platform/framework/DocView.h"
 #include "shell/BaseWnd.h"
+#include "shell/PrintPreview.h"
 #include "shell/SheetArranger.h"
 #include "shell/SheetCanvas.h"
 #include "shell/SheetFile.h"
@@ -34,6 +35,7 @@ class CWimbrellTimerView : public CScrollView,
                            public ISheetCanvas,
                            public ISheetView,
                            public ISheetWindows,
+                           public IPrintedSheet,
                            private ISheetFileBlocks {
     Q_OBJECT
 
@@ -122,6 +124,17 @@ public:
     QString GetSheetTitle() const override;
     CWnd* GetSheetWnd() override { return this; }
 
+    // --- Printing (IPrintedSheet): the sheet's window lists ---
+    CSheetPrinter& GetSheetPrinter() override { return m_printer; }
+    void SetKeepSnapshot(bool keep) override { m_bKeepSnapshot = keep; }
+    bool GetKeepSnapshot() const override { return m_bKeepSnapshot; }
+    void TakePrintSnapshot() override;
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    // The Print Preview command: the snapshot, then the preview with the
+    // print pane ("command failed" when it cannot open).
+    void OnPrintPreview();
+
     void OnInitialUpdate() override;
     void OnActivateView(bool activate, CView* activateView, CView* deactiveView) override;
 
@@ -179,4 +192,6 @@ private:
     bool m_bPoppedVisible = false;
     uint8_t m_nPoppedPending = 1;
     CMessageDlg* m_pProgress = nullptr; // during a load only
+    CSheetPrinter m_printer;
+    bool m_bKeepSnapshot = false;
 };
