@@ -217,10 +217,14 @@ QString CConverterData::CategoryText() const
 
 // ---------------------------------------------------------------------------
 
-CConverterList::~CConverterList()
+CConverterList::~CConverterList() { ClearForTesting(); }
+
+void CConverterList::ClearForTesting()
 {
     for (CConverterData* c : m_categories)
         delete c;
+    m_categories.clear();
+    m_built = false;
 }
 
 int CConverterList::Build(const QStringList& files)
