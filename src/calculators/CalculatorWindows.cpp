@@ -3,6 +3,7 @@
 #include "calculators/ABDilutionWnd.h"
 #include "calculators/ConverterWnd.h"
 #include "calculators/DilutionWnd.h"
+#include "calculators/FormulaCalculatorWnd.h"
 #include "calculators/MolarityWnd.h"
 #include "shell/WndFactory.h"
 
@@ -11,5 +12,6 @@ void RegisterCalculatorWindows()
     WndFactory::Register(WT_MOLARITY, {[](int) -> CBaseWnd* { return new CMolarityWnd; }, {}, {}});
     WndFactory::Register(WT_DILUTION, {[](int) -> CBaseWnd* { return new CDilutionWnd; }, {}, {}});
     WndFactory::Register(WT_AB_DILUTION, {[](int) -> CBaseWnd* { return new CABDilutionWnd; }, {}, {}});
+    WndFactory::Register(WT_MOLAR_MASS, {[](int) -> CBaseWnd* { return new CFormulaCalculatorWnd; }, {}, {}});
     WndFactory::Register(WT_CONVERTER, {[](int) -> CBaseWnd* { return new CConverterWnd; }, {}, {}});
 }
