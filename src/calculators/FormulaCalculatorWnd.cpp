@@ -204,6 +204,8 @@ void CFormulaCalculatorWnd::Recalculate(bool terminalsOnly)
     else
         m_pMolarMass->SetWindowText(m_strMassError);
     ComputeAmount();
+    if (IsCurrent())
+        ShowSettingsBar(1);
     m_bBusy = false;
     UpdateListRow();
 }
@@ -298,8 +300,11 @@ BOOL CFormulaCalculatorWnd::OnCommand(WPARAM wParam, LPARAM lParam)
             UpdateListRow();
         return TRUE;
     case IDC_MOL_PREFIX:
-        if (code == CBN_SELCHANGE)
+        if (code == CBN_SELCHANGE) {
             ComputeAmount();
+            if (IsCurrent())
+                ShowSettingsBar(1);
+        }
         return TRUE;
     case IDC_START_GROUP:
     case IDC_END_GROUP:

@@ -50,21 +50,27 @@ public:
     int GetNotation() const override { return notation; }
 };
 
-class CalcWndTest : public ::testing::Test {
-protected:
-    CalcWndTest()
+// The calculator classes and the molar-mass bar registered, before the
+// sheet and its settings pane are made.
+struct CalcRegistration {
+    CalcRegistration(IControlHost* host, IHPAFormatSettings* display)
     {
-        SetControlHost(&host);
-        SetHPAFormatSettings(&display);
+        SetControlHost(host);
+        SetHPAFormatSettings(display);
         RegisterCalculatorWindows();
     }
-    ~CalcWndTest() override
+    ~CalcRegistration()
     {
-        made.clear();
         WndFactory::ClearRegistrations();
+        CKestrumPane::UnregisterBarForTesting(BAR_MOLAR_MASS);
         SetHPAFormatSettings(nullptr);
         SetControlHost(nullptr);
     }
+};
+
+class CalcWndTest : public ::testing::Test {
+protected:
+    ~CalcWndTest() override { made.clear(); }
 
     // A window of the type made by the factory's class, placed on the sheet.
     template <class W>
@@ -113,6 +119,7 @@ protected:
 
     CalcControlHost host;
     CalcDisplaySettings display;
+    CalcRegistration registration{&host, &display};
     SheetFixture fixture;
     std::vector<std::unique_ptr<CBaseWnd>> made;
 };
