@@ -103,10 +103,10 @@ TEST_F(BreakdownBarTest, GalleryPictureOfEveryCalculator)
     auto* dilution = Make<CDilutionWnd>(WT_DILUTION, EXPAND_COMPACT);
     auto* ab = Make<CABDilutionWnd>(WT_AB_DILUTION, EXPAND_COMPACT);
     auto* converter = Make<CConverterWnd>(WT_CONVERTER, EXPAND_COMPACT);
-    auto* mass = Make<CFormulaCalculatorWnd>(WT_MOLAR_MASS, EXPAND_FULL);
+    auto* mass = Make<CFormulaCalculatorWnd>(WT_MOLAR_MASS, EXPAND_COMPACT);
     ASSERT_TRUE(molarity && dilution && ab && converter && mass);
-    const int pitch = 7;
-    int y = 7;
+    const int pitch = 4;
+    int y = 4;
     for (CBaseWnd* w : std::initializer_list<CBaseWnd*>{molarity, dilution, ab, converter, mass}) {
         w->MoveWindow(CRect(7, y, 7 + w->GetClientRect().Width(), y + w->GetClientRect().Height()), TRUE);
         y += w->GetClientRect().Height() + pitch;
@@ -131,6 +131,7 @@ TEST_F(BreakdownBarTest, GalleryPictureOfEveryCalculator)
     mass->Activate(1);
     Type(mass->FormulaField(), "C6H12O6");
     fixture.pane.ShowBar(BAR_MOLAR_MASS);
+    fixture.lists.GetTabCtrl()->SetActiveTab(3); // the calculators' rows
     ASSERT_EQ(Bar()->List().GetRowCount(), 3);
     EXPECT_EQ(Text(molarity->MassField()), "1.46100");
     EXPECT_EQ(Text(dilution->V1Field()), "5.00000");
