@@ -1,6 +1,7 @@
 #include "calculators/FormulaCalculatorBar.h"
 
 #include "calculators/BreakdownExport.h"
+#include "calculators/ElementDatabase.h"
 #include "calculators/FormulaCalculatorWnd.h"
 #include "controls/ControlHost.h"
 #include "controls/ToolTipCtrl.h"
@@ -197,16 +198,23 @@ CFormulaCalculatorBar::~CFormulaCalculatorBar() = default;
 
 int CFormulaCalculatorBar::OnCreate(LPCREATESTRUCT cs)
 {
-    if (!m_list.Create(QString(), WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 230, 260), this, kListId))
+    if (!m_list.Create(QString(), WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 230, 260), this, kListId) ||
+        !m_table.Create(QString(), WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 230, 260), this, kTableId))
         return -1;
     return CBarBaseWnd::OnCreate(cs);
 }
 
-void CFormulaCalculatorBar::RegisterPanels() { m_panels = {&m_list}; }
+void CFormulaCalculatorBar::RegisterPanels() { m_panels = {&m_list, &m_table}; }
 
 void CFormulaCalculatorBar::SetTargetWnd(CWnd* target)
 {
     CBarBaseWnd::SetTargetWnd(target);
-    if (auto* wnd = dynamic_cast<CFormulaCalculatorWnd*>(target))
+    if (auto* wnd = dynamic_cast<CFormulaCalculatorWnd*>(target)) {
+        // The database list is made by the first molar-mass window.
+        if (m_table.DatabaseList() && m_table.DatabaseList()->GetCount() != ElementDatabaseList().Count())
+            m_table.FillDatabaseList();
+        const CElementDatabase* db = wnd->Parser().Database();
+        m_table.SetDatabase(db ? db->Info().listIndex : -1);
         m_list.Update(wnd);
+    }
 }

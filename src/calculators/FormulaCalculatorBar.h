@@ -2,6 +2,7 @@
 // The side pane's molar-mass bar: the breakdown of the current molar-mass
 // window by database entry, copied or saved as comma-separated text.
 #include "calculators/BreakdownTable.h"
+#include "calculators/PeriodicTableCtrl.h"
 #include "controls/BarBaseWnd.h"
 #include "controls/KestrumListCtrl.h"
 #include "controls/StandardButton.h"
@@ -62,16 +63,19 @@ class CFormulaCalculatorBar : public CBarBaseWnd {
 
 public:
     static constexpr UINT kListId = 380;
+    static constexpr UINT kTableId = 465;
 
     CFormulaCalculatorBar();
     ~CFormulaCalculatorBar() override;
     void RegisterPanels() override;
     void SetTargetWnd(CWnd* target) override;
     CElementsListCtrl& List() { return m_list; }
+    CPeriodicTableCtrl& PeriodicTable() { return m_table; }
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
 
 private:
     CElementsListCtrl m_list;
+    CPeriodicTableCtrl m_table;
 };

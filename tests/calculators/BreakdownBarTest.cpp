@@ -145,3 +145,39 @@ TEST_F(BreakdownBarTest, GalleryPictureOfEveryCalculator)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BreakdownBarTest, PeriodicTableFollowsAndSwitchesTheDatabase)
+{
+    CFormulaCalculatorBar* bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    CFormulaCalculatorWnd* w = Make<CFormulaCalculatorWnd>(WT_MOLAR_MASS);
+    ASSERT_NE(w, nullptr);
+    w->Activate(1);
+    CPeriodicTableCtrl& table = bar->PeriodicTable();
+    const CElementDatabase* db = w->Parser().Database();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(table.GetShownIndex(), db->Info().listIndex);
+    EXPECT_EQ(table.GetRowCount(), db->EntryCount());
+    // Sorted by number: 2 before 10; a composition-based table shows "N/A".
+    EXPECT_EQ(table.EntryAt(1).m_cells[0], "2");
+    EXPECT_EQ(table.EntryAt(9).m_cells[0], "10");
+    if (db->Info().compositionBased)
+        EXPECT_EQ(table.EntryAt(0).m_cells[3], "N/A");
+    ASSERT_EQ(table.DatabaseList()->GetCount(), ElementDatabaseList().Count());
+
+    // Choosing the amino-acid residues switches the current window.
+    const int amino = table.DatabaseList()->FindStringExact(-1, "Amino Acid Residues");
+    ASSERT_GE(amino, 0);
+    Pick(table.DatabaseList(), "Amino Acid Residues");
+    ASSERT_NE(w->Parser().Database(), nullptr);
+    EXPECT_EQ(w->Parser().Database()->Info().title, "Amino Acid Residues");
+    EXPECT_EQ(table.GetShownIndex(), w->Parser().Database()->Info().listIndex);
+    bool bracketed = false;
+    for (int i = 0; i < table.GetRowCount(); ++i)
+        bracketed |= table.EntryAt(i).m_cells[1].startsWith('(');
+    EXPECT_TRUE(bracketed); // terminal groups in round brackets
+}
+
+} // namespace
