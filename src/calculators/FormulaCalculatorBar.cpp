@@ -47,7 +47,16 @@ int CElementsListCtrl::OnCreate(LPCREATESTRUCT cs)
         return -1;
     m_pCopy->EnableWindow(FALSE);
     m_pSave->EnableWindow(FALSE);
-    SetMargins(0, kFooterHeight, 0);
+    m_pBreakdown = std::make_unique<CStandardButton>();
+    m_pElements = std::make_unique<CStandardButton>();
+    if (!m_pBreakdown->Create(QStringLiteral("Breakdown"), WS_CHILD | WS_VISIBLE, CRect(4, 0, 124, 20), this,
+                              IDC_VIEW_BREAKDOWN) ||
+        !m_pElements->Create(QStringLiteral("Periodic Table"), WS_CHILD, CRect(128, 0, 248, 20), this,
+                             IDC_VIEW_PERIODIC_TABLE))
+        return -1;
+    m_pBreakdown->SetBorders();
+    m_pElements->SetBorders();
+    SetMargins(24, kFooterHeight, 0);
     UpdateCaption();
     return 0;
 }
@@ -79,16 +88,51 @@ void CElementsListCtrl::PlaceButtons()
 void CElementsListCtrl::Update(CFormulaCalculatorWnd* window)
 {
     m_pWnd = window;
+    const CElementDatabase* primary = window ? window->Parser().Database() : nullptr;
+    if (m_nView != VIEW_BREAKDOWN && (!primary || !primary->Info().compositionBased))
+        m_nView = VIEW_BREAKDOWN;
+    LayoutView();
     RebuildRows();
+}
+
+const CFormulaParser* CElementsListCtrl::ShownParser() const
+{
+    if (!m_pWnd)
+        return nullptr;
+    return m_nView == VIEW_PERIODIC_TABLE ? &m_pWnd->PeriodicTableParser() : &m_pWnd->Parser();
+}
+
+void CElementsListCtrl::SetView(int view)
+{
+    if (view == m_nView)
+        return;
+    if (view == VIEW_PERIODIC_TABLE && (!m_pWnd || !m_pWnd->PeriodicTableParser().Database()))
+        return;
+    DeleteAllEntries(0);
+    m_nView = view;
+    LayoutView();
+    RebuildRows();
+}
+
+void CElementsListCtrl::LayoutView()
+{
+    if (!m_pBreakdown || !m_pElements)
+        return;
+    const CElementDatabase* primary = m_pWnd ? m_pWnd->Parser().Database() : nullptr;
+    m_pElements->ShowWindow(primary && primary->Info().compositionBased ? SW_SHOWNOACTIVATE : SW_HIDE);
+    // The button of the view shown is drawn pressed.
+    m_pBreakdown->EnableWindow(m_nView != VIEW_BREAKDOWN);
+    m_pElements->EnableWindow(m_nView != VIEW_PERIODIC_TABLE);
 }
 
 void CElementsListCtrl::RebuildRows()
 {
-    if (!m_pWnd || !m_pWnd->Parser().Database())
+    const CFormulaParser* parser = ShownParser();
+    if (!parser || !parser->Database())
         return;
     // The rows point into the table: empty the list before replacing it.
     DeleteAllEntries(0);
-    m_table = BuildBreakdownTable(m_pWnd->Parser());
+    m_table = BuildBreakdownTable(*parser);
     for (int c = 0; c < 5; ++c)
         m_columns[static_cast<size_t>(c)].caption = m_table.captions[static_cast<size_t>(c)];
     for (CBreakdownRow& r : m_table.rows) {
@@ -187,6 +231,8 @@ BOOL CElementsListCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
     switch (LOWORD(wParam)) {
     case IDC_COPY_DATA: CopyData(); return TRUE;
     case IDC_SAVE_DATA: SaveData(); return TRUE;
+    case IDC_VIEW_BREAKDOWN: SetView(VIEW_BREAKDOWN); return TRUE;
+    case IDC_VIEW_PERIODIC_TABLE: SetView(VIEW_PERIODIC_TABLE); return TRUE;
     default: return CKestrumListCtrl::OnCommand(wParam, lParam);
     }
 }

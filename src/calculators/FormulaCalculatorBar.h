@@ -12,12 +12,14 @@
 #include <memory>
 
 class CFormulaCalculatorWnd;
+class CFormulaParser;
 
 class CElementsListCtrl : public CKestrumListCtrl {
     Q_OBJECT
 
 public:
-    enum : UINT { IDC_COPY_DATA = 1, IDC_SAVE_DATA = 381 };
+    enum : UINT { IDC_COPY_DATA = 1, IDC_SAVE_DATA = 381, IDC_VIEW_BREAKDOWN = 4, IDC_VIEW_PERIODIC_TABLE = 5 };
+    enum View : int { VIEW_BREAKDOWN = 4, VIEW_PERIODIC_TABLE = 5 };
     // Where a save goes; the file dialog in the program, a fixed path in tests.
     using SavePathAsker = std::function<QString(const QString& defaultName)>;
 
@@ -39,6 +41,11 @@ public:
     // Asks for a path and writes the text; the outcome was told to the user.
     void SaveData();
 
+    // Shows the formula's own entries or their chemical elements (the
+    // latter only for a database of composed groups).
+    void SetView(int view);
+    int GetView() const { return m_nView; }
+    CStandardButton* ViewButton(int view) const { return view == VIEW_BREAKDOWN ? m_pBreakdown.get() : m_pElements.get(); }
     void SetSavePathAsker(SavePathAsker asker) { m_askPath = std::move(asker); }
     const CBreakdownTable& Table() const { return m_table; }
     CFormulaCalculatorWnd* ShownWindow() const { return m_pWnd.data(); }
@@ -51,10 +58,13 @@ protected:
 
 private:
     void PlaceButtons();
+    void LayoutView();
+    const CFormulaParser* ShownParser() const;
 
     QPointer<CFormulaCalculatorWnd> m_pWnd;
     CBreakdownTable m_table;
-    std::unique_ptr<CStandardButton> m_pCopy, m_pSave;
+    std::unique_ptr<CStandardButton> m_pCopy, m_pSave, m_pBreakdown, m_pElements;
+    int m_nView = VIEW_BREAKDOWN;
     SavePathAsker m_askPath;
 };
 

@@ -181,3 +181,36 @@ TEST_F(BreakdownBarTest, PeriodicTableFollowsAndSwitchesTheDatabase)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BreakdownBarTest, ElementsViewOfComposedGroups)
+{
+    CFormulaCalculatorBar* bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    CFormulaCalculatorWnd* w = Make<CFormulaCalculatorWnd>(WT_MOLAR_MASS);
+    ASSERT_NE(w, nullptr);
+    w->Activate(1);
+    Pick(bar->PeriodicTable().DatabaseList(), "Amino Acid Residues");
+    Type(w->FormulaField(), "GlyAla");
+    CElementsListCtrl& list = bar->List();
+    ASSERT_EQ(list.GetView(), CElementsListCtrl::VIEW_BREAKDOWN);
+    EXPECT_TRUE(list.ViewButton(CElementsListCtrl::VIEW_PERIODIC_TABLE)->IsWindowVisible());
+    // The residues with their default terminal groups.
+    const int residues = list.GetRowCount();
+    EXPECT_GE(residues, 2);
+
+    Click(list.ViewButton(CElementsListCtrl::VIEW_PERIODIC_TABLE));
+    ASSERT_EQ(list.GetView(), CElementsListCtrl::VIEW_PERIODIC_TABLE);
+    std::vector<QString> symbols;
+    for (int i = 0; i < list.GetRowCount(); ++i)
+        symbols.push_back(list.EntryAt(i).m_cells[1]);
+    std::sort(symbols.begin(), symbols.end());
+    EXPECT_EQ(symbols, (std::vector<QString>{"C", "H", "N", "O"}));
+
+    Click(list.ViewButton(CElementsListCtrl::VIEW_BREAKDOWN));
+    EXPECT_EQ(list.GetView(), CElementsListCtrl::VIEW_BREAKDOWN);
+    EXPECT_EQ(list.GetRowCount(), residues);
+}
+
+} // namespace
