@@ -6,10 +6,10 @@
 #include "controls/ControlHost.h"
 #include "controls/ToolTipCtrl.h"
 #include "platform/system/UiServices.h"
+#include "shell/TimeText.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDateTime>
 #include <QFileDialog>
 
 namespace {
@@ -186,7 +186,7 @@ QString CElementsListCtrl::ExportText() const
     src.amount = m_pWnd->AmountField()->GetValue();
     CCustomComboBox* prefix = m_pWnd->MolPrefix();
     src.molPrefixText = prefix->GetCurSel() < 0 ? QString() : prefix->GetLBText(prefix->GetCurSel());
-    src.savedOn = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.z"));
+    FormatDateTime(1, CMsTime::Now(), src.savedOn, 0);
     return BuildBreakdownExportText(src);
 }
 
