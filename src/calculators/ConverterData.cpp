@@ -140,9 +140,9 @@ DataReadResult CConverterData::ReadRecords(CControlFile& r)
             CConversionTerm term;
             if (!term.Set(static_cast<uint32_t>(op), operand))
                 return DataReadResult::Damaged;
-            // The arithmetic steps use their operand: it must be a number.
-            if (term.operation <= CONV_OP_SUBTRACT && operand != QLatin1String("pi") && !IsNumberText(operand))
-                return DataReadResult::Damaged;
+            // An operand that is no strict number ("Pi") is read as the engine
+            // reads number text; only missing or mistyped records and unknown
+            // operations make a file damaged.
             unit.steps.push_back(std::move(term));
         }
         m_units.push_back(std::move(unit));
@@ -217,10 +217,14 @@ QString CConverterData::CategoryText() const
 
 // ---------------------------------------------------------------------------
 
-CConverterList::~CConverterList()
+CConverterList::~CConverterList() { ClearForTesting(); }
+
+void CConverterList::ClearForTesting()
 {
     for (CConverterData* c : m_categories)
         delete c;
+    m_categories.clear();
+    m_built = false;
 }
 
 int CConverterList::Build(const QStringList& files)

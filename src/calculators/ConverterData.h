@@ -156,6 +156,9 @@ public:
     bool IsBuilt() const { return m_built; }
     int Count() const { return static_cast<int>(m_categories.size()); }
     CConverterData* At(int index) const;
+    // Forgets every category, so that the next Build lists the folders again
+    // (tests; no window may be using a category).
+    void ClearForTesting();
 
     CConverterList() = default;
     ~CConverterList();

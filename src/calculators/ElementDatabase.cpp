@@ -140,10 +140,16 @@ DataReadResult CElementDatabase::ReadRecords(CControlFile& r)
 
 // ---------------------------------------------------------------------------
 
-CElementDatabaseList::~CElementDatabaseList()
+CElementDatabaseList::~CElementDatabaseList() { ClearForTesting(); }
+
+void CElementDatabaseList::ClearForTesting()
 {
     for (CElementDatabase* db : m_databases)
         delete db;
+    m_databases.clear();
+    m_built = false;
+    m_defaultIndex = -1;
+    m_periodicTableIndex = -1;
 }
 
 CElementDatabase* CElementDatabaseList::At(int index) const

@@ -163,6 +163,9 @@ public:
     // The database of a stored path: the one with exactly that path, else
     // the first one with the same file name, else none.
     CElementDatabase* Find(const QString& path) const;
+    // Forgets every database, so that the next Build lists the folders again
+    // (tests; no window or parser may be using one).
+    void ClearForTesting();
 
     CElementDatabaseList() = default;
     ~CElementDatabaseList();

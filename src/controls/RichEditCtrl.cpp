@@ -14,6 +14,8 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QTextCharFormat>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -127,6 +129,10 @@ int CCustomRichEditCtrl::OnCreate(LPCREATESTRUCT cs)
     if (!cs->name.isEmpty())
         m_pEdit->setText(cs->name);
     connect(m_pEdit, &QLineEdit::textChanged, this, [this] {
+        if (!m_rangeFormats.empty() && m_pEdit->text() != m_strFormattedText) {
+            m_rangeFormats.clear();
+            ApplyRangeFormats();
+        }
         if (!m_bChangeSuspended && IsWindow())
             NotifyParent(EN_CHANGE);
     });
@@ -270,6 +276,48 @@ void CCustomRichEditCtrl::ReplaceSel(const QString& text)
 {
     if (m_pEdit)
         m_pEdit->insert(text); // undoable
+}
+
+void CCustomRichEditCtrl::SetRangeFormats(const std::vector<CRangeFormat>& formats)
+{
+    m_rangeFormats = formats;
+    m_strFormattedText = GetWindowText();
+    ApplyRangeFormats();
+}
+
+void CCustomRichEditCtrl::ApplyRangeFormats()
+{
+    if (!m_pEdit)
+        return;
+    // The line edit takes formats of ranges of its text through an input
+    // method event that commits nothing; its positions count from the caret.
+    const int caret = m_pEdit->cursorPosition();
+    const int len = static_cast<int>(m_pEdit->text().size());
+    QList<QInputMethodEvent::Attribute> attributes;
+    for (const CRangeFormat& f : m_rangeFormats) {
+        const int start = std::clamp(f.start, 0, len);
+        const int length = std::clamp(f.length, 0, len - start);
+        if (length == 0)
+            continue;
+        QTextCharFormat format;
+        if (f.style == CRangeFormat::Subscript) {
+            format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+        } else {
+            format.setForeground(QColor(Qt::red));
+            format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+            format.setUnderlineColor(QColor(Qt::red));
+        }
+        attributes.append(QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, start - caret, length, format));
+    }
+    const bool readOnly = m_pEdit->isReadOnly();
+    const bool suspended = m_bChangeSuspended;
+    m_bChangeSuspended = true;
+    m_pEdit->setReadOnly(false); // a read-only line edit ignores the event
+    QInputMethodEvent event(QString(), attributes);
+    QCoreApplication::sendEvent(m_pEdit, &event);
+    m_pEdit->setReadOnly(readOnly);
+    m_bChangeSuspended = suspended;
+    m_pEdit->update();
 }
 
 int CCustomRichEditCtrl::CharFromPos(CPoint p) const

@@ -7,6 +7,7 @@
 #include "platform/system/Wnd.h"
 
 #include <memory>
+#include <vector>
 
 class QLineEdit;
 class QMenu;
@@ -28,6 +29,15 @@ protected:
 
 private:
     CCustomRichEditCtrl* m_pField;
+};
+
+// A formatted range of a field's text, in UTF-16 positions.
+struct CRangeFormat {
+    enum Style : int { Subscript = 1, ErrorMark = 2 };
+    int start = 0;
+    int length = 0;
+    Style style = Subscript;
+    friend bool operator==(const CRangeFormat&, const CRangeFormat&) = default;
 };
 
 class CCustomRichEditCtrl : public CWnd {
@@ -95,6 +105,12 @@ public:
     void SetWindowText(const QString& text) override;
     QString GetWindowText() const override;
     int CharFromPos(CPoint clientPoint) const;
+    // Shows ranges of the current text lowered and smaller (subscripts) or
+    // marked in red (an error). The formats belong to this text: any change
+    // of the text drops them. Neither the text, its undo history, the
+    // selection nor the read-only state changes.
+    void SetRangeFormats(const std::vector<CRangeFormat>& formats);
+    const std::vector<CRangeFormat>& GetRangeFormats() const { return m_rangeFormats; }
     // The left and right margin of the text (-1: 5 pixels).
     void SetTextRectMargin(int margin);
 
@@ -143,8 +159,12 @@ private:
     void ShowContextMenu(CPoint screenPoint);
     void RunMenuCommand(UINT id);
 
+    void ApplyRangeFormats();
+
     QLineEdit* m_pEdit = nullptr;
     CRichEditDropTarget* m_pDropTarget = nullptr;
+    std::vector<CRangeFormat> m_rangeFormats;
+    QString m_strFormattedText; // the text the range formats belong to
     QMenu* m_pMenu = nullptr;
     bool m_bChangeSuspended = false;
     int m_nShownColour = 1;

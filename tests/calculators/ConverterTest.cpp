@@ -71,7 +71,11 @@ TEST(Converter, Conversions)
         {"Volume", "1", "US gallon", "cubic inch", 231, 2},
         {"Pressure", "1", "atmosphere", "pascal", 101325, 2},
         {"Pressure", "1", "atmosphere", "torr", 760, 2},
-        {"Pressure", "760", "millimetre of mercury", "atmosphere", 101325.024 / 101325, 1},
+        // The conventional mercury units are exact by definition.
+        {"Pressure", "760", "millimetre of mercury", "atmosphere", 760 * 133.322387415 / 101325, 2},
+        {"Pressure", "1", "millimetre of mercury", "pascal", 133.322387415, 2},
+        {"Pressure", "1", "inch of mercury", "pascal", 3386.388640341, 2},
+        {"Pressure", "1", "inch of mercury", "millimetre of mercury", 25.4, 2},
         {"Pressure", "1", "pound-force per square inch", "pascal", 6894.757293168361, 2},
         {"Energy", "1", "calorie (thermochemical)", "joule", 4.184, 2},
         {"Energy", "1", "kilowatt hour", "kilojoule", 3600, 2},

@@ -478,3 +478,57 @@ TEST_F(Fields, TabOrderSelectsTheTextOfInputFields)
 }
 
 } // namespace
+
+namespace {
+
+// Per-range formats: subscripts and the error mark change what the field
+// shows, never its text, undo history, validator or read-only state.
+TEST_F(Fields, RangeFormatsShowWithoutTouchingTheText)
+{
+    CCustomRichEditCtrl f;
+    Make(f, CRect(10, 10, 160, 34));
+    f.SetWindowText(QStringLiteral("H2O"));
+    auto shot = [&f] { return f.GetLineEdit()->grab().toImage(); };
+    const QImage plain = shot();
+    f.SetRangeFormats({{1, 1, CRangeFormat::Subscript}});
+    const QImage lowered = shot();
+    EXPECT_NE(lowered, plain);
+    EXPECT_EQ(f.GetWindowText(), "H2O");
+    f.SetRangeFormats({{0, 3, CRangeFormat::ErrorMark}});
+    const QImage marked = shot();
+    EXPECT_NE(marked, plain);
+    EXPECT_NE(marked, lowered);
+    // Red shows only with the mark.
+    auto hasRed = [](const QImage& img) {
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 80 && c.blue() < 80)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(hasRed(marked));
+    EXPECT_FALSE(hasRed(lowered));
+
+    // Read-only fields take formats too and stay read-only.
+    f.SetReadOnly(TRUE);
+    f.SetRangeFormats({{1, 1, CRangeFormat::Subscript}});
+    EXPECT_TRUE(f.IsReadOnly());
+    f.SetReadOnly(FALSE);
+
+    // Typing drops the formats with the text they belonged to; undo still
+    // works, and the formats added no step of their own.
+    f.SetRangeFormats({{1, 1, CRangeFormat::Subscript}});
+    f.SetSel(3, 3);
+    Type(f, "x");
+    EXPECT_EQ(f.GetWindowText(), "H2Ox");
+    EXPECT_TRUE(f.GetRangeFormats().empty());
+    Key(f, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.GetWindowText(), "H2O");
+    // Formats out of range are cut to the text.
+    f.SetRangeFormats({{2, 40, CRangeFormat::Subscript}, {-5, 2, CRangeFormat::ErrorMark}});
+    EXPECT_EQ(f.GetWindowText(), "H2O");
+}
+
+} // namespace

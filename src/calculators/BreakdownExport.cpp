@@ -1,0 +1,136 @@
+#include "calculators/BreakdownExport.h"
+
+#include "calculators/ElementDatabase.h"
+#include "calculators/FormulaParser.h"
+#include "foundation/HPAFormat.h"
+
+#include <QSaveFile>
+#include <QStringList>
+
+namespace {
+
+constexpr const char* kProgramLine = "Kestrum Molar Mass Calculator";
+constexpr const char* kWebAddress = "http://www.halvoren.com/kestrum";
+
+QString Cell(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString Line(std::initializer_list<QString> cells) { return QStringList(cells).join(QLatin1Char(',')); }
+
+QString Count(const CHPANumber& v) { return FormatHPANumber(v, 0); }
+QString BySettings(const CHPANumber& v) { return FormatHPANumber(v, -1); }
+
+QString MassText(const CHPANumber& v, const CElementDatabaseInfo& info)
+{
+    return info.fixedDecimals ? FormatHPANumber(v, info.decimals) : BySettings(v);
+}
+
+CHPANumber Hundred() { return HPAMultiply(kHPATen, kHPATen); }
+
+QString GroupSymbol(const CElementDatabase& db, int row)
+{
+    return row >= 0 && row < db.EntryCount() ? db.Entries()[static_cast<size_t>(row)].symbol : QString();
+}
+
+QString GroupName(const CElementDatabase& db, int row)
+{
+    return row >= 0 && row < db.EntryCount() ? db.Entries()[static_cast<size_t>(row)].name : QString();
+}
+
+// One block; false when the parser has no database.
+bool AppendPass(QStringList& lines, const CBreakdownExportSource& src, const CFormulaParser& parser, bool first)
+{
+    const CElementDatabase* db = parser.Database();
+    if (!db)
+        return false;
+    const CElementDatabaseInfo& info = db->Info();
+    if (first) {
+        lines << Cell(QString::fromLatin1(kProgramLine)) << Cell(QString::fromLatin1(kWebAddress))
+              << Line({Cell(QStringLiteral("Saved On:")), QLatin1Char('=') + Cell(src.savedOn)});
+    } else {
+        lines << QString() << Cell(QStringLiteral("Chemical Elements"));
+    }
+    lines << Line({Cell(QStringLiteral("Table:")), Cell(info.title)});
+    lines << Line({Cell(QStringLiteral("Table Notes:")), Cell(info.source)});
+    QString formula = first ? parser.InputCopy() : src.primary->ElementalText();
+    const QString start = GroupSymbol(*db, parser.StartGroupRow());
+    const QString end = GroupSymbol(*db, parser.EndGroupRow());
+    if (!start.isEmpty())
+        formula = start + QLatin1Char('-') + formula;
+    if (!end.isEmpty())
+        formula += QLatin1Char('-') + end;
+    lines << Line({Cell(QStringLiteral("Formula:")), Cell(formula)});
+    if (first)
+        lines << Line({Cell(QStringLiteral("Reduced:")), Cell(src.reducedText)});
+    lines << Line({Cell(QStringLiteral("Elements:")), Count(parser.UnitTotal())});
+    if (info.hasStartGroups)
+        lines << Line({Cell(info.startGroupLabel), Cell(GroupName(*db, parser.StartGroupRow()))});
+    if (info.hasEndGroups)
+        lines << Line({Cell(info.endGroupLabel), Cell(GroupName(*db, parser.EndGroupRow()))});
+    const QString unit = info.unit;
+    if (first) {
+        lines << Line({Cell(QStringLiteral("Molar Mass:")), BySettings(src.molarMass), Cell(unit + QStringLiteral("/mol"))});
+        lines << Line({Cell(QStringLiteral("1 ") + unit + QLatin1Char(':')), BySettings(src.amount), Cell(src.molPrefixText)});
+    }
+    const bool byComposition = info.breakdownByComposition != 0;
+    lines << QString();
+    lines << Line({Cell(info.numberHeading), Cell(QStringLiteral("Sym")), Cell(QStringLiteral("#")),
+                   Cell(byComposition ? QStringLiteral("Comp") : QStringLiteral("Mass")),
+                   Cell(byComposition ? QStringLiteral("% Comp") : QStringLiteral("% Mass"))});
+    const auto& totals = parser.EntryTotals();
+    for (size_t i = 0; i < totals.size() && i < db->Entries().size(); ++i) {
+        const CHPANumber& count = totals[i];
+        if (HPAIsZero(count))
+            continue;
+        const CElementEntry& e = db->Entries()[i];
+        QString comp, share;
+        if (byComposition) {
+            if (e.IsTerminalGroup()) {
+                comp = share = QStringLiteral("-");
+            } else {
+                comp = QLatin1Char('=') + Cell(Count(count) + QLatin1Char('/') + Count(parser.UnitTotal()));
+                share = BySettings(HPAMultiply(Hundred(), HPADivide(count, parser.UnitTotal())));
+            }
+        } else {
+            const CHPANumber mass = HPAMultiply(count, e.mass);
+            comp = MassText(mass, info);
+            share = BySettings(HPADivide(HPAMultiply(Hundred(), mass), src.molarMass));
+        }
+        lines << Line({Cell(e.number), Cell(e.symbol), Count(count), comp, share});
+    }
+    return true;
+}
+
+} // namespace
+
+QString BuildBreakdownExportText(const CBreakdownExportSource& source)
+{
+    if (!source.primary)
+        return QString();
+    QStringList lines;
+    if (!AppendPass(lines, source, *source.primary, true))
+        return QString();
+    const CElementDatabase* db = source.primary->Database();
+    if (db->Info().compositionBased) {
+        if (!source.periodicTable || !AppendPass(lines, source, *source.periodicTable, false))
+            return QString();
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+ExportResult SaveBreakdownExport(const QString& path, const QString& text)
+{
+    if (text.isEmpty())
+        return ExportResult::NothingToExport;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return ExportResult::Failed;
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size())
+        return ExportResult::Failed;
+    return file.commit() ? ExportResult::Done : ExportResult::Failed;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The molar-mass calculator: a chemical formula typed against an element
+// database gives its molar mass, the amount of substance in one unit of
+// mass, the reduced formula and, for databases of composed groups, the
+// elemental formula, all as the user types.
+#include "calculators/CalcWndSupport.h"
+#include "calculators/FormulaParser.h"
+
+class CElementDatabase;
+
+class CFormulaCalculatorWnd : public CConcentrationWnd {
+    Q_OBJECT
+
+public:
+    enum : UINT {
+        IDC_FORMULA = 1,
+        IDC_MOLAR_MASS = 2,
+        IDC_REDUCED = 3,
+        IDC_ELEMENTAL = 4,
+        IDC_AMOUNT = 5,
+        IDC_MOL_PREFIX = 6,
+        IDC_START_GROUP = 7,
+        IDC_END_GROUP = 8,
+    };
+    enum Record : int {
+        REC_FORMULA = 600,
+        REC_MOL_PREFIX = 601,
+        REC_START_GROUP = 602,
+        REC_END_GROUP = 603,
+        REC_DATABASE = 604,
+        REC_PERIODIC_TABLE = 605,
+    };
+
+    CFormulaCalculatorWnd();
+    ~CFormulaCalculatorWnd() override;
+
+    int GetHelpId() override { return HELP_MOLAR_MASS; }
+    int GetSettingsBarId() override { return BAR_MOLAR_MASS; }
+    void LayoutControls(int redraw) override;
+    int SaveRecords(CControlFile& file) override;
+    int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
+
+    void Recalculate(bool terminalsOnly);
+    void ComputeAmount();
+    void FillTerminalLists();
+    void SelectDatabase(int listIndex, bool recalculate);
+    void SelectPeriodicTableDatabase(int listIndex);
+
+    const CFormulaParser& Parser() const { return m_parser; }
+    const CFormulaParser& PeriodicTableParser() const { return m_ptParser; }
+    const CHPANumber& MolarMass() const { return m_molarMass; }
+    CCustomRichEditCtrl* FormulaField() const { return m_pFormula.get(); }
+    CHPANumberRichEditCtrl* MolarMassField() const { return m_pMolarMass.get(); }
+    CHPANumberRichEditCtrl* AmountField() const { return m_pAmount.get(); }
+    CCustomComboBox* MolPrefix() const { return m_pPrefix.get(); }
+    CCustomRichEditCtrl* ReducedField() const { return m_pReduced.get(); }
+    CCustomRichEditCtrl* ElementalField() const { return m_pElemental.get(); }
+    CCustomComboBox* StartGroupList() const { return m_pStart.get(); }
+    CCustomComboBox* EndGroupList() const { return m_pEnd.get(); }
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void DrawLabels(QPainter& painter) override;
+
+private:
+    int LoadOwnRecords(CControlFile& file);
+    void UpdateListRow();
+    void ShowFormats();
+    bool IsCompositionBased() const;
+    QString UnitLabel() const;
+    QString SelectedSymbol(const CCustomComboBox& list) const;
+
+    CFormulaParser m_parser;   // on the chosen database, feeds the fields
+    CFormulaParser m_ptParser; // weighs the elemental formula of composed groups
+    CHPANumber m_molarMass;
+    bool m_bBusy = false;
+    bool m_bCreated = false;
+    // A molar mass that could not be computed: the text shown instead.
+    QString m_strMassError;
+    // Stored database paths that named no database when loaded; written back
+    // as they were, so that saving loses nothing.
+    QString m_strUnresolvedDatabase, m_strUnresolvedPeriodicTable;
+    std::unique_ptr<CCustomRichEditCtrl> m_pFormula, m_pReduced, m_pElemental;
+    std::unique_ptr<CHPANumberRichEditCtrl> m_pMolarMass, m_pAmount;
+    std::unique_ptr<CCustomComboBox> m_pPrefix, m_pStart, m_pEnd;
+};
+
+// The mol prefixes of the amount, in list order.
+QString MolPrefixText(int index);

@@ -1,0 +1,116 @@
+// The unit converter window on the generated categories: typing converts,
+// "=" or "≈" between the values and in the list row, errors, records.
+#include "CalcWndFixture.h"
+#include "CalcFixtures.h"
+
+#include "calculators/ConverterData.h"
+#include "calculators/ConverterWnd.h"
+#include "foundation/ControlFile.h"
+#include "platform/system/KnownFolders.h"
+#include "TestSupport.h"
+
+namespace {
+
+class ConverterWndTest : public CalcWndTest {
+protected:
+    ConverterWndTest()
+    {
+        KnownFolders::SetForTesting(KnownFolders::Folder::Documents, TestSupport::ScratchDir());
+        KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, CalcTest::GeneratedDataDir());
+        ConverterList().ClearForTesting();
+    }
+    ~ConverterWndTest() override
+    {
+        made.clear();
+        ConverterList().ClearForTesting();
+        KnownFolders::SetForTesting(KnownFolders::Folder::Documents, QString());
+        KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QString());
+    }
+};
+
+TEST_F(ConverterWndTest, TypedValuesConvertWithTheirSign)
+{
+    CConverterWnd* w = Make<CConverterWnd>(WT_CONVERTER);
+    ASSERT_NE(w, nullptr);
+    ASSERT_GT(w->CategoryList()->GetCount(), 5);
+    EXPECT_EQ(Text(w->ResultField()), "Missing Data");
+    EXPECT_TRUE(w->ResultField()->IsReadOnly());
+
+    Pick(w->CategoryList(), "Pressure");
+    Pick(w->FromUnitList(), "atmosphere");
+    Pick(w->ToUnitList(), "torr");
+    Type(w->InputField(), "1");
+    EXPECT_EQ(Text(w->ResultField()), "760.000");
+    EXPECT_EQ(w->SignText(), "=");
+    EXPECT_EQ(w->GetListInfo(), "1 atmosphere = 760.000 torr");
+
+    // The mercury units are exact: a millimetre of mercury is a torr only
+    // approximately, through an exact 133.322387415 Pa.
+    Pick(w->FromUnitList(), "millimetre of mercury");
+    Pick(w->ToUnitList(), "pascal");
+    EXPECT_EQ(Text(w->ResultField()), "133.322");
+    EXPECT_EQ(w->GetResultState(), CConverterWnd::RESULT_EXACT);
+    EXPECT_EQ(w->GetSelectedUnitSymbol(true), "mmHg");
+
+    Pick(w->ToUnitList(), QString::fromUtf8("inch of water (39.2 °F)"));
+    EXPECT_EQ(w->SignText(), QString(QChar(0x2248)));
+    EXPECT_TRUE(w->GetListInfo().contains(QString::fromUtf8(" ≈ "))) << w->GetListInfo().toStdString();
+    // The same unit on both sides shows the value itself, exactly.
+    Pick(w->FromUnitList(), QString::fromUtf8("inch of water (39.2 °F)"));
+    Type(w->InputField(), "2.5");
+    EXPECT_EQ(Text(w->ResultField()), "2.50000");
+    EXPECT_EQ(w->SignText(), "=");
+
+    Type(w->InputField(), "1e4930");
+    Pick(w->ToUnitList(), "pascal");
+    EXPECT_EQ(Text(w->ResultField()), "Overflow");
+    EXPECT_EQ(w->SignText(), "");
+    Type(w->InputField(), "-");
+    EXPECT_EQ(Text(w->ResultField()), "Invalid Data");
+    Type(w->InputField(), "");
+    EXPECT_EQ(Text(w->ResultField()), "Missing Data");
+
+    Type(w->InputField(), "12");
+    SetDigits(3);
+    EXPECT_EQ(Text(w->ResultField()), "2990");
+    EXPECT_EQ(Text(w->InputField()), "12");
+}
+
+TEST_F(ConverterWndTest, RecordsRestoreByPrefix)
+{
+    CConverterWnd* w = Make<CConverterWnd>(WT_CONVERTER);
+    ASSERT_NE(w, nullptr);
+    Pick(w->CategoryList(), "Length");
+    Pick(w->FromUnitList(), "inch");
+    Pick(w->ToUnitList(), "metre");
+    Type(w->InputField(), "10");
+    ASSERT_EQ(Text(w->ResultField()), "0.254000");
+
+    CControlFile file;
+    ASSERT_EQ(w->SaveRecords(file), 0);
+    CConverterWnd* back = Make<CConverterWnd>(WT_CONVERTER);
+    ASSERT_EQ(back->LoadRecords(file, nullptr), 0);
+    EXPECT_EQ(back->CategoryList()->GetWindowText(), "Length");
+    EXPECT_EQ(back->FromUnitList()->GetWindowText(), "inch");
+    EXPECT_EQ(Text(back->ResultField()), "0.254000");
+
+    // An empty saved unit text selects nothing new: the category's defaults stay.
+    CControlFile blank;
+    QString t = QStringLiteral("Len");
+    ASSERT_EQ(w->CBaseWnd::SaveRecords(blank), 0);
+    blank.AddData(&t, CF_TYPE_TEXT, CConverterWnd::REC_CATEGORY);
+    t.clear();
+    blank.AddData(&t, CF_TYPE_TEXT, CConverterWnd::REC_FROM_UNIT);
+    t = QStringLiteral("zzz");
+    blank.AddData(&t, CF_TYPE_TEXT, CConverterWnd::REC_TO_UNIT);
+    t = QStringLiteral("3");
+    blank.AddData(&t, CF_TYPE_TEXT, CConverterWnd::REC_INPUT);
+    CConverterWnd* third = Make<CConverterWnd>(WT_CONVERTER);
+    ASSERT_EQ(third->LoadRecords(blank, nullptr), 0);
+    EXPECT_EQ(third->CategoryList()->GetWindowText(), "Length");
+    EXPECT_GE(third->FromUnitList()->GetCurSel(), 0);
+    EXPECT_GE(third->ToUnitList()->GetCurSel(), 0);
+    EXPECT_EQ(Text(third->InputField()), "3");
+}
+
+} // namespace
