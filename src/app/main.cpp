@@ -1,6 +1,7 @@
 // Kestrum: a desktop program for laboratory bench work.
 #include "app/KestrumServices.h"
 #include "app/TimerWiring.h"
+#include "calculators/CalculatorWindows.h"
 #include "shell/AppIcon.h"
 #include "shell/WimbrellTimerApp.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
         arguments.removeFirst();
         theApp.SetArguments(arguments);
         WireTimerWindows(theApp, services);
+        RegisterCalculatorWindows();
         if (theApp.InitInstance()) {
             QApplication::exec();
             rc = theApp.ExitInstance();
