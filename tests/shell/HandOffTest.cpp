@@ -1,5 +1,5 @@
 // A second start hands its file to the running program: two processes, the
-// second one this test binary again, started for its one hidden test.
+// second one this test binary again, started as a child entry.
 #include "MainFrameFixture.h"
 
 #include "platform/framework/Doc.h"
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <cstdio>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -21,10 +22,11 @@ int RunSecondStart(const QString& instanceDir, const QString& file)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("KESTRUM_SECOND_START_DIR", instanceDir);
     env.insert("KESTRUM_SECOND_START_FILE", file);
+    env.insert(TestSupport::kChildVariable, "second-start");
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(TestSupport::ScratchDir());
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=SecondStart.DISABLED_HandsItsFileOver"});
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
     if (!child.waitForStarted(10000)) return -1;
     // The running program answers from its event loop.
     if (!QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 30000)) {
@@ -32,27 +34,31 @@ int RunSecondStart(const QString& instanceDir, const QString& file)
         child.waitForFinished();
         return -1;
     }
-    if (child.exitCode() != 0) ADD_FAILURE() << child.readAllStandardOutput().toStdString();
+    if (child.exitCode() != 0) ADD_FAILURE() << child.readAll().toStdString();
     return child.exitCode();
 }
 
 } // namespace
 
-// The child's side: started by the test below with the folder and the file.
-TEST(SecondStart, DISABLED_HandsItsFileOver)
-{
-    const QString dir = qEnvironmentVariable("KESTRUM_SECOND_START_DIR");
-    if (dir.isEmpty()) GTEST_SKIP() << "runs only as the second process";
-    SingleInstance::SetDirectoryForTesting(dir);
+// The second start, a child process of the test below: it must hand its
+// file over and end without a window.
+const TestSupport::ChildEntry g_secondStart("second-start", [] {
+    SingleInstance::SetDirectoryForTesting(qEnvironmentVariable("KESTRUM_SECOND_START_DIR"));
     CWimbrellTimerApp app;
     const QString file = qEnvironmentVariable("KESTRUM_SECOND_START_FILE");
     app.SetArguments(file.isEmpty() ? QStringList() : QStringList{file});
-    EXPECT_FALSE(app.InitInstance());
-    EXPECT_TRUE(app.HandedOff());
-    EXPECT_EQ(app.StartExitCode(), 0);
-    EXPECT_EQ(app.GetMainFrame(), nullptr);
+    int failures = 0;
+    if (app.InitInstance()) {
+        std::fprintf(stderr, "the second start went on as a first instance\n");
+        ++failures;
+    }
+    if (!app.HandedOff() || app.StartExitCode() != 0 || app.GetMainFrame() != nullptr) {
+        std::fprintf(stderr, "the second start did not hand its file over\n");
+        ++failures;
+    }
     SingleInstance::SetDirectoryForTesting(QString());
-}
+    return failures == 0 ? 0 : 1;
+});
 
 TEST(SecondStart, RunningProgramOpensTheHandedOverFile)
 {
