@@ -192,9 +192,12 @@ LRESULT CWimbrellTimerView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         RefreshOnActivation();
         return 0;
     case WM_SCROLL_INTO_VIEW:
-        if (auto* child = reinterpret_cast<CWnd*>(lParam))
-            if (auto* wnd = dynamic_cast<CBaseWnd*>(child->GetParent()))
+        // lParam is the handle of a control inside one of the tool windows.
+        for (CWnd* w = CWnd::FromHandle(LParamToHandle(lParam)); w && w != this; w = w->GetParent())
+            if (auto* wnd = dynamic_cast<CBaseWnd*>(w)) {
                 ScrollToWindow(wnd, SCROLL_ONLY);
+                break;
+            }
         return 0;
     case WM_QUERY_AUTOSCROLL:
         return 1;

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "foundation/ControlFile.h"
+#include "foundation/KestrumMessages.h"
 #include "foundation/ModeFile.h"
 #include "platform/framework/App.h"
 #include "platform/system/Desktop.h"
@@ -477,4 +478,25 @@ TEST(SheetView, ClearDataClearsWhatIsTicked)
         EXPECT_FALSE(sheet.doc.IsModified());
     }
     SetSheetHistoryStore(nullptr);
+}
+
+// A field inside a tool window asks the view, by the field's handle, to bring
+// its window into sight.
+TEST(SheetView, ScrollIntoViewTakesTheHandleOfAControlInAWindow)
+{
+    TestSupport::ScopedClock clock;
+    WindowClasses classes;
+    Sheet sheet;
+    CBaseWnd* last = nullptr;
+    for (int i = 0; i < 40; ++i)
+        ASSERT_NE(last = sheet.Add(1, 0), nullptr);
+    sheet.view.Motion().StopAnimation();
+    ASSERT_EQ(sheet.view.GetScrollPosition().y, 0);
+    CWnd* field = last->GetWindow(GW_CHILD);
+    ASSERT_NE(field, nullptr);
+
+    sheet.view.SendMessage(WM_SCROLL_INTO_VIEW, 0, HandleToLParam(field->GetSafeHwnd()));
+    EXPECT_GT(sheet.view.GetScrollPosition().y, 0);
+    // A handle that names no window is ignored.
+    sheet.view.SendMessage(WM_SCROLL_INTO_VIEW, 0, 0x7fff0000);
 }
