@@ -278,6 +278,7 @@ void CAlarmBar::RegisterPanels()
 {
     m_panels.push_back(&m_date);
     m_panels.push_back(&m_other);
+    m_panels.push_back(&m_notify);
 }
 
 int CAlarmBar::OnCreate(LPCREATESTRUCT cs)
@@ -288,7 +289,7 @@ int CAlarmBar::OnCreate(LPCREATESTRUCT cs)
         return -1;
     if (!m_other.Create(QString(), WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 200, 60), this, 2))
         return -1;
-    return 0;
+    return m_notify.CreatePanel(this, 3) ? 0 : -1;
 }
 
 void CAlarmBar::SetTargetWnd(CWnd* target)
@@ -296,6 +297,7 @@ void CAlarmBar::SetTargetWnd(CWnd* target)
     if (m_pTargetWnd && m_pTargetWnd != target)
         ApplyToTimer(false);
     CBarBaseWnd::SetTargetWnd(target);
+    m_notify.SetNotifiers(dynamic_cast<CTimerWnd*>(target));
     if (auto* timer = dynamic_cast<CTimerWnd*>(target))
         LoadFromTimer(timer);
 }

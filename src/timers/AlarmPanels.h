@@ -4,6 +4,7 @@
 // Time" panel with the weekday boxes and the time selector, the "Other
 // Settings" panel with "Alerts...", and the "Alarm Settings" bar that
 // carries every change into the current alarm timer.
+#include "alerts/TimerNotifyWnd.h"
 #include "controls/BarBaseWnd.h"
 #include "controls/KestrumWnd.h"
 #include "controls/StandardButton.h"
@@ -114,6 +115,7 @@ protected:
 
     CAlarmOtherSettingsWnd m_other;
     CAlarmDateWnd m_date;
+    CTimerNotifyWnd m_notify;
 };
 
 // Registers the timer and counter settings bars with the settings pane.

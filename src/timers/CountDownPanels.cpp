@@ -590,13 +590,19 @@ CCountDownBar::CCountDownBar()
     m_nControlId = COUNTDOWN_BAR_ID;
 }
 
-void CCountDownBar::RegisterPanels() { m_panels.push_back(&m_duration); }
+void CCountDownBar::RegisterPanels()
+{
+    m_panels.push_back(&m_duration);
+    m_panels.push_back(&m_notify);
+}
 
 int CCountDownBar::OnCreate(LPCREATESTRUCT cs)
 {
     if (CBarBaseWnd::OnCreate(cs) == -1)
         return -1;
-    return m_duration.Create(QString(), WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 300, 100), this, 0) ? 0 : -1;
+    if (!m_duration.Create(QString(), WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 300, 100), this, 0))
+        return -1;
+    return m_notify.CreatePanel(this, 1) ? 0 : -1;
 }
 
 void CCountDownBar::SetTargetWnd(CWnd* target)
@@ -610,6 +616,7 @@ void CCountDownBar::ShowTimer(bool force)
     auto* timer = dynamic_cast<CTimerWnd*>(m_pTargetWnd);
     m_bRelayoutGuard = 1;
     m_duration.SetTimer(timer, force);
+    m_notify.SetNotifiers(timer);
     m_bRelayoutGuard = 0;
     RecalcLayout();
 }

@@ -3,6 +3,7 @@
 // loop box, "Add Step" and one row per step of the timer's sequence (title,
 // duration, cycles, flags, "Begin Step", "Alerts...", remove), rows that can
 // be dragged to another place, and the "Count Down Timer Settings" bar.
+#include "alerts/TimerNotifyWnd.h"
 #include "controls/BarBaseWnd.h"
 #include "controls/KestrumWnd.h"
 #include "controls/RichEditCtrl.h"
@@ -143,4 +144,5 @@ protected:
     int OnCreate(LPCREATESTRUCT cs) override;
 
     CCountDownDurationCtrl m_duration;
+    CTimerNotifyWnd m_notify;
 };

@@ -432,6 +432,8 @@ void CTimerWnd::StateChanged(int oldState, int newState)
         g_services.stateChanged(this, oldState, newState);
 }
 
+CNotifierList& CTimerWnd::Notifiers() { return m_model->m_notifiers; }
+
 void CTimerWnd::MarkModified(int reason)
 {
     if (m_bQuiet)

@@ -9,6 +9,7 @@
 // What the sheet and the main frame do for timers (state counts, alerted
 // count, notification queue, account, panes) reaches the window through
 // TimerSheetServices, which the application fills in at start-up.
+#include "alerts/NotifierOwner.h"
 #include "alerts/NotifyBubble.h"
 #include "controls/CustomButton.h"
 #include "shell/BaseWnd.h"
@@ -85,7 +86,8 @@ bool IsCountDownTimerWindow(const CWnd* wnd);
 class CTimerWnd : public CBaseWnd,
                   public ITimerEffects,
                   public ITimerMenuState,
-                  public INotifyBubbleSource {
+                  public INotifyBubbleSource,
+                  public INotifierOwner {
     Q_OBJECT
 
 public:
@@ -137,6 +139,12 @@ public:
     // ITimerEffects
     void StateChanged(int oldState, int newState) override;
     void MarkModified(int reason) override;
+
+    // --- INotifierOwner (the notification panel of the settings bar) ---
+    CNotifierList& Notifiers() override;
+    QString NotifierOwnerTitle() const override { return GetTitleText(); }
+    void NotifiersModified() override { MarkModified(kModifiedReasonNotifiers); }
+    const CWnd* NotifierOwnerWnd() const override { return this; }
     void AlertedChanged(bool alerted) override;
     bool IsCurrentWindow() const override;
     QString Title() const override { return GetTitleText(); }

@@ -116,3 +116,22 @@ TEST_F(CountDownBarTest, GalleryBarWithThreeSteps)
     QDir().mkpath(dir);
     ASSERT_TRUE(bar.grab().toImage().save(dir + QStringLiteral("/countdown-bar.png")));
 }
+
+// The bar hosts the notification panel of the timer it shows: a recipient
+// added there lands in the timer's own list.
+TEST_F(CountDownBarTest, NotificationPanelEditsTheShownTimersRecipients)
+{
+    CTimerNotifyWnd* panel = nullptr;
+    for (CKestrumWnd* p : bar.Panels())
+        if (auto* n = dynamic_cast<CTimerNotifyWnd*>(p))
+            panel = n;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetTimer(), static_cast<INotifierOwner*>(timer.get()));
+
+    const qsizetype before = timer->Notifiers().size();
+    ASSERT_NE(panel->AddEmailRow(true, "lab@example.org", nullptr), nullptr);
+    EXPECT_EQ(timer->Notifiers().size(), before + 1);
+
+    bar.SetTargetWnd(nullptr);
+    EXPECT_EQ(panel->GetTimer(), nullptr);
+}
