@@ -50,8 +50,6 @@ public:
 
     int GetHelpId() override { return HELP_DILUTION; }
     void LayoutControls(int redraw) override;
-    int SaveRecords(CControlFile& file) override;
-    int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
 
     bool IsV1Solved() const;
     bool IsByMolarity() const;
@@ -70,10 +68,11 @@ protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void DrawLabels(QPainter& painter) override;
+    bool SaveOwnRecords(CControlFile& file) override;
+    int ApplyOwnRecords(CControlFile& file) override;
+    void FollowLoadedRecords() override;
 
 private:
-    // The window's own records, applied as read; 1 when one is missing.
-    int LoadOwnRecords(CControlFile& file);
     void OnSolveForClicked();
     void OnModeClicked();
     void ShowUnitCombos();
