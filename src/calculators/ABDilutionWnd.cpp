@@ -100,10 +100,8 @@ void CABDilutionWnd::LayoutControls(int redraw)
         CConcentrationWnd::LayoutControls(redraw);
         return;
     }
-    for (CWnd* w : std::initializer_list<CWnd*>{m_pA.get(), m_pB.get(), m_pVolume.get(), m_pStock.get(),
-                                                m_pDiluent.get(), m_pVolumeUnit.get(), m_pStockUnit.get(),
-                                                m_pDiluentUnit.get()})
-        w->ShowWindow(SW_SHOWNOACTIVATE);
+    ShowControls({m_pA.get(), m_pB.get(), m_pVolume.get(), m_pStock.get(), m_pDiluent.get(), m_pVolumeUnit.get(),
+                  m_pStockUnit.get(), m_pDiluentUnit.get()});
     const int mode = m_nExpandState;
     if (mode == EXPAND_FULL) {
         const CWndLayout::Item r0[] = {Row(m_pA.get(), 120, 50), Row(m_pB.get(), 10, 50)};

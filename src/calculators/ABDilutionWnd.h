@@ -56,5 +56,4 @@ private:
     std::unique_ptr<CNumberRichEditCtrl> m_pA, m_pB;
     std::unique_ptr<CHPANumberRichEditCtrl> m_pVolume, m_pStock, m_pDiluent;
     std::unique_ptr<CCustomComboBox> m_pVolumeUnit, m_pStockUnit, m_pDiluentUnit;
-    bool m_bCreated = false;
 };

@@ -110,6 +110,13 @@ protected:
     // Text of a field for the list row, with its unit.
     static QString ValueWithUnit(CWnd* field, CComboBox* unit);
 
+    // Shows the controls a layout places.
+    static void ShowControls(std::initializer_list<CWnd*> controls)
+    {
+        for (CWnd* w : controls)
+            w->ShowWindow(SW_SHOWNOACTIVATE);
+    }
+
     // A child's rectangle in this window's coordinates.
     static CRect RectInParent(const CWnd* w) { return CRect(w->geometry()); }
     static void DrawAt(QPainter& painter, int x, int y, const QString& text);
@@ -118,6 +125,8 @@ protected:
     // recalculation then, so that no saved input is overwritten by a result
     // of the window's state before the load.
     bool m_bApplyingRecords = false;
+    // Set once the window's controls are made.
+    bool m_bCreated = false;
     struct ApplyingRecords {
         explicit ApplyingRecords(CConcentrationWnd& w) : wnd(w) { wnd.m_bApplyingRecords = true; }
         ~ApplyingRecords() { wnd.m_bApplyingRecords = false; }

@@ -252,9 +252,7 @@ void CConverterWnd::LayoutControls(int redraw)
         CConcentrationWnd::LayoutControls(redraw);
         return;
     }
-    for (CWnd* w : std::initializer_list<CWnd*>{m_pCategory.get(), m_pFrom.get(), m_pTo.get(), m_pInput.get(),
-                                                m_pResult.get()})
-        w->ShowWindow(SW_SHOWNOACTIVATE);
+    ShowControls({m_pCategory.get(), m_pFrom.get(), m_pTo.get(), m_pInput.get(), m_pResult.get()});
     const int mode = m_nExpandState;
     const int content = m_layout.GetContentRect(mode).Width();
     if (mode == EXPAND_FULL) {

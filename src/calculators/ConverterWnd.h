@@ -56,7 +56,6 @@ private:
     std::unique_ptr<CCustomComboBox> m_pFrom, m_pTo;
     int m_nResultState = RESULT_NONE;
     std::unique_ptr<CHPANumberRichEditCtrl> m_pInput, m_pResult;
-    bool m_bCreated = false;
 };
 
 // The text of the engine's error code after a failed conversion.

@@ -247,10 +247,8 @@ void CDilutionWnd::LayoutControls(int redraw)
         CConcentrationWnd::LayoutControls(redraw);
         return;
     }
-    for (CWnd* w : std::initializer_list<CWnd*>{m_pC1.get(), m_pC2.get(), m_pV1.get(), m_pV2.get(), m_pV1Unit.get(),
-                                                m_pV2Unit.get(), m_pSolveV1.get(), m_pSolveV2.get(),
-                                                m_pByMolarity.get(), m_pByMass.get()})
-        w->ShowWindow(SW_SHOWNOACTIVATE);
+    ShowControls({m_pC1.get(), m_pC2.get(), m_pV1.get(), m_pV2.get(), m_pV1Unit.get(), m_pV2Unit.get(),
+                  m_pSolveV1.get(), m_pSolveV2.get(), m_pByMolarity.get(), m_pByMass.get()});
     const int mode = m_nExpandState;
     if (mode == EXPAND_FULL) {
         const int w = (m_layout.GetContentRect(EXPAND_FULL).Width() - 421) / 2;

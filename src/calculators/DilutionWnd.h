@@ -85,5 +85,4 @@ private:
     std::unique_ptr<CCustomComboBox> m_pC1Molar, m_pC2Molar, m_pC1Mass, m_pC2Mass, m_pC1PerVol, m_pC2PerVol,
         m_pV1Unit, m_pV2Unit;
     std::unique_ptr<CCustomRadioButton> m_pSolveV1, m_pSolveV2, m_pByMolarity, m_pByMass;
-    bool m_bCreated = false;
 };

@@ -333,8 +333,7 @@ void CFormulaCalculatorWnd::LayoutControls(int redraw)
     const int t = 105 * ((starts ? 1 : 0) + (ends ? 1 : 0));
     const int mode = m_nExpandState;
     const int W = m_layout.GetContentRect(mode).Width();
-    for (CWnd* w : std::initializer_list<CWnd*>{m_pFormula.get(), m_pMolarMass.get(), m_pAmount.get(), m_pPrefix.get()})
-        w->ShowWindow(SW_SHOWNOACTIVATE);
+    ShowControls({m_pFormula.get(), m_pMolarMass.get(), m_pAmount.get(), m_pPrefix.get()});
     m_pStart->ShowWindow(starts ? SW_SHOWNOACTIVATE : SW_HIDE);
     m_pEnd->ShowWindow(ends ? SW_SHOWNOACTIVATE : SW_HIDE);
     if (mode == EXPAND_FULL) {

@@ -74,7 +74,6 @@ private:
     CFormulaParser m_ptParser; // weighs the elemental formula of composed groups
     CHPANumber m_molarMass;
     bool m_bBusy = false;
-    bool m_bCreated = false;
     // A molar mass that could not be computed: the text shown instead.
     QString m_strMassError;
     // Stored database paths that named no database when loaded; written back

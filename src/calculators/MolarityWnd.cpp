@@ -219,12 +219,9 @@ void CMolarityWnd::LayoutControls(int redraw)
         CConcentrationWnd::LayoutControls(redraw);
         return;
     }
-    for (CWnd* w : {static_cast<CWnd*>(m_pConc.get()), static_cast<CWnd*>(m_pVolume.get()),
-                    static_cast<CWnd*>(m_pMolarMass.get()), static_cast<CWnd*>(m_pMass.get()),
-                    static_cast<CWnd*>(m_pConcUnit.get()), static_cast<CWnd*>(m_pVolumeUnit.get()),
-                    static_cast<CWnd*>(m_pMassUnit.get()), static_cast<CWnd*>(m_pSolveConc.get()),
-                    static_cast<CWnd*>(m_pSolveVolume.get()), static_cast<CWnd*>(m_pSolveMass.get())})
-        w->ShowWindow(SW_SHOWNOACTIVATE);
+    ShowControls({m_pConc.get(), m_pVolume.get(), m_pMolarMass.get(), m_pMass.get(), m_pConcUnit.get(),
+                  m_pVolumeUnit.get(), m_pMassUnit.get(), m_pSolveConc.get(), m_pSolveVolume.get(),
+                  m_pSolveMass.get()});
     const int mode = m_nExpandState;
     if (mode == EXPAND_FULL) {
         const CWndLayout::Item r0[] = {Row(m_pSolveConc.get(), 100, 20), Row(m_pConc.get(), 5, 385),
