@@ -7,6 +7,8 @@
 #include "calculators/FormulaParser.h"
 #include "foundation/HPANumber.h"
 
+#include "common/CalcBenchData.h"
+
 #include <benchmark/benchmark.h>
 #include <QString>
 #include <filesystem>
@@ -14,15 +16,9 @@
 
 namespace {
 
-QString DataDir()
-{
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-    return QString::fromStdString((exe.parent_path().parent_path() / "src" / "app").string());
-}
-
 CElementDatabase& PeriodicTable()
 {
-    static CElementDatabase db(DataDir() + "/Molar Mass Calculator/Periodic Tables/Periodic Table (Default).elem");
+    static CElementDatabase db(CalcBench::DataDir() + "/Molar Mass Calculator/Periodic Tables/Periodic Table (Default).elem");
     db.Load();
     return db;
 }
@@ -45,25 +41,19 @@ void Recalculate(benchmark::State& state, const QString& formula)
 
 void BM_Formula30Elements(benchmark::State& state)
 {
-    Recalculate(state, QStringLiteral("C6H12O6NaClKCa2Mg3FeCu4ZnSP2N3BrILiBeBF6AlSi2ArScTiVCrMnCo5Ni"));
+    Recalculate(state, CalcBench::Formula30Elements());
 }
 BENCHMARK(BM_Formula30Elements)->Unit(benchmark::kMicrosecond);
 
 void BM_Formula1000Chars(benchmark::State& state)
 {
-    QString formula;
-    const QString piece = QStringLiteral("(CuSO4·5H2O)2Ca3(PO4)2[Fe(CN)6]3K4.");
-    while (formula.size() + piece.size() <= 1000)
-        formula += piece;
-    while (formula.size() < 1000)
-        formula += QLatin1Char('H');
-    Recalculate(state, formula);
+    Recalculate(state, CalcBench::Formula1000Chars());
 }
 BENCHMARK(BM_Formula1000Chars)->Unit(benchmark::kMicrosecond);
 
 void BM_Convert100k(benchmark::State& state)
 {
-    CConverterData temperature(DataDir() + "/Converter Calculator/Temperature.conv");
+    CConverterData temperature(CalcBench::DataDir() + "/Converter Calculator/Temperature.conv");
     temperature.Load();
     int fahrenheit = -1, celsius = -1;
     for (size_t i = 0; i < temperature.Units().size(); ++i) {

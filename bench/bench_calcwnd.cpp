@@ -1,4 +1,4 @@
-// links: calculators
+// links: calculators widgets-main
 // One keystroke in a molar-mass window, from the key event to the repainted
 // results and breakdown list, with a 30-element formula and with a
 // 1000-character formula; on the data files the build generates.
@@ -12,17 +12,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include "common/CalcBenchData.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 namespace {
-
-QString DataDir()
-{
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
-    return QString::fromStdString((exe.parent_path().parent_path() / "src" / "app").string());
-}
 
 struct Scene {
     CWnd top;
@@ -31,7 +27,7 @@ struct Scene {
 
     Scene()
     {
-        KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, DataDir());
+        KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, CalcBench::DataDir());
         if (!g_bKitInitialised) {
             InitGlobalFontsAndBrushes();
             InitFontMetrics();
@@ -92,31 +88,14 @@ void Keystroke(benchmark::State& state, const QString& formula)
 
 void BM_KeystrokeFormula30Elements(benchmark::State& state)
 {
-    Keystroke(state, QStringLiteral("C6H12O6NaClKCa2Mg3FeCu4ZnSP2N3BrILiBeBF6AlSi2ArScTiVCrMnCo5Ni"));
+    Keystroke(state, CalcBench::Formula30Elements());
 }
 BENCHMARK(BM_KeystrokeFormula30Elements)->Unit(benchmark::kMillisecond);
 
 void BM_KeystrokeFormula1000Chars(benchmark::State& state)
 {
-    QString formula;
-    const QString piece = QStringLiteral("(CuSO4·5H2O)2Ca3(PO4)2[Fe(CN)6]3K4.");
-    while (formula.size() + piece.size() <= 1000)
-        formula += piece;
-    while (formula.size() < 1000)
-        formula += QLatin1Char('H');
-    Keystroke(state, formula);
+    Keystroke(state, CalcBench::Formula1000Chars());
 }
 BENCHMARK(BM_KeystrokeFormula1000Chars)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

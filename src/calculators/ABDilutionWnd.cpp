@@ -100,10 +100,8 @@ void CABDilutionWnd::LayoutControls(int redraw)
         CConcentrationWnd::LayoutControls(redraw);
         return;
     }
-    for (CWnd* w : std::initializer_list<CWnd*>{m_pA.get(), m_pB.get(), m_pVolume.get(), m_pStock.get(),
-                                                m_pDiluent.get(), m_pVolumeUnit.get(), m_pStockUnit.get(),
-                                                m_pDiluentUnit.get()})
-        w->ShowWindow(SW_SHOWNOACTIVATE);
+    ShowControls({m_pA.get(), m_pB.get(), m_pVolume.get(), m_pStock.get(), m_pDiluent.get(), m_pVolumeUnit.get(),
+                  m_pStockUnit.get(), m_pDiluentUnit.get()});
     const int mode = m_nExpandState;
     if (mode == EXPAND_FULL) {
         const CWndLayout::Item r0[] = {Row(m_pA.get(), 120, 50), Row(m_pB.get(), 10, 50)};
@@ -144,58 +142,21 @@ void CABDilutionWnd::DrawLabels(QPainter& painter)
     }
 }
 
-int CABDilutionWnd::SaveRecords(CControlFile& file)
+bool CABDilutionWnd::SaveOwnRecords(CControlFile& file)
 {
-    const int base = CConcentrationWnd::SaveRecords(file);
-    if (base > 0)
-        return base;
-    const CCustomRichEditCtrl* fields[3] = {m_pA.get(), m_pB.get(), m_pVolume.get()};
-    for (int i = 0; i < 3; ++i) {
-        const QString text = fields[i]->GetWindowText();
-        if (!file.AddData(&text, CF_TYPE_TEXT, REC_A + i))
-            return 1;
-    }
-    const CCustomComboBox* units[3] = {m_pVolumeUnit.get(), m_pStockUnit.get(), m_pDiluentUnit.get()};
-    for (int i = 0; i < 3; ++i) {
-        const int32_t power = CalcUnits::SavedPower(*units[i]);
-        if (!file.AddData(&power, CF_TYPE_INT, REC_DESIRED_UNIT + i))
-            return 1;
-    }
-    return 0;
+    return SaveTexts(file, {m_pA.get(), m_pB.get(), m_pVolume.get()}, REC_A) &&
+           SaveUnits(file, {m_pVolumeUnit.get(), m_pStockUnit.get(), m_pDiluentUnit.get()}, REC_DESIRED_UNIT);
 }
 
-int CABDilutionWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
+void CABDilutionWnd::FollowLoadedRecords()
 {
-    const int base = CConcentrationWnd::LoadRecords(file, progressDialog);
-    if (base > 0)
-        return base;
-    int result = base;
-    {
-        ApplyingRecords applying(*this);
-        if (LoadOwnRecords(file))
-            result = 1;
-    }
-    // What was applied stays, and the results follow it.
     Recalculate();
-    return result;
 }
 
-int CABDilutionWnd::LoadOwnRecords(CControlFile& file)
+int CABDilutionWnd::ApplyOwnRecords(CControlFile& file)
 {
-    CCustomRichEditCtrl* fields[3] = {m_pA.get(), m_pB.get(), m_pVolume.get()};
-    for (int i = 0; i < 3; ++i) {
-        QString text;
-        if (!file.GetData(&text, CF_TYPE_TEXT, REC_A + i))
-            return 1;
-        fields[i]->SetWindowText(text);
-    }
-    CCustomComboBox* units[3] = {m_pVolumeUnit.get(), m_pStockUnit.get(), m_pDiluentUnit.get()};
-    for (int i = 0; i < 3; ++i) {
-        int32_t power = 0;
-        if (!file.GetData(&power, CF_TYPE_INT, REC_DESIRED_UNIT + i))
-            return 1;
-        CalcUnits::SelectPower(*units[i], power);
-    }
-
-    return 0;
+    const bool complete =
+        LoadTexts(file, {m_pA.get(), m_pB.get(), m_pVolume.get()}, REC_A) &&
+        LoadUnits(file, {m_pVolumeUnit.get(), m_pStockUnit.get(), m_pDiluentUnit.get()}, REC_DESIRED_UNIT);
+    return complete ? 0 : 1;
 }

@@ -31,8 +31,6 @@ public:
 
     int GetHelpId() override { return HELP_AB_DILUTION; }
     void LayoutControls(int redraw) override;
-    int SaveRecords(CControlFile& file) override;
-    int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
     void Recalculate();
 
     CNumberRichEditCtrl* AField() const { return m_pA.get(); }
@@ -48,14 +46,14 @@ protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void DrawLabels(QPainter& painter) override;
+    bool SaveOwnRecords(CControlFile& file) override;
+    int ApplyOwnRecords(CControlFile& file) override;
+    void FollowLoadedRecords() override;
 
 private:
-    // The window's own records, applied as read; 1 when one is missing.
-    int LoadOwnRecords(CControlFile& file);
     void UpdateListInfo();
 
     std::unique_ptr<CNumberRichEditCtrl> m_pA, m_pB;
     std::unique_ptr<CHPANumberRichEditCtrl> m_pVolume, m_pStock, m_pDiluent;
     std::unique_ptr<CCustomComboBox> m_pVolumeUnit, m_pStockUnit, m_pDiluentUnit;
-    bool m_bCreated = false;
 };

@@ -2,6 +2,7 @@
 
 #include "controls/CustomButton.h"
 #include "foundation/ColourTable.h"
+#include "foundation/ControlFile.h"
 #include "foundation/DrawKit.h"
 #include "shell/WndLayout.h"
 
@@ -163,4 +164,78 @@ void CConcentrationWnd::DrawAt(QPainter& painter, int x, int y, const QString& t
 void CConcentrationWnd::DrawMarkedAt(QPainter& painter, int x, int y, const QString& text)
 {
     DrawMarkedText(painter, -1, text, false, x, y);
+}
+
+int CConcentrationWnd::SaveRecords(CControlFile& file)
+{
+    const int base = CBaseWnd::SaveRecords(file);
+    if (base > 0)
+        return base;
+    return SaveOwnRecords(file) ? 0 : 1;
+}
+
+int CConcentrationWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
+{
+    const int base = CBaseWnd::LoadRecords(file, progressDialog);
+    if (base > 0)
+        return base;
+    return LoadOwnRecords(file) ? 1 : base;
+}
+
+int CConcentrationWnd::LoadOwnRecords(CControlFile& file)
+{
+    int result = 0;
+    {
+        ApplyingRecords applying(*this);
+        result = ApplyOwnRecords(file);
+    }
+    FollowLoadedRecords();
+    return result;
+}
+
+bool CConcentrationWnd::SaveTexts(CControlFile& file, std::initializer_list<const CCustomRichEditCtrl*> fields,
+                                  int firstKey)
+{
+    int key = firstKey;
+    for (const CCustomRichEditCtrl* field : fields) {
+        const QString text = field->GetWindowText();
+        if (!file.AddData(&text, CF_TYPE_TEXT, key++))
+            return false;
+    }
+    return true;
+}
+
+bool CConcentrationWnd::LoadTexts(CControlFile& file, std::initializer_list<CCustomRichEditCtrl*> fields, int firstKey)
+{
+    int key = firstKey;
+    for (CCustomRichEditCtrl* field : fields) {
+        QString text;
+        if (!file.GetData(&text, CF_TYPE_TEXT, key++))
+            return false;
+        field->SetWindowText(text);
+    }
+    return true;
+}
+
+bool CConcentrationWnd::SaveUnits(CControlFile& file, std::initializer_list<const CCustomComboBox*> units, int firstKey)
+{
+    int key = firstKey;
+    for (const CCustomComboBox* unit : units) {
+        const int32_t power = CalcUnits::SavedPower(*unit);
+        if (!file.AddData(&power, CF_TYPE_INT, key++))
+            return false;
+    }
+    return true;
+}
+
+bool CConcentrationWnd::LoadUnits(CControlFile& file, std::initializer_list<CCustomComboBox*> units, int firstKey)
+{
+    int key = firstKey;
+    for (CCustomComboBox* unit : units) {
+        int32_t power = 0;
+        if (!file.GetData(&power, CF_TYPE_INT, key++))
+            return false;
+        CalcUnits::SelectPower(*unit, power);
+    }
+    return true;
 }

@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace CalcUnits {
@@ -62,10 +63,33 @@ class CConcentrationWnd : public CBaseWnd {
 
 public:
     int RebuildBackBuffer(int redraw) override;
+    // The shared records, then the window's own (SaveOwnRecords); 1 when one
+    // is not written.
+    int SaveRecords(CControlFile& file) override;
+    // The shared records, then the window's own (LoadOwnRecords); 1 when one
+    // of the window's own is missing.
+    int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
     // The list row's "Information" cell.
     QString GetListInfo() const;
 
 protected:
+    // The window's own records; false when one is not written.
+    virtual bool SaveOwnRecords(CControlFile& file) = 0;
+    // The window's own records; 1 when one is missing. By default they are
+    // applied as read with no recalculation (ApplyOwnRecords), and what was
+    // applied stays while the results follow it (FollowLoadedRecords).
+    virtual int LoadOwnRecords(CControlFile& file);
+    virtual int ApplyOwnRecords(CControlFile&) { return 0; }
+    virtual void FollowLoadedRecords() {}
+    // Texts of fields under consecutive record keys from firstKey.
+    static bool SaveTexts(CControlFile& file, std::initializer_list<const CCustomRichEditCtrl*> fields, int firstKey);
+    // Applies saved texts as read; false at the first one missing.
+    static bool LoadTexts(CControlFile& file, std::initializer_list<CCustomRichEditCtrl*> fields, int firstKey);
+    // Saved powers of unit lists under consecutive record keys from firstKey.
+    static bool SaveUnits(CControlFile& file, std::initializer_list<const CCustomComboBox*> units, int firstKey);
+    // Applies saved powers as read; false at the first one missing.
+    static bool LoadUnits(CControlFile& file, std::initializer_list<CCustomComboBox*> units, int firstKey);
+
     // A number field with the mantissa sign turned off.
     template <class Field>
     bool MakeField(std::unique_ptr<Field>& field, UINT id)
@@ -86,6 +110,13 @@ protected:
     // Text of a field for the list row, with its unit.
     static QString ValueWithUnit(CWnd* field, CComboBox* unit);
 
+    // Shows the controls a layout places.
+    static void ShowControls(std::initializer_list<CWnd*> controls)
+    {
+        for (CWnd* w : controls)
+            w->ShowWindow(SW_SHOWNOACTIVATE);
+    }
+
     // A child's rectangle in this window's coordinates.
     static CRect RectInParent(const CWnd* w) { return CRect(w->geometry()); }
     static void DrawAt(QPainter& painter, int x, int y, const QString& text);
@@ -94,6 +125,8 @@ protected:
     // recalculation then, so that no saved input is overwritten by a result
     // of the window's state before the load.
     bool m_bApplyingRecords = false;
+    // Set once the window's controls are made.
+    bool m_bCreated = false;
     struct ApplyingRecords {
         explicit ApplyingRecords(CConcentrationWnd& w) : wnd(w) { wnd.m_bApplyingRecords = true; }
         ~ApplyingRecords() { wnd.m_bApplyingRecords = false; }

@@ -252,9 +252,7 @@ void CConverterWnd::LayoutControls(int redraw)
         CConcentrationWnd::LayoutControls(redraw);
         return;
     }
-    for (CWnd* w : std::initializer_list<CWnd*>{m_pCategory.get(), m_pFrom.get(), m_pTo.get(), m_pInput.get(),
-                                                m_pResult.get()})
-        w->ShowWindow(SW_SHOWNOACTIVATE);
+    ShowControls({m_pCategory.get(), m_pFrom.get(), m_pTo.get(), m_pInput.get(), m_pResult.get()});
     const int mode = m_nExpandState;
     const int content = m_layout.GetContentRect(mode).Width();
     if (mode == EXPAND_FULL) {
@@ -311,37 +309,23 @@ void CConverterWnd::ComposeFrame(const CSize* size)
         DrawLabelLeftOf(painter, m_pResult.get(), sign);
 }
 
-int CConverterWnd::SaveRecords(CControlFile& file)
+bool CConverterWnd::SaveOwnRecords(CControlFile& file)
 {
-    const int base = CConcentrationWnd::SaveRecords(file);
-    if (base > 0)
-        return base;
     auto selected = [](const CCustomComboBox& c) { return c.GetCurSel() < 0 ? QString() : c.GetLBText(c.GetCurSel()); };
     const QString texts[4] = {selected(*m_pCategory), selected(*m_pFrom), selected(*m_pTo), m_pInput->GetWindowText()};
     for (int i = 0; i < 4; ++i)
         if (!file.AddData(&texts[i], CF_TYPE_TEXT, REC_CATEGORY + i))
-            return 1;
-    return 0;
+            return false;
+    return true;
 }
 
-int CConverterWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
+void CConverterWnd::FollowLoadedRecords()
 {
-    const int base = CConcentrationWnd::LoadRecords(file, progressDialog);
-    if (base > 0)
-        return base;
-    int result = base;
-    {
-        ApplyingRecords applying(*this);
-        if (LoadOwnRecords(file))
-            result = 1;
-    }
-    // What was applied stays, and the results follow it.
     RebuildBackBuffer(1);
     Recalculate();
-    return result;
 }
 
-int CConverterWnd::LoadOwnRecords(CControlFile& file)
+int CConverterWnd::ApplyOwnRecords(CControlFile& file)
 {
     QString text;
     if (!file.GetData(&text, CF_TYPE_TEXT, REC_CATEGORY))

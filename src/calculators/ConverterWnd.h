@@ -21,8 +21,6 @@ public:
     int GetHelpId() override { return HELP_CONVERTER; }
     void ComposeFrame(const CSize* size) override;
     void LayoutControls(int redraw) override;
-    int SaveRecords(CControlFile& file) override;
-    int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
 
     void Recalculate();
     int GetResultState() const { return m_nResultState; }
@@ -41,10 +39,11 @@ protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void DrawLabels(QPainter& painter) override;
+    bool SaveOwnRecords(CControlFile& file) override;
+    int ApplyOwnRecords(CControlFile& file) override;
+    void FollowLoadedRecords() override;
 
 private:
-    // The window's own records, applied as read; 1 when one is missing.
-    int LoadOwnRecords(CControlFile& file);
     void OnCategoryChanged();
     void FillUnitLists(CConverterData* category);
     void UpdateListRow();
@@ -57,7 +56,6 @@ private:
     std::unique_ptr<CCustomComboBox> m_pFrom, m_pTo;
     int m_nResultState = RESULT_NONE;
     std::unique_ptr<CHPANumberRichEditCtrl> m_pInput, m_pResult;
-    bool m_bCreated = false;
 };
 
 // The text of the engine's error code after a failed conversion.

@@ -247,10 +247,8 @@ void CDilutionWnd::LayoutControls(int redraw)
         CConcentrationWnd::LayoutControls(redraw);
         return;
     }
-    for (CWnd* w : std::initializer_list<CWnd*>{m_pC1.get(), m_pC2.get(), m_pV1.get(), m_pV2.get(), m_pV1Unit.get(),
-                                                m_pV2Unit.get(), m_pSolveV1.get(), m_pSolveV2.get(),
-                                                m_pByMolarity.get(), m_pByMass.get()})
-        w->ShowWindow(SW_SHOWNOACTIVATE);
+    ShowControls({m_pC1.get(), m_pC2.get(), m_pV1.get(), m_pV2.get(), m_pV1Unit.get(), m_pV2Unit.get(),
+                  m_pSolveV1.get(), m_pSolveV2.get(), m_pByMolarity.get(), m_pByMass.get()});
     const int mode = m_nExpandState;
     if (mode == EXPAND_FULL) {
         const int w = (m_layout.GetContentRect(EXPAND_FULL).Width() - 421) / 2;
@@ -313,57 +311,32 @@ void CDilutionWnd::DrawLabels(QPainter& painter)
     }
 }
 
-int CDilutionWnd::SaveRecords(CControlFile& file)
+bool CDilutionWnd::SaveOwnRecords(CControlFile& file)
 {
-    const int base = CConcentrationWnd::SaveRecords(file);
-    if (base > 0)
-        return base;
-    const CHPANumberRichEditCtrl* fields[4] = {m_pC1.get(), m_pC2.get(), m_pV1.get(), m_pV2.get()};
-    for (int i = 0; i < 4; ++i) {
-        const QString text = fields[i]->GetWindowText();
-        if (!file.AddData(&text, CF_TYPE_TEXT, REC_C1 + i))
-            return 1;
-    }
+    if (!SaveTexts(file, {m_pC1.get(), m_pC2.get(), m_pV1.get(), m_pV2.get()}, REC_C1))
+        return false;
     const uint8_t v1 = IsV1Solved() ? 1 : 0, molar = IsByMolarity() ? 1 : 0;
     if (!file.AddData(&v1, CF_TYPE_BYTE, REC_SOLVE_V1) || !file.AddData(&molar, CF_TYPE_BYTE, REC_BY_MOLARITY))
-        return 1;
-    for (int key : {REC_V1_UNIT, REC_V2_UNIT, REC_C1_MOLAR, REC_C2_MOLAR, REC_C1_MASS, REC_C2_MASS, REC_C1_PER_VOLUME,
-                    REC_C2_PER_VOLUME}) {
-        const int32_t power = CalcUnits::SavedPower(*Unit(key));
-        if (!file.AddData(&power, CF_TYPE_INT, key))
-            return 1;
-    }
-    return 0;
+        return false;
+    return SaveUnits(file, {Unit(REC_V1_UNIT), Unit(REC_V2_UNIT)}, REC_V1_UNIT) &&
+           SaveUnits(file,
+                     {Unit(REC_C1_MOLAR), Unit(REC_C2_MOLAR), Unit(REC_C1_MASS), Unit(REC_C2_MASS),
+                      Unit(REC_C1_PER_VOLUME), Unit(REC_C2_PER_VOLUME)},
+                     REC_C1_MOLAR);
 }
 
-int CDilutionWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
+void CDilutionWnd::FollowLoadedRecords()
 {
-    const int base = CConcentrationWnd::LoadRecords(file, progressDialog);
-    if (base > 0)
-        return base;
-    int result = base;
-    {
-        ApplyingRecords applying(*this);
-        if (LoadOwnRecords(file))
-            result = 1;
-    }
-    // What was applied stays, and the results follow it.
     ShowUnitCombos();
     UpdateSolvedField();
     Recalculate();
     RebuildBackBuffer(1);
-    return result;
 }
 
-int CDilutionWnd::LoadOwnRecords(CControlFile& file)
+int CDilutionWnd::ApplyOwnRecords(CControlFile& file)
 {
-    CHPANumberRichEditCtrl* fields[4] = {m_pC1.get(), m_pC2.get(), m_pV1.get(), m_pV2.get()};
-    for (int i = 0; i < 4; ++i) {
-        QString text;
-        if (!file.GetData(&text, CF_TYPE_TEXT, REC_C1 + i))
-            return 1;
-        fields[i]->SetWindowText(text);
-    }
+    if (!LoadTexts(file, {m_pC1.get(), m_pC2.get(), m_pV1.get(), m_pV2.get()}, REC_C1))
+        return 1;
     uint8_t flag = 0;
     if (!file.GetData(&flag, CF_TYPE_BYTE, REC_SOLVE_V1))
         return 1;

@@ -50,8 +50,6 @@ public:
 
     int GetHelpId() override { return HELP_DILUTION; }
     void LayoutControls(int redraw) override;
-    int SaveRecords(CControlFile& file) override;
-    int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
 
     bool IsV1Solved() const;
     bool IsByMolarity() const;
@@ -70,10 +68,11 @@ protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void DrawLabels(QPainter& painter) override;
+    bool SaveOwnRecords(CControlFile& file) override;
+    int ApplyOwnRecords(CControlFile& file) override;
+    void FollowLoadedRecords() override;
 
 private:
-    // The window's own records, applied as read; 1 when one is missing.
-    int LoadOwnRecords(CControlFile& file);
     void OnSolveForClicked();
     void OnModeClicked();
     void ShowUnitCombos();
@@ -86,5 +85,4 @@ private:
     std::unique_ptr<CCustomComboBox> m_pC1Molar, m_pC2Molar, m_pC1Mass, m_pC2Mass, m_pC1PerVol, m_pC2PerVol,
         m_pV1Unit, m_pV2Unit;
     std::unique_ptr<CCustomRadioButton> m_pSolveV1, m_pSolveV2, m_pByMolarity, m_pByMass;
-    bool m_bCreated = false;
 };

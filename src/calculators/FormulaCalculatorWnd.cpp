@@ -333,8 +333,7 @@ void CFormulaCalculatorWnd::LayoutControls(int redraw)
     const int t = 105 * ((starts ? 1 : 0) + (ends ? 1 : 0));
     const int mode = m_nExpandState;
     const int W = m_layout.GetContentRect(mode).Width();
-    for (CWnd* w : std::initializer_list<CWnd*>{m_pFormula.get(), m_pMolarMass.get(), m_pAmount.get(), m_pPrefix.get()})
-        w->ShowWindow(SW_SHOWNOACTIVATE);
+    ShowControls({m_pFormula.get(), m_pMolarMass.get(), m_pAmount.get(), m_pPrefix.get()});
     m_pStart->ShowWindow(starts ? SW_SHOWNOACTIVATE : SW_HIDE);
     m_pEnd->ShowWindow(ends ? SW_SHOWNOACTIVATE : SW_HIDE);
     if (mode == EXPAND_FULL) {
@@ -390,11 +389,8 @@ void CFormulaCalculatorWnd::DrawLabels(QPainter& painter)
     }
 }
 
-int CFormulaCalculatorWnd::SaveRecords(CControlFile& file)
+bool CFormulaCalculatorWnd::SaveOwnRecords(CControlFile& file)
 {
-    const int base = CConcentrationWnd::SaveRecords(file);
-    if (base > 0)
-        return base;
     const QString formula = m_pFormula->GetWindowText();
     const int32_t prefix = m_pPrefix->GetCurSel() < 0 ? 0 : SelectedData(*m_pPrefix);
     const QString start = SelectedSymbol(*m_pStart);
@@ -404,16 +400,8 @@ int CFormulaCalculatorWnd::SaveRecords(CControlFile& file)
     if (!file.AddData(&formula, CF_TYPE_TEXT, REC_FORMULA) || !file.AddData(&prefix, CF_TYPE_INT, REC_MOL_PREFIX) ||
         !file.AddData(&start, CF_TYPE_TEXT, REC_START_GROUP) || !file.AddData(&end, CF_TYPE_TEXT, REC_END_GROUP) ||
         !file.AddData(&dbPath, CF_TYPE_TEXT, REC_DATABASE) || !file.AddData(&ptPath, CF_TYPE_TEXT, REC_PERIODIC_TABLE))
-        return 1;
-    return 0;
-}
-
-int CFormulaCalculatorWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
-{
-    const int base = CConcentrationWnd::LoadRecords(file, progressDialog);
-    if (base > 0)
-        return base;
-    return LoadOwnRecords(file) ? 1 : base;
+        return false;
+    return true;
 }
 
 int CFormulaCalculatorWnd::LoadOwnRecords(CControlFile& file)

@@ -37,8 +37,6 @@ public:
     int GetHelpId() override { return HELP_MOLAR_MASS; }
     int GetSettingsBarId() override { return BAR_MOLAR_MASS; }
     void LayoutControls(int redraw) override;
-    int SaveRecords(CControlFile& file) override;
-    int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
 
     void Recalculate(bool terminalsOnly);
     void ComputeAmount();
@@ -62,9 +60,10 @@ protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void DrawLabels(QPainter& painter) override;
+    bool SaveOwnRecords(CControlFile& file) override;
+    int LoadOwnRecords(CControlFile& file) override;
 
 private:
-    int LoadOwnRecords(CControlFile& file);
     void UpdateListRow();
     void ShowFormats();
     bool IsCompositionBased() const;
@@ -75,7 +74,6 @@ private:
     CFormulaParser m_ptParser; // weighs the elemental formula of composed groups
     CHPANumber m_molarMass;
     bool m_bBusy = false;
-    bool m_bCreated = false;
     // A molar mass that could not be computed: the text shown instead.
     QString m_strMassError;
     // Stored database paths that named no database when loaded; written back

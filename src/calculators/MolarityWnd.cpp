@@ -219,12 +219,9 @@ void CMolarityWnd::LayoutControls(int redraw)
         CConcentrationWnd::LayoutControls(redraw);
         return;
     }
-    for (CWnd* w : {static_cast<CWnd*>(m_pConc.get()), static_cast<CWnd*>(m_pVolume.get()),
-                    static_cast<CWnd*>(m_pMolarMass.get()), static_cast<CWnd*>(m_pMass.get()),
-                    static_cast<CWnd*>(m_pConcUnit.get()), static_cast<CWnd*>(m_pVolumeUnit.get()),
-                    static_cast<CWnd*>(m_pMassUnit.get()), static_cast<CWnd*>(m_pSolveConc.get()),
-                    static_cast<CWnd*>(m_pSolveVolume.get()), static_cast<CWnd*>(m_pSolveMass.get())})
-        w->ShowWindow(SW_SHOWNOACTIVATE);
+    ShowControls({m_pConc.get(), m_pVolume.get(), m_pMolarMass.get(), m_pMass.get(), m_pConcUnit.get(),
+                  m_pVolumeUnit.get(), m_pMassUnit.get(), m_pSolveConc.get(), m_pSolveVolume.get(),
+                  m_pSolveMass.get()});
     const int mode = m_nExpandState;
     if (mode == EXPAND_FULL) {
         const CWndLayout::Item r0[] = {Row(m_pSolveConc.get(), 100, 20), Row(m_pConc.get(), 5, 385),
@@ -269,44 +266,20 @@ void CMolarityWnd::DrawLabels(QPainter& painter)
     }
 }
 
-int CMolarityWnd::SaveRecords(CControlFile& file)
+bool CMolarityWnd::SaveOwnRecords(CControlFile& file)
 {
-    const int base = CConcentrationWnd::SaveRecords(file);
-    if (base > 0)
-        return base;
-    for (int i = 0; i < 4; ++i) {
-        const QString text = Field(i)->GetWindowText();
-        if (!file.AddData(&text, CF_TYPE_TEXT, REC_CONCENTRATION + i))
-            return 1;
-    }
     const int32_t solved = static_cast<int32_t>(GetSolved());
-    const int32_t units[3] = {CalcUnits::SavedPower(*m_pConcUnit), CalcUnits::SavedPower(*m_pVolumeUnit),
-                              CalcUnits::SavedPower(*m_pMassUnit)};
-    if (!file.AddData(&solved, CF_TYPE_INT, REC_SOLVED))
-        return 1;
-    for (int i = 0; i < 3; ++i)
-        if (!file.AddData(&units[i], CF_TYPE_INT, REC_CONCENTRATION_UNIT + i))
-            return 1;
-    return 0;
+    return SaveTexts(file, {Field(0), Field(1), Field(2), Field(3)}, REC_CONCENTRATION) &&
+           file.AddData(&solved, CF_TYPE_INT, REC_SOLVED) &&
+           SaveUnits(file, {m_pConcUnit.get(), m_pVolumeUnit.get(), m_pMassUnit.get()}, REC_CONCENTRATION_UNIT);
 }
 
-int CMolarityWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
+void CMolarityWnd::FollowLoadedRecords()
 {
-    const int base = CConcentrationWnd::LoadRecords(file, progressDialog);
-    if (base > 0)
-        return base;
-    int result = base;
-    {
-        ApplyingRecords applying(*this);
-        if (LoadOwnRecords(file))
-            result = 1;
-    }
-    // What was applied stays, and the results follow it.
     OnSolveForClicked();
-    return result;
 }
 
-int CMolarityWnd::LoadOwnRecords(CControlFile& file)
+int CMolarityWnd::ApplyOwnRecords(CControlFile& file)
 {
     QString texts[4];
     for (int i = 0; i < 4; ++i)

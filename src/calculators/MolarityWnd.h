@@ -37,8 +37,6 @@ public:
 
     int GetHelpId() override { return HELP_MOLARITY; }
     void LayoutControls(int redraw) override;
-    int SaveRecords(CControlFile& file) override;
-    int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
 
     ConcCalc::MolaritySolve GetSolved() const;
     void Recalculate();
@@ -56,10 +54,11 @@ protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void DrawLabels(QPainter& painter) override;
+    bool SaveOwnRecords(CControlFile& file) override;
+    int ApplyOwnRecords(CControlFile& file) override;
+    void FollowLoadedRecords() override;
 
 private:
-    // The window's own records, applied as read; 1 when one is missing.
-    int LoadOwnRecords(CControlFile& file);
     void OnSolveForClicked();
     void OnFieldChanged(int index);
     void UpdateSolvedField();

@@ -46,18 +46,27 @@ protected:
         KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QString());
     }
     CFormulaCalculatorBar* Bar() { return dynamic_cast<CFormulaCalculatorBar*>(fixture.pane.FindBar(BAR_MOLAR_MASS)); }
+    // The bar and a new molar-mass window made the current one.
+    void OpenCurrentMassWindow()
+    {
+        m_pBar = Bar();
+        ASSERT_NE(m_pBar, nullptr);
+        m_pMass = Make<CFormulaCalculatorWnd>(WT_MOLAR_MASS);
+        ASSERT_NE(m_pMass, nullptr);
+        m_pMass->Activate(1);
+    }
 
     MessageBoxHook previousHook;
     std::vector<QString> messages;
+    CFormulaCalculatorBar* m_pBar = nullptr;
+    CFormulaCalculatorWnd* m_pMass = nullptr;
 };
 
 TEST_F(BreakdownBarTest, CurrentWindowFeedsTheBreakdownAndItsExport)
 {
-    CFormulaCalculatorBar* bar = Bar();
-    ASSERT_NE(bar, nullptr);
-    CFormulaCalculatorWnd* w = Make<CFormulaCalculatorWnd>(WT_MOLAR_MASS);
-    ASSERT_NE(w, nullptr);
-    w->Activate(1);
+    ASSERT_NO_FATAL_FAILURE(OpenCurrentMassWindow());
+    CFormulaCalculatorBar* bar = m_pBar;
+    CFormulaCalculatorWnd* w = m_pMass;
     CElementsListCtrl& list = bar->List();
     EXPECT_EQ(list.ShownWindow(), w);
     EXPECT_FALSE(list.CopyButton()->IsWindowEnabled());
@@ -144,17 +153,11 @@ TEST_F(BreakdownBarTest, GalleryPictureOfEveryCalculator)
     ASSERT_TRUE(shot.save(dir + QStringLiteral("/calculators.png")));
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(BreakdownBarTest, PeriodicTableFollowsAndSwitchesTheDatabase)
 {
-    CFormulaCalculatorBar* bar = Bar();
-    ASSERT_NE(bar, nullptr);
-    CFormulaCalculatorWnd* w = Make<CFormulaCalculatorWnd>(WT_MOLAR_MASS);
-    ASSERT_NE(w, nullptr);
-    w->Activate(1);
+    ASSERT_NO_FATAL_FAILURE(OpenCurrentMassWindow());
+    CFormulaCalculatorBar* bar = m_pBar;
+    CFormulaCalculatorWnd* w = m_pMass;
     CPeriodicTableCtrl& table = bar->PeriodicTable();
     const CElementDatabase* db = w->Parser().Database();
     ASSERT_NE(db, nullptr);
@@ -163,8 +166,9 @@ TEST_F(BreakdownBarTest, PeriodicTableFollowsAndSwitchesTheDatabase)
     // Sorted by number: 2 before 10; a composition-based table shows "N/A".
     EXPECT_EQ(table.EntryAt(1).m_cells[0], "2");
     EXPECT_EQ(table.EntryAt(9).m_cells[0], "10");
-    if (db->Info().compositionBased)
+    if (db->Info().compositionBased) {
         EXPECT_EQ(table.EntryAt(0).m_cells[3], "N/A");
+    }
     ASSERT_EQ(table.DatabaseList()->GetCount(), ElementDatabaseList().Count());
 
     // Choosing the amino-acid residues switches the current window.
@@ -180,17 +184,11 @@ TEST_F(BreakdownBarTest, PeriodicTableFollowsAndSwitchesTheDatabase)
     EXPECT_TRUE(bracketed); // terminal groups in round brackets
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(BreakdownBarTest, ElementsViewOfComposedGroups)
 {
-    CFormulaCalculatorBar* bar = Bar();
-    ASSERT_NE(bar, nullptr);
-    CFormulaCalculatorWnd* w = Make<CFormulaCalculatorWnd>(WT_MOLAR_MASS);
-    ASSERT_NE(w, nullptr);
-    w->Activate(1);
+    ASSERT_NO_FATAL_FAILURE(OpenCurrentMassWindow());
+    CFormulaCalculatorBar* bar = m_pBar;
+    CFormulaCalculatorWnd* w = m_pMass;
     Pick(bar->PeriodicTable().DatabaseList(), "Amino Acid Residues");
     Type(w->FormulaField(), "GlyAla");
     CElementsListCtrl& list = bar->List();
