@@ -1,14 +1,12 @@
-// links: timers
+// links: timers widgets-main
 // 100 count-down timer windows showing tenths on one sheet, offscreen, for a
 // minute (KESTRUM_BENCH_SECONDS to change it): how late each display tick
 // comes after the 100 ms boundary it was armed for (p50, p99, max; early
 // ticks counted), wake-ups per second against the 1000 a second that the
 // displays need, and the process's CPU use.
-#include "foundation/DrawKit.h"
 #include "platform/system/Clock.h"
 #include "timers/TimerWnd.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -137,15 +135,3 @@ void BM_HundredCountDowns(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_HundredCountDowns)->Iterations(1)->Unit(benchmark::kSecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InitGlobalFontsAndBrushes();
-    InitFontMetrics();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

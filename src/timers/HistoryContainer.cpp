@@ -42,27 +42,16 @@ void HistoryHubSet::Unsubscribe(CWnd* wnd) const
 
 // --- Strip ------------------------------------------------------------------------------------
 
-CHistoryCommands::CHistoryCommands() = default;
-
-int CHistoryCommands::OnCreate(LPCREATESTRUCT cs)
+CHistoryCommands::CHistoryCommands()
+    : CPaneCommands(ID_HISTORY_AUTOSCROLL, g_nAutoScrollHistory, {ID_HISTORY_SAVE, ID_HISTORY_COPY, ID_HISTORY_CLEAR})
 {
-    if (CListCommands::OnCreate(cs) == -1)
-        return -1;
-    AddEntry(CCommandsWndEntry::CheckBox, ID_HISTORY_AUTOSCROLL, QStringLiteral("Auto Scroll"), 0);
+}
+
+void CHistoryCommands::AddButtons()
+{
     AddEntry(CCommandsWndEntry::Button, ID_HISTORY_SAVE, QStringLiteral("Save..."), 0);
     AddEntry(CCommandsWndEntry::Button, ID_HISTORY_COPY, QStringLiteral("Copy"), 0);
     AddEntry(CCommandsWndEntry::Button, ID_HISTORY_CLEAR, QStringLiteral("Clear..."), 0);
-    AddNoteEntries();
-    SetAutoScrollCheck(g_nAutoScrollHistory);
-    return 0;
-}
-
-bool CHistoryCommands::IsAutoScrollChecked() const
-{
-    CCommandsWndEntry* e = FindEntry(ID_HISTORY_AUTOSCROLL);
-    if (!e || !e->m_pControl)
-        return g_nAutoScrollHistory != 0;
-    return static_cast<CStandardCheckBox*>(e->m_pControl.get())->GetCheck() != 0;
 }
 
 void CHistoryCommands::SetNote(const QString& text)
@@ -71,36 +60,10 @@ void CHistoryCommands::SetNote(const QString& text)
         list->SetRowNote(m_nCurrentRow, text);
 }
 
-void CHistoryCommands::UpdateButtons()
+void CHistoryCommands::OnNewNote()
 {
-    const bool noRows = !m_pList || m_pList->GetRowCount() == 0;
-    const bool noRow = !m_pList || !m_pList->IsValidRow(m_nCurrentRow);
-    for (int id : {ID_HISTORY_SAVE, ID_HISTORY_COPY, ID_HISTORY_CLEAR})
-        if (CCommandsWndEntry* e = FindEntry(id))
-            e->SetDisabled(noRows);
-    if (CCommandsWndEntry* e = FindEntry(kNewNoteId))
-        e->SetDisabled(!m_pList);
-    if (CCommandsWndEntry* e = GetNoteLabel())
-        e->SetDisabled(noRow);
-    if (CCommandsWndEntry* e = GetNoteEdit())
-        e->SetDisabled(noRow);
-    if (IsWindow())
-        Invalidate();
-}
-
-BOOL CHistoryCommands::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    const int id = LOWORD(wParam);
-    if (id == ID_HISTORY_AUTOSCROLL) {
-        g_nAutoScrollHistory = IsAutoScrollChecked() ? 1 : 0;
-        return TRUE;
-    }
-    if (id == kNewNoteId) {
-        if (auto* list = dynamic_cast<CHistoryListCtrl*>(m_pList))
-            list->InsertNote(-2);
-        return TRUE;
-    }
-    return CListCommands::OnCommand(wParam, lParam);
+    if (auto* list = dynamic_cast<CHistoryListCtrl*>(m_pList))
+        list->InsertNote(-2);
 }
 
 // --- Pane -------------------------------------------------------------------------------------
@@ -305,29 +268,11 @@ void CHistoryContainer::UpdateTitle()
     SetWindowText(list ? list->GetCaption() : kHistoryTitle);
 }
 
-void CHistoryContainer::FocusNoteEdit()
-{
-    CCommandsWndEntry* edit = m_strip.GetNoteEdit();
-    if (!edit || !edit->m_pControl || !edit->m_pControl->IsWindow())
-        return;
-    CWnd* focus = CWnd::GetFocus();
-    if (focus == edit->m_pControl.get() || (focus && edit->m_pControl->IsChild(focus)))
-        return;
-    if (auto* e = dynamic_cast<CEdit*>(edit->m_pControl.get()))
-        e->SetSel(0, -1);
-    edit->m_pControl->SetFocus();
-}
+void CHistoryContainer::FocusNoteEdit() { m_strip.FocusNoteEdit(); }
 
-bool CHistoryContainer::IsTypingNote() const
-{
-    CWnd* focus = CWnd::GetFocus();
-    return focus && m_strip.IsWindow() && (focus == &m_strip || m_strip.IsChild(focus));
-}
+bool CHistoryContainer::IsTypingNote() const { return m_strip.HasFocusInside(); }
 
-bool CHistoryContainer::IsAutoScrollChecked() const
-{
-    return m_strip.IsWindow() ? m_strip.IsAutoScrollChecked() : g_nAutoScrollHistory != 0;
-}
+bool CHistoryContainer::IsAutoScrollChecked() const { return m_strip.IsAutoScrollOn(); }
 
 void CHistoryContainer::OnListChanged()
 {

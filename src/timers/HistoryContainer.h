@@ -6,9 +6,9 @@
 //
 // The pane is the sheet history store of the shell: sheet views reach their
 // list through ISheetHistoryStore (RegisterHistoryStore).
-#include "controls/ListCommands.h"
 #include "controls/ListMan.h"
 #include "shell/SheetHistory.h"
+#include "timers/PaneCommands.h"
 
 #include <memory>
 #include <vector>
@@ -35,18 +35,16 @@ struct HistoryHubSet {
 };
 HistoryHubSet& HistoryHubs();
 
-class CHistoryCommands : public CListCommands {
+class CHistoryCommands : public CPaneCommands {
     Q_OBJECT
 
 public:
     CHistoryCommands();
     void SetNote(const QString& text) override;
-    void UpdateButtons() override;
-    bool IsAutoScrollChecked() const;
 
 protected:
-    int OnCreate(LPCREATESTRUCT cs) override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void AddButtons() override;
+    void OnNewNote() override;
 };
 
 class CHistoryContainer : public CWnd, public ISheetHistoryStore, public IHistoryPane {

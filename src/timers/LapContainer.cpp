@@ -19,28 +19,18 @@ const QString kLapsTitle = QStringLiteral("Laps");
 
 // --- Strip ------------------------------------------------------------------------------------
 
-int CLapCommands::OnCreate(LPCREATESTRUCT cs)
+CLapCommands::CLapCommands()
+    : CPaneCommands(ID_LAPS_AUTOSCROLL, g_nAutoScrollLaps, {ID_LAPS_SAVE, ID_LAPS_COPY, ID_LAPS_CLEAR})
 {
-    if (CListCommands::OnCreate(cs) == -1)
-        return -1;
-    AddEntry(CCommandsWndEntry::CheckBox, ID_LAPS_AUTOSCROLL, QStringLiteral("Auto Scroll"), 0);
+}
+
+void CLapCommands::AddButtons()
+{
     AddEntry(CCommandsWndEntry::Button, ID_LAPS_LAP, QStringLiteral("Lap"), 0);
     AddEntry(CCommandsWndEntry::Button, ID_LAPS_SAVE, QStringLiteral("Save..."), 0);
     AddEntry(CCommandsWndEntry::Button, ID_LAPS_COPY, QStringLiteral("Copy"), 0);
     AddEntry(CCommandsWndEntry::Button, ID_LAPS_CLEAR, QStringLiteral("Clear..."), 0);
     AddEntry(CCommandsWndEntry::Button, ID_LAPS_SETTINGS, QStringLiteral("Settings..."), 0);
-    if (!AddNoteEntries())
-        return -1;
-    SetAutoScrollCheck(g_nAutoScrollLaps);
-    return 0;
-}
-
-bool CLapCommands::IsAutoScrollChecked() const
-{
-    CCommandsWndEntry* e = FindEntry(ID_LAPS_AUTOSCROLL);
-    if (!e || !e->m_pControl)
-        return g_nAutoScrollLaps != 0;
-    return static_cast<CStandardCheckBox*>(e->m_pControl.get())->GetCheck() != 0;
 }
 
 void CLapCommands::SetNote(const QString& text)
@@ -49,36 +39,10 @@ void CLapCommands::SetNote(const QString& text)
         list->SetRowNote(m_nCurrentRow, text);
 }
 
-void CLapCommands::UpdateButtons()
+void CLapCommands::OnNewNote()
 {
-    const bool noRows = !m_pList || m_pList->GetRowCount() == 0;
-    const bool noRow = !m_pList || !m_pList->IsValidRow(m_nCurrentRow);
-    for (int id : {ID_LAPS_SAVE, ID_LAPS_COPY, ID_LAPS_CLEAR})
-        if (CCommandsWndEntry* e = FindEntry(id))
-            e->SetDisabled(noRows);
-    if (CCommandsWndEntry* e = FindEntry(kNewNoteId))
-        e->SetDisabled(!m_pList);
-    if (CCommandsWndEntry* e = GetNoteLabel())
-        e->SetDisabled(noRow);
-    if (CCommandsWndEntry* e = GetNoteEdit())
-        e->SetDisabled(noRow);
-    if (IsWindow())
-        Invalidate();
-}
-
-BOOL CLapCommands::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    const int id = LOWORD(wParam);
-    if (id == ID_LAPS_AUTOSCROLL) {
-        g_nAutoScrollLaps = IsAutoScrollChecked() ? 1 : 0;
-        return TRUE;
-    }
-    if (id == kNewNoteId) {
-        if (auto* list = dynamic_cast<CLapListCtrl*>(m_pList))
-            list->RunMenuCommand(ID_LAPS_NEW_NOTE, -1);
-        return TRUE;
-    }
-    return CListCommands::OnCommand(wParam, lParam);
+    if (auto* list = dynamic_cast<CLapListCtrl*>(m_pList))
+        list->RunMenuCommand(ID_LAPS_NEW_NOTE, -1);
 }
 
 // --- Pane -------------------------------------------------------------------------------------
@@ -289,29 +253,11 @@ void CLapContainer::UpdateLapButton(CWnd* wnd)
     m_strip.UpdateButtons();
 }
 
-void CLapContainer::FocusNoteEdit()
-{
-    CCommandsWndEntry* edit = m_strip.GetNoteEdit();
-    if (!edit || !edit->m_pControl || !edit->m_pControl->IsWindow())
-        return;
-    CWnd* focus = CWnd::GetFocus();
-    if (focus == edit->m_pControl.get() || (focus && edit->m_pControl->IsChild(focus)))
-        return;
-    if (auto* e = dynamic_cast<CEdit*>(edit->m_pControl.get()))
-        e->SetSel(0, -1);
-    edit->m_pControl->SetFocus();
-}
+void CLapContainer::FocusNoteEdit() { m_strip.FocusNoteEdit(); }
 
-bool CLapContainer::IsTypingNote() const
-{
-    CWnd* focus = CWnd::GetFocus();
-    return focus && m_strip.IsWindow() && (focus == &m_strip || m_strip.IsChild(focus));
-}
+bool CLapContainer::IsTypingNote() const { return m_strip.HasFocusInside(); }
 
-bool CLapContainer::IsAutoScrollChecked() const
-{
-    return m_strip.IsWindow() ? m_strip.IsAutoScrollChecked() : g_nAutoScrollLaps != 0;
-}
+bool CLapContainer::IsAutoScrollChecked() const { return m_strip.IsAutoScrollOn(); }
 
 void CLapContainer::OnListChanged()
 {

@@ -4,11 +4,11 @@
 // info list with its lap keys, the sizer between them and the command strip
 // ("Lap", "Save...", "Copy", "Clear...", "Settings..." and the note
 // entries). Any other current window shows a blank placeholder.
-#include "controls/ListCommands.h"
 #include "controls/ListMan.h"
 #include "shell/SizerCtrl.h"
 #include "timers/LapInfoListCtrl.h"
 #include "timers/LapListCtrl.h"
+#include "timers/PaneCommands.h"
 
 #include <array>
 
@@ -26,17 +26,16 @@ enum : int {
     ID_LAPS_SETTINGS = 1005,
 };
 
-class CLapCommands : public CListCommands {
+class CLapCommands : public CPaneCommands {
     Q_OBJECT
 
 public:
+    CLapCommands();
     void SetNote(const QString& text) override;
-    void UpdateButtons() override;
-    bool IsAutoScrollChecked() const;
 
 protected:
-    int OnCreate(LPCREATESTRUCT cs) override;
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void AddButtons() override;
+    void OnNewNote() override;
 };
 
 class CLapContainer : public CWnd, public ILapsPane {

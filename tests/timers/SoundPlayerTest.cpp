@@ -12,25 +12,6 @@
 
 namespace {
 
-// A short silent RIFF WAVE file (8 kHz, 8-bit mono).
-QString WriteWave(const QString& name, int ms)
-{
-    const int samples = 8 * ms;
-    QByteArray b("RIFF");
-    b += TestSupport::Ints({36 + samples});
-    b += "WAVEfmt ";
-    b += TestSupport::Ints({16});
-    b += QByteArray::fromHex("01000100401f0000401f000001000800");
-    b += "data";
-    b += TestSupport::Ints({samples});
-    b += QByteArray(samples, char(0x80));
-    const QString path = QDir(TestSupport::ScratchDir()).filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-    return path;
-}
-
 struct Plays {
     Plays()
     {
@@ -50,7 +31,7 @@ struct Plays {
 
 TEST(SoundPlayer, PlaysTheCountThenStops)
 {
-    const QString wav = WriteWave("beep.wav", 40);
+    const QString wav = WriteSilentWave("beep.wav", 40);
     Plays seen;
     CSoundPlayer player;
     ASSERT_EQ(player.Play(wav, 3), 1);
@@ -62,7 +43,7 @@ TEST(SoundPlayer, PlaysTheCountThenStops)
 
 TEST(SoundPlayer, RepeatsUntilStoppedAndDropsStaleEnds)
 {
-    const QString wav = WriteWave("loop.wav", 30);
+    const QString wav = WriteSilentWave("loop.wav", 30);
     Plays seen;
     CSoundPlayer player;
     CSoundFlashInfo info;
@@ -85,7 +66,7 @@ TEST(SoundPlayer, NothingToPlayAndFilesThatCannotBePlayed)
     Plays seen;
     CSoundPlayer player;
     EXPECT_EQ(player.Play("<mute>", 1), 1);
-    EXPECT_EQ(player.Play(WriteWave("zero.wav", 10), 0), 1);
+    EXPECT_EQ(player.Play(WriteSilentWave("zero.wav", 10), 0), 1);
     EXPECT_FALSE(player.IsPlaying());
     QString error;
     EXPECT_EQ(player.Play(TestSupport::ScratchDir(), 1, &error), 0) << "a folder is not played";
@@ -108,7 +89,7 @@ TEST(SoundPlayer, NothingToPlayAndFilesThatCannotBePlayed)
     const QString ogg = QDir(TestSupport::ScratchDir()).filePath("Alarm.ogg");
     EXPECT_EQ(CSoundPlayer::ResolveFile(ogg), ogg);
 
-    const QString def = WriteWave("default.wav", 20);
+    const QString def = WriteSilentWave("default.wav", 20);
     g_strDefSoundFile = def;
     EXPECT_EQ(CSoundPlayer::ResolveFile("<default>"), def);
     UseTestSettings();

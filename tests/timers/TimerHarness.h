@@ -5,12 +5,15 @@
 #include "shell/AppSettings.h"
 #include "timers/TimerModel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <memory>
 #include <vector>
 
 #include "TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ostream>
@@ -168,7 +171,8 @@ inline CCountDownStep MakeStep(const QString& title, int seconds, int cycles = 1
     return s;
 }
 
-// A short silent RIFF WAVE file (8 kHz, 8-bit mono) in the scratch folder.
+// A short silent RIFF WAVE file (8 kHz, 8-bit mono) in the scratch folder;
+// a file that cannot be written fails the test.
 inline QString WriteSilentWave(const QString& name, int ms)
 {
     const int samples = 8 * ms;
@@ -180,10 +184,10 @@ inline QString WriteSilentWave(const QString& name, int ms)
     b += "data";
     b += TestSupport::Ints({samples});
     b += QByteArray(samples, char(0x80));
-    const QString path = TestSupport::ScratchDir() + QStringLiteral("/") + name;
+    const QString path = QDir(TestSupport::ScratchDir()).filePath(name);
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(b);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
     return path;
 }
 

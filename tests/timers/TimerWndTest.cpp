@@ -19,30 +19,12 @@
 
 namespace {
 
-QString SilentWave(int ms)
-{
-    const int samples = 8 * ms;
-    QByteArray b("RIFF");
-    b += TestSupport::Ints({36 + samples});
-    b += "WAVEfmt ";
-    b += TestSupport::Ints({16});
-    b += QByteArray::fromHex("01000100401f0000401f000001000800");
-    b += "data";
-    b += TestSupport::Ints({samples});
-    b += QByteArray(samples, char(0x80));
-    const QString path = QDir(TestSupport::ScratchDir()).filePath("alert.wav");
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-    return path;
-}
-
 class TimerWndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         UseTestSettings();
-        g_strDefSoundFile = SilentWave(2000);
+        g_strDefSoundFile = WriteSilentWave(QStringLiteral("alert.wav"), 2000);
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
         TimerSheetServices s;
         s.recordAdded = [this](CTimerWnd*, CLapData* r, bool toHistory) {

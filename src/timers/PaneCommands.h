@@ -1,0 +1,45 @@
+#pragma once
+// The command strip of a lists-pane tab (history, laps): an "Auto Scroll"
+// check box kept in a setting, the pane's own buttons, then the note
+// entries. Save, Copy and Clear are disabled while the list has no rows;
+// "New Note" while there is no list; the note label and edit while there is
+// no current row.
+#include "controls/ListCommands.h"
+
+#include <initializer_list>
+#include <vector>
+
+class CPaneCommands : public CListCommands {
+    Q_OBJECT
+
+public:
+    // autoScrollSetting: the setting the check box starts from and is kept in.
+    // rowButtons: the buttons that need rows in the list.
+    CPaneCommands(int autoScrollId, int& autoScrollSetting, std::initializer_list<int> rowButtons);
+
+    void UpdateButtons() override;
+    // The check box; the setting while the box does not exist.
+    bool IsAutoScrollChecked() const;
+    // The same, the setting while the strip is not a window.
+    bool IsAutoScrollOn() const;
+
+    // Gives the note edit the focus with its text selected (left as it is
+    // when it already has it).
+    void FocusNoteEdit();
+    // True while the focus is in the strip (the user typing a note).
+    bool HasFocusInside() const;
+
+protected:
+    // Adds the pane's buttons, between the check box and the note entries.
+    virtual void AddButtons() = 0;
+    // "New Note" pressed with a list.
+    virtual void OnNewNote() = 0;
+
+    int OnCreate(LPCREATESTRUCT cs) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    int m_nAutoScrollId;
+    int& m_nAutoScrollSetting;
+    std::vector<int> m_rowButtons;
+};
