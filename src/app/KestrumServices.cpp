@@ -46,11 +46,13 @@ void CKestrumServices::DeleteAllAndCancel()
 }
 
 
-void CKestrumServices::SheetCreated(const void* sheet)
+void CKestrumServices::SheetCreated(const void* sheet) { QueueFor(sheet); }
+
+CEmailViewMan* CKestrumServices::QueueFor(const void* sheet)
 {
     for (CEmailViewMan* queue : m_emailMan->ViewMans())
-        if (queue->GetOwner() == sheet) return;
-    m_emailMan->CreateViewMan(sheet);
+        if (queue->GetOwner() == sheet) return queue;
+    return m_emailMan->CreateViewMan(sheet);
 }
 
 int CKestrumServices::ShowEmailAccountDialog(CWnd* parent)

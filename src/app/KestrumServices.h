@@ -15,6 +15,8 @@ public:
 
     CEmailSettings& EmailSettings() { return m_emailSettings; }
     CEmailMan& EmailMan() { return *m_emailMan; }
+    // The sheet's notification queue, made when it has none yet.
+    CEmailViewMan* QueueFor(const void* sheet);
 
     void AttachFrame(CWnd* frame) override;
     void DetachFrame() override;

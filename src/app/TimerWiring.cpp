@@ -80,11 +80,7 @@ void WireTimerWindows(CWimbrellTimerApp& app, CKestrumServices& services)
     // A notification job joins the queue of the window's sheet (made on first use).
     s.queueJob = [&services](CTimerWnd* wnd, CEmailThread* job, const CMsTime& due, CMsTime& lastDue) {
         const void* sheet = SheetKey(wnd);
-        if (!sheet) return false;
-        CEmailViewMan* queue = nullptr;
-        for (CEmailViewMan* q : services.EmailMan().ViewMans())
-            if (q->GetOwner() == sheet) queue = q;
-        if (!queue) queue = services.EmailMan().CreateViewMan(sheet);
+        CEmailViewMan* queue = sheet ? services.QueueFor(sheet) : nullptr;
         if (!queue) return false;
         queue->AddEmail(job, due, wnd, wnd->WindowId(), lastDue);
         return true;
