@@ -45,6 +45,7 @@ void CKestrumServices::DeleteAllAndCancel()
     m_emailMan->AbortAll();
 }
 
+void CKestrumServices::DismissAllNotifyBubbles() { ::DismissAllNotifyBubbles(); }
 
 void CKestrumServices::SheetCreated(const void* sheet) { QueueFor(sheet); }
 

@@ -29,6 +29,7 @@ public:
     bool OnQueueTimer(unsigned id) override { return m_emailMan->OnQueueTimer(id); }
     void SendAllAndWait() override;
     void DeleteAllAndCancel() override;
+    void DismissAllNotifyBubbles() override;
     bool IsSmtpConfigurationComplete() const override { return m_emailSettings.HostInfo().IsComplete(); }
     int ShowEmailAccountDialog(CWnd* parent) override;
     void ShowPopupNotificationSettings(CWnd* parent) override;

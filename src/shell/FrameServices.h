@@ -41,13 +41,9 @@ public:
     // and joined.
     virtual void DeleteAllAndCancel() {}
 
-    // Bubbles.
-    virtual void ShowNotifyBubble(CWnd* wnd, const QString& title, const QString& text)
-    {
-        (void)wnd; (void)title; (void)text;
-    }
+    // Every open notification bubble is closed, each ending its timer's
+    // alert (the bubbles' "Dismiss All", and the frame's destruction).
     virtual void DismissAllNotifyBubbles() {}
-    virtual void RestackNotifyBubbles() {}
 
     // Dialogs of the settings ribbon.
     virtual int ShowEmailAccountDialog(CWnd* parent) { (void)parent; return IDCANCEL; }

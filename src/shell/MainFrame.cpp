@@ -282,7 +282,7 @@ void CMainFrame::MapFrameCommands()
     MapCommand(ID_DEFAULT_BACKGROUND_COLOR, [this] {
         if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR)) g_crDefaultBackground = e->GetColor();
     });
-    MapCommand(ID_RESTACK_BUBBLES, [] { FrameServices().RestackNotifyBubbles(); });
+    MapCommand(ID_DISMISS_ALL_BUBBLES, [] { FrameServices().DismissAllNotifyBubbles(); });
 }
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -449,11 +449,6 @@ void CMainFrame::SizeClockPane()
 void CMainFrame::HideTrackingToolTip()
 {
     if (m_toolTip.IsWindow()) m_toolTip.HideTip();
-}
-
-void CMainFrame::ShowNotifyBubble(CWnd* wnd, const QString& title, const QString& text)
-{
-    FrameServices().ShowNotifyBubble(wnd, title, text);
 }
 
 int CMainFrame::ShowEmailAccountDialog() { return FrameServices().ShowEmailAccountDialog(this); }

@@ -69,7 +69,6 @@ public:
     CCustomToolTipCtrl& GetTrackingToolTip() { return m_toolTip; }
     void HideTrackingToolTip() override;
     bool IsForeground() const override { return isActiveWindow(); }
-    void ShowNotifyBubble(CWnd* wnd, const QString& title, const QString& text);
 
     // The e-mail account dialog; and the question that leads to it while the
     // SMTP settings are incomplete (1 once complete, 0 when declined).

@@ -216,6 +216,15 @@ TEST(MainFrame, QueueAndStatePanes)
     scoped.services.pending = 0;
 }
 
+TEST(MainFrame, BubbleDismissAllReachesTheBubbles)
+{
+    // A bubble's "Dismiss All" is posted to the main window as command 496.
+    ScopedServices scoped;
+    RunningProgram program;
+    program.frame()->PostMessage(WM_COMMAND, ID_DISMISS_ALL_BUBBLES, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scoped.services.dismissed == 1; }, 5000));
+}
+
 TEST(MainFrame, ShutDownAsksAboutQueuedNotifications)
 {
     for (int answer : {IDYES, IDNO}) {
