@@ -33,7 +33,7 @@ RibbonDesc SmallTable()
                             Ribbon::MenuButton(kMenu, "Menu",
                                                {Ribbon::Button(kMenuSubA, "A"), Ribbon::Button(kMenuSubOff, "Off")}, {},
                                                false),
-                            Ribbon::Button(kOff, "Off"), Ribbon::CheckBox(kCheck, "Check")}});
+                            Ribbon::Button(kOff, "Off"), Ribbon::CheckBox(kCheck, "Check && &Box")}});
     home.panels.push_back({"Values",
                            {Ribbon::ComboBox(kList, "List", 100, {{"one", 0x10001}, {"two", 0x20002}}),
                             Ribbon::Edit(kEdit, "Count", 40, 1, 25), Ribbon::Custom(kSlot, 80),
@@ -121,6 +121,8 @@ TEST(RibbonBar, CheckBoxShowsTheUpdateHandlersStateNotTheClick)
     bar.show();
     auto* box = qobject_cast<QCheckBox*>(bar.FindByID(kCheck)->GetWidget());
     ASSERT_NE(box, nullptr);
+    // The box shows "Check & Box": one literal ampersand, no mnemonic.
+    EXPECT_EQ(box->text(), "Check && Box");
     EXPECT_FALSE(box->isChecked());
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
     EXPECT_EQ(route.sent, std::vector<unsigned>{kCheck});

@@ -1,23 +1,15 @@
 #include "platform/framework/RibbonParts.h"
 
+#include "platform/system/ControlText.h"
+
 #include <QPainter>
 #include <QPixmap>
 
 namespace RibbonParts {
 
-// "&Open..." -> "Open..." for labels; "&&" stays one "&".
-QString PlainText(const QString& text)
-{
-    QString out;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&') out += '&', ++i;
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
+QString PlainText(const QString& text) { return PlatformControlText::StripPrefix(text); }
+
+QString ButtonText(const QString& text) { return PlainText(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 QIcon Swatch(const QColor& color, int size, bool framed)
 {

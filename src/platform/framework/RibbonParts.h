@@ -8,6 +8,8 @@ namespace RibbonParts {
 
 // "&Open..." -> "Open..." for labels; "&&" stays one "&".
 QString PlainText(const QString& text);
+// The same for a check box, which reads '&' as a mnemonic mark itself.
+QString ButtonText(const QString& text);
 // A square of one colour, optionally with a faint frame.
 QIcon Swatch(const QColor& color, int size, bool framed);
 // A transparent square, holding a place for a missing image.

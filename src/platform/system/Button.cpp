@@ -1,13 +1,11 @@
 #include "platform/system/Button.h"
 
-#include "platform/system/ControlText.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 
-using PlatformControlText::StripPrefix;
 
 CButton::CButton() = default;
 
@@ -21,7 +19,7 @@ int CButton::OnCreate(LPCREATESTRUCT cs)
     const DWORD kind = cs->style & BS_TYPEMASK;
     switch (kind) {
     case BS_GROUPBOX:
-        m_group = new QGroupBox(StripPrefix(cs->name));
+        m_group = new QGroupBox(cs->name);
         HostWidget(m_group);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         return 0;
@@ -104,7 +102,7 @@ void CButton::SetWindowText(const QString& text)
 {
     CWnd::SetWindowText(text);
     if (m_button) m_button->setText(text);
-    if (m_group) m_group->setTitle(StripPrefix(text));
+    if (m_group) m_group->setTitle(text);
 }
 
 QString CButton::GetWindowText() const { return CWnd::GetWindowText(); }
