@@ -230,7 +230,7 @@ void CCountDownInfoCtrl::paintEvent(QPaintEvent*)
 
 bool CCountDownInfoCtrl::IsOwnField(HWND wnd) const
 {
-    for (QWidget* w = reinterpret_cast<QWidget*>(wnd); w; w = w->parentWidget())
+    for (const CWnd* w = CWnd::FromHandle(wnd); w; w = w->GetParent())
         if (w == &m_title || std::any_of(m_numbers.begin(), m_numbers.end(), [w](const CUpDownNumberEdit& f) { return w == &f; }))
             return true;
     return false;

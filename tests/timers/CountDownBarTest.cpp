@@ -77,11 +77,15 @@ TEST_F(CountDownBarTest, AddRemoveAndDragSteps)
         ClickAdd();
     ASSERT_GE(Panel().Rows().size(), 2u);
 
-    // A row's title reaches its step when the focus leaves it.
+    // A row's title reaches its step when the focus leaves the row; moving
+    // to another field of the row keeps the entry open.
     CCountDownInfoCtrl* first = Panel().Rows()[0];
     CCountDownEntry* firstEntry = first->Entry();
+    const QString oldTitle = firstEntry->step.m_strTitle;
     first->Field(IDC_STEP_TITLE)->SetWindowText("Wash");
-    first->SendMessage(WM_EDIT_FOCUS_LOST, 0, 0);
+    first->SendMessage(WM_EDIT_FOCUS_LOST, WPARAM(first->Field(IDC_STEP_MINUTES)->GetSafeHwnd()), 0);
+    EXPECT_EQ(firstEntry->step.m_strTitle, oldTitle);
+    first->SendMessage(WM_EDIT_FOCUS_LOST, WPARAM(Panel().GetSafeHwnd()), 0);
     EXPECT_EQ(firstEntry->step.m_strTitle, "Wash");
 
     // Dragged 100 px down, the first row lands at index 1.
