@@ -122,6 +122,7 @@ void CCountDownInfoCtrl::FillFromStep()
     m_pause.SetCheck(s.m_nPauseAfterCycle);
     m_send.SetCheck(s.m_nSendNotifications);
     m_bFilling = false;
+    m_bEdited = false;
 }
 
 CCountDownStep CCountDownInfoCtrl::ReadStep() const
@@ -145,6 +146,7 @@ void CCountDownInfoCtrl::CommitStep(const CSoundFlashInfo* alert)
 {
     if (!IsWindow() || !m_timer || !m_pEntry || m_bFilling)
         return;
+    m_bEdited = false;
     CCountDownStep s = ReadStep();
     if (alert)
         s.m_alert = *alert;
@@ -255,6 +257,11 @@ void CCountDownInfoCtrl::OnAlerts()
 BOOL CCountDownInfoCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
+    if (HIWORD(wParam) == EN_CHANGE) {
+        if (!m_bFilling)
+            m_bEdited = true;
+        return TRUE;
+    }
     switch (id) {
     case IDC_STEP_REMOVE:
         if (m_timer && m_pEntry) {
@@ -386,6 +393,10 @@ int CCountDownDurationCtrl::OnCreate(LPCREATESTRUCT cs)
 void CCountDownDurationCtrl::ClearRows()
 {
     for (CCountDownInfoCtrl* row : m_rows) {
+        // A field left by a click that switches timers still holds its
+        // typing: the focus-lost notice would reach a row already gone.
+        if (row->HasPendingEdit())
+            row->CommitStep(nullptr);
         if (row->IsWindow())
             row->DestroyWindow();
         delete row;

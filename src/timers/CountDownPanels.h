@@ -63,6 +63,8 @@ public:
     void FillFromStep();
     CCountDownStep ReadStep() const;
     void CommitStep(const CSoundFlashInfo* alert);
+    // True when a field was typed in since the row was filled or committed.
+    bool HasPendingEdit() const { return m_bEdited; }
     void ForgetStep() { m_pEntry = nullptr; }
     CCountDownEntry* Entry() const { return m_pEntry; }
     CTimerWnd* Timer() const { return m_timer.data(); }
@@ -87,6 +89,7 @@ private:
     QPointer<CTimerWnd> m_timer;
     CCountDownEntry* m_pEntry;
     bool m_bFilling = false;
+    bool m_bEdited = false;
     bool m_bDragging = false;
     int m_nGrabY = 0;
     CCustomRichEditCtrl m_title;

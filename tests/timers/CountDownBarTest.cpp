@@ -6,6 +6,7 @@
 #include "timers/TimerWnd.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -138,4 +139,25 @@ TEST_F(CountDownBarTest, NotificationPanelEditsTheShownTimersRecipients)
 
     bar.SetTargetWnd(nullptr);
     EXPECT_EQ(panel->GetTimer(), nullptr);
+}
+
+// Typing in a field and then clicking another timer switches the bar before
+// the field's focus-lost notice arrives: the typing still reaches its step.
+TEST_F(CountDownBarTest, TypedDurationSurvivesSwitchingTimers)
+{
+    CTimerWnd other(KIND_COUNT_DOWN);
+    ASSERT_TRUE(other.CreateToolWindow(&host, CRect(0, 0, 331, 102)));
+    other.ShowWindow(SW_HIDE);
+    CCountDownEntry* entry = Panel().Rows()[0]->Entry();
+    CWnd* minutes = Panel().Rows()[0]->Field(IDC_STEP_MINUTES);
+    QWidget* edit = minutes->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, "7");
+    bar.SetTargetWnd(&other);
+    EXPECT_EQ(entry->step.m_nMinutes, 7);
+    // Refilling a row is not an edit: switching back commits nothing.
+    bar.SetTargetWnd(timer.get());
+    EXPECT_FALSE(Panel().Rows()[0]->HasPendingEdit());
+    bar.SetTargetWnd(nullptr);
 }
