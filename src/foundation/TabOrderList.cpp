@@ -13,7 +13,11 @@ void CTabOrderList::Add(QWidget* control)
         return;
     if (auto* wnd = dynamic_cast<CWnd*>(control); wnd && wnd->IsWindow())
         wnd->ModifyStyle(0, WS_TABSTOP);
-    control->setFocusPolicy(static_cast<Qt::FocusPolicy>(control->focusPolicy() | Qt::TabFocus));
+    // A hosted control's focus goes to its inner widget: add Tab to that
+    // one's policy (setting the host's would hand the proxy the host's bare
+    // policy and take its click focus away).
+    QWidget* target = control->focusProxy() ? control->focusProxy() : control;
+    target->setFocusPolicy(static_cast<Qt::FocusPolicy>(target->focusPolicy() | Qt::TabFocus));
     m_controls.emplace_back(control);
 }
 

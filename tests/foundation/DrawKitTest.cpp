@@ -354,3 +354,18 @@ TEST(Skin, FromResourcesDarkensOnlyWindowsThatAreNotCurrent)
 }
 
 } // namespace
+
+TEST(TabOrder, AHostedFieldKeepsItsClickFocus)
+{
+    // A control that hands its focus to an inner field (as the program's
+    // edit fields do): joining the order must not take the click away.
+    QWidget owner;
+    auto* host = new QWidget(&owner);
+    auto* inner = new QLineEdit(host);
+    inner->setFocusPolicy(Qt::ClickFocus);
+    host->setFocusProxy(inner);
+    CTabOrderList list;
+    list.Add(host);
+    EXPECT_TRUE(inner->focusPolicy() & Qt::ClickFocus);
+    EXPECT_TRUE(inner->focusPolicy() & Qt::TabFocus);
+}
