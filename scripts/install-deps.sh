@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libssl-dev libsdl2-mixer-dev libespeak-ng-dev espeak-ng-data
   libgtest-dev libbenchmark-dev
-  fonts-liberation
+  fonts-liberation lame
   python3 python3-aiosmtpd openssl dbus-daemon
   clang libclang-rt-dev
 )

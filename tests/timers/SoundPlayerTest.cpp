@@ -100,3 +100,16 @@ TEST(SoundPlayer, AliasesAreNeverShared)
     CSoundPlayer a, b;
     EXPECT_NE(a.Alias(), b.Alias());
 }
+
+TEST(SoundPlayer, TheShippedDefaultSoundPlays)
+{
+    // The build writes the default sound beside the program.
+    const QString path = QStringLiteral(KESTRUM_BUILD_DIR) + QStringLiteral("/src/app/Sounds/Success.mp3");
+    ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+    Plays seen;
+    CSoundPlayer player;
+    QString error;
+    ASSERT_EQ(player.Play(path, 1, &error), 1) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.ends == 1; }, 10000));
+}
