@@ -205,77 +205,82 @@ TEST_F(ProgramTest, AlarmMissedWhileClosedIsListedAndSentOnRequest)
     }
     clock.AdvanceMs(10 * 60 * 1000);
 
-    Program program(port);
-    ASSERT_TRUE(program.Started());
     CWimbrellTimerView* loading = nullptr;
-    int resumeQuestions = 0;
-    int dialogs = 0;
-    hooks.answers = {IDNO, IDYES};
-    hooks.dialog = [&](CDialog& d) {
-        if (dynamic_cast<CAskResumeDlg*>(&d)) {
-            ++resumeQuestions;
-            loading = dynamic_cast<CWimbrellTimerView*>(d.GetParent());
-            d.EndDialog(IDOK);
-            return;
-        }
-        auto* dlg = dynamic_cast<CPastAlertsDlg*>(&d);
-        ASSERT_NE(dlg, nullptr);
-        ++dialogs;
-        ASSERT_EQ(dlg->m_list.GetRowCount(), 1);
-        const CKestrumListEntry& row = dlg->m_list.GetEntry(0);
-        EXPECT_EQ(row.m_strTitle, "Digest");
-        EXPECT_EQ(row.m_cells[1], "03/05/2024 10:01:00.0");
-        EXPECT_EQ(row.m_cells[2], "Alarm Timer");
-        EXPECT_EQ(row.m_cells[7], "1");
-        EXPECT_EQ(dlg->GetDlgItemText(IDC_PAST_SELECTION), "1 notifications selected");
+    {
+        Program program(port);
+        ASSERT_TRUE(program.Started());
+        int resumeQuestions = 0;
+        int dialogs = 0;
+        hooks.answers = {IDNO, IDYES};
+        hooks.dialog = [&](CDialog& d) {
+            if (dynamic_cast<CAskResumeDlg*>(&d)) {
+                ++resumeQuestions;
+                loading = dynamic_cast<CWimbrellTimerView*>(d.GetParent());
+                d.EndDialog(IDOK);
+                return;
+            }
+            auto* dlg = dynamic_cast<CPastAlertsDlg*>(&d);
+            ASSERT_NE(dlg, nullptr);
+            ++dialogs;
+            ASSERT_EQ(dlg->m_list.GetRowCount(), 1);
+            const CKestrumListEntry& row = dlg->m_list.GetEntry(0);
+            EXPECT_EQ(row.m_strTitle, "Digest");
+            EXPECT_EQ(row.m_cells[1], "03/05/2024 10:01:00.0");
+            EXPECT_EQ(row.m_cells[2], "Alarm Timer");
+            EXPECT_EQ(row.m_cells[7], "1");
+            EXPECT_EQ(dlg->GetDlgItemText(IDC_PAST_SELECTION), "1 notifications selected");
 
-        // A job of another timer already waits in the sheet's queue (due later).
-        ASSERT_NE(loading, nullptr);
-        CEmailViewMan* queue = program.Services().QueueFor(loading);
-        ASSERT_NE(queue, nullptr);
-        auto* other = new CEmailThread(777);
-        other->m_kind = 2;
-        other->AddEmailRecipient("carol@example.com");
-        other->m_due = CMsTime(kT0 + 24 * 3600, 0);
-        CMsTime latest;
-        queue->AddEmail(other, other->m_due, nullptr, 777, latest);
-        ASSERT_EQ(queue->GetCount(), 1);
+            // A job of another timer already waits in the sheet's queue (due later).
+            ASSERT_NE(loading, nullptr);
+            CEmailViewMan* queue = program.Services().QueueFor(loading);
+            ASSERT_NE(queue, nullptr);
+            auto* other = new CEmailThread(777);
+            other->m_kind = 2;
+            other->AddEmailRecipient("carol@example.com");
+            other->m_due = CMsTime(kT0 + 24 * 3600, 0);
+            CMsTime latest;
+            queue->AddEmail(other, other->m_due, nullptr, 777, latest);
+            ASSERT_EQ(queue->GetCount(), 1);
 
-        ClickButton(d, IDC_PAST_SEND); // No
-        EXPECT_EQ(queue->GetCount(), 1) << "the other timer's job still waits";
-        EXPECT_EQ(row.m_cells[7], "1");
-        ClickButton(d, IDC_PAST_SEND); // Yes
-        EXPECT_EQ(dlg->m_list.GetEntry(0).m_cells[7], CPastAlertsListCtrl::kSent);
-        EXPECT_EQ(queue->GetCount(), 1) << "the alarm's copy left at once; the other job still waits";
-        queue->RemoveAll();
-    };
-    CDocument* doc = program.App().OpenDocumentFile(path);
-    ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(resumeQuestions, 1);
-    EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(hooks.boxes.size(), 2);
-    EXPECT_EQ(hooks.boxes.value(0), PastAlertsQuestion(1, 1));
+            ClickButton(d, IDC_PAST_SEND); // No
+            EXPECT_EQ(queue->GetCount(), 1) << "the other timer's job still waits";
+            EXPECT_EQ(row.m_cells[7], "1");
+            ClickButton(d, IDC_PAST_SEND); // Yes
+            EXPECT_EQ(dlg->m_list.GetEntry(0).m_cells[7], CPastAlertsListCtrl::kSent);
+            EXPECT_EQ(queue->GetCount(), 1) << "the alarm's copy left at once; the other job still waits";
+            queue->RemoveAll();
+        };
+        CDocument* doc = program.App().OpenDocumentFile(path);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(resumeQuestions, 1);
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(hooks.boxes.size(), 2);
+        EXPECT_EQ(hooks.boxes.value(0), PastAlertsQuestion(1, 1));
 
-    const QList<QJsonObject> entries = server->WaitForEntries(port, 2);
-    QList<QJsonObject> messages;
-    for (const QJsonObject& e : entries)
-        if (e.contains("data"))
-            messages << e;
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(Recipients(messages[0]), QStringList({kAccount, "bob@example.com"}));
-    const QJsonObject parsed = messages[0]["parsed"].toObject();
-    EXPECT_EQ(parsed["subject"].toString(), "Kestrum Notification");
-    EXPECT_EQ(parsed["body"].toString().trimmed(), "Alarm finished:\r\n\r\n03/05/2024 10:01:00.0 => Digest");
-    ASSERT_TRUE(WaitFor([&] { return program.Services().PendingCount() == 0; }));
+        const QList<QJsonObject> entries = server->WaitForEntries(port, 2);
+        QList<QJsonObject> messages;
+        for (const QJsonObject& e : entries)
+            if (e.contains("data"))
+                messages << e;
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(Recipients(messages[0]), QStringList({kAccount, "bob@example.com"}));
+        const QJsonObject parsed = messages[0]["parsed"].toObject();
+        EXPECT_EQ(parsed["subject"].toString(), "Kestrum Notification");
+        EXPECT_EQ(parsed["body"].toString().trimmed(), "Alarm finished:\r\n\r\n03/05/2024 10:01:00.0 => Digest");
+        ASSERT_TRUE(WaitFor([&] { return program.Services().PendingCount() == 0; }));
 
-    // The timer's log has the alarm, marked as made while the sheet was closed.
-    CWimbrellTimerView* sheet = program.ActiveSheet();
-    ASSERT_NE(sheet, nullptr);
-    const auto& windows = sheet->Collection().GetWindows();
-    ASSERT_EQ(windows.size(), 1u);
-    auto* t = dynamic_cast<CTimerWnd*>(windows[0]);
-    ASSERT_NE(t, nullptr);
-    ASSERT_FALSE(t->Model().m_records.empty());
-    EXPECT_EQ(t->Model().m_records.back()->m_nKind, LAP_KIND_ALARM);
-    EXPECT_TRUE(t->Model().m_records.back()->m_strNote.endsWith("<Since last saved>"));
+        // The timer's log has the alarm, marked as made while the sheet was closed.
+        CWimbrellTimerView* sheet = program.ActiveSheet();
+        ASSERT_NE(sheet, nullptr);
+        const auto& windows = sheet->Collection().GetWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        auto* t = dynamic_cast<CTimerWnd*>(windows[0]);
+        ASSERT_NE(t, nullptr);
+        ASSERT_FALSE(t->Model().m_records.empty());
+        EXPECT_EQ(t->Model().m_records.back()->m_nKind, LAP_KIND_ALARM);
+        EXPECT_TRUE(t->Model().m_records.back()->m_strNote.endsWith("<Since last saved>"));
+        EXPECT_EQ(SheetPastAlerts(loading).GetAlertCount(), 1) << "kept until the next load";
+    }
+    EXPECT_EQ(SheetPastAlerts(loading).GetAlertCount(), 0) << "forgotten with the sheet";
+    ForgetSheetPastAlerts(loading);
 }
