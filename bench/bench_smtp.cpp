@@ -96,7 +96,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
-    const QString serverScript = QString::fromStdString((source / "tests/alerts/smtp_server.py").string());
+    const QString serverScript = QString::fromStdString((source / "tests/common/smtp_server.py").string());
 
     QProcess openssl;
     openssl.setWorkingDirectory(dir.path());

@@ -22,6 +22,8 @@ function(kestrum_library name)
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER _src EXCLUDE REGEX "/CMakeFiles/")
+  # A folder's main.cpp is the program built from the library, not part of it.
+  list(FILTER _src EXCLUDE REGEX "/main\\.cpp$")
   set(_cpp ${_src})
   list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
   if(_cpp)

@@ -29,7 +29,6 @@ struct CPastAlertRecord {
     int m_lap = 0;
     double m_frequency = 0;
     CMsTimeSpan m_elapsed;
-    const void* m_pLogRecord = nullptr; // the timer's own record, not owned
 };
 
 // The window that made a record.

@@ -3,6 +3,7 @@
 #include "alerts/EmailSettingsDlg.h"
 #include "alerts/EmailViewMan.h"
 #include "alerts/NotifyBubble.h"
+#include "alerts/PastAlerts.h"
 #include "alerts/PopupSettingsDlg.h"
 #include "shell/CommandIds.h"
 
@@ -48,6 +49,12 @@ void CKestrumServices::DeleteAllAndCancel()
 void CKestrumServices::DismissAllNotifyBubbles() { ::DismissAllNotifyBubbles(); }
 
 void CKestrumServices::SheetCreated(const void* sheet) { QueueFor(sheet); }
+
+void CKestrumServices::SheetDestroyed(const void* sheet)
+{
+    ForgetSheetPastAlerts(sheet);
+    m_emailMan->ReleaseViewMan(sheet);
+}
 
 CEmailViewMan* CKestrumServices::QueueFor(const void* sheet)
 {

@@ -23,7 +23,8 @@ public:
     void LoadEmailSettings() override { m_emailSettings.Load(); }
     void SaveEmailSettings() override { m_emailSettings.Save(); }
     void SheetCreated(const void* sheet) override;
-    void SheetDestroyed(const void* sheet) override { m_emailMan->ReleaseViewMan(sheet); }
+    // The sheet's queue and its past alerts go with it.
+    void SheetDestroyed(const void* sheet) override;
     int PendingCount() const override { return m_emailMan->GetPendingCount(); }
     void StopQueueMessages() override { m_emailMan->SetClosing(); }
     bool OnQueueTimer(unsigned id) override { return m_emailMan->OnQueueTimer(id); }

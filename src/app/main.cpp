@@ -1,8 +1,5 @@
 // Kestrum: a desktop program for laboratory bench work.
-#include "app/KestrumServices.h"
-#include "app/TimerWiring.h"
-#include "calculators/CalculatorWindows.h"
-#include "shell/AppIcon.h"
+#include "app/KestrumProgram.h"
 #include "shell/WimbrellTimerApp.h"
 
 #include <QApplication>
@@ -16,30 +13,16 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrum"));
-    QApplication::setOrganizationName(QStringLiteral("Halvoren Rovidizozo"));
-    QApplication::setDesktopFileName(QStringLiteral("kestrum"));
-    QApplication::setWindowIcon(KestrumAppIcon());
+    SetKestrumApplicationIdentity();
 
-    CKestrumServices services;
-    SetFrameServices(&services);
-    int rc = 0;
-    {
-        CWimbrellTimerApp theApp;
-        QStringList arguments = QApplication::arguments();
-        arguments.removeFirst();
-        theApp.SetArguments(arguments);
-        WireTimerWindows(theApp, services);
-        RegisterCalculatorWindows();
-        if (theApp.InitInstance()) {
-            QApplication::exec();
-            rc = theApp.ExitInstance();
-        } else {
-            theApp.ExitInstance();
-            rc = theApp.StartExitCode();
-        }
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    CKestrumProgram program(arguments);
+    CWimbrellTimerApp& theApp = program.App();
+    if (theApp.InitInstance()) {
+        QApplication::exec();
+        return theApp.ExitInstance();
     }
-    UnwireTimerWindows();
-    SetFrameServices(nullptr);
-    return rc;
+    theApp.ExitInstance();
+    return theApp.StartExitCode();
 }

@@ -72,6 +72,8 @@ SheetReadOutcome ReadSheetFile(CFileObject& file, SheetFileValues& v, ISheetFile
             break;
         case SHEET_TAG_SAVED_TIME:
             ok = ReadTimeValue(CF_TYPE_TIME, file, v.savedTime);
+            if (ok)
+                blocks.OnSavedTimeRead(v.savedTime);
             break;
         case SHEET_TAG_POPPED_VISIBLE:
             ok = ReadByteValue(CF_TYPE_BYTE, file, v.poppedVisible);

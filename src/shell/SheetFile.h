@@ -57,9 +57,11 @@ public:
     virtual int LoadWindowBlock(CFileObject& file) = 0;
     // The history block: 0 done, -1 skipped, above 0 failure.
     virtual int SerializeHistoryBlock(CFileObject& file, bool saving) = 0;
-    // Values as they are read (a background colour, a layout mode).
+    // Values as they are read (a background colour, a layout mode, the time
+    // the sheet was saved: the windows read after it measure from it).
     virtual void OnBackgroundRead(COLORREF colour) { (void)colour; }
     virtual void OnLayoutModeRead(int mode) { (void)mode; }
+    virtual void OnSavedTimeRead(const CMsTime& savedAt) { (void)savedAt; }
     // The window limit was reached in the window block (the rest was passed over).
     virtual void OnWindowLimit() {}
     // The detail line of the progress dialog ("Data", "Sheet history").

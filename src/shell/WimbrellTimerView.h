@@ -153,6 +153,7 @@ private:
     int SerializeHistoryBlock(CFileObject& file, bool saving) override;
     void OnBackgroundRead(COLORREF colour) override { SetBackgroundColor(colour); }
     void OnLayoutModeRead(int mode) override { SetLayoutMode(mode); }
+    void OnSavedTimeRead(const CMsTime& savedAt) override { m_savedTime = savedAt; }
     void OnWindowLimit() override;
     void OnProgress(const char* detail) override;
 

@@ -1,50 +1,33 @@
 #include "timers/TimerSheetWiring.h"
 
 #include "alerts/EmailThread.h"
+#include "alerts/PastAlerts.h"
 #include "shell/AppSettings.h"
 #include "shell/SheetLoadHooks.h"
 #include "shell/WimbrellTimerView.h"
 #include "timers/TimerWnd.h"
 
-#include <map>
-#include <memory>
 #include <vector>
 
 namespace {
 
-// The ends a sheet's timers found while it was closed.
-class CollectedAlerts : public IPastAlertCollector {
+// Hands what one timer records while it catches up to the sheet's past
+// alerts: a copy of each record with the window's id, title and colour (the
+// timer may delete its records later), and the job prepared for an end.
+class CTimerPastAlertCollector final : public IPastAlertCollector {
 public:
-    ~CollectedAlerts() override { Clear(); }
-    void Add(CLapData* record) override { m_records.push_back(record); }
-    void AttachJob(CEmailThread* job) override { m_jobs.push_back(job); }
-    void Clear()
+    CTimerPastAlertCollector(CPastAlerts& alerts, const CTimerWnd& wnd) : m_alerts(alerts), m_wnd(wnd) {}
+    void Add(CLapData* record) override
     {
-        for (CEmailThread* job : m_jobs)
-            delete job;
-        m_jobs.clear();
-        m_records.clear();
+        if (record)
+            m_alerts.Add(PastAlertSourceOf(m_wnd), PastAlertRecordOf(m_wnd, *record));
     }
-    int Count() const { return int(m_records.size()); }
+    void AttachJob(CEmailThread* job) override { m_alerts.AttachJob(job); }
 
 private:
-    std::vector<CLapData*> m_records; // owned by their timers
-    std::vector<CEmailThread*> m_jobs;
+    CPastAlerts& m_alerts;
+    const CTimerWnd& m_wnd;
 };
-
-std::map<const CWimbrellTimerView*, std::unique_ptr<CollectedAlerts>>& Collected()
-{
-    static std::map<const CWimbrellTimerView*, std::unique_ptr<CollectedAlerts>> map;
-    return map;
-}
-
-CollectedAlerts& CollectedFor(const CWimbrellTimerView& view)
-{
-    auto& slot = Collected()[&view];
-    if (!slot)
-        slot = std::make_unique<CollectedAlerts>();
-    return *slot;
-}
 
 CWimbrellTimerView* ViewOf(CTimerWnd* wnd)
 {
@@ -61,16 +44,39 @@ template <class F> void ForEachTimer(CWimbrellTimerView& view, F f)
 
 } // namespace
 
-IPastAlertCollector* SheetPastAlerts(const CWimbrellTimerView& view)
+CPastAlertSource PastAlertSourceOf(const CTimerWnd& wnd)
 {
-    return &CollectedFor(view);
+    CPastAlertSource source;
+    source.m_pWnd = &wnd;
+    source.m_wndId = wnd.WindowId();
+    source.m_title = wnd.GetTitleText();
+    source.m_colour = wnd.GetIconColor();
+    return source;
 }
 
-int SheetPastAlertCount(const CWimbrellTimerView& view)
+CPastAlertRecord PastAlertRecordOf(const CTimerWnd& wnd, const CLapData& record)
 {
-    auto it = Collected().find(&view);
-    return it == Collected().end() ? 0 : it->second->Count();
+    const int kind = wnd.Model().m_nKind;
+    CPastAlertRecord r;
+    r.m_action = record.m_nKind;
+    r.m_time = record.m_time;
+    r.m_showMs = record.m_nShowMs != 0;
+    r.m_timerKind = kind == KIND_COUNT_DOWN ? CPastAlertRecord::CountDown
+                    : kind == KIND_ALARM    ? CPastAlertRecord::AlarmKind
+                                            : CPastAlertRecord::OtherKind;
+    r.m_counter = wnd.GetWndType() == WT_COUNTER;
+    r.m_step = record.m_nStepIndex;
+    r.m_stepCount = record.m_nStepCount;
+    r.m_cycle = record.m_nCycleIndex;
+    r.m_cycleCount = record.m_nCycleCount;
+    r.m_stepTitle = record.m_strStepTitle;
+    r.m_lap = record.m_nLapNumber;
+    r.m_frequency = record.m_dFrequency;
+    r.m_elapsed = record.m_elapsed;
+    return r;
 }
+
+int SheetPastAlertCount(const CWimbrellTimerView& view) { return SheetPastAlerts(&view).GetAlertCount(); }
 
 void InstallTimerSheetWiring()
 {
@@ -91,14 +97,15 @@ void InstallTimerSheetWiring()
 void InstallTimerLoadHooks()
 {
     SheetLoadHooks hooks = GetSheetLoadHooks();
-    hooks.clearPastAlerts = [](CWimbrellTimerView& view) { CollectedFor(view).Clear(); };
+    hooks.clearPastAlerts = [](CWimbrellTimerView& view) { SheetPastAlerts(&view).RemoveAll(); };
     hooks.pastAlertCount = [](CWimbrellTimerView& view) { return SheetPastAlertCount(view); };
     hooks.catchUpTimers = [](CWimbrellTimerView& view) {
-        CollectedAlerts& collected = CollectedFor(view);
-        collected.Clear();
+        CPastAlerts& alerts = SheetPastAlerts(&view);
+        alerts.RemoveAll();
         ForEachTimer(view, [&](CTimerWnd& t) {
+            CTimerPastAlertCollector collector(alerts, t);
             t.SetTickSuspended(true);
-            t.SetPastAlertCollector(&collected);
+            t.SetPastAlertCollector(&collector);
             t.CheckEnd();
             t.SetPastAlertCollector(nullptr);
         });

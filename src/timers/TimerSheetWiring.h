@@ -4,8 +4,11 @@
 // (catch-up of the timers with the time that passed while the sheet was
 // closed, reset when the user does not resume them, the ticks started
 // again). Called once at start-up.
+class CLapData;
+class CTimerWnd;
 class CWimbrellTimerView;
-class IPastAlertCollector;
+struct CPastAlertRecord;
+struct CPastAlertSource;
 
 // The sheet load's timer steps (catch-up, reset, tick restart, past alerts).
 void InstallTimerLoadHooks();
@@ -13,7 +16,9 @@ void InstallTimerLoadHooks();
 // services do not have them yet.
 void InstallTimerSheetWiring();
 
-// The catch-up collector of a sheet until the past-alerts list of the sheet
-// takes it over: the ends found while the sheet was closed, with their jobs.
-IPastAlertCollector* SheetPastAlerts(const CWimbrellTimerView& view);
+// What the sheet's past alerts keep of a timer window and of one of its
+// records: copies, so that nothing points into the timer's log.
+CPastAlertSource PastAlertSourceOf(const CTimerWnd& wnd);
+CPastAlertRecord PastAlertRecordOf(const CTimerWnd& wnd, const CLapData& record);
+// The number of count-down and alarm alerts the sheet's last catch-up found.
 int SheetPastAlertCount(const CWimbrellTimerView& view);

@@ -1,6 +1,7 @@
 // Timer windows on a real sheet view: added through the factory, counted by
 // the view, alerting, saved and loaded with the sheet, caught up after a load.
 #include "alerts/NotifyBubble.h"
+#include "alerts/PastAlerts.h"
 #include "foundation/ModeFile.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/Dialog.h"
@@ -128,7 +129,19 @@ TEST_F(TimerSheetTest, CatchUpAfterALoadRecordsQuietly)
     CTimerWnd* t = later.Timer(0);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(later.view.GetRunningTimerCount(), 1);
-    EXPECT_EQ(SheetPastAlertCount(later.view), 5) << "three ends and the two starts between them";
+    EXPECT_EQ(SheetPastAlertCount(later.view), 3) << "three ends count; the two starts between them do not";
+    const auto& entries = SheetPastAlerts(&later.view).Entries();
+    ASSERT_EQ(entries.size(), 5u);
+    const CPastAlertsEntry& last = *entries.back();
+    EXPECT_EQ(last.m_record.m_action, CPastAlertRecord::End);
+    EXPECT_EQ(last.m_record.m_timerKind, CPastAlertRecord::CountDown);
+    EXPECT_EQ(last.m_record.m_stepTitle, "Spin");
+    EXPECT_EQ(last.m_record.m_cycle, 2);
+    EXPECT_EQ(last.m_record.m_cycleCount, 3);
+    EXPECT_EQ(last.m_source.m_pWnd, t);
+    EXPECT_EQ(last.m_source.m_wndId, t->WindowId());
+    EXPECT_EQ(last.m_source.m_title, t->GetTitleText());
+    EXPECT_EQ(last.m_job, nullptr) << "no recipients, no job";
     EXPECT_EQ(t->Model().m_nState, TIMER_ENDED);
     EXPECT_EQ(NotifyBubbleCount(), 0) << "a catch-up shows no bubble";
     EXPECT_EQ(later.view.GetAlertedCount(), 0);
@@ -137,4 +150,34 @@ TEST_F(TimerSheetTest, CatchUpAfterALoadRecordsQuietly)
     for (const CLapData* r : t->Model().m_records)
         sinceSaved += r->m_strNote.contains("<Since last saved>");
     EXPECT_EQ(sinceSaved, 5);
+}
+
+TEST_F(TimerSheetTest, AlarmThatWentOffWhileClosedIsCaughtUp)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    QByteArray file;
+    {
+        Sheet sheet;
+        CTimerWnd* t = sheet.Add(KIND_ALARM);
+        ASSERT_NE(t, nullptr);
+        t->Model().SetAlarm(CMsTime(kT0 + 60, 0), nullptr);
+        file = sheet.Save();
+    }
+    clock.AdvanceMs(600000);
+    int asked = 0;
+    const DialogHook old = SetDialogHook([&](CDialog& d) {
+        ++asked;
+        d.EndDialog(IDOK);
+    });
+    Sheet later;
+    ASSERT_EQ(later.Load(file), 1);
+    SetDialogHook(old);
+    EXPECT_EQ(asked, 1) << "the sheet had a running alarm: resume?";
+    EXPECT_EQ(SheetPastAlertCount(later.view), 1);
+    CTimerWnd* t = later.Timer(0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Model().m_nState, TIMER_ENDED);
+    ASSERT_EQ(t->Model().m_records.size(), 1u);
+    EXPECT_EQ(t->Model().m_records.back()->m_nKind, LAP_KIND_ALARM);
+    EXPECT_EQ(t->Model().m_records.back()->m_time.seconds, kT0 + 60);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Real SMTP servers on loopback for the tests: tests/alerts/smtp_server.py
+// Real SMTP servers on loopback for the tests: tests/common/smtp_server.py
 // (python3-aiosmtpd) started once per test suite with several modes on
 // several free ports, and a self-signed certificate made for the run.
 #include <QJsonObject>

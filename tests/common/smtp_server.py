@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Loopback SMTP servers for the alerts tests and the SMTP benchmark.
+"""Loopback SMTP servers for the alerts and program tests and the SMTP benchmark.
 
 Usage: smtp_server.py --log FILE [--cert PEM --key PEM] MODE:PORT ...
 

@@ -46,7 +46,7 @@ bool LoopbackSmtp::Start(const QStringList& modes)
 
 bool LoopbackSmtp::StartServers(const QStringList& modes)
 {
-    QStringList args{QStringLiteral(KESTRUM_SOURCE_DIR "/tests/alerts/smtp_server.py"),
+    QStringList args{QStringLiteral(KESTRUM_SOURCE_DIR "/tests/common/smtp_server.py"),
                      "--log", m_dir->filePath("log.jsonl"),
                      "--cert", m_dir->filePath("cert.pem"), "--key", m_dir->filePath("cert-key.pem")};
     for (const QString& mode : modes) {

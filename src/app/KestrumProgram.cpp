@@ -1,0 +1,37 @@
+#include "app/KestrumProgram.h"
+
+#include "app/PastAlertsWiring.h"
+#include "app/TimerWiring.h"
+#include "calculators/CalculatorWindows.h"
+#include "shell/AppIcon.h"
+#include "shell/WimbrellTimerApp.h"
+
+#include <QApplication>
+
+CKestrumProgram::CKestrumProgram(const QStringList& arguments)
+{
+    SetFrameServices(&m_services);
+    m_app = std::make_unique<CWimbrellTimerApp>();
+    m_app->SetArguments(arguments);
+    WireTimerWindows(*m_app, m_services);
+    WirePastAlerts(m_services);
+    RegisterCalculatorWindows();
+}
+
+CKestrumProgram::~CKestrumProgram()
+{
+    // The laps and history panes leave the application's hubs as they go,
+    // so they go before the application.
+    UnwirePastAlerts();
+    UnwireTimerWindows();
+    m_app.reset();
+    SetFrameServices(nullptr);
+}
+
+void SetKestrumApplicationIdentity()
+{
+    QApplication::setApplicationName(QStringLiteral("Kestrum"));
+    QApplication::setOrganizationName(QStringLiteral("Halvoren Rovidizozo"));
+    QApplication::setDesktopFileName(QStringLiteral("kestrum"));
+    QApplication::setWindowIcon(KestrumAppIcon());
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The program as main starts it: the frame services, the application object,
+// the timer and calculator windows and the sheets' past alerts, wired in that
+// order and unwired in reverse. main runs its start-up and event loop; the
+// end-to-end tests start the same program in their own process.
+#include "app/KestrumServices.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class CWimbrellTimerApp;
+
+class CKestrumProgram {
+public:
+    explicit CKestrumProgram(const QStringList& arguments);
+    ~CKestrumProgram();
+    CKestrumProgram(const CKestrumProgram&) = delete;
+    CKestrumProgram& operator=(const CKestrumProgram&) = delete;
+
+    CWimbrellTimerApp& App() { return *m_app; }
+    CKestrumServices& Services() { return m_services; }
+
+private:
+    CKestrumServices m_services;
+    std::unique_ptr<CWimbrellTimerApp> m_app;
+};
+
+// The application's names and icon; the profile and the data folders are
+// named after them, so they are set before anything reads those.
+void SetKestrumApplicationIdentity();

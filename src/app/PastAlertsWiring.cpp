@@ -1,0 +1,54 @@
+#include "app/PastAlertsWiring.h"
+
+#include "alerts/PastAlerts.h"
+#include "app/KestrumServices.h"
+#include "shell/MainFrame.h"
+#include "shell/SheetLoadHooks.h"
+#include "shell/WimbrellTimerView.h"
+
+namespace {
+
+// The dialog's view of one sheet and of the main frame.
+class SheetPastAlertsHost final : public IPastAlertsHost {
+public:
+    SheetPastAlertsHost(CKestrumServices& services, CWimbrellTimerView& view) : m_services(services), m_view(view) {}
+
+    CEmailViewMan* Queue() override { return m_services.QueueFor(&m_view); }
+    bool ConfirmSmtpConfiguration() override
+    {
+        if (CMainFrame* frame = GetMainFrame())
+            return frame->ConfirmSmtpConfiguration() != 0;
+        return m_services.IsSmtpConfigurationComplete();
+    }
+    void ShowEmailAccountDialog() override
+    {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->ShowEmailAccountDialog();
+        else
+            m_services.ShowEmailAccountDialog(&m_view);
+    }
+
+private:
+    CKestrumServices& m_services;
+    CWimbrellTimerView& m_view;
+};
+
+} // namespace
+
+void WirePastAlerts(CKestrumServices& services)
+{
+    SheetLoadHooks hooks = GetSheetLoadHooks();
+    hooks.showPastAlerts = [&services](CWimbrellTimerView& view) {
+        SheetPastAlertsHost host(services, view);
+        CWnd* parent = GetMainFrame();
+        SheetPastAlerts(&view).ShowDialog(&host, parent ? parent : &view);
+    };
+    SetSheetLoadHooks(hooks);
+}
+
+void UnwirePastAlerts()
+{
+    SheetLoadHooks hooks = GetSheetLoadHooks();
+    hooks.showPastAlerts = nullptr;
+    SetSheetLoadHooks(hooks);
+}

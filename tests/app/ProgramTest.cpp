@@ -1,0 +1,286 @@
+// The program in the test process, wired as main wires it, with its account
+// on a real SMTP server on loopback: a count-down's notification reaches the
+// server, and a sheet reopened after its alarm went off lists the alarm in
+// the alerted-timers dialog, which sends it on request.
+#include "alerts/EmailViewMan.h"
+#include "alerts/Gateways.h"
+#include "alerts/NotifyBubble.h"
+#include "alerts/PastAlertsDlg.h"
+#include "app/KestrumProgram.h"
+#include "platform/framework/Doc.h"
+#include "platform/system/Desktop.h"
+#include "platform/system/SingleInstance.h"
+#include "shell/CommandIds.h"
+#include "shell/MainFrame.h"
+#include "shell/SheetDialogs.h"
+#include "shell/WimbrellTimerApp.h"
+#include "shell/WimbrellTimerDoc.h"
+#include "shell/WimbrellTimerView.h"
+#include "timers/TimerWnd.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+#include "../alerts/AlertsUiFixture.h"
+#include "../timers/TimerHarness.h"
+#include "LoopbackSmtp.h"
+#include "TestSupport.h"
+
+using TestSupport::WaitFor;
+
+namespace {
+
+constexpr const char* kAccount = "alice@example.com";
+
+// One run of the program: started as main starts it (the event loop is the
+// test's), its account on the loopback server; closed as the user closes it.
+class Program {
+public:
+    explicit Program(quint16 port) : m_program(QStringList{})
+    {
+        UseTestSettings();
+        m_started = m_program.App().InitInstance();
+        // The texts below are in month/day/year and 24-hour form.
+        g_n24HourFormat = 1;
+        g_nDateFormat = 0;
+        g_strDefSoundFile = WriteSilentWave("program.wav", 3000);
+        CSmtpHostInfo account;
+        account.m_server = "127.0.0.1";
+        account.m_port = port;
+        account.m_securityType = 0;
+        account.m_email = kAccount;
+        account.m_password = "s3cret";
+        account.m_senderName = "Bench 4";
+        m_program.Services().EmailSettings().SetHostInfo(account);
+    }
+    ~Program()
+    {
+        DismissAllNotifyBubbles();
+        if (CMainFrame* f = Frame(); f && f->IsWindow())
+            f->DestroyWindow();
+        m_program.App().ExitInstance();
+    }
+    bool Started() const { return m_started && Frame(); }
+    CMainFrame* Frame() const { return const_cast<CKestrumProgram&>(m_program).App().GetMainFrame(); }
+    CKestrumServices& Services() { return m_program.Services(); }
+    CWimbrellTimerApp& App() { return m_program.App(); }
+    CWimbrellTimerView* ActiveSheet() const
+    {
+        return Frame() ? dynamic_cast<CWimbrellTimerView*>(Frame()->GetActiveView()) : nullptr;
+    }
+    // A new timer of the sheet from the ribbon's command.
+    CTimerWnd* AddTimer(UINT command)
+    {
+        CWimbrellTimerView* sheet = ActiveSheet();
+        if (!sheet)
+            return nullptr;
+        Frame()->SendMessage(WM_COMMAND, command, 0);
+        const auto& windows = sheet->Collection().GetWindows();
+        return windows.empty() ? nullptr : dynamic_cast<CTimerWnd*>(windows.back());
+    }
+
+private:
+    CKestrumProgram m_program;
+    bool m_started = false;
+};
+
+void AddEmailRecipient(CTimerWnd& t, const QString& address)
+{
+    auto* g = new CNotifierGroup;
+    g->m_element.SetEmail(address);
+    t.Notifiers().append(g);
+}
+
+// A text-message recipient through a gateway of the program's gateway files.
+bool AddTextRecipient(CTimerWnd& t, const QString& provider, const QString& phone)
+{
+    if (LoadGateways() != 0)
+        return false;
+    for (const CGatewayData& gateway : GatewayList()) {
+        if (gateway.m_name == provider) {
+            auto* g = new CNotifierGroup;
+            g->m_element.SetText(gateway.m_name, gateway.m_template, phone);
+            t.Notifiers().append(g);
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList Recipients(const QJsonObject& entry)
+{
+    QStringList out;
+    for (const QJsonValue& v : entry["rcpt_tos"].toArray())
+        out << v.toString();
+    return out;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new LoopbackSmtp;
+        started = server->Start({"plain"});
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(started) << server->Error().toStdString();
+        server->ClearLog();
+        port = server->Port("plain");
+        Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
+        const QString instance = TestSupport::ScratchDir() + "/instance";
+        QDir().mkpath(instance);
+        SingleInstance::SetDirectoryForTesting(instance);
+        ResetGatewaysForTesting({QStringLiteral(KESTRUM_DATA_OUTPUT_DIR "/Gateways")});
+    }
+    void TearDown() override
+    {
+        ResetGatewaysForTesting();
+        SingleInstance::SetDirectoryForTesting(QString());
+        Desktop::SetWorkAreaForTesting(std::nullopt);
+    }
+
+    static inline LoopbackSmtp* server = nullptr;
+    static inline bool started = false;
+    quint16 port = 0;
+};
+
+} // namespace
+
+TEST_F(ProgramTest, CountDownEndsAndItsNotificationReachesEveryRecipient)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    Program program(port);
+    ASSERT_TRUE(program.Started());
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(t, nullptr);
+    t->SetTitleText("Gel", 1);
+    SetSteps(t->Model(), {MakeStep("Incubate", 2)});
+    AddEmailRecipient(*t, "bob@example.com");
+    ASSERT_TRUE(AddTextRecipient(*t, "Google Fi", "(555) 010-0123"));
+
+    t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+    clock.AdvanceMs(2000);
+    ASSERT_TRUE(WaitFor([&] { return t->Model().m_nState == TIMER_ENDED; }));
+    EXPECT_EQ(NotifyBubbleCount(), 1);
+    EXPECT_TRUE(t->SoundPlayer().IsPlaying());
+
+    const QList<QJsonObject> entries = server->WaitForEntries(port, 2);
+    QList<QJsonObject> messages;
+    for (const QJsonObject& e : entries)
+        if (e.contains("data"))
+            messages << e;
+    ASSERT_EQ(messages.size(), 1) << "one message, to the account and both recipients";
+    EXPECT_EQ(Recipients(messages[0]),
+              QStringList({kAccount, "bob@example.com", "5550100123@msg.fi.google.com"}));
+    const QJsonObject parsed = messages[0]["parsed"].toObject();
+    EXPECT_EQ(parsed["subject"].toString(), "Kestrum Notification");
+    EXPECT_EQ(parsed["body"].toString().trimmed(),
+              "Count down finished:\r\n\r\n03/05/2024 10:00:02.0 => Gel, Incubate");
+    t->EndAlert();
+    ASSERT_TRUE(WaitFor([&] { return program.Services().PendingCount() == 0; }));
+}
+
+TEST_F(ProgramTest, AlarmMissedWhileClosedIsListedAndSentOnRequest)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    const QString path = TestSupport::ScratchDir() + "/missed-alarm.kest";
+    {
+        Program program(port);
+        ASSERT_TRUE(program.Started());
+        CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDALARM);
+        ASSERT_NE(t, nullptr);
+        t->SetTitleText("Digest", 1);
+        AddEmailRecipient(*t, "bob@example.com");
+        t->Model().SetAlarm(CMsTime(kT0 + 60, 0), nullptr);
+        ASSERT_EQ(t->Model().m_nState, TIMER_PLAYING);
+        ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
+    }
+    clock.AdvanceMs(10 * 60 * 1000);
+
+    CWimbrellTimerView* loading = nullptr;
+    {
+        Program program(port);
+        ASSERT_TRUE(program.Started());
+        int resumeQuestions = 0;
+        int dialogs = 0;
+        hooks.answers = {IDNO, IDYES};
+        hooks.dialog = [&](CDialog& d) {
+            if (dynamic_cast<CAskResumeDlg*>(&d)) {
+                ++resumeQuestions;
+                loading = dynamic_cast<CWimbrellTimerView*>(d.GetParent());
+                d.EndDialog(IDOK);
+                return;
+            }
+            auto* dlg = dynamic_cast<CPastAlertsDlg*>(&d);
+            ASSERT_NE(dlg, nullptr);
+            ++dialogs;
+            ASSERT_EQ(dlg->m_list.GetRowCount(), 1);
+            const CKestrumListEntry& row = dlg->m_list.GetEntry(0);
+            EXPECT_EQ(row.m_strTitle, "Digest");
+            EXPECT_EQ(row.m_cells[1], "03/05/2024 10:01:00.0");
+            EXPECT_EQ(row.m_cells[2], "Alarm Timer");
+            EXPECT_EQ(row.m_cells[7], "1");
+            EXPECT_EQ(dlg->GetDlgItemText(IDC_PAST_SELECTION), "1 notifications selected");
+
+            // A job of another timer already waits in the sheet's queue (due later).
+            ASSERT_NE(loading, nullptr);
+            CEmailViewMan* queue = program.Services().QueueFor(loading);
+            ASSERT_NE(queue, nullptr);
+            auto* other = new CEmailThread(777);
+            other->m_kind = 2;
+            other->AddEmailRecipient("carol@example.com");
+            other->m_due = CMsTime(kT0 + 24 * 3600, 0);
+            CMsTime latest;
+            queue->AddEmail(other, other->m_due, nullptr, 777, latest);
+            ASSERT_EQ(queue->GetCount(), 1);
+
+            ClickButton(d, IDC_PAST_SEND); // No
+            EXPECT_EQ(queue->GetCount(), 1) << "the other timer's job still waits";
+            EXPECT_EQ(row.m_cells[7], "1");
+            ClickButton(d, IDC_PAST_SEND); // Yes
+            EXPECT_EQ(dlg->m_list.GetEntry(0).m_cells[7], CPastAlertsListCtrl::kSent);
+            EXPECT_EQ(queue->GetCount(), 1) << "the alarm's copy left at once; the other job still waits";
+            queue->RemoveAll();
+        };
+        CDocument* doc = program.App().OpenDocumentFile(path);
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(resumeQuestions, 1);
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(hooks.boxes.size(), 2);
+        EXPECT_EQ(hooks.boxes.value(0), PastAlertsQuestion(1, 1));
+
+        const QList<QJsonObject> entries = server->WaitForEntries(port, 2);
+        QList<QJsonObject> messages;
+        for (const QJsonObject& e : entries)
+            if (e.contains("data"))
+                messages << e;
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(Recipients(messages[0]), QStringList({kAccount, "bob@example.com"}));
+        const QJsonObject parsed = messages[0]["parsed"].toObject();
+        EXPECT_EQ(parsed["subject"].toString(), "Kestrum Notification");
+        EXPECT_EQ(parsed["body"].toString().trimmed(), "Alarm finished:\r\n\r\n03/05/2024 10:01:00.0 => Digest");
+        ASSERT_TRUE(WaitFor([&] { return program.Services().PendingCount() == 0; }));
+
+        // The timer's log has the alarm, marked as made while the sheet was closed.
+        CWimbrellTimerView* sheet = program.ActiveSheet();
+        ASSERT_NE(sheet, nullptr);
+        const auto& windows = sheet->Collection().GetWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        auto* t = dynamic_cast<CTimerWnd*>(windows[0]);
+        ASSERT_NE(t, nullptr);
+        ASSERT_FALSE(t->Model().m_records.empty());
+        EXPECT_EQ(t->Model().m_records.back()->m_nKind, LAP_KIND_ALARM);
+        EXPECT_TRUE(t->Model().m_records.back()->m_strNote.endsWith("<Since last saved>"));
+        EXPECT_EQ(SheetPastAlerts(loading).GetAlertCount(), 1) << "kept until the next load";
+    }
+    EXPECT_EQ(SheetPastAlerts(loading).GetAlertCount(), 0) << "forgotten with the sheet";
+    ForgetSheetPastAlerts(loading);
+}
