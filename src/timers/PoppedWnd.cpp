@@ -703,7 +703,9 @@ BOOL CPoppedWnd::OnCommand(WPARAM wParam, LPARAM lParam)
         RunGroupCommand(id);
         return TRUE;
     case ID_POPPED_GOTO_SHEET:
-        return TRUE; // the sheet view brings itself to the front through its own command
+        if (m_pView)
+            m_pView->BringSheetToFront();
+        return TRUE;
     case ID_POPPED_REMOVE_ALL:
         RemoveAll();
         FitToWorkArea();
