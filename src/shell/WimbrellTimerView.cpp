@@ -538,7 +538,8 @@ bool CWimbrellTimerView::IsInPoppedWindow(const CBaseWnd* wnd) const { return m_
 
 void CWimbrellTimerView::AddToPoppedWindow(CBaseWnd* wnd, bool append, int index)
 {
-    if (m_popped && wnd)
+    // Only windows that may pop (timers); a file may claim otherwise.
+    if (m_popped && wnd && wnd->m_bCanPop)
         m_popped->Add(wnd, append, index);
 }
 

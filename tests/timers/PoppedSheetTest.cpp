@@ -135,6 +135,16 @@ TEST_F(PoppedSheetTest, RibbonCommandsToggleMembershipAndDisplay)
     t->SendMessage(WM_COMMAND, ID_SHOW_IN_POPUP, 0);
     EXPECT_TRUE(view->IsInPoppedWindow(t));
 
+    // A window that may not pop stays out, and the command is disabled for it.
+    CTimerWnd* fixed = program.AddTimer(ID_BUTTON_ADDALARM, "Fixed");
+    ASSERT_NE(fixed, nullptr);
+    fixed->m_bCanPop = 0;
+    program.Command(ID_CHECK_SHOWINPOPUP);
+    EXPECT_FALSE(view->IsInPoppedWindow(fixed));
+    CCmdUI ui(ID_CHECK_SHOWINPOPUP);
+    EXPECT_TRUE(view->OnCmdMsg(ID_CHECK_SHOWINPOPUP, CmdCode::UpdateUI, &ui));
+    EXPECT_FALSE(ui.IsEnabled());
+
     // The caption follows the document's title without ".kest".
     view->GetSheetDocument()->SetTitle(QStringLiteral("Cultures.kest"));
     EXPECT_EQ(popped->Title(), "Cultures");
