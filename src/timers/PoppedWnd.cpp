@@ -343,9 +343,12 @@ CPoppedWnd::~CPoppedWnd()
 
 BOOL CPoppedWnd::CreateForView(const QString& documentTitle)
 {
-    if (!CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "KestrumPopped", WS_POPUP | WS_CLIPCHILDREN, CRect(0, 0, 245, 0),
-                  nullptr))
+    if (!CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "KestrumPopped", WS_POPUP | WS_CLIPCHILDREN,
+                  CRect(0, 0, 245, 0), nullptr))
         return FALSE;
+    // Clicks on it drive the mirrored timers without taking the focus from
+    // the program the user works in.
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
     UpdateTitle(documentTitle);
     FitToWorkArea();
     return TRUE;

@@ -108,6 +108,7 @@ TEST_F(PoppedSheetTest, RibbonCommandsToggleMembershipAndDisplay)
     ASSERT_NE(popped, nullptr);
     EXPECT_FALSE(popped->isVisible()); // made hidden with the sheet
     EXPECT_TRUE(popped->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(popped->windowFlags() & Qt::WindowDoesNotAcceptFocus);
 
     CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP, "Stirring");
     ASSERT_NE(t, nullptr);
