@@ -1,9 +1,12 @@
 #include "timers/PoppedWnd.h"
 
+#include "controls/ControlHost.h"
 #include "controls/StandardButton.h"
+#include "controls/ToolTipCtrl.h"
 #include "foundation/ColourTable.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/UiServices.h"
+#include "shell/MainFrame.h"
 #include "timers/TimerWnd.h"
 
 #include <QCursor>
@@ -36,6 +39,21 @@ QColor Scaled(int index, double f)
 {
     const QColor c = KitQColor(index);
     return QColor(int(c.red() * f), int(c.green() * f), int(c.blue() * f));
+}
+
+// The main frame's balloon tip.
+CCustomToolTipCtrl* TrackingTip()
+{
+    if (CCustomToolTipCtrl* tip = ControlHost().GetTrackingToolTip())
+        return tip;
+    CMainFrame* frame = GetMainFrame();
+    return frame && frame->GetTrackingToolTip().IsWindow() ? &frame->GetTrackingToolTip() : nullptr;
+}
+
+void HideTrackingTip()
+{
+    if (CCustomToolTipCtrl* tip = TrackingTip())
+        tip->HideTip();
 }
 
 } // namespace
@@ -374,7 +392,12 @@ bool CPoppedWnd::AddTimer(CBaseWnd* wnd, bool append, int index)
         return false;
     const CRect work = Desktop::WorkArea();
     if (work.Height() < height() + POPPED_ROW_HEIGHT) {
-        MessageBox(this, QStringLiteral("No more room to add more popups!"), QStringLiteral("Popup Full!"), MB_OK);
+        // A balloon under the window: never a modal box in the middle of a sheet load.
+        const QString title = QStringLiteral("Popup Full!"), text = QStringLiteral("No more room to add more popups!");
+        if (CCustomToolTipCtrl* tip = TrackingTip())
+            tip->ShowTip(this, title, text, CCustomToolTipCtrl::IconNone);
+        else if (!m_pView || !m_pView->IsLoading())
+            MessageBox(this, text, title, MB_OK);
         return false;
     }
     auto entry = std::make_unique<CPoppedEntry>();
@@ -597,6 +620,7 @@ void CPoppedWnd::ShowMenu(CPoint screen)
 
 void CPoppedWnd::OnLButtonDown(UINT flags, CPoint point)
 {
+    HideTrackingTip();
     m_nZone = HitZone(point);
     m_grab = point;
     m_grabSize = CSize(width(), height());
@@ -650,6 +674,7 @@ void CPoppedWnd::OnLButtonDblClk(UINT flags, CPoint point)
 void CPoppedWnd::OnRButtonDown(UINT flags, CPoint point)
 {
     if (HitZone(point)) {
+        HideTrackingTip();
         const QPoint at = QCursor::pos();
         ShowMenu(CPoint(at.x(), at.y()));
     }
@@ -666,7 +691,15 @@ void CPoppedWnd::OnSize(UINT type, int cx, int cy)
 void CPoppedWnd::OnShowWindow(BOOL show, UINT status)
 {
     CWnd::OnShowWindow(show, status);
-    if (!show || !m_bPlacementPending) {
+    if (!show) {
+        // A drag in progress ends with the window.
+        CWnd* capture = CWnd::GetCapture();
+        if (capture && (capture == this || capture->GetParent() == this))
+            ReleaseCapture();
+        HideTrackingTip();
+        return;
+    }
+    if (!m_bPlacementPending) {
         if (show)
             FitToWorkArea();
         return;

@@ -1,6 +1,7 @@
 // The popped window of a real sheet in the program: the ribbon's "Show In
 // Popup" and "Display Popup", the window menu, membership, order and
 // visibility kept with the sheet file, and windows closed under it.
+#include "controls/ToolTipCtrl.h"
 #include "platform/framework/Doc.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/SingleInstance.h"
@@ -149,6 +150,17 @@ TEST_F(PoppedSheetTest, RibbonCommandsToggleMembershipAndDisplay)
     // The caption follows the document's title without ".kest".
     view->GetSheetDocument()->SetTitle(QStringLiteral("Cultures.kest"));
     EXPECT_EQ(popped->Title(), "Cultures");
+
+    // No room for another row: a balloon under the popped window, nothing added.
+    Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, PoppedHeight(1) + POPPED_ROW_HEIGHT - 1));
+    CTimerWnd* extra = program.AddTimer(ID_BUTTON_ADDCOUNTUP, "Extra");
+    program.Command(ID_CHECK_SHOWINPOPUP);
+    EXPECT_FALSE(view->IsInPoppedWindow(extra));
+    const CCustomToolTipCtrl& tip = program.frame()->GetTrackingToolTip();
+    EXPECT_TRUE(tip.IsTipVisible());
+    EXPECT_EQ(tip.GetShownTitle(), "Popup Full!");
+    EXPECT_EQ(tip.GetShownText(), "No more room to add more popups!");
+    EXPECT_EQ(tip.GetTipOwner(), popped);
 }
 
 TEST_F(PoppedSheetTest, MembershipOrderAndVisibilityComeBackWithTheSheet)
