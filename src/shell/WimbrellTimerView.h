@@ -1,8 +1,8 @@
 #pragma once
 // The sheet view: a scrolling canvas of at most 32700 x 32700 pixels that
 // hosts the sheet's tool windows. It owns the window collection and the
-// arrangement, keeps the sheet's status counts and the popped window's
-// place, writes and reads the sheet file (LoadSave), and offers the
+// arrangement and the sheet's popped window, keeps the sheet's status
+// counts, writes and reads the sheet file (LoadSave), and offers the
 // services its tool windows call (ISheetCanvas).
 #include "controls/ListMessages.h"
 #include "foundation/MsTime.h"
