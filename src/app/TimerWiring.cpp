@@ -16,6 +16,7 @@
 #include "timers/CounterBars.h"
 #include "timers/HistoryContainer.h"
 #include "timers/LapContainer.h"
+#include "timers/PoppedWindowAdapter.h"
 #include "timers/TimerModel.h"
 #include "timers/TimerSheetWiring.h"
 #include "timers/TimerWnd.h"
@@ -131,6 +132,7 @@ void WireTimerWindows(CWimbrellTimerApp& app, CKestrumServices& services)
             frame->ShowEmailAccountDialog();
     });
     RegisterTimerWindows();
+    InstallSheetPoppedWindows();
     CSheetCommands::SetTimerControlProvider(ControlFor);
 }
 

@@ -112,15 +112,19 @@ void CKestrumSheetView::ClearHistoryAndLaps()
     if (dlg.m_bClearLaps) Collection().ClearLaps();
 }
 
-bool CKestrumSheetView::IsInPoppedWindow(CBaseWnd*) const { return false; }
+bool CKestrumSheetView::IsInPoppedWindow(CBaseWnd* wnd) const { return CWimbrellTimerView::IsInPoppedWindow(wnd); }
 
 void CKestrumSheetView::TogglePoppedMembership(CBaseWnd* wnd)
 {
+    if (CWimbrellTimerView::IsInPoppedWindow(wnd)) {
+        RemoveFromPoppedWindow(wnd);
+        return;
+    }
     AddToPoppedWindow(wnd, true, -1);
     ShowPoppedWindow();
 }
 
-void CKestrumSheetView::TogglePoppedWindow() { SetPoppedWindow(GetPoppedRect(), !IsPoppedVisible(), false); }
+void CKestrumSheetView::TogglePoppedWindow() { TogglePoppedVisible(); }
 
 void CKestrumSheetView::AddAtClick(bool left, CPoint point)
 {

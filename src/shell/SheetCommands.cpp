@@ -354,7 +354,7 @@ void CSheetCommands::MapCommands()
     MapCommand(ID_CHECK_SHOWINPOPUP, [this] {
         CBaseWnd* w = Current();
         ITimerControl* t = AsTimer(w);
-        if (w && (!t || t->MayShowInPopup())) m_view.TogglePoppedMembership(w);
+        if (w && w->m_bCanPop && (!t || t->MayShowInPopup())) m_view.TogglePoppedMembership(w);
     });
     MapCommand(ID_CHECK_DISPLAYPOPUP, [this] {
         m_view.Canvas().MarkModified(MOD_COLOUR_OR_POPUP);
@@ -426,7 +426,7 @@ void CSheetCommands::MapUpdates()
     MapUpdate(ID_CHECK_SHOWINPOPUP, [this](CCmdUI* ui) {
         CBaseWnd* w = Current();
         ITimerControl* t = AsTimer(w);
-        const bool may = w && (!t || t->MayShowInPopup());
+        const bool may = w && w->m_bCanPop && (!t || t->MayShowInPopup());
         ui->Enable(may);
         ui->SetCheck(may && m_view.IsInPoppedWindow(w) ? 1 : 0);
     });

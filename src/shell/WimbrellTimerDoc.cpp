@@ -103,5 +103,7 @@ void CWimbrellTimerDoc::SetPathName(const QString& path, bool addToMRU)
 void CWimbrellTimerDoc::SetTitle(const QString& title)
 {
     CDocument::SetTitle(title);
-    // (The popped window's title follows the document's once it exists.)
+    for (CView* v : Views())
+        if (auto* sheet = dynamic_cast<CWimbrellTimerView*>(v))
+            sheet->UpdatePoppedTitle();
 }

@@ -126,6 +126,9 @@ int CWimbrellTimerView::OnCreate(LPCREATESTRUCT cs)
     else if (ISheetHistoryStore* store = GetSheetHistoryStore())
         m_nListIndex = store->AddSheet(static_cast<ISheetWindows*>(this));
     UpdateScrollSizes();
+    // The popped window starts hidden; it stays hidden until asked for.
+    if (const SheetPoppedWindowMaker& make = GetSheetPoppedWindowMaker())
+        m_popped = make(*this, GetSheetTitle());
     if (GetSheetFrameHooks().sheetCreated)
         GetSheetFrameHooks().sheetCreated(*this);
     return 0;
@@ -135,6 +138,12 @@ void CWimbrellTimerView::OnDestroy()
 {
     if (GetSheetFrameHooks().sheetDestroyed)
         GetSheetFrameHooks().sheetDestroyed(*this);
+    if (m_popped) {
+        // Its rows go with it; a closing sheet is not modified by that.
+        FlagGuard busy(m_bBusy);
+        m_popped->Destroy();
+        m_popped.reset();
+    }
     if (CNotifyHub* hub = GetAppHub())
         hub->Broadcast(APP_EVENT_SHEET_VIEW_CLOSED, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
     CScrollView::OnDestroy();
@@ -519,11 +528,61 @@ void CWimbrellTimerView::SetLayoutMode(int mode)
         w->SetExpandState(m_nLayoutMode);
 }
 
-void CWimbrellTimerView::SetPoppedWindow(const CRect& rect, bool visible, bool placementPending)
+// --- Popped window ------------------------------------------------------------------------------
+
+CRect CWimbrellTimerView::GetPoppedRect() const { return m_popped ? m_popped->GetRect() : m_rcPopped; }
+
+bool CWimbrellTimerView::IsPoppedVisible() const { return m_popped ? m_popped->IsVisible() : m_bPoppedVisible; }
+
+bool CWimbrellTimerView::IsInPoppedWindow(const CBaseWnd* wnd) const { return m_popped && wnd && m_popped->Contains(wnd); }
+
+void CWimbrellTimerView::AddToPoppedWindow(CBaseWnd* wnd, bool append, int index)
 {
-    m_rcPopped = rect;
-    m_bPoppedVisible = visible;
-    m_nPoppedPending = placementPending ? 1 : 0;
+    // Only windows that may pop (timers); a file may claim otherwise.
+    if (m_popped && wnd && wnd->m_bCanPop)
+        m_popped->Add(wnd, append, index);
+}
+
+void CWimbrellTimerView::RemoveFromPoppedWindow(CBaseWnd* wnd)
+{
+    if (m_popped && wnd)
+        m_popped->Remove(wnd);
+}
+
+void CWimbrellTimerView::ShowPoppedWindow()
+{
+    if (m_popped)
+        m_popped->Show();
+    else
+        m_bPoppedVisible = true;
+}
+
+void CWimbrellTimerView::HidePoppedWindow()
+{
+    if (m_popped)
+        m_popped->Hide();
+    else
+        m_bPoppedVisible = false;
+}
+
+void CWimbrellTimerView::TogglePoppedVisible()
+{
+    if (IsPoppedVisible())
+        HidePoppedWindow();
+    else
+        ShowPoppedWindow();
+}
+
+void CWimbrellTimerView::SortPoppedWindow()
+{
+    if (m_popped)
+        m_popped->Sort();
+}
+
+void CWimbrellTimerView::UpdatePoppedTitle()
+{
+    if (m_popped)
+        m_popped->UpdateTitle(GetSheetTitle());
 }
 
 // --- History ------------------------------------------------------------------------------------
@@ -607,9 +666,9 @@ int CWimbrellTimerView::Save(CFileObject& file)
     v.layoutMode = m_nLayoutMode;
     v.background = m_crBackground;
     v.savedTime = CMsTime::Now();
-    v.poppedVisible = m_bPoppedVisible ? 1 : 0;
-    v.poppedPending = m_nPoppedPending;
-    v.popped = m_rcPopped;
+    v.poppedVisible = IsPoppedVisible() ? 1 : 0;
+    v.poppedPending = m_popped ? (m_popped->IsPlacementPending() ? 1 : 0) : m_nPoppedPending;
+    v.popped = GetPoppedRect();
     if (!WriteSheetFile(file, v, *this)) {
         MessageBox(this, kSaveErrorText, QStringLiteral("Save Error"), MB_OK | MB_ICONEXCLAMATION);
         return 0;
@@ -644,7 +703,7 @@ int CWimbrellTimerView::Load(CFileObject& file)
     v.layoutMode = m_nLayoutMode;
     v.background = m_crBackground;
     v.savedTime = m_savedTime;
-    v.poppedPending = m_nPoppedPending;
+    v.poppedPending = m_popped ? (m_popped->IsPlacementPending() ? 1 : 0) : m_nPoppedPending;
     v.popped = CRect(0, 0, 0, 0);
 
     SheetReadOutcome outcome;
@@ -719,6 +778,15 @@ void CWimbrellTimerView::FinishLoad(const SheetFileValues& v, int skipped)
     m_rcPopped = hasRect ? ClampPoppedRect(v.popped, Desktop::WorkArea(), kMinPoppedSize) : v.popped;
     m_bPoppedVisible = v.poppedVisible != 0;
     m_nPoppedPending = v.poppedPending;
+    if (m_popped) {
+        // A window never shown keeps its automatic first placement.
+        m_popped->SetPlacementPending(v.poppedPending != 0);
+        if (hasRect)
+            m_popped->MoveTo(m_rcPopped);
+        m_popped->Sort();
+        if (m_bPoppedVisible)
+            m_popped->Show();
+    }
     if (hooks.pastAlertCount && hooks.showPastAlerts && hooks.pastAlertCount(*this) > 0)
         hooks.showPastAlerts(*this);
     if (!resumed && hooks.resetTimers)

@@ -1,8 +1,8 @@
 #pragma once
 // The sheet view: a scrolling canvas of at most 32700 x 32700 pixels that
 // hosts the sheet's tool windows. It owns the window collection and the
-// arrangement, keeps the sheet's status counts and the popped window's
-// place, writes and reads the sheet file (LoadSave), and offers the
+// arrangement and the sheet's popped window, keeps the sheet's status
+// counts, writes and reads the sheet file (LoadSave), and offers the
 // services its tool windows call (ISheetCanvas).
 #include "controls/ListMessages.h"
 #include "foundation/MsTime.h"
@@ -14,10 +14,12 @@
 #include "shell/SheetFile.h"
 #include "shell/SheetHistory.h"
 #include "shell/SheetMotion.h"
+#include "shell/SheetPoppedWindow.h"
 #include "shell/SheetViewKind.h"
 #include "shell/SheetWndCollection.h"
 
 #include <QPointer>
+#include <memory>
 
 class CFileObject;
 class CMessageDlg;
@@ -95,10 +97,23 @@ public:
     int GetFileMajor() const { return m_nFileMajor; }
     int GetFileMinor() const { return m_nFileMinor; }
 
-    // The popped window's place and visibility (screen coordinates).
-    const CRect& GetPoppedRect() const { return m_rcPopped; }
-    bool IsPoppedVisible() const { return m_bPoppedVisible; }
-    void SetPoppedWindow(const CRect& rect, bool visible, bool placementPending);
+    // The popped window's place (screen coordinates) and visibility; a
+    // sheet without a popped window keeps those read from its file.
+    CRect GetPoppedRect() const;
+    bool IsPoppedVisible() const;
+    // The sheet's popped window (null when none could be made).
+    ISheetPoppedWindow* GetPoppedWindow() const { return m_popped.get(); }
+    bool IsInPoppedWindow(const CBaseWnd* wnd) const;
+    // Shown without activation when hidden, else hidden.
+    void TogglePoppedVisible();
+    void HidePoppedWindow();
+    // ISheetHost: membership and display of the popped window.
+    void AddToPoppedWindow(CBaseWnd* wnd, bool append, int index) override;
+    void RemoveFromPoppedWindow(CBaseWnd* wnd) override;
+    void ShowPoppedWindow() override;
+    void SortPoppedWindow() override;
+    // The document's title changed.
+    void UpdatePoppedTitle();
 
     CSheetWndCollection& Collection() { return m_collection; }
     CSheetArranger& Arranger() { return m_arranger; }
@@ -189,6 +204,7 @@ private:
     bool m_bLoadingWindows = false;
     QPointer<CBaseWnd> m_pPendingScroll;
     COLORREF m_crBackground;
+    std::unique_ptr<ISheetPoppedWindow> m_popped;
     CRect m_rcPopped;
     bool m_bPoppedVisible = false;
     uint8_t m_nPoppedPending = 1;

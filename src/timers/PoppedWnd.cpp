@@ -1,9 +1,12 @@
 #include "timers/PoppedWnd.h"
 
+#include "controls/ControlHost.h"
 #include "controls/StandardButton.h"
+#include "controls/ToolTipCtrl.h"
 #include "foundation/ColourTable.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/UiServices.h"
+#include "shell/MainFrame.h"
 #include "timers/TimerWnd.h"
 
 #include <QCursor>
@@ -36,6 +39,21 @@ QColor Scaled(int index, double f)
 {
     const QColor c = KitQColor(index);
     return QColor(int(c.red() * f), int(c.green() * f), int(c.blue() * f));
+}
+
+// The main frame's balloon tip.
+CCustomToolTipCtrl* TrackingTip()
+{
+    if (CCustomToolTipCtrl* tip = ControlHost().GetTrackingToolTip())
+        return tip;
+    CMainFrame* frame = GetMainFrame();
+    return frame && frame->GetTrackingToolTip().IsWindow() ? &frame->GetTrackingToolTip() : nullptr;
+}
+
+void HideTrackingTip()
+{
+    if (CCustomToolTipCtrl* tip = TrackingTip())
+        tip->HideTip();
 }
 
 } // namespace
@@ -343,9 +361,12 @@ CPoppedWnd::~CPoppedWnd()
 
 BOOL CPoppedWnd::CreateForView(const QString& documentTitle)
 {
-    if (!CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "KestrumPopped", WS_POPUP | WS_CLIPCHILDREN, CRect(0, 0, 245, 0),
-                  nullptr))
+    if (!CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "KestrumPopped", WS_POPUP | WS_CLIPCHILDREN,
+                  CRect(0, 0, 245, 0), nullptr))
         return FALSE;
+    // Clicks on it drive the mirrored timers without taking the focus from
+    // the program the user works in.
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
     UpdateTitle(documentTitle);
     FitToWorkArea();
     return TRUE;
@@ -371,7 +392,12 @@ bool CPoppedWnd::AddTimer(CBaseWnd* wnd, bool append, int index)
         return false;
     const CRect work = Desktop::WorkArea();
     if (work.Height() < height() + POPPED_ROW_HEIGHT) {
-        MessageBox(this, QStringLiteral("No more room to add more popups!"), QStringLiteral("Popup Full!"), MB_OK);
+        // A balloon under the window: never a modal box in the middle of a sheet load.
+        const QString title = QStringLiteral("Popup Full!"), text = QStringLiteral("No more room to add more popups!");
+        if (CCustomToolTipCtrl* tip = TrackingTip())
+            tip->ShowTip(this, title, text, CCustomToolTipCtrl::IconNone);
+        else if (!m_pView || !m_pView->IsLoading())
+            MessageBox(this, text, title, MB_OK);
         return false;
     }
     auto entry = std::make_unique<CPoppedEntry>();
@@ -594,6 +620,7 @@ void CPoppedWnd::ShowMenu(CPoint screen)
 
 void CPoppedWnd::OnLButtonDown(UINT flags, CPoint point)
 {
+    HideTrackingTip();
     m_nZone = HitZone(point);
     m_grab = point;
     m_grabSize = CSize(width(), height());
@@ -647,6 +674,7 @@ void CPoppedWnd::OnLButtonDblClk(UINT flags, CPoint point)
 void CPoppedWnd::OnRButtonDown(UINT flags, CPoint point)
 {
     if (HitZone(point)) {
+        HideTrackingTip();
         const QPoint at = QCursor::pos();
         ShowMenu(CPoint(at.x(), at.y()));
     }
@@ -663,7 +691,15 @@ void CPoppedWnd::OnSize(UINT type, int cx, int cy)
 void CPoppedWnd::OnShowWindow(BOOL show, UINT status)
 {
     CWnd::OnShowWindow(show, status);
-    if (!show || !m_bPlacementPending) {
+    if (!show) {
+        // A drag in progress ends with the window.
+        CWnd* capture = CWnd::GetCapture();
+        if (capture && (capture == this || capture->GetParent() == this))
+            ReleaseCapture();
+        HideTrackingTip();
+        return;
+    }
+    if (!m_bPlacementPending) {
         if (show)
             FitToWorkArea();
         return;
@@ -703,7 +739,9 @@ BOOL CPoppedWnd::OnCommand(WPARAM wParam, LPARAM lParam)
         RunGroupCommand(id);
         return TRUE;
     case ID_POPPED_GOTO_SHEET:
-        return TRUE; // the sheet view brings itself to the front through its own command
+        if (m_pView)
+            m_pView->BringSheetToFront();
+        return TRUE;
     case ID_POPPED_REMOVE_ALL:
         RemoveAll();
         FitToWorkArea();

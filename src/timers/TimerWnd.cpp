@@ -159,8 +159,7 @@ void CTimerWnd::UpdatePopupLabels()
 {
     if (!m_model)
         return;
-    const QStringList labels = m_model->MirrorLabels();
-    (void)labels; // the popped window's mirror reads them when it is attached
+    // The mirror draws the labels of the timer's kind (CTimerModel::MirrorLabels).
     RepaintPopup();
 }
 

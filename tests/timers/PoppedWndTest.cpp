@@ -172,3 +172,33 @@ TEST_F(PoppedTest, RemoveFromPopupThroughTheMirrorsMenu)
     EXPECT_EQ(popped.Entry(0).index, 0);
     EXPECT_EQ(popped.FindRow(a), nullptr);
 }
+
+TEST_F(PoppedTest, MirrorTakesTheTimersTextsLabelsAndTicks)
+{
+    const struct {
+        int kind;
+        QStringList labels;
+    } cases[] = {
+        {KIND_COUNT_UP, {"Elapsed:", "Total:", "Start:", "", "", ""}},
+        {KIND_COUNT_DOWN, {"Remain:", "Elapsed:", "Step:", "Next @:", "Final @:", "To Final:"}},
+        {KIND_ALARM, {"Remain:", "Alarm:", "", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        CTimerWnd* t = Make(c.kind, "T");
+        ASSERT_TRUE(popped.AddTimer(t, true, 0));
+        CPopChild* row = popped.FindRow(t);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(t->Model().MirrorLabels(), c.labels) << c.kind;
+        EXPECT_FALSE(row->Text(0).isEmpty()) << c.kind;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(row->Text(i), t->Model().MirrorText(i)) << c.kind << ' ' << i;
+        popped.RemoveTimer(t, true);
+    }
+    // Each display tick reaches the mirror.
+    CTimerWnd* up = Make(KIND_COUNT_UP, "Up");
+    ASSERT_TRUE(popped.AddTimer(up, true, 0));
+    CPopChild* row = popped.FindRow(up);
+    up->Play();
+    const QString before = row->Text(0);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return row->Text(0) != before && row->Text(0) == up->Model().MirrorText(0); }, 4000));
+}
