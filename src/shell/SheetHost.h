@@ -70,6 +70,7 @@ public:
     virtual void AddToPoppedWindow(CBaseWnd* wnd, bool append, int index) { (void)wnd, (void)append, (void)index; }
     virtual void RemoveFromPoppedWindow(CBaseWnd* wnd) { (void)wnd; }
     virtual void ShowPoppedWindow() {}
+    virtual void SortPoppedWindow() {}
 };
 
 // A tool window's mirror in the popped window.
