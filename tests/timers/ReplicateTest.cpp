@@ -128,10 +128,20 @@ TEST_F(ReplicateTest, CopiesOnTheSameSheetAreNumberedFromTwoAndKeepOrResetTheirS
         EXPECT_EQ(sheet.view.GetStateCount(STATE_PAUSED), preserve ? 4 : 1);
         EXPECT_EQ(sheet.view.GetStateCount(STATE_WAITING), preserve ? 0 : 3);
 
-        // A second run numbers its copies from 2 again.
-        EXPECT_EQ(ReplicateWindow(sheet.view, *source, sheet.view, 1, preserve), 1);
+        EXPECT_TRUE(sheet.view.Motion().IsAnimating());
+
+        // A second run numbers its copies from 2 again; more than 10 copies
+        // are placed at once.
+        sheet.view.Motion().StopAnimation();
+        EXPECT_EQ(ReplicateWindow(sheet.view, *source, sheet.view, 11, preserve), 11);
         ASSERT_NE(sheet.Timer(4), nullptr);
         EXPECT_EQ(sheet.Timer(4)->GetTitleText(), "Eggs #2");
+        EXPECT_EQ(sheet.Timer(14)->GetTitleText(), "Eggs #12");
+        EXPECT_FALSE(sheet.view.Motion().IsAnimating());
+        for (CWnd* w : sheet.view.Arranger().GetWindows()) {
+            const CArrangeSlot* slot = sheet.view.Arranger().FindSlot(w);
+            EXPECT_EQ(slot->entry->GetCanvasPos(), slot->entry->m_target);
+        }
     }
 }
 
