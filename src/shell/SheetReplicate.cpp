@@ -80,8 +80,11 @@ void CWimbrellTimerView::EndReplicate(CBaseWnd* first)
         if (!m_motion.StartAnimation(true))
             UpdateScrollSizes();
     }
-    if (otherSheet && first)
+    if (otherSheet && first) {
+        // The copy that becomes current is shown: its sheet comes to the front.
+        BringSheetToFront();
         ScrollToWindow(first, SCROLL_ACTIVATE | SCROLL_HIGHLIGHT);
+    }
     if (!m_pCurrent)
         if (CArrangeSlot* slot = m_arranger.GetFirst(); slot && slot->entry)
             if (auto* w = dynamic_cast<CBaseWnd*>(slot->entry->GetWindow()))
