@@ -4,6 +4,7 @@
 #include "foundation/ModeFile.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/UiServices.h"
+#include "shell/MessageDlg.h"
 #include "shell/SheetReplicate.h"
 #include "shell/WimbrellTimerDoc.h"
 #include "shell/WimbrellTimerView.h"
@@ -11,6 +12,7 @@
 #include "timers/TimerSheetWiring.h"
 #include "timers/TimerWnd.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include "TimerHarness.h"
@@ -215,5 +217,27 @@ TEST_F(ReplicateTest, TheWindowLimitEndsTheRunAndSaysHowManyCopiesWereMade)
         EXPECT_FALSE(sheet.view.IsReplicating());
         EXPECT_TRUE(sheet.view.IsSettled());
         EXPECT_EQ(sheet.Timer(0), source);
+    }
+}
+
+TEST_F(ReplicateTest, MoreThanFiveCopiesShowTheReplicatingMessageWhileTheyAreMade)
+{
+    ReplicaSheet sheet;
+    CTimerWnd* source = sheet.Add(KIND_COUNT_UP);
+    ASSERT_NE(source, nullptr);
+    for (const int count : {5, 6}) {
+        SCOPED_TRACE(count);
+        // Each copy looks for the message as it reads its records.
+        QStringList seen;
+        GetTimerSheetServices().loadContext = [&seen](CTimerWnd*) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* message = qobject_cast<CMessageDlg*>(w); message && message->isVisible())
+                    seen << message->GetDlgItemText(IDC_MESSAGE_TEXT);
+            return TimerLoadContext{};
+        };
+        EXPECT_EQ(ReplicateWindow(sheet.view, *source, sheet.view, count, true), count);
+        EXPECT_EQ(seen, count > kReplicateProgressAbove ? QStringList(count, "Replicating...") : QStringList());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<CMessageDlg*>(w) && w->isVisible());
     }
 }
