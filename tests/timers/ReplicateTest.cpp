@@ -241,3 +241,42 @@ TEST_F(ReplicateTest, MoreThanFiveCopiesShowTheReplicatingMessageWhileTheyAreMad
             EXPECT_FALSE(qobject_cast<CMessageDlg*>(w) && w->isVisible());
     }
 }
+
+namespace {
+
+// A plain tool window whose records cannot be read back after the first
+// few copies (a window that fails half way through its load).
+class FailingCopyWnd : public CBaseWnd {
+public:
+    static inline int loads = 0;
+    static inline int failFrom = 0;
+    int GetHelpId() override { return 0; }
+    int LoadRecords(CControlFile& file, CWnd* progressDialog) override
+    {
+        const int r = CBaseWnd::LoadRecords(file, progressDialog);
+        return ++loads >= failFrom ? 1 : r;
+    }
+};
+
+} // namespace
+
+TEST_F(ReplicateTest, ACopyThatFailsToLoadEndsTheRunAndOnlyWholeCopiesStay)
+{
+    WndFactory::Register(WT_MOLARITY, {[](int) { return new FailingCopyWnd; }, {}, {}});
+    ReplicaSheet sheet;
+    int code = -9;
+    CBaseWnd* source = sheet.view.AddWindow(WT_MOLARITY, 0, AddWindowOptions{}, &code);
+    ASSERT_NE(source, nullptr);
+    FailingCopyWnd::loads = 0;
+    FailingCopyWnd::failFrom = 3;
+    sheet.view.ClearModified();
+
+    EXPECT_EQ(ReplicateWindow(sheet.view, *source, sheet.view, 5, true), 2);
+
+    EXPECT_EQ(boxes, QStringList{"Not all the replicants could be created due to an unknown error!"});
+    ASSERT_EQ(sheet.Count(), 3);
+    EXPECT_EQ(sheet.view.Arranger().GetCount(), 3);
+    EXPECT_TRUE(sheet.doc.IsModified());
+    EXPECT_FALSE(sheet.view.IsReplicating());
+    EXPECT_TRUE(sheet.view.IsSettled());
+}
