@@ -10,9 +10,11 @@
 #include "shell/SheetDialogs.h"
 #include "shell/SheetHistory.h"
 #include "shell/SheetLoadHooks.h"
+#include "shell/SheetReplicate.h"
 #include "shell/WindowTypes.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 
 CKestrumSheetView::CKestrumSheetView() : m_commands(std::make_unique<CSheetCommands>(*this)) {}
 
@@ -97,10 +99,20 @@ void CKestrumSheetView::ReplicateCurrent()
 {
     CBaseWnd* current = GetCurrentWindow();
     if (!current) return;
+    QPointer<CBaseWnd> window(current);
     CReplicateDlg dlg(this);
     dlg.m_strWindowName = current->GetTitleText();
+    dlg.m_nShowStatusChoice = current->GetWndType() == WT_TIMER && current->GetWndKind() == WK_COUNT_DOWN ? 1 : 0;
     dlg.m_pCurrentSheet = this;
-    dlg.DoModal();
+    if (dlg.DoModal() != IDOK || dlg.m_nCount <= 0 || !window)
+        return;
+    // The chosen sheet is one of the open sheets; none chosen is this one.
+    CWimbrellTimerView* target = this;
+    if (dlg.m_pChosenSheet)
+        target = dynamic_cast<CWimbrellTimerView*>(dlg.m_pChosenSheet);
+    if (!target)
+        return;
+    ReplicateWindow(*this, *window, *target, dlg.m_nCount, dlg.m_nStatusChoice == 0);
 }
 
 void CKestrumSheetView::ClearHistoryAndLaps()

@@ -89,6 +89,28 @@ public:
     // all its windows are emptied (not undoable, not a modification).
     void ClearHistoryAndLaps();
 
+    // --- Replicating a window (the run itself: SheetReplicate.h) ---
+    // Begins a run of copies into this sheet: the saved and load times become
+    // now, windows are added as while loading (none activated, no ids
+    // copied), painting of the view and its lists is suspended.
+    // sameSheet: the copied window lives on this sheet (copies are numbered
+    // from 2, else from 1); preserveStatus: copied count-downs keep their
+    // play/pause/stop/ended status, else they start reset.
+    void BeginReplicate(bool sameSheet, bool preserveStatus);
+    // Ends the run: painting resumes, the new windows are placed (animated
+    // into place on the same sheet for up to 10 copies, else at once) and
+    // `first` (the first copy, or null after an error) is scrolled to.
+    void EndReplicate(CBaseWnd* first);
+    bool IsReplicating() const override { return m_bReplicating; }
+    int TakeReplicaNumber() override { return m_nReplicasMade++ + (m_bReplicaSameSheet ? 2 : 1); }
+    // Whether copied count-downs keep their status (true outside a run).
+    bool PreservesReplicaStatus() const { return m_bPreserveReplicaStatus; }
+    // The copies loaded so far in the present run.
+    int GetReplicasMade() const { return m_nReplicasMade; }
+    // The saved and load times become now (the copied window's sheet, before
+    // and after it writes its records).
+    void StampReplicateTimes();
+
     // Timer windows that were running when saved count themselves while they load.
     void AddRunningTimer() { ++m_nRunningTimers; }
     int GetRunningTimerCount() const { return m_nRunningTimers; }
@@ -209,6 +231,12 @@ private:
     bool m_bPoppedVisible = false;
     uint8_t m_nPoppedPending = 1;
     CMessageDlg* m_pProgress = nullptr; // during a load only
+    // The replicate run.
+    bool m_bReplicating = false;
+    bool m_bReplicaSavedLoadDone = true;
+    bool m_bPreserveReplicaStatus = true;
+    bool m_bReplicaSameSheet = true;
+    int m_nReplicasMade = 0;
     CSheetPrinter m_printer;
     bool m_bKeepSnapshot = false;
 };

@@ -216,8 +216,8 @@ int CTimerWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
         ctx = g_services.loadContext(this);
     ISheetHost* host = GetSheetHost();
     ctx.replicating = host && host->IsReplicating();
-    ctx.preserveStatus = g_nPreserveReplicateStatus != 0;
     auto* view = dynamic_cast<CWimbrellTimerView*>(host);
+    ctx.preserveStatus = view ? view->PreservesReplicaStatus() : g_nPreserveReplicateStatus != 0;
     if (view) {
         ctx.savedAt = view->GetSavedTime();
         ctx.loadBegan = view->GetLoadTime();

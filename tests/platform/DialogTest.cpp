@@ -167,3 +167,35 @@ TEST(Dialog, UpDownStepsItsBuddyWithinItsRange)
     dlg.DoModal();
     EXPECT_EQ(dlg.reported, (std::vector<int>{99, 99, 98}));
 }
+
+TEST(Dialog, KeysTypedIntoADialogNeverReachItsOwnersKeyHandlers)
+{
+    // An owner that takes every key it is offered, as a main frame offers
+    // keys to its accelerators and its current window.
+    struct KeyTakingOwner : CWnd {
+        int taken = 0;
+        BOOL PreTranslateMessage(MSG* msg) override
+        {
+            if (msg->message == WM_KEYDOWN) {
+                ++taken;
+                return TRUE;
+            }
+            return CWnd::PreTranslateMessage(msg);
+        }
+    } owner;
+    owner.CreateEx(0, "owner", WS_OVERLAPPED, CRect(0, 0, 300, 200), nullptr);
+    owner.ShowWindow(SW_SHOW);
+    CDialog dlg(&kClearData, &owner);
+    HookGuard hook([](CDialog& d) {
+        auto* edit = d.GetDlgItemAs<CEdit>(1200);
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit->LineEdit(), Qt::Key_3);
+        EXPECT_EQ(edit->GetWindowText(), "3");
+        d.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(owner.taken, 0);
+    // Outside the dialog the owner still gets its keys.
+    QTest::keyClick(&owner, Qt::Key_3);
+    EXPECT_EQ(owner.taken, 1);
+}

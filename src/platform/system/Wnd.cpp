@@ -1,5 +1,6 @@
 #include "platform/system/Wnd.h"
 
+#include "platform/system/Dialog.h"
 #include "platform/system/WndInput.h"
 #include "platform/system/WndPump.h"
 
@@ -321,9 +322,13 @@ LRESULT CWnd::NotifyParent(UINT code)
 
 BOOL CWnd::WalkPreTranslateTree(MSG* msg)
 {
+    const bool key = msg->message >= WM_KEYDOWN && msg->message <= WM_SYSCHAR;
     for (QPointer<CWnd> w = FromHandle(msg->hwnd); w; w = w->GetParent()) {
         if (w->PreTranslateMessage(msg)) return TRUE;
         if (!w) return TRUE;
+        // A dialog keeps the keys typed into it: they never reach its owner's
+        // accelerators or key handlers.
+        if (key && qobject_cast<CDialog*>(w.data())) return FALSE;
     }
     return FALSE;
 }
