@@ -199,3 +199,26 @@ TEST(Dialog, KeysTypedIntoADialogNeverReachItsOwnersKeyHandlers)
     QTest::keyClick(&owner, Qt::Key_3);
     EXPECT_EQ(owner.taken, 1);
 }
+
+TEST(Dialog, AnEditThatStartsWithTheFocusHasItsTextSelected)
+{
+    static const DialogTemplate kCount{"Count", 120, 40,
+                                       {{DialogItem::EditText, 1000, "", 7, 7, 40, 12},
+                                        {DialogItem::DefPushButton, IDOK, "OK", 60, 7, 50, 14}}};
+    struct CCountDlg : CDialog {
+        CCountDlg() : CDialog(&kCount) {}
+        BOOL OnInitDialog() override
+        {
+            CDialog::OnInitDialog();
+            SetDlgItemText(1000, "10");
+            return TRUE;
+        }
+    } dlg;
+    QString selected;
+    HookGuard hook([&](CDialog& d) {
+        if (auto* edit = d.GetDlgItem(1000)->findChild<QLineEdit*>())
+            selected = edit->selectedText();
+    });
+    dlg.DoModal();
+    EXPECT_EQ(selected, "10");
+}

@@ -172,7 +172,7 @@ INT_PTR CDialog::DoModal()
     if (OnInitDialog()) {
         for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
             if ((c->GetStyle() & WS_TABSTOP) && c->IsWindowEnabled() && !c->isHidden()) {
-                c->SetFocus();
+                GotoDlgCtrl(c); // an edit starts with its text selected, so typing replaces it
                 break;
             }
     }
