@@ -9,7 +9,18 @@
 
 namespace {
 
-const char* const kKindTexts[4] = {"Up", "Down", "Alarm", "None"};
+// The kind buttons in creation order (commands 200 to 203).
+struct KindButton {
+    int kind;
+    int image;
+    int selectedImage;
+};
+constexpr KindButton kKindButtons[4] = {
+    {KIND_COUNT_UP, kImageKindCountUp, kImageKindCountUpSelected},
+    {KIND_COUNT_DOWN, kImageKindCountDown, kImageKindCountDownSelected},
+    {KIND_ALARM, kImageKindAlarm, kImageKindAlarmSelected},
+    {KIND_NO_TIMER, kImageKindNone, kImageKindNoneSelected},
+};
 constexpr int kCountLimit = 999999999;
 
 void SetRange(CNumberRichEditCtrl& f, bool sign, double lo, double hi, int maxLength)
@@ -42,6 +53,14 @@ int CounterBarId(int kind)
     }
 }
 
+int CounterKindImage(int buttonKind, int currentKind)
+{
+    for (const KindButton& b : kKindButtons)
+        if (b.kind == buttonKind)
+            return buttonKind == currentKind ? b.selectedImage : b.image;
+    return -1;
+}
+
 CAdvCounterWnd::CAdvCounterWnd(int kind) : CTimerWnd(kind)
 {
     m_strCaption = QStringLiteral("Counter");
@@ -54,12 +73,12 @@ int CAdvCounterWnd::OnCreate(LPCREATESTRUCT cs)
     if (CTimerWnd::OnCreate(cs) == -1)
         return -1;
     for (int i = 0; i < 4; ++i)
-        if (!m_kindButtons[size_t(i)].Create(QString::fromLatin1(kKindTexts[i]), WS_CHILD, CRect(0, 0, 50, 20), this,
-                                             ID_COUNTER_KIND_UP + UINT(i)))
+        if (!m_kindButtons[size_t(i)].Create(QString(), this, ID_COUNTER_KIND_UP + UINT(i), kKindButtons[i].image))
             return -1;
-    if (!m_increase.Create(QStringLiteral("+"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 20), this, ID_COUNTER_INCREASE) ||
-        !m_decrease.Create(QStringLiteral("-"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 20), this, ID_COUNTER_DECREASE))
+    if (!m_increase.Create(QString(), this, ID_COUNTER_INCREASE, kImageCounterIncrease) ||
+        !m_decrease.Create(QString(), this, ID_COUNTER_DECREASE, kImageCounterDecrease))
         return -1;
+    UpdateKindButtons();
     if (!m_count.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 80, 20), this, IDC_COUNTER_COUNT) ||
         !m_incStep.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 30, 20), this, IDC_COUNTER_INC_STEP) ||
         !m_decStep.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 30, 20), this, IDC_COUNTER_DEC_STEP) ||
@@ -75,6 +94,23 @@ int CAdvCounterWnd::OnCreate(LPCREATESTRUCT cs)
     ShowCount();
     LayoutControls(1);
     return 0;
+}
+
+void CAdvCounterWnd::UpdateKindButtons()
+{
+    for (size_t i = 0; i < m_kindButtons.size(); ++i) {
+        CCustomButton& button = m_kindButtons[i];
+        if (!button.IsWindow())
+            return;
+        button.m_nImageRow = CounterKindImage(kKindButtons[i].kind, GetWndKind());
+        button.Invalidate();
+    }
+}
+
+int CAdvCounterWnd::Activate(int focusFirst)
+{
+    (void)focusFirst;
+    return CTimerWnd::Activate(0);
 }
 
 int CAdvCounterWnd::GetCount() const
@@ -188,6 +224,7 @@ void CAdvCounterWnd::SetTimerKind(int kind)
     else
         Model().ArmTick();
     Model().UpdateTexts();
+    UpdateKindButtons();
     ShowCount();
     LayoutControls(1);
 }
@@ -239,6 +276,8 @@ void CAdvCounterWnd::LayoutControls(int redraw)
     x += 40;
     m_increase.SetWindowPos(nullptr, x, y, 40, 20, SWP_NOZORDER | SWP_NOACTIVATE);
     m_frequency.ShowWindow(SW_SHOWNA);
+    m_increase.ShowWindow(SW_SHOWNA);
+    m_decrease.ShowWindow(SW_SHOWNA);
     if (redraw)
         Invalidate();
 }

@@ -1,6 +1,7 @@
 // The counter window: its key table, buttons, typed count, kind change and
 // saved records.
 #include "foundation/ControlFile.h"
+#include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/system/Desktop.h"
 #include "shell/SheetHost.h"
@@ -112,6 +113,70 @@ TEST_F(CounterTest, ButtonsTypedCountAndKindChange)
     EXPECT_EQ(Count(), 0);
     EXPECT_TRUE(counter->Model().m_records.empty());
     EXPECT_EQ(counter->GetSettingsBarId(), 455);
+}
+
+namespace {
+// The picture a strip row shows in its normal state, as the strip holds it.
+QImage StripPicture(int row)
+{
+    const CSize size = g_buttonRowSize[row];
+    return g_bmpButtonStrip.copy(ButtonStripCell(row, CCustomButton::Normal) * kButtonCellWidth, 0, size.cx, size.cy)
+        .convertToFormat(QImage::Format_RGB32);
+}
+QImage Rendered(CWnd* button) { return button->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+} // namespace
+
+// The six buttons show pictures of the button strip (no text); the kind
+// button of the current kind shows its selected picture.
+TEST_F(CounterTest, ButtonsShowTheirStripPictures)
+{
+    InitGlobalFontsAndBrushes();
+    counter->SetExpandState(EXPAND_FULL);
+    struct Case {
+        UINT id;
+        int imageWhileNone, imageWhileCountUp;
+    };
+    const Case cases[] = {
+        {ID_COUNTER_INCREASE, 9, 9},    {ID_COUNTER_DECREASE, 10, 10}, {ID_COUNTER_KIND_UP, 12, 19},
+        {ID_COUNTER_KIND_DOWN, 13, 13}, {ID_COUNTER_KIND_ALARM, 11, 11}, {ID_COUNTER_KIND_NONE, 21, 14},
+    };
+    for (const Case& c : cases) {
+        CWnd* button = counter->GetDlgItem(c.id);
+        ASSERT_NE(button, nullptr) << c.id;
+        EXPECT_TRUE(button->GetWindowText().isEmpty()) << c.id;
+        EXPECT_EQ(Rendered(button), StripPicture(c.imageWhileNone)) << c.id;
+    }
+    QTest::mouseClick(counter->GetDlgItem(ID_COUNTER_KIND_UP), Qt::LeftButton);
+    ASSERT_EQ(counter->GetWndKind(), KIND_COUNT_UP);
+    for (const Case& c : cases)
+        EXPECT_EQ(Rendered(counter->GetDlgItem(c.id)), StripPicture(c.imageWhileCountUp)) << c.id;
+}
+
+// The timer kind sets the window's full size before each rebuild of its
+// buffers; a counter without a timer keeps the height it had. The shown
+// size (the sheet's column and row) is left alone.
+TEST_F(CounterTest, FullSizeByTimerKind)
+{
+    struct Case {
+        int kind;
+        int height;
+    };
+    for (const Case& c : {Case{KIND_COUNT_UP, 349}, Case{KIND_COUNT_DOWN, 348}, Case{KIND_ALARM, 347}}) {
+        CTimerWnd timer(c.kind);
+        ASSERT_TRUE(timer.CreateToolWindow(&host, CRect(0, 0, 331, 102)));
+        EXPECT_EQ(timer.GetFullSize(), CSize(409, c.height)) << c.kind;
+        EXPECT_EQ(timer.GetClientRect().Size(), CSize(331, 102)) << c.kind;
+    }
+    // Created without a timer: the base's expanded height.
+    EXPECT_EQ(counter->GetFullSize(), CSize(409, 185));
+    EXPECT_EQ(counter->GetClientRect().Size(), CSize(669, 185));
+    const std::pair<int, int> changes[] = {
+        {KIND_COUNT_DOWN, 348}, {KIND_NO_TIMER, 348}, {KIND_ALARM, 347}, {KIND_COUNT_UP, 349}, {KIND_NO_TIMER, 349}};
+    for (const auto& [kind, height] : changes) {
+        counter->SetTimerKind(kind);
+        EXPECT_EQ(counter->GetFullSize(), CSize(409, height)) << kind;
+    }
+    EXPECT_EQ(counter->GetClientRect().Size(), CSize(669, 185));
 }
 
 TEST_F(CounterTest, SavedRecordsRoundTrip)
