@@ -80,6 +80,10 @@ public:
     // Activating a counter focuses the window itself, never its first field.
     int Activate(int focusFirst) override;
     void LayoutControls(int redraw) override;
+    // The timer's buffers, then the counter area (and, expanded, the kind
+    // button column) shaded, with the "Frequency:" and "Timer:" labels.
+    int RebuildBackBuffer(int redraw) override;
+    const CRect& CounterArea() const { return m_rcCounter; }
     int SaveRecords(CControlFile& file) override;
     int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
 
@@ -94,6 +98,8 @@ private:
     // Each kind button shows its picture, the current kind's the selected one.
     void UpdateKindButtons();
 
+    CRect m_rcCounter;    // the counter's controls, client pixels
+    CRect m_rcKindColumn; // the kind buttons (expanded only)
     std::array<CCustomButton, 4> m_kindButtons; // count up, count down, alarm, no timer
     CCustomButton m_increase, m_decrease;
     CNumberRichEditCtrl m_count, m_incStep, m_decStep;

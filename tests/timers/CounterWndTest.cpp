@@ -24,6 +24,7 @@ protected:
         host.CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 700, 300), nullptr);
         counter = std::make_unique<CAdvCounterWnd>(KIND_NO_TIMER);
         ASSERT_TRUE(counter->CreateToolWindow(&host, CRect(0, 0, 669, 185)));
+        counter->SetExpandState(EXPAND_FULL); // as the sheet gives it its height
     }
     void TearDown() override
     {
@@ -131,7 +132,6 @@ QImage Rendered(CWnd* button) { return button->grab().toImage().convertToFormat(
 TEST_F(CounterTest, ButtonsShowTheirStripPictures)
 {
     InitGlobalFontsAndBrushes();
-    counter->SetExpandState(EXPAND_FULL);
     struct Case {
         UINT id;
         int imageWhileNone, imageWhileCountUp;
@@ -150,6 +150,43 @@ TEST_F(CounterTest, ButtonsShowTheirStripPictures)
     ASSERT_EQ(counter->GetWndKind(), KIND_COUNT_UP);
     for (const Case& c : cases)
         EXPECT_EQ(Rendered(counter->GetDlgItem(c.id)), StripPicture(c.imageWhileCountUp)) << c.id;
+}
+
+// Expanded, the timer's display is 252 wide at the right; the kind buttons
+// stand bottom-up in a column 64 px left of it, the counter area left of them.
+TEST_F(CounterTest, ExpandedAndCompactLayout)
+{
+    counter->SetExpandState(EXPAND_FULL);
+    const CRect display = counter->GetContentRect();
+    EXPECT_EQ(display, CRect(669 - 69 - 252, 40, 669 - 69, 175));
+    const std::pair<UINT, int> kinds[] = {
+        {ID_COUNTER_KIND_UP, 108}, {ID_COUNTER_KIND_ALARM, 82}, {ID_COUNTER_KIND_DOWN, 56}, {ID_COUNTER_KIND_NONE, 30}};
+    for (const auto& [id, above] : kinds) {
+        CWnd* button = counter->GetDlgItem(id);
+        EXPECT_FALSE(button->isHidden()) << id;
+        EXPECT_EQ(button->GetWindowRect().Size(), CSize(50, 20)) << id;
+        CPoint at = button->GetWindowRect().TopLeft();
+        counter->ScreenToClient(&at);
+        EXPECT_EQ(at, CPoint(display.left - 64, display.bottom - above)) << id;
+    }
+    EXPECT_EQ(counter->CounterArea(), CRect(10, 40, display.left - 78, 175));
+
+    // Compact: one row of decrease, its step, the count, the increase step and increase.
+    counter->SetExpandState(EXPAND_COMPACT);
+    EXPECT_TRUE(counter->GetDlgItem(ID_COUNTER_KIND_UP)->isHidden());
+    const CRect area = counter->CounterArea();
+    EXPECT_EQ(area, CRect(10, 40, counter->GetContentRect().left - 10, 92));
+    const UINT order[5] = {ID_COUNTER_DECREASE, IDC_COUNTER_DEC_STEP, IDC_COUNTER_COUNT, IDC_COUNTER_INC_STEP,
+                           ID_COUNTER_INCREASE};
+    int x = area.left + 10;
+    for (UINT id : order) {
+        CRect r = counter->GetDlgItem(id)->GetWindowRect();
+        counter->ScreenToClient(&r);
+        EXPECT_EQ(r.left, x) << id;
+        EXPECT_EQ(r.top, 44) << id;
+        x = r.right + 10;
+    }
+    EXPECT_EQ(x - 10, area.right - 10);
 }
 
 // The timer kind sets the window's full size before each rebuild of its
