@@ -6,6 +6,7 @@
 #include "foundation/ColourTable.h"
 #include "foundation/DrawKit.h"
 #include "platform/system/UiServices.h"
+#include "shell/KestrumPane.h"
 #include "shell/SheetHost.h"
 #include "shell/WndFactory.h"
 
@@ -235,6 +236,13 @@ void CAdvCounterWnd::SetTimerKind(int kind)
     UpdateKindButtons();
     ShowCount();
     LayoutControls(1);
+    // The settings pane shows the bar of the new kind.
+    IToolWindowFrame* frame = GetToolWindowFrame();
+    if (frame && frame->GetCurrentWindow() == this) {
+        if (CKestrumPane* pane = frame->GetSettingsPane())
+            pane->ShowBar(GetSettingsBarId());
+        ShowSettingsBar(1);
+    }
 }
 
 void CAdvCounterWnd::SetCounterOptions(bool lock, bool reverse)

@@ -239,7 +239,8 @@ void CCountDownInfoCtrl::paintEvent(QPaintEvent*)
 
 bool CCountDownInfoCtrl::IsOwnField(HWND wnd) const
 {
-    for (QWidget* w = reinterpret_cast<QWidget*>(wnd); w; w = w->parentWidget())
+    // The notice names the window by its handle, which may be gone by now.
+    for (QWidget* w = CWnd::FromHandle(wnd); w; w = w->parentWidget())
         if (w == &m_title || std::any_of(m_numbers.begin(), m_numbers.end(), [w](const CUpDownNumberEdit& f) { return w == &f; }))
             return true;
     return false;
@@ -353,7 +354,7 @@ LRESULT CCountDownInfoCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             CommitStep(nullptr);
         return 0;
     case WM_SHEETWND_CLOSED:
-        if (m_timer && reinterpret_cast<CWnd*>(lParam) == m_timer.data()) {
+        if (m_timer && LParamToHandle(lParam) == m_timer->GetSafeHwnd()) {
             m_timer = nullptr;
             m_pEntry = nullptr;
         }

@@ -143,6 +143,22 @@ TEST_F(CountDownBarTest, DraggingARowPastTheBarsEdgeScrollsTheBar)
     EXPECT_EQ(bar.GetScrollPos(), pos);
 }
 
+// A title field tells its row which window takes the focus, by handle: a
+// field of the same row keeps the entry open, another row's field commits it.
+TEST_F(CountDownBarTest, LeavingAFieldForAnotherRowCommitsTheStep)
+{
+    while (timer->Model().m_sequence.GetCount() < 2)
+        ClickAdd();
+    CCountDownInfoCtrl* a = Panel().Rows()[0];
+    CCountDownInfoCtrl* b = Panel().Rows()[1];
+    const auto handle = [](CWnd* w) { return reinterpret_cast<WPARAM>(w->GetSafeHwnd()); };
+    a->Field(IDC_STEP_TITLE)->SetWindowText("Soak");
+    a->SendMessage(WM_EDIT_FOCUS_LOST, handle(a->Field(IDC_STEP_MINUTES)), 0);
+    EXPECT_NE(a->Entry()->step.m_strTitle, "Soak");
+    a->SendMessage(WM_EDIT_FOCUS_LOST, handle(b->Field(IDC_STEP_TITLE)), 0);
+    EXPECT_EQ(a->Entry()->step.m_strTitle, "Soak");
+}
+
 TEST_F(CountDownBarTest, GalleryBarWithThreeSteps)
 {
     while (timer->Model().m_sequence.GetCount() < 3)
