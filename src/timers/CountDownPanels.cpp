@@ -354,7 +354,7 @@ LRESULT CCountDownInfoCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             CommitStep(nullptr);
         return 0;
     case WM_SHEETWND_CLOSED:
-        if (m_timer && LParamToHandle(lParam) == m_timer->GetSafeHwnd()) {
+        if (m_timer && reinterpret_cast<CWnd*>(lParam) == m_timer.data()) {
             m_timer = nullptr;
             m_pEntry = nullptr;
         }
