@@ -10,6 +10,7 @@
 #include "shell/SheetHost.h"
 #include "shell/WndFactory.h"
 
+#include <QLineEdit>
 #include <QPainter>
 
 namespace {
@@ -93,6 +94,7 @@ int CAdvCounterWnd::OnCreate(LPCREATESTRUCT cs)
         !m_decStep.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 30, 20), this, IDC_COUNTER_DEC_STEP) ||
         !m_frequency.Create(WS_CHILD | WS_BORDER, CRect(0, 0, 80, 20), this, IDC_COUNTER_FREQUENCY))
         return -1;
+    m_count.SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     SetRange(m_count, true, -999999999.5, 999999999.5, 0);
     SetRange(m_incStep, false, 0, 999, 3);
     SetRange(m_decStep, false, 0, 999, 3);
@@ -286,6 +288,9 @@ void CAdvCounterWnd::LayoutControls(int redraw)
             m_kindButtons[i].SetWindowPos(nullptr, display.left - 64, display.bottom - above[i], 50, 20, flags);
             m_kindButtons[i].ShowWindow(SW_SHOWNA);
         }
+        m_count.SetBold(0);
+        if (QLineEdit* edit = m_count.GetLineEdit())
+            edit->setFont(g_fontLarge.GetQFont());
         const int x = m_rcCounter.left, y = m_rcCounter.top, w = m_rcCounter.Width();
         m_count.SetWindowPos(nullptr, x + 10, y + 10, std::max(0, w - 20), 30, flags);
         m_decrease.SetWindowPos(nullptr, x + 10, y + 50, 40, 20, flags);
@@ -298,6 +303,7 @@ void CAdvCounterWnd::LayoutControls(int redraw)
         m_rcKindColumn = CRect();
         for (CCustomButton& button : m_kindButtons)
             button.ShowWindow(SW_HIDE);
+        m_count.SetBold(1);
         // One row, left to right, 10 pixels apart.
         const int countWidth = std::max(0, m_rcCounter.Width() - 200);
         const CWndLayout::Item row[5] = {
