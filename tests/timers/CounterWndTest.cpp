@@ -3,7 +3,9 @@
 #include "foundation/ControlFile.h"
 #include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
+#include "platform/framework/Frame.h"
 #include "platform/system/Desktop.h"
+#include "shell/KestrumPane.h"
 #include "shell/SheetHost.h"
 #include "timers/AdvCounterWnd.h"
 #include "timers/CounterBars.h"
@@ -272,6 +274,35 @@ TEST_F(CounterTest, OptionsPanelAndTheFramesKeys)
     EXPECT_TRUE(OfferKeyToCounterWindow(counter.get(), VK_UP, 1, 0));
     EXPECT_EQ(Count(), 1);
     EXPECT_FALSE(OfferKeyToCounterWindow(&host, VK_UP, 1, 0));
+    SetToolWindowFrame(nullptr);
+}
+
+// A kind button changes the settings pane's bar to the new kind's, showing
+// the counter's own settings (the count-down's step rows).
+TEST_F(CounterTest, KindChangeShowsTheNewKindsBar)
+{
+    RegisterCounterBars();
+    CMDIFrameWnd mainFrame;
+    mainFrame.Create("Kestrum", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700));
+    CKestrumPane pane;
+    ASSERT_TRUE(pane.CreateInFrame(&mainFrame));
+    class PaneFrame : public CounterFrame {
+    public:
+        CKestrumPane* GetSettingsPane() override { return pane; }
+        CKestrumPane* pane = nullptr;
+    } frame;
+    frame.pane = &pane;
+    SetToolWindowFrame(&frame);
+    counter->MakeCurrent();
+    EXPECT_EQ(pane.GetShownBar(), pane.FindBar(378));
+
+    QTest::mouseClick(counter->GetDlgItem(ID_COUNTER_KIND_DOWN), Qt::LeftButton);
+    auto* bar = dynamic_cast<CCountDownBar*>(pane.GetShownBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar, pane.FindBar(369));
+    EXPECT_EQ(bar->GetTargetWnd(), counter.get());
+    EXPECT_EQ(int(bar->DurationPanel().Rows().size()), counter->Model().m_sequence.GetCount());
+    EXPECT_GT(counter->Model().m_sequence.GetCount(), 0);
     SetToolWindowFrame(nullptr);
 }
 
