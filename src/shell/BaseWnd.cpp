@@ -71,6 +71,8 @@ int CBaseWnd::OnCreate(LPCREATESTRUCT cs)
 {
     if (CWnd::OnCreate(cs) == -1)
         return -1;
+    if (m_nFullWidth == 0 && cs)
+        m_nFullWidth = cs->rect.Width();
     m_menu.SetTarget(this);
 
     m_pTitleField = std::make_unique<CCustomRichEditCtrl>();

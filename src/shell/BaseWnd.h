@@ -138,6 +138,9 @@ public:
     CTabOrderList& FocusOrder() { return m_focusOrder; }
     CWindowMenu& Menu() { return m_menu; }
     const CRect& GetContentRect() const { return m_rcContent; }
+    // The window's expanded (full) width and height: the width it was created
+    // with and the expanded height, unless its kind sets its own.
+    CSize GetFullSize() const { return CSize(m_nFullWidth, m_nFullHeight); }
     // The frame buffer (what the window shows); for tests and printing.
     const QImage& FrameImage() const { return m_imgFrame; }
     // The sheet view that hosts the window, null when the parent is not one.
@@ -213,6 +216,8 @@ protected:
     QImage m_imgFrame; // background plus highlight, copied to the screen
     int m_nBufferWidth = 0;
     int m_nBufferHeight = 0;
+    int m_nFullWidth = 0;
+    int m_nFullHeight = kFullWindowHeight;
     CKestrumListEntry m_listRows[2];
     int m_nRowIndex = -1;
     std::unique_ptr<CCustomButton> m_pCloseButton;

@@ -3,14 +3,35 @@
 #include "foundation/ControlFile.h"
 #include "foundation/KestrumMessages.h"
 #include "controls/Validators.h"
+#include "foundation/ColourTable.h"
+#include "foundation/DrawKit.h"
 #include "platform/system/UiServices.h"
+#include "shell/KestrumPane.h"
 #include "shell/SheetHost.h"
 #include "shell/WndFactory.h"
 
+#include <QLineEdit>
+#include <QPainter>
+
 namespace {
 
-const char* const kKindTexts[4] = {"Up", "Down", "Alarm", "None"};
+// The kind buttons in creation order (commands 200 to 203).
+struct KindButton {
+    int kind;
+    int image;
+    int selectedImage;
+};
+constexpr KindButton kKindButtons[4] = {
+    {KIND_COUNT_UP, kImageKindCountUp, kImageKindCountUpSelected},
+    {KIND_COUNT_DOWN, kImageKindCountDown, kImageKindCountDownSelected},
+    {KIND_ALARM, kImageKindAlarm, kImageKindAlarmSelected},
+    {KIND_NO_TIMER, kImageKindNone, kImageKindNoneSelected},
+};
 constexpr int kCountLimit = 999999999;
+// The timer display of a counter is this wide; the counter's labels take
+// this colour of the colour table.
+constexpr int kCounterDisplayWidth = 252;
+constexpr int kCounterLabelColour = 14;
 
 void SetRange(CNumberRichEditCtrl& f, bool sign, double lo, double hi, int maxLength)
 {
@@ -42,6 +63,14 @@ int CounterBarId(int kind)
     }
 }
 
+int CounterKindImage(int buttonKind, int currentKind)
+{
+    for (const KindButton& b : kKindButtons)
+        if (b.kind == buttonKind)
+            return buttonKind == currentKind ? b.selectedImage : b.image;
+    return -1;
+}
+
 CAdvCounterWnd::CAdvCounterWnd(int kind) : CTimerWnd(kind)
 {
     m_strCaption = QStringLiteral("Counter");
@@ -54,17 +83,18 @@ int CAdvCounterWnd::OnCreate(LPCREATESTRUCT cs)
     if (CTimerWnd::OnCreate(cs) == -1)
         return -1;
     for (int i = 0; i < 4; ++i)
-        if (!m_kindButtons[size_t(i)].Create(QString::fromLatin1(kKindTexts[i]), WS_CHILD, CRect(0, 0, 50, 20), this,
-                                             ID_COUNTER_KIND_UP + UINT(i)))
+        if (!m_kindButtons[size_t(i)].Create(QString(), this, ID_COUNTER_KIND_UP + UINT(i), kKindButtons[i].image))
             return -1;
-    if (!m_increase.Create(QStringLiteral("+"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 20), this, ID_COUNTER_INCREASE) ||
-        !m_decrease.Create(QStringLiteral("-"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 20), this, ID_COUNTER_DECREASE))
+    if (!m_increase.Create(QString(), this, ID_COUNTER_INCREASE, kImageCounterIncrease) ||
+        !m_decrease.Create(QString(), this, ID_COUNTER_DECREASE, kImageCounterDecrease))
         return -1;
+    UpdateKindButtons();
     if (!m_count.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 80, 20), this, IDC_COUNTER_COUNT) ||
         !m_incStep.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 30, 20), this, IDC_COUNTER_INC_STEP) ||
         !m_decStep.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 30, 20), this, IDC_COUNTER_DEC_STEP) ||
         !m_frequency.Create(WS_CHILD | WS_BORDER, CRect(0, 0, 80, 20), this, IDC_COUNTER_FREQUENCY))
         return -1;
+    m_count.SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     SetRange(m_count, true, -999999999.5, 999999999.5, 0);
     SetRange(m_incStep, false, 0, 999, 3);
     SetRange(m_decStep, false, 0, 999, 3);
@@ -75,6 +105,23 @@ int CAdvCounterWnd::OnCreate(LPCREATESTRUCT cs)
     ShowCount();
     LayoutControls(1);
     return 0;
+}
+
+void CAdvCounterWnd::UpdateKindButtons()
+{
+    for (size_t i = 0; i < m_kindButtons.size(); ++i) {
+        CCustomButton& button = m_kindButtons[i];
+        if (!button.IsWindow())
+            return;
+        button.m_nImageRow = CounterKindImage(kKindButtons[i].kind, GetWndKind());
+        button.Invalidate();
+    }
+}
+
+int CAdvCounterWnd::Activate(int focusFirst)
+{
+    (void)focusFirst;
+    return CTimerWnd::Activate(0);
 }
 
 int CAdvCounterWnd::GetCount() const
@@ -188,8 +235,16 @@ void CAdvCounterWnd::SetTimerKind(int kind)
     else
         Model().ArmTick();
     Model().UpdateTexts();
+    UpdateKindButtons();
     ShowCount();
     LayoutControls(1);
+    // The settings pane shows the bar of the new kind.
+    IToolWindowFrame* frame = GetToolWindowFrame();
+    if (frame && frame->GetCurrentWindow() == this) {
+        if (CKestrumPane* pane = frame->GetSettingsPane())
+            pane->ShowBar(GetSettingsBarId());
+        ShowSettingsBar(1);
+    }
 }
 
 void CAdvCounterWnd::SetCounterOptions(bool lock, bool reverse)
@@ -218,29 +273,83 @@ void CAdvCounterWnd::LayoutControls(int redraw)
     CTimerWnd::LayoutControls(0);
     if (!m_count.IsWindow())
         return;
-    const int right = std::max(220, width() - 262);
+    // The timer's display keeps its right edge at its own width; the
+    // counter takes the room to its left.
+    m_rcContent.left = m_rcContent.right - kCounterDisplayWidth;
+    const CRect display = m_rcContent;
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     const bool expanded = GetExpandState() == EXPAND_FULL;
-    for (int i = 0; i < 4; ++i) {
-        m_kindButtons[size_t(i)].SetWindowPos(nullptr, right - 50, 30 + 24 * i, 50, 20, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_kindButtons[size_t(i)].ShowWindow(expanded ? SW_SHOWNA : SW_HIDE);
+    if (expanded) {
+        m_rcCounter = CRect(10, display.top, display.left - 78, display.bottom);
+        m_rcKindColumn = CRect(display.left - 68, display.top, display.left - 10, display.bottom);
+        // Bottom-up: no timer, count down, alarm, count up.
+        const int above[4] = {108, 56, 82, 30};
+        for (size_t i = 0; i < m_kindButtons.size(); ++i) {
+            m_kindButtons[i].SetWindowPos(nullptr, display.left - 64, display.bottom - above[i], 50, 20, flags);
+            m_kindButtons[i].ShowWindow(SW_SHOWNA);
+        }
+        m_count.SetBold(0);
+        if (QLineEdit* edit = m_count.GetLineEdit())
+            edit->setFont(g_fontLarge.GetQFont());
+        const int x = m_rcCounter.left, y = m_rcCounter.top, w = m_rcCounter.Width();
+        m_count.SetWindowPos(nullptr, x + 10, y + 10, std::max(0, w - 20), 30, flags);
+        m_decrease.SetWindowPos(nullptr, x + 10, y + 50, 40, 20, flags);
+        m_decStep.SetWindowPos(nullptr, x + 60, y + 50, 40, 20, flags);
+        m_incStep.SetWindowPos(nullptr, x + w - 100, y + 50, 40, 20, flags);
+        m_increase.SetWindowPos(nullptr, x + w - 50, y + 50, 40, 20, flags);
+        m_frequency.SetWindowPos(nullptr, x + 10, y + 105, std::max(0, w - 20), 20, flags);
+    } else {
+        m_rcCounter = CRect(10, display.top, display.left - 10, display.bottom);
+        m_rcKindColumn = CRect();
+        for (CCustomButton& button : m_kindButtons)
+            button.ShowWindow(SW_HIDE);
+        m_count.SetBold(1);
+        // One row, left to right, 10 pixels apart.
+        const int countWidth = std::max(0, m_rcCounter.Width() - 200);
+        const CWndLayout::Item row[5] = {
+            {&m_decrease, 0, 40}, {&m_decStep, 10, 30}, {&m_count, 10, countWidth}, {&m_incStep, 10, 30}, {&m_increase, 10, 40}};
+        m_layout.LayoutRow(EXPAND_COMPACT, 0, row, 5);
+        const CRect count = m_count.GetWindowRect();
+        CPoint topLeft = count.TopLeft();
+        ScreenToClient(&topLeft);
+        m_frequency.SetWindowPos(nullptr, topLeft.x, 68, count.Width(), 20, flags);
     }
-    const int areaRight = expanded ? right - 60 : right;
-    const int countWidth = std::max(40, areaRight - 10 - 200);
-    int x = 10;
-    const int y = 44;
-    m_decrease.SetWindowPos(nullptr, x, y, 40, 20, SWP_NOZORDER | SWP_NOACTIVATE);
-    x += 50;
-    m_decStep.SetWindowPos(nullptr, x, y, 30, 20, SWP_NOZORDER | SWP_NOACTIVATE);
-    x += 40;
-    m_count.SetWindowPos(nullptr, x, y, countWidth, 20, SWP_NOZORDER | SWP_NOACTIVATE);
-    m_frequency.SetWindowPos(nullptr, x, 68, countWidth, 20, SWP_NOZORDER | SWP_NOACTIVATE);
-    x += countWidth + 10;
-    m_incStep.SetWindowPos(nullptr, x, y, 30, 20, SWP_NOZORDER | SWP_NOACTIVATE);
-    x += 40;
-    m_increase.SetWindowPos(nullptr, x, y, 40, 20, SWP_NOZORDER | SWP_NOACTIVATE);
     m_frequency.ShowWindow(SW_SHOWNA);
-    if (redraw)
+    m_increase.ShowWindow(SW_SHOWNA);
+    m_decrease.ShowWindow(SW_SHOWNA);
+    if (redraw) {
+        RebuildBackBuffer(0);
         Invalidate();
+        UpdateWindow();
+    }
+}
+
+int CAdvCounterWnd::RebuildBackBuffer(int redraw)
+{
+    if (!CTimerWnd::RebuildBackBuffer(0))
+        return 0;
+    if (!m_rcCounter.IsRectEmpty()) { // laid out
+        QPainter p(&m_imgBack);
+        DrawShade(p, 200, m_rcCounter.left, m_rcCounter.top, m_rcCounter.right, m_rcCounter.bottom);
+        if (GetExpandState() == EXPAND_FULL && !m_rcKindColumn.IsRectEmpty()) {
+            DrawShade(p, 200, m_rcKindColumn.left, m_rcKindColumn.top, m_rcKindColumn.right, m_rcKindColumn.bottom);
+            QFont font(QStringLiteral("Arial"));
+            font.setPixelSize(13);
+            p.setFont(font);
+            p.setPen(KitQColor(kCounterLabelColour));
+            const int h = QFontMetrics(font).height();
+            p.drawText(QRect(m_rcCounter.left, m_rcCounter.top + 100 - h, m_rcCounter.Width(), h),
+                       Qt::AlignHCenter | Qt::AlignBottom | Qt::TextSingleLine, QStringLiteral("Frequency:"));
+            const CRect display = GetContentRect();
+            p.drawText(QRect(m_rcCounter.right, m_rcCounter.top + 6, display.left - m_rcCounter.right, 50),
+                       Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, QStringLiteral("Timer:"));
+        }
+    }
+    if (redraw) {
+        m_bRepaint = 1;
+        RedrawWindow(nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+    return 1;
 }
 
 int CAdvCounterWnd::SaveRecords(CControlFile& file)

@@ -4,8 +4,8 @@
 // space bar, so every step of the count is a lap record. It counts by its
 // two buttons with their own steps, by keys, and by a typed value; four
 // buttons switch its timer kind.
+#include "controls/CustomButton.h"
 #include "controls/RichEditCtrl.h"
-#include "controls/StandardButton.h"
 #include "platform/system/Speech.h"
 #include "timers/TimerWnd.h"
 
@@ -36,6 +36,23 @@ enum : int {
 // The settings bar id of a counter of the timer kind; 0 for none.
 int CounterBarId(int kind);
 
+// Rows of the button image strip that the counter's buttons show.
+inline constexpr int kImageCounterIncrease = 9;
+inline constexpr int kImageCounterDecrease = 10;
+inline constexpr int kImageKindAlarm = 11;
+inline constexpr int kImageKindCountUp = 12;
+inline constexpr int kImageKindCountDown = 13;
+inline constexpr int kImageKindNone = 14;
+// The kind button of the counter's current kind shows its selected picture.
+inline constexpr int kImageKindAlarmSelected = 18;
+inline constexpr int kImageKindCountUpSelected = 19;
+inline constexpr int kImageKindCountDownSelected = 20;
+inline constexpr int kImageKindNoneSelected = 21;
+
+// The strip row the kind button of `buttonKind` shows while the counter's
+// kind is `currentKind`; -1 for a kind without a button.
+int CounterKindImage(int buttonKind, int currentKind);
+
 class CAdvCounterWnd : public CTimerWnd {
     Q_OBJECT
 
@@ -60,7 +77,13 @@ public:
 
     int GetHelpId() override { return 481; }
     int GetSettingsBarId() override { return CounterBarId(GetWndKind()); }
+    // Activating a counter focuses the window itself, never its first field.
+    int Activate(int focusFirst) override;
     void LayoutControls(int redraw) override;
+    // The timer's buffers, then the counter area (and, expanded, the kind
+    // button column) shaded, with the "Frequency:" and "Timer:" labels.
+    int RebuildBackBuffer(int redraw) override;
+    const CRect& CounterArea() const { return m_rcCounter; }
     int SaveRecords(CControlFile& file) override;
     int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
 
@@ -72,9 +95,13 @@ protected:
 
 private:
     void ReadSteps();
+    // Each kind button shows its picture, the current kind's the selected one.
+    void UpdateKindButtons();
 
-    std::array<CStandardButton, 4> m_kindButtons;
-    CStandardButton m_increase, m_decrease;
+    CRect m_rcCounter;    // the counter's controls, client pixels
+    CRect m_rcKindColumn; // the kind buttons (expanded only)
+    std::array<CCustomButton, 4> m_kindButtons; // count up, count down, alarm, no timer
+    CCustomButton m_increase, m_decrease;
     CNumberRichEditCtrl m_count, m_incStep, m_decStep;
     CCustomRichEditCtrl m_frequency;
     bool m_bFilling = false;

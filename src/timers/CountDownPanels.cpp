@@ -32,6 +32,15 @@ QFont LabelFont(bool bold = false)
 
 } // namespace
 
+int StepDragScrollStep(int cursorY, int top, int bottom)
+{
+    if (cursorY < top)
+        return (cursorY - top) / 5;
+    if (cursorY >= bottom)
+        return (cursorY - bottom) / 5;
+    return 0;
+}
+
 int StepRowIndexAt(int top, int rowsTop, int rowCount)
 {
     const int offset = std::max(0, top - rowsTop);
@@ -232,6 +241,7 @@ void CCountDownInfoCtrl::paintEvent(QPaintEvent*)
 
 bool CCountDownInfoCtrl::IsOwnField(HWND wnd) const
 {
+    // The notice names the window by its handle, which may be gone by now.
     for (const CWnd* w = CWnd::FromHandle(wnd); w; w = w->GetParent())
         if (w == &m_title || std::any_of(m_numbers.begin(), m_numbers.end(), [w](const CUpDownNumberEdit& f) { return w == &f; }))
             return true;
@@ -559,24 +569,18 @@ LRESULT CCountDownDurationCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lPara
     }
     case WM_STEPROW_DRAG_BEGIN:
         m_nDragStartIndex = IndexOf(row);
-        return 0;
-    case WM_STEPROW_DRAG_MOVE: {
-        if (IndexOf(row) < 0)
-            return 0;
-        const CRect r = row->GetWindowRect();
-        CRect c = r;
-        ScreenToClient(&c);
-        const int maxTop = height() - STEP_ROW_HEIGHT + 2;
-        const int top = std::clamp(int(c.top) + int(lParam), m_nRowsTop, std::max(m_nRowsTop, maxTop));
-        row->SetWindowPos(nullptr, 0, top, m_nWidth, STEP_ROW_HEIGHT, SWP_NOZORDER | SWP_NOACTIVATE);
-        const int index = StepRowIndexAt(top, m_nRowsTop, int(m_rows.size()));
-        if (m_timer && row->Entry() && index != row->Entry()->step.m_nIndex) {
-            m_timer->Model().OnStepsMoved(row->Entry(), index);
-            PlaceRows();
+        m_dragRow = row;
+        if (!m_bDragScrollTimer) {
+            CWnd::SetTimer(kDragScrollTimer, kStepDragScrollMs, nullptr);
+            m_bDragScrollTimer = true;
         }
         return 0;
-    }
+    case WM_STEPROW_DRAG_MOVE:
+        if (IndexOf(row) >= 0)
+            MoveDraggedRow(row, int(lParam));
+        return 0;
     case WM_STEPROW_DRAG_END: {
+        StopDragScroll();
         if (IndexOf(row) < 0)
             return 0;
         CRect c = row->GetWindowRect();
@@ -591,6 +595,66 @@ LRESULT CCountDownDurationCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lPara
     default:
         return CKestrumWnd::WindowProc(msg, wParam, lParam);
     }
+}
+
+void CCountDownDurationCtrl::MoveDraggedRow(CCountDownInfoCtrl* row, int offset)
+{
+    CRect c = row->GetWindowRect();
+    ScreenToClient(&c);
+    const int maxTop = height() - STEP_ROW_HEIGHT + 2;
+    const int top = std::clamp(int(c.top) + offset, m_nRowsTop, std::max(m_nRowsTop, maxTop));
+    row->SetWindowPos(nullptr, 0, top, m_nWidth, STEP_ROW_HEIGHT, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int index = StepRowIndexAt(top, m_nRowsTop, int(m_rows.size()));
+    if (m_timer && row->Entry() && index != row->Entry()->step.m_nIndex) {
+        m_timer->Model().OnStepsMoved(row->Entry(), index);
+        PlaceRows();
+    }
+}
+
+void CCountDownDurationCtrl::OnTimer(UINT_PTR id)
+{
+    if (id == kDragScrollTimer)
+        DragScrollTick();
+    else
+        CKestrumWnd::OnTimer(id);
+}
+
+void CCountDownDurationCtrl::DragScrollTick()
+{
+    CCountDownInfoCtrl* row = m_dragRow.data();
+    if (!row || !row->IsDragging() || IndexOf(row) < 0) {
+        StopDragScroll();
+        return;
+    }
+    auto* bar = dynamic_cast<CBarBaseWnd*>(GetParent());
+    if (!bar)
+        return;
+    CPoint cursor;
+    GetCursorPos(&cursor);
+    CPoint inBar = cursor;
+    bar->ScreenToClient(&inBar);
+    const CRect area = bar->GetClientRect();
+    const int step = StepDragScrollStep(inBar.y, area.top, area.bottom);
+    if (step == 0)
+        return;
+    const int before = bar->GetScrollPos();
+    bar->ScrollBy(step);
+    if (bar->GetScrollPos() == before)
+        return;
+    // The rows moved with the bar under a still cursor: the dragged row
+    // follows the cursor as a mouse move would take it.
+    CPoint inRow = cursor;
+    row->ScreenToClient(&inRow);
+    MoveDraggedRow(row, inRow.y - row->GrabY());
+}
+
+void CCountDownDurationCtrl::StopDragScroll()
+{
+    if (m_bDragScrollTimer) {
+        KillTimer(kDragScrollTimer);
+        m_bDragScrollTimer = false;
+    }
+    m_dragRow = nullptr;
 }
 
 // --- Bar -------------------------------------------------------------------------------------

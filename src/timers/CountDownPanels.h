@@ -31,6 +31,11 @@ inline constexpr int STEP_ROW_HEIGHT = 163;
 inline constexpr int STEP_ROW_PITCH = 162;
 // The index a row dragged to `top` lands on.
 int StepRowIndexAt(int top, int rowsTop, int rowCount);
+// How far the bar scrolls on one tick of a row drag with the cursor at
+// `cursorY` (bar client coordinates): (cursorY - edge) / 5 beyond an edge
+// of [top, bottom), else 0.
+int StepDragScrollStep(int cursorY, int top, int bottom);
+inline constexpr UINT kStepDragScrollMs = 15;
 // "Currently %d step%s".
 QString StepCountText(int count);
 
@@ -68,6 +73,9 @@ public:
     void ForgetStep() { m_pEntry = nullptr; }
     CCountDownEntry* Entry() const { return m_pEntry; }
     CTimerWnd* Timer() const { return m_timer.data(); }
+    // While the row is dragged: where in the row it was grabbed.
+    bool IsDragging() const { return m_bDragging; }
+    int GrabY() const { return m_nGrabY; }
     void LayoutRow();
     CWnd* Field(UINT id);
     void OnAlerts();
@@ -117,10 +125,18 @@ protected:
     void OnPaint() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void OnTimer(UINT_PTR id) override;
 
 private:
     void ClearRows();
     void PlaceRows();
+    // Moves a dragged row by `offset` within the rows and moves its step
+    // when the index under it changed.
+    void MoveDraggedRow(CCountDownInfoCtrl* row, int offset);
+    // One tick of the drag: the bar scrolls when the cursor is past its top
+    // or bottom edge, and the dragged row follows the cursor.
+    void DragScrollTick();
+    void StopDragScroll();
     void NotifyBar();
     int IndexOf(const CCountDownInfoCtrl* row) const;
 
@@ -131,6 +147,8 @@ private:
     int m_nRowsTop = 0;
     int m_nWidth = 300;
     int m_nDragStartIndex = -1;
+    QPointer<CCountDownInfoCtrl> m_dragRow;
+    bool m_bDragScrollTimer = false;
 };
 
 class CCountDownBar : public CBarBaseWnd {

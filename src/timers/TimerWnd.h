@@ -83,6 +83,11 @@ bool OfferKeyToTimerWindow(CWnd* current, UINT key, UINT repeat, UINT flags);
 // The window is a count-down timer window.
 bool IsCountDownTimerWindow(const CWnd* wnd);
 
+// The full (expanded) size a timer of the kind gives its window: 409 wide;
+// 349 high for a count-up, 348 for a count-down, 347 for an alarm. Without a
+// timer (a counter's kind 4) the height stays `current`'s.
+CSize TimerFullSize(int kind, CSize current);
+
 class CTimerWnd : public CBaseWnd,
                   public ITimerEffects,
                   public ITimerMenuState,
@@ -121,6 +126,8 @@ public:
     int GetHelpId() override;
     int GetSettingsBarId() override;
     void UpdatePopupLabels() override;
+    // Sets the window's full size by its timer kind, then rebuilds the buffers.
+    int RebuildBackBuffer(int redraw) override;
     void LayoutControls(int redraw) override;
     void ComposeFrame(const CSize* size) override;
     void InvalidateDisplay() override;

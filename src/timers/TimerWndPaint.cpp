@@ -30,6 +30,25 @@ void DrawFitted(QPainter& p, const QFont& base, const QString& text, int x, int 
 
 } // namespace
 
+CSize TimerFullSize(int kind, CSize current)
+{
+    constexpr int kFullWidth = 409;
+    switch (kind) {
+    case KIND_COUNT_UP: return CSize(kFullWidth, 349);
+    case KIND_COUNT_DOWN: return CSize(kFullWidth, 348);
+    case KIND_ALARM: return CSize(kFullWidth, 347);
+    default: return CSize(kFullWidth, current.cy);
+    }
+}
+
+int CTimerWnd::RebuildBackBuffer(int redraw)
+{
+    const CSize full = TimerFullSize(GetWndKind(), GetFullSize());
+    m_nFullWidth = full.cx;
+    m_nFullHeight = full.cy;
+    return CBaseWnd::RebuildBackBuffer(redraw);
+}
+
 CRect CTimerWnd::DisplayRect() const
 {
     return GetContentRect();

@@ -106,6 +106,64 @@ TEST_F(CountDownBarTest, AddRemoveAndDragSteps)
     ASSERT_TRUE(TestSupport::WaitFor([&] { return gone.isNull(); }));
 }
 
+// A row dragged below the bar's bottom edge scrolls the bar while the
+// cursor stays there; the row follows the cursor down to the last place.
+TEST_F(CountDownBarTest, DraggingARowPastTheBarsEdgeScrollsTheBar)
+{
+    EXPECT_EQ(StepDragScrollStep(-12, 0, 300), -2);
+    EXPECT_EQ(StepDragScrollStep(150, 0, 300), 0);
+    EXPECT_EQ(StepDragScrollStep(304, 0, 300), 0);
+    EXPECT_EQ(StepDragScrollStep(340, 0, 300), 8);
+
+    while (timer->Model().m_sequence.GetCount() < 3)
+        ClickAdd();
+    bar.SetWindowPos(nullptr, 0, 0, 350, 300, SWP_NOMOVE | SWP_NOZORDER);
+    bar.RecalcLayout();
+    ASSERT_GT(bar.GetScrollRangeEnd(), 0);
+    ASSERT_EQ(bar.GetScrollPos(), 0);
+    CCountDownInfoCtrl* first = Panel().Rows()[0];
+    CCountDownEntry* entry = first->Entry();
+    ASSERT_EQ(entry->step.m_nIndex, 0);
+
+    const QPoint grab(200, 20);
+    QTest::mousePress(first, Qt::LeftButton, {}, grab);
+    // The cursor goes 40 px below the bar and rests there.
+    const QPoint below = first->mapFrom(&bar, QPoint(100, bar.height() + 40));
+    QTest::mouseMove(first, below);
+    QCursor::setPos(first->mapToGlobal(below));
+    // Without scrolling the row reaches the middle place only.
+    EXPECT_EQ(entry->step.m_nIndex, 1);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return bar.GetScrollPos() == bar.GetScrollRangeEnd(); }, 5000));
+    EXPECT_EQ(entry->step.m_nIndex, 2);
+    QTest::mouseRelease(first, Qt::LeftButton, {}, first->mapFromGlobal(QCursor::pos()));
+    EXPECT_EQ(timer->Model().m_sequence.GetAt(2), entry);
+    EXPECT_EQ(Panel().Rows()[2], first);
+    // Dropped: the row stands at its place and the scrolling ends.
+    CRect r = first->GetWindowRect();
+    Panel().ScreenToClient(&r);
+    EXPECT_EQ(r.top, Panel().GetRowsTop() + 2 * STEP_ROW_PITCH);
+    const int pos = bar.GetScrollPos();
+    QCursor::setPos(bar.mapToGlobal(QPoint(100, -60)));
+    TestSupport::RunEventsFor(100);
+    EXPECT_EQ(bar.GetScrollPos(), pos);
+}
+
+// A title field tells its row which window takes the focus, by handle: a
+// field of the same row keeps the entry open, another row's field commits it.
+TEST_F(CountDownBarTest, LeavingAFieldForAnotherRowCommitsTheStep)
+{
+    while (timer->Model().m_sequence.GetCount() < 2)
+        ClickAdd();
+    CCountDownInfoCtrl* a = Panel().Rows()[0];
+    CCountDownInfoCtrl* b = Panel().Rows()[1];
+    const auto handle = [](CWnd* w) { return reinterpret_cast<WPARAM>(w->GetSafeHwnd()); };
+    a->Field(IDC_STEP_TITLE)->SetWindowText("Soak");
+    a->SendMessage(WM_EDIT_FOCUS_LOST, handle(a->Field(IDC_STEP_MINUTES)), 0);
+    EXPECT_NE(a->Entry()->step.m_strTitle, "Soak");
+    a->SendMessage(WM_EDIT_FOCUS_LOST, handle(b->Field(IDC_STEP_TITLE)), 0);
+    EXPECT_EQ(a->Entry()->step.m_strTitle, "Soak");
+}
+
 TEST_F(CountDownBarTest, GalleryBarWithThreeSteps)
 {
     while (timer->Model().m_sequence.GetCount() < 3)

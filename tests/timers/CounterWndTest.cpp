@@ -1,8 +1,11 @@
 // The counter window: its key table, buttons, typed count, kind change and
 // saved records.
 #include "foundation/ControlFile.h"
+#include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
+#include "platform/framework/Frame.h"
 #include "platform/system/Desktop.h"
+#include "shell/KestrumPane.h"
 #include "shell/SheetHost.h"
 #include "timers/AdvCounterWnd.h"
 #include "timers/CounterBars.h"
@@ -23,6 +26,7 @@ protected:
         host.CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 700, 300), nullptr);
         counter = std::make_unique<CAdvCounterWnd>(KIND_NO_TIMER);
         ASSERT_TRUE(counter->CreateToolWindow(&host, CRect(0, 0, 669, 185)));
+        counter->SetExpandState(EXPAND_FULL); // as the sheet gives it its height
     }
     void TearDown() override
     {
@@ -114,6 +118,106 @@ TEST_F(CounterTest, ButtonsTypedCountAndKindChange)
     EXPECT_EQ(counter->GetSettingsBarId(), 455);
 }
 
+namespace {
+// The picture a strip row shows in its normal state, as the strip holds it.
+QImage StripPicture(int row)
+{
+    const CSize size = g_buttonRowSize[row];
+    return g_bmpButtonStrip.copy(ButtonStripCell(row, CCustomButton::Normal) * kButtonCellWidth, 0, size.cx, size.cy)
+        .convertToFormat(QImage::Format_RGB32);
+}
+QImage Rendered(CWnd* button) { return button->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+} // namespace
+
+// The six buttons show pictures of the button strip (no text); the kind
+// button of the current kind shows its selected picture.
+TEST_F(CounterTest, ButtonsShowTheirStripPictures)
+{
+    InitGlobalFontsAndBrushes();
+    struct Case {
+        UINT id;
+        int imageWhileNone, imageWhileCountUp;
+    };
+    const Case cases[] = {
+        {ID_COUNTER_INCREASE, 9, 9},    {ID_COUNTER_DECREASE, 10, 10}, {ID_COUNTER_KIND_UP, 12, 19},
+        {ID_COUNTER_KIND_DOWN, 13, 13}, {ID_COUNTER_KIND_ALARM, 11, 11}, {ID_COUNTER_KIND_NONE, 21, 14},
+    };
+    for (const Case& c : cases) {
+        CWnd* button = counter->GetDlgItem(c.id);
+        ASSERT_NE(button, nullptr) << c.id;
+        EXPECT_TRUE(button->GetWindowText().isEmpty()) << c.id;
+        EXPECT_EQ(Rendered(button), StripPicture(c.imageWhileNone)) << c.id;
+    }
+    QTest::mouseClick(counter->GetDlgItem(ID_COUNTER_KIND_UP), Qt::LeftButton);
+    ASSERT_EQ(counter->GetWndKind(), KIND_COUNT_UP);
+    for (const Case& c : cases)
+        EXPECT_EQ(Rendered(counter->GetDlgItem(c.id)), StripPicture(c.imageWhileCountUp)) << c.id;
+}
+
+// Expanded, the timer's display is 252 wide at the right; the kind buttons
+// stand bottom-up in a column 64 px left of it, the counter area left of them.
+TEST_F(CounterTest, ExpandedAndCompactLayout)
+{
+    counter->SetExpandState(EXPAND_FULL);
+    const CRect display = counter->GetContentRect();
+    EXPECT_EQ(display, CRect(669 - 69 - 252, 40, 669 - 69, 175));
+    const std::pair<UINT, int> kinds[] = {
+        {ID_COUNTER_KIND_UP, 108}, {ID_COUNTER_KIND_ALARM, 82}, {ID_COUNTER_KIND_DOWN, 56}, {ID_COUNTER_KIND_NONE, 30}};
+    for (const auto& [id, above] : kinds) {
+        CWnd* button = counter->GetDlgItem(id);
+        EXPECT_FALSE(button->isHidden()) << id;
+        EXPECT_EQ(button->GetWindowRect().Size(), CSize(50, 20)) << id;
+        CPoint at = button->GetWindowRect().TopLeft();
+        counter->ScreenToClient(&at);
+        EXPECT_EQ(at, CPoint(display.left - 64, display.bottom - above)) << id;
+    }
+    EXPECT_EQ(counter->CounterArea(), CRect(10, 40, display.left - 78, 175));
+
+    // Compact: one row of decrease, its step, the count, the increase step and increase.
+    counter->SetExpandState(EXPAND_COMPACT);
+    EXPECT_TRUE(counter->GetDlgItem(ID_COUNTER_KIND_UP)->isHidden());
+    const CRect area = counter->CounterArea();
+    EXPECT_EQ(area, CRect(10, 40, counter->GetContentRect().left - 10, 92));
+    const UINT order[5] = {ID_COUNTER_DECREASE, IDC_COUNTER_DEC_STEP, IDC_COUNTER_COUNT, IDC_COUNTER_INC_STEP,
+                           ID_COUNTER_INCREASE};
+    int x = area.left + 10;
+    for (UINT id : order) {
+        CRect r = counter->GetDlgItem(id)->GetWindowRect();
+        counter->ScreenToClient(&r);
+        EXPECT_EQ(r.left, x) << id;
+        EXPECT_EQ(r.top, 44) << id;
+        x = r.right + 10;
+    }
+    EXPECT_EQ(x - 10, area.right - 10);
+}
+
+// The timer kind sets the window's full size before each rebuild of its
+// buffers; a counter without a timer keeps the height it had. The shown
+// size (the sheet's column and row) is left alone.
+TEST_F(CounterTest, FullSizeByTimerKind)
+{
+    struct Case {
+        int kind;
+        int height;
+    };
+    for (const Case& c : {Case{KIND_COUNT_UP, 349}, Case{KIND_COUNT_DOWN, 348}, Case{KIND_ALARM, 347}}) {
+        CTimerWnd timer(c.kind);
+        ASSERT_TRUE(timer.CreateToolWindow(&host, CRect(0, 0, 331, 102)));
+        EXPECT_EQ(timer.GetFullSize(), CSize(409, c.height)) << c.kind;
+        EXPECT_EQ(timer.GetClientRect().Size(), CSize(331, 102)) << c.kind;
+    }
+    // Created without a timer: the base's expanded height.
+    EXPECT_EQ(counter->GetFullSize(), CSize(409, 185));
+    EXPECT_EQ(counter->GetClientRect().Size(), CSize(669, 185));
+    const std::pair<int, int> changes[] = {
+        {KIND_COUNT_DOWN, 348}, {KIND_NO_TIMER, 348}, {KIND_ALARM, 347}, {KIND_COUNT_UP, 349}, {KIND_NO_TIMER, 349}};
+    for (const auto& [kind, height] : changes) {
+        counter->SetTimerKind(kind);
+        EXPECT_EQ(counter->GetFullSize(), CSize(409, height)) << kind;
+    }
+    EXPECT_EQ(counter->GetClientRect().Size(), CSize(669, 185));
+}
+
 TEST_F(CounterTest, SavedRecordsRoundTrip)
 {
     counter->SetCounterOptions(true, true);
@@ -170,6 +274,35 @@ TEST_F(CounterTest, OptionsPanelAndTheFramesKeys)
     EXPECT_TRUE(OfferKeyToCounterWindow(counter.get(), VK_UP, 1, 0));
     EXPECT_EQ(Count(), 1);
     EXPECT_FALSE(OfferKeyToCounterWindow(&host, VK_UP, 1, 0));
+    SetToolWindowFrame(nullptr);
+}
+
+// A kind button changes the settings pane's bar to the new kind's, showing
+// the counter's own settings (the count-down's step rows).
+TEST_F(CounterTest, KindChangeShowsTheNewKindsBar)
+{
+    RegisterCounterBars();
+    CMDIFrameWnd mainFrame;
+    mainFrame.Create("Kestrum", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700));
+    CKestrumPane pane;
+    ASSERT_TRUE(pane.CreateInFrame(&mainFrame));
+    class PaneFrame : public CounterFrame {
+    public:
+        CKestrumPane* GetSettingsPane() override { return pane; }
+        CKestrumPane* pane = nullptr;
+    } frame;
+    frame.pane = &pane;
+    SetToolWindowFrame(&frame);
+    counter->MakeCurrent();
+    EXPECT_EQ(pane.GetShownBar(), pane.FindBar(378));
+
+    QTest::mouseClick(counter->GetDlgItem(ID_COUNTER_KIND_DOWN), Qt::LeftButton);
+    auto* bar = dynamic_cast<CCountDownBar*>(pane.GetShownBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar, pane.FindBar(369));
+    EXPECT_EQ(bar->GetTargetWnd(), counter.get());
+    EXPECT_EQ(int(bar->DurationPanel().Rows().size()), counter->Model().m_sequence.GetCount());
+    EXPECT_GT(counter->Model().m_sequence.GetCount(), 0);
     SetToolWindowFrame(nullptr);
 }
 
