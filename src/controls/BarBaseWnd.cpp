@@ -262,7 +262,8 @@ LRESULT CBarBaseWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_QUERY_AUTOSCROLL:
         return 1;
     case WM_SHEETWND_CLOSED:
-        if (m_pTargetWnd && LParamToHandle(lParam) == m_pTargetWnd->GetSafeHwnd())
+        // lParam: the closing window itself (compared, never used).
+        if (m_pTargetWnd && reinterpret_cast<CWnd*>(lParam) == m_pTargetWnd)
             m_pTargetWnd = nullptr;
         return 0;
     case WM_COMMANDHELP:

@@ -306,7 +306,8 @@ LRESULT CTimeSelectorWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             ApplyFormat(m_pTimer->GetShowMilliseconds() ? 1 : 0);
         return 0;
     case WM_SHEETWND_CLOSED:
-        if (m_pTimer && dynamic_cast<ITimerMsSource*>(CWnd::FromHandle(LParamToHandle(lParam))) == m_pTimer)
+        // lParam: the closing window itself (compared, never used).
+        if (m_pTimer && dynamic_cast<CWnd*>(m_pTimer) == reinterpret_cast<CWnd*>(lParam))
             Attach(nullptr);
         return 0;
     case WM_EDIT_FOCUS_LOST: {

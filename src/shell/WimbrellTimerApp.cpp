@@ -53,6 +53,7 @@ CWimbrellTimerApp::CWimbrellTimerApp() : CWinApp(QStringLiteral("Kestrum"))
     g_kestrumApp = this;
     SetAppHub(&m_appHub);
     SetListMan(&m_listMan);
+    SetControlHost(&m_controlHost);
     MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
 }
 
@@ -62,6 +63,7 @@ CWimbrellTimerApp::~CWimbrellTimerApp()
     if (m_frame && m_frame->IsWindow()) m_frame->DestroyWindow();
     m_frame.reset();
     if (::GetListMan() == &m_listMan) SetListMan(nullptr);
+    SetControlHost(nullptr);
     if (::GetAppHub() == &m_appHub) SetAppHub(nullptr);
     if (g_kestrumApp == this) g_kestrumApp = nullptr;
 }

@@ -13,6 +13,7 @@
 #include "controls/ListMan.h"
 #include "shell/NotifyHub.h"
 #include "shell/SheetHost.h"
+#include "shell/ShellControlHost.h"
 
 #include <QStringList>
 
@@ -75,6 +76,7 @@ private:
     CAppSettings m_settings;
     CNotifyHub m_appHub;
     CListMan m_listMan;
+    CShellControlHost m_controlHost{*this};
     SingleInstance m_instance;
     QStringList m_arguments;
     QStringList m_pathsBeforeFrame;

@@ -202,9 +202,10 @@ TEST_F(Sidebar, TargetWindowAndHelp)
 
     HelpWnd other;
     other.Create(QString(), WS_CHILD, CRect(0, 0, 10, 10), &frame, 10);
-    bar.SendMessage(WM_SHEETWND_CLOSED, 0, HandleToLParam(other.GetSafeHwnd()));
+    // The closing notice carries the window itself.
+    bar.SendMessage(WM_SHEETWND_CLOSED, 0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(&other)));
     EXPECT_EQ(bar.GetTargetWnd(), &target);
-    bar.SendMessage(WM_SHEETWND_CLOSED, 0, HandleToLParam(target.GetSafeHwnd()));
+    bar.SendMessage(WM_SHEETWND_CLOSED, 0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(&target)));
     EXPECT_EQ(bar.GetTargetWnd(), nullptr);
     EXPECT_EQ(bar.SendMessage(WM_HELPHITTEST), 0);
     EXPECT_EQ(bar.SendMessage(WM_COMMANDHELP), 0);

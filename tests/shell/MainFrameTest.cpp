@@ -9,7 +9,11 @@
 #include "platform/system/Dialog.h"
 #include "platform/system/Profile.h"
 #include "platform/system/Taskbar.h"
+#include "controls/BarBaseWnd.h"
+#include "controls/ControlHost.h"
 #include "shell/AboutDlg.h"
+#include "shell/AppSettings.h"
+#include "shell/NotifyHub.h"
 #include "shell/CommandIds.h"
 #include "shell/FrameServices.h"
 #include "shell/KestrumRibbon.h"
@@ -341,4 +345,28 @@ TEST(MainFrame, SliderPressSendsTheFractionToTheCurrentWindow)
     QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, 7));
     EXPECT_NEAR(g_timerProgress.fraction, 0.5, 0.05);
     g_timerProgress = {};
+}
+
+TEST(MainFrame, ControlsReachTheFrameAndTheHubsThroughTheProgram)
+{
+    RunningProgram program;
+    ASSERT_TRUE(program.started);
+    IControlHost& host = ControlHost();
+    EXPECT_EQ(host.GetTrackingToolTip(), &program.frame()->GetTrackingToolTip());
+    const int saved = g_n24HourFormat;
+    g_n24HourFormat = 1;
+    EXPECT_TRUE(host.Is24HourFormat());
+    g_n24HourFormat = 0;
+    EXPECT_FALSE(host.Is24HourFormat());
+    g_n24HourFormat = saved;
+
+    // A settings bar hears that the window it shows has closed.
+    CNoneBar bar;
+    ASSERT_TRUE(bar.Create(CRect(0, 0, 200, 300), program.frame(), 4321));
+    CWnd target;
+    target.Create(QString(), WS_CHILD, CRect(0, 0, 10, 10), program.frame(), 4322);
+    bar.SetTargetWnd(&target);
+    program.app->GetAppHub().Broadcast(APP_EVENT_WINDOW_CLOSED, reinterpret_cast<LPARAM>(&target));
+    EXPECT_EQ(bar.GetTargetWnd(), nullptr);
+    bar.DestroyWindow();
 }
