@@ -213,6 +213,7 @@ protected:
     QImage m_imgFrame; // background plus highlight, copied to the screen
     int m_nBufferWidth = 0;
     int m_nBufferHeight = 0;
+    bool m_bComposing = false; // the frame is being composed: the buffer is needed now
     CKestrumListEntry m_listRows[2];
     int m_nRowIndex = -1;
     std::unique_ptr<CCustomButton> m_pCloseButton;

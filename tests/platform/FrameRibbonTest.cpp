@@ -243,6 +243,21 @@ TEST(RibbonBar, LaterCategoryIsMadeWhenFirstShownWithItsStateAndValues)
     EXPECT_EQ(route.sent, (std::vector<unsigned>{kBig, kCheck}));
 }
 
+TEST(RibbonBar, GlyphImagesAreDrawnAtTheSizeAskedForAndDimmedWhenDisabled)
+{
+    const QColor teal(0x0E, 0x7C, 0x86);
+    const QIcon icon = Ribbon::GlyphIcon("M", teal);
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 24, 32}) {
+        const QImage image = icon.pixmap(size).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size)) << size;
+        EXPECT_EQ(QColor(image.pixel(size / 2, 2)).rgb(), teal.rgb()) << size; // the square above the glyph
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size;                       // a rounded corner
+    }
+    const QImage disabled = icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage();
+    EXPECT_NE(QColor(disabled.pixel(16, 2)).rgb(), teal.rgb());
+}
+
 TEST(RibbonBar, ColourButtonPaletteAutomaticAndMoreColours)
 {
     CRibbonBar bar(SmallTable());

@@ -94,8 +94,9 @@ RibbonItemDesc ColorButton(unsigned id, const QString& text, std::vector<RibbonC
                            const QString& otherText, std::vector<RibbonItemDesc> subItems = {},
                            const QIcon& image = {});
 RibbonItemDesc Custom(unsigned id, int width);
-// A flat square image with a glyph, for elements without artwork.
-QIcon GlyphIcon(const QString& glyph, const QColor& color, int size = 32);
+// A flat square image with a glyph, for elements without artwork; drawn
+// when first shown, at the size shown.
+QIcon GlyphIcon(const QString& glyph, const QColor& color);
 } // namespace Ribbon
 
 struct RibbonPanelDesc {
