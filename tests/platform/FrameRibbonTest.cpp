@@ -241,6 +241,10 @@ TEST(RibbonBar, LaterCategoryIsMadeWhenFirstShownWithItsStateAndValues)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
     EXPECT_TRUE(box->isChecked());
     EXPECT_EQ(route.sent, (std::vector<unsigned>{kBig, kCheck}));
+    // "&&" is a plain "&" on a check box, not an access letter.
+    bar.FindByID(kCheck)->SetText("Lists && Laps");
+    EXPECT_EQ(box->text(), "Lists && Laps");
+    EXPECT_TRUE(box->shortcut().isEmpty());
 }
 
 TEST(RibbonBar, GlyphImagesAreDrawnAtTheSizeAskedForAndDimmedWhenDisabled)

@@ -127,7 +127,8 @@ void CRibbonElement::Build(QWidget* parent)
         break;
     }
     case RibbonKind::CheckBox: {
-        auto* c = new QCheckBox(PlainText(d.text), parent);
+        // A check box reads "&" as its access letter and "&&" as "&", as the table does.
+        auto* c = new QCheckBox(d.text, parent);
         c->setFocusPolicy(Qt::NoFocus);
         QObject::connect(c, &QCheckBox::clicked, c, [this, c] {
             // The box shows what the update handler says, not the click.
@@ -343,7 +344,7 @@ void CRibbonElement::SetText(const QString& text)
 {
     m_desc.text = text;
     if (auto* b = qobject_cast<QToolButton*>(m_control.data())) b->setText(text);
-    else if (auto* c = qobject_cast<QCheckBox*>(m_control.data())) c->setText(PlainText(text));
+    else if (auto* c = qobject_cast<QCheckBox*>(m_control.data())) c->setText(text);
     else if (auto* l = qobject_cast<QLabel*>(m_widget.data())) l->setText(PlainText(text));
 }
 
