@@ -282,6 +282,13 @@ int CBaseWnd::RebuildBackBuffer(int redraw)
     const CRect client = GetClientRect();
     m_nBufferWidth = client.Width();
     m_nBufferHeight = client.Height();
+    if (!isVisible() && !m_bComposing) {
+        // Nothing shows the window (a sheet loading before its frame is
+        // shown, a sheet in a hidden tab): the buffer is made when the frame
+        // is next composed, not at every resize and layout until then.
+        m_imgBack = QImage();
+        return 1;
+    }
     m_imgBack = QImage(std::max(1, m_nBufferWidth), std::max(1, m_nBufferHeight), QImage::Format_RGB32);
     m_imgBack.fill(Qt::black);
     {
@@ -308,8 +315,11 @@ void CBaseWnd::FreeBuffers()
 
 void CBaseWnd::ComposeFrame(const CSize* size)
 {
-    if (m_imgBack.isNull())
+    if (m_imgBack.isNull()) {
+        m_bComposing = true;
         RebuildBackBuffer(0);
+        m_bComposing = false;
+    }
     if (m_imgBack.isNull())
         return;
     if (m_imgFrame.size() != m_imgBack.size())

@@ -218,6 +218,7 @@ protected:
     int m_nBufferHeight = 0;
     int m_nFullWidth = 0;
     int m_nFullHeight = kFullWindowHeight;
+    bool m_bComposing = false; // the frame is being composed: the buffer is needed now
     CKestrumListEntry m_listRows[2];
     int m_nRowIndex = -1;
     std::unique_ptr<CCustomButton> m_pCloseButton;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -178,6 +179,89 @@ TEST(RibbonBar, ListsEditsAndCustomSlots)
     bar.SetStateQuery([](CCmdUI& ui) { ui.Enable(ui.m_nID != kSlot); });
     bar.UpdateStates();
     EXPECT_FALSE(slider->isEnabled());
+}
+
+// A second category's widgets are made when it is first shown: what was
+// set before (list items, edit text, colour, a custom widget) and the
+// handlers' present states are what it shows, and its elements work.
+TEST(RibbonBar, LaterCategoryIsMadeWhenFirstShownWithItsStateAndValues)
+{
+    RibbonDesc d = SmallTable();
+    RibbonCategoryDesc later{"Later", {}};
+    later.panels.push_back({"Everything",
+                            {Ribbon::LargeButton(kBig, "Big"), Ribbon::Button(kOff, "Off"),
+                             Ribbon::CheckBox(kCheck, "Check"), Ribbon::ComboBox(kList, "List", 100),
+                             Ribbon::Edit(kEdit, "Count", 40, 1, 25), Ribbon::Custom(kSlot, 80),
+                             Ribbon::ColorButton(kColor, "Colour", {}, {}, "None", RGB(255, 255, 255), {})}});
+    d.categories = {RibbonCategoryDesc{"Home", {{"Empty", {Ribbon::Label("Nothing here")}}}}, later};
+    CRibbonBar bar(d);
+    Route route;
+    route.checked = true;
+    route.Wire(bar);
+    bar.resize(900, 140);
+    bar.show();
+    ASSERT_TRUE(bar.IsCategoryBuilt(0));
+    ASSERT_FALSE(bar.IsCategoryBuilt(1));
+
+    // Not made yet: the states are the handlers' and the values are kept.
+    EXPECT_TRUE(bar.FindByID(kCheck)->IsChecked());
+    EXPECT_FALSE(bar.FindByID(kOff)->IsEnabled());
+    CRibbonElement* list = bar.FindByID(kList);
+    list->AddItem("one", 1);
+    list->AddItem("two", 2);
+    EXPECT_TRUE(list->SelectItemByData(2));
+    EXPECT_EQ(list->GetCurSel(), 1);
+    bar.FindByID(kEdit)->SetEditText("7");
+    EXPECT_EQ(bar.FindByID(kEdit)->GetEditText(), "7");
+    bar.FindByID(kColor)->SetColor(RGB(139, 0, 0));
+    auto* slider = new QLabel("slider");
+    bar.FindByID(kSlot)->SetCustomWidget(slider);
+    EXPECT_FALSE(slider->isVisible());
+    route.checked = false; // changed while the category is hidden
+    EXPECT_FALSE(bar.FindByID(kCheck)->IsChecked());
+    ASSERT_FALSE(bar.IsCategoryBuilt(1));
+
+    // Shown by a click on its tab.
+    auto tabs = bar.findChildren<QToolButton*>("RibbonCategoryTab");
+    ASSERT_EQ(tabs.size(), 2);
+    QTest::mouseClick(tabs[1], Qt::LeftButton);
+    ASSERT_TRUE(bar.IsCategoryBuilt(1));
+    EXPECT_EQ(bar.GetActiveCategory(), 1);
+    auto* box = qobject_cast<QCheckBox*>(bar.FindByID(kCheck)->GetWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(ButtonOf(bar, kOff)->isEnabled());
+    auto* combo = list->GetWidget()->findChild<QComboBox*>();
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(bar.FindByID(kEdit)->GetWidget()->findChild<QLineEdit*>()->text(), "7");
+    EXPECT_EQ(bar.FindByID(kColor)->GetColor(), RGB(139, 0, 0));
+    EXPECT_TRUE(bar.FindByID(kSlot)->GetWidget()->isAncestorOf(slider));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slider->isVisible(); }, 5000));
+
+    QTest::mouseClick(ButtonOf(bar, kBig), Qt::LeftButton);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(route.sent, (std::vector<unsigned>{kBig, kCheck}));
+    // "&&" is a plain "&" on a check box, not an access letter.
+    bar.FindByID(kCheck)->SetText("Lists && Laps");
+    EXPECT_EQ(box->text(), "Lists && Laps");
+    EXPECT_TRUE(box->shortcut().isEmpty());
+}
+
+TEST(RibbonBar, GlyphImagesAreDrawnAtTheSizeAskedForAndDimmedWhenDisabled)
+{
+    const QColor teal(0x0E, 0x7C, 0x86);
+    const QIcon icon = Ribbon::GlyphIcon("M", teal);
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 24, 32}) {
+        const QImage image = icon.pixmap(size).toImage();
+        ASSERT_EQ(image.size(), QSize(size, size)) << size;
+        EXPECT_EQ(QColor(image.pixel(size / 2, 2)).rgb(), teal.rgb()) << size; // the square above the glyph
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << size;                       // a rounded corner
+    }
+    const QImage disabled = icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage();
+    EXPECT_NE(QColor(disabled.pixel(16, 2)).rgb(), teal.rgb());
 }
 
 TEST(RibbonBar, ColourButtonPaletteAutomaticAndMoreColours)

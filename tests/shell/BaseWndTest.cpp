@@ -263,6 +263,39 @@ TEST(BaseWndTest, HighlightRestartsWithoutASecondTimerAndFadesOut)
     EXPECT_EQ(w->GetHighlightAlpha(), 0);
 }
 
+// A window nobody sees (a sheet loading before its frame shows) makes its
+// background when its frame is next composed: the same as made at once.
+TEST(BaseWndTest, HiddenWindowComposesItsBackgroundWhenNextDrawn)
+{
+    SheetFixture f;
+    CTestToolWnd* w = f.AddWindow(WT_MOLARITY, 0, "1) A", {7, 7});
+    QWidget* top = w->window();
+    const bool wasShown = top->isVisible();
+    top->show();
+    ASSERT_TRUE(w->isVisible());
+    const CRect shown = w->GetClientRect();
+    w->SetIconColor(RGB(0, 208, 99));
+    w->ComposeFrame(nullptr);
+    const QImage green = w->FrameImage().copy();
+
+    // Hidden: resized and tinted red, composed only when drawn.
+    top->hide();
+    ASSERT_FALSE(w->isVisible());
+    w->SetWindowPos(nullptr, 0, 0, shown.Width() + 40, shown.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    w->SetWindowPos(nullptr, 0, 0, shown.Width(), shown.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    w->SetIconColor(RGB(139, 0, 0));
+    w->ComposeFrame(nullptr);
+    const QImage red = w->FrameImage().copy();
+    EXPECT_EQ(red.size(), QSize(shown.Width(), shown.Height()));
+    EXPECT_TRUE(red != green);
+
+    top->show();
+    w->RebuildBackBuffer(0);
+    w->ComposeFrame(nullptr);
+    EXPECT_TRUE(w->FrameImage() == red);
+    if (!wasShown) top->hide();
+}
+
 TEST(BaseWndTest, CloseButtonAsksTheViewAfterItsHandlerReturns)
 {
     SheetFixture f;

@@ -19,10 +19,14 @@
 #include "shell/KestrumRibbon.h"
 #include "shell/NewVersionDlg.h"
 #include "shell/TimerSlider.h"
+#include "shell/WimbrellTimerView.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -90,6 +94,49 @@ TEST(MainFrame, StartsWithASheetTheRibbonThePanesAndTheStatusBar)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !status->GetPaneText(ID_PANE_CLOCK).isEmpty(); }, 5000));
     EXPECT_NE(frame->GetTimerSlider(), nullptr);
     EXPECT_EQ(frame->GetRibbonBar()->FindByID(ID_SPIN_SIGDIGITS)->GetEditText(), "6");
+}
+
+// Only the first ribbon category is made at start-up; the others are made
+// when shown, with the checks the settings and the sheet give at that time,
+// and an accelerator works before its category has been shown.
+TEST(MainFrame, LaterRibbonCategoriesShowTheirStatesWhenFirstShown)
+{
+    RunningProgram program;
+    CMainFrame* frame = program.frame();
+    CRibbonBar* ribbon = frame->GetRibbonBar();
+    ASSERT_EQ(ribbon->GetCategoryCount(), 4);
+    EXPECT_TRUE(ribbon->IsCategoryBuilt(0));
+    for (int i = 1; i < 4; ++i) EXPECT_FALSE(ribbon->IsCategoryBuilt(i)) << i;
+
+    auto* view = dynamic_cast<CWimbrellTimerView*>(frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetLayoutMode(), 1);
+    QTest::keyClick(view, Qt::Key_L, Qt::ControlModifier); // Large Mode
+    EXPECT_EQ(view->GetLayoutMode(), 2);
+    EXPECT_TRUE(ribbon->FindByID(ID_BUTTON_LAYOUTLARGE)->IsChecked());
+    ASSERT_FALSE(ribbon->IsCategoryBuilt(2));
+    ribbon->SetActiveCategory(2);
+    auto* large = qobject_cast<QToolButton*>(ribbon->FindByID(ID_BUTTON_LAYOUTLARGE)->GetWidget());
+    ASSERT_NE(large, nullptr);
+    EXPECT_TRUE(large->isChecked());
+    QTest::mouseClick(large, Qt::LeftButton);
+    EXPECT_EQ(view->GetLayoutMode(), 1);
+    EXPECT_FALSE(large->isChecked());
+
+    g_n24HourFormat = 1;
+    g_nSigDigits = 9;
+    frame->InitRibbonControls();
+    ribbon->SetActiveCategory(3);
+    auto* hours = qobject_cast<QCheckBox*>(ribbon->FindByID(ID_CHECK_24HOURFORMAT)->GetWidget());
+    ASSERT_NE(hours, nullptr);
+    EXPECT_TRUE(hours->isChecked());
+    QTest::mouseClick(hours, Qt::LeftButton, {}, QPoint(4, hours->height() / 2));
+    EXPECT_EQ(g_n24HourFormat, 0);
+    EXPECT_FALSE(hours->isChecked());
+    ribbon->SetActiveCategory(1);
+    auto* digits = ribbon->FindByID(ID_SPIN_SIGDIGITS)->GetWidget()->findChild<QLineEdit*>();
+    ASSERT_NE(digits, nullptr);
+    EXPECT_EQ(digits->text(), "9");
 }
 
 TEST(MainFrame, SignificantDigitsAreClampedAndBroadcastOnlyWhenChanged)

@@ -297,36 +297,74 @@ QFont CFont::MakeQFont(const LOGFONT& lf)
     return f;
 }
 
+namespace {
+
+// Painting code makes narrowed copies of fonts on every paint; resolving a
+// request measures the face, so resolved fonts are kept.
+QHash<QString, QFont>& FontCache()
+{
+    static QHash<QString, QFont> cache;
+    return cache;
+}
+
+std::mutex& FontCacheLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QString FontKey(const LOGFONT& lf)
+{
+    return QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8/%9/")
+               .arg(lf.lfHeight)
+               .arg(lf.lfWidth)
+               .arg(lf.lfWeight)
+               .arg(lf.lfItalic)
+               .arg(lf.lfUnderline)
+               .arg(lf.lfStrikeOut)
+               .arg(lf.lfQuality)
+               .arg(lf.lfPitchAndFamily)
+               .arg(lf.lfCharSet) +
+           lf.lfFaceName;
+}
+
+} // namespace
+
 bool CFont::CreateFontIndirect(const LOGFONT* lf)
 {
     if (!lf)
         return false;
-    // Painting code makes narrowed copies of fonts on every paint; resolving a
-    // request measures the face, so resolved fonts are kept.
-    static QHash<QString, QFont> cache;
-    static std::mutex cacheLock;
-    std::lock_guard<std::mutex> lock(cacheLock);
-    const QString key = QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8/%9/")
-                            .arg(lf->lfHeight)
-                            .arg(lf->lfWidth)
-                            .arg(lf->lfWeight)
-                            .arg(lf->lfItalic)
-                            .arg(lf->lfUnderline)
-                            .arg(lf->lfStrikeOut)
-                            .arg(lf->lfQuality)
-                            .arg(lf->lfPitchAndFamily)
-                            .arg(lf->lfCharSet) +
-                        lf->lfFaceName;
+    std::lock_guard<std::mutex> lock(FontCacheLock());
+    m_lf = *lf;
+    m_created = true;
+    // A font resolved before is taken at once; a new request waits until it
+    // is drawn with or measured (many fonts made at start-up are not used
+    // until later, and measuring a face is slow).
+    auto it = FontCache().constFind(FontKey(*lf));
+    if (it != FontCache().constEnd()) {
+        m_qfont = *it;
+        m_pending.store(false, std::memory_order_release);
+    } else {
+        m_pending.store(true, std::memory_order_release);
+    }
+    return true;
+}
+
+void CFont::Resolve() const
+{
+    std::lock_guard<std::mutex> lock(FontCacheLock());
+    if (!m_pending.load(std::memory_order_relaxed))
+        return;
+    QHash<QString, QFont>& cache = FontCache();
+    const QString key = FontKey(m_lf);
     auto it = cache.constFind(key);
     if (it == cache.constEnd()) {
         if (cache.size() >= 512)
             cache.clear();
-        it = cache.insert(key, MakeQFont(*lf));
+        it = cache.insert(key, MakeQFont(m_lf));
     }
-    m_lf = *lf;
     m_qfont = *it;
-    m_created = true;
-    return true;
+    m_pending.store(false, std::memory_order_release);
 }
 
 bool CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, uint8_t italic,

@@ -14,6 +14,7 @@
 #include <QRegion>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
 class CDC;
@@ -285,7 +286,12 @@ public:
     // Returns the description the font was made from.
     int GetLogFont(LOGFONT* lf) const;
 
-    const QFont& GetQFont() const { return m_qfont; }
+    // The Qt font; a request is measured and sized when first asked for.
+    const QFont& GetQFont() const
+    {
+        if (m_pending.load(std::memory_order_acquire)) Resolve();
+        return m_qfont;
+    }
     // The face that draws a requested face name ("Arial" is drawn with
     // Liberation Sans, "Courier New" with Liberation Mono, and so on).
     static QString MapFaceName(const QString& face);
@@ -297,8 +303,11 @@ public:
     static int AverageCharWidth(const QFont& font);
 
 private:
+    void Resolve() const;
+
     LOGFONT m_lf;
-    QFont m_qfont;
+    mutable QFont m_qfont;
+    mutable std::atomic<bool> m_pending{false};
 };
 
 // A bitmap is a QImage of 32 bits per pixel: Format_RGB32 for opaque pictures,

@@ -17,6 +17,11 @@
 // id through the command sink and shows the state the update query gives
 // (enabled, checked, text). Elements with the same id share that state.
 //
+// The widgets of a category are made when it is first shown (or when an
+// element's widget is asked for); until then its elements keep their
+// texts, list items, edit texts, colours and custom widgets themselves, and
+// their enabled and checked state is asked of the update query when read.
+//
 // The application button opens the application menu with the recent
 // documents beside it; a recent document sends ID_FILE_MRU_FILE1 + index.
 // The quick-access bar and the tab-row elements (a menu button, the help
@@ -89,8 +94,9 @@ RibbonItemDesc ColorButton(unsigned id, const QString& text, std::vector<RibbonC
                            const QString& otherText, std::vector<RibbonItemDesc> subItems = {},
                            const QIcon& image = {});
 RibbonItemDesc Custom(unsigned id, int width);
-// A flat square image with a glyph, for elements without artwork.
-QIcon GlyphIcon(const QString& glyph, const QColor& color, int size = 32);
+// A flat square image with a glyph, for elements without artwork; drawn
+// when first shown, at the size shown.
+QIcon GlyphIcon(const QString& glyph, const QColor& color);
 } // namespace Ribbon
 
 struct RibbonPanelDesc {
@@ -124,11 +130,13 @@ public:
 
     unsigned GetID() const { return m_desc.id; }
     RibbonKind Kind() const { return m_desc.kind; }
-    QString GetText() const { return m_desc.text; }
+    QString GetText() const;
     void SetText(const QString& text);
-    bool IsEnabled() const { return m_enabled; }
-    bool IsChecked() const { return m_checked; }
-    QWidget* GetWidget() const { return m_widget; }
+    bool IsEnabled() const;
+    bool IsChecked() const;
+    // The element's widget; makes its category's widgets when not made yet.
+    QWidget* GetWidget() const;
+    bool IsBuilt() const { return m_built; }
 
     // Split and menu buttons.
     void RemoveAllSubItems() { m_desc.subItems.clear(); }
@@ -164,6 +172,7 @@ public:
 private:
     friend class CRibbonBar;
     void Build(QWidget* parent);
+    QWidget* BuildNow(QWidget* parent);
     void FillMenu(QMenu* menu, const std::vector<RibbonItemDesc>& items);
     void FillColorMenu(QMenu* menu);
     void ChooseColor(COLORREF color, bool automatic);
@@ -179,6 +188,13 @@ private:
     bool m_checked = false;
     bool m_settingByCode = false;
     bool m_inPanel = false;
+    bool m_built = false;
+    int m_category = -1;            // -1: the tab row and quick-access bar, made at once
+    // What the widget shows, kept while it is not made.
+    std::vector<std::pair<QString, qintptr>> m_items;
+    int m_curSel = -1;
+    int m_dropDownHeight = 0;
+    QString m_editText;
     COLORREF m_color = 0;
     bool m_automatic = true;
 };
@@ -204,7 +220,9 @@ public:
 
     int GetCategoryCount() const;
     int GetActiveCategory() const;
+    // Shows a category, making its widgets the first time.
     void SetActiveCategory(int index);
+    bool IsCategoryBuilt(int index) const;
     QString GetCategoryName(int index) const;
 
     // The recent documents of the application menu, in list order.
@@ -228,7 +246,14 @@ public:
     static bool RunColorDialog(QColor* color);
 
 private:
-    QWidget* BuildPanel(const RibbonPanelDesc& panel, QWidget* parent);
+    friend class CRibbonElement;
+    struct Category {
+        QWidget* page = nullptr;
+        std::vector<std::vector<CRibbonElement*>> panels; // the elements of each panel
+        bool built = false;
+    };
+    void BuildCategory(int index);
+    QWidget* BuildPanel(const RibbonPanelDesc& panel, const std::vector<CRibbonElement*>& elements, QWidget* parent);
     CRibbonElement* Add(const RibbonItemDesc& desc, QWidget* parent, bool inPanel);
     const RibbonItemDesc* FindDesc(unsigned id) const;
 
@@ -238,6 +263,7 @@ private:
     StateQuery m_query;
     std::vector<std::unique_ptr<CRibbonElement>> m_elements;   // panels, tab row, quick access
     std::vector<QToolButton*> m_tabs;
+    std::vector<Category> m_categories;
     QButtonGroup* m_tabGroup = nullptr;
     QStackedWidget* m_pages = nullptr;
     QToolButton* m_appButton = nullptr;

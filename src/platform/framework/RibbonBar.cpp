@@ -20,6 +20,8 @@ CRibbonBar::CRibbonBar(const RibbonDesc& desc, QWidget* parent) : QWidget(parent
 {
     setObjectName("RibbonBar");
     setAttribute(Qt::WA_StyledBackground);
+    // The look before any child: widgets made under a styled bar are polished once.
+    SetLook(ID_VIEW_APPLOOK_OFF_2007_BLUE);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -70,21 +72,22 @@ CRibbonBar::CRibbonBar(const RibbonDesc& desc, QWidget* parent) : QWidget(parent
         m_tabs.push_back(tab);
         h->addWidget(tab, 0, Qt::AlignBottom);
 
-        auto* page = new QWidget(m_pages);
-        auto* ph = new QHBoxLayout(page);
-        ph->setContentsMargins(4, 4, 4, 2);
-        ph->setSpacing(0);
-        for (size_t p = 0; p < cat.panels.size(); ++p) {
-            if (p > 0) {
-                auto* sep = new QFrame(page);
-                sep->setObjectName("RibbonPanelSeparator");
-                sep->setFixedWidth(1);
-                ph->addWidget(sep);
+        // The category's elements now, its widgets when it is first shown.
+        Category c;
+        c.page = new QWidget(m_pages);
+        m_pages->addWidget(c.page);
+        for (const RibbonPanelDesc& panel : cat.panels) {
+            std::vector<CRibbonElement*> elements;
+            for (const RibbonItemDesc& d : panel.items) {
+                m_elements.push_back(std::make_unique<CRibbonElement>(this, d));
+                CRibbonElement* e = m_elements.back().get();
+                e->m_inPanel = true;
+                e->m_category = static_cast<int>(i);
+                elements.push_back(e);
             }
-            ph->addWidget(BuildPanel(cat.panels[p], page));
+            c.panels.push_back(std::move(elements));
         }
-        ph->addStretch(1);
-        m_pages->addWidget(page);
+        m_categories.push_back(std::move(c));
     }
     connect(m_tabGroup, &QButtonGroup::idClicked, this, [this](int id) { SetActiveCategory(id); });
     h->addStretch(1);
@@ -98,12 +101,38 @@ CRibbonBar::CRibbonBar(const RibbonDesc& desc, QWidget* parent) : QWidget(parent
     v->addWidget(row);
     v->addWidget(m_pages);
     SetActiveCategory(0);
-    SetLook(ID_VIEW_APPLOOK_OFF_2007_BLUE);
 }
 
 CRibbonBar::~CRibbonBar() = default;
 
-QWidget* CRibbonBar::BuildPanel(const RibbonPanelDesc& panel, QWidget* parent)
+void CRibbonBar::BuildCategory(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_categories.size()) || m_categories[index].built) return;
+    Category& c = m_categories[index];
+    c.built = true;
+    const RibbonCategoryDesc& cat = m_desc.categories[index];
+    auto* ph = new QHBoxLayout(c.page);
+    ph->setContentsMargins(4, 4, 4, 2);
+    ph->setSpacing(0);
+    for (size_t p = 0; p < cat.panels.size(); ++p) {
+        if (p > 0) {
+            auto* sep = new QFrame(c.page);
+            sep->setObjectName("RibbonPanelSeparator");
+            sep->setFixedWidth(1);
+            ph->addWidget(sep);
+        }
+        ph->addWidget(BuildPanel(cat.panels[p], c.panels[p], c.page));
+    }
+    ph->addStretch(1);
+}
+
+bool CRibbonBar::IsCategoryBuilt(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_categories.size()) && m_categories[index].built;
+}
+
+QWidget* CRibbonBar::BuildPanel(const RibbonPanelDesc& panel, const std::vector<CRibbonElement*>& elements,
+                                QWidget* parent)
 {
     auto* box = new QWidget(parent);
     auto* v = new QVBoxLayout(box);
@@ -121,17 +150,17 @@ QWidget* CRibbonBar::BuildPanel(const RibbonPanelDesc& panel, QWidget* parent)
         column = nullptr;
         rows = 0;
     };
-    for (const RibbonItemDesc& d : panel.items) {
+    for (CRibbonElement* e : elements) {
+        const RibbonItemDesc& d = e->m_desc;
+        QWidget* w = e->BuildNow(body);
         if (d.kind == RibbonKind::Separator) {
             closeColumn();
-            CRibbonElement* e = Add(d, body, true);
-            cols->addWidget(e->GetWidget());
+            cols->addWidget(w);
             continue;
         }
-        CRibbonElement* e = Add(d, body, true);
         if (d.large) {
             closeColumn();
-            cols->addWidget(e->GetWidget(), 0, Qt::AlignTop);
+            cols->addWidget(w, 0, Qt::AlignTop);
             continue;
         }
         if (!column || rows == 3) {
@@ -140,7 +169,7 @@ QWidget* CRibbonBar::BuildPanel(const RibbonPanelDesc& panel, QWidget* parent)
             column->setSpacing(2);
             cols->addLayout(column);
         }
-        column->addWidget(e->GetWidget());
+        column->addWidget(w);
         ++rows;
     }
     closeColumn();
@@ -157,7 +186,7 @@ CRibbonElement* CRibbonBar::Add(const RibbonItemDesc& desc, QWidget* parent, boo
     m_elements.push_back(std::make_unique<CRibbonElement>(this, desc));
     CRibbonElement* e = m_elements.back().get();
     e->m_inPanel = inPanel;
-    e->Build(parent);
+    e->BuildNow(parent);
     return e;
 }
 
@@ -180,8 +209,10 @@ const RibbonItemDesc* CRibbonBar::FindDesc(unsigned id) const
 
 void CRibbonBar::UpdateStates()
 {
+    // Elements not made yet ask for their state when they are made or read.
     for (const auto& e : m_elements) {
-        if (e->GetID() == 0 || e->Kind() == RibbonKind::Label || e->Kind() == RibbonKind::Separator) continue;
+        if (!e->m_built || e->GetID() == 0 || e->Kind() == RibbonKind::Label || e->Kind() == RibbonKind::Separator)
+            continue;
         e->ApplyState(QueryState(e->GetID()));
     }
 }
@@ -229,6 +260,7 @@ QString CRibbonBar::GetCategoryName(int index) const
 void CRibbonBar::SetActiveCategory(int index)
 {
     if (index < 0 || index >= GetCategoryCount()) return;
+    BuildCategory(index);
     m_tabs[index]->setChecked(true);
     m_pages->setCurrentIndex(index);
 }
@@ -238,7 +270,9 @@ void CRibbonBar::SetRecentFiles(const QStringList& displayNames) { m_recent = di
 void CRibbonBar::SetLook(int look)
 {
     m_look = FrameLook::ForLook(look);
-    setStyleSheet(m_look.StyleSheet());
+    // Setting a style sheet polishes every child again: only on a change.
+    const QString sheet = m_look.StyleSheet();
+    if (sheet != styleSheet()) setStyleSheet(sheet);
     for (const auto& e : m_elements) e->RefreshColorIcon();
 }
 

@@ -1,10 +1,76 @@
 // The builders of ribbon tables (Ribbon::Button, Ribbon::ComboBox...).
 #include "platform/framework/Ribbon.h"
 
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
 
 // ---------------------------------------------------------------- builders
+
+namespace {
+
+// A rounded square with a glyph, drawn when first shown and at the size
+// shown: most of a ribbon's images sit in categories not yet opened.
+class GlyphIconEngine : public QIconEngine {
+public:
+    GlyphIconEngine(const QString& glyph, const QColor& color) : m_glyph(glyph), m_color(color) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        const int s = std::max(1, std::min(size.width(), size.height()));
+        const int key = s * 4 + static_cast<int>(mode);
+        if (auto it = m_cache.constFind(key); it != m_cache.constEnd()) return *it;
+        QPixmap pm = Draw(s);
+        if (mode != QIcon::Normal)
+            if (QStyle* style = QApplication::style()) {
+                QStyleOption option(0);
+                option.palette = QGuiApplication::palette();
+                const QPixmap generated = style->generatedIconPixmap(mode, pm, &option);
+                if (!generated.isNull()) pm = generated;
+            }
+        m_cache.insert(key, pm);
+        return pm;
+    }
+
+    QIconEngine* clone() const override { return new GlyphIconEngine(m_glyph, m_color); }
+    QString key() const override { return QStringLiteral("KestrumGlyph"); }
+
+private:
+    QPixmap Draw(int s) const
+    {
+        QPixmap pm(s, s);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), s / 5.0, s / 5.0);
+        p.fillPath(path, m_color);
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(std::max(1, m_glyph.size() > 1 ? s * 4 / 10 : s * 6 / 10));
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, s, s), Qt::AlignCenter, m_glyph);
+        return pm;
+    }
+
+    QString m_glyph;
+    QColor m_color;
+    QHash<int, QPixmap> m_cache;
+};
+
+} // namespace
 
 namespace Ribbon {
 
@@ -115,26 +181,9 @@ RibbonItemDesc Custom(unsigned id, int width)
     return d;
 }
 
-QIcon GlyphIcon(const QString& glyph, const QColor& color, int size)
+QIcon GlyphIcon(const QString& glyph, const QColor& color)
 {
-    QIcon icon;
-    for (int s : {16, size}) {
-        QPixmap pm(s, s);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), s / 5.0, s / 5.0);
-        p.fillPath(path, color);
-        QFont f = p.font();
-        f.setBold(true);
-        f.setPixelSize(glyph.size() > 1 ? s * 4 / 10 : s * 6 / 10);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRect(0, 0, s, s), Qt::AlignCenter, glyph);
-        icon.addPixmap(pm);
-    }
-    return icon;
+    return QIcon(new GlyphIconEngine(glyph, color));
 }
 
 } // namespace Ribbon

@@ -24,9 +24,63 @@ using namespace RibbonParts;
 CRibbonElement::CRibbonElement(CRibbonBar* bar, const RibbonItemDesc& desc) : m_bar(bar), m_desc(desc)
 {
     m_color = desc.automaticColor;
+    if (desc.kind == RibbonKind::ComboBox) m_items = desc.listItems;
 }
 
 CRibbonElement::~CRibbonElement() = default;
+
+QWidget* CRibbonElement::GetWidget() const
+{
+    if (!m_built && m_category >= 0) m_bar->BuildCategory(m_category);
+    return m_widget;
+}
+
+namespace {
+bool HasState(const CRibbonElement& e)
+{
+    return e.GetID() != 0 && e.Kind() != RibbonKind::Label && e.Kind() != RibbonKind::Separator;
+}
+} // namespace
+
+bool CRibbonElement::IsEnabled() const
+{
+    if (!m_built && HasState(*this)) return m_bar->QueryState(m_desc.id).IsEnabled();
+    return m_enabled;
+}
+
+bool CRibbonElement::IsChecked() const
+{
+    if (!m_built && HasState(*this)) return m_bar->QueryState(m_desc.id).Check().value_or(0) != 0;
+    return m_checked;
+}
+
+QString CRibbonElement::GetText() const
+{
+    if (!m_built && HasState(*this))
+        if (const CCmdUI ui = m_bar->QueryState(m_desc.id); ui.Text()) return *ui.Text();
+    return m_desc.text;
+}
+
+QWidget* CRibbonElement::BuildNow(QWidget* parent)
+{
+    Build(parent);
+    m_built = true;
+    // What was set while the widget was not made, then the present state.
+    if (auto* c = qobject_cast<QComboBox*>(m_control.data())) {
+        m_settingByCode = true;
+        c->setCurrentIndex(m_curSel);
+        m_settingByCode = false;
+        if (m_dropDownHeight > 0) SetDropDownHeight(m_dropDownHeight);
+    }
+    if (auto* e = qobject_cast<QLineEdit*>(m_control.data())) e->setText(m_editText);
+    if (m_custom && m_widget && m_desc.kind == RibbonKind::Custom) {
+        m_custom->setParent(m_widget);
+        m_widget->layout()->addWidget(m_custom);
+        m_custom->show();
+    }
+    if (HasState(*this)) ApplyState(m_bar->QueryState(m_desc.id));
+    return m_widget;
+}
 
 void CRibbonElement::Build(QWidget* parent)
 {
@@ -108,7 +162,7 @@ void CRibbonElement::Build(QWidget* parent)
             auto* c = new QComboBox(box);
             c->setFocusPolicy(Qt::ClickFocus);
             if (d.width > 0) c->setFixedWidth(d.width);
-            for (const auto& [text, data] : d.listItems) c->addItem(text, QVariant::fromValue<qlonglong>(data));
+            for (const auto& [text, data] : m_items) c->addItem(text, QVariant::fromValue<qlonglong>(data));
             c->setCurrentIndex(-1);
             QObject::connect(c, &QComboBox::activated, c, [this](int) {
                 if (!m_settingByCode) m_bar->SendCommand(m_desc.id);
@@ -295,86 +349,90 @@ void CRibbonElement::SetText(const QString& text)
 
 int CRibbonElement::AddItem(const QString& text, qintptr data)
 {
-    auto* c = qobject_cast<QComboBox*>(m_control.data());
-    if (!c) return -1;
-    m_settingByCode = true;
-    c->addItem(text, QVariant::fromValue<qlonglong>(data));
-    if (c->count() == 1) c->setCurrentIndex(-1);
-    m_settingByCode = false;
-    return c->count() - 1;
+    if (m_desc.kind != RibbonKind::ComboBox) return -1;
+    m_items.emplace_back(text, data);
+    if (auto* c = qobject_cast<QComboBox*>(m_control.data())) {
+        m_settingByCode = true;
+        c->addItem(text, QVariant::fromValue<qlonglong>(data));
+        if (c->count() == 1) c->setCurrentIndex(-1);
+        m_settingByCode = false;
+    }
+    return static_cast<int>(m_items.size()) - 1;
 }
 
 void CRibbonElement::RemoveAllItems()
 {
+    m_items.clear();
+    m_curSel = -1;
     if (auto* c = qobject_cast<QComboBox*>(m_control.data())) c->clear();
 }
 
-int CRibbonElement::GetCount() const
-{
-    auto* c = qobject_cast<QComboBox*>(m_control.data());
-    return c ? c->count() : 0;
-}
+int CRibbonElement::GetCount() const { return static_cast<int>(m_items.size()); }
 
 bool CRibbonElement::SelectItem(int index)
 {
-    auto* c = qobject_cast<QComboBox*>(m_control.data());
-    if (!c || index < -1 || index >= c->count()) return false;
-    m_settingByCode = true;
-    c->setCurrentIndex(index);
-    m_settingByCode = false;
+    if (m_desc.kind != RibbonKind::ComboBox || index < -1 || index >= GetCount()) return false;
+    m_curSel = index;
+    if (auto* c = qobject_cast<QComboBox*>(m_control.data())) {
+        m_settingByCode = true;
+        c->setCurrentIndex(index);
+        m_settingByCode = false;
+    }
     return true;
 }
 
 bool CRibbonElement::SelectItemByData(qintptr data)
 {
-    auto* c = qobject_cast<QComboBox*>(m_control.data());
-    if (!c) return false;
-    for (int i = 0; i < c->count(); ++i)
-        if (c->itemData(i).toLongLong() == data) return SelectItem(i);
+    for (int i = 0; i < GetCount(); ++i)
+        if (m_items[i].second == data) return SelectItem(i);
     return false;
 }
 
 int CRibbonElement::GetCurSel() const
 {
-    auto* c = qobject_cast<QComboBox*>(m_control.data());
-    return c ? c->currentIndex() : -1;
+    if (auto* c = qobject_cast<QComboBox*>(m_control.data())) return c->currentIndex();
+    return m_desc.kind == RibbonKind::ComboBox ? m_curSel : -1;
 }
 
 qintptr CRibbonElement::GetItemData(int index) const
 {
-    auto* c = qobject_cast<QComboBox*>(m_control.data());
-    if (!c || index < 0 || index >= c->count()) return 0;
-    return static_cast<qintptr>(c->itemData(index).toLongLong());
+    return index >= 0 && index < GetCount() ? m_items[index].second : 0;
 }
 
 QString CRibbonElement::GetItemText(int index) const
 {
-    auto* c = qobject_cast<QComboBox*>(m_control.data());
-    return c ? c->itemText(index) : QString();
+    return index >= 0 && index < GetCount() ? m_items[index].first : QString();
 }
 
 void CRibbonElement::SetDropDownHeight(int height)
 {
+    m_dropDownHeight = height;
     if (auto* c = qobject_cast<QComboBox*>(m_control.data())) c->setMaxVisibleItems(std::max(1, height / 20));
 }
 
 QString CRibbonElement::GetEditText() const
 {
-    auto* e = qobject_cast<QLineEdit*>(m_control.data());
-    return e ? e->text() : QString();
+    if (auto* e = qobject_cast<QLineEdit*>(m_control.data())) return e->text();
+    return m_editText;
 }
 
 void CRibbonElement::SetEditText(const QString& text)
 {
+    if (m_desc.kind != RibbonKind::Edit) return;
+    m_editText = text;
     if (auto* e = qobject_cast<QLineEdit*>(m_control.data())) e->setText(text);
 }
 
 void CRibbonElement::SetCustomWidget(QWidget* widget)
 {
-    if (m_desc.kind != RibbonKind::Custom || !m_widget) return;
+    if (m_desc.kind != RibbonKind::Custom) return;
     delete m_custom;
     m_custom = widget;
-    if (widget) {
+    if (widget && !m_widget) {
+        // Kept by the bar, out of sight, until the slot is made.
+        widget->setParent(m_bar);
+        widget->hide();
+    } else if (widget) {
         widget->setParent(m_widget);
         m_widget->layout()->addWidget(widget);
         widget->show();
