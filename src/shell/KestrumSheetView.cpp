@@ -115,6 +115,8 @@ void CKestrumSheetView::ReplicateCurrent()
     ReplicateWindow(*this, *window, *target, dlg.m_nCount, dlg.m_nStatusChoice == 0);
 }
 
+void CKestrumSheetView::CloseWindowAsked(CBaseWnd* wnd) { m_commands->CloseWindowAsked(wnd); }
+
 void CKestrumSheetView::ClearHistoryAndLaps()
 {
     CClearDataDlg dlg(this);

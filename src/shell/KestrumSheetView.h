@@ -33,6 +33,7 @@ public:
     void SuspendPainting(bool suspend) override;
     void ReplicateCurrent() override;
     void ClearHistoryAndLaps() override;
+    void CloseWindowAsked(CBaseWnd* wnd) override;
     bool IsInPoppedWindow(CBaseWnd* wnd) const override;
     void TogglePoppedMembership(CBaseWnd* wnd) override;
     bool IsPoppedWindowVisible() const override { return IsPoppedVisible(); }

@@ -97,6 +97,8 @@ public:
     // Shows the failure of an add (2: the limit question, whose Yes opens a new sheet).
     void ShowAddError(int code);
     void CloseCurrentWindow();
+    // Asks (unless Shift is held) and closes the window.
+    void CloseWindowAsked(CBaseWnd* wnd);
 
     // Where the ribbon's edit texts and colours come from (the main frame's
     // ribbon unless a test sets it).

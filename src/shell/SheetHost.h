@@ -54,6 +54,8 @@ public:
     // Closes the window: it leaves the collection and is destroyed (and
     // deleted). Never called from inside a handler of the window itself.
     virtual void CloseWindow(CBaseWnd* wnd) = 0;
+    // The window's own close button: the sheet may ask the user first.
+    virtual void CloseWindowAsked(CBaseWnd* wnd) { CloseWindow(wnd); }
     virtual int GetLayoutMode() const = 0;
     // While a sheet file is read.
     virtual bool IsLoading() const = 0;

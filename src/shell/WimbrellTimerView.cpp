@@ -11,6 +11,7 @@
 #include "shell/AnimatedWindow.h"
 #include "shell/AppSettings.h"
 #include "shell/BaseWnd.h"
+#include "shell/KestrumPane.h"
 #include "shell/LoadVerErrorDlg.h"
 #include "shell/MessageDlg.h"
 #include "shell/NotifyHub.h"
@@ -221,7 +222,7 @@ LRESULT CWimbrellTimerView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 1;
     case WM_BASEWND_CLOSE_REQUEST:
         if (auto* wnd = reinterpret_cast<CBaseWnd*>(lParam); wnd && m_collection.Contains(wnd))
-            CloseWindow(wnd);
+            CloseWindowAsked(wnd);
         return 0;
     default:
         return CScrollView::WindowProc(msg, wParam, lParam);
@@ -312,17 +313,34 @@ void CWimbrellTimerView::CloseWindow(CBaseWnd* wnd)
 {
     if (!wnd || !m_collection.Contains(wnd))
         return;
-    if (m_pCurrent == wnd)
+    // A running animation ends with every window on its target.
+    m_motion.StopAnimation();
+    const bool wasCurrent = m_pCurrent == wnd;
+    if (wasCurrent)
         m_pCurrent = nullptr;
     if (m_pPendingScroll == wnd)
         m_pPendingScroll = nullptr;
     m_motion.ForgetWindow(wnd);
-    if (CArrangeSlot* slot = m_arranger.FindSlot(wnd))
+    // The neighbour: the next slot's window, else the previous one's.
+    CBaseWnd* neighbour = nullptr;
+    if (CArrangeSlot* slot = m_arranger.FindSlot(wnd)) {
+        const CArrangeSlot* other = slot->next ? slot->next : slot->prev;
+        if (other && other->entry)
+            neighbour = dynamic_cast<CBaseWnd*>(other->entry->GetWindow());
         m_arranger.Remove(slot, true);
+    }
     m_collection.RemoveWnd(wnd);
-    UpdateScrollSizes();
+    if (wasCurrent && neighbour && m_collection.Contains(neighbour))
+        neighbour->Activate(0);
+    if (m_collection.GetWindows().empty())
+        if (IToolWindowFrame* frame = GetToolWindowFrame())
+            if (CKestrumPane* pane = frame->GetSettingsPane())
+                pane->ShowBar(BAR_NONE);
     if (GetSheetFrameHooks().updateWindowCount)
         GetSheetFrameHooks().updateWindowCount(*this);
+    // The others close the gap.
+    if (IsLoadingWindows() || !m_motion.StartAnimation(true))
+        UpdateScrollSizes();
 }
 
 void CWimbrellTimerView::SetCurrentWindow(CBaseWnd* wnd)

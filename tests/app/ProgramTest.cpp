@@ -11,6 +11,8 @@
 #include "platform/system/Desktop.h"
 #include "platform/system/SingleInstance.h"
 #include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
+#include "shell/WindowTypes.h"
 #include "shell/MainFrame.h"
 #include "shell/SheetDialogs.h"
 #include "shell/WimbrellTimerApp.h"
@@ -19,6 +21,8 @@
 #include "timers/TimerWnd.h"
 
 #include <QJsonArray>
+#include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "../alerts/AlertsUiFixture.h"
@@ -283,4 +287,41 @@ TEST_F(ProgramTest, AlarmMissedWhileClosedIsListedAndSentOnRequest)
     }
     EXPECT_EQ(SheetPastAlerts(loading).GetAlertCount(), 0) << "forgotten with the sheet";
     ForgetSheetPastAlerts(loading);
+}
+
+TEST_F(ProgramTest, ClosingWindowsAsksThenTheNeighbourBecomesCurrent)
+{
+    UiHooks hooks;
+    Program program(port);
+    ASSERT_TRUE(program.Started());
+    CTimerWnd* a = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    CTimerWnd* b = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    CTimerWnd* c = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_TRUE(a && b && c);
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    b->MakeCurrent();
+
+    // The window's own close button asks first; Cancel keeps it.
+    hooks.answers = {IDCANCEL};
+    QTest::mouseClick(b->GetCloseButton(), Qt::LeftButton);
+    TestSupport::DeliverPosted();
+    EXPECT_EQ(sheet->Collection().GetCount(), 3);
+    ASSERT_EQ(hooks.boxes.size(), 1);
+    EXPECT_TRUE(hooks.boxes[0].contains("count down timer"));
+
+    // OK closes it, and the next window takes over as current.
+    QPointer<CTimerWnd> closing = b;
+    QTest::mouseClick(b->GetCloseButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return closing.isNull(); }, 5000));
+    EXPECT_EQ(sheet->GetCurrentWindow(), c);
+    EXPECT_EQ(hooks.boxes.size(), 2);
+
+    // The last one closed: the settings pane shows the empty bar.
+    c->MakeCurrent();
+    program.Frame()->SendMessage(WM_COMMAND, ID_CLOSE_CURRENT_WINDOW, 0);
+    EXPECT_EQ(sheet->GetCurrentWindow(), a);
+    program.Frame()->SendMessage(WM_COMMAND, ID_CLOSE_CURRENT_WINDOW, 0);
+    EXPECT_EQ(sheet->Collection().GetCount(), 0);
+    EXPECT_EQ(program.Frame()->GetSettingsPane()->GetShownBar(),
+              program.Frame()->GetSettingsPane()->FindBar(BAR_NONE));
 }

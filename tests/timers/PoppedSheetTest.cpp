@@ -229,7 +229,9 @@ TEST_F(PoppedSheetTest, ClosingWindowsAndTheSheetLeavesNoMirrorBehind)
     CPoppedWnd* popped = PoppedOf(view);
     a->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
 
-    // Closed from its own close command: its row goes, the other moves up.
+    // Closed from its own close command (the question answered OK): its row
+    // goes, the other moves up.
+    const MessageBoxHook previous = SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
     a->SendMessage(WM_COMMAND, ID_CLOSE_WINDOW, 0);
     ASSERT_TRUE(TestSupport::WaitFor([&] { return view->Collection().GetCount() == 1; }));
     ASSERT_EQ(RowTitles(popped), (QStringList{"B"}));
@@ -246,4 +248,5 @@ TEST_F(PoppedSheetTest, ClosingWindowsAndTheSheetLeavesNoMirrorBehind)
     view->GetParentFrame()->SendMessage(WM_CLOSE);
     ASSERT_TRUE(TestSupport::WaitFor([&] { return alive.isNull(); }));
     EXPECT_TRUE(mirrored.isNull() || !mirrored->m_bInPopup);
+    SetMessageBoxHook(previous);
 }
