@@ -49,11 +49,12 @@ double CpuSeconds()
 class MeasuredTimerWnd : public CTimerWnd {
 public:
     MeasuredTimerWnd() : CTimerWnd(KIND_COUNT_DOWN) {}
-    void SetTickTimer(int delayMs) override
+    // Due: the boundary the delay was worked out for, on the real-time clock.
+    void SetTickTimer(int delayMs, const CMsTime& from) override
     {
         if (delayMs >= 0)
-            m_dueUs = ClockNow().TotalMilliseconds() * 1000 + int64_t(delayMs) * 1000;
-        CTimerWnd::SetTickTimer(delayMs);
+            m_dueUs = (from.seconds * 1000 + from.milliseconds + delayMs) * int64_t(1000);
+        CTimerWnd::SetTickTimer(delayMs, from);
     }
     std::vector<int64_t>* lateness = nullptr;
     int64_t* handling = nullptr;

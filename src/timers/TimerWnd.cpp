@@ -5,6 +5,7 @@
 #include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "foundation/ModeFile.h"
+#include "platform/system/Clock.h"
 #include "platform/system/PlatformControls.h"
 #include "platform/framework/App.h"
 #include "platform/framework/Frame.h"
@@ -458,15 +459,19 @@ int64_t CTimerWnd::WindowId() const
     return int64_t(GetWndId().Value());
 }
 
-void CTimerWnd::SetTickTimer(int delayMs)
+void CTimerWnd::SetTickTimer(int delayMs, const CMsTime& from)
 {
     m_nTickDelay = delayMs;
     if (!IsWindow())
         return;
-    if (delayMs < 0)
+    if (delayMs < 0) {
         KillTimer(kTimerTickTimer);
-    else
-        SetTimer(kTimerTickTimer, UINT(delayMs));
+        return;
+    }
+    // Armed for the boundary itself, not for a delay counted from now: the
+    // time spent since `from` was read makes the tick no later.
+    const ClockReading due = ClockReading::FromMilliseconds(from.seconds * 1000 + from.milliseconds + delayMs);
+    SetPreciseTimer(kTimerTickTimer, MonotonicDeadlineNs(due));
 }
 
 void CTimerWnd::SetFlashTimer(bool run)

@@ -50,10 +50,10 @@ public:
         log << (on ? QStringLiteral("alerted") : QStringLiteral("unalerted"));
     }
     QString Title() const override { return title; }
-    void SetTickTimer(int delay) override
+    void SetTickTimer(int delay, const CMsTime& from) override
     {
         tickDelay = delay;
-        tickDue = ClockNow().TotalMilliseconds() + delay;
+        tickDue = from.seconds * 1000 + from.milliseconds + delay;
     }
     void SetFlashTimer(bool run) override { flashTimer = run; }
     void FlashTaskbar() override { log << QStringLiteral("taskbar"); }
