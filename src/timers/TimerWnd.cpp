@@ -18,6 +18,7 @@
 #include "shell/WndFactory.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -469,9 +470,10 @@ void CTimerWnd::SetTickTimer(int delayMs, const CMsTime& from)
         return;
     }
     // Armed for the boundary itself, not for a delay counted from now: the
-    // time spent since `from` was read makes the tick no later.
-    const ClockReading due = ClockReading::FromMilliseconds(from.seconds * 1000 + from.milliseconds + delayMs);
-    SetPreciseTimer(kTimerTickTimer, MonotonicDeadlineNs(due));
+    // time spent since `from` was read makes the tick no later. A `from` in
+    // the future (a play or start time set ahead) counts from now.
+    const int64_t fromMs = std::min(from.seconds * 1000 + from.milliseconds, ClockNow().TotalMilliseconds());
+    SetPreciseTimer(kTimerTickTimer, MonotonicDeadlineNs(ClockReading::FromMilliseconds(fromMs + delayMs)));
 }
 
 void CTimerWnd::SetFlashTimer(bool run)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -53,7 +54,7 @@ public:
     void SetTickTimer(int delay, const CMsTime& from) override
     {
         tickDelay = delay;
-        tickDue = from.seconds * 1000 + from.milliseconds + delay;
+        tickDue = std::min(from.seconds * 1000 + from.milliseconds, ClockNow().TotalMilliseconds()) + delay;
     }
     void SetFlashTimer(bool run) override { flashTimer = run; }
     void FlashTaskbar() override { log << QStringLiteral("taskbar"); }

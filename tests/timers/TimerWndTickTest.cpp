@@ -74,4 +74,22 @@ TEST(TimerWndTick, PlayingCountDownTicksOnEachTenthNeverBeforeIt)
     host.DestroyWindow();
 }
 
+TEST(TimerWndTick, DelayFromAMomentAheadCountsFromNow)
+{
+    // A play or start time set ahead of the clock must not hold the display
+    // until that time comes.
+    UseTestSettings();
+    CWnd host;
+    host.CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 400, 300), nullptr);
+    CTickLogWnd w(KIND_COUNT_UP);
+    ASSERT_TRUE(w.CreateToolWindow(&host, CRect(0, 0, 331, 185)));
+    w.ticks.clear();
+    CMsTime ahead = CMsTime::Now();
+    ahead.seconds += 3600;
+    w.SetTickTimer(50, ahead);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return !w.ticks.empty(); }));
+    w.DestroyWindow();
+    host.DestroyWindow();
+}
+
 } // namespace
