@@ -5,7 +5,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <cerrno>
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <memory>

@@ -30,8 +30,9 @@ public:
     bool IsActive() const { return m_active; }
     int64_t Deadline() const { return m_deadline; }
 
-    // Makes timers created afterwards on this thread use the Qt stand-in
-    // instead of the timerfd (tests of the stand-in). Returns the old value.
+    // Makes the precise timers of a thread use the Qt stand-in instead of the
+    // timerfd (tests of the stand-in); it takes effect when the thread has no
+    // precise timer left. Returns the old value.
     static bool UseQtTimersForTesting(bool use);
 
 private:
