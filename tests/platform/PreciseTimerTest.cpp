@@ -37,9 +37,10 @@ struct Fired {
 TEST_P(PreciseTimer, FiresInDeadlineOrderAndNeverBeforeItsDeadline)
 {
     const int64_t base = MonotonicNs();
-    // Sub-millisecond offsets, an equal pair (armed order decides) and one already passed.
+    // Sub-millisecond offsets, an equal pair (armed order decides), one
+    // already passed and one before the clock's epoch.
     const std::vector<int64_t> deadlines = {base + 7 * kMs + 300000, base + 1 * kMs + 500000, base + 3 * kMs,
-                                            base + 3 * kMs, base - 5 * kMs, base + 2 * kMs + 999999};
+                                            base + 3 * kMs, base - 5 * kMs, base + 2 * kMs + 999999, -kMs};
     std::vector<Fired> fired;
     std::vector<std::unique_ptr<CPreciseTimer>> timers;
     for (size_t i = 0; i < deadlines.size(); ++i) {
@@ -48,7 +49,7 @@ TEST_P(PreciseTimer, FiresInDeadlineOrderAndNeverBeforeItsDeadline)
         EXPECT_TRUE(timers.back()->IsActive());
     }
     ASSERT_TRUE(WaitFor([&] { return fired.size() == deadlines.size(); }));
-    const std::vector<int> order = {4, 1, 5, 2, 3, 0};
+    const std::vector<int> order = {6, 4, 1, 5, 2, 3, 0};
     for (size_t k = 0; k < fired.size(); ++k) {
         EXPECT_EQ(fired[k].index, order[k]);
         EXPECT_GE(fired[k].at, deadlines[size_t(fired[k].index)]) << "timer " << fired[k].index << " came early";

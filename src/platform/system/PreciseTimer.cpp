@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -35,13 +36,14 @@ private:
     ~CPreciseTimerQueue();
     void Arm();
     void RunDue();
+    void UseQtTimer();
 
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::unique_ptr<QTimer> m_qtTimer; // the stand-in without a timerfd
     std::map<Key, CPreciseTimer*> m_due;
     uint64_t m_sequence = 0;
-    int64_t m_armedFor = -1; // deadline the kernel timer holds, -1 none
+    int64_t m_armedFor = 0; // instant the kernel timer holds, 0 none
     int m_users = 0;
     bool m_running = false;
     bool m_deleteAfterRun = false;
@@ -79,18 +81,29 @@ CPreciseTimerQueue::CPreciseTimerQueue()
         QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
             uint64_t expirations = 0;
             [[maybe_unused]] const ssize_t n = ::read(m_fd, &expirations, sizeof expirations);
-            m_armedFor = -1;
+            m_armedFor = 0;
             RunDue();
         });
     } else {
-        m_qtTimer = std::make_unique<QTimer>();
-        m_qtTimer->setSingleShot(true);
-        m_qtTimer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(m_qtTimer.get(), &QTimer::timeout, [this] {
-            m_armedFor = -1;
-            RunDue();
-        });
+        UseQtTimer();
     }
+}
+
+// The stand-in: without a timerfd, or when the kernel refuses to set it.
+void CPreciseTimerQueue::UseQtTimer()
+{
+    m_notifier.reset();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_armedFor = 0;
+    m_qtTimer = std::make_unique<QTimer>();
+    m_qtTimer->setSingleShot(true);
+    m_qtTimer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(m_qtTimer.get(), &QTimer::timeout, [this] {
+        m_armedFor = 0;
+        RunDue();
+    });
 }
 
 CPreciseTimerQueue::~CPreciseTimerQueue()
@@ -123,28 +136,29 @@ void CPreciseTimerQueue::Remove(CPreciseTimer* timer)
 // makes it fire at once), or clears it when nothing waits.
 void CPreciseTimerQueue::Arm()
 {
-    const int64_t next = m_due.empty() ? -1 : m_due.begin()->first.first;
+    // Any instant already passed is armed as 1 ns, which has passed too: a
+    // zero would disarm the kernel timer, and 0 stands for "nothing armed".
+    const int64_t next = m_due.empty() ? 0 : std::max<int64_t>(m_due.begin()->first.first, 1);
     if (next == m_armedFor)
         return;
     m_armedFor = next;
     if (m_fd >= 0) {
         itimerspec spec{};
-        if (next >= 0) {
-            // A zero it_value would disarm: the earliest instant the kernel takes is 1 ns.
-            const int64_t at = std::max<int64_t>(next, 1);
-            spec.it_value.tv_sec = time_t(at / 1000000000);
-            spec.it_value.tv_nsec = long(at % 1000000000);
-        }
-        timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr);
-        return;
+        spec.it_value.tv_sec = time_t(next / 1000000000);
+        spec.it_value.tv_nsec = long(next % 1000000000);
+        if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME, &spec, nullptr) == 0)
+            return;
+        UseQtTimer();
+        m_armedFor = next;
     }
-    if (next < 0) {
+    if (next == 0) {
         m_qtTimer->stop();
         return;
     }
-    // Whole milliseconds, rounded up, so the stand-in is never early.
+    // Whole milliseconds, rounded up, so the stand-in is never early; a wait
+    // beyond Qt's range comes back early, finds nothing due and waits again.
     const int64_t waitNs = std::max<int64_t>(0, next - MonotonicNs());
-    m_qtTimer->start(int((waitNs + 999999) / 1000000));
+    m_qtTimer->start(int(std::min<int64_t>((waitNs + 999999) / 1000000, INT_MAX)));
 }
 
 // Runs every timer that is due, earliest first. A timer armed by one of the
