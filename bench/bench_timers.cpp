@@ -3,7 +3,9 @@
 // minute (KESTRUM_BENCH_SECONDS to change it): how late each display tick
 // comes after the 100 ms boundary it was armed for (p50, p99, max; early
 // ticks counted), wake-ups per second against the 1000 a second that the
-// displays need, and the process's CPU use.
+// displays need, and the process's CPU use. The first tick of each boundary
+// is also counted apart (wake_*): how late the thread wakes, without the
+// handling of the other windows due at the same boundary.
 #include "platform/system/Clock.h"
 #include "timers/TimerWnd.h"
 
@@ -49,21 +51,28 @@ double CpuSeconds()
 class MeasuredTimerWnd : public CTimerWnd {
 public:
     MeasuredTimerWnd() : CTimerWnd(KIND_COUNT_DOWN) {}
-    void SetTickTimer(int delayMs) override
+    // Due: the boundary the delay was worked out for, on the real-time clock.
+    void SetTickTimer(int delayMs, const CMsTime& from) override
     {
         if (delayMs >= 0)
-            m_dueUs = ClockNow().TotalMilliseconds() * 1000 + int64_t(delayMs) * 1000;
-        CTimerWnd::SetTickTimer(delayMs);
+            m_dueUs = (from.seconds * 1000 + from.milliseconds + delayMs) * int64_t(1000);
+        CTimerWnd::SetTickTimer(delayMs, from);
     }
     std::vector<int64_t>* lateness = nullptr;
+    std::vector<int64_t>* wakeLateness = nullptr; // first tick of each boundary
+    int64_t* lastDueUs = nullptr;                 // shared by all windows
     int64_t* handling = nullptr;
 
 protected:
     void OnTimer(UINT_PTR id) override
     {
         const int64_t at = RealtimeUs();
-        if (id == kTimerTickTimer && lateness && m_dueUs)
+        if (id == kTimerTickTimer && lateness && m_dueUs) {
             lateness->push_back(at - m_dueUs);
+            if (m_dueUs != *lastDueUs)
+                wakeLateness->push_back(at - m_dueUs);
+            *lastDueUs = m_dueUs;
+        }
         CTimerWnd::OnTimer(id);
         if (handling)
             *handling += RealtimeUs() - at;
@@ -81,8 +90,8 @@ void BM_HundredCountDowns(benchmark::State& state)
     for (auto _ : state) {
         CWnd sheet;
         sheet.CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 3400, 2000), nullptr);
-        std::vector<int64_t> lateness;
-        int64_t handlingUs = 0;
+        std::vector<int64_t> lateness, wakeLateness;
+        int64_t handlingUs = 0, lastDueUs = 0;
         lateness.reserve(size_t(kTimers) * 10 * size_t(seconds + 2));
         std::vector<std::unique_ptr<MeasuredTimerWnd>> timers;
         for (int i = 0; i < kTimers; ++i) {
@@ -91,6 +100,8 @@ void BM_HundredCountDowns(benchmark::State& state)
             w->SetShowMilliseconds(true);
             w->ShowWindow(SW_SHOW);
             w->lateness = &lateness;
+            w->wakeLateness = &wakeLateness;
+            w->lastDueUs = &lastDueUs;
             w->handling = &handlingUs;
             timers.push_back(std::move(w));
         }
@@ -100,6 +111,7 @@ void BM_HundredCountDowns(benchmark::State& state)
             w->Play();
         RunEventLoop(300); // settle
         lateness.clear();
+        wakeLateness.clear();
         handlingUs = 0;
         const double cpu0 = CpuSeconds();
         QElapsedTimer wall;
@@ -114,15 +126,19 @@ void BM_HundredCountDowns(benchmark::State& state)
 
         std::vector<int64_t> sorted = lateness;
         std::sort(sorted.begin(), sorted.end());
-        const auto pick = [&](double q) {
-            return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size())))] / 1000.0;
+        std::sort(wakeLateness.begin(), wakeLateness.end());
+        const auto quantile = [](const std::vector<int64_t>& v, double q) {
+            return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))] / 1000.0;
         };
+        const auto pick = [&](double q) { return quantile(sorted, q); };
         const auto early = std::count_if(sorted.begin(), sorted.end(), [](int64_t v) { return v < 0; });
         state.counters["p50_late_ms"] = pick(0.50);
         state.counters["p99_late_ms"] = pick(0.99);
         state.counters["max_late_ms"] = sorted.empty() ? 0.0 : sorted.back() / 1000.0;
         state.counters["min_late_ms"] = sorted.empty() ? 0.0 : sorted.front() / 1000.0;
         state.counters["early_ticks"] = double(early);
+        state.counters["wake_p50_ms"] = quantile(wakeLateness, 0.50);
+        state.counters["wake_p99_ms"] = quantile(wakeLateness, 0.99);
         state.counters["wakeups_per_s"] = double(lateness.size()) / wallSeconds;
         state.counters["needed_per_s"] = kTimers * 10.0;
         state.counters["tick_handling_us"] = lateness.empty() ? 0.0 : double(handlingUs) / double(lateness.size());

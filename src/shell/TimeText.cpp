@@ -14,6 +14,41 @@ QPointer<CWnd> g_saveErrorMainWindow;
 
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// Appends v in decimal, zero-padded to `width` characters as printf's "%0*d"
+// does (a minus sign takes one of them). The timers rebuild these texts on
+// every display tick, and printf-style formatting would cost most of a tick.
+void AppendNumber(QString& out, int64_t v, int width = 0)
+{
+    char digits[24];
+    int n = 0;
+    const bool negative = v < 0;
+    uint64_t u = negative ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+    do {
+        digits[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u > 0);
+    if (negative)
+        out += QLatin1Char('-');
+    for (int pad = width - n - (negative ? 1 : 0); pad > 0; --pad)
+        out += QLatin1Char('0');
+    while (n > 0)
+        out += QLatin1Char(digits[--n]);
+}
+
+// hh:mm:ss, then .t when tenths are shown; the hours as wide as `hourWidth` asks.
+void AppendClock(QString& out, int64_t hours, int hourWidth, int minutes, int seconds, int tenths, int ms)
+{
+    AppendNumber(out, hours, hourWidth);
+    out += QLatin1Char(':');
+    AppendNumber(out, minutes, 2);
+    out += QLatin1Char(':');
+    AppendNumber(out, seconds, 2);
+    if (tenths) {
+        out += QLatin1Char('.');
+        AppendNumber(out, ms / 100, 1);
+    }
+}
+
 bool LocalFields(int64_t seconds, std::tm& tm)
 {
     const time_t t = static_cast<time_t>(seconds);
@@ -26,12 +61,8 @@ QString TimeOfDay(int tenths, const std::tm& tm, int ms)
 {
     const int hour = To12Hour(tm.tm_hour);
     QString s;
-    if (g_n24HourFormat)
-        s = tenths ? QString::asprintf("%02d:%02d:%02d.%1d", hour, tm.tm_min, tm.tm_sec, ms / 100)
-                   : QString::asprintf("%02d:%02d:%02d", hour, tm.tm_min, tm.tm_sec);
-    else
-        s = tenths ? QString::asprintf("%d:%02d:%02d.%1d", hour, tm.tm_min, tm.tm_sec, ms / 100)
-                   : QString::asprintf("%d:%02d:%02d", hour, tm.tm_min, tm.tm_sec);
+    s.reserve(16);
+    AppendClock(s, hour, g_n24HourFormat ? 2 : 0, tm.tm_min, tm.tm_sec, tenths, ms);
     if (!g_n24HourFormat)
         s += tm.tm_hour > 11 ? QStringLiteral(" PM") : QStringLiteral(" AM");
     return s;
@@ -60,12 +91,16 @@ void FormatDuration(int tenths, const CMsTimeSpan& span, QString& out, int zeroI
     }
     const int64_t s = span.seconds;
     const int64_t days = s / 86400;
-    const QString prefix = days > 0 ? QString::asprintf("%lld.", static_cast<long long>(days)) : QString();
     const int hours = static_cast<int>(s / 3600 - days * 24);
     const int minutes = static_cast<int>(s / 60 - (s / 3600) * 60);
     const int secs = static_cast<int>(s - (s / 60) * 60);
-    out = prefix + (tenths ? QString::asprintf("%02d:%02d:%02d.%1d", hours, minutes, secs, span.milliseconds / 100)
-                           : QString::asprintf("%02d:%02d:%02d", hours, minutes, secs));
+    out.clear();
+    out.reserve(24);
+    if (days > 0) {
+        AppendNumber(out, days);
+        out += QLatin1Char('.');
+    }
+    AppendClock(out, hours, 2, minutes, secs, tenths, span.milliseconds);
 }
 
 void FormatDateTime(int tenths, const CMsTime& time, QString& out, int dateOnly)
@@ -93,20 +128,30 @@ void FormatDateTime(int tenths, const CMsTime& time, QString& out, int dateOnly)
         return;
     }
     const int year = tm.tm_year + 1900, month = tm.tm_mon + 1, day = tm.tm_mday;
+    out.clear();
+    out.reserve(32);
     switch (g_nDateFormat) {
     case 0:
-        out = QString::asprintf("%02d/%02d/%04d", month, day, year);
-        break;
     case 1:
-        out = QString::asprintf("%02d/%02d/%04d", day, month, year);
+        AppendNumber(out, g_nDateFormat == 0 ? month : day, 2);
+        out += QLatin1Char('/');
+        AppendNumber(out, g_nDateFormat == 0 ? day : month, 2);
+        out += QLatin1Char('/');
         break;
     case 2:
-        out = QString::asprintf("%s %d %04d", kMonths[tm.tm_mon], day, year);
+        out += QLatin1String(kMonths[tm.tm_mon]);
+        out += QLatin1Char(' ');
+        AppendNumber(out, day);
+        out += QLatin1Char(' ');
         break;
     default:
-        out = QString::asprintf("%d %s %04d", day, kMonths[tm.tm_mon], year);
+        AppendNumber(out, day);
+        out += QLatin1Char(' ');
+        out += QLatin1String(kMonths[tm.tm_mon]);
+        out += QLatin1Char(' ');
         break;
     }
+    AppendNumber(out, year, 4);
     if (!dateOnly)
         out += QLatin1Char(' ') + TimeOfDay(tenths, tm, time.milliseconds);
 }

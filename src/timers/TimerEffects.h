@@ -31,8 +31,10 @@ public:
     // Window.
     virtual QString Title() const { return {}; }
     virtual int64_t WindowId() const { return 0; }
-    // Arms the one-shot display tick; a negative delay only kills it.
-    virtual void SetTickTimer(int /*delayMs*/) {}
+    // Arms the one-shot display tick for delayMs after `from` on the
+    // program's clock (the moment the delay was worked out for: a tick whose
+    // moment has passed comes at once); a negative delay only kills it.
+    virtual void SetTickTimer(int /*delayMs*/, const CMsTime& /*from*/) {}
     virtual void SetFlashTimer(bool /*run*/) {}
     virtual void DisplayChanged(bool /*refreshListRow*/) {}
     virtual void FlashChanged() {}

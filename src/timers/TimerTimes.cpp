@@ -181,7 +181,7 @@ int CTimerModel::GetTickDelay(const CMsTime* at) const
 void CTimerModel::KillTick()
 {
     if (m_bTickArmed)
-        m_fx->SetTickTimer(-1);
+        m_fx->SetTickTimer(-1, CMsTime());
     m_bTickArmed = false;
 }
 
@@ -191,7 +191,8 @@ void CTimerModel::ArmTick(const CMsTime* t)
     if (m_nTickSuspended || m_nKind == KIND_NO_TIMER)
         return;
     m_bTickArmed = true;
-    m_fx->SetTickTimer(GetTickDelay(t));
+    const CMsTime from = t ? *t : CMsTime::Now();
+    m_fx->SetTickTimer(GetTickDelay(&from), from);
 }
 
 void CTimerModel::OnTick()

@@ -5,6 +5,7 @@
 #include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "foundation/ModeFile.h"
+#include "platform/system/Clock.h"
 #include "platform/system/PlatformControls.h"
 #include "platform/framework/App.h"
 #include "platform/framework/Frame.h"
@@ -17,6 +18,7 @@
 #include "shell/WndFactory.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -457,15 +459,20 @@ int64_t CTimerWnd::WindowId() const
     return int64_t(GetWndId().Value());
 }
 
-void CTimerWnd::SetTickTimer(int delayMs)
+void CTimerWnd::SetTickTimer(int delayMs, const CMsTime& from)
 {
     m_nTickDelay = delayMs;
     if (!IsWindow())
         return;
-    if (delayMs < 0)
+    if (delayMs < 0) {
         KillTimer(kTimerTickTimer);
-    else
-        SetTimer(kTimerTickTimer, UINT(delayMs));
+        return;
+    }
+    // Armed for the boundary itself, not for a delay counted from now: the
+    // time spent since `from` was read makes the tick no later. A `from` in
+    // the future (a play or start time set ahead) counts from now.
+    const int64_t fromMs = std::min(from.seconds * 1000 + from.milliseconds, ClockNow().TotalMilliseconds());
+    SetPreciseTimer(kTimerTickTimer, MonotonicDeadlineNs(ClockReading::FromMilliseconds(fromMs + delayMs)));
 }
 
 void CTimerWnd::SetFlashTimer(bool run)

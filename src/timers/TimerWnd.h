@@ -156,7 +156,7 @@ public:
     bool IsCurrentWindow() const override;
     QString Title() const override { return GetTitleText(); }
     int64_t WindowId() const override;
-    void SetTickTimer(int delayMs) override;
+    void SetTickTimer(int delayMs, const CMsTime& from) override;
     void SetFlashTimer(bool run) override;
     void DisplayChanged(bool refreshListRow) override;
     void FlashChanged() override;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -50,10 +51,10 @@ public:
         log << (on ? QStringLiteral("alerted") : QStringLiteral("unalerted"));
     }
     QString Title() const override { return title; }
-    void SetTickTimer(int delay) override
+    void SetTickTimer(int delay, const CMsTime& from) override
     {
         tickDelay = delay;
-        tickDue = ClockNow().TotalMilliseconds() + delay;
+        tickDue = std::min(from.seconds * 1000 + from.milliseconds, ClockNow().TotalMilliseconds()) + delay;
     }
     void SetFlashTimer(bool run) override { flashTimer = run; }
     void FlashTaskbar() override { log << QStringLiteral("taskbar"); }

@@ -20,12 +20,21 @@ class IClock {
 public:
     virtual ~IClock() = default;
     virtual ClockReading Now() const = 0;
+    // Nanoseconds from now until the clock reads `at` (negative once passed),
+    // never fewer than really remain. This default only knows whole
+    // milliseconds of Now(), which may lag the true time: it can answer late,
+    // never early.
+    virtual int64_t NanosecondsUntil(const ClockReading& at) const
+    {
+        return (at.TotalMilliseconds() - Now().TotalMilliseconds()) * 1000000;
+    }
 };
 
 // The system's real-time clock.
 class SystemClock final : public IClock {
 public:
     ClockReading Now() const override;
+    int64_t NanosecondsUntil(const ClockReading& at) const override;
 };
 
 // A clock that stands still until a test moves it.
@@ -44,5 +53,11 @@ private:
 ClockReading ClockNow();
 // Monotonic milliseconds (for intervals that must not follow clock changes).
 int64_t MonotonicMs();
+// Monotonic nanoseconds (CLOCK_MONOTONIC).
+int64_t MonotonicNs();
+// The CLOCK_MONOTONIC instant (MonotonicNs terms) at which the clock in force
+// reads `at`, never before it; in the past when `at` has been reached. A later
+// setting of the clock does not move it.
+int64_t MonotonicDeadlineNs(const ClockReading& at);
 // Replace the clock; nullptr restores the system clock. The caller keeps ownership.
 void SetClockForTesting(const IClock* clock);

@@ -267,6 +267,7 @@ void CWnd::TearDown(bool fromDestructor)
     (void)fromDestructor;
     for (auto& [id, qtId] : m_timers) killTimer(qtId);
     m_timers.clear();
+    for (auto& [id, timer] : m_preciseTimers) timer->Stop();
     const HWND h = m_hWnd.exchange(nullptr);
     if (h) UnregisterWindow(h);
     if (g_capture == this) g_capture = nullptr;
@@ -646,19 +647,48 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void* unused)
         killTimer(it->second);
         m_timers.erase(it);
     }
+    if (auto it = m_preciseTimers.find(id); it != m_preciseTimers.end())
+        it->second->Stop();
     const int qtId = startTimer(std::chrono::milliseconds(elapseMs), Qt::PreciseTimer);
     if (!qtId) return 0;
     m_timers[id] = qtId;
     return id;
 }
 
+UINT_PTR CWnd::SetPreciseTimer(UINT_PTR id, int64_t monotonicNs)
+{
+    if (!GetSafeHwnd()) return 0;
+    if (auto it = m_timers.find(id); it != m_timers.end()) {
+        killTimer(it->second);
+        m_timers.erase(it);
+    }
+    // The timer object stays for the window's life (a kill only stops it), so
+    // a one-shot re-armed from its own WM_TIMER costs no allocation.
+    auto& timer = m_preciseTimers[id];
+    if (!timer)
+        timer = std::make_unique<CPreciseTimer>([this, id] { Dispatch(WM_TIMER, id, 0); });
+    timer->StartAt(monotonicNs);
+    return id;
+}
+
 BOOL CWnd::KillTimer(UINT_PTR id)
 {
+    if (auto p = m_preciseTimers.find(id); p != m_preciseTimers.end() && p->second->IsActive()) {
+        p->second->Stop();
+        return TRUE;
+    }
     auto it = m_timers.find(id);
     if (it == m_timers.end()) return FALSE;
     killTimer(it->second);
     m_timers.erase(it);
     return TRUE;
+}
+
+bool CWnd::IsTimerRunning(UINT_PTR id) const
+{
+    if (auto p = m_preciseTimers.find(id); p != m_preciseTimers.end() && p->second->IsActive())
+        return true;
+    return m_timers.count(id) != 0;
 }
 
 void CWnd::timerEvent(QTimerEvent* e)

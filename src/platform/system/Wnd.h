@@ -27,6 +27,7 @@
 // ::PostMessage(HWND, ...), which any thread may call.
 #include "platform/system/Geometry.h"
 #include "platform/system/Messages.h"
+#include "platform/system/PreciseTimer.h"
 
 #include <QPointer>
 #include <QRegion>
@@ -36,6 +37,7 @@
 #include <atomic>
 #include <climits>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 
 class CWnd;
@@ -232,8 +234,13 @@ public:
     // `elapseMs` milliseconds (0: as soon as the event loop is idle) until
     // killed. Returns id, or 0 without a window.
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, void* unused = nullptr);
+    // One WM_TIMER `id` at the CLOCK_MONOTONIC instant `monotonicNs`
+    // (MonotonicNs terms; see PreciseTimer.h), never before it. Setting either
+    // kind of timer again under the same id re-arms it; KillTimer stops it.
+    // Returns id, or 0 without a window.
+    UINT_PTR SetPreciseTimer(UINT_PTR id, int64_t monotonicNs);
     BOOL KillTimer(UINT_PTR id);
-    bool IsTimerRunning(UINT_PTR id) const { return m_timers.count(id) != 0; }
+    bool IsTimerRunning(UINT_PTR id) const;
 
     // --- Mouse capture ------------------------------------------------------
     // Routes every mouse message to this window until released. The window
@@ -450,6 +457,7 @@ private:
     QPoint m_lastPos{INT_MIN, INT_MIN};
     HCURSOR m_classCursor = IDC_ARROW;
     std::unordered_map<UINT_PTR, int> m_timers; // id -> Qt timer id
+    std::unordered_map<UINT_PTR, std::unique_ptr<CPreciseTimer>> m_preciseTimers;
     QWidget* m_inner = nullptr;
     bool m_innerPaints = true;
     QEvent* m_pendingInnerEvent = nullptr; // input event waiting for DefWindowProc
