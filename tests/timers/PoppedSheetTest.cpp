@@ -22,35 +22,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "ShellProgram.h"
 #include "TestSupport.h"
 #include "TimerHarness.h"
 
 namespace {
 
-struct Program {
-    std::unique_ptr<CWimbrellTimerApp> app;
-    Program()
-    {
-        SingleInstance::SetDirectoryForTesting(TestSupport::ScratchDir() + "/instance");
-        QDir().mkpath(TestSupport::ScratchDir() + "/instance");
-        UseTestSettings();
-        app = std::make_unique<CWimbrellTimerApp>();
-        app->InitInstance();
-    }
-    ~Program()
-    {
-        if (CMainFrame* f = frame(); f && f->IsWindow())
-            f->DestroyWindow();
-        app->ExitInstance();
-        app.reset();
-        SingleInstance::SetDirectoryForTesting(QString());
-    }
-    CMainFrame* frame() const { return app ? app->GetMainFrame() : nullptr; }
-    CWimbrellTimerView* view() const
-    {
-        return frame() ? dynamic_cast<CWimbrellTimerView*>(frame()->GetActiveView()) : nullptr;
-    }
-    void Command(UINT id) { frame()->SendMessage(WM_COMMAND, id, 0); }
+struct Program : ShellProgram {
     // A new timer from the ribbon; it is the sheet's newest window.
     CTimerWnd* AddTimer(UINT command, const char* title)
     {
