@@ -11,6 +11,7 @@
 #include "shell/AnimatedWindow.h"
 #include "shell/AppSettings.h"
 #include "shell/BaseWnd.h"
+#include "shell/KestrumPane.h"
 #include "shell/LoadVerErrorDlg.h"
 #include "shell/MessageDlg.h"
 #include "shell/NotifyHub.h"
@@ -244,9 +245,17 @@ void CWimbrellTimerView::RefreshOnActivation()
         if (!m_pPendingScroll)
             m_pCurrent->Activate(0);
     } else if (IToolWindowFrame* frame = GetToolWindowFrame()) {
+        ShowEmptySettingsBar();
         frame->SetCurrentWindow(nullptr);
         frame->SetActiveWindowPane(QString());
     }
+}
+
+void CWimbrellTimerView::ShowEmptySettingsBar()
+{
+    if (IToolWindowFrame* frame = GetToolWindowFrame())
+        if (CKestrumPane* pane = frame->GetSettingsPane())
+            pane->ShowBar(BAR_NONE);
 }
 
 // --- Windows ----------------------------------------------------------------------------------
@@ -312,15 +321,26 @@ void CWimbrellTimerView::CloseWindow(CBaseWnd* wnd)
 {
     if (!wnd || !m_collection.Contains(wnd))
         return;
-    if (m_pCurrent == wnd)
+    const bool wasCurrent = m_pCurrent == wnd;
+    if (wasCurrent)
         m_pCurrent = nullptr;
     if (m_pPendingScroll == wnd)
         m_pPendingScroll = nullptr;
     m_motion.ForgetWindow(wnd);
-    if (CArrangeSlot* slot = m_arranger.FindSlot(wnd))
+    QPointer<CBaseWnd> neighbour;
+    if (CArrangeSlot* slot = m_arranger.FindSlot(wnd)) {
+        CArrangeSlot* near = slot->next ? slot->next : slot->prev;
+        if (near && near->entry)
+            neighbour = dynamic_cast<CBaseWnd*>(near->entry->GetWindow());
         m_arranger.Remove(slot, true);
+    }
     m_collection.RemoveWnd(wnd);
     UpdateScrollSizes();
+    // The settings pane never keeps the bar of a window that is gone.
+    if (wasCurrent && neighbour && neighbour->IsWindow())
+        neighbour->Activate(1);
+    else if (m_collection.GetCount() == 0)
+        ShowEmptySettingsBar();
     if (GetSheetFrameHooks().updateWindowCount)
         GetSheetFrameHooks().updateWindowCount(*this);
 }
