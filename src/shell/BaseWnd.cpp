@@ -696,7 +696,7 @@ LRESULT CBaseWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_BASEWND_CLOSE_REQUEST:
         if (ISheetHost* host = GetSheetHost())
-            host->CloseWindow(this); // may delete this window: nothing may follow
+            host->RequestCloseWindow(this); // may delete this window: nothing may follow
         return 0;
     case WM_HELPHITTEST:
         return GetHelpId() + 0x10000;

@@ -38,6 +38,7 @@ public:
     bool IsPoppedWindowVisible() const override { return IsPoppedVisible(); }
     void TogglePoppedWindow() override;
     CWnd* OwnerWindow() override { return this; }
+    void RequestCloseWindow(CBaseWnd* wnd) override { m_commands->CloseWindowAsking(wnd); }
 
     // The main frame's panes and the add errors follow every sheet view.
     static void InstallFrameHooks();

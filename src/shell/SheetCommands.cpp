@@ -229,9 +229,10 @@ void CSheetCommands::AddMany(int count, AddSource source)
 
 // ------------------------------------------------------------------ windows
 
-void CSheetCommands::CloseCurrentWindow()
+void CSheetCommands::CloseCurrentWindow() { CloseWindowAsking(Current()); }
+
+void CSheetCommands::CloseWindowAsking(CBaseWnd* wnd)
 {
-    CBaseWnd* wnd = Current();
     if (!wnd) return;
     const bool shift = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) || GetKeyState(VK_SHIFT) < 0;
     if (!shift) {

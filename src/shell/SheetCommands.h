@@ -97,6 +97,8 @@ public:
     // Shows the failure of an add (2: the limit question, whose Yes opens a new sheet).
     void ShowAddError(int code);
     void CloseCurrentWindow();
+    // Asks "Are you sure..." (skipped with Shift held), then closes the window.
+    void CloseWindowAsking(CBaseWnd* wnd);
 
     // Where the ribbon's edit texts and colours come from (the main frame's
     // ribbon unless a test sets it).

@@ -54,6 +54,9 @@ public:
     // Closes the window: it leaves the collection and is destroyed (and
     // deleted). Never called from inside a handler of the window itself.
     virtual void CloseWindow(CBaseWnd* wnd) = 0;
+    // The user's close (the window's close button): the running program asks
+    // first, unless Shift is held.
+    virtual void RequestCloseWindow(CBaseWnd* wnd) { CloseWindow(wnd); }
     virtual int GetLayoutMode() const = 0;
     // While a sheet file is read.
     virtual bool IsLoading() const = 0;

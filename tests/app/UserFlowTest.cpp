@@ -110,3 +110,31 @@ TEST_F(UserFlowTest, SettingsPaneFollowsClosedWindowsAndEmptySheets)
     sheet->CloseWindow(up);
     EXPECT_EQ(program.ShownBar(), BAR_NONE);
 }
+
+// A click on a window's close button asks first, as Ctrl+W does: Cancel keeps
+// the window (a running timer is never lost to a stray click), OK closes it.
+TEST_F(UserFlowTest, CloseButtonAsksBeforeClosing)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Started());
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_NE(t, nullptr);
+    t->SetTitleText("Gel", 1);
+    program.Frame()->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(WaitFor([&] { return t->GetCloseButton()->isVisible(); }));
+
+    hooks.answers = {IDCANCEL};
+    QTest::mouseClick(t->GetCloseButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return hooks.boxes.size() == 1; }));
+    TestSupport::RunEventsFor(100);
+    EXPECT_EQ(sheet->Collection().GetCount(), 1);
+    EXPECT_TRUE(hooks.boxes[0].contains("count up timer")) << hooks.boxes[0].toStdString();
+    EXPECT_TRUE(hooks.boxes[0].contains("Gel"));
+
+    hooks.answers = {IDOK};
+    QTest::mouseClick(t->GetCloseButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return sheet->Collection().GetCount() == 0; }));
+    EXPECT_EQ(hooks.boxes.size(), 2);
+}

@@ -229,9 +229,11 @@ TEST_F(PoppedSheetTest, ClosingWindowsAndTheSheetLeavesNoMirrorBehind)
     CPoppedWnd* popped = PoppedOf(view);
     a->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
 
-    // Closed from its own close command: its row goes, the other moves up.
+    // Closed from its own close command (the question answered OK): its row goes, the other moves up.
+    const MessageBoxHook oldBox = SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
     a->SendMessage(WM_COMMAND, ID_CLOSE_WINDOW, 0);
     ASSERT_TRUE(TestSupport::WaitFor([&] { return view->Collection().GetCount() == 1; }));
+    SetMessageBoxHook(oldBox);
     ASSERT_EQ(RowTitles(popped), (QStringList{"B"}));
     EXPECT_EQ(popped->Entry(0).index, 0);
     EXPECT_EQ(popped->GetWindowRect().Height(), PoppedHeight(1));
