@@ -11,6 +11,7 @@ namespace {
 
 const char* const kKindTexts[4] = {"Up", "Down", "Alarm", "None"};
 constexpr int kCountLimit = 999999999;
+constexpr int kDisplayWidth = 252;
 
 void SetRange(CNumberRichEditCtrl& f, bool sign, double lo, double hi, int maxLength)
 {
@@ -213,13 +214,21 @@ void CAdvCounterWnd::ReadSteps()
     Model().m_nLapDecrement = dec;
 }
 
+CRect CAdvCounterWnd::DisplayRect() const
+{
+    CRect r = GetContentRect();
+    r.left = std::max(r.left, r.right - kDisplayWidth);
+    return r;
+}
+
 void CAdvCounterWnd::LayoutControls(int redraw)
 {
     CTimerWnd::LayoutControls(0);
     if (!m_count.IsWindow())
         return;
-    const int right = std::max(220, width() - 262);
     const bool expanded = GetExpandState() == EXPAND_FULL;
+    // The kind buttons stand 64 px left of the display; the counter area ends 10 px left of it.
+    const int right = std::max(220, DisplayRect().left - (expanded ? 14 : 10));
     for (int i = 0; i < 4; ++i) {
         m_kindButtons[size_t(i)].SetWindowPos(nullptr, right - 50, 30 + 24 * i, 50, 20, SWP_NOZORDER | SWP_NOACTIVATE);
         m_kindButtons[size_t(i)].ShowWindow(expanded ? SW_SHOWNA : SW_HIDE);

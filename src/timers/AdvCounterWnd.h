@@ -61,6 +61,8 @@ public:
     int GetHelpId() override { return 481; }
     int GetSettingsBarId() override { return CounterBarId(GetWndKind()); }
     void LayoutControls(int redraw) override;
+    // The display keeps the content's right edge and is 252 px wide; the count fields lie left of it.
+    CRect DisplayRect() const override;
     int SaveRecords(CControlFile& file) override;
     int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
 
