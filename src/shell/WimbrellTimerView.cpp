@@ -245,9 +245,17 @@ void CWimbrellTimerView::RefreshOnActivation()
         if (!m_pPendingScroll)
             m_pCurrent->Activate(0);
     } else if (IToolWindowFrame* frame = GetToolWindowFrame()) {
+        ShowEmptySettingsBar();
         frame->SetCurrentWindow(nullptr);
         frame->SetActiveWindowPane(QString());
     }
+}
+
+void CWimbrellTimerView::ShowEmptySettingsBar()
+{
+    if (IToolWindowFrame* frame = GetToolWindowFrame())
+        if (CKestrumPane* pane = frame->GetSettingsPane())
+            pane->ShowBar(BAR_NONE);
 }
 
 // --- Windows ----------------------------------------------------------------------------------
@@ -322,7 +330,7 @@ void CWimbrellTimerView::CloseWindow(CBaseWnd* wnd)
         m_pPendingScroll = nullptr;
     m_motion.ForgetWindow(wnd);
     // The neighbour: the next slot's window, else the previous one's.
-    CBaseWnd* neighbour = nullptr;
+    QPointer<CBaseWnd> neighbour;
     if (CArrangeSlot* slot = m_arranger.FindSlot(wnd)) {
         const CArrangeSlot* other = slot->next ? slot->next : slot->prev;
         if (other && other->entry)
@@ -330,12 +338,11 @@ void CWimbrellTimerView::CloseWindow(CBaseWnd* wnd)
         m_arranger.Remove(slot, true);
     }
     m_collection.RemoveWnd(wnd);
-    if (wasCurrent && neighbour && m_collection.Contains(neighbour))
+    // The settings pane never keeps the bar of a window that is gone.
+    if (wasCurrent && neighbour && neighbour->IsWindow())
         neighbour->Activate(0);
-    if (m_collection.GetWindows().empty())
-        if (IToolWindowFrame* frame = GetToolWindowFrame())
-            if (CKestrumPane* pane = frame->GetSettingsPane())
-                pane->ShowBar(BAR_NONE);
+    else if (m_collection.GetCount() == 0)
+        ShowEmptySettingsBar();
     if (GetSheetFrameHooks().updateWindowCount)
         GetSheetFrameHooks().updateWindowCount(*this);
     // The others close the gap.

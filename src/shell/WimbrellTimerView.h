@@ -198,6 +198,7 @@ private:
     int Load(CFileObject& file);
     void FinishLoad(const SheetFileValues& values, int skipped);
     void RefreshOnActivation();
+    void ShowEmptySettingsBar();
     void ApplyBackground();
     QString FileNameForQuestion() const;
 

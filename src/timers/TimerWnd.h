@@ -190,7 +190,12 @@ protected:
 private:
     void OnTimerWentOff(const QString& text);
     void PaintDisplay(QImage& frame);
-    CRect DisplayRect() const;
+
+protected:
+    // Where the time is drawn: the content rectangle (a counter keeps its right part).
+    virtual CRect DisplayRect() const;
+
+private:
 
     std::unique_ptr<CTimerModel> m_model;
     CSoundPlayer m_player;

@@ -2,6 +2,7 @@
 #include "platform/system/Dialog.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -57,10 +58,36 @@ struct HookGuard {
 
 TEST(Dialog, DialogUnitsMapToPixels)
 {
-    EXPECT_EQ(CDialog::DialogToPixels(7, 7, 182, 8), CRect(11, 11, 284, 24)); // 6/4 across, 13/8 down, rounded
-    CRect r(151, 64, 201, 78);
-    CDialog::MapDialogRect(&r);
-    EXPECT_EQ(r, CRect(227, 104, 302, 127));
+    // Never smaller than the classic 6/4 across and 13/8 down.
+    const CRect r = CDialog::DialogToPixels(7, 7, 182, 8);
+    EXPECT_GE(r.left, 11);
+    EXPECT_GE(r.top, 11);
+    EXPECT_GE(r.Width(), 273);
+    EXPECT_GE(r.Height(), 13);
+    CRect m(151, 64, 201, 78);
+    CDialog::MapDialogRect(&m);
+    EXPECT_EQ(m, CDialog::DialogToPixels(151, 64, 50, 14));
+}
+
+TEST(Dialog, TextsSizedForTheClassicFontFitInTheDialogFont)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(11);
+    const QFontMetrics fm(f);
+    const struct {
+        const char* text;
+        int units;  // the control's width in dialog units
+        int indent; // pixels taken by a check mark or radio dot
+    } rows[] = {
+        {"Pop up dialog box when timer goes off", 139, 16},
+        {"Custom number of times:", 92, 16},
+        {"While sound is playing", 86, 16},
+        {"Times to Play Sound:", 68, 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_LE(fm.horizontalAdvance(QString::fromUtf8(row.text)) + row.indent,
+                  CDialog::DialogToPixels(0, 0, row.units, 10).Width())
+            << row.text;
 }
 
 TEST(Dialog, HookPlaysTheUserAndDataComesBack)
@@ -73,7 +100,7 @@ TEST(Dialog, HookPlaysTheUserAndDataComesBack)
         d.GetDlgItemAs<CButton>(1155)->Click(); // untick
         d.SetDlgItemText(1200, "gone");
         EXPECT_NE(d.GetDlgItem(1121), nullptr); // the placeholder is a window the owner can cover
-        EXPECT_EQ(d.GetDlgItem(1121)->GetWindowRect().Width(), 60);
+        EXPECT_EQ(d.GetDlgItem(1121)->GetWindowRect().Width(), CDialog::DialogToPixels(120, 55, 40, 10).Width());
         d.GetDlgItemAs<CButton>(IDOK)->Click();
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);

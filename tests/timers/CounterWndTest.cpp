@@ -318,3 +318,23 @@ TEST_F(CounterTest, SpeaksTheCount)
     SpeechVoice::SetObserverForTesting({});
     EXPECT_EQ(spoken, QStringList{"2"});
 }
+
+// The time display is the content's right 252 px and no count field or button
+// lies under it, contracted or expanded (the display's text never overprints them).
+TEST_F(CounterTest, DisplayLiesRightOfTheCountFields)
+{
+    for (const int state : {EXPAND_COMPACT, EXPAND_FULL}) {
+        counter->SetExpandState(state);
+        counter->LayoutControls(0);
+        const CRect display = counter->DisplayRect();
+        EXPECT_EQ(display.right, counter->GetContentRect().right);
+        EXPECT_EQ(display.Width(), 252);
+        for (const int id : {ID_COUNTER_DECREASE, IDC_COUNTER_DEC_STEP, IDC_COUNTER_COUNT, IDC_COUNTER_INC_STEP,
+                             ID_COUNTER_INCREASE, IDC_COUNTER_FREQUENCY, ID_COUNTER_KIND_UP}) {
+            CWnd* c = counter->GetDlgItem(id);
+            ASSERT_NE(c, nullptr) << id;
+            if (c->isVisible() || state == EXPAND_COMPACT)
+                EXPECT_LE(c->geometry().right(), display.left) << "state " << state << " control " << id;
+        }
+    }
+}

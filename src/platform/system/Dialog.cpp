@@ -1,7 +1,9 @@
 #include "platform/system/Dialog.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QScreen>
 
 namespace {
@@ -15,8 +17,31 @@ int MulDiv(int v, int mul, int div)
     return static_cast<int>(p >= 0 ? (p + div / 2) / div : (p - div / 2) / div);
 }
 
-constexpr int kBaseX = 6;  // average character width of the dialog font
+constexpr int kBaseX = 6;  // average character width of the classic dialog font
 constexpr int kBaseY = 13; // its height
+constexpr int kDialogFontPixels = 11;
+
+QFont DialogFont()
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(kDialogFontPixels);
+    return f;
+}
+
+// The dialog font's base units, measured as the classic ones were (the mean
+// width of the 52 letters, rounded; the line height), never below the classic
+// 6 x 13: a wider font widens the dialog instead of clipping its texts.
+QSize BaseUnits()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return {kBaseX, kBaseY};
+    static const QSize units = [] {
+        const QFontMetrics fm(DialogFont());
+        const int letters = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        return QSize(std::max(kBaseX, (letters / 26 + 1) / 2), std::max(kBaseY, fm.height()));
+    }();
+    return units;
+}
 
 } // namespace
 
@@ -37,10 +62,11 @@ CDialog::~CDialog()
 void CDialog::MapDialogRect(CRect* rect)
 {
     if (!rect) return;
-    rect->left = MulDiv(rect->left, kBaseX, 4);
-    rect->right = MulDiv(rect->right, kBaseX, 4);
-    rect->top = MulDiv(rect->top, kBaseY, 8);
-    rect->bottom = MulDiv(rect->bottom, kBaseY, 8);
+    const QSize base = BaseUnits();
+    rect->left = MulDiv(rect->left, base.width(), 4);
+    rect->right = MulDiv(rect->right, base.width(), 4);
+    rect->top = MulDiv(rect->top, base.height(), 8);
+    rect->bottom = MulDiv(rect->bottom, base.height(), 8);
 }
 
 CRect CDialog::DialogToPixels(int x, int y, int cx, int cy)
@@ -69,9 +95,7 @@ BOOL CDialog::Build(CWnd* parent, bool modal)
     CRect place(0, 0, client.Width(), client.Height());
     if (area.isValid()) place.OffsetRect(area.center().x() - client.Width() / 2, area.center().y() - client.Height() / 2);
 
-    QFont f = QApplication::font();
-    f.setPixelSize(11);
-    setFont(f);
+    setFont(DialogFont());
     if (!CreateEx(0, QString::fromUtf8(m_template->caption ? m_template->caption : ""), WS_POPUP | WS_CAPTION | WS_SYSMENU,
                   place, parent))
         return FALSE;

@@ -2,8 +2,10 @@
 // Dialogs built from templates: a table of controls placed in dialog units,
 // run modally with DoModal (ended by EndDialog) or shown modeless.
 //
-// Dialog units are those of the classic 8-point dialog font: one horizontal
-// unit is 6/4 pixels, one vertical unit 13/8 pixels (MapDialogRect).
+// Dialog units follow the dialog font (11 px) as the classic ones did: one
+// horizontal unit is a quarter of its mean letter width, one vertical unit an
+// eighth of its line height (MapDialogRect), at least 6/4 and 13/8 pixels, so
+// a font wider than the classic one widens the dialog rather than clipping it.
 // Enter presses the default push button (IDOK when there is none), Esc and
 // the close box send IDCANCEL. OnOK and OnCancel end the dialog.
 //
