@@ -268,13 +268,6 @@ void CAdvCounterWnd::ReadSteps()
     Model().m_nLapDecrement = dec;
 }
 
-CRect CAdvCounterWnd::DisplayRect() const
-{
-    CRect r = GetContentRect();
-    r.left = std::max(r.left, r.right - kDisplayWidth);
-    return r;
-}
-
 void CAdvCounterWnd::LayoutControls(int redraw)
 {
     CTimerWnd::LayoutControls(0);

@@ -191,9 +191,9 @@ private:
     void OnTimerWentOff(const QString& text);
     void PaintDisplay(QImage& frame);
 
-protected:
-    // Where the time is drawn: the content rectangle (a counter keeps its right part).
-    virtual CRect DisplayRect() const;
+public:
+    // Where the time is drawn: the content rectangle (a counter narrows it to its right part).
+    CRect DisplayRect() const;
 
 private:
 
