@@ -558,6 +558,7 @@ void CBaseWnd::RefreshListEntry()
     CKestrumListEntry& row = ListRow();
     row.m_strTitle = GetTitleText();
     row.m_crBox = m_crIcon;
+    FillListCells(row);
     if (CListMan* man = GetListMan())
         man->UpdateWndRow(this, row);
 }

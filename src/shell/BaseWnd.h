@@ -204,6 +204,9 @@ protected:
 
     // The title field changed (typed or set).
     virtual void OnTitleChanged();
+    // Writes the cells of the window's list row (its second line) before the
+    // row goes to its list; the calculators write theirs as results change.
+    virtual void FillListCells(CKestrumListEntry& row) { (void)row; }
     void RepaintPopup();
     void FreeBuffers();
     const CKestrumListEntry& ListRowConst() const { return m_bSecondRow ? m_listRows[1] : m_listRows[0]; }

@@ -141,6 +141,21 @@ QString CAdvCounterWnd::CountText() const
     return text;
 }
 
+void CAdvCounterWnd::FillListCells(CKestrumListEntry& row)
+{
+    if (!m_count.IsWindow())
+        return;
+    if (row.m_cells.size() < 2)
+        row.m_cells.resize(2);
+    switch (GetWndKind()) {
+    case KIND_COUNT_UP: row.m_cells[0] = QStringLiteral("Count Up Counter"); break;
+    case KIND_COUNT_DOWN: row.m_cells[0] = QStringLiteral("Count Down Counter"); break;
+    case KIND_ALARM: row.m_cells[0] = QStringLiteral("Alarm Counter"); break;
+    default: row.m_cells[0] = QStringLiteral("Counter"); break;
+    }
+    row.m_cells[1] = CountText();
+}
+
 void CAdvCounterWnd::ShowCount()
 {
     if (!m_count.IsWindow())
@@ -151,6 +166,7 @@ void CAdvCounterWnd::ShowCount()
     QString freq;
     Model().GetFrequency(nullptr, Model().GetLapCount(u' '), &freq);
     m_frequency.SetWindowText(freq);
+    RefreshListEntry();
 }
 
 void CAdvCounterWnd::Step(bool up)

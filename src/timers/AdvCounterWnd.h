@@ -70,6 +70,8 @@ public:
     // The count typed into the count field becomes the count (one lap record).
     void CommitTypedCount();
     QString CountText() const;
+    // The counter's row in the "Calculators" list: its kind's name and its count.
+    void FillListCells(CKestrumListEntry& row) override;
     // The count field and the frequency from the lap counts (after they were replaced).
     void ShowCount();
     // Speaks the count when the voice has finished what it was saying.

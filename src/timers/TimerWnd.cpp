@@ -113,6 +113,8 @@ int CTimerWnd::OnCreate(LPCREATESTRUCT cs)
             return -1;
     }
     m_model->Initialise();
+    if (GetRowIndex() >= 0)
+        RefreshListEntry(); // the list row shows the first texts
     return 0;
 }
 
@@ -483,6 +485,13 @@ void CTimerWnd::SetFlashTimer(bool run)
         SetTimer(kTimerFlashTimer, FLASH_TIMER_MS);
     else
         KillTimer(kTimerFlashTimer);
+}
+
+void CTimerWnd::FillListCells(CKestrumListEntry& row)
+{
+    const size_t cells = std::min(row.m_cells.size(), size_t(7));
+    for (size_t i = 0; i < cells; ++i)
+        row.m_cells[i] = m_model->Text(int(i));
 }
 
 void CTimerWnd::DisplayChanged(bool refreshListRow)

@@ -159,6 +159,8 @@ public:
     void SetTickTimer(int delayMs, const CMsTime& from) override;
     void SetFlashTimer(bool run) override;
     void DisplayChanged(bool refreshListRow) override;
+    // A timer's row shows its display texts, one a column of its list.
+    void FillListCells(CKestrumListEntry& row) override;
     void FlashChanged() override;
     void ControlsChanged(bool redraw) override;
     void SetAlertingMarks(bool on) override;

@@ -10,6 +10,9 @@
 #include "platform/framework/Doc.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/SingleInstance.h"
+#include "controls/ListContainer.h"
+#include "controls/ListMan.h"
+#include "controls/WndListCtrl.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
 #include "shell/WindowTypes.h"
@@ -324,4 +327,25 @@ TEST_F(ProgramTest, ClosingWindowsAsksThenTheNeighbourBecomesCurrent)
     EXPECT_EQ(sheet->Collection().GetCount(), 0);
     EXPECT_EQ(program.Frame()->GetSettingsPane()->GetShownBar(),
               program.Frame()->GetSettingsPane()->FindBar(BAR_NONE));
+}
+
+TEST_F(ProgramTest, WindowListRowsShowTheTimersDisplayTexts)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    Program program(port);
+    ASSERT_TRUE(program.Started());
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(t, nullptr);
+    CListMan* lists = GetListMan();
+    ASSERT_NE(lists, nullptr);
+    CWndListCtrl* list = lists->GetContainer(t)->GetList(t->ListedSheet());
+    ASSERT_NE(list, nullptr);
+    const CKestrumListEntry& row = list->GetEntry(t->GetRowIndex());
+    // "Until Next", "Current Elapsed", ..., "Step (Cycle)": the display's seven texts.
+    ASSERT_EQ(row.GetCellCount(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(row.m_cells[size_t(i)], t->Model().Text(i)) << i;
+    EXPECT_EQ(row.m_cells[0], "00:05:00.0");
+    EXPECT_EQ(row.m_cells[6], "1/1 (1/1)");
 }
