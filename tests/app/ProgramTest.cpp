@@ -30,6 +30,7 @@
 
 #include "../alerts/AlertsUiFixture.h"
 #include "../timers/TimerHarness.h"
+#include "AppProgram.h"
 #include "LoopbackSmtp.h"
 #include "TestSupport.h"
 
@@ -39,14 +40,11 @@ namespace {
 
 constexpr const char* kAccount = "alice@example.com";
 
-// One run of the program: started as main starts it (the event loop is the
-// test's), its account on the loopback server; closed as the user closes it.
-class Program {
+// The program with its account on the loopback server.
+class Program : public AppProgram {
 public:
-    explicit Program(quint16 port) : m_program(QStringList{})
+    explicit Program(quint16 port)
     {
-        UseTestSettings();
-        m_started = m_program.App().InitInstance();
         // The texts below are in month/day/year and 24-hour form.
         g_n24HourFormat = 1;
         g_nDateFormat = 0;
@@ -58,37 +56,8 @@ public:
         account.m_email = kAccount;
         account.m_password = "s3cret";
         account.m_senderName = "Bench 4";
-        m_program.Services().EmailSettings().SetHostInfo(account);
+        Services().EmailSettings().SetHostInfo(account);
     }
-    ~Program()
-    {
-        DismissAllNotifyBubbles();
-        if (CMainFrame* f = Frame(); f && f->IsWindow())
-            f->DestroyWindow();
-        m_program.App().ExitInstance();
-    }
-    bool Started() const { return m_started && Frame(); }
-    CMainFrame* Frame() const { return const_cast<CKestrumProgram&>(m_program).App().GetMainFrame(); }
-    CKestrumServices& Services() { return m_program.Services(); }
-    CWimbrellTimerApp& App() { return m_program.App(); }
-    CWimbrellTimerView* ActiveSheet() const
-    {
-        return Frame() ? dynamic_cast<CWimbrellTimerView*>(Frame()->GetActiveView()) : nullptr;
-    }
-    // A new timer of the sheet from the ribbon's command.
-    CTimerWnd* AddTimer(UINT command)
-    {
-        CWimbrellTimerView* sheet = ActiveSheet();
-        if (!sheet)
-            return nullptr;
-        Frame()->SendMessage(WM_COMMAND, command, 0);
-        const auto& windows = sheet->Collection().GetWindows();
-        return windows.empty() ? nullptr : dynamic_cast<CTimerWnd*>(windows.back());
-    }
-
-private:
-    CKestrumProgram m_program;
-    bool m_started = false;
 };
 
 void AddEmailRecipient(CTimerWnd& t, const QString& address)

@@ -16,49 +16,20 @@
 
 #include "../alerts/AlertsUiFixture.h"
 #include "../timers/TimerHarness.h"
+#include "AppProgram.h"
 #include "TestSupport.h"
 
 using TestSupport::WaitFor;
 
 namespace {
 
-class Program {
+class Program : public AppProgram {
 public:
-    Program() : m_program(QStringList{})
-    {
-        UseTestSettings();
-        m_started = m_program.App().InitInstance();
-    }
-    ~Program()
-    {
-        if (CMainFrame* f = Frame(); f && f->IsWindow())
-            f->DestroyWindow();
-        m_program.App().ExitInstance();
-    }
-    bool Started() const { return m_started && Frame(); }
-    CMainFrame* Frame() const { return const_cast<CKestrumProgram&>(m_program).App().GetMainFrame(); }
-    CWimbrellTimerView* ActiveSheet() const
-    {
-        return Frame() ? dynamic_cast<CWimbrellTimerView*>(Frame()->GetActiveView()) : nullptr;
-    }
-    CTimerWnd* AddTimer(UINT command)
-    {
-        CWimbrellTimerView* sheet = ActiveSheet();
-        if (!sheet)
-            return nullptr;
-        Frame()->SendMessage(WM_COMMAND, command, 0);
-        const auto& windows = sheet->Collection().GetWindows();
-        return windows.empty() ? nullptr : dynamic_cast<CTimerWnd*>(windows.back());
-    }
     int ShownBar() const
     {
         CBarBaseWnd* bar = Frame()->GetSettingsPane()->GetShownBar();
         return bar ? bar->GetDlgCtrlID() : -1;
     }
-
-private:
-    CKestrumProgram m_program;
-    bool m_started = false;
 };
 
 class UserFlowTest : public ::testing::Test {

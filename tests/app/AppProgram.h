@@ -1,0 +1,52 @@
+#pragma once
+// One run of the program in the test process: started as main starts it (the
+// event loop is the test's) with the test settings; closed as the user closes it.
+#include "alerts/NotifyBubble.h"
+#include "app/KestrumProgram.h"
+#include "shell/MainFrame.h"
+#include "shell/WimbrellTimerApp.h"
+#include "shell/WimbrellTimerView.h"
+#include "timers/TimerWnd.h"
+
+#include "../timers/TimerHarness.h"
+
+class AppProgram {
+public:
+    AppProgram() : m_program(QStringList{})
+    {
+        UseTestSettings();
+        m_started = m_program.App().InitInstance();
+    }
+    virtual ~AppProgram()
+    {
+        DismissAllNotifyBubbles();
+        if (CMainFrame* f = Frame(); f && f->IsWindow())
+            f->DestroyWindow();
+        m_program.App().ExitInstance();
+    }
+    AppProgram(const AppProgram&) = delete;
+    AppProgram& operator=(const AppProgram&) = delete;
+
+    bool Started() const { return m_started && Frame(); }
+    CMainFrame* Frame() const { return const_cast<CKestrumProgram&>(m_program).App().GetMainFrame(); }
+    CKestrumServices& Services() { return m_program.Services(); }
+    CWimbrellTimerApp& App() { return m_program.App(); }
+    CWimbrellTimerView* ActiveSheet() const
+    {
+        return Frame() ? dynamic_cast<CWimbrellTimerView*>(Frame()->GetActiveView()) : nullptr;
+    }
+    // A new timer of the sheet from the ribbon's command.
+    CTimerWnd* AddTimer(UINT command)
+    {
+        CWimbrellTimerView* sheet = ActiveSheet();
+        if (!sheet)
+            return nullptr;
+        Frame()->SendMessage(WM_COMMAND, command, 0);
+        const auto& windows = sheet->Collection().GetWindows();
+        return windows.empty() ? nullptr : dynamic_cast<CTimerWnd*>(windows.back());
+    }
+
+private:
+    CKestrumProgram m_program;
+    bool m_started = false;
+};
