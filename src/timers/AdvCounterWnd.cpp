@@ -163,10 +163,69 @@ void CAdvCounterWnd::ShowCount()
     m_bFilling = true;
     m_count.SetWindowText(QString::number(Model().GetLapCount(u' ')));
     m_bFilling = false;
-    QString freq;
-    Model().GetFrequency(nullptr, Model().GetLapCount(u' '), &freq);
-    m_frequency.SetWindowText(freq);
+    UpdateFrequencyField();
     RefreshListEntry();
+}
+
+bool CAdvCounterWnd::FrequencyFieldShown() const
+{
+    const CTimerModel& m = Model();
+    if (m.m_nState != TIMER_PLAYING)
+        return true;
+    // A count-down that has reached its whole duration stands still too.
+    return m.m_nKind == KIND_COUNT_DOWN && m.GetCountDownTimes(m.m_shownTime, true).toFinal.TotalMilliseconds() <= 0;
+}
+
+// Where the painted frequency text goes: the field's rectangle, its top
+// 2 px lower and its right edge 2 px to the left.
+static CRect FrequencyTextRect(const CWnd& field, const CWnd& owner)
+{
+    CRect r = field.GetWindowRect();
+    owner.ScreenToClient(&r);
+    r.top += 2;
+    r.right -= 2;
+    return r;
+}
+
+void CAdvCounterWnd::UpdateFrequencyField()
+{
+    if (!m_frequency.IsWindow())
+        return;
+    if (FrequencyFieldShown()) {
+        QString freq;
+        Model().GetFrequency(&Model().m_shownTime, Model().GetLapCount(u' '), &freq);
+        m_frequency.SetWindowText(freq);
+        if (!m_frequency.IsWindowVisible())
+            m_frequency.ShowWindow(SW_SHOWNA);
+        return;
+    }
+    if (m_frequency.IsWindowVisible())
+        m_frequency.ShowWindow(SW_HIDE);
+    const CRect r = FrequencyTextRect(m_frequency, *this);
+    InvalidateRect(&r, FALSE);
+}
+
+void CAdvCounterWnd::DisplayChanged(bool refreshListRow)
+{
+    CTimerWnd::DisplayChanged(refreshListRow);
+    UpdateFrequencyField();
+}
+
+void CAdvCounterWnd::ComposeFrame(const CSize* size)
+{
+    CTimerWnd::ComposeFrame(size);
+    if (m_imgFrame.isNull() || !m_frequency.IsWindow() || FrequencyFieldShown())
+        return;
+    QString freq;
+    Model().GetFrequency(&Model().m_shownTime, Model().GetLapCount(u' '), &freq);
+    QPainter p(&m_imgFrame);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(KitQColor(kCounterLabelColour));
+    const CRect r = FrequencyTextRect(m_frequency, *this);
+    p.drawText(QRect(r.left, r.top, r.Width(), r.Height()), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, freq);
 }
 
 void CAdvCounterWnd::Step(bool up)
@@ -330,7 +389,7 @@ void CAdvCounterWnd::LayoutControls(int redraw)
         ScreenToClient(&topLeft);
         m_frequency.SetWindowPos(nullptr, topLeft.x, 68, count.Width(), 20, flags);
     }
-    m_frequency.ShowWindow(SW_SHOWNA);
+    UpdateFrequencyField();
     m_increase.ShowWindow(SW_SHOWNA);
     m_decrease.ShowWindow(SW_SHOWNA);
     if (redraw) {

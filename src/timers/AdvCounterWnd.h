@@ -86,6 +86,13 @@ public:
     // button column) shaded, with the "Frequency:" and "Timer:" labels.
     int RebuildBackBuffer(int redraw) override;
     const CRect& CounterArea() const { return m_rcCounter; }
+    // The frequency field shows the frequency while the timer stands still
+    // (paused, waiting, ended, or a count-down at its end); while it runs the
+    // field is hidden and the text is painted in its place on every tick.
+    void UpdateFrequencyField();
+    bool FrequencyFieldShown() const;
+    void DisplayChanged(bool refreshListRow) override;
+    void ComposeFrame(const CSize* size) override;
     int SaveRecords(CControlFile& file) override;
     int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
 

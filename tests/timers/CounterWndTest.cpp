@@ -338,3 +338,41 @@ TEST_F(CounterTest, DisplayLiesRightOfTheCountFields)
         }
     }
 }
+
+// The frequency field shows while the timer stands still; while it runs the
+// field hides and the frequency is painted in its place.
+TEST_F(CounterTest, FrequencyFieldHidesWhileTheTimerRuns)
+{
+    host.ShowWindow(SW_SHOW);
+    counter->ShowWindow(SW_SHOW);
+    QTest::mouseClick(counter->GetDlgItem(ID_COUNTER_KIND_UP), Qt::LeftButton);
+    ASSERT_EQ(counter->GetWndKind(), KIND_COUNT_UP);
+    CWnd* field = counter->GetDlgItem(IDC_COUNTER_FREQUENCY);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(counter->FrequencyFieldShown()); // waiting
+    EXPECT_TRUE(field->IsWindowVisible());
+
+    // Blank where the field stands, before the timer runs.
+    CRect r = field->GetWindowRect();
+    counter->ScreenToClient(&r);
+    auto region = [&] {
+        counter->ComposeFrame(nullptr);
+        return counter->FrameImage().copy(r.left, r.top + 2, r.Width() - 2, r.Height() - 2);
+    };
+    const QImage blank = region();
+
+    counter->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+    ASSERT_EQ(counter->Model().m_nState, TIMER_PLAYING);
+    EXPECT_FALSE(counter->FrequencyFieldShown());
+    EXPECT_FALSE(field->IsWindowVisible());
+    const QImage painted = region();
+    int changed = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            changed += painted.pixel(x, y) != blank.pixel(x, y);
+    EXPECT_GT(changed, 8); // the frequency text ("--" at first) is painted there
+
+    counter->SendMessage(WM_COMMAND, ID_TIMER_PAUSE, 0);
+    EXPECT_TRUE(counter->FrequencyFieldShown());
+    EXPECT_TRUE(field->IsWindowVisible());
+}
