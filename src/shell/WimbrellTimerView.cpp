@@ -559,6 +559,11 @@ CRect CWimbrellTimerView::GetPoppedRect() const { return m_popped ? m_popped->Ge
 
 bool CWimbrellTimerView::IsPoppedVisible() const { return m_popped ? m_popped->IsVisible() : m_bPoppedVisible; }
 
+uint8_t CWimbrellTimerView::PoppedPlacementPending() const
+{
+    return m_popped ? (m_popped->IsPlacementPending() ? 1 : 0) : m_nPoppedPending;
+}
+
 bool CWimbrellTimerView::IsInPoppedWindow(const CBaseWnd* wnd) const { return m_popped && wnd && m_popped->Contains(wnd); }
 
 void CWimbrellTimerView::AddToPoppedWindow(CBaseWnd* wnd, bool append, int index)
@@ -692,7 +697,7 @@ int CWimbrellTimerView::Save(CFileObject& file)
     v.background = m_crBackground;
     v.savedTime = CMsTime::Now();
     v.poppedVisible = IsPoppedVisible() ? 1 : 0;
-    v.poppedPending = m_popped ? (m_popped->IsPlacementPending() ? 1 : 0) : m_nPoppedPending;
+    v.poppedPending = PoppedPlacementPending();
     v.popped = GetPoppedRect();
     if (!WriteSheetFile(file, v, *this)) {
         MessageBox(this, kSaveErrorText, QStringLiteral("Save Error"), MB_OK | MB_ICONEXCLAMATION);
@@ -728,7 +733,7 @@ int CWimbrellTimerView::Load(CFileObject& file)
     v.layoutMode = m_nLayoutMode;
     v.background = m_crBackground;
     v.savedTime = m_savedTime;
-    v.poppedPending = m_popped ? (m_popped->IsPlacementPending() ? 1 : 0) : m_nPoppedPending;
+    v.poppedPending = PoppedPlacementPending();
     v.popped = CRect(0, 0, 0, 0);
 
     SheetReadOutcome outcome;

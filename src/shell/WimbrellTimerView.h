@@ -123,6 +123,8 @@ public:
     // sheet without a popped window keeps those read from its file.
     CRect GetPoppedRect() const;
     bool IsPoppedVisible() const;
+    // 1 while the popped window still takes its automatic first placement.
+    uint8_t PoppedPlacementPending() const;
     // The sheet's popped window (null when none could be made).
     ISheetPoppedWindow* GetPoppedWindow() const { return m_popped.get(); }
     bool IsInPoppedWindow(const CBaseWnd* wnd) const;

@@ -63,6 +63,15 @@ int CounterBarId(int kind)
     }
 }
 
+// The counter's labels and its painted frequency: Arial 13 px.
+static QFont CounterLabelFont(bool bold)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    font.setBold(bold);
+    return font;
+}
+
 int CounterKindImage(int buttonKind, int currentKind)
 {
     for (const KindButton& b : kKindButtons)
@@ -167,6 +176,13 @@ void CAdvCounterWnd::ShowCount()
     RefreshListEntry();
 }
 
+QString CAdvCounterWnd::FrequencyText() const
+{
+    QString freq;
+    Model().GetFrequency(&Model().m_shownTime, Model().GetLapCount(u' '), &freq);
+    return freq;
+}
+
 bool CAdvCounterWnd::FrequencyFieldShown() const
 {
     const CTimerModel& m = Model();
@@ -192,9 +208,7 @@ void CAdvCounterWnd::UpdateFrequencyField()
     if (!m_frequency.IsWindow())
         return;
     if (FrequencyFieldShown()) {
-        QString freq;
-        Model().GetFrequency(&Model().m_shownTime, Model().GetLapCount(u' '), &freq);
-        m_frequency.SetWindowText(freq);
+        m_frequency.SetWindowText(FrequencyText());
         if (!m_frequency.IsWindowVisible())
             m_frequency.ShowWindow(SW_SHOWNA);
         return;
@@ -216,16 +230,12 @@ void CAdvCounterWnd::ComposeFrame(const CSize* size)
     CTimerWnd::ComposeFrame(size);
     if (m_imgFrame.isNull() || !m_frequency.IsWindow() || FrequencyFieldShown())
         return;
-    QString freq;
-    Model().GetFrequency(&Model().m_shownTime, Model().GetLapCount(u' '), &freq);
     QPainter p(&m_imgFrame);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    p.setFont(font);
+    p.setFont(CounterLabelFont(true));
     p.setPen(KitQColor(kCounterLabelColour));
     const CRect r = FrequencyTextRect(m_frequency, *this);
-    p.drawText(QRect(r.left, r.top, r.Width(), r.Height()), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, freq);
+    p.drawText(QRect(r.left, r.top, r.Width(), r.Height()), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+               FrequencyText());
 }
 
 void CAdvCounterWnd::Step(bool up)
@@ -408,8 +418,7 @@ int CAdvCounterWnd::RebuildBackBuffer(int redraw)
         DrawShade(p, 200, m_rcCounter.left, m_rcCounter.top, m_rcCounter.right, m_rcCounter.bottom);
         if (GetExpandState() == EXPAND_FULL && !m_rcKindColumn.IsRectEmpty()) {
             DrawShade(p, 200, m_rcKindColumn.left, m_rcKindColumn.top, m_rcKindColumn.right, m_rcKindColumn.bottom);
-            QFont font(QStringLiteral("Arial"));
-            font.setPixelSize(13);
+            const QFont font = CounterLabelFont(false);
             p.setFont(font);
             p.setPen(KitQColor(kCounterLabelColour));
             const int h = QFontMetrics(font).height();

@@ -91,6 +91,8 @@ public:
     // field is hidden and the text is painted in its place on every tick.
     void UpdateFrequencyField();
     bool FrequencyFieldShown() const;
+    // The frequency at the shown time ("--" while it has none).
+    QString FrequencyText() const;
     void DisplayChanged(bool refreshListRow) override;
     void ComposeFrame(const CSize* size) override;
     int SaveRecords(CControlFile& file) override;

@@ -570,10 +570,8 @@ LRESULT CCountDownDurationCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lPara
     case WM_STEPROW_DRAG_BEGIN:
         m_nDragStartIndex = IndexOf(row);
         m_dragRow = row;
-        if (!m_bDragScrollTimer) {
+        if (!IsTimerRunning(kDragScrollTimer))
             CWnd::SetTimer(kDragScrollTimer, kStepDragScrollMs, nullptr);
-            m_bDragScrollTimer = true;
-        }
         return 0;
     case WM_STEPROW_DRAG_MOVE:
         if (IndexOf(row) >= 0)
@@ -650,10 +648,8 @@ void CCountDownDurationCtrl::DragScrollTick()
 
 void CCountDownDurationCtrl::StopDragScroll()
 {
-    if (m_bDragScrollTimer) {
+    if (IsTimerRunning(kDragScrollTimer))
         KillTimer(kDragScrollTimer);
-        m_bDragScrollTimer = false;
-    }
     m_dragRow = nullptr;
 }
 

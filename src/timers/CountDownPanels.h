@@ -148,7 +148,6 @@ private:
     int m_nWidth = 300;
     int m_nDragStartIndex = -1;
     QPointer<CCountDownInfoCtrl> m_dragRow;
-    bool m_bDragScrollTimer = false;
 };
 
 class CCountDownBar : public CBarBaseWnd {
