@@ -207,9 +207,18 @@ void CSmtp::Trace(const char* direction, std::string_view text) const
     qCDebug(lcSmtp).noquote() << direction << QString::fromUtf8(shown.data(), qsizetype(shown.size()));
 }
 
+// The MonotonicMs() reading at which `seconds` will have passed. Now is
+// rounded up to the next whole millisecond: a deadline checked against the
+// rounded-down clock never ends a wait early.
+static int64_t MonotonicMsAfter(int seconds)
+{
+    const int64_t nowMs = (MonotonicNs() + 999999) / 1000000;
+    return nowMs + int64_t(std::max(seconds, 0)) * 1000;
+}
+
 int64_t CSmtp::DeadlineIn(int seconds) const
 {
-    const int64_t deadline = MonotonicMs() + int64_t(std::max(seconds, 0)) * 1000;
+    const int64_t deadline = MonotonicMsAfter(seconds);
     return m_messageDeadline > 0 ? std::min(deadline, m_messageDeadline) : deadline;
 }
 
@@ -475,7 +484,7 @@ bool CSmtp::OpenConnection(const std::string& server, uint16_t port, int securit
     // A connection opened on its own starts its message's time; within
     // DeliverMessage that time is running already.
     if (!m_delivering)
-        m_messageDeadline = MonotonicMs() + int64_t(m_limits.messageSeconds) * 1000;
+        m_messageDeadline = MonotonicMsAfter(m_limits.messageSeconds);
     try {
         uint16_t usePort = port;
         if (usePort == 0) {
@@ -620,7 +629,7 @@ std::string CSmtp::BuildMessageText() const
 
 void CSmtp::DeliverMessage()
 {
-    m_messageDeadline = MonotonicMs() + int64_t(m_limits.messageSeconds) * 1000;
+    m_messageDeadline = MonotonicMsAfter(m_limits.messageSeconds);
     m_delivering = true;
     try {
         if (m_socket < 0)
