@@ -166,6 +166,21 @@ void CEmailViewMan::SendAll()
     }
 }
 
+void CEmailViewMan::Hold()
+{
+    m_held = 1;
+    KillActiveTimer();
+}
+
+void CEmailViewMan::SendAllAtOnce()
+{
+    m_held = 0;
+    KillActiveTimer();
+    m_windowStart = CMsTime{};
+    m_sendsInWindow = 0;
+    SendAll();
+}
+
 void CEmailViewMan::RemoveAll()
 {
     if (m_entries.empty())

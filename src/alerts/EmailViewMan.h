@@ -33,6 +33,11 @@ public:
     void ScheduleNext();
     void SendAll();
     void RemoveAll();
+    // Holds the queue: nothing is released and no timer is set until SendAllAtOnce.
+    void Hold();
+    // Ends the hold, starts a new rate window and starts every waiting job
+    // at once, without the rate limit.
+    void SendAllAtOnce();
 
     unsigned GetId() const { return m_id; }
     const void* GetOwner() const { return m_owner; }

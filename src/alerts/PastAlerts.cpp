@@ -3,6 +3,7 @@
 #include "alerts/EmailViewMan.h"
 #include "alerts/PastAlertsDlg.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -72,15 +73,31 @@ void CStagedNotifications::Add(const CEmailThread& job, const void* sourceWnd, i
     m_entries.push_back({sourceWnd, sourceWndId, copy});
 }
 
-void CStagedNotifications::ReleaseInto(CEmailViewMan& queue)
+int CStagedNotifications::MessageCountWith(const CEmailViewMan& queue) const
+{
+    int count = queue.GetCount();
+    for (const Staged& s : m_entries) {
+        const bool absorbed = std::any_of(queue.Entries().begin(), queue.Entries().end(), [&](const CEmailEntry* e) {
+            return e->m_sourceWndId == s.id && e->m_job->GetSignature() == s.job->GetSignature() &&
+                   e->m_job->IsEqual(*s.job);
+        });
+        if (!absorbed)
+            ++count;
+    }
+    return count;
+}
+
+void CStagedNotifications::SendAllWith(CEmailViewMan& queue)
 {
     std::vector<Staged> entries;
     entries.swap(m_entries);
     m_nNotifications = 0;
+    queue.Hold();
     for (const Staged& s : entries) {
         CMsTime latest;
         queue.AddEmail(s.job, s.job->m_due, s.wnd, s.id, latest);
     }
+    queue.SendAllAtOnce();
 }
 
 void CStagedNotifications::DropAll()

@@ -96,11 +96,15 @@ class CStagedNotifications {
 public:
     ~CStagedNotifications();
     void Add(const CEmailThread& job, const void* sourceWnd, int64_t sourceWndId);
-    // Notifications (recipients) and separate messages staged.
+    // Notifications (recipients) staged.
     int NotificationCount() const { return m_nNotifications; }
-    int MessageCount() const { return int(m_entries.size()); }
-    // Hands every staged job to the queue (its merging and rate limit apply).
-    void ReleaseInto(CEmailViewMan& queue);
+    // Separate messages the queue would send with the staged jobs added:
+    // its waiting jobs plus the staged ones that no waiting job absorbs.
+    int MessageCountWith(const CEmailViewMan& queue) const;
+    // Hands every staged job to the held queue (equal jobs of one window
+    // merge there), then starts every job of the queue at once, without the
+    // rate limit.
+    void SendAllWith(CEmailViewMan& queue);
     void DropAll();
 
 private:

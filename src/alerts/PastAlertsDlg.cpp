@@ -210,7 +210,8 @@ void CPastAlertsListCtrl::SendChecked(IPastAlertsHost* host)
         return;
     CEmailViewMan* queue = host->Queue();
     // Copies of the checked jobs wait apart from the sheet's queue until the
-    // user agrees; the queue's other jobs are never touched.
+    // user agrees. Yes sends them with every job the queue holds, all at
+    // once; No drops only the copies, never the queue's own jobs.
     CStagedNotifications staged;
     for (int row = 0; row < GetRowCount(); ++row) {
         CPastAlertsEntry* e = EntryOf(row);
@@ -218,10 +219,9 @@ void CPastAlertsListCtrl::SendChecked(IPastAlertsHost* host)
             staged.Add(*e->m_job, e->m_source.m_pWnd, e->m_source.m_wndId);
     }
     const int d = staged.NotificationCount();
-    const int e = staged.MessageCount();
     if (d != 0 && queue &&
-        AfxMessageBox(PastAlertsQuestion(d, e), MB_ICONQUESTION | MB_YESNO) == IDYES) {
-        staged.ReleaseInto(*queue);
+        AfxMessageBox(PastAlertsQuestion(d, staged.MessageCountWith(*queue)), MB_ICONQUESTION | MB_YESNO) == IDYES) {
+        staged.SendAllWith(*queue);
         m_nSelectedCount = 0;
         if (m_pDialog)
             m_pDialog->UpdateSelectionLabel();

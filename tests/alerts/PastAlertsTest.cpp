@@ -1,6 +1,6 @@
 // Past alerts and the alerted-timers dialog: header and question texts, the
-// selection count, and sending through a private staging queue that never
-// touches the sheet's other waiting jobs.
+// selection count, and sending through a private staging queue: No never
+// touches the sheet's other waiting jobs, Yes sends them all at once.
 #include "AlertsUiFixture.h"
 #include "FakeEmailFrame.h"
 #include "TestSupport.h"
@@ -140,7 +140,7 @@ TEST_F(PastAlertsTest, OnlyEndsAndAlarmsCountAndListed)
     EXPECT_EQ(host.accountDialogs, 1);
 }
 
-TEST_F(PastAlertsTest, NoKeepsUnrelatedQueuedJobAndYesSendsMergedCopiesOnce)
+TEST_F(PastAlertsTest, NoKeepsUnrelatedQueuedJobAndYesReleasesTheWholeQueue)
 {
     CMsTime latest;
     queue->AddEmail(Job(99, {"other@example.com"}, "unrelated"), DueLater(), &view, 99, latest);
@@ -167,16 +167,15 @@ TEST_F(PastAlertsTest, NoKeepsUnrelatedQueuedJobAndYesSendsMergedCopiesOnce)
         EXPECT_FALSE(dlg.GetDlgItem(IDC_PAST_SEND)->IsWindowEnabled());
     };
     alerts.ShowDialog(&host);
+    // Two notifications: the two alerts merge into one message, sent
+    // together with the job that was already waiting.
     ASSERT_EQ(hooks.boxes.size(), 2);
-    EXPECT_EQ(hooks.boxes[0], PastAlertsQuestion(2, 1));
-    EXPECT_EQ(hooks.boxes[1], PastAlertsQuestion(2, 1));
-    // The unrelated job and one merged message of the two alerts.
-    ASSERT_EQ(queue->GetCount(), 2);
-    int merged = 0;
-    for (const CEmailEntry* e : queue->Entries())
-        if (e->m_sourceWndId == 11)
-            merged = e->m_job->m_repeat;
-    EXPECT_EQ(merged, 2);
+    EXPECT_EQ(hooks.boxes[0], PastAlertsQuestion(2, 2));
+    EXPECT_EQ(hooks.boxes[1], PastAlertsQuestion(2, 2));
+    // Released at once (this account is incomplete, so they are dropped there).
+    EXPECT_EQ(queue->GetCount(), 0);
+    EXPECT_EQ(man.GetPendingCount(), 0);
+    EXPECT_EQ(queue->m_activeTimer, 0u);
     for (const auto& e : alerts.Entries())
         EXPECT_EQ(e->m_job, nullptr);
 }

@@ -223,20 +223,19 @@ TEST_F(ProgramTest, AlarmMissedWhileClosedIsListedAndSentOnRequest)
             EXPECT_EQ(row.m_cells[7], "1");
             ClickButton(d, IDC_PAST_SEND); // Yes
             EXPECT_EQ(dlg->m_list.GetEntry(0).m_cells[7], CPastAlertsListCtrl::kSent);
-            EXPECT_EQ(queue->GetCount(), 1) << "the alarm's copy left at once; the other job still waits";
-            queue->RemoveAll();
+            EXPECT_EQ(queue->GetCount(), 0) << "the alarm's copy and the waiting job left at once";
         };
         CDocument* doc = program.App().OpenDocumentFile(path);
         ASSERT_NE(doc, nullptr);
         EXPECT_EQ(resumeQuestions, 1);
         EXPECT_EQ(dialogs, 1);
         EXPECT_EQ(hooks.boxes.size(), 2);
-        EXPECT_EQ(hooks.boxes.value(0), PastAlertsQuestion(1, 1));
+        EXPECT_EQ(hooks.boxes.value(0), PastAlertsQuestion(1, 2));
 
-        const QList<QJsonObject> entries = server->WaitForEntries(port, 2);
+        const QList<QJsonObject> entries = server->WaitForEntries(port, 4);
         QList<QJsonObject> messages;
         for (const QJsonObject& e : entries)
-            if (e.contains("data"))
+            if (e.contains("data") && !Recipients(e).contains("carol@example.com"))
                 messages << e;
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(Recipients(messages[0]), QStringList({kAccount, "bob@example.com"}));
