@@ -113,6 +113,7 @@ void CEmailSettingsDlg::SetAccount(const CSmtpHostInfo& info)
     m_strPassword = info.m_password;
     m_strSenderName = info.m_senderName;
     m_nDisable = info.m_disable;
+    m_strTlsCaFile = info.m_tlsCaFile;
 }
 
 CSmtpHostInfo CEmailSettingsDlg::GetAccount() const
@@ -125,6 +126,7 @@ CSmtpHostInfo CEmailSettingsDlg::GetAccount() const
     info.m_password = m_strPassword;
     info.m_senderName = m_strSenderName;
     info.m_disable = m_nDisable;
+    info.m_tlsCaFile = m_strTlsCaFile;
     return info;
 }
 
@@ -247,8 +249,7 @@ int RunEmailAccountDialog(CWnd* parent, CEmailSettings& settings)
     dlg.m_strSubject = g_strEmailTextSubject;
     const int result = int(dlg.DoModal());
     if (result == IDOK) {
-        CSmtpHostInfo info = dlg.GetAccount();
-        info.m_tlsCaFile = settings.HostInfo().m_tlsCaFile;
+        const CSmtpHostInfo info = dlg.GetAccount();
         g_strEmailTextSubject = CleanEmailSubject(dlg.m_strSubject);
         settings.SetHostInfo(info);
     }

@@ -67,6 +67,8 @@ public:
     QString m_strServer;
     QString m_strSubject;
     int m_nDisable = 0;
+    // Not shown: the account's extra CA file, kept for the test e-mail and OK.
+    QString m_strTlsCaFile;
 
     // Where the test e-mail goes; the process-wide manager unless set.
     CEmailMan* m_pEmailMan = nullptr;

@@ -102,10 +102,7 @@ void CEmailSettings::Save()
 
 void CEmailSettings::SetHostInfo(const CSmtpHostInfo& info)
 {
-    const QString caFile = m_info.m_tlsCaFile; // not edited by the account dialog
     m_info = info;
-    if (m_info.m_tlsCaFile.isEmpty())
-        m_info.m_tlsCaFile = caFile;
     m_hub.Broadcast(0, 0);
     Save();
 }
