@@ -82,14 +82,30 @@ BOOL CPopupNotificationSettingsDlg::OnInitDialog()
 
 bool CPopupNotificationSettingsDlg::UpdateControlStates()
 {
-    UpdateData(TRUE);
+    const bool valid = TakeValues();
     const bool show = m_nShow != 0;
     for (int id : {IDC_POPUP_FOREVER, IDC_POPUP_DELAY, IDC_POPUP_SECONDS_LABEL})
         if (CWnd* c = GetDlgItem(id))
             c->EnableWindow(show);
     if (CWnd* seconds = GetDlgItem(IDC_POPUP_SECONDS))
         seconds->EnableWindow(show && m_nDisplayChoice == 1);
+    // Said once the states are right, so that the focus can go to the field.
+    if (!valid)
+        RefuseSeconds();
+    return valid;
+}
+
+bool CPopupNotificationSettingsDlg::TakeValues()
+{
+    UpdateData(TRUE);
     return m_bSecondsValid;
+}
+
+void CPopupNotificationSettingsDlg::RefuseSeconds()
+{
+    AfxMessageBox(QString::fromLatin1(kEnterInteger), MB_ICONEXCLAMATION | MB_OK);
+    if (CWnd* seconds = GetDlgItem(IDC_POPUP_SECONDS); seconds && seconds->IsWindowEnabled())
+        seconds->SetFocus();
 }
 
 void CPopupNotificationSettingsDlg::UpdateDismissButton()
@@ -100,11 +116,8 @@ void CPopupNotificationSettingsDlg::UpdateDismissButton()
 
 void CPopupNotificationSettingsDlg::OnOK()
 {
-    UpdateData(TRUE);
-    if (!m_bSecondsValid) {
-        AfxMessageBox(QString::fromLatin1(kEnterInteger), MB_ICONEXCLAMATION | MB_OK);
-        if (CWnd* seconds = GetDlgItem(IDC_POPUP_SECONDS))
-            seconds->SetFocus();
+    if (!TakeValues()) {
+        RefuseSeconds();
         return;
     }
     g_nShowNotifications = m_nShow;

@@ -40,8 +40,9 @@ public:
     int m_nSeconds = 12;
     int m_nDisplayChoice = 1; // 0 forever, 1 after a delay
 
-    // Takes the controls' values and enables the controls that apply;
-    // false when the seconds field holds no whole number.
+    // Takes the controls' values and enables the controls that apply; when
+    // the seconds field holds no whole number says "Enter an integer." and
+    // returns false.
     bool UpdateControlStates();
     void UpdateDismissButton();
 
@@ -55,5 +56,9 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Takes the controls' values; false when the seconds are no whole number.
+    bool TakeValues();
+    // "Enter an integer.", then the focus to the seconds field.
+    void RefuseSeconds();
     bool m_bSecondsValid = true;
 };

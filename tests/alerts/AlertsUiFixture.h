@@ -5,6 +5,7 @@
 #include "platform/system/Dialog.h"
 #include "foundation/DrawKit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QTest>
@@ -27,6 +28,23 @@ inline void ClickButton(CDialog& d, int id)
 {
     if (auto* b = d.GetDlgItemAs<CButton>(id))
         b->Click();
+}
+
+// A real mouse click on a dialog's button, check box or radio button, with
+// the dialog shown and active as the user sees it (the hooked dialog runs
+// without being shown). Clicks near the left edge: the box of a check box or
+// radio button, inside a push button.
+inline void UserClick(CDialog& d, int id)
+{
+    if (!d.isVisible()) {
+        d.ShowWindow(SW_SHOW);
+        QApplication::setActiveWindow(&d);
+        (void)QTest::qWaitForWindowActive(&d);
+    }
+    CWnd* item = d.GetDlgItem(id);
+    QAbstractButton* button = item ? item->findChild<QAbstractButton*>() : nullptr;
+    if (button)
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
 // Installs the hooks for one test and restores the old ones afterwards.

@@ -1,5 +1,6 @@
 // The popup notification settings dialog through the dialog hook: control
 // states, what OK stores, the seconds check and the "Dismiss All..." button.
+#include "AlertsUiFixture.h"
 #include "TestSupport.h"
 
 #include "alerts/PopupSettingsDlg.h"
@@ -76,6 +77,29 @@ TEST(PopupSettingsDlgTest, EmptySecondsIsRefusedOnceAndNothingApplied)
     EXPECT_EQ(scope.boxes, QStringList{"Enter an integer."});
     EXPECT_EQ(g_nShowNotifications, 1);
     EXPECT_EQ(g_nShowNotificationsDuration, 12);
+}
+
+// An emptied seconds field is refused as soon as a choice changes, not only
+// on OK, and the choice still takes effect.
+TEST(PopupSettingsDlgTest, EmptySecondsIsRefusedWhenAChoiceChanges)
+{
+    Scope scope([&](CDialog& d) {
+        d.SetDlgItemText(IDC_POPUP_SECONDS, "");
+        UserClick(d, IDC_POPUP_FOREVER);
+        EXPECT_EQ(scope.boxes, QStringList{"Enter an integer."});
+        EXPECT_FALSE(Enabled(d, IDC_POPUP_SECONDS));
+        UserClick(d, IDC_POPUP_DELAY);
+        EXPECT_EQ(scope.boxes.size(), 2);
+        EXPECT_TRUE(Enabled(d, IDC_POPUP_SECONDS));
+        EXPECT_EQ(CWnd::GetFocus(), d.GetDlgItem(IDC_POPUP_SECONDS));
+        UserClick(d, IDC_POPUP_SHOW);
+        EXPECT_EQ(scope.boxes.size(), 3);
+        EXPECT_FALSE(Enabled(d, IDC_POPUP_DELAY));
+        Click(d, IDCANCEL);
+    });
+    CPopupNotificationSettingsDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(g_nShowNotifications, 1);
 }
 
 TEST(PopupSettingsDlgTest, DismissAllFollowsTheBubbles)
