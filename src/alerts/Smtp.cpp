@@ -3,6 +3,7 @@
 #include "alerts/Md5.h"
 #include "alerts/SmtpAuth.h"
 #include "platform/system/Clock.h"
+#include "platform/system/HostLookup.h"
 
 #include <QLoggingCategory>
 
@@ -499,14 +500,15 @@ bool CSmtp::OpenConnection(const std::string& server, uint16_t port, int securit
         addr.sin_family = AF_INET;
         addr.sin_port = htons(usePort);
         if (inet_pton(AF_INET, server.c_str(), &addr.sin_addr) != 1) {
-            addrinfo hints{};
-            hints.ai_family = AF_INET;
-            hints.ai_socktype = SOCK_STREAM;
-            addrinfo* res = nullptr;
-            if (server.empty() || getaddrinfo(server.c_str(), nullptr, &hints, &res) != 0 || !res)
+            // The lookup counts against the connect time and gives way to a
+            // shut-down at once, however long the resolver would take.
+            const HostLookup::Answer answer =
+                HostLookup::LookupIpv4(server, DeadlineIn(m_limits.connectSeconds), m_cancelFd);
+            if (answer.outcome == HostLookup::Outcome::Cancelled)
+                throw ECSmtp(402);
+            if (answer.outcome != HostLookup::Outcome::Found)
                 throw ECSmtp(105);
-            addr.sin_addr = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr;
-            freeaddrinfo(res);
+            addr.sin_addr.s_addr = answer.ipv4;
         }
         m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (m_socket < 0)

@@ -9,6 +9,7 @@
 #include "alerts/EmailThread.h"
 #include "alerts/EmailViewMan.h"
 #include "alerts/WaitForThreadDlg.h"
+#include "platform/system/HostLookup.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -101,6 +102,9 @@ TEST_F(EmailManTest, FailuresAreReportedWithTheirTexts)
     EXPECT_EQ(FormatFailurePrefix(1, 0), "Your Kestrum notification email message could not be sent because");
     EXPECT_EQ(FormatFailurePrefix(0, 2), "Your Kestrum notification text messages could not be sent because");
 
+    // The name is refused by the resolver without asking any name server.
+    const HostLookup::Resolver systemResolver = HostLookup::SetResolverForTesting(
+        [](const std::string&) -> std::optional<uint32_t> { return std::nullopt; });
     auto* unresolvable = ReadyJob();
     unresolvable->m_server = "no-such-host.invalid";
     man.StartSend(unresolvable, true);
@@ -110,7 +114,9 @@ TEST_F(EmailManTest, FailuresAreReportedWithTheirTexts)
     auto* refused = ReadyJob();
     refused->m_port = LoopbackSmtp::FreePort();
     man.StartSend(refused, true);
-    ASSERT_TRUE(WaitFor([&] { return man.GetPendingCount() == 0; }));
+    const bool ended = WaitFor([&] { return man.GetPendingCount() == 0; });
+    HostLookup::SetResolverForTesting(systemResolver);
+    ASSERT_TRUE(ended);
 
     const QStringList m = frame.Messages();
     ASSERT_EQ(m.size(), 3);

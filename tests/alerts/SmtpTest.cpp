@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "alerts/Smtp.h"
+#include "platform/system/HostLookup.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -13,7 +14,9 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -285,7 +288,36 @@ TEST_F(SmtpTest, FailedGoodbyeKeepsTheFirstError)
 
 TEST_F(SmtpTest, ConnectionFailures)
 {
+    // Host names go to a resolver of the test's own, never to a name server:
+    // one name is unknown, every other is never answered.
+    struct Silence {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool over = false;
+    };
+    auto silence = std::make_shared<Silence>();
+    const HostLookup::Resolver system =
+        HostLookup::SetResolverForTesting([silence](const std::string& host) -> std::optional<uint32_t> {
+            if (host == "no-such-host.invalid")
+                return std::nullopt;
+            std::unique_lock lock(silence->mutex);
+            silence->cv.wait(lock, [&] { return silence->over; });
+            return std::nullopt;
+        });
     EXPECT_EQ(CodeOf([&] { Client("plain", 0, "no-such-host.invalid")->DeliverMessage(); }), 105);
+    // A lookup that never answers ends with the connect time.
+    auto unanswered = Client("plain", 0, "silent.bench.test");
+    SmtpTimeLimits limits;
+    limits.connectSeconds = 1;
+    unanswered->SetTimeLimits(limits);
+    EXPECT_EQ(CodeOf([&] { unanswered->DeliverMessage(); }), 105);
+    {
+        std::lock_guard lock(silence->mutex);
+        silence->over = true;
+    }
+    silence->cv.notify_all();
+    HostLookup::SetResolverForTesting(system);
+
     auto refused = Client("plain", 0);
     refused->SetPort(LoopbackSmtp::FreePort());
     const int code = CodeOf([&] { refused->DeliverMessage(); });

@@ -1,0 +1,297 @@
+// Notifications of the whole program against real SMTP servers on loopback:
+// past alerts sent on request leave all at once, the test e-mail trusts the
+// account's own CA file as real notifications do, and closing the program
+// never waits for a host-name lookup that does not answer.
+#include "alerts/EmailSettingsDlg.h"
+#include "alerts/EmailViewMan.h"
+#include "alerts/PastAlertsDlg.h"
+#include "alerts/TestEmailDlg.h"
+#include "alerts/WaitForThreadDlg.h"
+#include "platform/framework/Doc.h"
+#include "platform/system/Desktop.h"
+#include "platform/system/HostLookup.h"
+#include "platform/system/SingleInstance.h"
+#include "shell/CommandIds.h"
+#include "shell/SheetDialogs.h"
+#include "shell/WimbrellTimerDoc.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "../alerts/AlertsUiFixture.h"
+#include "AppProgram.h"
+#include "LoopbackSmtp.h"
+#include "TestSupport.h"
+
+using TestSupport::WaitFor;
+
+namespace {
+
+constexpr const char* kAccount = "alice@example.com";
+
+CSmtpHostInfo Account(const QString& server, quint16 port, int security)
+{
+    CSmtpHostInfo a;
+    a.m_server = server;
+    a.m_port = port;
+    a.m_securityType = security;
+    a.m_email = kAccount;
+    a.m_password = "s3cret";
+    a.m_senderName = "Bench 4";
+    return a;
+}
+
+class Program : public AppProgram {
+public:
+    explicit Program(const CSmtpHostInfo& account)
+    {
+        g_strDefSoundFile = WriteSilentWave("delivery.wav", 500);
+        Services().EmailSettings().SetHostInfo(account);
+    }
+};
+
+void AddEmailRecipient(CTimerWnd& t, const QString& address)
+{
+    auto* g = new CNotifierGroup;
+    g->m_element.SetEmail(address);
+    t.Notifiers().append(g);
+}
+
+int MessageCount(const QList<QJsonObject>& entries)
+{
+    return int(std::count_if(entries.begin(), entries.end(), [](const QJsonObject& e) { return e.contains("data"); }));
+}
+
+// A resolver that answers only when released: by the test's end, or by
+// ReleaseAfter's own thread (the user-interface thread may be the one stuck).
+class SilentResolver {
+public:
+    SilentResolver()
+    {
+        m_old = HostLookup::SetResolverForTesting([state = m_state](const std::string&) -> std::optional<uint32_t> {
+            std::unique_lock lock(state->mutex);
+            state->asked = true;
+            state->cv.wait(lock, [&] { return state->released; });
+            return std::nullopt;
+        });
+    }
+    ~SilentResolver()
+    {
+        Release();
+        if (m_watchdog.joinable())
+            m_watchdog.join();
+        HostLookup::SetResolverForTesting(m_old);
+    }
+    bool Asked() const
+    {
+        std::lock_guard lock(m_state->mutex);
+        return m_state->asked;
+    }
+    void ReleaseAfter(int ms)
+    {
+        m_watchdog = std::thread([state = m_state, ms] {
+            std::unique_lock lock(state->mutex);
+            state->cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return state->released; });
+            state->released = true;
+            state->cv.notify_all();
+        });
+    }
+
+private:
+    void Release()
+    {
+        {
+            std::lock_guard lock(m_state->mutex);
+            m_state->released = true;
+        }
+        m_state->cv.notify_all();
+    }
+    struct State {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool asked = false;
+        bool released = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    HostLookup::Resolver m_old;
+    std::thread m_watchdog;
+};
+
+class AlertsDeliveryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new LoopbackSmtp;
+        started = server->Start({"plain", "tls"});
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(started) << server->Error().toStdString();
+        server->ClearLog();
+        Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
+        const QString instance = TestSupport::ScratchDir() + "/instance-delivery";
+        QDir().mkpath(instance);
+        SingleInstance::SetDirectoryForTesting(instance);
+    }
+    void TearDown() override
+    {
+        SingleInstance::SetDirectoryForTesting(QString());
+        Desktop::SetWorkAreaForTesting(std::nullopt);
+    }
+
+    static inline LoopbackSmtp* server = nullptr;
+    static inline bool started = false;
+};
+
+} // namespace
+
+// Seven timers missed their alarms while the sheet was closed: sending their
+// notifications from the alerted-timers dialog starts all seven at once, the
+// five-per-30-seconds limit of the sheet's queue notwithstanding.
+TEST_F(AlertsDeliveryTest, PastAlertsAreSentAllAtOnce)
+{
+    constexpr int kTimers = 7;
+    const quint16 port = server->Port("plain");
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    const QString path = TestSupport::ScratchDir() + "/seven-alarms.kest";
+    {
+        Program program(Account("127.0.0.1", port, 0));
+        ASSERT_TRUE(program.Started());
+        for (int i = 0; i < kTimers; ++i) {
+            CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDALARM);
+            ASSERT_NE(t, nullptr);
+            AddEmailRecipient(*t, QString("r%1@example.com").arg(i));
+            t->Model().SetAlarm(CMsTime(kT0 + 60 + i, 0), nullptr);
+        }
+        ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
+    }
+    clock.AdvanceMs(10 * 60 * 1000);
+
+    Program program(Account("127.0.0.1", port, 0));
+    ASSERT_TRUE(program.Started());
+    CWimbrellTimerView* loading = nullptr;
+    int dialogs = 0;
+    hooks.answers = {IDYES};
+    hooks.dialog = [&](CDialog& d) {
+        if (dynamic_cast<CAskResumeDlg*>(&d)) {
+            loading = dynamic_cast<CWimbrellTimerView*>(d.GetParent());
+            d.EndDialog(IDOK);
+            return;
+        }
+        auto* dlg = dynamic_cast<CPastAlertsDlg*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_NE(loading, nullptr);
+        ++dialogs;
+        ASSERT_EQ(dlg->m_list.GetRowCount(), kTimers);
+        CEmailViewMan* queue = program.Services().QueueFor(loading);
+        ASSERT_NE(queue, nullptr);
+
+        UserClick(d, IDC_PAST_SEND); // Yes
+        EXPECT_EQ(queue->GetCount(), 0) << "nothing left waiting for the rate limit";
+        const QList<QJsonObject> entries = server->WaitForEntries(port, 2 * kTimers);
+        EXPECT_EQ(MessageCount(entries), kTimers);
+        for (int row = 0; row < kTimers; ++row)
+            EXPECT_EQ(dlg->m_list.GetEntry(row).m_cells[7], CPastAlertsListCtrl::kSent);
+        UserClick(d, IDOK);
+    };
+    ASSERT_NE(program.App().OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(hooks.boxes, QStringList{PastAlertsQuestion(kTimers, kTimers)});
+    ASSERT_TRUE(WaitFor([&] { return program.Services().PendingCount() == 0; }));
+    TestSupport::DeliverPosted();
+    EXPECT_EQ(hooks.boxes.size(), 1) << "no failure reported";
+}
+
+// An account whose server has a private certificate authority, named by the
+// account's CA file: the test e-mail of the account dialog is verified
+// against it and arrives.
+TEST_F(AlertsDeliveryTest, TestEmailTrustsTheAccountsCaFile)
+{
+    const quint16 port = server->Port("tls");
+    CSmtpHostInfo account = Account("127.0.0.1", port, 2);
+    account.m_tlsCaFile = server->CaFile();
+    UiHooks hooks;
+    Program program(account);
+    ASSERT_TRUE(program.Started());
+    int testDialogs = 0;
+    hooks.dialog = [&](CDialog& d) {
+        if (dynamic_cast<CTestEmailDlg*>(&d)) {
+            ++testDialogs;
+            d.SetDlgItemText(IDC_TEST_RECIPIENT, "bob@example.com");
+            UserClick(d, IDOK);
+            return;
+        }
+        ASSERT_NE(dynamic_cast<CEmailSettingsDlg*>(&d), nullptr);
+        UserClick(d, IDC_EMAIL_SEND_TEST);
+        EXPECT_TRUE(WaitFor([&] { return program.Services().PendingCount() == 0; }));
+        UserClick(d, IDCANCEL);
+    };
+    program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_EMAILSETTINGS, 0);
+    EXPECT_EQ(testDialogs, 1);
+    TestSupport::DeliverPosted();
+    EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join("|").toStdString();
+    const QList<QByteArray> messages = server->Messages(port);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("\r\nSubject: Kestrum Test Email\r\n"));
+    EXPECT_EQ(program.Services().EmailSettings().HostInfo().m_tlsCaFile, server->CaFile());
+}
+
+// A notification is being sent to a server whose name the resolver never
+// answers. Closing the program, with either answer to the question about
+// the pending notifications ("Cancel Sending" pressed after Yes), ends
+// within the 5 s goodbye limit instead of waiting for the resolver.
+TEST_F(AlertsDeliveryTest, ClosingNeverWaitsForAnUnansweredLookup)
+{
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDNO ? "No" : "Yes, then Cancel Sending");
+        SilentResolver resolver;
+        TestSupport::ScopedClock clock({kT0, 0});
+        UiHooks hooks;
+        QElapsedTimer closing;
+        {
+            Program program(Account("mail.bench.test", 25, 0));
+            ASSERT_TRUE(program.Started());
+            CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+            ASSERT_NE(t, nullptr);
+            SetSteps(t->Model(), {MakeStep("Incubate", 2)});
+            AddEmailRecipient(*t, "bob@example.com");
+            t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+            clock.AdvanceMs(2000);
+            ASSERT_TRUE(WaitFor([&] { return resolver.Asked(); }));
+            ASSERT_EQ(program.Services().PendingCount(), 1);
+
+            // Should the program wait for the lookup after all, let it end
+            // (late) so that the test fails rather than hangs.
+            resolver.ReleaseAfter(8000);
+            QTimer user; // presses "Cancel Sending" once the wait dialog shows
+            QObject::connect(&user, &QTimer::timeout, [] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* wait = dynamic_cast<CWaitForThreadDlg*>(w); wait && wait->isVisible())
+                        QTest::mouseClick(wait->findChild<QPushButton*>("cancelSending"), Qt::LeftButton);
+            });
+            if (answer == IDYES)
+                user.start(50);
+            hooks.answers = {IDNO, answer}; // not saving the sheet; the notifications
+            closing.start();
+            program.Frame()->SendMessage(WM_CLOSE, 0, 0);
+        }
+        EXPECT_LT(closing.elapsed(), 5000);
+        ASSERT_EQ(hooks.boxes.size(), 2) << hooks.boxes.join("|").toStdString();
+        EXPECT_TRUE(hooks.boxes[1].startsWith("There are email/text message notifications in the queue"));
+    }
+}
