@@ -79,18 +79,37 @@ QString CEmailMan::Subject() const
     return g_strEmailTextSubject;
 }
 
+void CEmailMan::SetFrame(IEmailFrame* frame)
+{
+    std::lock_guard lock(m_frameLock);
+    m_frame = frame;
+}
+
+uintptr_t CEmailMan::SetQueueTimer(unsigned id, uint32_t delayMs)
+{
+    std::lock_guard lock(m_frameLock);
+    return m_frame ? m_frame->SetTimer(id, delayMs) : 1;
+}
+
+void CEmailMan::KillQueueTimer(unsigned id)
+{
+    std::lock_guard lock(m_frameLock);
+    if (m_frame)
+        m_frame->KillTimer(id);
+}
+
 void CEmailMan::NotifyQueueChanged()
 {
-    IEmailFrame* frame = m_frame.load();
-    if (!m_closing && frame)
-        frame->PostQueueChanged();
+    std::lock_guard lock(m_frameLock);
+    if (!m_closing && m_frame)
+        m_frame->PostQueueChanged();
 }
 
 void CEmailMan::PostEmailError(const QString& text)
 {
-    IEmailFrame* frame = m_frame.load();
-    if (frame && !m_aborted)
-        frame->PostShowMessage(text, kPostedMessageStyle);
+    std::lock_guard lock(m_frameLock);
+    if (m_frame && !m_aborted)
+        m_frame->PostShowMessage(text, kPostedMessageStyle);
 }
 
 void CEmailMan::ResetGate()
@@ -351,7 +370,12 @@ void CEmailMan::WaitForThreads()
     }
     const int total = int(flags.size());
     SetGate();
-    if (IEmailFrame* frame = m_frame.load())
+    IEmailFrame* frame = nullptr;
+    {
+        std::lock_guard lock(m_frameLock);
+        frame = m_frame; // the dialog runs without the lock: the send threads post meanwhile
+    }
+    if (frame)
         frame->RunWaitDialog(total, [flags] {
             return int(std::count_if(flags.begin(), flags.end(), [](const auto& f) { return !f->load(); }));
         });

@@ -62,15 +62,12 @@ public:
     void ResetGate();
     void SetGate();
 
-    IEmailFrame* Frame() const { return m_frame.load(); }
-    // The frame goes before the manager at exit: later timer calls and posts are dropped.
-    void SetFrame(IEmailFrame* frame) { m_frame = frame; }
-    uintptr_t SetQueueTimer(unsigned id, uint32_t delayMs) { IEmailFrame* f = m_frame.load(); return f ? f->SetTimer(id, delayMs) : 1; }
-    void KillQueueTimer(unsigned id)
-    {
-        if (IEmailFrame* f = m_frame.load())
-            f->KillTimer(id);
-    }
+    // The frame goes before the manager at exit: later timer calls and posts
+    // are dropped. User-interface thread; once it returns no send thread is
+    // inside the old frame, so the caller may delete it.
+    void SetFrame(IEmailFrame* frame);
+    uintptr_t SetQueueTimer(unsigned id, uint32_t delayMs);
+    void KillQueueTimer(unsigned id);
     CSmtpHostInfo Account() const { return m_account ? m_account() : CSmtpHostInfo{}; }
     QString Subject() const;
     const std::list<CEmailViewMan*>& ViewMans() const { return m_queues; }
@@ -93,7 +90,9 @@ private:
 
     static inline CEmailMan* s_instance = nullptr;
 
-    std::atomic<IEmailFrame*> m_frame;
+    // Send threads post to the frame while holding the lock; SetFrame takes it.
+    mutable std::mutex m_frameLock;
+    IEmailFrame* m_frame;
     std::function<CSmtpHostInfo()> m_account;
     std::function<QString()> m_subject;
 

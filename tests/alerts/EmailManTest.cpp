@@ -19,6 +19,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using TestSupport::WaitFor;
 
 class EmailManTest : public ::testing::Test {
@@ -215,6 +220,52 @@ TEST_F(EmailManTest, AbortWakesASendWaitingOnTheServer)
     EXPECT_LT(t.elapsed(), TestSupport::kWaitMs);
     EXPECT_EQ(man.RunningThreadCount(), 0);
     EXPECT_TRUE(frame.Messages().isEmpty());
+}
+
+// A send fails while the frame is being taken away (after "Cancel Sending"
+// the frame is detached and deleted): detaching waits until the failure's
+// message has been handed to the frame, so the frame is never used after it.
+TEST_F(EmailManTest, DetachingTheFrameWaitsForAPostInProgress)
+{
+    struct SlowFrame : FakeEmailFrame {
+        void PostShowMessage(const QString& text, int style) override
+        {
+            std::unique_lock lock(m);
+            entered = true;
+            cv.notify_all();
+            // Long enough for a detach that does not wait to have returned.
+            cv.wait_for(lock, std::chrono::milliseconds(500), [&] { return detached; });
+            detachedWhileInside = detached;
+            lock.unlock();
+            FakeEmailFrame::PostShowMessage(text, style);
+        }
+        std::mutex m;
+        std::condition_variable cv;
+        bool entered = false;
+        bool detached = false;
+        bool detachedWhileInside = false;
+    } slow;
+    CEmailMan sender(&slow, [this] { return account; });
+    auto* job = new CEmailThread;
+    job->LoadSettings(account, "Kestrum Notification");
+    job->m_port = LoopbackSmtp::FreePort(); // refused: the failure is reported
+    job->AddEmailRecipient("bob@example.com");
+    sender.AddPending(1);
+    sender.StartSend(job, true);
+    {
+        std::unique_lock lock(slow.m);
+        ASSERT_TRUE(slow.cv.wait_for(lock, std::chrono::seconds(10), [&] { return slow.entered; }));
+    }
+    std::thread detach([&] {
+        sender.SetFrame(nullptr);
+        std::lock_guard lock(slow.m);
+        slow.detached = true;
+        slow.cv.notify_all();
+    });
+    detach.join();
+    EXPECT_FALSE(slow.detachedWhileInside);
+    EXPECT_EQ(slow.Messages().size(), 1);
+    ASSERT_TRUE(WaitFor([&] { return sender.RunningThreadCount() == 0; }));
 }
 
 TEST(EmailThreadProc, WithoutJobReturnsAtOnce)
