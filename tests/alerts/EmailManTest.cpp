@@ -2,7 +2,7 @@
 // envelopes, failure reports, the shut-down Yes and No paths and an abort
 // that wakes a send blocked on a silent server.
 #include "FakeEmailFrame.h"
-#include "LoopbackSmtp.h"
+#include "LoopbackSmtpSuite.h"
 #include "TestSupport.h"
 
 #include "alerts/EmailMan.h"
@@ -26,22 +26,12 @@
 
 using TestSupport::WaitFor;
 
-class EmailManTest : public ::testing::Test {
+class EmailManTest : public LoopbackSmtpSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new LoopbackSmtp;
-        started = server->Start({"plain"});
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
+    static void SetUpTestSuite() { StartServers({"plain"}); }
     void SetUp() override
     {
-        ASSERT_TRUE(started) << server->Error().toStdString();
-        server->ClearLog();
+        LoopbackSmtpSuite::SetUp();
         account.m_server = "127.0.0.1";
         account.m_port = server->Port("plain");
         account.m_securityType = 0;
@@ -67,8 +57,6 @@ protected:
         return j;
     }
 
-    static inline LoopbackSmtp* server = nullptr;
-    static inline bool started = false;
     CSmtpHostInfo account;
     FakeEmailFrame frame;
     CEmailMan man{&frame, [this] { return account; }, [] { return QString("Lab alert"); }};

@@ -2,7 +2,7 @@
 // from the start, the four authentication methods, certificate checks, the
 // message text as a strict server and Python's e-mail parser take it, the
 // reply reading and the time limits.
-#include "LoopbackSmtp.h"
+#include "LoopbackSmtpSuite.h"
 #include "TestSupport.h"
 
 #include "alerts/Smtp.h"
@@ -36,23 +36,9 @@ int CodeOf(const std::function<void()>& f)
 
 } // namespace
 
-class SmtpTest : public ::testing::Test {
+class SmtpTest : public LoopbackSmtpSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new LoopbackSmtp;
-        started = server->Start(kModes);
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(started) << server->Error().toStdString();
-        server->ClearLog();
-    }
+    static void SetUpTestSuite() { StartServers(kModes); }
 
     static std::unique_ptr<CSmtp> Client(const QString& mode, int security, const std::string& host = "127.0.0.1",
                                          const std::string& password = "s3cret")
@@ -69,9 +55,6 @@ protected:
         c->AddBodyLine("Count down finished:\r\n\r\nRinse the gel");
         return c;
     }
-
-    static inline LoopbackSmtp* server = nullptr;
-    static inline bool started = false;
 };
 
 TEST_F(SmtpTest, DeliversWithEachSecurityAndMethod)

@@ -29,7 +29,7 @@
 
 #include "../alerts/AlertsUiFixture.h"
 #include "AppProgram.h"
-#include "LoopbackSmtp.h"
+#include "LoopbackSmtpSuite.h"
 #include "TestSupport.h"
 
 using TestSupport::WaitFor;
@@ -126,35 +126,15 @@ private:
     std::thread m_watchdog;
 };
 
-class AlertsDeliveryTest : public ::testing::Test {
+class AlertsDeliveryTest : public LoopbackSmtpSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new LoopbackSmtp;
-        started = server->Start({"plain", "tls"});
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
+    static void SetUpTestSuite() { StartServers({"plain", "tls"}); }
     void SetUp() override
     {
-        ASSERT_TRUE(started) << server->Error().toStdString();
-        server->ClearLog();
-        Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
-        const QString instance = TestSupport::ScratchDir() + "/instance-delivery";
-        QDir().mkpath(instance);
-        SingleInstance::SetDirectoryForTesting(instance);
+        LoopbackSmtpSuite::SetUp();
+        AppProgram::UseTestDesktop("instance-delivery");
     }
-    void TearDown() override
-    {
-        SingleInstance::SetDirectoryForTesting(QString());
-        Desktop::SetWorkAreaForTesting(std::nullopt);
-    }
-
-    static inline LoopbackSmtp* server = nullptr;
-    static inline bool started = false;
+    void TearDown() override { AppProgram::EndTestDesktop(); }
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 // One run of the program in the test process: started as main starts it (the
 // event loop is the test's) with the test settings; closed as the user closes it.
 #include "alerts/NotifyBubble.h"
+#include "platform/system/Desktop.h"
+#include "platform/system/SingleInstance.h"
 #include "app/KestrumProgram.h"
 #include "shell/MainFrame.h"
 #include "shell/WimbrellTimerApp.h"
@@ -9,6 +11,9 @@
 #include "timers/TimerWnd.h"
 
 #include "../timers/TimerHarness.h"
+#include "TestSupport.h"
+
+#include <QDir>
 
 class AppProgram {
 public:
@@ -44,6 +49,21 @@ public:
         Frame()->SendMessage(WM_COMMAND, command, 0);
         const auto& windows = sheet->Collection().GetWindows();
         return windows.empty() ? nullptr : dynamic_cast<CTimerWnd*>(windows.back());
+    }
+
+    // The work area and single-instance folder of a test run, set before the
+    // program starts (named after the suite) and put back after it.
+    static void UseTestDesktop(const QString& instanceName)
+    {
+        Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
+        const QString instance = TestSupport::ScratchDir() + "/" + instanceName;
+        QDir().mkpath(instance);
+        SingleInstance::SetDirectoryForTesting(instance);
+    }
+    static void EndTestDesktop()
+    {
+        SingleInstance::SetDirectoryForTesting(QString());
+        Desktop::SetWorkAreaForTesting(std::nullopt);
     }
 
 private:

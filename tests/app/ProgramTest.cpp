@@ -31,7 +31,7 @@
 #include "../alerts/AlertsUiFixture.h"
 #include "../timers/TimerHarness.h"
 #include "AppProgram.h"
-#include "LoopbackSmtp.h"
+#include "LoopbackSmtpSuite.h"
 #include "TestSupport.h"
 
 using TestSupport::WaitFor;
@@ -91,38 +91,22 @@ QStringList Recipients(const QJsonObject& entry)
     return out;
 }
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public LoopbackSmtpSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        server = new LoopbackSmtp;
-        started = server->Start({"plain"});
-    }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
+    static void SetUpTestSuite() { StartServers({"plain"}); }
     void SetUp() override
     {
-        ASSERT_TRUE(started) << server->Error().toStdString();
-        server->ClearLog();
+        LoopbackSmtpSuite::SetUp();
         port = server->Port("plain");
-        Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
-        const QString instance = TestSupport::ScratchDir() + "/instance";
-        QDir().mkpath(instance);
-        SingleInstance::SetDirectoryForTesting(instance);
+        AppProgram::UseTestDesktop("instance");
         ResetGatewaysForTesting({QStringLiteral(KESTRUM_DATA_OUTPUT_DIR "/Gateways")});
     }
     void TearDown() override
     {
         ResetGatewaysForTesting();
-        SingleInstance::SetDirectoryForTesting(QString());
-        Desktop::SetWorkAreaForTesting(std::nullopt);
+        AppProgram::EndTestDesktop();
     }
 
-    static inline LoopbackSmtp* server = nullptr;
-    static inline bool started = false;
     quint16 port = 0;
 };
 

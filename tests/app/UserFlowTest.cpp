@@ -34,18 +34,8 @@ public:
 
 class UserFlowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
-        const QString instance = TestSupport::ScratchDir() + "/instance-flow";
-        QDir().mkpath(instance);
-        SingleInstance::SetDirectoryForTesting(instance);
-    }
-    void TearDown() override
-    {
-        SingleInstance::SetDirectoryForTesting(QString());
-        Desktop::SetWorkAreaForTesting(std::nullopt);
-    }
+    void SetUp() override { AppProgram::UseTestDesktop("instance-flow"); }
+    void TearDown() override { AppProgram::EndTestDesktop(); }
 };
 
 } // namespace
