@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -136,6 +137,53 @@ TEST(Dialog, RealModalLoopEndsOnEnterAndEscape)
         poll.start(10);
         EXPECT_EQ(dlg.DoModal(), expected);
     }
+}
+
+// Return typed into a message box over a dialog answers the box alone: the
+// dialog's default button does not fire with it (a refused field would ask again).
+TEST(Dialog, ReturnInAMessageBoxOverADialogStaysInTheBox)
+{
+    struct Watched : CClearDlg {
+        int oks = 0;
+        void OnOK() override
+        {
+            ++oks;
+            CClearDlg::OnOK();
+        }
+    } dlg;
+    int boxResult = -1;
+    QTimer poll;
+    int waited = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && dlg.isVisible() && dlg.isAncestorOf(focus)) {
+            poll.stop();
+            QMessageBox box(QMessageBox::Warning, "Kestrum", "Enter an integer.", QMessageBox::Ok, &dlg);
+            QTimer user;
+            int tries = 0;
+            QObject::connect(&user, &QTimer::timeout, [&] {
+                QWidget* inBox = QApplication::focusWidget();
+                if (box.isVisible() && inBox && box.isAncestorOf(inBox)) {
+                    user.stop();
+                    QTest::keyClick(inBox, Qt::Key_Return);
+                } else if (++tries > 500) {
+                    user.stop();
+                }
+                if (tries > 500 || !user.isActive())
+                    QTimer::singleShot(200, &box, [&box] { box.reject(); }); // should Return not reach it
+            });
+            user.start(10);
+            boxResult = box.exec();
+            dlg.EndDialog(IDCANCEL);
+        } else if (++waited > 500) {
+            poll.stop();
+            dlg.EndDialog(-2);
+        }
+    });
+    poll.start(10);
+    dlg.DoModal();
+    EXPECT_EQ(dlg.oks, 0) << "the dialog's OK ran too";
+    EXPECT_EQ(boxResult, int(QMessageBox::Ok));
 }
 
 TEST(Dialog, EndDialogFromInitEndsWithoutRunning)

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -65,7 +66,14 @@ public:
         if (key) {
             auto* ke = static_cast<QKeyEvent*>(e);
             const bool down = type == QEvent::KeyPress;
-            msg.hwnd = CWnd::FromWidget(w) ? CWnd::FromWidget(w)->GetSafeHwnd() : nullptr;
+            CWnd* target = CWnd::FromWidget(w);
+            // A key typed into a dialog of Qt's own (a message box, a file
+            // dialog) owned by one of our windows belongs to that dialog alone:
+            // the owner's filters must not act on it (Return would press the
+            // owner's default button as well).
+            if (target && target->window() != w->window() && qobject_cast<QDialog*>(w->window()))
+                target = nullptr;
+            msg.hwnd = target ? target->GetSafeHwnd() : nullptr;
             msg.message = AltHeld(ke) ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
             msg.wParam = VirtualKey(ke);
             msg.lParam = KeyLParam(ke, down);
