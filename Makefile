@@ -1,28 +1,38 @@
 # Kestrum: the two commands of the README.
-#   make run   installs what is missing, builds and starts the program
-#   make test  installs what is missing, builds and runs every test
+#   make run   installs what the program needs, builds the program alone and starts it
+#   make test  installs what is missing, builds everything and runs every test
 BUILD ?= build
 JOBS ?= $(shell nproc)
+CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: run test build deps configure bench clean
 
-deps:
-	@scripts/install-deps.sh $(DEPS_FLAGS)
-
-configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-
-build: configure
-	cmake --build $(BUILD) -j $(JOBS)
-
-run: DEPS_FLAGS = --run
-run: build
+# The program alone. A build folder made by `make test` keeps its tests
+# configured; a fresh one is configured without tests and benchmarks, so
+# their packages are not needed.
+run:
+	@scripts/install-deps.sh --run
+	@if [ -f $(BUILD)/CMakeCache.txt ]; then \
+	  cmake -S . -B $(BUILD) >/dev/null; \
+	else \
+	  cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DKESTRUM_TESTS=OFF -DKESTRUM_BENCH=OFF >/dev/null; \
+	fi
+	cmake --build $(BUILD) -j $(JOBS) --target kestrum
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
 	  echo "No display: starting under Xvfb"; \
 	  xvfb-run -a $(BUILD)/src/app/kestrum; \
 	else \
 	  $(BUILD)/src/app/kestrum; \
 	fi
+
+deps:
+	@scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DKESTRUM_TESTS=ON -DKESTRUM_BENCH=ON >/dev/null
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest -j $(JOBS) --output-on-failure --timeout 600

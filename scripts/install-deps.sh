@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Kestrum needs to build, run and test.
+# Installs the Debian packages Kestrum needs.
+#   --run   what building and starting the program needs (and Xvfb, to start it without a display)
+#   (none)  everything: the program, the tests, the benchmarks and the fuzz harnesses
 # As root it runs apt-get itself; otherwise it prints the line to run.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  desktop-file-utils appstream
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libssl-dev libsdl2-mixer-dev libespeak-ng-dev espeak-ng-data
-  libgtest-dev libbenchmark-dev
-  fonts-liberation lame
-  python3 python3-aiosmtpd openssl dbus-daemon
-  clang libclang-rt-dev
+  fonts-liberation lame python3
 )
 if [[ "${1:-}" == "--run" ]]; then
   packages+=(xvfb xauth)
+else
+  packages+=(
+    desktop-file-utils appstream
+    libgtest-dev libbenchmark-dev
+    python3-aiosmtpd openssl dbus-daemon
+    clang libclang-rt-dev
+  )
 fi
 missing=()
 for p in "${packages[@]}"; do

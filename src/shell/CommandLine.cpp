@@ -1,5 +1,7 @@
 #include "shell/CommandLine.h"
 
+#include "shell/AppSettings.h"
+
 void CKestrumCommandLineInfo::ParseParam(const QString& param, bool isFlag, bool isLast)
 {
     (void)isLast;
@@ -27,18 +29,74 @@ void CKestrumCommandLineInfo::ParseParam(const QString& param, bool isFlag, bool
     }
 }
 
+namespace {
+
+const QStringList kSwitches = {"top", "embedding", "automation", "register", "regserver", "unregister", "unregserver"};
+
+bool IsDashOption(const QString& a)
+{
+    return a.startsWith(QLatin1Char('-')) && a.size() > 1;
+}
+
+QString OptionName(const QString& a)
+{
+    return a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1).toLower();
+}
+
+} // namespace
+
 void CKestrumCommandLineInfo::Parse(const QStringList& arguments)
 {
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         const bool isLast = i + 1 == arguments.size();
         // "-top" and "/TOP" are flags; "/home/x.kest" is a path, not a flag.
-        static const QStringList kSwitches = {"top", "embedding", "automation", "register", "regserver",
-                                              "unregister", "unregserver"};
         const bool slashFlag = a.startsWith(QLatin1Char('/')) && kSwitches.contains(a.mid(1).toLower());
-        if ((a.startsWith(QLatin1Char('-')) && a.size() > 1) || slashFlag)
+        if (IsDashOption(a) || slashFlag)
             ParseParam(a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1), true, isLast);
         else
             ParseParam(a, false, isLast);
     }
+}
+
+CTerminalRequest ParseTerminalRequest(const QStringList& arguments)
+{
+    const int end = arguments.contains(QLatin1String("--")) ? arguments.indexOf(QLatin1String("--")) : arguments.size();
+    const QStringList options = arguments.mid(0, end);
+    // Help and the version win over a mistyped option beside them.
+    for (const QString& a : options) {
+        if (!IsDashOption(a))
+            continue;
+        if (OptionName(a) == QLatin1String("help") || a == QLatin1String("-h"))
+            return {CTerminalRequest::Help, a};
+        if (OptionName(a) == QLatin1String("version"))
+            return {CTerminalRequest::Version, a};
+    }
+    for (const QString& a : options)
+        if (IsDashOption(a) && !kSwitches.contains(OptionName(a)))
+            return {CTerminalRequest::UnknownOption, a};
+    return {};
+}
+
+QString CommandLineHelpText()
+{
+    return QStringLiteral(
+        "Usage: kestrum [OPTION]... [FILE]\n"
+        "Kestrum, timers, counters and calculators for laboratory bench work.\n"
+        "Opens FILE, a Kestrum sheet (.kest), in a new tab. When Kestrum is already\n"
+        "running, FILE is handed to the running program, which opens it.\n"
+        "\n"
+        "  -top           bring the main window to the front\n"
+        "  -register      add the desktop entry and the sheet file type, then end\n"
+        "  -unregister    remove the desktop entry and the sheet file type, then end\n"
+        "  -h, --help     show this help and end\n"
+        "      --version  show the version and end\n"
+        "\n"
+        "Settings: ~/.config/Halvoren Rovidizozo/Kestrum.ini\n"
+        "Data files: ~/Documents/Kestrum Benchwise, then the program's data folder.\n");
+}
+
+QString CommandLineVersionText()
+{
+    return QStringLiteral("Kestrum %1\n").arg(PROGRAM_VERSION, 0, 'f', 1);
 }

@@ -24,3 +24,15 @@ struct CKestrumCommandLineInfo {
     // Every argument after the program's name.
     void Parse(const QStringList& arguments);
 };
+
+// What the command line asks of a terminal before any window: the help text or
+// the version (printed, the program ends with 0), or an option the program does
+// not know (named on standard error, the program ends with 2).
+struct CTerminalRequest {
+    enum Kind { None, Help, Version, UnknownOption };
+    Kind kind = None;
+    QString option; // the unknown option as typed
+};
+CTerminalRequest ParseTerminalRequest(const QStringList& arguments);
+QString CommandLineHelpText();
+QString CommandLineVersionText();

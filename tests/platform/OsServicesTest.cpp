@@ -459,10 +459,14 @@ TEST(TaskbarTest, ProgressReachesListenersOnTheBusOnlyWhenItChanges)
         EXPECT_FALSE(p.value("urgent").toBool());
 
         Taskbar::SetProgressValue(250, 1000); // unchanged: no signal
+        for (int tick = 2501; tick < 2550; ++tick) // a count-down's ticks within one percent: no signal
+            Taskbar::SetProgressValue(tick, 10000);
         Taskbar::SetProgressState(Taskbar::TBPF_ERROR);
         p = next();
         EXPECT_TRUE(p.value("urgent").toBool());
-        EXPECT_DOUBLE_EQ(p.value("progress").toDouble(), 0.25);
+        EXPECT_NEAR(p.value("progress").toDouble(), 0.25, 0.005);
+        Taskbar::SetProgressValue(2550, 10000); // the next percent
+        EXPECT_NEAR(next().value("progress").toDouble(), 0.255, 1e-9);
 
         Taskbar::SetProgressState(Taskbar::TBPF_NOPROGRESS);
         p = next();
@@ -470,7 +474,7 @@ TEST(TaskbarTest, ProgressReachesListenersOnTheBusOnlyWhenItChanges)
         EXPECT_FALSE(p.value("urgent").toBool());
         RunEventsFor(100);
         EXPECT_TRUE(sink.messages.isEmpty());
-        EXPECT_EQ(Taskbar::ShownForTesting().signalsSent, 4);
+        EXPECT_EQ(Taskbar::ShownForTesting().signalsSent, 5);
 
         Taskbar::SetBusForTesting(nullptr);
         QDBusConnection::disconnectFromBus("kestrum-taskbar-sender");

@@ -23,6 +23,13 @@ QDBusConnection Bus()
     return g_testBus ? *g_testBus : QDBusConnection::sessionBus();
 }
 
+// Docks draw the bar in whole percents: a change below one percent is not sent,
+// so a count-down ticking every 100 ms sends at most once a percent.
+int Percent(double fraction)
+{
+    return int(fraction * 100.0 + 0.5);
+}
+
 void Publish()
 {
     Shown next = g_shown;
@@ -30,7 +37,7 @@ void Publish()
     next.progress = g_state == TBPF_INDETERMINATE ? 0.0 : g_fraction;
     next.urgent = g_state == TBPF_ERROR;
     if (g_sentOnce && next.visible == g_shown.visible && next.urgent == g_shown.urgent
-        && (next.progress == g_shown.progress || !next.visible))
+        && (Percent(next.progress) == Percent(g_shown.progress) || !next.visible))
         return;
     g_shown.visible = next.visible;
     g_shown.progress = next.progress;

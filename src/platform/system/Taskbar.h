@@ -6,7 +6,7 @@
 // for the LauncherEntry signal on the session bus:
 //     com.canonical.Unity.LauncherEntry.Update("application://kestrum.desktop",
 //         {"progress": double, "progress-visible": bool, "urgent": bool})
-// The signal goes out only when what it shows changes. Without a session bus
+// The signal goes out only when what it shows changes (the progress by a whole percent). Without a session bus
 // nothing is sent and nothing fails.
 //
 // User-interface thread only.
