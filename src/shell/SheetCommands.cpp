@@ -283,7 +283,7 @@ void CSheetCommands::MapCommands()
     });
     MapCommand(ID_TIMER_SLIDER, [this] {
         if (ITimerControl* t = CurrentTimer(); t && t->GetTimerKind() == 2)
-            t->SetSliderPosition(g_timerProgress.fraction, true);
+            t->SetSliderPosition(g_timerProgress.fraction, CTimerSliderWnd::IsAnyPressed());
     });
 
     // All timers, in arrangement order.

@@ -12,10 +12,14 @@
 #include "platform/system/Taskbar.h"
 #include "platform/system/UiServices.h"
 #include "shell/AppSettings.h"
+#include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
 #include "shell/SheetHost.h"
 #include "shell/SheetLoadHooks.h"
+#include "shell/TimerSlider.h"
 #include "shell/WimbrellTimerView.h"
 #include "shell/WndFactory.h"
+#include "timers/CountUpDateWnd.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -302,9 +306,23 @@ BOOL CTimerWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_TIMER_SHOW_MS:
         SetShowMilliseconds(!m_model->m_nShowMs);
         return TRUE;
+    case ID_TIMER_SLIDER:
+        OnTimerSlider(lParam);
+        return TRUE;
     default:
         return CBaseWnd::OnCommand(wParam, lParam);
     }
+}
+
+// The ribbon's slider moved: a current count-down goes to the slider's
+// fraction of its duration, held there while the thumb is pressed.
+void CTimerWnd::OnTimerSlider(LPARAM sliderHandle)
+{
+    const auto* slider = dynamic_cast<CTimerSliderWnd*>(CWnd::FromHandle(reinterpret_cast<HWND>(sliderHandle)));
+    const int type = GetWndType();
+    if (!slider || !IsCurrent() || (type != WT_TIMER && type != WT_COUNTER) || m_model->m_nKind != KIND_COUNT_DOWN)
+        return;
+    m_model->SetSliderPosition(g_timerProgress.fraction, slider->GetNotifyState() != CTimerSliderWnd::Released);
 }
 
 BOOL CTimerWnd::PreTranslateMessage(MSG* msg)

@@ -191,6 +191,7 @@ protected:
 
 private:
     void OnTimerWentOff(const QString& text);
+    void OnTimerSlider(LPARAM sliderHandle);
     void PaintDisplay(QImage& frame);
 
 public:
