@@ -542,6 +542,16 @@ void RegisterCounterWindows()
             return nullptr;
         return new CAdvCounterWnd(kind);
     };
+    // A new counter with its start flag presets its clock; its timer then
+    // waits, quietly reset.
+    entry.prepareNew = [](CBaseWnd* w, bool startTimer) {
+        auto* t = dynamic_cast<CAdvCounterWnd*>(w);
+        if (!t)
+            return;
+        if (startTimer)
+            StartNewTimer(*t);
+        t->Model().ResetState(false);
+    };
     entry.clearLaps = [](CBaseWnd* w) {
         if (auto* t = dynamic_cast<CAdvCounterWnd*>(w))
             t->Model().ClearLaps();

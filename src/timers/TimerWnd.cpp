@@ -59,11 +59,28 @@ void RegisterTimerWindows()
             return nullptr;
         return new CTimerWnd(kind);
     };
+    entry.prepareNew = [](CBaseWnd* w, bool startTimer) {
+        if (auto* t = dynamic_cast<CTimerWnd*>(w); t && startTimer)
+            StartNewTimer(*t);
+    };
     entry.clearLaps = [](CBaseWnd* w) {
         if (auto* t = dynamic_cast<CTimerWnd*>(w))
             t->Model().ClearLaps();
     };
     WndFactory::Register(WT_TIMER, entry);
+}
+
+void StartNewTimer(CTimerWnd& wnd)
+{
+    CTimerModel& m = wnd.Model();
+    if (m.m_nKind < KIND_COUNT_UP || m.m_nKind > KIND_ALARM)
+        return;
+    if (m.m_nKind == KIND_ALARM)
+        m.SetState(TIMER_ENDED, true);
+    CMsTime now = CMsTime::Now();
+    now.milliseconds = TenthsOf(now.milliseconds);
+    m.SetAlarm(now, nullptr);
+    m.m_alarmTime = m.m_nextEnd;
 }
 
 bool OfferKeyToTimerWindow(CWnd* current, UINT key, UINT repeat, UINT flags)
