@@ -400,6 +400,10 @@ bool CTimerWnd::OwnsKeyboard() const
     };
     if (!inside(focus, this) && (dynamic_cast<CCustomRichEditCtrl*>(focus) || dynamic_cast<CComboBox*>(focus)))
         return false;
+    // The main frame's panes leave keys to the current timer (their text
+    // fields are held back above).
+    if (const IToolWindowFrame* frame = GetToolWindowFrame(); frame && frame->IsInPanes(focus))
+        return true;
     if (focus == GetTitleField())
         return false;
     const CWnd* view = GetParent();
