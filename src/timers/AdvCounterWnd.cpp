@@ -250,6 +250,9 @@ bool CAdvCounterWnd::HandleCounterKey(UINT key, bool shift, bool ctrlOrAlt, bool
 {
     if (ctrlOrAlt)
         return false;
+    // Keys typed into a text field (its own title, a pane's note) stay there.
+    if (!OwnsKeyboard())
+        return false;
     const CTimerModel& m = Model();
     const bool locked = m.m_nLockLapKeys && GetWndKind() != KIND_NO_TIMER &&
                         (m.m_nState == TIMER_PAUSED || m.m_nState == TIMER_WAITING || m.m_nState == TIMER_ENDED);
