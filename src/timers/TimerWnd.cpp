@@ -516,6 +516,16 @@ void CTimerWnd::SetTickTimer(int delayMs, const CMsTime& from)
     SetPreciseTimer(kTimerTickTimer, MonotonicDeadlineNs(ClockReading::FromMilliseconds(fromMs + delayMs)));
 }
 
+void CTimerWnd::CountUpStartChanged(const CMsTime& start)
+{
+    // The settings bar showing this timer shows its new start at once.
+    IToolWindowFrame* frame = GetToolWindowFrame();
+    CKestrumPane* pane = frame ? frame->GetSettingsPane() : nullptr;
+    auto* bar = pane ? dynamic_cast<CCountUpBar*>(pane->FindBar(GetSettingsBarId())) : nullptr;
+    if (bar && bar->GetTargetWnd() == this)
+        bar->SetStartTime(start);
+}
+
 void CTimerWnd::SetFlashTimer(bool run)
 {
     if (!IsWindow())

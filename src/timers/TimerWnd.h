@@ -161,6 +161,7 @@ public:
     int64_t WindowId() const override;
     void SetTickTimer(int delayMs, const CMsTime& from) override;
     void SetFlashTimer(bool run) override;
+    void CountUpStartChanged(const CMsTime& start) override;
     void DisplayChanged(bool refreshListRow) override;
     // A timer's row shows its display texts, one a column of its list.
     void FillListCells(CKestrumListEntry& row) override;
