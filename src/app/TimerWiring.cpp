@@ -42,7 +42,7 @@ public:
     bool ShowsMilliseconds() const override { return m_wnd->ShowsMilliseconds(); }
     void Play(const CMsTime* at) override { M().Play(at, true); }
     void Pause(const CMsTime* at) override { M().Pause(at); }
-    void Reset(bool notify) override { M().Reset(notify); }
+    void Reset(bool refreshControls) override { M().Reset(refreshControls); }
     void EndAlert() override { m_wnd->EndAlert(); }
     void SetShowMilliseconds(bool show) override { m_wnd->SetShowMilliseconds(show); }
     void SetBatchStart(const CMsTime& at) override { M().SetAlarm(at, nullptr); }

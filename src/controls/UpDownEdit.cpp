@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+
 namespace {
 bool CtrlOrAlt() { return QApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier); }
 } // namespace
@@ -37,6 +39,14 @@ void CUpDownNumberEdit::Step(int delta)
             SuspendChangeNotifications(false);
     }
     SetSel(0, -1);
+}
+
+void CUpDownNumberEdit::AfterFocusLost()
+{
+    const auto hasDigit = [](const QString& t) { return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }); };
+    if (!hasDigit(GetWindowText()) && hasDigit(m_strTextAtFocus))
+        SetWindowText(m_strTextAtFocus);
+    Step(0);
 }
 
 void CUpDownNumberEdit::SetValue(int n)

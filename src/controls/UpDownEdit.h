@@ -24,7 +24,9 @@ public:
 
 protected:
     bool PreKeyDown(UINT vk) override;
-    void AfterFocusLost() override { Step(0); }
+    // An emptied field takes back the value it had when it got the focus;
+    // any other entry is brought into range.
+    void AfterFocusLost() override;
     bool RestoresIncompleteEntry() const override { return false; }
 };
 

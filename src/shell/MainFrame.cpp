@@ -63,6 +63,16 @@ CKestrumPane* CMainFrame::GetSettingsPane() { return m_pSettingsPane.data(); }
 
 CKestrumSplitPane* CMainFrame::GetListsPane() const { return m_pListsPane.data(); }
 
+bool CMainFrame::IsInPanes(const CWnd* wnd) const
+{
+    if (!wnd)
+        return false;
+    for (const QWidget* pane : {static_cast<const QWidget*>(m_pSettingsPane.data()), static_cast<const QWidget*>(m_pListsPane.data())})
+        if (pane && (pane == wnd || pane->isAncestorOf(wnd)))
+            return true;
+    return false;
+}
+
 CDockablePane* CMainFrame::GetPreviewListsPane() { return m_pListsPane.data(); }
 
 CDockablePane* CMainFrame::GetPreviewSettingsPane() { return m_pSettingsPane.data(); }

@@ -76,6 +76,7 @@ public:
     int ConfirmSmtpConfiguration();
 
     CKestrumPane* GetSettingsPane() override;
+    bool IsInPanes(const CWnd* wnd) const override;
     CKestrumSplitPane* GetListsPane() const;
 
     // IPrintPreviewFrame: the panes the print preview hides and shows.

@@ -283,7 +283,7 @@ void CSheetCommands::MapCommands()
     });
     MapCommand(ID_TIMER_SLIDER, [this] {
         if (ITimerControl* t = CurrentTimer(); t && t->GetTimerKind() == 2)
-            t->SetSliderPosition(g_timerProgress.fraction, true);
+            t->SetSliderPosition(g_timerProgress.fraction, CTimerSliderWnd::IsAnyPressed());
     });
 
     // All timers, in arrangement order.
@@ -300,8 +300,9 @@ void CSheetCommands::MapCommands()
         });
     });
     MapCommand(ID_BUTTON_STOPALL, [this] {
+        // Each timer's buttons follow its reset, so that it can be played again.
         ForEachTimer([](ITimerControl* t) {
-            if (t->CanReset()) t->Reset(false);
+            if (t->CanReset()) t->Reset(true);
         });
     });
     MapCommand(ID_BUTTON_ENDALERTALL, [this] {

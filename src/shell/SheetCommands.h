@@ -35,7 +35,7 @@ public:
     // At the given moment, or now when null.
     virtual void Play(const CMsTime* at) = 0;
     virtual void Pause(const CMsTime* at) = 0;
-    virtual void Reset(bool notify) = 0;
+    virtual void Reset(bool refreshControls) = 0;
     virtual void EndAlert() = 0;
     virtual void SetShowMilliseconds(bool show) = 0;
     // A window of a batch: its start and alarm time are the batch's moment.

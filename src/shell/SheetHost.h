@@ -97,6 +97,8 @@ public:
     virtual void SetActiveWindowPane(const QString& text) = 0;
     virtual void HideTrackingToolTip() {}
     virtual CKestrumPane* GetSettingsPane() = 0;
+    // True when the window is the settings pane or the lists pane, or lies inside one.
+    virtual bool IsInPanes(const CWnd* /*wnd*/) const { return false; }
     // True when the main window is the foreground window.
     virtual bool IsForeground() const { return true; }
 };

@@ -53,6 +53,12 @@ BOOL CTimerSliderWnd::CreateSlider(CWnd* parent, UINT id)
 
 int CTimerSliderWnd::SliderCount() { return static_cast<int>(g_sliders.size()); }
 
+bool CTimerSliderWnd::IsAnyPressed()
+{
+    return std::any_of(g_sliders.begin(), g_sliders.end(),
+                       [](const CTimerSliderWnd* s) { return s->m_nNotify == Pressed || s->m_nNotify == Dragged; });
+}
+
 void CTimerSliderWnd::SetCommandTargetProvider(std::function<CWnd*()> provider) { g_targetProvider = std::move(provider); }
 
 void CTimerSliderWnd::PositionThumb() { m_rcThumb = SliderGeometry::ThumbRect(m_rcTrack, g_timerProgress.fraction); }

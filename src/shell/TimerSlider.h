@@ -53,6 +53,8 @@ public:
     // Taskbar progress on (normal) or off (none).
     static void SetTaskbarActive(bool on);
     static int SliderCount();
+    // A slider's thumb is held (pressed or dragged, not yet released).
+    static bool IsAnyPressed();
 
     // Where the slider command goes: the main frame's current tool window.
     static void SetCommandTargetProvider(std::function<CWnd*()> provider);

@@ -170,10 +170,25 @@ void CAdvCounterWnd::ShowCount()
     if (!m_count.IsWindow())
         return;
     m_bFilling = true;
-    m_count.SetWindowText(QString::number(Model().GetLapCount(u' ')));
+    m_nShownCount = Model().GetLapCount(u' ');
+    m_count.ShowCount(m_nShownCount);
     m_bFilling = false;
     UpdateFrequencyField();
     RefreshListEntry();
+}
+
+void CAdvCounterWnd::RecordAdded(CLapData* record, bool toHistory)
+{
+    CTimerWnd::RecordAdded(record, toHistory);
+    if (Model().GetLapCount(u' ') != m_nShownCount)
+        ShowCount();
+}
+
+void CAdvCounterWnd::LapsChanged()
+{
+    CTimerWnd::LapsChanged();
+    if (Model().GetLapCount(u' ') != m_nShownCount)
+        ShowCount();
 }
 
 QString CAdvCounterWnd::FrequencyText() const
@@ -222,7 +237,10 @@ void CAdvCounterWnd::UpdateFrequencyField()
 void CAdvCounterWnd::DisplayChanged(bool refreshListRow)
 {
     CTimerWnd::DisplayChanged(refreshListRow);
-    UpdateFrequencyField();
+    if (m_count.IsWindow() && Model().GetLapCount(u' ') != m_nShownCount)
+        ShowCount();
+    else
+        UpdateFrequencyField();
 }
 
 void CAdvCounterWnd::ComposeFrame(const CSize* size)
@@ -249,6 +267,9 @@ void CAdvCounterWnd::Step(bool up)
 bool CAdvCounterWnd::HandleCounterKey(UINT key, bool shift, bool ctrlOrAlt, bool repeat)
 {
     if (ctrlOrAlt)
+        return false;
+    // Keys typed into a text field (its own title, a pane's note) stay there.
+    if (!OwnsKeyboard())
         return false;
     const CTimerModel& m = Model();
     const bool locked = m.m_nLockLapKeys && GetWndKind() != KIND_NO_TIMER &&
@@ -525,9 +546,17 @@ BOOL CAdvCounterWnd::PreTranslateMessage(MSG* msg)
     return CTimerWnd::PreTranslateMessage(msg);
 }
 
+void CAdvCounterWnd::OnClick()
+{
+    CTimerWnd::OnClick();
+    CWnd* focus = CWnd::GetFocus();
+    if (focus && IsChild(focus))
+        SetFocus();
+}
+
 LRESULT CAdvCounterWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_EDIT_FOCUS_LOST) {
+    if (msg == WM_COUNTER_EDITED) {
         CommitTypedCount();
         return 0;
     }
@@ -541,6 +570,16 @@ void RegisterCounterWindows()
         if (kind < KIND_COUNT_UP || kind > KIND_NO_TIMER)
             return nullptr;
         return new CAdvCounterWnd(kind);
+    };
+    // A new counter with its start flag presets its clock; its timer then
+    // waits, quietly reset.
+    entry.prepareNew = [](CBaseWnd* w, bool startTimer) {
+        auto* t = dynamic_cast<CAdvCounterWnd*>(w);
+        if (!t)
+            return;
+        if (startTimer)
+            StartNewTimer(*t);
+        t->Model().ResetState(false);
     };
     entry.clearLaps = [](CBaseWnd* w) {
         if (auto* t = dynamic_cast<CAdvCounterWnd*>(w))

@@ -7,6 +7,7 @@
 #include "controls/CustomButton.h"
 #include "controls/RichEditCtrl.h"
 #include "platform/system/Speech.h"
+#include "timers/CounterRichEditCtrl.h"
 #include "timers/TimerWnd.h"
 
 #include <array>
@@ -94,6 +95,10 @@ public:
     // The frequency at the shown time ("--" while it has none).
     QString FrequencyText() const;
     void DisplayChanged(bool refreshListRow) override;
+    // The count field follows every change of the count (a lap, a start,
+    // a cleared log).
+    void RecordAdded(CLapData* record, bool toHistory) override;
+    void LapsChanged() override;
     void ComposeFrame(const CSize* size) override;
     int SaveRecords(CControlFile& file) override;
     int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
@@ -102,6 +107,8 @@ protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    // A click on the counter, away from its fields, ends the typing in them.
+    void OnClick() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -113,9 +120,11 @@ private:
     CRect m_rcKindColumn; // the kind buttons (expanded only)
     std::array<CCustomButton, 4> m_kindButtons; // count up, count down, alarm, no timer
     CCustomButton m_increase, m_decrease;
-    CNumberRichEditCtrl m_count, m_incStep, m_decStep;
+    CCounterRichEditCtrl m_count;
+    CNumberRichEditCtrl m_incStep, m_decStep;
     CCustomRichEditCtrl m_frequency;
     bool m_bFilling = false;
+    int m_nShownCount = 0; // the count the field last showed
     std::unique_ptr<SpeechVoice> m_voice; // null when the platform has no voice
     bool m_bVoiceTried = false;
 };

@@ -111,11 +111,13 @@ void InstallTimerLoadHooks()
         });
     };
     hooks.resetTimers = [](CWimbrellTimerView& view) {
+        // Only a count-down that was running starts over; a paused one keeps
+        // its place. Alarms work out their state from the time now.
         ForEachTimer(view, [](CTimerWnd& t) {
             CTimerModel& m = t.Model();
-            if (m.m_nKind == KIND_COUNT_DOWN && (m.m_nState == TIMER_PLAYING || m.m_nState == TIMER_PAUSED))
-                m.ResetState(true);
-            else if (m.m_nKind == KIND_ALARM)
+            if (m.m_nKind == KIND_COUNT_DOWN && m.m_nState == TIMER_PLAYING && m.CanReset())
+                m.Reset(true);
+            if (m.m_nKind == KIND_ALARM)
                 m.UpdateAlarmState(CMsTime::Now(), false);
         });
     };

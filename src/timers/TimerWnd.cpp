@@ -12,10 +12,14 @@
 #include "platform/system/Taskbar.h"
 #include "platform/system/UiServices.h"
 #include "shell/AppSettings.h"
+#include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
 #include "shell/SheetHost.h"
 #include "shell/SheetLoadHooks.h"
+#include "shell/TimerSlider.h"
 #include "shell/WimbrellTimerView.h"
 #include "shell/WndFactory.h"
+#include "timers/CountUpDateWnd.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -55,11 +59,28 @@ void RegisterTimerWindows()
             return nullptr;
         return new CTimerWnd(kind);
     };
+    entry.prepareNew = [](CBaseWnd* w, bool startTimer) {
+        if (auto* t = dynamic_cast<CTimerWnd*>(w); t && startTimer)
+            StartNewTimer(*t);
+    };
     entry.clearLaps = [](CBaseWnd* w) {
         if (auto* t = dynamic_cast<CTimerWnd*>(w))
             t->Model().ClearLaps();
     };
     WndFactory::Register(WT_TIMER, entry);
+}
+
+void StartNewTimer(CTimerWnd& wnd)
+{
+    CTimerModel& m = wnd.Model();
+    if (m.m_nKind < KIND_COUNT_UP || m.m_nKind > KIND_ALARM)
+        return;
+    if (m.m_nKind == KIND_ALARM)
+        m.SetState(TIMER_ENDED, true);
+    CMsTime now = CMsTime::Now();
+    now.milliseconds = TenthsOf(now.milliseconds);
+    m.SetAlarm(now, nullptr);
+    m.m_alarmTime = m.m_nextEnd;
 }
 
 bool OfferKeyToTimerWindow(CWnd* current, UINT key, UINT repeat, UINT flags)
@@ -302,9 +323,23 @@ BOOL CTimerWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_TIMER_SHOW_MS:
         SetShowMilliseconds(!m_model->m_nShowMs);
         return TRUE;
+    case ID_TIMER_SLIDER:
+        OnTimerSlider(lParam);
+        return TRUE;
     default:
         return CBaseWnd::OnCommand(wParam, lParam);
     }
+}
+
+// The ribbon's slider moved: a current count-down goes to the slider's
+// fraction of its duration, held there while the thumb is pressed.
+void CTimerWnd::OnTimerSlider(LPARAM sliderHandle)
+{
+    const auto* slider = dynamic_cast<CTimerSliderWnd*>(CWnd::FromHandle(reinterpret_cast<HWND>(sliderHandle)));
+    const int type = GetWndType();
+    if (!slider || !IsCurrent() || (type != WT_TIMER && type != WT_COUNTER) || m_model->m_nKind != KIND_COUNT_DOWN)
+        return;
+    m_model->SetSliderPosition(g_timerProgress.fraction, slider->GetNotifyState() != CTimerSliderWnd::Released);
 }
 
 BOOL CTimerWnd::PreTranslateMessage(MSG* msg)
@@ -365,6 +400,10 @@ bool CTimerWnd::OwnsKeyboard() const
     };
     if (!inside(focus, this) && (dynamic_cast<CCustomRichEditCtrl*>(focus) || dynamic_cast<CComboBox*>(focus)))
         return false;
+    // The main frame's panes leave keys to the current timer (their text
+    // fields are held back above).
+    if (const IToolWindowFrame* frame = GetToolWindowFrame(); frame && frame->IsInPanes(focus))
+        return true;
     if (focus == GetTitleField())
         return false;
     const CWnd* view = GetParent();
@@ -475,6 +514,16 @@ void CTimerWnd::SetTickTimer(int delayMs, const CMsTime& from)
     // the future (a play or start time set ahead) counts from now.
     const int64_t fromMs = std::min(from.seconds * 1000 + from.milliseconds, ClockNow().TotalMilliseconds());
     SetPreciseTimer(kTimerTickTimer, MonotonicDeadlineNs(ClockReading::FromMilliseconds(fromMs + delayMs)));
+}
+
+void CTimerWnd::CountUpStartChanged(const CMsTime& start)
+{
+    // The settings bar showing this timer shows its new start at once.
+    IToolWindowFrame* frame = GetToolWindowFrame();
+    CKestrumPane* pane = frame ? frame->GetSettingsPane() : nullptr;
+    auto* bar = pane ? dynamic_cast<CCountUpBar*>(pane->FindBar(GetSettingsBarId())) : nullptr;
+    if (bar && bar->GetTargetWnd() == this)
+        bar->SetStartTime(start);
 }
 
 void CTimerWnd::SetFlashTimer(bool run)

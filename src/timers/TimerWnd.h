@@ -77,6 +77,9 @@ TimerSheetServices& GetTimerSheetServices();
 
 // Registers the timer window class with the window factory (type 7).
 void RegisterTimerWindows();
+// Presets the clock of a new count-up, count-down or alarm: the alarm time
+// becomes now (to tenths), so a new alarm has ended at the moment it was made.
+void StartNewTimer(CTimerWnd& wnd);
 // A key press (WM_KEYDOWN's key, repeat count and flags) for the frame's
 // current tool window: true when it is a timer window that took it.
 bool OfferKeyToTimerWindow(CWnd* current, UINT key, UINT repeat, UINT flags);
@@ -158,6 +161,7 @@ public:
     int64_t WindowId() const override;
     void SetTickTimer(int delayMs, const CMsTime& from) override;
     void SetFlashTimer(bool run) override;
+    void CountUpStartChanged(const CMsTime& start) override;
     void DisplayChanged(bool refreshListRow) override;
     // A timer's row shows its display texts, one a column of its list.
     void FillListCells(CKestrumListEntry& row) override;
@@ -191,6 +195,7 @@ protected:
 
 private:
     void OnTimerWentOff(const QString& text);
+    void OnTimerSlider(LPARAM sliderHandle);
     void PaintDisplay(QImage& frame);
 
 public:

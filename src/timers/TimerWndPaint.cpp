@@ -1,6 +1,6 @@
 // The timer window's display: the values of its kind in the expanded and
 // the compact layout, the count-down's progress bar and step text, the
-// alarm's weekdays, and the red alert flash blended over it all.
+// alarm's weekdays, over the red alert flash.
 #include "timers/TimerWnd.h"
 
 #include "foundation/DrawKit.h"
@@ -80,6 +80,12 @@ void CTimerWnd::PaintDisplay(QImage& frame)
     p.setClipRect(d.left, d.top, d.Width(), d.Height());
     if (m.m_nState == TIMER_ENDED)
         p.fillRect(d.left, d.top, d.Width(), d.Height(), KitQColor(kTimerColourEnded));
+    // The alert's red lies under the texts, so the time stays readable at every pulse.
+    if (m.m_nFlashAlpha > 0) {
+        p.setOpacity(std::min(255, m.m_nFlashAlpha) / 255.0);
+        p.fillRect(d.left, d.top, d.Width(), d.Height(), ToQColor(kTimerFlashRed));
+        p.setOpacity(1.0);
+    }
     const bool expanded = GetExpandState() == EXPAND_FULL;
     QString title, value, label1, value1, label2, value2;
     switch (m.m_nKind) {
@@ -193,9 +199,5 @@ void CTimerWnd::PaintDisplay(QImage& frame)
         p.setFont(labelFont);
         p.drawText(QRect(d.left, d.top + 3, d.Width() - 5, 14), Qt::AlignRight | Qt::AlignTop,
                    QStringLiteral("EVERY: ") + m.m_strWeekdayLetters);
-    }
-    if (m.m_nFlashAlpha > 0) {
-        p.setOpacity(std::min(255, m.m_nFlashAlpha) / 255.0);
-        p.fillRect(d.left, d.top, d.Width(), d.Height(), ToQColor(kTimerFlashRed));
     }
 }

@@ -70,3 +70,29 @@ private:
     CKestrumProgram m_program;
     bool m_started = false;
 };
+
+#include "platform/system/Desktop.h"
+#include "platform/system/SingleInstance.h"
+#include "TestSupport.h"
+
+#include <QDir>
+
+// The desktop a program test runs on: a 1280 x 1000 work area and its own
+// single-instance folder, both put back when the object goes.
+class ScopedProgramDesktop {
+public:
+    explicit ScopedProgramDesktop(const QString& instanceFolder)
+    {
+        Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
+        const QString instance = TestSupport::ScratchDir() + "/" + instanceFolder;
+        QDir().mkpath(instance);
+        SingleInstance::SetDirectoryForTesting(instance);
+    }
+    ~ScopedProgramDesktop()
+    {
+        SingleInstance::SetDirectoryForTesting(QString());
+        Desktop::SetWorkAreaForTesting(std::nullopt);
+    }
+    ScopedProgramDesktop(const ScopedProgramDesktop&) = delete;
+    ScopedProgramDesktop& operator=(const ScopedProgramDesktop&) = delete;
+};

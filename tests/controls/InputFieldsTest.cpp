@@ -305,7 +305,9 @@ TEST_F(Fields, UpDownNumberWrapsOrStops)
     EXPECT_EQ(TipText(), "The number must be between 0 and 59");
 }
 
-TEST_F(Fields, EmptiedUpDownFieldStepsIntoRangeWhenLeft)
+// An emptied field takes back the value it had, never another one (an
+// emptied 12-hour field once became 12 and moved an alarm).
+TEST_F(Fields, EmptiedUpDownFieldTakesItsValueBackWhenLeft)
 {
     for (bool wrap : {true, false}) {
         CUpDownNumberEdit f;
@@ -316,7 +318,7 @@ TEST_F(Fields, EmptiedUpDownFieldStepsIntoRangeWhenLeft)
         f.SetSel(0, -1);
         Key(f, Qt::Key_Delete);
         other.SetFocus();
-        EXPECT_EQ(f.GetWindowText(), wrap ? "12" : "1");
+        EXPECT_EQ(f.GetWindowText(), "5");
     }
 }
 

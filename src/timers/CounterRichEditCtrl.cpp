@@ -1,0 +1,25 @@
+#include "timers/CounterRichEditCtrl.h"
+
+#include "foundation/KestrumMessages.h"
+
+void CCounterRichEditCtrl::ShowCount(int count)
+{
+    SetWindowText(QString::number(count));
+    m_dFocusValue = GetNumber();
+}
+
+void CCounterRichEditCtrl::OnSetFocus(CWnd* oldWnd)
+{
+    m_dFocusValue = GetNumber();
+    CNumberRichEditCtrl::OnSetFocus(oldWnd);
+}
+
+void CCounterRichEditCtrl::OnKillFocus(CWnd* newWnd)
+{
+    CNumberRichEditCtrl::OnKillFocus(newWnd);
+    if (GetNumber() == m_dFocusValue)
+        return;
+    m_dFocusValue = GetNumber();
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_COUNTER_EDITED, 0, 0);
+}

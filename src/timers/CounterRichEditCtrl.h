@@ -1,0 +1,22 @@
+#pragma once
+// The counter window's count field: a number field that remembers its value
+// when it gets the focus and, when it loses the focus with another value,
+// tells its parent (WM_COUNTER_EDITED). A count set from outside becomes the
+// remembered value, so leaving the field afterwards tells nothing.
+#include "controls/RichEditCtrl.h"
+
+class CCounterRichEditCtrl : public CNumberRichEditCtrl {
+    Q_OBJECT
+
+public:
+    // Shows the count and takes it as the value the field started from.
+    void ShowCount(int count);
+    double GetFocusValue() const { return m_dFocusValue; }
+
+protected:
+    void OnSetFocus(CWnd* oldWnd) override;
+    void OnKillFocus(CWnd* newWnd) override;
+
+private:
+    double m_dFocusValue = 0.0;
+};

@@ -1,0 +1,453 @@
+// Timers as a user drives them in the running program: the ribbon's
+// commands and its count-down slider, keys with the focus where a click put
+// it (a sheet window, the lists pane, the settings pane, a text field), the
+// counter's count field, and a sheet saved and opened again.
+#include "app/KestrumProgram.h"
+#include "controls/CommandsWnd.h"
+#include "controls/ListContainer.h"
+#include "controls/ListMan.h"
+#include "controls/WndListCtrl.h"
+#include "controls/TimeSelectorWnd.h"
+#include "foundation/ColourTable.h"
+#include "platform/framework/Doc.h"
+#include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
+#include "shell/MainFrame.h"
+#include "shell/TimerSlider.h"
+#include "shell/WimbrellTimerDoc.h"
+#include "shell/WimbrellTimerView.h"
+#include "timers/AdvCounterWnd.h"
+#include "timers/AlarmPanels.h"
+#include "timers/CountUpDateWnd.h"
+#include "timers/LapContainer.h"
+#include "timers/TimerWnd.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "../alerts/AlertsUiFixture.h"
+#include "../timers/TimerHarness.h"
+#include "AppProgram.h"
+#include "TestSupport.h"
+
+using TestSupport::WaitFor;
+
+namespace {
+
+class Program : public AppProgram {
+public:
+    // The main window shown and active, so that clicks give real focus.
+    bool Show()
+    {
+        Frame()->ShowWindow(SW_SHOW);
+        Frame()->activateWindow();
+        return QTest::qWaitForWindowActive(Frame());
+    }
+    // What a click on the ribbon does (refused while the command is disabled).
+    void Ribbon(unsigned id)
+    {
+        Frame()->GetRibbonBar()->UpdateStates();
+        Frame()->GetRibbonBar()->SendCommand(id);
+    }
+    bool RibbonEnabled(unsigned id) const { return Frame()->GetRibbonBar()->QueryState(id).IsEnabled(); }
+    static void Click(QWidget* w, QPoint at)
+    {
+        QTest::mouseClick(w, Qt::LeftButton, {}, at);
+        TestSupport::DeliverPosted();
+    }
+    static void Click(QWidget* w) { Click(w, w->rect().center()); }
+    // A click on the window's display, away from its buttons and fields.
+    static void ClickDisplay(CTimerWnd* t)
+    {
+        const CRect d = t->DisplayRect();
+        Click(t, QPoint(d.left + 20, d.top + 20));
+    }
+    // Keys go to the widget that has the focus, as the keyboard sends them.
+    static void Key(Qt::Key key, Qt::KeyboardModifiers mods = {})
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, mods);
+        TestSupport::DeliverPosted();
+    }
+    static void Type(const QString& text)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClicks(focus, text);
+        TestSupport::DeliverPosted();
+    }
+    static CWnd* Focus() { return CWnd::GetFocus(); }
+    // A tab of the lists pane brought forward by a click on it.
+    bool ShowTab(CWnd* tab)
+    {
+        CKestrumTabCtrl* tabs = Frame()->GetListsPane() ? Frame()->GetListsPane()->GetTabCtrl() : nullptr;
+        if (!tab || !tabs || tabs->GetTabIndex(tab) < 0)
+            return false;
+        QTabBar* bar = tabs->TabWidget()->tabBar();
+        Click(bar, bar->tabRect(tabs->GetTabIndex(tab)).center());
+        return tab->isVisible();
+    }
+    CLapContainer* ShowLapsTab() { return ShowTab(GetLapContainer()) ? GetLapContainer() : nullptr; }
+    template <class Bar> Bar* ShownBar() const
+    {
+        return dynamic_cast<Bar*>(Frame()->GetSettingsPane()->GetShownBar());
+    }
+};
+
+int LapRecords(const CTimerWnd* t, int kind = LAP_KIND_LAP)
+{
+    int n = 0;
+    for (const CLapData* r : t->Model().m_records)
+        n += r->m_nKind == kind ? 1 : 0;
+    return n;
+}
+
+// Every test drives the program started here (a reopened sheet starts
+// another), on the program clock: it stands at kT0 until a test moves it.
+class TimerKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_program = std::make_unique<Program>();
+        ASSERT_TRUE(m_program->Started());
+        ASSERT_TRUE(m_program->Show());
+    }
+    CAdvCounterWnd* AddCounter()
+    {
+        auto* counter = dynamic_cast<CAdvCounterWnd*>(m_program->AddTimer(ID_BUTTON_ADDCOUNTER));
+        if (counter)
+            Program::ClickDisplay(counter);
+        return counter;
+    }
+
+    ScopedProgramDesktop desktop{QStringLiteral("instance-keys")};
+    TestSupport::ScopedClock clock{{kT0, 0}};
+    UiHooks hooks;
+    std::unique_ptr<Program> m_program;
+};
+
+} // namespace
+
+// Reset All after Play All leaves every timer waiting and ready to play
+// again: its own Play button, the ribbon's Play and Play All, and P.
+TEST_F(TimerKeysTest, ResetAllLeavesEveryTimerReadyToPlay)
+{
+    Program& program = *m_program;
+    CTimerWnd* up = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    CTimerWnd* down = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_TRUE(up && down);
+
+    program.Ribbon(ID_BUTTON_PLAYALL);
+    ASSERT_EQ(up->Model().m_nState, TIMER_PLAYING);
+    ASSERT_EQ(down->Model().m_nState, TIMER_PLAYING);
+    clock.AdvanceMs(1500);
+    program.Ribbon(ID_BUTTON_STOPALL);
+    for (CTimerWnd* t : {up, down}) {
+        EXPECT_EQ(t->Model().m_nState, TIMER_WAITING);
+        EXPECT_TRUE(t->GetDlgItem(ID_TIMER_PLAY)->IsWindowVisible()) << t->GetTitleText().toStdString();
+        EXPECT_FALSE(t->GetDlgItem(ID_TIMER_PAUSE)->IsWindowVisible()) << t->GetTitleText().toStdString();
+    }
+    EXPECT_TRUE(program.RibbonEnabled(ID_BUTTON_PLAYALL));
+
+    // Its own Play button starts one, P the other (with the focus on it).
+    Program::Click(up->GetDlgItem(ID_TIMER_PLAY));
+    EXPECT_EQ(up->Model().m_nState, TIMER_PLAYING);
+    Program::ClickDisplay(down);
+    ASSERT_EQ(program.Frame()->GetCurrentWindow(), down);
+    EXPECT_TRUE(program.RibbonEnabled(ID_BUTTON_PLAY));
+    Program::Key(Qt::Key_P);
+    EXPECT_EQ(down->Model().m_nState, TIMER_PLAYING);
+}
+
+// A count-down saved while paused opens paused where it stood; one saved
+// while playing is reset (the resume question answered No).
+TEST_F(TimerKeysTest, PausedCountDownOpensWhereItStood)
+{
+    const QString path = TestSupport::ScratchDir() + "/paused-count-down.kest";
+    {
+        Program& program = *m_program;
+        CTimerWnd* paused = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        CTimerWnd* playing = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        ASSERT_TRUE(paused && playing);
+        program.Ribbon(ID_BUTTON_PLAYALL);
+        clock.AdvanceMs(1500);
+        Program::Click(paused->GetDlgItem(ID_TIMER_PAUSE));
+        ASSERT_EQ(paused->Model().m_nState, TIMER_PAUSED);
+        ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
+    }
+    m_program.reset();
+    clock.AdvanceMs(60000);
+    Program program;
+    ASSERT_TRUE(program.Started());
+    int questions = 0;
+    hooks.dialog = [&](CDialog& d) {
+        ++questions;
+        d.EndDialog(IDCANCEL);
+    };
+    ASSERT_NE(program.App().OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(questions, 1) << "the playing count-down asks whether to resume";
+    const auto& windows = program.ActiveSheet()->Collection().GetWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    auto* paused = dynamic_cast<CTimerWnd*>(windows[0]);
+    auto* playing = dynamic_cast<CTimerWnd*>(windows[1]);
+    ASSERT_TRUE(paused && playing);
+    EXPECT_EQ(paused->Model().m_nState, TIMER_PAUSED);
+    EXPECT_EQ(paused->Model().Text(1).left(10), "00:00:01.5") << paused->Model().Text(1).toStdString();
+    EXPECT_EQ(playing->Model().m_nState, TIMER_WAITING);
+}
+
+// The ribbon's slider moves the current count-down: a waiting one is paused
+// where the thumb was released, with a Start record; a playing one keeps the
+// new position after the release and still ends and alerts.
+TEST_F(TimerKeysTest, RibbonSliderMovesTheCurrentCountDown)
+{
+    Program& program = *m_program;
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(t, nullptr);
+    SetSteps(t->Model(), {MakeStep("Spin", 100)});
+    Program::ClickDisplay(t);
+    ASSERT_EQ(program.Frame()->GetCurrentWindow(), t);
+    ASSERT_NE(program.Frame()->GetTimerSlider(), nullptr);
+    program.Frame()->OnIdleUpdateCmdUI();
+    CTimerSliderWnd* slider = program.Frame()->GetTimerSlider()->GetSliderWnd();
+    ASSERT_NE(slider, nullptr);
+    ASSERT_TRUE(slider->isVisible()) << slider->width() << " " << program.Frame()->GetTimerSlider()->isVisible();
+    ASSERT_TRUE(slider->isEnabled());
+    const int w = slider->width(), y = slider->height() / 2;
+    const auto xAt = [&](double f) { return int(SliderGeometry::kThumbWidth / 2 + f * (w - SliderGeometry::kThumbWidth)); };
+
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(xAt(0.3), y));
+    QTest::mouseMove(slider, QPoint(xAt(0.5), y));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(xAt(0.5), y));
+    TestSupport::DeliverPosted();
+    EXPECT_EQ(t->Model().m_nState, TIMER_PAUSED);
+    EXPECT_EQ(t->Model().m_nSliderDragging, 0);
+    EXPECT_EQ(LapRecords(t, LAP_KIND_START), 1);
+    EXPECT_NEAR(double(t->Model().GetElapsed(CMsTime::Now(), false).TotalMilliseconds()), 50000.0, 1500.0);
+    clock.AdvanceMs(5000);
+    EXPECT_NEAR(double(t->Model().GetElapsed(CMsTime::Now(), false).TotalMilliseconds()), 50000.0, 1500.0)
+        << "paused where it was put";
+
+    Program::Click(t->GetDlgItem(ID_TIMER_PLAY));
+    ASSERT_EQ(t->Model().m_nState, TIMER_PLAYING);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(xAt(0.9), y));
+    TestSupport::DeliverPosted();
+    EXPECT_EQ(t->Model().m_nSliderDragging, 0);
+    EXPECT_NEAR(double(t->Model().GetElapsed(CMsTime::Now(), false).TotalMilliseconds()), 90000.0, 1500.0);
+    clock.AdvanceMs(12000);
+    ASSERT_TRUE(WaitFor([&] { return t->Model().m_nState == TIMER_ENDED; }));
+    EXPECT_TRUE(t->IsAlerted());
+    t->EndAlert();
+}
+
+// A new alarm from the ribbon is set to the moment it was made (tenths),
+// and so has ended, showing that time rather than dashes.
+TEST_F(TimerKeysTest, NewAlarmFromTheRibbonIsSetToNow)
+{
+    Program& program = *m_program;
+    clock.clock().Set({kT0, 270});
+    CTimerWnd* alarm = program.AddTimer(ID_BUTTON_ADDALARM);
+    ASSERT_NE(alarm, nullptr);
+    EXPECT_EQ(alarm->Model().m_nState, TIMER_ENDED);
+    EXPECT_EQ(alarm->Model().m_alarmTime, CMsTime(kT0, 200));
+    EXPECT_EQ(alarm->Model().m_nextEnd, CMsTime(kT0, 200));
+    EXPECT_FALSE(alarm->Model().Text(0).contains("--")) << alarm->Model().Text(0).toStdString();
+    EXPECT_FALSE(alarm->IsAlerted());
+}
+
+// With the focus in the lists pane or on a button of the settings pane, the
+// current timer takes its keys.
+TEST_F(TimerKeysTest, CurrentTimerTakesKeysWithTheFocusInAPane)
+{
+    Program& program = *m_program;
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_NE(t, nullptr);
+    Program::ClickDisplay(t);
+    // A click in the window list, below the timer's row.
+    CListContainer* container = GetListMan()->GetContainer(t);
+    ASSERT_TRUE(program.ShowTab(container));
+    CWndListCtrl* list = container->GetList(t->ListedSheet());
+    ASSERT_TRUE(list && list->isVisible());
+    Program::Click(list, QPoint(list->width() / 3, list->height() - 6));
+    ASSERT_TRUE(Program::Focus() && container->isAncestorOf(Program::Focus()))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+        << list->width() << "x" << list->height();
+    ASSERT_EQ(program.Frame()->GetCurrentWindow(), t);
+
+    Program::Key(Qt::Key_P);
+    EXPECT_EQ(t->Model().m_nState, TIMER_PLAYING);
+    clock.AdvanceMs(1000);
+    Program::Key(Qt::Key_Space);
+    EXPECT_EQ(LapRecords(t), 1);
+    Program::Key(Qt::Key_P);
+    EXPECT_EQ(t->Model().m_nState, TIMER_PAUSED);
+    Program::Key(Qt::Key_Backspace);
+    EXPECT_EQ(t->Model().m_nState, TIMER_WAITING);
+
+    // A button of the count-up bar holds the focus (as Tab leaves it there).
+    auto* bar = program.ShownBar<CCountUpBar>();
+    ASSERT_NE(bar, nullptr);
+    CWnd* now = bar->DatePanel().GetDlgItem(ID_COUNTUP_START_NOW);
+    ASSERT_NE(now, nullptr);
+    now->SetFocus();
+    ASSERT_EQ(Program::Focus(), now);
+    Program::Key(Qt::Key_P);
+    EXPECT_EQ(t->Model().m_nState, TIMER_PLAYING);
+    Program::Key(Qt::Key_Space);
+    EXPECT_EQ(LapRecords(t), 2);
+}
+
+// A current counter leaves the keys typed into its own title field to it.
+TEST_F(TimerKeysTest, CounterLeavesKeysToTextFields)
+{
+    Program& program = *m_program;
+    CAdvCounterWnd* counter = AddCounter();
+    ASSERT_NE(counter, nullptr);
+    ASSERT_EQ(program.Frame()->GetCurrentWindow(), counter);
+    Program::Key(Qt::Key_Space);
+    ASSERT_EQ(counter->Model().GetLapCount(u' '), 1) << "the counter counts with the focus on it";
+
+    CCustomRichEditCtrl* title = counter->GetTitleField();
+    ASSERT_NE(title, nullptr);
+    Program::Click(title->GetLineEdit());
+    ASSERT_EQ(Program::Focus(), title);
+    Program::Key(Qt::Key_End);
+    Program::Type(" Cell B. 1");
+    Program::Key(Qt::Key_Up);
+    EXPECT_TRUE(counter->GetTitleText().endsWith(" Cell B. 1")) << counter->GetTitleText().toStdString();
+    EXPECT_EQ(counter->Model().GetLapCount(u' '), 1);
+    EXPECT_EQ(LapRecords(counter), 1);
+}
+
+// The count field shows every change of the count, and a typed count is
+// taken once when the field loses the focus, by whatever click.
+TEST_F(TimerKeysTest, CounterFieldFollowsTheCount)
+{
+    Program& program = *m_program;
+    CAdvCounterWnd* counter = AddCounter();
+    ASSERT_NE(counter, nullptr);
+    program.Frame()->SendMessage(WM_COMMAND, ID_EXPAND_CURRENT_WINDOW, 0);
+    ASSERT_TRUE(counter->GetDlgItem(ID_COUNTER_KIND_UP)->isVisible());
+    Program::Click(counter->GetDlgItem(ID_COUNTER_KIND_UP));
+    ASSERT_EQ(counter->Model().m_nKind, KIND_COUNT_UP);
+    auto* field = dynamic_cast<CCustomRichEditCtrl*>(counter->GetDlgItem(IDC_COUNTER_COUNT));
+    ASSERT_NE(field, nullptr);
+
+    // Typed, then a click on the display.
+    Program::Click(field->GetLineEdit());
+    ASSERT_EQ(Program::Focus(), field);
+    Program::Key(Qt::Key_A, Qt::ControlModifier);
+    Program::Type("7");
+    Program::ClickDisplay(counter);
+    ASSERT_NE(Program::Focus(), field);
+    EXPECT_EQ(counter->Model().GetLapCount(u' '), 7);
+    EXPECT_EQ(LapRecords(counter), 1);
+
+    // Play resets the count: the field shows it.
+    Program::Click(counter->GetDlgItem(ID_TIMER_PLAY));
+    ASSERT_EQ(counter->Model().m_nState, TIMER_PLAYING);
+    EXPECT_EQ(counter->Model().GetLapCount(u' '), 0);
+    EXPECT_EQ(field->GetWindowText(), "0");
+
+    Program::Key(Qt::Key_Space);
+    Program::Key(Qt::Key_Space);
+    ASSERT_EQ(field->GetWindowText(), "2");
+
+    // The laps pane's Clear empties the log and the count.
+    CLapContainer* laps = program.ShowLapsTab();
+    ASSERT_NE(laps, nullptr);
+    CCommandsWndEntry* clear = laps->GetStrip().FindEntry(ID_LAPS_CLEAR);
+    ASSERT_TRUE(clear && clear->m_pControl && clear->m_pControl->isVisible());
+    hooks.answers = {IDOK};
+    Program::Click(clear->m_pControl.get());
+    ASSERT_EQ(counter->Model().m_records.size(), 0u);
+    EXPECT_EQ(field->GetWindowText(), "0");
+
+    // Into the field and out again changes nothing.
+    Program::Click(field->GetLineEdit());
+    ASSERT_EQ(Program::Focus(), field);
+    Program::ClickDisplay(counter);
+    EXPECT_EQ(counter->Model().GetLapCount(u' '), 0);
+    EXPECT_EQ(counter->Model().m_records.size(), 0u);
+}
+
+// Play of a count-up gives the settings bar its start time at once, so that
+// "Start at Specified Time" starts from it, not from when the timer was made.
+TEST_F(TimerKeysTest, CountUpBarShowsTheStartOfEachPlay)
+{
+    Program& program = *m_program;
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_NE(t, nullptr);
+    auto* bar = program.ShownBar<CCountUpBar>();
+    ASSERT_NE(bar, nullptr);
+    clock.AdvanceMs(3600 * 1000 + 300);
+    Program::Click(t->GetDlgItem(ID_TIMER_PLAY));
+    ASSERT_EQ(t->Model().m_startTime, CMsTime(kT0 + 3600, 300));
+    EXPECT_EQ(bar->DatePanel().GetStartTime(), CMsTime(kT0 + 3600, 300));
+
+    clock.AdvanceMs(60000);
+    Program::Click(bar->DatePanel().GetDlgItem(ID_COUNTUP_START_SPECIFIED));
+    EXPECT_EQ(t->Model().m_nState, TIMER_PLAYING);
+    EXPECT_EQ(t->Model().m_startTime, CMsTime(kT0 + 3600, 300));
+}
+
+// The alert flash lies under the display's texts: at its strongest the
+// digits still show in their own colour.
+TEST_F(TimerKeysTest, AlertFlashLeavesTheDigitsReadable)
+{
+    Program& program = *m_program;
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(t, nullptr);
+    SetSteps(t->Model(), {MakeStep("Short", 1)});
+    Program::Click(t->GetDlgItem(ID_TIMER_PLAY));
+    clock.AdvanceMs(1000);
+    ASSERT_TRUE(WaitFor([&] { return t->IsAlerted() && t->Model().m_nFlashAlpha >= 150; }));
+    t->RedrawWindow();
+    const QImage& frame = t->Frame();
+    const CRect d = t->DisplayRect();
+    const QRgb value = KitQColor(kTimerColourValue).rgb();
+    int digits = 0, red = 0;
+    for (int y = d.top; y < d.bottom; ++y)
+        for (int x = d.left; x < d.right; ++x) {
+            const QRgb p = frame.pixel(x, y);
+            digits += (p & 0xFFFFFF) == (value & 0xFFFFFF) ? 1 : 0;
+            red += qRed(p) > qGreen(p) + 60 ? 1 : 0;
+        }
+    EXPECT_GT(red, d.Width() * d.Height() / 3) << "the flash shows";
+    EXPECT_GT(digits, 20) << "the digits keep their colour";
+    t->EndAlert();
+}
+
+// An emptied hour field of the alarm bar takes its last value back when it
+// loses the focus: the alarm keeps its time and its state.
+TEST_F(TimerKeysTest, EmptiedAlarmHourFieldKeepsTheAlarm)
+{
+    Program& program = *m_program;
+    CTimerWnd* alarm = program.AddTimer(ID_BUTTON_ADDALARM);
+    ASSERT_NE(alarm, nullptr);
+    const CMsTime at = CMsTime::Now() + CMsTimeSpan(2 * 3600, 0);
+    alarm->Model().SetAlarm(at, nullptr);
+    auto* bar = program.ShownBar<CAlarmBar>();
+    ASSERT_NE(bar, nullptr);
+    bar->LoadFromTimer(alarm);
+    ASSERT_EQ(alarm->Model().m_nState, TIMER_PLAYING);
+    const CMsTime alarmTime = alarm->Model().m_alarmTime;
+
+    CTimeSelectorWnd& time = bar->DatePanel().TimeSelector();
+    const QString hour = time.m_hour.GetWindowText();
+    Program::Click(time.m_hour.GetLineEdit());
+    ASSERT_EQ(Program::Focus(), &time.m_hour);
+    Program::Key(Qt::Key_A, Qt::ControlModifier);
+    Program::Key(Qt::Key_Backspace);
+    ASSERT_EQ(time.m_hour.GetWindowText(), "");
+    Program::Click(time.m_minute.GetLineEdit());
+    ASSERT_EQ(Program::Focus(), &time.m_minute);
+    EXPECT_EQ(time.m_hour.GetWindowText(), hour);
+    EXPECT_EQ(alarm->Model().m_alarmTime, alarmTime);
+    EXPECT_EQ(alarm->Model().m_nState, TIMER_PLAYING);
+}
