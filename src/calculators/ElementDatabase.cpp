@@ -140,6 +140,14 @@ DataReadResult CElementDatabase::ReadRecords(CControlFile& r)
 
 // ---------------------------------------------------------------------------
 
+QString CElementDatabaseInfo::ListText() const
+{
+    if (path.isEmpty())
+        return title;
+    const QString name = path.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+    return name.endsWith(QStringLiteral(".elem"), Qt::CaseInsensitive) ? name.chopped(5) : name;
+}
+
 CElementDatabaseList::~CElementDatabaseList() { ClearForTesting(); }
 
 void CElementDatabaseList::ClearForTesting()
