@@ -309,8 +309,7 @@ void CCustomRichEditCtrl::ApplyRangeFormats()
             format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
         } else {
             format.setForeground(QColor(Qt::red));
-            format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-            format.setUnderlineColor(QColor(Qt::red));
+            format.setFontWeight(QFont::Bold);
         }
         attributes.append(QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, start - caret, length, format));
     }
