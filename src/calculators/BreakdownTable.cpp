@@ -88,7 +88,6 @@ CBreakdownTable BuildBreakdownTable(const CFormulaParser& parser)
         r.terminal = e.IsTerminalGroup();
         r.massPercent = HPAMultiply(r.count, HPADivide(HPAMultiply(hundred, e.mass), t.molarMass));
         r.countPercent = HPAMultiply(hundred, HPADivide(r.count, t.unitTotal));
-        const CHPANumber mass = HPAMultiply(r.count, e.mass);
         r.cells[0] = e.number;
         r.cells[1] = r.terminal ? QLatin1Char('(') + e.symbol + QLatin1Char(')') : e.symbol;
         r.cells[2] = FormatHPANumber(r.count, 0);
@@ -97,12 +96,17 @@ CBreakdownTable BuildBreakdownTable(const CFormulaParser& parser)
                                     : FormatHPANumber(r.count, 0) + QLatin1Char('/') + FormatHPANumber(t.unitTotal, 0);
             r.cells[4] = r.terminal ? QStringLiteral("-") : FormatHPANumber(r.countPercent, 5);
         } else {
-            r.cells[3] = FormatHPANumber(mass, info.fixedDecimals ? info.decimals : -1);
+            r.cells[3] = BreakdownMassText(r, info.MassDecimals());
             r.cells[4] = FormatHPANumber(r.massPercent, 5);
         }
         t.rows.push_back(std::move(r));
     }
     return t;
+}
+
+QString BreakdownMassText(const CBreakdownRow& row, int decimals)
+{
+    return FormatHPANumber(HPAMultiply(row.count, row.entryMass), decimals);
 }
 
 QString BreakdownTitle(const CBreakdownTable& table, const QString& caption)

@@ -50,6 +50,21 @@ Result Checked(const CHPANumber& value)
     return Result::Of(value);
 }
 
+// Two quantities of a dilution that are equal reach the engine by different
+// chains of operations (powers of ten of the units are not exact in binary):
+// a difference a - b far below the 112-bit mantissa of a is what those steps
+// left behind, and counts as none at all.
+constexpr int kResidueBits = 100;
+
+CHPANumber Difference(const CHPANumber& a, const CHPANumber& b)
+{
+    const CHPANumber d = HPAAdd(a, b, 1);
+    if (HPAIsZero(d) || IsUnshowable(d) || IsUnshowable(a))
+        return d;
+    const int exponent = a.w[0] & 0x7fff, residue = d.w[0] & 0x7fff;
+    return exponent - residue > kResidueBits ? kHPAZero : d;
+}
+
 } // namespace
 
 Result SolveMolarity(const MolarityInputs& in)
@@ -117,7 +132,9 @@ DilutionResult SolveDilution(const DilutionInputs& in)
         return fail(Result::Invalid());
     const CHPANumber C1b = HPAMultiply(C1, f1);
     const CHPANumber C2b = HPAMultiply(C2, f2);
-    if (HPAGreater(C2b, C1b))
+    // Equal concentrations in different units are no dilution upwards.
+    const CHPANumber excess = Difference(C2b, C1b);
+    if (!HPAIsZero(excess) && !(excess.w[0] & 0x8000))
         return fail(Result::Invalid());
     if (!in.v1Unit || !in.v2Unit)
         return fail(Result::Missing());
@@ -142,7 +159,7 @@ DilutionResult SolveDilution(const DilutionInputs& in)
         V2b = HPADivide(HPAMultiply(C1b, V1b), C2b);
         shown = FromBase(V2b, e2);
     }
-    const CHPANumber diluent = FromBase(HPAAdd(V2b, V1b, 1), e2);
+    const CHPANumber diluent = FromBase(Difference(V2b, V1b), e2);
     const Result volume = Checked(shown);
     if (!volume.IsValue())
         return fail(volume);

@@ -297,7 +297,7 @@ void CConverterWnd::ComposeFrame(const CSize* size)
         if (symbol.isEmpty())
             continue;
         const CRect r = GetSymbolRect(from);
-        DrawMarkedLabelCentered(painter, symbol, r.left, r.top, r.right, r.bottom);
+        DrawMarkedLabelCentered(painter, symbol, r.left, r.top, r.right, r.bottom, true);
     }
     painter.setFont(g_fontLabel.GetQFont());
     const QString sign = SignText();

@@ -28,6 +28,8 @@ public:
     QString SignText() const;
     // The symbol of the selected unit of a side; empty without a selection.
     QString GetSelectedUnitSymbol(bool fromSide) const;
+    // Where a side's symbol is drawn, in client coordinates.
+    CRect GetSymbolRect(bool fromSide) const;
 
     CCustomComboBox* CategoryList() const { return m_pCategory.get(); }
     CCustomComboBox* FromUnitList() const { return m_pFrom.get(); }
@@ -47,7 +49,6 @@ private:
     void OnCategoryChanged();
     void FillUnitLists(CConverterData* category);
     void UpdateListRow();
-    CRect GetSymbolRect(bool fromSide) const;
     CConverterData* Category() const;
 
     std::unique_ptr<CCustomComboBox> m_pCategory;

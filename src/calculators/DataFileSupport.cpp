@@ -6,44 +6,6 @@
 #include <limits>
 #include <utility>
 
-bool IsNumberText(const QString& text)
-{
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    auto at = [&](char c) { return i < n && text[i] == QLatin1Char(c); };
-    auto skipBlanks = [&] {
-        while (at(' ') || at('\t'))
-            ++i;
-    };
-    auto skipSign = [&] {
-        if (at('+') || at('-'))
-            ++i;
-    };
-    auto skipDigits = [&] {
-        int count = 0;
-        for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
-            ++count;
-        return count;
-    };
-    skipBlanks();
-    skipSign();
-    int digits = skipDigits();
-    if (at('.')) {
-        ++i;
-        digits += skipDigits();
-    }
-    if (digits == 0)
-        return false;
-    if (at('e') || at('E')) {
-        ++i;
-        skipSign();
-        if (skipDigits() == 0)
-            return false;
-    }
-    skipBlanks();
-    return i == n;
-}
-
 int32_t SaturatingDigitValue(const QChar* digits, qsizetype n)
 {
     int64_t value = 0;

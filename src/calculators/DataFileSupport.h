@@ -14,12 +14,6 @@
 class CControlFile;
 class CFileObject;
 
-// True when the text is one decimal number: blanks, an optional sign, digits
-// with at most one decimal point (at least one digit), an optional exponent
-// "e"/"E" with optional sign and digits, blanks. Anything else (an empty
-// text, "12abc", "1.2.3", "--1") is not a number.
-bool IsNumberText(const QString& text);
-
 // The value of a run of decimal digits, saturating at INT32_MAX.
 int32_t SaturatingDigitValue(const QChar* digits, qsizetype n);
 

@@ -95,7 +95,7 @@ DataReadResult CElementDatabase::ReadRecords(CControlFile& r)
         && ReadRecordText(r, ELEM_KEY_END_LABEL, in.endGroupLabel)
         && ReadRecordByte(r, ELEM_KEY_CARBON_FIRST, carbonFirst) && ReadRecordText(r, ELEM_KEY_SEPARATORS, in.separators)
         && ReadRecordInt(r, ELEM_KEY_ENTRY_COUNT, entryCount);
-    if (!header || entryCount < 0 || !IsNumberText(in.offsetText))
+    if (!header || entryCount < 0)
         return DataReadResult::Damaged;
     in.bracketsAllowed = brackets;
     in.countsAllowed = counts;
@@ -116,8 +116,8 @@ DataReadResult CElementDatabase::ReadRecords(CControlFile& r)
             || !ReadRecordText(r, ELEM_KEY_ENTRY_NAME, e.name) || !ReadRecordText(r, ELEM_KEY_ENTRY_MASS, e.massText)
             || !ReadRecordInt(r, ELEM_KEY_ENTRY_FLAGS, e.flags))
             return DataReadResult::Damaged;
-        if (!IsNumberText(e.massText))
-            return DataReadResult::Damaged;
+        // A mass that is no number ("N/A") reads as not-a-number: formulas
+        // with that entry cannot be weighed, the rest of the table can.
         e.mass = HPAParseText(e.massText.toUtf8().constData());
         in.longestSymbolLength = std::max(in.longestSymbolLength, static_cast<int>(e.symbol.size()));
         if (e.IsTerminalGroup()) {
@@ -139,6 +139,14 @@ DataReadResult CElementDatabase::ReadRecords(CControlFile& r)
 }
 
 // ---------------------------------------------------------------------------
+
+QString CElementDatabaseInfo::ListText() const
+{
+    if (path.isEmpty())
+        return title;
+    const QString name = path.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
+    return name.endsWith(QStringLiteral(".elem"), Qt::CaseInsensitive) ? name.chopped(5) : name;
+}
 
 CElementDatabaseList::~CElementDatabaseList() { ClearForTesting(); }
 

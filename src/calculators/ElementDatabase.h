@@ -104,6 +104,13 @@ struct CElementDatabaseInfo {
     int longestSymbolLength = 0;
     int listIndex = -1;
     int periodicTableFolder = 0;
+
+    // The decimals masses are shown with: the database's own when fixed,
+    // else -1 (the display settings decide).
+    int MassDecimals() const { return fixedDecimals ? decimals : -1; }
+    // How database lists name it: the file name without folder and
+    // extension, or the title when it has no file.
+    QString ListText() const;
 };
 
 class CElementDatabase {

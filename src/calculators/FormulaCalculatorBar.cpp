@@ -5,12 +5,17 @@
 #include "calculators/FormulaCalculatorWnd.h"
 #include "controls/ControlHost.h"
 #include "controls/ToolTipCtrl.h"
+#include "foundation/ColourTable.h"
+#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
+#include "shell/SheetHost.h"
 #include "platform/system/UiServices.h"
 #include "shell/TimeText.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLineEdit>
 
 namespace {
 int ShowMessage(CWnd* owner, const QString& text, const QString& caption, UINT type)
@@ -20,6 +25,9 @@ int ShowMessage(CWnd* owner, const QString& text, const QString& caption, UINT t
 constexpr int kButtonWidth = 90;
 constexpr int kButtonHeight = 25;
 constexpr int kFooterHeight = 20 + kButtonHeight;
+constexpr int kViewButtonWidth = 120;
+constexpr int kViewButtonsGap = 24;
+constexpr int kDecimalsWidth = 40;
 } // namespace
 
 CElementsListCtrl::CElementsListCtrl()
@@ -38,6 +46,8 @@ int CElementsListCtrl::OnCreate(LPCREATESTRUCT cs)
 {
     if (CKestrumListCtrl::OnCreate(cs) == -1)
         return -1;
+    ControlHost().SubscribeAppEvent(this, 0);
+    m_bSubscribed = true;
     m_pCopy = std::make_unique<CStandardButton>();
     m_pSave = std::make_unique<CStandardButton>();
     if (!m_pCopy->Create(QStringLiteral("Copy Data"), WS_CHILD | WS_VISIBLE, CRect(0, 0, kButtonWidth, kButtonHeight),
@@ -49,50 +59,229 @@ int CElementsListCtrl::OnCreate(LPCREATESTRUCT cs)
     m_pSave->EnableWindow(FALSE);
     m_pBreakdown = std::make_unique<CStandardButton>();
     m_pElements = std::make_unique<CStandardButton>();
-    if (!m_pBreakdown->Create(QStringLiteral("Breakdown"), WS_CHILD | WS_VISIBLE, CRect(4, 0, 124, 20), this,
-                              IDC_VIEW_BREAKDOWN) ||
-        !m_pElements->Create(QStringLiteral("Periodic Table"), WS_CHILD, CRect(128, 0, 248, 20), this,
+    if (!m_pBreakdown->Create(QStringLiteral("Breakdown"), WS_CHILD | WS_VISIBLE, CRect(0, 0, kViewButtonWidth, 20),
+                              this, IDC_VIEW_BREAKDOWN) ||
+        !m_pElements->Create(QStringLiteral("Periodic Table"), WS_CHILD, CRect(0, 0, kViewButtonWidth, 20), this,
                              IDC_VIEW_PERIODIC_TABLE))
         return -1;
     m_pBreakdown->SetBorders();
     m_pElements->SetBorders();
-    SetMargins(24, kFooterHeight, 0);
+    m_pChoice = std::make_unique<CStandardComboBox>();
+    m_pFixed = std::make_unique<CStandardCheckBox>();
+    m_pDecimals = std::make_unique<CUpDownNumberEdit>();
+    if (!m_pChoice->Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, CRect(0, 0, 200, 300), this,
+                           IDC_DATABASE_CHOICE) ||
+        !m_pFixed->Create(QStringLiteral("Fixed # of decimals:"), WS_CHILD, CRect(0, 0, 20, 20), this,
+                          IDC_FIXED_DECIMALS) ||
+        !m_pDecimals->Create(WS_CHILD | WS_BORDER | WS_TABSTOP, CRect(0, 0, kDecimalsWidth, 20), this, IDC_DECIMALS))
+        return -1;
+    CNumberValidator* v = m_pDecimals->GetNumberValidator();
+    v->m_bAllowSign = false;
+    v->m_bAllowDecimal = false;
+    v->m_dMinimum = 0;
+    v->m_dMaximum = kMaxDecimals;
+    m_pDecimals->SetMaxLength(2);
+    m_pDecimals->SetColours(kDecimalsColour, kDecimalsFocusedColour, FALSE);
+    m_pFixed->SizeToText(-1, nullptr, 0);
+    m_pFixed->SetCheck(1);
+    m_pDecimals->SuspendChangeNotifications(true);
+    m_pDecimals->SetValue(0);
+    m_pDecimals->SuspendChangeNotifications(false);
+    SetMargins(kViewButtonsGap, kFooterHeight, 0);
+    Layout(GetClientRect().Width());
+    DeleteAllEntries(0);
+    m_nView = VIEW_BREAKDOWN;
+    LayoutView();
+    RebuildRows();
     UpdateCaption();
+    ControlHost().SubscribeSettingsEvent(this, 0);
     return 0;
+}
+
+void CElementsListCtrl::OnDestroy()
+{
+    if (m_bSubscribed) {
+        ControlHost().UnsubscribeSettingsEvent(this, 0);
+        ControlHost().UnsubscribeAppEvent(this, 0);
+        m_bSubscribed = false;
+    }
+    CKestrumListCtrl::OnDestroy();
 }
 
 void CElementsListCtrl::Layout(int width)
 {
     CKestrumListCtrl::Layout(width);
-    PlaceButtons();
+    PlaceControls(GetClientRect().Width());
 }
 
-void CElementsListCtrl::PlaceButtons()
+bool CElementsListCtrl::DecimalsShown() const
 {
-    if (!m_pCopy || !m_pSave)
+    const CElementDatabase* db = ShownDatabase();
+    return db && !db->Info().compositionBased;
+}
+
+int CElementsListCtrl::DecimalsRowHeight() const
+{
+    return std::max(m_pFixed->GetClientRect().Height(), m_pDecimals->GetClientRect().Height());
+}
+
+void CElementsListCtrl::PlaceControls(int w)
+{
+    if (!m_pCopy || !m_pDecimals)
         return;
+    // The view buttons stand in the gap above the header.
+    const int buttonsTop = GetHeaderRect().top - 20;
+    m_pBreakdown->MoveWindow(CRect(4, buttonsTop, 4 + kViewButtonWidth, buttonsTop + 20), TRUE);
+    m_pElements->MoveWindow(CRect(128, buttonsTop, 128 + kViewButtonWidth, buttonsTop + 20), TRUE);
+
     CRect footer;
     GetFooterRect(&footer);
-    const int w = GetClientRect().Width();
+    int top = footer.top + 10;
+    if (m_nView == VIEW_PERIODIC_TABLE) {
+        const int h = m_pChoice->GetClientRect().Height();
+        m_pChoice->MoveWindow(CRect(10, top, std::max(10, w - 10), top + h), TRUE);
+        top += h + 10;
+    }
+    if (DecimalsShown()) {
+        const CSize box = m_pFixed->GetClientRect().Size();
+        const int rowHeight = DecimalsRowHeight();
+        const int left = std::max(10, 10 + (w - 20 - (box.cx + 5 + kDecimalsWidth)) / 2);
+        const int boxTop = top + (rowHeight - box.cy) / 2;
+        m_pFixed->MoveWindow(CRect(left, boxTop, left + box.cx, boxTop + box.cy), TRUE);
+        const int fieldLeft = left + box.cx + 5;
+        const int fieldTop = top + (rowHeight - 20) / 2;
+        m_pDecimals->MoveWindow(CRect(fieldLeft, fieldTop, fieldLeft + kDecimalsWidth, fieldTop + 20), TRUE);
+        top += rowHeight + 10;
+    }
     int left = (w - 2 * kButtonWidth - 5) / 2;
     int bw = kButtonWidth;
     if (left < 10) {
         left = 10;
         bw = (w - 25) / 2;
     }
-    const int top = footer.top + 10;
     m_pSave->MoveWindow(CRect(left, top, left + bw, top + kButtonHeight), TRUE);
     m_pCopy->MoveWindow(CRect(left + bw + 5, top, left + 2 * bw + 5, top + kButtonHeight), TRUE);
 }
 
 void CElementsListCtrl::Update(CFormulaCalculatorWnd* window)
 {
+    if (!m_bChoiceFilled && ElementDatabaseList().IsBuilt())
+        FillDatabaseChoice();
     m_pWnd = window;
+    if (const CElementDatabase* table = window ? window->PeriodicTableParser().Database() : nullptr)
+        SelectChoiceOf(table->Info().listIndex);
     const CElementDatabase* primary = window ? window->Parser().Database() : nullptr;
-    if (m_nView != VIEW_BREAKDOWN && (!primary || !primary->Info().compositionBased))
+    if (m_nView != VIEW_BREAKDOWN && (!primary || !primary->Info().compositionBased)) {
+        DeleteAllEntries(0);
         m_nView = VIEW_BREAKDOWN;
+    }
     LayoutView();
     RebuildRows();
+}
+
+void CElementsListCtrl::SelectChoiceOf(int listIndex)
+{
+    if (!m_pChoice)
+        return;
+    for (int i = 0; i < m_pChoice->GetCount(); ++i)
+        if (static_cast<int>(m_pChoice->GetItemData(i)) == listIndex)
+            m_pChoice->SetCurSel(i);
+}
+
+void CElementsListCtrl::FillDatabaseChoice()
+{
+    if (!m_pChoice)
+        return;
+    m_bChoiceFilled = true;
+    m_pChoice->ResetContent();
+    CElementDatabaseList& list = ElementDatabaseList();
+    for (int i = 0; i < list.Count(); ++i) {
+        const CElementDatabaseInfo& info = list.At(i)->Info();
+        if (info.periodicTableFolder)
+            m_pChoice->SetItemData(m_pChoice->AddString(info.ListText()), static_cast<DWORD_PTR>(i));
+    }
+    SelectChoiceOf(list.PeriodicTableIndex());
+    m_pChoice->FitDroppedWidth();
+}
+
+void CElementsListCtrl::ShowDecimalsOf(const CElementDatabase& db)
+{
+    m_pFixed->SetCheck(db.Info().fixedDecimals ? 1 : 0);
+    m_pFixed->Invalidate();
+    m_pDecimals->SuspendChangeNotifications(true);
+    m_pDecimals->SetValue(db.Info().decimals);
+    m_pDecimals->SuspendChangeNotifications(false);
+}
+
+void CElementsListCtrl::ApplyDecimals(bool formatChanged)
+{
+    CElementDatabase* db = ShownDatabase();
+    if (!db || !m_pDecimals)
+        return;
+    const int decimals = std::clamp(static_cast<int>(m_pDecimals->GetNumber()), 0, kMaxDecimals);
+    const int fixed = m_pFixed->GetCheck() ? 1 : 0;
+    CElementDatabaseInfo& info = db->Info();
+    const bool changed = info.decimals != decimals || info.fixedDecimals != fixed;
+    info.decimals = decimals;
+    info.fixedDecimals = fixed;
+    if (m_pPeriodicTable)
+        m_pPeriodicTable->RefreshMasses(info.listIndex);
+    // A new number format re-formats masses that follow it, as the window's
+    // own fields do.
+    if ((!changed && !formatChanged) || m_table.byComposition)
+        return;
+    for (int row = 0; row < GetRowCount(); ++row) {
+        auto* r = static_cast<CBreakdownRow*>(EntryAt(row).m_pItem);
+        if (!r)
+            continue;
+        r->cells[3] = BreakdownMassText(*r, info.MassDecimals());
+        SetCellText(row, 3, r->cells[3]);
+    }
+    RedrawList(1);
+}
+
+void CElementsListCtrl::ForgetWindow()
+{
+    // Nothing of a closed window stays on show or can be exported.
+    m_pWnd = nullptr;
+    DeleteAllEntries(0);
+    m_table = CBreakdownTable();
+    m_pCopy->EnableWindow(FALSE);
+    m_pSave->EnableWindow(FALSE);
+    LayoutView();
+    RefreshLayout();
+}
+
+void CElementsListCtrl::OnDatabaseChosen()
+{
+    const int sel = m_pChoice->GetCurSel();
+    IToolWindowFrame* frame = GetToolWindowFrame();
+    auto* wnd = frame ? dynamic_cast<CFormulaCalculatorWnd*>(frame->GetCurrentWindow()) : nullptr;
+    if (sel < 0 || !wnd)
+        return;
+    wnd->SelectPeriodicTableDatabase(static_cast<int>(m_pChoice->GetItemData(sel)));
+    wnd->Recalculate(false);
+    if (CCustomRichEditCtrl* formula = wnd->FormulaField()) {
+        formula->SetSel(-1, -1);
+        formula->GetLineEdit()->end(false);
+        formula->SetFocus();
+    }
+}
+
+LRESULT CElementsListCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_FORMAT_CHANGED) {
+        if (wParam == 0 && m_pFixed && !m_pFixed->GetCheck())
+            ApplyDecimals(true);
+        return 0;
+    }
+    if (msg == WM_SHEETWND_CLOSED) {
+        // Only compared, never used.
+        if (m_pWnd && reinterpret_cast<CWnd*>(lParam) == m_pWnd.data())
+            ForgetWindow();
+        return 0;
+    }
+    return CKestrumListCtrl::WindowProc(msg, wParam, lParam);
 }
 
 const CFormulaParser* CElementsListCtrl::ShownParser() const
@@ -114,15 +303,39 @@ void CElementsListCtrl::SetView(int view)
     RebuildRows();
 }
 
+CElementDatabase* CElementsListCtrl::ShownDatabase() const
+{
+    const CFormulaParser* parser = ShownParser();
+    return parser ? parser->Database() : nullptr;
+}
+
 void CElementsListCtrl::LayoutView()
 {
     if (!m_pBreakdown || !m_pElements)
         return;
+    const bool periodicTable = m_nView == VIEW_PERIODIC_TABLE;
+    const bool decimals = DecimalsShown();
+    int footer = kFooterHeight;
+    if (periodicTable)
+        footer += m_pChoice->GetClientRect().Height() + 10;
+    if (decimals)
+        footer += DecimalsRowHeight() + 10;
+    const bool moved = SetMargins(kViewButtonsGap, footer, 0) != 0;
+    m_pChoice->ShowWindow(periodicTable ? SW_SHOWNOACTIVATE : SW_HIDE);
+    m_pFixed->ShowWindow(decimals ? SW_SHOWNOACTIVATE : SW_HIDE);
+    m_pDecimals->ShowWindow(decimals ? SW_SHOWNOACTIVATE : SW_HIDE);
     const CElementDatabase* primary = m_pWnd ? m_pWnd->Parser().Database() : nullptr;
     m_pElements->ShowWindow(primary && primary->Info().compositionBased ? SW_SHOWNOACTIVATE : SW_HIDE);
-    // The button of the view shown is drawn pressed.
-    m_pBreakdown->EnableWindow(m_nView != VIEW_BREAKDOWN);
-    m_pElements->EnableWindow(m_nView != VIEW_PERIODIC_TABLE);
+    m_pBreakdown->SetCustomColour(KitColour(periodicTable ? kOtherViewColour : kCurrentViewColour));
+    m_pElements->SetCustomColour(KitColour(periodicTable ? kCurrentViewColour : kOtherViewColour));
+    m_pBreakdown->Invalidate();
+    m_pElements->Invalidate();
+    if (moved && IsWindow()) {
+        Layout(GetClientRect().Width());
+        RefreshLayout();
+    } else {
+        PlaceControls(GetClientRect().Width());
+    }
 }
 
 void CElementsListCtrl::RebuildRows()
@@ -130,6 +343,8 @@ void CElementsListCtrl::RebuildRows()
     const CFormulaParser* parser = ShownParser();
     if (!parser || !parser->Database())
         return;
+    if (!parser->Database()->Info().compositionBased)
+        ShowDecimalsOf(*parser->Database());
     // The rows point into the table: empty the list before replacing it.
     DeleteAllEntries(0);
     m_table = BuildBreakdownTable(*parser);
@@ -233,13 +448,29 @@ BOOL CElementsListCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_SAVE_DATA: SaveData(); return TRUE;
     case IDC_VIEW_BREAKDOWN: SetView(VIEW_BREAKDOWN); return TRUE;
     case IDC_VIEW_PERIODIC_TABLE: SetView(VIEW_PERIODIC_TABLE); return TRUE;
+    case IDC_FIXED_DECIMALS: ApplyDecimals(); return TRUE;
+    case IDC_DECIMALS:
+        if (HIWORD(wParam) == EN_CHANGE) {
+            m_pFixed->SetCheck(1);
+            m_pFixed->Invalidate();
+            ApplyDecimals();
+        }
+        return TRUE;
+    case IDC_DATABASE_CHOICE:
+        if (HIWORD(wParam) == CBN_SELCHANGE)
+            OnDatabaseChosen();
+        return TRUE;
     default: return CKestrumListCtrl::OnCommand(wParam, lParam);
     }
 }
 
 // --- the bar ---------------------------------------------------------------------------
 
-CFormulaCalculatorBar::CFormulaCalculatorBar() { m_strTitle = QStringLiteral("Molar Mass Calculator"); }
+CFormulaCalculatorBar::CFormulaCalculatorBar()
+{
+    m_strTitle = QStringLiteral("Molar Mass Calculator");
+    m_list.SetPeriodicTable(&m_table);
+}
 CFormulaCalculatorBar::~CFormulaCalculatorBar() = default;
 
 int CFormulaCalculatorBar::OnCreate(LPCREATESTRUCT cs)

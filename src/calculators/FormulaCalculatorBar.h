@@ -5,21 +5,38 @@
 #include "calculators/PeriodicTableCtrl.h"
 #include "controls/BarBaseWnd.h"
 #include "controls/KestrumListCtrl.h"
+#include "controls/ComboBoxes.h"
 #include "controls/StandardButton.h"
+#include "controls/UpDownEdit.h"
 
 #include <QPointer>
 
 #include <memory>
 
 class CFormulaCalculatorWnd;
+class CElementDatabase;
 class CFormulaParser;
 
 class CElementsListCtrl : public CKestrumListCtrl {
     Q_OBJECT
 
 public:
-    enum : UINT { IDC_COPY_DATA = 1, IDC_SAVE_DATA = 381, IDC_VIEW_BREAKDOWN = 4, IDC_VIEW_PERIODIC_TABLE = 5 };
+    enum : UINT {
+        IDC_COPY_DATA = 1,
+        IDC_DECIMALS = 2,
+        IDC_FIXED_DECIMALS = 3,
+        IDC_VIEW_BREAKDOWN = 4,
+        IDC_VIEW_PERIODIC_TABLE = 5,
+        IDC_DATABASE_CHOICE = 6,
+        IDC_SAVE_DATA = 381,
+    };
     enum View : int { VIEW_BREAKDOWN = 4, VIEW_PERIODIC_TABLE = 5 };
+    static constexpr int kMaxDecimals = 20;
+    // Colour-table indexes of the view buttons and the decimals field.
+    static constexpr int kCurrentViewColour = 72;
+    static constexpr int kOtherViewColour = 73;
+    static constexpr int kDecimalsColour = 8;
+    static constexpr int kDecimalsFocusedColour = 9;
     // Where a save goes; the file dialog in the program, a fixed path in tests.
     using SavePathAsker = std::function<QString(const QString& defaultName)>;
 
@@ -45,26 +62,53 @@ public:
     // latter only for a database of composed groups).
     void SetView(int view);
     int GetView() const { return m_nView; }
+    // One item per database of the periodic-table folder; once, after the
+    // database list was built.
+    void FillDatabaseChoice();
+    // Gives the decimals field and its box to the shown database (in memory)
+    // and shows its masses with them.
+    void ApplyDecimals(bool formatChanged = false);
+    // The panel whose masses follow the decimals.
+    void SetPeriodicTable(CPeriodicTableCtrl* table) { m_pPeriodicTable = table; }
+
     CStandardButton* ViewButton(int view) const { return view == VIEW_BREAKDOWN ? m_pBreakdown.get() : m_pElements.get(); }
     void SetSavePathAsker(SavePathAsker asker) { m_askPath = std::move(asker); }
     const CBreakdownTable& Table() const { return m_table; }
     CFormulaCalculatorWnd* ShownWindow() const { return m_pWnd.data(); }
     CStandardButton* CopyButton() const { return m_pCopy.get(); }
     CStandardButton* SaveButton() const { return m_pSave.get(); }
+    CStandardComboBox* DatabaseChoice() const { return m_pChoice.get(); }
+    CStandardCheckBox* DecimalsBox() const { return m_pFixed.get(); }
+    CUpDownNumberEdit* DecimalsField() const { return m_pDecimals.get(); }
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void PlaceButtons();
+    void PlaceControls(int width);
     void LayoutView();
     const CFormulaParser* ShownParser() const;
+    CElementDatabase* ShownDatabase() const;
+    bool DecimalsShown() const;
+    int DecimalsRowHeight() const;
+    void ShowDecimalsOf(const CElementDatabase& db);
+    void OnDatabaseChosen();
+    void SelectChoiceOf(int listIndex);
+    void ForgetWindow();
 
     QPointer<CFormulaCalculatorWnd> m_pWnd;
     CBreakdownTable m_table;
     std::unique_ptr<CStandardButton> m_pCopy, m_pSave, m_pBreakdown, m_pElements;
+    std::unique_ptr<CStandardComboBox> m_pChoice;
+    std::unique_ptr<CStandardCheckBox> m_pFixed;
+    std::unique_ptr<CUpDownNumberEdit> m_pDecimals;
+    CPeriodicTableCtrl* m_pPeriodicTable = nullptr;
     int m_nView = VIEW_BREAKDOWN;
+    bool m_bChoiceFilled = false;
+    bool m_bSubscribed = false;
     SavePathAsker m_askPath;
 };
 

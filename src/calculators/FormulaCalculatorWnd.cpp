@@ -195,7 +195,13 @@ void CFormulaCalculatorWnd::Recalculate(bool terminalsOnly)
         else if (!m_ptParser.Calculate(m_parser.ElementalText()))
             m_strMassError = m_ptParser.ErrorText().isEmpty() ? QString::fromLatin1(ConcCalc::kInvalidData)
                                                               : m_ptParser.ErrorText();
+        else if (m_ptParser.WeighsUnknownMass())
+            m_strMassError = QString::fromLatin1(ConcCalc::kInvalidData);
         m_molarMass = m_strMassError.isEmpty() ? m_ptParser.MolarMass() : kHPAZero;
+    } else if (m_parser.WeighsUnknownMass()) {
+        // An entry without a mass ("N/A") would weigh as nothing.
+        m_strMassError = QString::fromLatin1(ConcCalc::kInvalidData);
+        m_molarMass = kHPAZero;
     } else {
         m_molarMass = m_parser.MolarMass();
     }

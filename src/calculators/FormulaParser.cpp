@@ -349,6 +349,23 @@ void CFormulaParser::AddCount(TGroup* node, int entry, const CHPANumber& count)
 // ---------------------------------------------------------------------------
 // Totals
 
+bool CFormulaParser::WeighsUnknownMass() const
+{
+    if (!m_database)
+        return false;
+    auto unknown = [](const CHPANumber& mass) {
+        std::string special;
+        return HPASpecialText(mass, special) != 0;
+    };
+    if (unknown(m_database->Info().massOffset))
+        return true;
+    const auto& entries = m_database->Entries();
+    for (size_t i = 0; i < m_entryTotals.size() && i < entries.size(); ++i)
+        if (!HPAIsZero(m_entryTotals[i]) && unknown(entries[i].mass))
+            return true;
+    return false;
+}
+
 void CFormulaParser::ComputeTotals()
 {
     std::fill(m_entryTotals.begin(), m_entryTotals.end(), Zero());

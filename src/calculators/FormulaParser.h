@@ -80,6 +80,9 @@ public:
     void SetTerminalGroups(int startRow, int endRow);
     // The database's mass unit text, or an empty text.
     QString GetUnitText() const;
+    // True when the result weighs an entry whose mass (or the database's
+    // offset) is no number: its molar mass is then unknown.
+    bool WeighsUnknownMass() const;
 
     // Results.
     const QString& ErrorText() const { return m_errorText; }

@@ -58,13 +58,7 @@ void CPeriodicTableCtrl::FillDatabaseList()
     m_pDatabases->ResetContent();
     CElementDatabaseList& list = ElementDatabaseList();
     for (int i = 0; i < list.Count(); ++i) {
-        const CElementDatabase* db = list.At(i);
-        QString text = db->Info().title;
-        if (!db->Info().path.isEmpty()) {
-            const QString name = db->Info().path.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
-            text = name.endsWith(QStringLiteral(".elem"), Qt::CaseInsensitive) ? name.chopped(5) : name;
-        }
-        m_pDatabases->SetItemData(m_pDatabases->AddString(text), static_cast<DWORD_PTR>(i));
+        m_pDatabases->SetItemData(m_pDatabases->AddString(list.At(i)->Info().ListText()), static_cast<DWORD_PTR>(i));
     }
     m_pDatabases->FitDroppedWidth();
 }
@@ -90,21 +84,30 @@ void CPeriodicTableCtrl::SetDatabase(int listIndex)
         row.m_cells[0] = e.number;
         row.m_cells[1] = e.IsTerminalGroup() ? QLatin1Char('(') + e.symbol + QLatin1Char(')') : e.symbol;
         row.m_cells[2] = e.name;
-        row.m_cells[3] = info.compositionBased ? QStringLiteral("N/A")
-                                               : FormatHPANumber(e.mass, info.fixedDecimals ? info.decimals : -1);
+        row.m_cells[3] = info.compositionBased ? QStringLiteral("N/A") : FormatHPANumber(e.mass, info.MassDecimals());
         InsertEntry(-2, row, 0);
     }
     if (m_pDatabases) {
-        const QString name = db->Info().path.isEmpty()
-                                 ? info.title
-                                 : db->Info().path.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1).chopped(5);
-        const int at = m_pDatabases->FindStringExact(-1, name);
+        const int at = m_pDatabases->FindStringExact(-1, info.ListText());
         m_pDatabases->SetCurSel(at >= 0 ? at : 0);
     }
     Sort(GetSortColumn() >= 0 ? GetSortColumn() : 0, 0);
     UpdateHeader();
     UpdateCaption();
     RefreshLayout();
+}
+
+void CPeriodicTableCtrl::RefreshMasses(int listIndex)
+{
+    if (listIndex != m_nShownIndex || !m_pShown || m_pShown->Info().compositionBased)
+        return;
+    const int decimals = m_pShown->Info().MassDecimals();
+    for (int row = 0; row < GetRowCount(); ++row) {
+        const auto i = static_cast<size_t>(reinterpret_cast<intptr_t>(EntryAt(row).m_pItem));
+        if (i < m_pShown->Entries().size())
+            SetCellText(row, 3, FormatHPANumber(m_pShown->Entries()[i].mass, decimals));
+    }
+    RedrawList(1);
 }
 
 void CPeriodicTableCtrl::Layout(int width)

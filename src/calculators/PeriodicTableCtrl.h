@@ -24,6 +24,9 @@ public:
     // Shows the database at a list index (-1: the default database); an
     // index already shown or naming no database changes nothing.
     void SetDatabase(int listIndex);
+    // Shows the masses again with the database's current decimals (only
+    // when that database is the one shown).
+    void RefreshMasses(int listIndex);
     void Layout(int width) override;
     int CompareRows(int a, int b) override;
 

@@ -24,6 +24,7 @@ namespace {
 
 bool CtrlHeld() { return QApplication::keyboardModifiers() & Qt::ControlModifier; }
 bool AltHeld() { return QApplication::keyboardModifiers() & Qt::AltModifier; }
+bool ShiftHeld() { return QApplication::keyboardModifiers() & Qt::ShiftModifier; }
 
 QString ClipboardText(bool* ok)
 {
@@ -236,9 +237,13 @@ BOOL CCustomRichEditCtrl::SetValidatedText(const QString& text)
 
 void CCustomRichEditCtrl::SetWindowText(const QString& text)
 {
-    if (m_pEdit)
+    if (m_pEdit) {
         m_pEdit->setText(text);
-    else
+        // A text set while the user is elsewhere shows from its start, so a
+        // long number keeps its sign and leading digits in sight.
+        if (CWnd::GetFocus() != this)
+            m_pEdit->setCursorPosition(0);
+    } else
         CWnd::SetWindowText(text);
 }
 
@@ -304,8 +309,7 @@ void CCustomRichEditCtrl::ApplyRangeFormats()
             format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
         } else {
             format.setForeground(QColor(Qt::red));
-            format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-            format.setUnderlineColor(QColor(Qt::red));
+            format.setFontWeight(QFont::Bold);
         }
         attributes.append(QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, start - caret, length, format));
     }
@@ -381,6 +385,70 @@ int CCustomRichEditCtrl::PasteFromClipboard(BOOL doInsert, BOOL silent)
     int s = 0, e = 0;
     GetSel(s, e);
     return InsertText(text, s, e, doInsert, FALSE, silent);
+}
+
+void CCustomRichEditCtrl::PasteAsUser()
+{
+    if (IsReadOnly()) {
+        ShowReadOnlyTip();
+        return;
+    }
+    PasteFromClipboard(TRUE, FALSE);
+}
+
+void CCustomRichEditCtrl::ShowReadOnlyTip()
+{
+    if (m_bErrorTips)
+        ShowTip(QString::fromLatin1(ValidatorText::kTitle), QString::fromLatin1(ValidatorText::kReadOnly));
+}
+
+void CCustomRichEditCtrl::OnMButtonUp(UINT, CPoint point)
+{
+    // The selection paste of the X11 desktop, at the pointer; the inner
+    // field never gets the button, so nothing passes the validator by.
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        return;
+    if (IsReadOnly()) {
+        ShowReadOnlyTip();
+        return;
+    }
+    const QString text = clipboard->text(QClipboard::Selection);
+    if (text.isEmpty())
+        return;
+    const int at = CharFromPos(point);
+    InsertText(text, at, at, TRUE, FALSE, FALSE);
+}
+
+bool CCustomRichEditCtrl::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_pEdit && e->type() == QEvent::InputMethod)
+        ValidateInputMethodCommit(static_cast<QInputMethodEvent*>(e));
+    return CWnd::eventFilter(watched, e);
+}
+
+void CCustomRichEditCtrl::ValidateInputMethodCommit(QInputMethodEvent* e)
+{
+    if (e->commitString().isEmpty() || !m_pValidator || !m_pEdit || m_pEdit->isReadOnly())
+        return;
+    // The commit replaces the selection, or the given range around the caret.
+    int s = 0, end = 0;
+    GetSel(s, end);
+    if (s == end) {
+        const int len = static_cast<int>(GetWindowText().size());
+        s = std::clamp(s + e->replacementStart(), 0, len);
+        end = std::clamp(s + e->replacementLength(), s, len);
+    }
+    QString committed = e->commitString();
+    m_pValidator->Normalise(committed);
+    const QString text = GetWindowText();
+    if (m_pValidator->Validate(text.left(s) + committed + text.mid(end))) {
+        e->setCommitString(committed, e->replacementStart(), e->replacementLength());
+        return;
+    }
+    if (m_bErrorTips)
+        ShowTip(m_pValidator->m_strTitle, m_pValidator->m_strMessage);
+    e->setCommitString(QString());
 }
 
 void SetEditTextRect(CCustomRichEditCtrl* edit, int margin)
@@ -483,6 +551,10 @@ bool CCustomRichEditCtrl::PreKeyDown(UINT vk)
     }
     const bool ctrl = CtrlHeld();
     const bool alt = AltHeld();
+    if (vk == VK_INSERT && ShiftHeld() && !ctrl && !alt) {
+        PasteAsUser(); // the other paste key
+        return true;
+    }
     if (!ctrl || alt) {
         RequestScrollIntoView();
     } else {
@@ -495,17 +567,11 @@ bool CCustomRichEditCtrl::PreKeyDown(UINT vk)
                 m_pEdit->copy();
             return true;
         case 'V':
-            if (IsReadOnly()) {
-                if (m_bErrorTips)
-                    ShowTip(QString::fromLatin1(ValidatorText::kTitle), QString::fromLatin1(ValidatorText::kReadOnly));
-                return true;
-            }
-            PasteFromClipboard(TRUE, FALSE);
+            PasteAsUser();
             return true;
         case 'X':
             if (IsReadOnly()) {
-                if (m_bErrorTips)
-                    ShowTip(QString::fromLatin1(ValidatorText::kTitle), QString::fromLatin1(ValidatorText::kReadOnly));
+                ShowReadOnlyTip();
                 return true;
             }
             if (m_pEdit)
@@ -570,8 +636,7 @@ void CCustomRichEditCtrl::OnChar(UINT nChar, UINT repeat, UINT flags)
         return;
     }
     if (IsReadOnly()) {
-        if (m_bErrorTips)
-            ShowTip(QString::fromLatin1(ValidatorText::kTitle), QString::fromLatin1(ValidatorText::kReadOnly));
+        ShowReadOnlyTip();
         Default();
         return;
     }
@@ -674,7 +739,7 @@ void CCustomRichEditCtrl::RunMenuCommand(UINT id)
             m_pEdit->cut();
         break;
     case ID_EDIT_COPY: m_pEdit->copy(); break;
-    case ID_EDIT_PASTE: PasteFromClipboard(TRUE, FALSE); break;
+    case ID_EDIT_PASTE: PasteAsUser(); break;
     case ID_EDIT_SELECT_ALL_TEXT: SetSel(0, -1); break;
     case ID_EDIT_CLEAR_ALL_TEXT:
         if (!IsReadOnly()) {

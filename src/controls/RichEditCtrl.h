@@ -12,6 +12,7 @@
 class QLineEdit;
 class QMenu;
 class QMimeData;
+class QInputMethodEvent;
 class CCustomRichEditCtrl;
 
 // Accepts only Unicode text dropped on a field, through the field's validator.
@@ -73,6 +74,9 @@ public:
     // Pastes the clipboard's text over the selection through the validator;
     // returns the inserted length, 0 when refused or nothing to paste.
     int PasteFromClipboard(BOOL doInsert, BOOL silent);
+    // The user's paste (a key, the menu): refused with a tip in a read-only
+    // field, else the clipboard through the validator.
+    void PasteAsUser();
     // Inserts text over [start, end) (and removes the moved source when
     // isMove); returns the inserted length, 0 when refused.
     int InsertText(const QString& text, int start, int end, BOOL doInsert, BOOL isMove, BOOL silent);
@@ -132,10 +136,13 @@ protected:
     void OnKillFocus(CWnd* newWnd) override;
     void OnChar(UINT nChar, UINT repeat, UINT flags) override;
     void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnMButtonUp(UINT flags, CPoint point) override;
     void OnContextMenu(CWnd* wnd, CPoint point) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // Text an input method commits goes through the validator as well.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
     // Shows a refusal (or read-only) tip under the field.
     void ShowTip(const QString& title, const QString& text);
@@ -158,6 +165,10 @@ private:
     friend class CRichEditDropTarget;
     void ShowContextMenu(CPoint screenPoint);
     void RunMenuCommand(UINT id);
+    void ShowReadOnlyTip();
+    // Lets an input method's commit through when the validator accepts the
+    // text it would produce; otherwise only its composition stays.
+    void ValidateInputMethodCommit(QInputMethodEvent* e);
 
     void ApplyRangeFormats();
 

@@ -240,15 +240,15 @@ int DrawMarkedText(QPainter& dc, int width, const QString& text, bool bold, int 
     return x;
 }
 
-void DrawMarkedLabelCentered(QPainter& dc, const QString& text, int left, int top, int right, int bottom)
+void DrawMarkedLabelCentered(QPainter& dc, const QString& text, int left, int top, int right, int bottom, bool bold)
 {
-    const QFontMetrics fm(g_fontLabel.GetQFont());
+    const QFontMetrics fm(LabelFontFor(bold));
     const QString plain = StripMarkers(text);
     const int cx = fm.horizontalAdvance(plain);
     const int cy = fm.height();
     const int y = top + (bottom - top - cy) / 2;
     const int x = std::max(left, left + ((right - left) - (cx + g_labelMetrics.centringCorrection)) / 2);
-    DrawMarkedText(dc, right - left, text, false, x, y);
+    DrawMarkedText(dc, right - left, text, bold, x, y);
 }
 
 // ---- label placement ------------------------------------------------------

@@ -116,7 +116,8 @@ QString StripMarkers(const QString& text);
 // drawing stops once x has passed x + width and segments are cut with an
 // ellipsis. Returns the x after the last drawn piece.
 int DrawMarkedText(QPainter& dc, int width, const QString& text, bool bold, int x, int y);
-void DrawMarkedLabelCentered(QPainter& dc, const QString& text, int left, int top, int right, int bottom);
+// Centred in the rectangle, in the label font or its bold form.
+void DrawMarkedLabelCentered(QPainter& dc, const QString& text, int left, int top, int right, int bottom, bool bold);
 
 // Label placement beside a child control of the window being painted (the
 // control's geometry in its parent's client coordinates). A gap of -1 means

@@ -16,6 +16,8 @@
 #include "platform/system/KnownFolders.h"
 #include "platform/system/UiServices.h"
 #include "TestSupport.h"
+#include "foundation/ColourTable.h"
+#include "foundation/ControlFile.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -163,12 +165,16 @@ TEST_F(BreakdownBarTest, PeriodicTableFollowsAndSwitchesTheDatabase)
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(table.GetShownIndex(), db->Info().listIndex);
     EXPECT_EQ(table.GetRowCount(), db->EntryCount());
-    // Sorted by number: 2 before 10; a composition-based table shows "N/A".
+    // Sorted by number: 2 before 10. The shipped periodic table weighs each
+    // element by its own mass.
     EXPECT_EQ(table.EntryAt(1).m_cells[0], "2");
     EXPECT_EQ(table.EntryAt(9).m_cells[0], "10");
-    if (db->Info().compositionBased) {
-        EXPECT_EQ(table.EntryAt(0).m_cells[3], "N/A");
-    }
+    EXPECT_FALSE(db->Info().compositionBased);
+    EXPECT_EQ(table.EntryAt(0).m_cells[3], "1.00794");
+    EXPECT_EQ(table.EntryAt(5).m_cells[3], "12.0107");
+    Type(w->FormulaField(), "H2O");
+    EXPECT_FALSE(bar->List().ViewButton(CElementsListCtrl::VIEW_PERIODIC_TABLE)->IsWindowVisible());
+    EXPECT_FALSE(bar->List().ExportText().contains("Chemical Elements"));
     ASSERT_EQ(table.DatabaseList()->GetCount(), ElementDatabaseList().Count());
 
     // Choosing the amino-acid residues switches the current window.
@@ -209,6 +215,128 @@ TEST_F(BreakdownBarTest, ElementsViewOfComposedGroups)
     Click(list.ViewButton(CElementsListCtrl::VIEW_BREAKDOWN));
     EXPECT_EQ(list.GetView(), CElementsListCtrl::VIEW_BREAKDOWN);
     EXPECT_EQ(list.GetRowCount(), residues);
+}
+
+CRect InParent(const CWnd* w) { return CRect(w->geometry()); }
+
+// The row of a symbol in the breakdown (-1 when none).
+int RowOf(CKestrumListCtrl& list, const QString& symbol)
+{
+    for (int i = 0; i < list.GetRowCount(); ++i)
+        if (list.EntryAt(i).m_cells[1] == symbol)
+            return i;
+    return -1;
+}
+
+TEST_F(BreakdownBarTest, MassDecimalsFollowTheBoxTheFieldAndTheNumberFormat)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenCurrentMassWindow());
+    CElementsListCtrl& list = m_pBar->List();
+    CPeriodicTableCtrl& table = m_pBar->PeriodicTable();
+    CElementDatabase* db = m_pMass->Parser().Database();
+    ASSERT_NE(db, nullptr);
+    Type(m_pMass->FormulaField(), "H2O");
+    ASSERT_EQ(list.GetRowCount(), 2);
+    // The shipped table follows the display settings: box clear, its 4 decimals in the field.
+    ASSERT_TRUE(list.DecimalsBox()->IsWindowVisible());
+    EXPECT_FALSE(list.DecimalsBox()->GetCheck());
+    EXPECT_EQ(Text(list.DecimalsField()), "4");
+    auto mass = [&](const char* symbol) { return list.EntryAt(RowOf(list, symbol)).m_cells[3]; };
+    EXPECT_EQ(mass("H"), "2.01588");
+    EXPECT_EQ(mass("O"), "15.9994");
+
+    // A new number format reaches the breakdown and the table as it reaches the window.
+    SetDigits(3);
+    EXPECT_EQ(Text(m_pMass->MolarMassField()), "18.0");
+    EXPECT_EQ(mass("H"), "2.02");
+    EXPECT_EQ(table.EntryAt(0).m_cells[3], "1.01");
+
+    // Typing a count of decimals ticks the box and fixes them, in memory.
+    Type(list.DecimalsField(), "1");
+    EXPECT_TRUE(list.DecimalsBox()->GetCheck());
+    EXPECT_EQ(db->Info().decimals, 1);
+    EXPECT_EQ(db->Info().fixedDecimals, 1);
+    EXPECT_EQ(mass("H"), "2.0");
+    EXPECT_EQ(mass("O"), "16.0");
+    EXPECT_EQ(table.EntryAt(0).m_cells[3], "1.0");
+    // Fixed decimals do not follow the number format.
+    SetDigits(6);
+    EXPECT_EQ(mass("H"), "2.0");
+    // More than 20 decimals are refused.
+    Type(list.DecimalsField(), "25");
+    EXPECT_EQ(Text(list.DecimalsField()), "2");
+    EXPECT_EQ(mass("H"), "2.01");
+
+    // Clearing the box hands the masses back to the display settings.
+    Click(list.DecimalsBox());
+    EXPECT_EQ(db->Info().fixedDecimals, 0);
+    EXPECT_EQ(mass("H"), "2.01588");
+    EXPECT_EQ(table.EntryAt(0).m_cells[3], "1.00794");
+}
+
+TEST_F(BreakdownBarTest, ViewButtonsStandAboveTheHeaderInTheViewColours)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenCurrentMassWindow());
+    CElementsListCtrl& list = m_pBar->List();
+    Pick(m_pBar->PeriodicTable().DatabaseList(), "Amino Acid Residues");
+    Type(m_pMass->FormulaField(), "Gly");
+    CStandardButton* breakdown = list.ViewButton(CElementsListCtrl::VIEW_BREAKDOWN);
+    CStandardButton* elements = list.ViewButton(CElementsListCtrl::VIEW_PERIODIC_TABLE);
+    ASSERT_TRUE(elements->IsWindowVisible());
+    for (CStandardButton* b : {breakdown, elements}) {
+        const CRect r = InParent(b);
+        EXPECT_EQ(r.bottom, list.GetHeaderRect().top);
+        EXPECT_GE(r.top, list.GetCaptionHeight()); // the title stays readable
+        EXPECT_EQ(r.Height(), 20);
+        EXPECT_TRUE(b->IsWindowEnabled());
+    }
+    // The current view's button in one colour, the other in the second.
+    auto back = [](CStandardButton* b) { return b->grab().toImage().pixelColor(3, 10); };
+    EXPECT_EQ(back(breakdown), KitQColor(CElementsListCtrl::kCurrentViewColour));
+    EXPECT_EQ(back(elements), KitQColor(CElementsListCtrl::kOtherViewColour));
+    Click(elements);
+    EXPECT_EQ(back(breakdown), KitQColor(CElementsListCtrl::kOtherViewColour));
+    EXPECT_EQ(back(elements), KitQColor(CElementsListCtrl::kCurrentViewColour));
+}
+
+TEST_F(BreakdownBarTest, ChosenPeriodicTableWeighsComposedGroups)
+{
+    // A second periodic table of round masses beside the shipped one.
+    CalcTest::ElemOptions plain;
+    plain.compositionBased = false;
+    const QString folder = TestSupport::ScratchDir() + "/Kestrum Benchwise/Molar Mass Calculator/Periodic Tables";
+    QDir().mkpath(folder);
+    const QString heavy = folder + "/Round Masses.elem";
+    {
+        QFile f(heavy);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(CalcTest::ElemRecords({{"H", "1", 0, "1,1"}, {"C", "10", 0, "6,1"}, {"N", "100", 0, "7,1"}, {"O", "1000", 0, "8,1"}},
+                            plain)
+                    .Bytes(MAGIC_ELEMENTS));
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenCurrentMassWindow());
+    CElementsListCtrl& list = m_pBar->List();
+    Pick(m_pBar->PeriodicTable().DatabaseList(), "Amino Acid Residues");
+    Type(m_pMass->FormulaField(), "Gly"); // with its default terminal groups: glycine, C2H5NO2
+    EXPECT_EQ(Text(m_pMass->MolarMassField()), "75.0666");
+
+    Click(list.ViewButton(CElementsListCtrl::VIEW_PERIODIC_TABLE));
+    CStandardComboBox* choice = list.DatabaseChoice();
+    ASSERT_TRUE(choice->IsWindowVisible());
+    ASSERT_EQ(choice->GetCount(), 2);
+    EXPECT_EQ(choice->GetLBText(choice->GetCurSel()), "Periodic Table (Default)");
+    const CRect choiceRect = InParent(choice);
+    CRect footer;
+    list.GetFooterRect(&footer);
+    EXPECT_GE(choiceRect.top, footer.top);
+    EXPECT_LE(choiceRect.bottom, InParent(list.CopyButton()).top);
+
+    Pick(choice, "Round Masses");
+    ASSERT_NE(m_pMass->PeriodicTableParser().Database(), nullptr);
+    EXPECT_EQ(m_pMass->PeriodicTableParser().Database()->Info().ListText(), "Round Masses");
+    EXPECT_EQ(Text(m_pMass->MolarMassField()), "2125.00"); // 2 x 10 + 5 x 1 + 100 + 2 x 1000
+    EXPECT_EQ(CWnd::GetFocus(), m_pMass->FormulaField());
+    QFile::remove(heavy);
 }
 
 } // namespace

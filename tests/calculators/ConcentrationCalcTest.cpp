@@ -145,6 +145,52 @@ TEST(DilutionCalcTest, MissingAndInvalidInCheckOrder)
     }
 }
 
+TEST(DilutionCalcTest, EqualConcentrationsInOtherUnitsNeedNoDiluent)
+{
+    // The same concentration written in two units reaches the volumes by
+    // different roundings; what is left between them is no diluent. A real
+    // difference, however small against the volume, stays.
+    ScopedFormat six(6);
+    struct Case {
+        const char* what;
+        bool byMolarity;
+        const char *c1, *c2;
+        int c1Unit, c2Unit, c1PerVol, c2PerVol;
+        bool solveV1;
+        const char* diluent;
+    };
+    const Case cases[] = {
+        {"1 M to 1000 mM", true, "1", "1000", 0, -3, 0, 0, true, "0"},
+        {"1 uM to 0.001 mM", true, "1", "0.001", -6, -3, 0, 0, true, "0"},
+        {"1000 mM to 1 M, final volume solved", true, "1000", "1", -3, 0, 0, 0, false, "0"},
+        {"10 mg/mL to 10 g/L", false, "10", "10", -3, 0, -3, 0, true, "0"},
+        {"1 g/L to 0.001 g/mL, final volume solved", false, "1", "0.001", 0, 0, 0, -3, false, "0"},
+        {"1 M to 999.999 mM", true, "1", "999.999", 0, -3, 0, 0, true, "0.000250000"},
+        {"1 M to 999.999999999 mM", true, "1", "999.999999999", 0, -3, 0, 0, true, "0.000000000250000"},
+    };
+    for (const Case& c : cases) {
+        DilutionInputs in;
+        in.byMolarity = c.byMolarity;
+        in.c1 = c.c1;
+        in.c2 = c.c2;
+        in.c1Molar = in.c1Mass = c.c1Unit;
+        in.c2Molar = in.c2Mass = c.c2Unit;
+        in.c1PerVol = c.c1PerVol;
+        in.c2PerVol = c.c2PerVol;
+        in.solveV1 = c.solveV1;
+        in.v1 = in.v2 = "250";
+        in.v1Unit = in.v2Unit = -3;
+        const DilutionResult r = SolveDilution(in);
+        ASSERT_TRUE(r.volume.IsValue()) << c.what;
+        EXPECT_EQ(Shown(r.volume), "250.000") << c.what;
+        ASSERT_TRUE(r.diluent && r.diluent->IsValue()) << c.what;
+        if (*c.diluent == '0' && c.diluent[1] == 0)
+            EXPECT_TRUE(HPAIsZero(r.diluent->value)) << c.what << ": " << Shown(*r.diluent).toStdString();
+        else
+            EXPECT_EQ(Shown(*r.diluent), c.diluent) << c.what;
+    }
+}
+
 TEST(ABDilutionCalcTest, WorkedExampleAndEqualParts)
 {
     ScopedFormat six(6);

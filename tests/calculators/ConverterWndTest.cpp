@@ -8,6 +8,10 @@
 #include "foundation/ControlFile.h"
 #include "platform/system/KnownFolders.h"
 #include "TestSupport.h"
+#include "foundation/ColourTable.h"
+#include "foundation/DrawKit.h"
+
+#include <QPainter>
 
 namespace {
 
@@ -111,6 +115,52 @@ TEST_F(ConverterWndTest, RecordsRestoreByPrefix)
     EXPECT_GE(third->FromUnitList()->GetCurSel(), 0);
     EXPECT_GE(third->ToUnitList()->GetCurSel(), 0);
     EXPECT_EQ(Text(third->InputField()), "3");
+}
+
+TEST_F(ConverterWndTest, UnitSymbolsAreBoldWithTheirLoweredLetters)
+{
+    CConverterWnd* w = Make<CConverterWnd>(WT_CONVERTER);
+    ASSERT_NE(w, nullptr);
+    Pick(w->CategoryList(), "Energy");
+    Pick(w->FromUnitList(), "calorie (thermochemical)");
+    ASSERT_EQ(w->GetSelectedUnitSymbol(true), "cal_th");
+    const CRect r = w->GetSymbolRect(true);
+    const QImage shown = w->FrameImage().copy(r.ToQRect());
+    const QColor back = shown.pixelColor(1, 1);
+    // The same symbol drawn on the same ground, bold and plain.
+    auto drawn = [&](bool bold) {
+        QImage img(shown.size(), shown.format());
+        img.fill(back);
+        QPainter p(&img);
+        p.setPen(KitQColor(14));
+        DrawMarkedLabelCentered(p, "cal_th", 0, 0, img.width(), img.height(), bold);
+        return img;
+    };
+    // Pixels in (nearly) the symbol colour; the lowest row holding one.
+    const QColor symbol = KitQColor(14);
+    auto isInk = [&](const QColor& c) {
+        return std::abs(c.red() - symbol.red()) + std::abs(c.green() - symbol.green()) +
+                   std::abs(c.blue() - symbol.blue()) < 90;
+    };
+    auto ink = [&](const QImage& img, int* lowest) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (isInk(img.pixelColor(x, y))) {
+                    ++n;
+                    *lowest = y;
+                }
+        return n;
+    };
+    int shownLowest = 0, boldLowest = 0, plainLowest = 0;
+    const int shownInk = ink(shown, &shownLowest);
+    const int boldInk = ink(drawn(true), &boldLowest);
+    const int plainInk = ink(drawn(false), &plainLowest);
+    EXPECT_EQ(shownInk, boldInk);
+    EXPECT_GT(shownInk, plainInk);
+    // Nothing of the lowered "t" is cut off at the bottom of its place.
+    EXPECT_EQ(shownLowest, boldLowest);
+    EXPECT_LT(shownLowest, shown.height() - 1);
 }
 
 } // namespace

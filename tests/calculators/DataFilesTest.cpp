@@ -4,6 +4,7 @@
 
 #include "calculators/ConverterData.h"
 #include "calculators/ElementDatabase.h"
+#include "calculators/FormulaParser.h"
 #include "foundation/ControlFile.h"
 #include "foundation/DataFolders.h"
 #include "foundation/ModeFile.h"
@@ -94,10 +95,10 @@ TEST(DataFiles, MalformedElementFiles)
         {"count above the entries", [] { return Elem(ElemRecords(TwoEntries()).ReplaceInt(ELEM_KEY_ENTRY_COUNT, 3)); }, Damaged},
         {"huge count", [] { return Elem(ElemRecords(TwoEntries()).ReplaceInt(ELEM_KEY_ENTRY_COUNT, INT32_MAX)); }, Damaged},
         {"negative count", [] { return Elem(ElemRecords(TwoEntries()).ReplaceInt(ELEM_KEY_ENTRY_COUNT, -1)); }, Damaged},
-        {"mass not a number", [] { return Elem(ElemRecords(TwoEntries()).ReplaceText(ELEM_KEY_ENTRY_MASS, "abc")); }, Damaged},
-        {"mass with trailing text", [] { return Elem(ElemRecords(TwoEntries()).ReplaceText(ELEM_KEY_ENTRY_MASS, "1.0x")); }, Damaged},
-        {"empty mass", [] { return Elem(ElemRecords(TwoEntries()).ReplaceText(ELEM_KEY_ENTRY_MASS, "")); }, Damaged},
-        {"offset not a number", [] { return Elem(ElemRecords(TwoEntries()).ReplaceText(ELEM_KEY_MASS_OFFSET, "-")); }, Damaged},
+        {"mass not a number", [] { return Elem(ElemRecords(TwoEntries()).ReplaceText(ELEM_KEY_ENTRY_MASS, "abc")); }, Loads},
+        {"mass with trailing text", [] { return Elem(ElemRecords(TwoEntries()).ReplaceText(ELEM_KEY_ENTRY_MASS, "1.0x")); }, Loads},
+        {"empty mass", [] { return Elem(ElemRecords(TwoEntries()).ReplaceText(ELEM_KEY_ENTRY_MASS, "")); }, Loads},
+        {"offset not a number", [] { return Elem(ElemRecords(TwoEntries()).ReplaceText(ELEM_KEY_MASS_OFFSET, "-")); }, Loads},
         {"no entries", [] { return Elem(ElemRecords({})); }, Loads},
     };
     RunFileCases<CElementDatabase>(cases, "Elements");
@@ -125,6 +126,31 @@ TEST(DataFiles, ElementDatabaseContents)
     CMemoryFile none(Elem(ElemRecords({})));
     ASSERT_EQ(empty.LoadFrom(none), CElementDatabase::LOAD_DONE);
     EXPECT_EQ(empty.Info().lastElementIndex, -1);
+}
+
+TEST(DataFiles, MassTextsThatAreNoNumberSpoilOnlyTheirOwnEntry)
+{
+    // "N/A" and an empty text read as not-a-number: the database loads,
+    // formulas without those entries weigh as before.
+    CElementDatabase db;
+    ElemOptions plain;
+    plain.compositionBased = false;
+    CMemoryFile file(Elem(ElemRecords({{"H", "N/A", 0, ""}, {"He", "", 0, ""}, {"O", "15.999", 0, ""}}, plain)));
+    LoadErrorRecorder recorder;
+    ASSERT_EQ(db.LoadFrom(file), CElementDatabase::LOAD_DONE);
+    EXPECT_TRUE(recorder.errors.empty());
+    std::string special;
+    EXPECT_EQ(HPASpecialText(db.Entries()[0].mass, special), 1);
+    EXPECT_EQ(special, "NaN");
+    EXPECT_EQ(HPASpecialText(db.Entries()[1].mass, special), 1);
+    CFormulaParser parser;
+    parser.SetDatabase(&db);
+    ASSERT_TRUE(parser.Calculate(QStringLiteral("O2")));
+    EXPECT_NEAR(HPAToDouble(parser.MolarMass()), 31.998, 1e-9);
+    EXPECT_FALSE(parser.WeighsUnknownMass());
+    parser.Reset();
+    ASSERT_TRUE(parser.Calculate(QStringLiteral("H2O")));
+    EXPECT_TRUE(parser.WeighsUnknownMass()); // never taken for a mass of 16
 }
 
 TEST(DataFiles, FailedLoadReportsAgainAndStaysEmpty)

@@ -23,6 +23,9 @@ CElementDatabase& PeriodicTable()
     static CElementDatabase* db = [] {
         auto* d = new CElementDatabase(DefaultPeriodicTablePath());
         d->Load();
+        // Read as composed of its own elements (each entry lists itself), so
+        // that the elemental formula is written as well.
+        d->Info().compositionBased = 1;
         return d;
     }();
     return *db;

@@ -512,6 +512,16 @@ TEST_F(Fields, RangeFormatsShowWithoutTouchingTheText)
     };
     EXPECT_TRUE(hasRed(marked));
     EXPECT_FALSE(hasRed(lowered));
+    // The mark is bold: its strokes cover more of the field.
+    auto ink = [](const QImage& img) {
+        const QColor back = img.pixelColor(img.width() - 4, img.height() / 2);
+        int count = 0;
+        for (int y = 3; y < img.height() - 3; ++y) // inside the border
+            for (int x = 3; x < img.width() - 3; ++x)
+                count += img.pixelColor(x, y) != back ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(ink(marked), ink(plain) * 11 / 10);
 
     // Read-only fields take formats too and stay read-only.
     f.SetReadOnly(TRUE);

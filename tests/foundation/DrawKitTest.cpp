@@ -152,7 +152,7 @@ TEST(MarkedText, CentredLabelNeverStartsLeftOfItsRectangle)
     img.fill(Qt::white);
     QPainter p(&img);
     p.setPen(Qt::black);
-    DrawMarkedLabelCentered(p, "A very long label that does not fit", 40, 0, 60, 30);
+    DrawMarkedLabelCentered(p, "A very long label that does not fit", 40, 0, 60, 30, false);
     p.end();
     EXPECT_GE(InkSpan(img, 0, 30).first, 40);
 }
