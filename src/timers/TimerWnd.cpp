@@ -16,6 +16,7 @@
 #include "shell/SheetLoadHooks.h"
 #include "shell/WimbrellTimerView.h"
 #include "shell/WndFactory.h"
+#include "timers/CountDownPanels.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -512,6 +513,13 @@ void CTimerWnd::FlashChanged()
     if (IsWindow())
         UpdateWindow();
     RepaintPopup();
+}
+
+void CTimerWnd::StepRowsChanged()
+{
+    // The settings bar's rows mark the current step.
+    if (CCountDownBar* bar = CCountDownBar::ShowingTimer(this))
+        bar->DurationPanel().RepaintRows();
 }
 
 void CTimerWnd::ControlsChanged(bool redraw)
