@@ -2,6 +2,8 @@
 // pane and the window menu: the count-down step rows, the counter and alarm
 // bars, "Alerts...", the lap settings dialog and the popped window.
 #include "controls/BarBaseWnd.h"
+#include "controls/ControlHost.h"
+#include "controls/ToolTipCtrl.h"
 #include "controls/UpDownEdit.h"
 #include "foundation/ColourTable.h"
 #include "platform/system/Desktop.h"
@@ -15,6 +17,8 @@
 #include "timers/CountDownPanels.h"
 #include "timers/CounterBars.h"
 #include "timers/CountUpDateWnd.h"
+#include "timers/LapContainer.h"
+#include "timers/LapSettingsExDlg.h"
 #include "timers/TimerWnd.h"
 
 #include <QApplication>
@@ -312,4 +316,65 @@ TEST_F(TimerPanelsTest, AlertsDialogKeepsTheTimersSound)
     ASSERT_EQ(shownSounds.size(), 2);
     EXPECT_EQ(shownSounds[1], QStringLiteral("gong.wav"));
     EXPECT_EQ(row->Entry()->step.m_alert.m_strSoundFile, step.m_alert.m_strSoundFile);
+}
+
+// The lap settings dialog from the laps pane's "Settings...": never smaller
+// than 650 x 350, laid out again when resized, and its count field refuses
+// what is not a whole number with a balloon.
+TEST_F(TimerPanelsTest, LapSettingsDialogResizesAndValidatesTheCount)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Started());
+    program.Frame()->ShowWindow(SW_SHOW);
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_NE(t, nullptr);
+    CLapContainer* laps = GetLapContainer();
+    ASSERT_NE(laps, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return laps->GetInfoList().GetTimer() == t; }));
+    bool ran = false;
+    hooks.dialog = [&](CDialog& d) {
+        auto* dlg = dynamic_cast<CLapSettingsExDlg*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        ran = true;
+        dlg->ShowWindow(SW_SHOW); // as the modal run shows it
+        ASSERT_TRUE(WaitFor([&] { return dlg->isVisible(); }));
+        // Made as small as it goes: 650 x 350.
+        dlg->resize(400, 200);
+        ASSERT_EQ(dlg->size(), QSize(650, 350));
+        TestSupport::DeliverPosted();
+        const QImage shot = dlg->grab().toImage();
+        ASSERT_TRUE(shot.save(PanelPicture(QStringLiteral("lap-settings-minimum.png"))));
+        EXPECT_EQ(shot.size(), QSize(650, 350));
+        // Beside the list lies the dialog's face, not a black strip.
+        const QWidget* list = &dlg->List();
+        const QPoint beside(list->geometry().right() + 12, list->geometry().center().y());
+        EXPECT_EQ(shot.pixelColor(beside), dlg->palette().color(QPalette::Window));
+
+        dlg->resize(900, 520);
+        ASSERT_TRUE(WaitFor([&] { return dlg->width() == 900; }));
+        const QRect cancel = dlg->GetDlgItem(IDCANCEL)->geometry();
+        EXPECT_EQ(cancel.right() + 1, 900 - 10);
+        EXPECT_EQ(cancel.bottom() + 1, 520 - 10);
+        EXPECT_EQ(dlg->GetDlgItem(IDOK)->geometry().right() + 1, cancel.left() - 6);
+        const QRect note = dlg->GetDlgItem(IDC_LAPSET_NOTE)->geometry();
+        EXPECT_EQ(note.right() + 1, 900 - 10);
+        EXPECT_EQ(dlg->CountField().geometry().left(), note.left());
+        EXPECT_EQ(list->geometry().bottom() + 1, 520 - 10);
+
+        // The space bar's count: a point is refused with a balloon, a sign taken.
+        CUpDownNumberEdit& count = dlg->CountField();
+        QTest::mouseClick(count.GetLineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(&count); }));
+        QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Focused(), "-12");
+        QTest::keyClick(Focused(), Qt::Key_Period);
+        EXPECT_EQ(count.GetWindowText(), "-12");
+        EXPECT_TRUE(program.Frame()->GetTrackingToolTip().IsTipVisible() ||
+                    (ControlHost().GetTrackingToolTip() && ControlHost().GetTrackingToolTip()->IsTipVisible()));
+        ClickButton(d, IDOK);
+    };
+    laps->GetStrip().SendMessage(WM_COMMAND, ID_LAPS_SETTINGS, 0);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(t->Model().GetLapCount(u' '), -12);
 }
