@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kEdgeZone = 5;
+constexpr int kMenuArrowWidth = 15;
 constexpr int kMaxPoppedIndex = 99;
 constexpr int kColourTitle = 21, kColourLabel = 22, kColourValue = 23, kColourEnded = 24;
 constexpr int kColourProgress = 25, kColourProgressEnded = 26, kColourArrow = 13;
@@ -272,6 +273,7 @@ void CPopChild::OnLButtonDown(UINT flags, CPoint point)
     }
     if (CTimerWnd* t = Timer())
         t->EndAlert();
+    m_pPopped->StopSlide(this);
     m_nDragStart = m_pEntry ? m_pEntry->index : -1;
     m_nGrabY = point.y;
     m_bDragging = true;
@@ -313,9 +315,7 @@ void CPopChild::OnCaptureChanged(CWnd* newCapture)
 {
     if (m_bDragging) {
         m_bDragging = false;
-        if (m_pEntry)
-            SetWindowPos(nullptr, 0, PoppedRowTop(m_pEntry->index), width(), POPPED_ROW_HEIGHT,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+        m_pPopped->SlideRow(this);
     }
     CWnd::OnCaptureChanged(newCapture);
 }
@@ -350,10 +350,16 @@ BOOL CPopChild::OnCommand(WPARAM wParam, LPARAM lParam)
 
 // --- Popped window -------------------------------------------------------------------------------
 
-CPoppedWnd::CPoppedWnd(ISheetHost* view) : m_pView(view) { PoppedWindows().push_back(this); }
+CPoppedWnd::CPoppedWnd(ISheetHost* view) : m_pView(view)
+{
+    PoppedWindows().push_back(this);
+    m_animator.SetOwner(this);
+    m_animator.SetGeometry(0, POPPED_CAPTION_HEIGHT, POPPED_ROW_PITCH);
+}
 
 CPoppedWnd::~CPoppedWnd()
 {
+    m_animator.Stop();
     RemoveAll();
     auto& list = PoppedWindows();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -369,6 +375,11 @@ BOOL CPoppedWnd::CreateForView(const QString& documentTitle)
     setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
     UpdateTitle(documentTitle);
     FitToWorkArea();
+    // A screen added, removed or resized: the window fits itself again.
+    Desktop::WatchWorkArea(this, [this] {
+        if (IsWindow())
+            FitToWorkArea();
+    });
     return TRUE;
 }
 
@@ -420,7 +431,7 @@ bool CPoppedWnd::AddTimer(CBaseWnd* wnd, bool append, int index)
                 RemoveAt(int(i));
                 FitToWorkArea();
                 Renumber();
-                PlaceRows();
+                SlideRows();
                 return;
             }
     });
@@ -438,6 +449,7 @@ void CPoppedWnd::RemoveAt(int i)
         QObject::disconnect(e->wnd.data(), &QObject::destroyed, this, nullptr);
     if (e->wnd)
         e->wnd->SetPopChild(nullptr);
+    m_animator.Remove(e->child.get());
     if (e->child && e->child->IsWindow())
         e->child->DestroyWindow();
 }
@@ -453,7 +465,31 @@ void CPoppedWnd::RemoveTimer(CBaseWnd* wnd, bool relayout)
         return;
     FitToWorkArea();
     Renumber();
-    PlaceRows();
+    SlideRows();
+}
+
+void CPoppedWnd::SlideRow(CPopChild* row)
+{
+    for (const auto& e : m_entries)
+        if (e->child.get() == row && row->IsWindow()) {
+            m_animator.MoveTo(row, e->index);
+            return;
+        }
+}
+
+void CPoppedWnd::SlideRows()
+{
+    for (const auto& e : m_entries)
+        if (e->child && e->child->IsWindow() && CWnd::GetCapture() != e->child.get())
+            m_animator.MoveTo(e->child.get(), e->index);
+}
+
+void CPoppedWnd::OnTimer(UINT_PTR id)
+{
+    if (id == CWindowAnimator::kTimerId)
+        m_animator.Step();
+    else
+        CWnd::OnTimer(id);
 }
 
 void CPoppedWnd::RemoveAll()
@@ -504,7 +540,7 @@ void CPoppedWnd::MoveRow(CPopChild* row, int offset)
     m_entries.erase(m_entries.begin() + from);
     m_entries.insert(m_entries.begin() + to, std::move(e));
     Renumber();
-    PlaceRows();
+    SlideRows(); // the dragged row follows the mouse
 }
 
 void CPoppedWnd::FitToWorkArea()
@@ -557,6 +593,12 @@ void CPoppedWnd::RunGroupCommand(UINT id)
             break;
         }
     }
+}
+
+bool CPoppedWnd::InMenuArrow(CPoint p) const
+{
+    const int arrowLeft = width() - kMenuArrowWidth;
+    return p.x >= arrowLeft - kEdgeZone && p.x < width() - 1 && p.y >= 1 && p.y < POPPED_CAPTION_HEIGHT - 1;
 }
 
 int CPoppedWnd::HitZone(CPoint p) const
@@ -624,10 +666,13 @@ void CPoppedWnd::OnLButtonDown(UINT flags, CPoint point)
     m_nZone = HitZone(point);
     m_grab = point;
     m_grabSize = CSize(width(), height());
-    if (m_nZone == 1 && point.x >= width() - 15 - 5) {
-        const CRect w = GetWindowRect();
-        ShowMenu(CPoint(w.right - 20, w.top + 20));
+    // The arrow's rectangle reaches into the right edge's zone: a press there
+    // opens the menu rather than starting a resize.
+    if (InMenuArrow(point)) {
+        CPoint at(width() - kMenuArrowWidth - kEdgeZone, POPPED_CAPTION_HEIGHT - 1);
+        ClientToScreen(&at);
         m_nZone = 0;
+        ShowMenu(at);
         return;
     }
     if (m_nZone)
@@ -637,6 +682,10 @@ void CPoppedWnd::OnLButtonDown(UINT flags, CPoint point)
 
 void CPoppedWnd::OnMouseMove(UINT flags, CPoint point)
 {
+    if (!CWnd::GetCapture()) {
+        const int zone = HitZone(point);
+        setCursor(zone == 2 || zone == 3 ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    }
     if (CWnd::GetCapture() == this && m_nZone) {
         const CRect work = Desktop::WorkArea();
         CRect r = GetWindowRect();

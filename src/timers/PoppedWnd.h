@@ -7,6 +7,7 @@
 // the mirrored window.
 #include "platform/system/Wnd.h"
 #include "shell/SheetHost.h"
+#include "shell/WindowAnimator.h"
 #include "shell/WindowMenu.h"
 
 #include <QPointer>
@@ -118,6 +119,11 @@ public:
     void RemoveAll();
     void SortEntries();
     void MoveRow(CPopChild* row, int offset);
+    // Slides a row to the place of its index (a drag that ended, a renumbering).
+    void SlideRow(CPopChild* row);
+    // A row being dragged leaves the slides.
+    void StopSlide(CPopChild* row) { m_animator.Remove(row); }
+    const CWindowAnimator& Animator() const { return m_animator; }
     void FitToWorkArea();
     void RunGroupCommand(UINT id);
 
@@ -136,11 +142,16 @@ protected:
     void OnRButtonDown(UINT flags, CPoint point) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnShowWindow(BOOL show, UINT status) override;
+    void OnTimer(UINT_PTR id) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     int HitZone(CPoint p) const;
+    // The caption's menu arrow with the 5 px before it, up to the right edge.
+    bool InMenuArrow(CPoint p) const;
+    // Every row not being dragged slides to the place of its index.
+    void SlideRows();
     void Renumber();
     void PlaceRows();
     void ShowMenu(CPoint screen);
@@ -148,6 +159,7 @@ private:
 
     ISheetHost* m_pView;
     std::vector<std::unique_ptr<CPoppedEntry>> m_entries;
+    CWindowAnimator m_animator;
     QString m_strTitle;
     int m_nZone = 0;
     CPoint m_grab;

@@ -19,10 +19,13 @@
 #include "timers/CountUpDateWnd.h"
 #include "timers/LapContainer.h"
 #include "timers/LapSettingsExDlg.h"
+#include "timers/PoppedWindowAdapter.h"
+#include "timers/PoppedWnd.h"
 #include "timers/TimerWnd.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QScreen>
 #include <QLineEdit>
 #include <QDir>
 #include <QTest>
@@ -38,6 +41,12 @@ namespace {
 
 class Program : public AppProgram {
 public:
+    void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, id, 0); }
+    CPoppedWnd* Popped() const
+    {
+        auto* adapter = ActiveSheet() ? dynamic_cast<CSheetPoppedWindow*>(ActiveSheet()->GetPoppedWindow()) : nullptr;
+        return adapter ? &adapter->Window() : nullptr;
+    }
     template <class Bar>
     Bar* ShownBar() const
     {
@@ -377,4 +386,61 @@ TEST_F(TimerPanelsTest, LapSettingsDialogResizesAndValidatesTheCount)
     laps->GetStrip().SendMessage(WM_COMMAND, ID_LAPS_SETTINGS, 0);
     ASSERT_TRUE(ran);
     EXPECT_EQ(t->Model().GetLapCount(u' '), -12);
+}
+
+// The popped window's frame: the sizing cursor on its edges, the menu on a
+// press anywhere on the arrow (its right 5 px included), and a new fit when
+// the screens change.
+TEST_F(TimerPanelsTest, PoppedWindowEdgesMenuArrowAndScreens)
+{
+    UiHooks hooks;
+    int menus = 0;
+    const MenuHook oldMenu = SetMenuHook([&](const CMenu&, CPoint, CWnd*) -> UINT {
+        ++menus;
+        return 0;
+    });
+    Program program;
+    ASSERT_TRUE(program.Started());
+    program.Frame()->ShowWindow(SW_SHOW);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+        program.Command(ID_CHECK_SHOWINPOPUP);
+    }
+    CPoppedWnd* popped = program.Popped();
+    ASSERT_NE(popped, nullptr);
+    ASSERT_EQ(popped->GetEntryCount(), 2);
+    ASSERT_TRUE(WaitFor([&] { return popped->isVisible(); }));
+    const int w = popped->width();
+
+    QTest::mouseMove(popped, QPoint(w / 2, 30)); // the pointer enters
+    QTest::mouseMove(popped, QPoint(2, 10));
+    EXPECT_EQ(popped->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(popped, QPoint(w - 2, 10));
+    EXPECT_EQ(popped->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(popped, QPoint(w / 2, 10));
+    EXPECT_EQ(popped->cursor().shape(), Qt::ArrowCursor);
+
+    // On the arrow, also over its last pixels at the right edge: the menu, no resize.
+    for (int x : {w - 20, w - 10, w - 3}) {
+        const int before = menus;
+        QTest::mouseClick(popped, Qt::LeftButton, {}, QPoint(x, 10));
+        EXPECT_EQ(menus, before + 1) << x;
+        EXPECT_EQ(CWnd::GetCapture(), nullptr) << x;
+        EXPECT_EQ(popped->width(), w);
+    }
+    // Below the caption the right edge still resizes.
+    QTest::mousePress(popped, Qt::LeftButton, {}, QPoint(w - 2, 40));
+    EXPECT_EQ(CWnd::GetCapture(), popped);
+    QTest::mouseRelease(popped, Qt::LeftButton, {}, QPoint(w - 2, 40));
+    EXPECT_EQ(menus, 3);
+
+    // A lower work area reported by the screen: the window fits into it.
+    const CRect low(0, 0, 1280, popped->GetWindowRect().top + 60);
+    Desktop::SetWorkAreaForTesting(low);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    emit screen->availableGeometryChanged(low.ToQRect());
+    ASSERT_TRUE(WaitFor([&] { return popped->GetWindowRect().bottom <= low.bottom; }));
+    EXPECT_EQ(popped->GetWindowRect().Height(), PoppedHeight(popped->GetEntryCount()));
+    SetMenuHook(oldMenu);
 }
