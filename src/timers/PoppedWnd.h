@@ -10,6 +10,7 @@
 #include "shell/WindowAnimator.h"
 #include "shell/WindowMenu.h"
 
+#include <QImage>
 #include <QPointer>
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@
 class CBaseWnd;
 class CPoppedWnd;
 class CTimerWnd;
+class QPainter;
 
 inline constexpr int POPPED_CAPTION_HEIGHT = 21;
 inline constexpr int POPPED_ROW_PITCH = 54;
@@ -63,6 +65,13 @@ public:
     int GetMirrorIndex() const override;
 
     void LayoutButtons();
+    // Renders the row's image (skin tinted with the window's colour, active or
+    // inactive look, shading, menu arrow); kept until one of those changes.
+    void RedrawImage();
+    const QImage& Image() const { return m_image; }
+    // The title line: the window's title, and for a count-down of several
+    // steps or cycles " - " and its step text.
+    QString TitleLine() const;
     CBaseWnd* Mirrored() const { return m_wnd.data(); }
     const QString& Text(int i) const { return m_texts[size_t(i)]; }
     double Progress() const { return m_dProgress; }
@@ -82,7 +91,19 @@ protected:
 
 private:
     CTimerWnd* Timer() const;
+    void DrawMenuArrow(QPainter& p) const;
+    // What the image was rendered for.
+    struct ImageKey {
+        QSize size;
+        bool current = false;
+        COLORREF tint = 0;
+        int overlay = 0;
+        bool operator==(const ImageKey&) const = default;
+    };
+    ImageKey CurrentImageKey() const;
     CWindowMenu m_menu;
+    QImage m_image;
+    ImageKey m_imageKey;
 
     CPoppedWnd* m_pPopped;
     QPointer<CBaseWnd> m_wnd;

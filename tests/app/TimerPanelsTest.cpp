@@ -444,3 +444,72 @@ TEST_F(TimerPanelsTest, PoppedWindowEdgesMenuArrowAndScreens)
     EXPECT_EQ(popped->GetWindowRect().Height(), PoppedHeight(popped->GetEntryCount()));
     SetMenuHook(oldMenu);
 }
+
+// The mirrors in the popped window: the active and inactive looks of their
+// windows, a multi-step count-down's title with its step, the red overlay of
+// an alert following the flash, and the green of a highlight.
+TEST_F(TimerPanelsTest, PoppedMirrorsShowLooksStepsAlertsAndHighlights)
+{
+    TestSupport::ScopedClock clock;
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Started());
+    program.Frame()->ShowWindow(SW_SHOW);
+    CTimerWnd* pcr = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(pcr, nullptr);
+    pcr->SetTitleText("PCR", 1);
+    CCountDownBar* bar = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        bar = program.ShownBar<CCountDownBar>();
+        return bar && bar->DurationPanel().Timer() == pcr;
+    }));
+    QTest::mouseClick(bar->DurationPanel().GetDlgItem(IDC_DURATION_ADD), Qt::LeftButton);
+    program.Command(ID_CHECK_SHOWINPOPUP);
+    CTimerWnd* stir = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_NE(stir, nullptr);
+    stir->SetTitleText("Stir", 1);
+    program.Command(ID_CHECK_SHOWINPOPUP);
+    CPoppedWnd* popped = program.Popped();
+    ASSERT_NE(popped, nullptr);
+    ASSERT_EQ(popped->GetEntryCount(), 2);
+    ASSERT_TRUE(WaitFor([&] { return popped->isVisible(); }));
+    CPopChild* pcrRow = popped->FindRow(pcr);
+    CPopChild* stirRow = popped->FindRow(stir);
+    ASSERT_TRUE(pcrRow && stirRow);
+    EXPECT_EQ(pcrRow->TitleLine(), QStringLiteral("PCR - 1/2 (1/1)"));
+    EXPECT_EQ(stirRow->TitleLine(), QStringLiteral("Stir"));
+
+    // The current window's mirror has the bright skin, the other the dark one.
+    const auto skinLevel = [](CPopChild* row) {
+        row->grab(); // renders the image when its look changed
+        return qGray(row->Image().pixel(row->width() - 42, 8));
+    };
+    ASSERT_TRUE(stir->IsCurrent());
+    EXPECT_GT(skinLevel(stirRow), 2 * skinLevel(pcrRow));
+    pcr->MakeCurrent();
+    EXPECT_GT(skinLevel(pcrRow), 2 * skinLevel(stirRow));
+
+    // The count-down goes off: its mirror turns red with the flash.
+    pcr->Play();
+    clock.AdvanceMs(5 * 60 * 1000 + 100); // the first step's 5 minutes
+    pcr->CheckEnd();
+    ASSERT_TRUE(pcr->IsAlerted());
+    ASSERT_TRUE(WaitFor([&] { return pcr->Model().m_nFlashAlpha >= 100; }));
+    const QImage shot = popped->grab().toImage();
+    ASSERT_TRUE(shot.save(PanelPicture(QStringLiteral("popped-alerting.png"))));
+    EXPECT_EQ(shot.size(), popped->size());
+    const QPoint inPcr = pcrRow->geometry().topLeft() + QPoint(12, 45);
+    const QPoint inStir = stirRow->geometry().topLeft() + QPoint(12, 45);
+    EXPECT_GT(shot.pixelColor(inPcr).red(), shot.pixelColor(inPcr).green() + 40);
+    EXPECT_LT(std::abs(shot.pixelColor(inStir).red() - shot.pixelColor(inStir).green()), 20);
+    // The title shows the next step now.
+    EXPECT_EQ(pcrRow->TitleLine(), QStringLiteral("PCR - 2/2 (1/1)"));
+    pcr->EndAlert();
+    ASSERT_TRUE(WaitFor([&] { return pcr->Model().m_nFlashAlpha == 0; }));
+
+    // A double click on a mirror brings its window into view, highlighted: green.
+    QTest::mouseDClick(stirRow, Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_TRUE(WaitFor([&] { return stir->IsHighlightRunning() && stir->GetHighlightAlpha() > 60; }, 2000));
+    const QColor green = stirRow->grab().toImage().pixelColor(12, 45);
+    EXPECT_GT(green.green(), green.red() + 20);
+}
