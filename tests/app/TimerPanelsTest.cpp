@@ -41,6 +41,14 @@ namespace {
 
 class Program : public AppProgram {
 public:
+    // Started, with the main window shown.
+    bool Open()
+    {
+        if (!Started())
+            return false;
+        Frame()->ShowWindow(SW_SHOW);
+        return true;
+    }
     void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, id, 0); }
     CPoppedWnd* Popped() const
     {
@@ -111,8 +119,7 @@ TEST_F(TimerPanelsTest, StepRowsFollowTheTimer)
 {
     UiHooks hooks;
     Program program;
-    ASSERT_TRUE(program.Started());
-    program.Frame()->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(program.Open());
     CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
     ASSERT_NE(t, nullptr);
     CCountDownBar* bar = nullptr;
@@ -192,8 +199,7 @@ TEST_F(TimerPanelsTest, AlarmCounterBarStacksItsNotificationPanel)
 {
     UiHooks hooks;
     Program program;
-    ASSERT_TRUE(program.Started());
-    program.Frame()->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(program.Open());
     CTimerWnd* counter = program.AddTimer(ID_BUTTON_ADDCOUNTER);
     ASSERT_NE(counter, nullptr);
     CWnd* kindButton = counter->GetDlgItem(ID_COUNTER_KIND_ALARM);
@@ -246,8 +252,7 @@ TEST_F(TimerPanelsTest, TimePanelsKeepTabInTheirFields)
 {
     UiHooks hooks;
     Program program;
-    ASSERT_TRUE(program.Started());
-    program.Frame()->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(program.Open());
     for (UINT command : {ID_BUTTON_ADDALARM, ID_BUTTON_ADDCOUNTUP}) {
         SCOPED_TRACE(command);
         CTimerWnd* t = program.AddTimer(command);
@@ -283,8 +288,7 @@ TEST_F(TimerPanelsTest, AlertsDialogKeepsTheTimersSound)
 {
     UiHooks hooks;
     Program program;
-    ASSERT_TRUE(program.Started());
-    program.Frame()->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(program.Open());
     const QString sound = TestSupport::ScratchDir() + QStringLiteral("/chime.wav");
     CSoundFlashInfo custom;
     custom.m_nUseDefaults = 0;
@@ -334,8 +338,7 @@ TEST_F(TimerPanelsTest, LapSettingsDialogResizesAndValidatesTheCount)
 {
     UiHooks hooks;
     Program program;
-    ASSERT_TRUE(program.Started());
-    program.Frame()->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(program.Open());
     CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
     ASSERT_NE(t, nullptr);
     CLapContainer* laps = GetLapContainer();
@@ -400,8 +403,7 @@ TEST_F(TimerPanelsTest, PoppedWindowEdgesMenuArrowAndScreens)
         return 0;
     });
     Program program;
-    ASSERT_TRUE(program.Started());
-    program.Frame()->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(program.Open());
     for (int i = 0; i < 2; ++i) {
         ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
         program.Command(ID_CHECK_SHOWINPOPUP);
@@ -453,8 +455,7 @@ TEST_F(TimerPanelsTest, PoppedMirrorsShowLooksStepsAlertsAndHighlights)
     TestSupport::ScopedClock clock;
     UiHooks hooks;
     Program program;
-    ASSERT_TRUE(program.Started());
-    program.Frame()->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(program.Open());
     CTimerWnd* pcr = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
     ASSERT_NE(pcr, nullptr);
     pcr->SetTitleText("PCR", 1);
