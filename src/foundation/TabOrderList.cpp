@@ -1,5 +1,6 @@
 #include "foundation/TabOrderList.h"
 
+#include "platform/system/UiServices.h"
 #include "platform/system/Wnd.h"
 
 #include <QApplication>
@@ -19,6 +20,13 @@ void CTabOrderList::Add(QWidget* control)
     QWidget* target = control->focusProxy() ? control->focusProxy() : control;
     target->setFocusPolicy(static_cast<Qt::FocusPolicy>(target->focusPolicy() | Qt::TabFocus));
     m_controls.emplace_back(control);
+}
+
+bool CTabOrderList::HandleTabKey(const MSG* msg)
+{
+    if (!m_bEnabled || !msg || msg->message != WM_KEYDOWN || msg->wParam != VK_TAB || (GetKeyState(VK_CONTROL) & 0x8000))
+        return false;
+    return MoveFocus(!(GetKeyState(VK_SHIFT) & 0x8000), true) != nullptr;
 }
 
 QWidget* CTabOrderList::MoveFocus(bool forward, bool focusIt)

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+struct MSG;
+
 class CTabOrderList {
 public:
     // Gives the control the tab-stop style and appends it.
@@ -26,6 +28,9 @@ public:
     // focusIt is set. nullptr when the list is disabled, empty or holds no
     // usable control.
     QWidget* MoveFocus(bool forward, bool focusIt);
+    // A key message for the list's owner: Tab (Shift+Tab backward, never with
+    // Ctrl) moves the focus through the list; true when it moved.
+    bool HandleTabKey(const MSG* msg);
 
 private:
     std::vector<QPointer<QWidget>> m_controls;

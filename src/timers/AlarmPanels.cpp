@@ -130,7 +130,16 @@ int CAlarmDateWnd::OnCreate(LPCREATESTRUCT cs)
     }
     if (!m_time->Create(this))
         return -1;
+    m_time->AppendTabStops(m_tabOrder);
+    m_tabOrder.SetOwner(this);
     return 0;
+}
+
+BOOL CAlarmDateWnd::PreTranslateMessage(MSG* msg)
+{
+    if (m_tabOrder.HandleTabKey(msg))
+        return TRUE;
+    return CKestrumWnd::PreTranslateMessage(msg);
 }
 
 void CAlarmDateWnd::Layout(int width)

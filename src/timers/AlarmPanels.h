@@ -9,6 +9,7 @@
 #include "controls/KestrumWnd.h"
 #include "controls/StandardButton.h"
 #include "controls/TimeSelectorWnd.h"
+#include "foundation/TabOrderList.h"
 #include "timers/InfoWndCal.h"
 
 #include <array>
@@ -70,12 +71,14 @@ protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnPaint() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     CAlarmCal m_cal;
     std::array<CStandardCheckBox, 7> m_boxes; // by weekday index, 0 Sunday
     std::unique_ptr<CTimeSelectorWnd> m_time;
+    CTabOrderList m_tabOrder; // the time selector's fields
     int m_nEveryX = 10;
     int m_nEveryY = 0;
 };

@@ -98,6 +98,10 @@ INT_PTR CAlarmSoundSettingsDlg::EditDefaults(CWnd* parent)
 
 void CAlarmSoundSettingsDlg::SetFrom(const CSoundFlashInfo& info)
 {
+    // The list offers the recent files: the settings' own sound leads them,
+    // so that it is shown chosen (and kept on OK) rather than lost.
+    if (g_pSettings)
+        g_pSettings->AddRecentSoundFile(info.m_strSoundFile);
     m_nDefaultsChoice = info.m_nUseDefaults ? 0 : 1;
     m_strSoundFile = info.m_strSoundFile;
     m_nSoundBeh = info.m_nSoundBeh;

@@ -5,6 +5,8 @@
 #include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
+#include "shell/AppSettings.h"
+#include "shell/KestrumPane.h"
 #include "shell/SheetHost.h"
 #include "timers/AlarmSoundSettingsDlg.h"
 #include "timers/HistoryContainer.h"
@@ -18,6 +20,7 @@ namespace {
 constexpr int kColourRow = 27, kColourRowCurrent = 28, kColourRowDragged = 29, kColourRowDraggedCurrent = 30;
 constexpr int kColourCurrentMark = 31, kColourTabFill = 32, kColourTabLine = 33, kColourEdgeLine = 34;
 constexpr int kColourStepCount = 40;
+constexpr int kColourNumberField = 8, kColourNumberFieldFocused = 9;
 constexpr UINT_PTR kDragScrollTimer = 1;
 
 const char* const kPartLabels[5] = {"days", "hours", "mins", "secs", "1/10s"};
@@ -92,7 +95,12 @@ int CCountDownInfoCtrl::OnCreate(LPCREATESTRUCT cs)
             v->m_dMinimum = i == 5 ? STEP_CYCLES_MIN : 0;
             v->m_dMaximum = i == 5 ? STEP_CYCLES_MAX : STEP_PART_MAX;
         }
+        f.SetColours(kColourNumberField, kColourNumberFieldFocused, FALSE);
     }
+    m_tabOrder.Add(&m_title);
+    for (CUpDownNumberEdit& f : m_numbers)
+        m_tabOrder.Add(&f);
+    m_tabOrder.SetOwner(this);
     if (!m_pause.Create(QStringLiteral("Pause after each cycle"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 160, 18), this,
                         IDC_STEP_PAUSE) ||
         !m_send.Create(QStringLiteral("Send texts and emails"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 160, 18), this,
@@ -102,8 +110,7 @@ int CCountDownInfoCtrl::OnCreate(LPCREATESTRUCT cs)
                          IDC_STEP_ALERTS) ||
         !m_remove.Create(QStringLiteral("X"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), this, IDC_STEP_REMOVE))
         return -1;
-    if (CNotifyHub* hub = HistoryHubs().app)
-        hub->Subscribe(this, 0);
+    JoinHubs(true);
     FillFromStep();
     LayoutRow();
     return 0;
@@ -239,6 +246,37 @@ void CCountDownInfoCtrl::paintEvent(QPaintEvent*)
     }
 }
 
+void CCountDownInfoCtrl::JoinHubs(bool join)
+{
+    if (join) {
+        if (CNotifyHub* hub = HistoryHubs().app)
+            hub->Subscribe(this, 0);
+        m_pSettingsHub = GetTimerSheetServices().settingsHub;
+        if (m_pSettingsHub)
+            m_pSettingsHub->Subscribe(this, SETTINGS_EVENT_DATE_FORMAT);
+        m_timerHub = m_timer;
+        if (m_timerHub)
+            m_timerHub->Hub().Subscribe(this, 0);
+        return;
+    }
+    if (CNotifyHub* hub = HistoryHubs().app)
+        hub->Unsubscribe(this, 0);
+    if (m_pSettingsHub)
+        m_pSettingsHub->Unsubscribe(this, SETTINGS_EVENT_DATE_FORMAT);
+    m_pSettingsHub = nullptr;
+    if (m_timerHub)
+        m_timerHub->Hub().Unsubscribe(this, 0);
+    m_timerHub = nullptr;
+}
+
+BOOL CCountDownInfoCtrl::PreTranslateMessage(MSG* msg)
+{
+    // Tab and Shift+Tab go round the row's own fields; with Ctrl the key is left alone.
+    if (m_tabOrder.HandleTabKey(msg))
+        return TRUE;
+    return CWnd::PreTranslateMessage(msg);
+}
+
 bool CCountDownInfoCtrl::IsOwnField(HWND wnd) const
 {
     // The notice names the window by its handle, which may be gone by now.
@@ -362,9 +400,22 @@ LRESULT CCountDownInfoCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SHEETWND_CLOSED:
         if (m_timer && reinterpret_cast<CWnd*>(lParam) == m_timer.data()) {
+            if (m_timerHub)
+                m_timerHub->Hub().Unsubscribe(this, 0);
+            m_timerHub = nullptr;
             m_timer = nullptr;
             m_pEntry = nullptr;
         }
+        return 0;
+    case WM_FORMAT_CHANGED:
+        if (wParam == SETTINGS_EVENT_DATE_FORMAT) {
+            LayoutRow();
+            Invalidate();
+        }
+        return 0;
+    case WM_TIMER_MS_CHANGED:
+        // The tenths field shows only while the timer shows milliseconds.
+        LayoutRow();
         return 0;
     case WM_QUERY_BACKGROUND: {
         // The check boxes take the row's background.
@@ -374,8 +425,7 @@ LRESULT CCountDownInfoCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 1;
     }
     case WM_DESTROY:
-        if (CNotifyHub* hub = HistoryHubs().app)
-            hub->Unsubscribe(this, 0);
+        JoinHubs(false);
         break;
     default:
         break;
@@ -441,6 +491,13 @@ void CCountDownDurationCtrl::SetTimer(CTimerWnd* timer, bool force)
     }
     Layout(m_nWidth);
     NotifyBar();
+}
+
+void CCountDownDurationCtrl::RepaintRows()
+{
+    for (CCountDownInfoCtrl* row : m_rows)
+        row->update();
+    Invalidate();
 }
 
 void CCountDownDurationCtrl::NotifyBar()
@@ -537,6 +594,8 @@ BOOL CCountDownDurationCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
             if (seq.GetLoop() != m_loop.GetCheck()) {
                 seq.SetLoop(m_loop.GetCheck());
                 m_timer->MarkModified(MOD_TIMER_SETTINGS);
+                // Next and Previous follow the loop flag.
+                m_timer->LayoutControls(1);
                 m_timer->InvalidateDisplay();
             }
             if (CCountDownEntry* cur = seq.GetCurrent())
@@ -674,6 +733,14 @@ int CCountDownBar::OnCreate(LPCREATESTRUCT cs)
     if (!m_duration.Create(QString(), WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 300, 100), this, 0))
         return -1;
     return m_notify.CreatePanel(this, 1) ? 0 : -1;
+}
+
+CCountDownBar* CCountDownBar::ShowingTimer(CTimerWnd* timer)
+{
+    IToolWindowFrame* frame = timer ? GetToolWindowFrame() : nullptr;
+    CKestrumPane* pane = frame ? frame->GetSettingsPane() : nullptr;
+    auto* bar = pane ? dynamic_cast<CCountDownBar*>(pane->FindBar(timer->GetSettingsBarId())) : nullptr;
+    return bar && bar->DurationPanel().Timer() == timer ? bar : nullptr;
 }
 
 void CCountDownBar::SetTargetWnd(CWnd* target)

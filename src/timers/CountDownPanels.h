@@ -9,12 +9,14 @@
 #include "controls/RichEditCtrl.h"
 #include "controls/StandardButton.h"
 #include "controls/UpDownEdit.h"
+#include "foundation/TabOrderList.h"
 
 #include <QPointer>
 #include <array>
 #include <memory>
 #include <vector>
 
+class CNotifyHub;
 class CTimerWnd;
 struct CCountDownEntry;
 class CCountDownStep;
@@ -89,10 +91,14 @@ protected:
     void OnCaptureChanged(CWnd* newCapture) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     bool IsOwnField(HWND wnd) const;
+    // Joins (or leaves) the hubs that re-lay the row out: the settings hub
+    // (date and time format) and the timer's own (milliseconds shown).
+    void JoinHubs(bool join);
 
     QPointer<CTimerWnd> m_timer;
     CCountDownEntry* m_pEntry;
@@ -104,6 +110,9 @@ private:
     std::array<CUpDownNumberEdit, 6> m_numbers; // days, hours, minutes, seconds, tenths, cycles
     CStandardCheckBox m_pause, m_send;
     CStandardButton m_begin, m_alerts, m_remove;
+    CTabOrderList m_tabOrder; // title, days .. tenths, cycles
+    CNotifyHub* m_pSettingsHub = nullptr;
+    QPointer<CTimerWnd> m_timerHub; // the timer whose hub the row joined
 };
 
 class CCountDownDurationCtrl : public CKestrumWnd {
@@ -119,6 +128,8 @@ public:
     const std::vector<CCountDownInfoCtrl*>& Rows() const { return m_rows; }
     CTimerWnd* Timer() const { return m_timer.data(); }
     CStandardCheckBox& LoopBox() { return m_loop; }
+    // The current step changed: every row repaints its highlight.
+    void RepaintRows();
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
@@ -159,6 +170,8 @@ public:
     void SetTargetWnd(CWnd* target) override;
     void ShowTimer(bool force);
     CCountDownDurationCtrl& DurationPanel() { return m_duration; }
+    // The bar that shows the timer's steps now, or none.
+    static CCountDownBar* ShowingTimer(CTimerWnd* timer);
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

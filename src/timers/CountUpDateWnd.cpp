@@ -48,7 +48,16 @@ int CCountUpDateWnd::OnCreate(LPCREATESTRUCT cs)
         !m_now.Create(QStringLiteral("Start at Current Time"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 160, 25), this,
                       ID_COUNTUP_START_NOW))
         return -1;
+    m_time->AppendTabStops(m_tabOrder);
+    m_tabOrder.SetOwner(this);
     return 0;
+}
+
+BOOL CCountUpDateWnd::PreTranslateMessage(MSG* msg)
+{
+    if (m_tabOrder.HandleTabKey(msg))
+        return TRUE;
+    return CKestrumWnd::PreTranslateMessage(msg);
 }
 
 void CCountUpDateWnd::Layout(int width)

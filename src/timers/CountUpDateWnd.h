@@ -7,6 +7,7 @@
 #include "controls/KestrumWnd.h"
 #include "controls/StandardButton.h"
 #include "controls/TimeSelectorWnd.h"
+#include "foundation/TabOrderList.h"
 #include "foundation/MsTime.h"
 #include "timers/InfoWndCal.h"
 
@@ -46,11 +47,13 @@ public:
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     CStartDateCal m_cal;
     std::unique_ptr<CTimeSelectorWnd> m_time;
+    CTabOrderList m_tabOrder; // the time selector's fields
     CStandardButton m_specified, m_now;
 };
 

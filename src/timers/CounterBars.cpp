@@ -29,12 +29,24 @@ void CCounterOptionsWnd::Layout(int width)
     }
     int y = GetCaptionHeight() + 10;
     for (CStandardCheckBox* box : {&m_lock, &m_reverse}) {
+        if (box == &m_lock ? m_bHideLock : m_bHideReverse) {
+            box->ShowWindow(SW_HIDE);
+            continue;
+        }
+        box->ShowWindow(SW_SHOWNA);
         const CPoint at(10, y);
         const int h = std::max(18, box->SizeToText(std::max(40, width - 22), &at, 0));
         box->SetWindowPos(nullptr, 10, y, std::max(40, width - 22), h, SWP_NOZORDER | SWP_NOACTIVATE);
         y += h + 10;
     }
     SetWindowPos(nullptr, 0, 0, width, y, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CCounterOptionsWnd::SetHidden(bool hideLock, bool hideReverse)
+{
+    m_bHideLock = hideLock;
+    m_bHideReverse = hideReverse;
+    Layout(width());
 }
 
 void CCounterOptionsWnd::SetOptions(bool lock, bool reverse)
@@ -121,6 +133,7 @@ void CAlarmCounterBar::RegisterPanels()
     // A counter's alarm offers no "Alerts...": Other Settings is not stacked.
     m_panels.push_back(&m_options);
     m_panels.push_back(&m_date);
+    m_panels.push_back(&m_notify);
 }
 int CAlarmCounterBar::OnCreate(LPCREATESTRUCT cs)
 {

@@ -18,6 +18,8 @@ public:
     void Layout(int width) override;
     // The two check marks from a counter window.
     void SetOptions(bool lock, bool reverse);
+    // Hides the lock box, the reverse box, or both; the boxes left move up.
+    void SetHidden(bool hideLock, bool hideReverse);
     CStandardCheckBox& LockBox() { return m_lock; }
     CStandardCheckBox& ReverseBox() { return m_reverse; }
 
@@ -27,6 +29,7 @@ protected:
 
 private:
     CStandardCheckBox m_lock, m_reverse;
+    bool m_bHideLock = false, m_bHideReverse = false;
 };
 
 // The options of the window a bar shows, into its options panel.

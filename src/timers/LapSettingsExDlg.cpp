@@ -1,5 +1,6 @@
 #include "timers/LapSettingsExDlg.h"
 
+#include "controls/UpDownEdit.h"
 #include "platform/system/PlatformControls.h"
 #include "shell/DialogArt.h"
 #include "shell/SheetHost.h"
@@ -14,6 +15,9 @@ namespace {
 
 constexpr int IDC_STATIC = -1;
 constexpr int kCountLimit = 999999999;
+// The dialog is never made smaller than this.
+constexpr int kMinWidth = 650, kMinHeight = 350;
+constexpr int IDC_LAPSET_COUNT_LABEL = 1224, IDC_LAPSET_NOTE_LABEL = 1225, IDC_LAPSET_HELP = 1227;
 // Where 'B' and 'P' sit in the key table; they are never lap keys.
 constexpr size_t kKeyIndexB = 'B' - 54;
 constexpr size_t kKeyIndexP = 'P' - 54;
@@ -28,11 +32,11 @@ const DialogTemplate kLapSettingsTemplate{
         {DialogItem::Picture, IDC_LAPSET_PICTURE, "", 346, 7, 53, 49},
         {DialogItem::CheckBox, IDC_LAPSET_RESET, "Reset laps when timer/step/cycle starts", 7, 27, 143, 10},
         {DialogItem::CheckBox, IDC_LAPSET_USE, "Use", 189, 44, 200, 10},
-        {DialogItem::LText, 1224, "Current Lap:", 190, 63, 42, 8},
+        {DialogItem::LText, IDC_LAPSET_COUNT_LABEL, "Current Lap:", 190, 63, 42, 8},
         {DialogItem::EditText, IDC_LAPSET_COUNT, "", 241, 61, 53, 14},
-        {DialogItem::LText, 1225, "Default Note:", 190, 81, 44, 8},
+        {DialogItem::LText, IDC_LAPSET_NOTE_LABEL, "Default Note:", 190, 81, 44, 8},
         {DialogItem::EditText, IDC_LAPSET_NOTE, "", 241, 79, 159, 14},
-        {DialogItem::LText, 1227,
+        {DialogItem::LText, IDC_LAPSET_HELP,
          "Press Ctrl+Up and Ctrl+Down to navigate the list.\n\nSpace bar laps are always enabled.\n\nLaps can be "
          "associated with any letter or number on the keyboard, except for 'P' and 'B'.",
          190, 99, 210, 53},
@@ -216,13 +220,40 @@ int CLapSettingsListCtrl::CompareRows(int a, int b)
 // --- Dialog --------------------------------------------------------------------------------
 
 CLapSettingsExDlg::CLapSettingsExDlg(CTimerWnd* timer, char16_t selectKey, CWnd* parent)
-    : CDialogEx(&kLapSettingsTemplate, parent), m_pTimer(timer), m_selectKey(selectKey)
+    : CDialogEx(&kLapSettingsTemplate, parent), m_count(std::make_unique<CUpDownNumberEdit>()), m_pTimer(timer),
+      m_selectKey(selectKey)
 {
+}
+
+CLapSettingsExDlg::~CLapSettingsExDlg() = default;
+
+bool CLapSettingsExDlg::CreateCountField()
+{
+    // An up/down number field takes the place of the template's plain edit.
+    CWnd* placeholder = GetDlgItem(IDC_LAPSET_COUNT);
+    if (!placeholder)
+        return false;
+    const QRect r = placeholder->geometry();
+    if (!m_count->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1),
+                        this, IDC_LAPSET_COUNT))
+        return false;
+    if (CNumberValidator* v = m_count->GetNumberValidator()) {
+        v->m_bAllowSign = true;
+        v->m_bAllowDecimal = false;
+        v->m_dMinimum = -kCountLimit;
+        v->m_dMaximum = kCountLimit;
+    }
+    m_count->setFont(placeholder->font());
+    QWidget::setTabOrder(placeholder, m_count.get());
+    placeholder->DestroyWindow();
+    return true;
 }
 
 BOOL CLapSettingsExDlg::OnInitDialog()
 {
     setWindowIcon(DialogWindowIcon());
+    if (!CreateCountField())
+        return FALSE;
     if (auto* picture = GetDlgItemAs<CStatic>(IDC_LAPSET_PICTURE))
         picture->SetBitmap(QPixmap::fromImage(DialogPictureImage()));
     const CRect listRect(CDialog::DialogToPixels(7, 44, 170, 127));
@@ -236,6 +267,10 @@ BOOL CLapSettingsExDlg::OnInitDialog()
         CheckDlgButton(IDC_LAPSET_RESET, t.resetOnStart ? BST_CHECKED : BST_UNCHECKED);
         m_list.FillRows(t);
     }
+    setMinimumSize(kMinWidth, kMinHeight);
+    if (width() < kMinWidth || height() < kMinHeight)
+        resize(std::max(width(), kMinWidth), std::max(height(), kMinHeight));
+    Layout();
     m_list.FitColumns(0);
     m_list.UpdateScrollBar();
     const int row = m_list.FindKeyRow(m_selectKey);
@@ -258,16 +293,15 @@ void CLapSettingsExDlg::ShowCurrentRow()
     if (CWnd* use = GetDlgItem(IDC_LAPSET_USE))
         use->EnableWindow(key != u' ');
     CheckDlgButton(IDC_LAPSET_USE, e.IsChecked(0) ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemText(IDC_LAPSET_COUNT, e.m_cells[2]);
+    m_count->SetWindowText(e.m_cells[2]);
     SetDlgItemText(IDC_LAPSET_NOTE, e.m_cells[3]);
     m_bFilling = false;
     auto* note = GetDlgItemAs<CEdit>(IDC_LAPSET_NOTE);
-    auto* count = GetDlgItemAs<CEdit>(IDC_LAPSET_COUNT);
     if (note && CWnd::GetFocus() == note) {
         note->SetSel(0, -1);
-    } else if (count) {
-        count->SetSel(0, -1);
-        count->SetFocus();
+    } else {
+        m_count->SetSel(0, -1);
+        m_count->SetFocus();
     }
 }
 
@@ -281,7 +315,7 @@ BOOL CLapSettingsExDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         if (code == EN_CHANGE && !m_bFilling && m_list.IsValidRow(row)) {
             int v = 0;
             // A refused entry (out of range, a decimal point) keeps the count as it was.
-            if (ParseCount(GetDlgItemText(IDC_LAPSET_COUNT), v))
+            if (ParseCount(m_count->GetWindowText(), v))
                 m_list.SetCellText(row, 2, QString::number(v));
             return TRUE;
         }
@@ -321,6 +355,65 @@ BOOL CLapSettingsExDlg::PreTranslateMessage(MSG* msg)
         return TRUE;
     }
     return CDialogEx::PreTranslateMessage(msg);
+}
+
+void CLapSettingsExDlg::OnSize(UINT type, int cx, int cy)
+{
+    CDialogEx::OnSize(type, cx, cy);
+    Layout();
+}
+
+void CLapSettingsExDlg::Layout()
+{
+    CWnd* picture = GetDlgItem(IDC_LAPSET_PICTURE);
+    CWnd* title = GetDlgItem(IDC_LAPSET_TITLE);
+    CWnd* note = GetDlgItem(IDC_LAPSET_NOTE);
+    CWnd* noteLabel = GetDlgItem(IDC_LAPSET_NOTE_LABEL);
+    CWnd* countLabel = GetDlgItem(IDC_LAPSET_COUNT_LABEL);
+    CWnd* use = GetDlgItem(IDC_LAPSET_USE);
+    CWnd* help = GetDlgItem(IDC_LAPSET_HELP);
+    CWnd* buttons[4] = {GetDlgItem(IDCANCEL), GetDlgItem(IDOK), GetDlgItem(IDC_LAPSET_UNCHECK_ALL),
+                        GetDlgItem(IDC_LAPSET_CHECK_ALL)};
+    if (!picture || !title || !note || !noteLabel || !countLabel || !use || !help || !m_count->IsWindow() ||
+        std::any_of(std::begin(buttons), std::end(buttons), [](CWnd* b) { return !b; }))
+        return;
+    const int w = width(), h = height();
+    const auto place = [](CWnd* c, int x, int y, int cx, int cy) {
+        c->SetWindowPos(nullptr, x, y, std::max(0, cx), std::max(0, cy), SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    const QRect pic = picture->geometry();
+    place(picture, w - 10 - pic.width(), pic.top(), pic.width(), pic.height());
+    const QRect t = title->geometry();
+    place(title, t.left(), t.top(), w - 10 - pic.width() - 10 - t.left(), t.height());
+    const QRect n = note->geometry();
+    const int noteLeft = w - 10 - n.width();
+    place(note, noteLeft, n.top(), n.width(), n.height());
+    const QRect nl = noteLabel->geometry();
+    const int labelLeft = noteLeft - 10 - nl.width();
+    place(noteLabel, labelLeft, nl.top(), nl.width(), nl.height());
+    const QRect c = m_count->geometry();
+    place(m_count.get(), noteLeft, c.top(), c.width(), c.height());
+    for (CWnd* wnd : {countLabel, use}) {
+        const QRect r = wnd->geometry();
+        place(wnd, labelLeft, r.top(), r.width(), r.height());
+    }
+    const QRect hr = help->geometry();
+    place(help, labelLeft, hr.top(), w - 10 - labelLeft, hr.height());
+    const QRect cancel = buttons[0]->geometry();
+    int right = w - 10;
+    for (CWnd* b : buttons) {
+        place(b, right - cancel.width(), h - 10 - cancel.height(), cancel.width(), cancel.height());
+        right -= cancel.width() + 6;
+    }
+    if (m_list.IsWindow()) {
+        const int top = use->geometry().top();
+        const int listHeight = h - 10 - top;
+        place(&m_list, 10, top, labelLeft - 24 - 10, listHeight);
+        m_list.m_nFixedHeight = listHeight;
+        m_list.RefreshLayout();
+        m_list.UpdateScrollBar();
+    }
+    update();
 }
 
 void CLapSettingsExDlg::OnOK()

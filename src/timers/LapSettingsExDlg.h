@@ -7,8 +7,10 @@
 #include "platform/system/Dialog.h"
 
 #include <array>
+#include <memory>
 
 class CTimerWnd;
+class CUpDownNumberEdit;
 class CTimerModel;
 
 enum : int {
@@ -62,17 +64,25 @@ class CLapSettingsExDlg : public CDialogEx {
 
 public:
     CLapSettingsExDlg(CTimerWnd* timer, char16_t selectKey, CWnd* parent = nullptr);
+    ~CLapSettingsExDlg() override;
 
     CLapSettingsListCtrl& List() { return m_list; }
+    CUpDownNumberEdit& CountField() { return *m_count; }
     void ShowCurrentRow();
+    // Places the controls for the client size (also on every resize).
+    void Layout();
 
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    void OnSize(UINT type, int cx, int cy) override;
 
 private:
+    bool CreateCountField();
+
+    std::unique_ptr<CUpDownNumberEdit> m_count;
     CLapSettingsListCtrl m_list;
     CTimerWnd* m_pTimer;
     char16_t m_selectKey;

@@ -4,9 +4,11 @@
 #include "controls/StandardButton.h"
 #include "controls/ToolTipCtrl.h"
 #include "foundation/ColourTable.h"
+#include "foundation/DrawKit.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/UiServices.h"
 #include "shell/MainFrame.h"
+#include "timers/PopChildSkin.h"
 #include "timers/TimerWnd.h"
 
 #include <QCursor>
@@ -15,9 +17,14 @@
 namespace {
 
 constexpr int kEdgeZone = 5;
+constexpr int kMenuArrowWidth = 15;
 constexpr int kMaxPoppedIndex = 99;
 constexpr int kColourTitle = 21, kColourLabel = 22, kColourValue = 23, kColourEnded = 24;
 constexpr int kColourProgress = 25, kColourProgressEnded = 26, kColourArrow = 13;
+// The row's shading over its inner area, and the overlays of an alert and a highlight.
+constexpr int kInnerShadeAlpha = 200;
+constexpr QRgb kHighlightGreen = qRgb(200, 255, 200);
+constexpr QRgb kFlashRed = qRgb(255, 20, 20);
 const UINT kButtonIds[3] = {ID_TIMER_PLAY, ID_TIMER_PAUSE, ID_TIMER_RESET};
 const char* const kButtonTexts[3] = {"\u25B6", "II", "\u25A0"};
 
@@ -116,7 +123,11 @@ CPopChild::CPopChild(CPoppedWnd* popped, CBaseWnd* wnd, CPoppedEntry* entry)
 {
 }
 
-BOOL CPopChild::Create() { return CWnd::Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), m_pPopped, 1); }
+BOOL CPopChild::Create()
+{
+    RegisterPopChildSkins();
+    return CWnd::Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), m_pPopped, 1);
+}
 
 int CPopChild::OnCreate(LPCREATESTRUCT cs)
 {
@@ -194,38 +205,105 @@ void CPopChild::OnSize(UINT type, int cx, int cy)
     LayoutButtons();
 }
 
-void CPopChild::paintEvent(QPaintEvent*)
+CPopChild::ImageKey CPopChild::CurrentImageKey() const
 {
-    QPainter p(this);
-    const int w = width(), h = height();
-    p.fillRect(rect(), QColor(60, 60, 60));
-    const QRect inner(5, 5, std::max(0, w - 43 - 5), std::max(0, h - 10));
-    CTimerWnd* timer = Timer();
-    p.fillRect(inner, QColor(20, 20, 20));
-    if (timer && timer->Model().m_nState == TIMER_ENDED)
-        p.fillRect(inner, KitQColor(kColourEnded));
-    if (timer && timer->IsAlerted())
-        p.fillRect(inner, QColor(255, 20, 20, 120));
-    // The menu arrow.
+    ImageKey key;
+    key.size = size();
+    if (m_wnd) {
+        key.current = m_wnd->IsCurrent();
+        key.tint = m_wnd->GetIconColor();
+        key.overlay = PopSkinOverlay(m_wnd->GetWndType(), m_wnd->GetWndKind());
+    } else {
+        key.overlay = kPopSkinOther;
+    }
+    return key;
+}
+
+void CPopChild::DrawMenuArrow(QPainter& p) const
+{
+    const int w = width();
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(Scaled(kColourArrow, 0.7));
     const QPointF arrow[3] = {{double(w - 56), 10}, {double(w - 47), 10}, {(2.0 * w - 103) / 2, 15}};
     p.drawPolygon(arrow, 3);
+    p.restore();
+}
+
+void CPopChild::RedrawImage()
+{
+    m_imageKey = CurrentImageKey();
+    const int w = std::max(1, width()), h = std::max(1, height());
+    m_image = QImage(w, h, QImage::Format_RGB32);
+    m_image.fill(Qt::black);
+    QPainter p(&m_image);
+    DrawSkinBackground(p, LoadKitImage(kPopSkinBase), LoadKitImage(m_imageKey.overlay), m_imageKey.tint, CSize(w, h),
+                       !m_imageKey.current);
+    DrawShade(p, kInnerShadeAlpha, 5, 5, w - 43, h - 5);
+    DrawMenuArrow(p);
+}
+
+QString CPopChild::TitleLine() const
+{
+    QString title = m_wnd ? m_wnd->GetTitleText() : QString();
+    CTimerWnd* timer = Timer();
+    if (!timer || timer->Model().m_nKind != KIND_COUNT_DOWN)
+        return title;
+    const CCountDownSequence& seq = timer->Model().m_sequence;
+    const CCountDownEntry* cur = seq.GetCurrent();
+    if (!cur || (seq.GetCount() <= 1 && cur->step.m_nCycles <= 1))
+        return title;
+    QString step;
+    timer->Model().GetStepText(step);
+    if (step.startsWith(QLatin1String(", ")))
+        step.remove(0, 2);
+    return title + QStringLiteral(" - ") + step;
+}
+
+void CPopChild::paintEvent(QPaintEvent*)
+{
+    if (m_image.isNull() || !(CurrentImageKey() == m_imageKey))
+        RedrawImage();
+    QPainter p(this);
+    const int w = width(), h = height();
+    p.drawImage(0, 0, m_image);
+    const QRect inner(5, 5, std::max(0, w - 43 - 5), std::max(0, h - 10));
+    const QRect text(9, 7, std::max(0, w - 45 - 9), std::max(0, h - 14));
+    CTimerWnd* timer = Timer();
+    if (timer && timer->Model().m_nState == TIMER_ENDED) {
+        p.fillRect(inner, KitQColor(kColourEnded));
+        DrawMenuArrow(p);
+    }
+    // A highlight fading out wins over the alert flash, which follows the timer's own.
+    int alpha = 0;
+    QRgb overlay = kHighlightGreen;
+    if (m_wnd && m_wnd->IsHighlightRunning()) {
+        alpha = m_wnd->GetHighlightAlpha();
+    } else if (timer && (timer->Model().m_bFlashTimer || timer->Model().m_nFlashAlpha > 0)) {
+        alpha = timer->Model().m_nFlashAlpha;
+        overlay = kFlashRed;
+    }
+    alpha = std::clamp(alpha, 0, 255);
+    if (alpha > 0) {
+        QColor c = QColor::fromRgb(overlay);
+        c.setAlpha(alpha);
+        p.fillRect(text, c);
+        DrawMenuArrow(p);
+    }
     const int kind = m_wnd ? m_wnd->GetWndKind() : 0;
-    if (kind == 2) {
+    if (kind == KIND_COUNT_DOWN) {
         const int barWidth = m_dProgress < 0 ? inner.width() : int(inner.width() * m_dProgress / 100.0);
         p.fillRect(QRect(inner.left(), inner.bottom() - 1, std::max(0, barWidth), 2),
                    KitQColor(m_dProgress < 0 ? kColourProgressEnded : kColourProgress));
     }
-    const QRect text(9, 7, std::max(0, w - 45 - 9), std::max(0, h - 14));
     QFont small(QStringLiteral("Arial"));
     small.setPixelSize(11);
     p.setFont(small);
     p.setPen(KitQColor(kColourTitle));
-    const QString title = m_wnd ? m_wnd->GetTitleText() : QString();
-    p.drawText(QRect(text.left(), text.top(), std::max(0, w - 58 - text.left()), 13), Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(title, Qt::ElideRight, std::max(0, w - 58 - text.left())));
+    const int titleWidth = std::max(0, w - 56 - 2 - text.left());
+    p.drawText(QRect(text.left(), text.top(), titleWidth, 13), Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(TitleLine(), Qt::ElideRight, titleWidth));
     const int columns = kind == 1 ? 3 : (kind == 3 ? 2 : 4);
     QFont big(QStringLiteral("Courier New"));
     big.setPixelSize(27);
@@ -272,6 +350,7 @@ void CPopChild::OnLButtonDown(UINT flags, CPoint point)
     }
     if (CTimerWnd* t = Timer())
         t->EndAlert();
+    m_pPopped->StopSlide(this);
     m_nDragStart = m_pEntry ? m_pEntry->index : -1;
     m_nGrabY = point.y;
     m_bDragging = true;
@@ -313,9 +392,7 @@ void CPopChild::OnCaptureChanged(CWnd* newCapture)
 {
     if (m_bDragging) {
         m_bDragging = false;
-        if (m_pEntry)
-            SetWindowPos(nullptr, 0, PoppedRowTop(m_pEntry->index), width(), POPPED_ROW_HEIGHT,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+        m_pPopped->SlideRow(this);
     }
     CWnd::OnCaptureChanged(newCapture);
 }
@@ -350,10 +427,16 @@ BOOL CPopChild::OnCommand(WPARAM wParam, LPARAM lParam)
 
 // --- Popped window -------------------------------------------------------------------------------
 
-CPoppedWnd::CPoppedWnd(ISheetHost* view) : m_pView(view) { PoppedWindows().push_back(this); }
+CPoppedWnd::CPoppedWnd(ISheetHost* view) : m_pView(view)
+{
+    PoppedWindows().push_back(this);
+    m_animator.SetOwner(this);
+    m_animator.SetGeometry(0, POPPED_CAPTION_HEIGHT, POPPED_ROW_PITCH);
+}
 
 CPoppedWnd::~CPoppedWnd()
 {
+    m_animator.Stop();
     RemoveAll();
     auto& list = PoppedWindows();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -369,6 +452,11 @@ BOOL CPoppedWnd::CreateForView(const QString& documentTitle)
     setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
     UpdateTitle(documentTitle);
     FitToWorkArea();
+    // A screen added, removed or resized: the window fits itself again.
+    Desktop::WatchWorkArea(this, [this] {
+        if (IsWindow())
+            FitToWorkArea();
+    });
     return TRUE;
 }
 
@@ -420,7 +508,7 @@ bool CPoppedWnd::AddTimer(CBaseWnd* wnd, bool append, int index)
                 RemoveAt(int(i));
                 FitToWorkArea();
                 Renumber();
-                PlaceRows();
+                SlideRows();
                 return;
             }
     });
@@ -438,6 +526,7 @@ void CPoppedWnd::RemoveAt(int i)
         QObject::disconnect(e->wnd.data(), &QObject::destroyed, this, nullptr);
     if (e->wnd)
         e->wnd->SetPopChild(nullptr);
+    m_animator.Remove(e->child.get());
     if (e->child && e->child->IsWindow())
         e->child->DestroyWindow();
 }
@@ -453,7 +542,31 @@ void CPoppedWnd::RemoveTimer(CBaseWnd* wnd, bool relayout)
         return;
     FitToWorkArea();
     Renumber();
-    PlaceRows();
+    SlideRows();
+}
+
+void CPoppedWnd::SlideRow(CPopChild* row)
+{
+    for (const auto& e : m_entries)
+        if (e->child.get() == row && row->IsWindow()) {
+            m_animator.MoveTo(row, e->index);
+            return;
+        }
+}
+
+void CPoppedWnd::SlideRows()
+{
+    for (const auto& e : m_entries)
+        if (e->child && e->child->IsWindow() && CWnd::GetCapture() != e->child.get())
+            m_animator.MoveTo(e->child.get(), e->index);
+}
+
+void CPoppedWnd::OnTimer(UINT_PTR id)
+{
+    if (id == CWindowAnimator::kTimerId)
+        m_animator.Step();
+    else
+        CWnd::OnTimer(id);
 }
 
 void CPoppedWnd::RemoveAll()
@@ -504,7 +617,7 @@ void CPoppedWnd::MoveRow(CPopChild* row, int offset)
     m_entries.erase(m_entries.begin() + from);
     m_entries.insert(m_entries.begin() + to, std::move(e));
     Renumber();
-    PlaceRows();
+    SlideRows(); // the dragged row follows the mouse
 }
 
 void CPoppedWnd::FitToWorkArea()
@@ -557,6 +670,12 @@ void CPoppedWnd::RunGroupCommand(UINT id)
             break;
         }
     }
+}
+
+bool CPoppedWnd::InMenuArrow(CPoint p) const
+{
+    const int arrowLeft = width() - kMenuArrowWidth;
+    return p.x >= arrowLeft - kEdgeZone && p.x < width() - 1 && p.y >= 1 && p.y < POPPED_CAPTION_HEIGHT - 1;
 }
 
 int CPoppedWnd::HitZone(CPoint p) const
@@ -624,10 +743,13 @@ void CPoppedWnd::OnLButtonDown(UINT flags, CPoint point)
     m_nZone = HitZone(point);
     m_grab = point;
     m_grabSize = CSize(width(), height());
-    if (m_nZone == 1 && point.x >= width() - 15 - 5) {
-        const CRect w = GetWindowRect();
-        ShowMenu(CPoint(w.right - 20, w.top + 20));
+    // The arrow's rectangle reaches into the right edge's zone: a press there
+    // opens the menu rather than starting a resize.
+    if (InMenuArrow(point)) {
+        CPoint at(width() - kMenuArrowWidth - kEdgeZone, POPPED_CAPTION_HEIGHT - 1);
+        ClientToScreen(&at);
         m_nZone = 0;
+        ShowMenu(at);
         return;
     }
     if (m_nZone)
@@ -637,6 +759,10 @@ void CPoppedWnd::OnLButtonDown(UINT flags, CPoint point)
 
 void CPoppedWnd::OnMouseMove(UINT flags, CPoint point)
 {
+    if (!CWnd::GetCapture()) {
+        const int zone = HitZone(point);
+        setCursor(zone == 2 || zone == 3 ? Qt::SizeHorCursor : Qt::ArrowCursor);
+    }
     if (CWnd::GetCapture() == this && m_nZone) {
         const CRect work = Desktop::WorkArea();
         CRect r = GetWindowRect();

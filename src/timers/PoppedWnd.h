@@ -7,8 +7,10 @@
 // the mirrored window.
 #include "platform/system/Wnd.h"
 #include "shell/SheetHost.h"
+#include "shell/WindowAnimator.h"
 #include "shell/WindowMenu.h"
 
+#include <QImage>
 #include <QPointer>
 #include <memory>
 #include <vector>
@@ -16,6 +18,7 @@
 class CBaseWnd;
 class CPoppedWnd;
 class CTimerWnd;
+class QPainter;
 
 inline constexpr int POPPED_CAPTION_HEIGHT = 21;
 inline constexpr int POPPED_ROW_PITCH = 54;
@@ -62,6 +65,13 @@ public:
     int GetMirrorIndex() const override;
 
     void LayoutButtons();
+    // Renders the row's image (skin tinted with the window's colour, active or
+    // inactive look, shading, menu arrow); kept until one of those changes.
+    void RedrawImage();
+    const QImage& Image() const { return m_image; }
+    // The title line: the window's title, and for a count-down of several
+    // steps or cycles " - " and its step text.
+    QString TitleLine() const;
     CBaseWnd* Mirrored() const { return m_wnd.data(); }
     const QString& Text(int i) const { return m_texts[size_t(i)]; }
     double Progress() const { return m_dProgress; }
@@ -81,7 +91,19 @@ protected:
 
 private:
     CTimerWnd* Timer() const;
+    void DrawMenuArrow(QPainter& p) const;
+    // What the image was rendered for.
+    struct ImageKey {
+        QSize size;
+        bool current = false;
+        COLORREF tint = 0;
+        int overlay = 0;
+        bool operator==(const ImageKey&) const = default;
+    };
+    ImageKey CurrentImageKey() const;
     CWindowMenu m_menu;
+    QImage m_image;
+    ImageKey m_imageKey;
 
     CPoppedWnd* m_pPopped;
     QPointer<CBaseWnd> m_wnd;
@@ -118,6 +140,11 @@ public:
     void RemoveAll();
     void SortEntries();
     void MoveRow(CPopChild* row, int offset);
+    // Slides a row to the place of its index (a drag that ended, a renumbering).
+    void SlideRow(CPopChild* row);
+    // A row being dragged leaves the slides.
+    void StopSlide(CPopChild* row) { m_animator.Remove(row); }
+    const CWindowAnimator& Animator() const { return m_animator; }
     void FitToWorkArea();
     void RunGroupCommand(UINT id);
 
@@ -136,11 +163,16 @@ protected:
     void OnRButtonDown(UINT flags, CPoint point) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnShowWindow(BOOL show, UINT status) override;
+    void OnTimer(UINT_PTR id) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     int HitZone(CPoint p) const;
+    // The caption's menu arrow with the 5 px before it, up to the right edge.
+    bool InMenuArrow(CPoint p) const;
+    // Every row not being dragged slides to the place of its index.
+    void SlideRows();
     void Renumber();
     void PlaceRows();
     void ShowMenu(CPoint screen);
@@ -148,6 +180,7 @@ private:
 
     ISheetHost* m_pView;
     std::vector<std::unique_ptr<CPoppedEntry>> m_entries;
+    CWindowAnimator m_animator;
     QString m_strTitle;
     int m_nZone = 0;
     CPoint m_grab;

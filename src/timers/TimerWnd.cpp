@@ -19,6 +19,7 @@
 #include "shell/TimerSlider.h"
 #include "shell/WimbrellTimerView.h"
 #include "shell/WndFactory.h"
+#include "timers/CountDownPanels.h"
 #include "timers/CountUpDateWnd.h"
 
 #include <QPointer>
@@ -561,6 +562,13 @@ void CTimerWnd::FlashChanged()
     if (IsWindow())
         UpdateWindow();
     RepaintPopup();
+}
+
+void CTimerWnd::StepRowsChanged()
+{
+    // The settings bar's rows mark the current step.
+    if (CCountDownBar* bar = CCountDownBar::ShowingTimer(this))
+        bar->DurationPanel().RepaintRows();
 }
 
 void CTimerWnd::ControlsChanged(bool redraw)

@@ -167,6 +167,7 @@ public:
     void FillListCells(CKestrumListEntry& row) override;
     void FlashChanged() override;
     void ControlsChanged(bool redraw) override;
+    void StepRowsChanged() override;
     void SetAlertingMarks(bool on) override;
     void FlashTaskbar() override;
     void ShowBubble(const QString& title, const QString& text) override;

@@ -94,7 +94,10 @@ TEST_F(PoppedTest, RowsAddRemoveAndDrag)
 
     popped.RemoveTimer(b, true);
     EXPECT_EQ(popped.GetWindowRect().Height(), 130);
-    EXPECT_EQ(RowTop(1), 75);
+    // The third row slides up to its new place rather than jumping.
+    EXPECT_EQ(RowTop(1), 129);
+    EXPECT_TRUE(popped.Animator().IsRunning());
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return RowTop(1) == 75; }));
     EXPECT_EQ(popped.Entry(1).wnd, c);
 
     // The first row dragged 30 px down takes index 1.
@@ -103,7 +106,7 @@ TEST_F(PoppedTest, RowsAddRemoveAndDrag)
     QTest::mousePress(first, Qt::LeftButton, {}, QPoint(20, 30));
     QTest::mouseMove(first, QPoint(20, 60));
     EXPECT_EQ(popped.Entry(1).wnd, a);
-    EXPECT_EQ(RowTop(0), 21);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return RowTop(0) == 21; }));
     QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(20, 60));
     EXPECT_EQ(first->GetMirrorIndex(), 1);
 

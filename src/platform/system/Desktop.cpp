@@ -23,4 +23,27 @@ void SetWorkAreaForTesting(std::optional<CRect> area)
     g_testArea = area;
 }
 
+void WatchWorkArea(QObject* context, std::function<void()> changed)
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || !context || !changed)
+        return;
+    // Queued: a screen being removed is still listed while its signal runs.
+    const auto watch = [context, changed](QScreen* screen) {
+        QObject::connect(screen, &QScreen::availableGeometryChanged, context, [changed](const QRect&) { changed(); },
+                         Qt::QueuedConnection);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    QObject::connect(
+        app, &QGuiApplication::screenAdded, context,
+        [watch, changed](QScreen* screen) {
+            watch(screen);
+            changed();
+        },
+        Qt::QueuedConnection);
+    QObject::connect(app, &QGuiApplication::screenRemoved, context, [changed](QScreen*) { changed(); },
+                     Qt::QueuedConnection);
+}
+
 } // namespace Desktop

@@ -4,7 +4,10 @@
 // Tests set a work area of their own with SetWorkAreaForTesting.
 #include "platform/system/Geometry.h"
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace Desktop {
 
@@ -14,5 +17,10 @@ CRect WorkArea();
 
 // Use `area` as the work area; std::nullopt restores the screen's own.
 void SetWorkAreaForTesting(std::optional<CRect> area);
+
+// Calls `changed` (queued, on the user-interface thread) whenever a screen is
+// added or removed or a screen's available area changes, for as long as
+// `context` lives.
+void WatchWorkArea(QObject* context, std::function<void()> changed);
 
 } // namespace Desktop

@@ -1,0 +1,516 @@
+// The timers' settings panels as the user reaches them from the settings
+// pane and the window menu: the count-down step rows, the counter and alarm
+// bars, "Alerts...", the lap settings dialog and the popped window.
+#include "controls/BarBaseWnd.h"
+#include "controls/ControlHost.h"
+#include "controls/ToolTipCtrl.h"
+#include "controls/UpDownEdit.h"
+#include "foundation/ColourTable.h"
+#include "platform/system/Desktop.h"
+#include "platform/system/SingleInstance.h"
+#include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
+#include "shell/MainFrame.h"
+#include "shell/WimbrellTimerView.h"
+#include "timers/AlarmPanels.h"
+#include "timers/AdvCounterWnd.h"
+#include "timers/CountDownPanels.h"
+#include "timers/CounterBars.h"
+#include "timers/CountUpDateWnd.h"
+#include "timers/LapContainer.h"
+#include "timers/LapSettingsExDlg.h"
+#include "timers/PoppedWindowAdapter.h"
+#include "timers/PoppedWnd.h"
+#include "timers/TimerWnd.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QScreen>
+#include <QLineEdit>
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "../alerts/AlertsUiFixture.h"
+#include "AppProgram.h"
+#include "TestSupport.h"
+
+using TestSupport::WaitFor;
+
+namespace {
+
+class Program : public AppProgram {
+public:
+    // Started, with the main window shown.
+    bool Open()
+    {
+        if (!Started())
+            return false;
+        Frame()->ShowWindow(SW_SHOW);
+        return true;
+    }
+    void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, id, 0); }
+    CPoppedWnd* Popped() const
+    {
+        auto* adapter = ActiveSheet() ? dynamic_cast<CSheetPoppedWindow*>(ActiveSheet()->GetPoppedWindow()) : nullptr;
+        return adapter ? &adapter->Window() : nullptr;
+    }
+    template <class Bar>
+    Bar* ShownBar() const
+    {
+        return dynamic_cast<Bar*>(Frame()->GetSettingsPane()->GetShownBar());
+    }
+};
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+QString PanelPicture(const QString& name)
+{
+    const QString dir = QStringLiteral(KESTRUM_BUILD_DIR) + QStringLiteral("/gallery");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name;
+}
+
+class TimerPanelsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
+        const QString instance = TestSupport::ScratchDir() + "/instance-panels";
+        QDir().mkpath(instance);
+        SingleInstance::SetDirectoryForTesting(instance);
+    }
+    void TearDown() override
+    {
+        SingleInstance::SetDirectoryForTesting(QString());
+        Desktop::SetWorkAreaForTesting(std::nullopt);
+    }
+};
+
+// The alert settings dialog's sound list (its header clashes with the ribbon's ids).
+constexpr int kAlertSoundList = 1027;
+
+QWidget* Focused() { return QApplication::focusWidget(); }
+// The focus is on the field or its input line.
+bool HasFocus(const QWidget* field)
+{
+    QWidget* f = Focused();
+    return f && field && (f == field || field->isAncestorOf(f));
+}
+
+} // namespace
+
+// The step rows follow the ribbon's Show Milliseconds, mark the current step
+// as Next moves it, keep Tab within a row, and the loop box frees Next.
+TEST_F(TimerPanelsTest, StepRowsFollowTheTimer)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(t, nullptr);
+    CCountDownBar* bar = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        bar = program.ShownBar<CCountDownBar>();
+        return bar && bar->DurationPanel().Timer() == t && bar->isVisible();
+    }));
+    CCountDownDurationCtrl& panel = bar->DurationPanel();
+    while (panel.Rows().size() < 2)
+        QTest::mouseClick(panel.GetDlgItem(IDC_DURATION_ADD), Qt::LeftButton);
+    CCountDownInfoCtrl* first = panel.Rows()[0];
+    CCountDownInfoCtrl* second = panel.Rows()[1];
+
+    // Number fields take colours 8 and 9.
+    auto* days = dynamic_cast<CUpDownNumberEdit*>(first->Field(IDC_STEP_DAYS));
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->GetUnfocusedColour(), 8);
+    EXPECT_EQ(days->GetFocusedColour(), 9);
+
+    // Show Milliseconds off: no tenths, the four fields widen from 35 to 46.
+    ASSERT_TRUE(t->ShowsMilliseconds());
+    EXPECT_TRUE(first->Field(IDC_STEP_TENTHS)->isVisible());
+    EXPECT_EQ(days->width(), 35);
+    program.Frame()->SendMessage(WM_COMMAND, ID_CHECK_SHOWMS, 0);
+    ASSERT_FALSE(t->ShowsMilliseconds());
+    for (CCountDownInfoCtrl* row : {first, second}) {
+        EXPECT_FALSE(row->Field(IDC_STEP_TENTHS)->isVisible());
+        for (UINT id : {IDC_STEP_DAYS, IDC_STEP_HOURS, IDC_STEP_MINUTES, IDC_STEP_SECONDS})
+            EXPECT_EQ(row->Field(id)->width(), 46) << id;
+    }
+    // The count-down bar picture, milliseconds off.
+    bar->RecalcLayout();
+    TestSupport::DeliverPosted();
+    const QImage shot = bar->grab().toImage();
+    ASSERT_TRUE(shot.save(PanelPicture(QStringLiteral("countdown-bar-no-ms.png"))));
+    EXPECT_EQ(shot.width(), bar->width());
+
+    // The current step's row is marked; Next moves the mark and repaints.
+    const auto rowColour = [](CCountDownInfoCtrl* row) { return row->grab().toImage().pixelColor(3, 100); };
+    EXPECT_EQ(rowColour(first), KitQColor(28));
+    EXPECT_EQ(rowColour(second), KitQColor(27));
+    t->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return HasFocus(t); }));
+    TestSupport::RunEventsFor(100); // the focus's own repaints pass
+    PaintCounter secondPaints(second);
+    QTest::keyClick(Focused(), Qt::Key_Right);
+    ASSERT_EQ(t->Model().m_sequence.GetCurrent(), second->Entry());
+    ASSERT_TRUE(WaitFor([&] { return secondPaints.paints > 0; }));
+    EXPECT_EQ(rowColour(second), KitQColor(28));
+    EXPECT_EQ(rowColour(first), KitQColor(27));
+
+    // At the last cycle of the last step Next is off until the loop box is ticked.
+    auto* next = dynamic_cast<CCustomButton*>(t->GetDlgItem(ID_TIMER_NEXT));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetState(), CCustomButton::Disabled);
+    QTest::mouseClick(&panel.LoopBox(), Qt::LeftButton, {}, QPoint(6, 9));
+    ASSERT_TRUE(t->Model().m_sequence.GetLoop());
+    EXPECT_NE(next->GetState(), CCustomButton::Disabled);
+
+    // Tab and Shift+Tab go round the row's fields (tenths hidden, so skipped).
+    QWidget* title = second->Field(IDC_STEP_TITLE);
+    QTest::mouseClick(static_cast<CCustomRichEditCtrl*>(title)->GetLineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return HasFocus(title); }));
+    const UINT order[] = {IDC_STEP_DAYS, IDC_STEP_HOURS, IDC_STEP_MINUTES, IDC_STEP_SECONDS, IDC_STEP_CYCLES,
+                          IDC_STEP_TITLE};
+    for (UINT id : order) {
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        ASSERT_TRUE(HasFocus(second->Field(id))) << id;
+    }
+    QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(HasFocus(second->Field(IDC_STEP_CYCLES)));
+}
+
+// A counter with an alarm stacks Counter Options, Alarm Date & Time and the
+// notifications, and leaves no panel lying outside the stack.
+TEST_F(TimerPanelsTest, AlarmCounterBarStacksItsNotificationPanel)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    CTimerWnd* counter = program.AddTimer(ID_BUTTON_ADDCOUNTER);
+    ASSERT_NE(counter, nullptr);
+    CWnd* kindButton = counter->GetDlgItem(ID_COUNTER_KIND_ALARM);
+    ASSERT_NE(kindButton, nullptr);
+    // The kind buttons show in the full view.
+    ASSERT_TRUE(WaitFor([&] { return counter->GetExpandButton() && counter->GetExpandButton()->isVisible(); }));
+    QTest::mouseClick(counter->GetExpandButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return kindButton->isVisible() && kindButton->width() > 0; }));
+    QTest::mouseClick(kindButton, Qt::LeftButton);
+    ASSERT_EQ(counter->GetWndKind(), KIND_ALARM);
+    CAlarmCounterBar* bar = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        bar = program.ShownBar<CAlarmCounterBar>();
+        return bar && bar->GetTargetWnd() == counter && bar->isVisible();
+    }));
+    bar->RecalcLayout();
+    const auto& panels = bar->Panels();
+    ASSERT_EQ(panels.size(), 3u);
+    auto* options = dynamic_cast<CCounterOptionsWnd*>(panels[0]);
+    auto* notify = dynamic_cast<CTimerNotifyWnd*>(panels[2]);
+    ASSERT_NE(options, nullptr);
+    EXPECT_NE(dynamic_cast<CAlarmDateWnd*>(panels[1]), nullptr);
+    ASSERT_NE(notify, nullptr);
+    EXPECT_EQ(notify->GetTimer(), static_cast<INotifierOwner*>(counter));
+    EXPECT_GE(notify->y(), panels[1]->y() + panels[1]->height());
+    // Every shown panel of the bar is one of its stack.
+    for (QWidget* child : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        auto* panel = dynamic_cast<CKestrumWnd*>(child);
+        if (panel && child->isVisible())
+            EXPECT_NE(std::find(panels.begin(), panels.end(), panel), panels.end()) << panel->GetTitle().toStdString();
+    }
+    const QImage shot = bar->grab().toImage();
+    ASSERT_TRUE(shot.save(PanelPicture(QStringLiteral("alarm-counter-bar.png"))));
+    // The notifications panel shows in the picture below the date panel.
+    EXPECT_GE(shot.height(), notify->y() + 20);
+
+    // An options panel that hides its first box shows the second in its place.
+    const int lockTop = options->LockBox().y();
+    options->SetHidden(true, false);
+    EXPECT_FALSE(options->LockBox().isVisible());
+    EXPECT_EQ(options->ReverseBox().y(), lockTop);
+    EXPECT_EQ(options->height(), options->ReverseBox().y() + options->ReverseBox().height() + 10);
+    options->SetHidden(false, false);
+    EXPECT_GT(options->ReverseBox().y(), lockTop);
+}
+
+// Tab and Shift+Tab go round the time fields of the alarm and count-up
+// panels instead of leaving for the sheet.
+TEST_F(TimerPanelsTest, TimePanelsKeepTabInTheirFields)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    for (UINT command : {ID_BUTTON_ADDALARM, ID_BUTTON_ADDCOUNTUP}) {
+        SCOPED_TRACE(command);
+        CTimerWnd* t = program.AddTimer(command);
+        ASSERT_NE(t, nullptr);
+        CTimeSelectorWnd* selector = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            if (auto* alarm = program.ShownBar<CAlarmBar>(); alarm && alarm->GetTargetWnd() == t)
+                selector = &alarm->DatePanel().TimeSelector();
+            if (auto* up = program.ShownBar<CCountUpBar>(); up && up->GetTargetWnd() == t)
+                selector = &up->DatePanel().TimeSelector();
+            return selector && selector->isVisible();
+        }));
+        std::vector<CWnd*> shown;
+        for (CWnd* f : std::initializer_list<CWnd*>{&selector->m_hour, &selector->m_minute, &selector->m_second,
+                                                    &selector->m_tenths, &selector->m_ampm})
+            if (f->isVisible())
+                shown.push_back(f);
+        ASSERT_GE(shown.size(), 3u);
+        QTest::mouseClick(selector->m_hour.GetLineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(&selector->m_hour); }));
+        for (size_t i = 1; i <= shown.size(); ++i) {
+            QTest::keyClick(Focused(), Qt::Key_Tab);
+            ASSERT_TRUE(HasFocus(shown[i % shown.size()])) << i;
+        }
+        QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(HasFocus(shown.back()));
+    }
+}
+
+// "Alerts..." of an alarm and of a step shows the timer's own sound chosen,
+// and OK keeps it.
+TEST_F(TimerPanelsTest, AlertsDialogKeepsTheTimersSound)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    const QString sound = TestSupport::ScratchDir() + QStringLiteral("/chime.wav");
+    CSoundFlashInfo custom;
+    custom.m_nUseDefaults = 0;
+    custom.m_strSoundFile = sound;
+    QStringList shownSounds;
+    hooks.dialog = [&](CDialog& d) {
+        auto* list = d.GetDlgItemAs<CComboBox>(kAlertSoundList);
+        shownSounds << (list ? list->GetWindowText() : QString());
+        ClickButton(d, IDOK);
+    };
+
+    CTimerWnd* alarm = program.AddTimer(ID_BUTTON_ADDALARM);
+    ASSERT_NE(alarm, nullptr);
+    alarm->Model().SetAlertSettings(custom);
+    CAlarmBar* alarmBar = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        alarmBar = program.ShownBar<CAlarmBar>();
+        return alarmBar && alarmBar->GetTargetWnd() == alarm && alarmBar->isVisible();
+    }));
+    QTest::mouseClick(&alarmBar->OtherPanel().AlertsButton(), Qt::LeftButton);
+    ASSERT_EQ(shownSounds.size(), 1);
+    EXPECT_EQ(shownSounds[0], QStringLiteral("chime.wav"));
+    EXPECT_EQ(alarm->Model().m_alert.m_strSoundFile, sound);
+
+    CTimerWnd* down = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(down, nullptr);
+    CCountDownBar* bar = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        bar = program.ShownBar<CCountDownBar>();
+        return bar && bar->DurationPanel().Timer() == down && !bar->DurationPanel().Rows().empty();
+    }));
+    CCountDownInfoCtrl* row = bar->DurationPanel().Rows()[0];
+    CCountDownStep step = row->Entry()->step;
+    step.m_alert = custom;
+    step.m_alert.m_strSoundFile = TestSupport::ScratchDir() + QStringLiteral("/gong.wav");
+    down->Model().OnStepChanged(row->Entry(), step);
+    QTest::mouseClick(row->GetDlgItem(IDC_STEP_ALERTS), Qt::LeftButton);
+    ASSERT_EQ(shownSounds.size(), 2);
+    EXPECT_EQ(shownSounds[1], QStringLiteral("gong.wav"));
+    EXPECT_EQ(row->Entry()->step.m_alert.m_strSoundFile, step.m_alert.m_strSoundFile);
+}
+
+// The lap settings dialog from the laps pane's "Settings...": never smaller
+// than 650 x 350, laid out again when resized, and its count field refuses
+// what is not a whole number with a balloon.
+TEST_F(TimerPanelsTest, LapSettingsDialogResizesAndValidatesTheCount)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_NE(t, nullptr);
+    CLapContainer* laps = GetLapContainer();
+    ASSERT_NE(laps, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return laps->GetInfoList().GetTimer() == t; }));
+    bool ran = false;
+    hooks.dialog = [&](CDialog& d) {
+        auto* dlg = dynamic_cast<CLapSettingsExDlg*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        ran = true;
+        dlg->ShowWindow(SW_SHOW); // as the modal run shows it
+        ASSERT_TRUE(WaitFor([&] { return dlg->isVisible(); }));
+        // Made as small as it goes: 650 x 350.
+        dlg->resize(400, 200);
+        ASSERT_EQ(dlg->size(), QSize(650, 350));
+        TestSupport::DeliverPosted();
+        const QImage shot = dlg->grab().toImage();
+        ASSERT_TRUE(shot.save(PanelPicture(QStringLiteral("lap-settings-minimum.png"))));
+        EXPECT_EQ(shot.size(), QSize(650, 350));
+        // Beside the list lies the dialog's face, not a black strip.
+        const QWidget* list = &dlg->List();
+        const QPoint beside(list->geometry().right() + 12, list->geometry().center().y());
+        EXPECT_EQ(shot.pixelColor(beside), dlg->palette().color(QPalette::Window));
+
+        dlg->resize(900, 520);
+        ASSERT_TRUE(WaitFor([&] { return dlg->width() == 900; }));
+        const QRect cancel = dlg->GetDlgItem(IDCANCEL)->geometry();
+        EXPECT_EQ(cancel.right() + 1, 900 - 10);
+        EXPECT_EQ(cancel.bottom() + 1, 520 - 10);
+        EXPECT_EQ(dlg->GetDlgItem(IDOK)->geometry().right() + 1, cancel.left() - 6);
+        const QRect note = dlg->GetDlgItem(IDC_LAPSET_NOTE)->geometry();
+        EXPECT_EQ(note.right() + 1, 900 - 10);
+        EXPECT_EQ(dlg->CountField().geometry().left(), note.left());
+        EXPECT_EQ(list->geometry().bottom() + 1, 520 - 10);
+
+        // The space bar's count: a point is refused with a balloon, a sign taken.
+        CUpDownNumberEdit& count = dlg->CountField();
+        QTest::mouseClick(count.GetLineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(&count); }));
+        QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Focused(), "-12");
+        QTest::keyClick(Focused(), Qt::Key_Period);
+        EXPECT_EQ(count.GetWindowText(), "-12");
+        EXPECT_TRUE(program.Frame()->GetTrackingToolTip().IsTipVisible() ||
+                    (ControlHost().GetTrackingToolTip() && ControlHost().GetTrackingToolTip()->IsTipVisible()));
+        ClickButton(d, IDOK);
+    };
+    laps->GetStrip().SendMessage(WM_COMMAND, ID_LAPS_SETTINGS, 0);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(t->Model().GetLapCount(u' '), -12);
+}
+
+// The popped window's frame: the sizing cursor on its edges, the menu on a
+// press anywhere on the arrow (its right 5 px included), and a new fit when
+// the screens change.
+TEST_F(TimerPanelsTest, PoppedWindowEdgesMenuArrowAndScreens)
+{
+    UiHooks hooks;
+    int menus = 0;
+    const MenuHook oldMenu = SetMenuHook([&](const CMenu&, CPoint, CWnd*) -> UINT {
+        ++menus;
+        return 0;
+    });
+    Program program;
+    ASSERT_TRUE(program.Open());
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+        program.Command(ID_CHECK_SHOWINPOPUP);
+    }
+    CPoppedWnd* popped = program.Popped();
+    ASSERT_NE(popped, nullptr);
+    ASSERT_EQ(popped->GetEntryCount(), 2);
+    ASSERT_TRUE(WaitFor([&] { return popped->isVisible(); }));
+    const int w = popped->width();
+
+    QTest::mouseMove(popped, QPoint(w / 2, 30)); // the pointer enters
+    QTest::mouseMove(popped, QPoint(2, 10));
+    EXPECT_EQ(popped->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(popped, QPoint(w - 2, 10));
+    EXPECT_EQ(popped->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(popped, QPoint(w / 2, 10));
+    EXPECT_EQ(popped->cursor().shape(), Qt::ArrowCursor);
+
+    // On the arrow, also over its last pixels at the right edge: the menu, no resize.
+    for (int x : {w - 20, w - 10, w - 3}) {
+        const int before = menus;
+        QTest::mouseClick(popped, Qt::LeftButton, {}, QPoint(x, 10));
+        EXPECT_EQ(menus, before + 1) << x;
+        EXPECT_EQ(CWnd::GetCapture(), nullptr) << x;
+        EXPECT_EQ(popped->width(), w);
+    }
+    // Below the caption the right edge still resizes.
+    QTest::mousePress(popped, Qt::LeftButton, {}, QPoint(w - 2, 40));
+    EXPECT_EQ(CWnd::GetCapture(), popped);
+    QTest::mouseRelease(popped, Qt::LeftButton, {}, QPoint(w - 2, 40));
+    EXPECT_EQ(menus, 3);
+
+    // A lower work area reported by the screen: the window fits into it.
+    const CRect low(0, 0, 1280, popped->GetWindowRect().top + 60);
+    Desktop::SetWorkAreaForTesting(low);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    emit screen->availableGeometryChanged(low.ToQRect());
+    ASSERT_TRUE(WaitFor([&] { return popped->GetWindowRect().bottom <= low.bottom; }));
+    EXPECT_EQ(popped->GetWindowRect().Height(), PoppedHeight(popped->GetEntryCount()));
+    SetMenuHook(oldMenu);
+}
+
+// The mirrors in the popped window: the active and inactive looks of their
+// windows, a multi-step count-down's title with its step, the red overlay of
+// an alert following the flash, and the green of a highlight.
+TEST_F(TimerPanelsTest, PoppedMirrorsShowLooksStepsAlertsAndHighlights)
+{
+    TestSupport::ScopedClock clock;
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    CTimerWnd* pcr = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(pcr, nullptr);
+    pcr->SetTitleText("PCR", 1);
+    CCountDownBar* bar = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        bar = program.ShownBar<CCountDownBar>();
+        return bar && bar->DurationPanel().Timer() == pcr;
+    }));
+    QTest::mouseClick(bar->DurationPanel().GetDlgItem(IDC_DURATION_ADD), Qt::LeftButton);
+    program.Command(ID_CHECK_SHOWINPOPUP);
+    CTimerWnd* stir = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_NE(stir, nullptr);
+    stir->SetTitleText("Stir", 1);
+    program.Command(ID_CHECK_SHOWINPOPUP);
+    CPoppedWnd* popped = program.Popped();
+    ASSERT_NE(popped, nullptr);
+    ASSERT_EQ(popped->GetEntryCount(), 2);
+    ASSERT_TRUE(WaitFor([&] { return popped->isVisible(); }));
+    CPopChild* pcrRow = popped->FindRow(pcr);
+    CPopChild* stirRow = popped->FindRow(stir);
+    ASSERT_TRUE(pcrRow && stirRow);
+    EXPECT_EQ(pcrRow->TitleLine(), QStringLiteral("PCR - 1/2 (1/1)"));
+    EXPECT_EQ(stirRow->TitleLine(), QStringLiteral("Stir"));
+
+    // The current window's mirror has the bright skin, the other the dark one.
+    const auto skinLevel = [](CPopChild* row) {
+        row->grab(); // renders the image when its look changed
+        return qGray(row->Image().pixel(row->width() - 42, 8));
+    };
+    ASSERT_TRUE(stir->IsCurrent());
+    EXPECT_GT(skinLevel(stirRow), 2 * skinLevel(pcrRow));
+    pcr->MakeCurrent();
+    EXPECT_GT(skinLevel(pcrRow), 2 * skinLevel(stirRow));
+
+    // The count-down goes off: its mirror turns red with the flash.
+    pcr->Play();
+    clock.AdvanceMs(5 * 60 * 1000 + 100); // the first step's 5 minutes
+    pcr->CheckEnd();
+    ASSERT_TRUE(pcr->IsAlerted());
+    ASSERT_TRUE(WaitFor([&] { return pcr->Model().m_nFlashAlpha >= 100; }));
+    const QImage shot = popped->grab().toImage();
+    ASSERT_TRUE(shot.save(PanelPicture(QStringLiteral("popped-alerting.png"))));
+    EXPECT_EQ(shot.size(), popped->size());
+    const QPoint inPcr = pcrRow->geometry().topLeft() + QPoint(12, 45);
+    const QPoint inStir = stirRow->geometry().topLeft() + QPoint(12, 45);
+    EXPECT_GT(shot.pixelColor(inPcr).red(), shot.pixelColor(inPcr).green() + 40);
+    EXPECT_LT(std::abs(shot.pixelColor(inStir).red() - shot.pixelColor(inStir).green()), 20);
+    // The title shows the next step now.
+    EXPECT_EQ(pcrRow->TitleLine(), QStringLiteral("PCR - 2/2 (1/1)"));
+    pcr->EndAlert();
+    ASSERT_TRUE(WaitFor([&] { return pcr->Model().m_nFlashAlpha == 0; }));
+
+    // A double click on a mirror brings its window into view, highlighted: green.
+    QTest::mouseDClick(stirRow, Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_TRUE(WaitFor([&] { return stir->IsHighlightRunning() && stir->GetHighlightAlpha() > 60; }, 2000));
+    const QColor green = stirRow->grab().toImage().pixelColor(12, 45);
+    EXPECT_GT(green.green(), green.red() + 20);
+}
