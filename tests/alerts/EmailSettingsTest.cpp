@@ -47,7 +47,8 @@ protected:
 
 TEST_F(EmailSettingsTest, FirstStartDefaultsAreIncomplete)
 {
-    const CSmtpHostInfo& i = Fresh()->m_info;
+    const auto settings = Fresh();
+    const CSmtpHostInfo& i = settings->m_info;
     EXPECT_EQ(i.m_server, "smtp.gmail.com");
     EXPECT_EQ(i.m_port, 587);
     EXPECT_EQ(i.m_securityType, 1);

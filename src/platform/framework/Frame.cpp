@@ -178,6 +178,11 @@ CMDIFrameWnd::~CMDIFrameWnd()
 {
     delete m_preview;
     m_preview = nullptr;
+    // The tabs and the child frames still open die with the widget base,
+    // after this object's members: nothing they signal may reach it then.
+    if (m_tabs) QObject::disconnect(m_tabs, nullptr, this, nullptr);
+    for (CMDIChildWnd* child : m_children) QObject::disconnect(child, nullptr, this, nullptr);
+    m_children.clear();
 }
 
 BOOL CMDIFrameWnd::Create(const QString& appTitle, DWORD style, const CRect& rect)
