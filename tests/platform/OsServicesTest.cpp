@@ -316,16 +316,11 @@ TEST(SpeechTest, SpeakingProducesSamplesAndEnds)
 const TestSupport::ChildEntry g_handOffChild("single-instance-hand-off", [] {
     SingleInstance::SetDirectoryForTesting(qEnvironmentVariable("KESTRUM_TEST_HANDOFF_DIR"));
     SingleInstance instance;
-    if (instance.Acquire()) {
-        std::fprintf(stderr, "the second process took the lock\n");
-        return 1;
+    switch (instance.Start(qEnvironmentVariable("KESTRUM_TEST_HANDOFF_PATH"))) {
+    case SingleInstance::StartResult::HandedOff: return 0;
+    case SingleInstance::StartResult::First: std::fprintf(stderr, "the second process took the lock\n"); return 1;
+    default: std::fprintf(stderr, "the path was not delivered\n"); return 1;
     }
-    if (SingleInstance::HandOff(qEnvironmentVariable("KESTRUM_TEST_HANDOFF_PATH")) !=
-        SingleInstance::HandOffResult::Delivered) {
-        std::fprintf(stderr, "the path was not delivered\n");
-        return 1;
-    }
-    return 0;
 });
 
 class SingleInstanceTest : public ::testing::Test {
@@ -369,23 +364,30 @@ TEST_F(SingleInstanceTest, SecondProcessHandsItsAbsolutePathToTheFirst)
         ASSERT_EQ(received.size(), 1) << c.given.toStdString();
         EXPECT_EQ(received[0], c.expected);
     }
-    EXPECT_EQ(SingleInstance::HandOff(work.path() + "/" + longName + "x", 1),
-              SingleInstance::HandOffResult::TooLong);
+    SingleInstance second;
+    EXPECT_EQ(second.Start(work.path() + "/" + longName + "x", 100), SingleInstance::StartResult::TooLong);
 }
 
 TEST_F(SingleInstanceTest, LockIsHeldForTheInstanceLifeOnly)
 {
     auto first = std::make_unique<SingleInstance>();
     ASSERT_TRUE(first->Acquire());
-    SingleInstance second;
-    EXPECT_FALSE(second.Acquire());
-    EXPECT_FALSE(second.Listen([](const QString&) {}));
+    auto second = std::make_unique<SingleInstance>();
+    EXPECT_FALSE(second->Acquire());
+    EXPECT_FALSE(second->Listen([](const QString&) {}));
     first.reset();
-    EXPECT_TRUE(second.Acquire());
-    // Nobody listens yet: the hand-off gives up after its attempts.
-    EXPECT_EQ(SingleInstance::HandOff("/tmp/a.kest", 2, 10), SingleInstance::HandOffResult::NoInstance);
+    EXPECT_TRUE(second->Acquire());
+    // The holder does not listen yet: a third start waits for it, gives up
+    // at the end of its wait and never takes the lock.
+    SingleInstance third;
+    EXPECT_EQ(third.Start("/tmp/a.kest", 300, 10), SingleInstance::StartResult::NoAnswer);
+    EXPECT_FALSE(third.HoldsLock());
     // A socket file left by a dead instance does not stop the new one.
-    ASSERT_TRUE(second.Listen([](const QString&) {}));
+    ASSERT_TRUE(second->Listen([](const QString&) {}));
+    // Once the holder ends, a waiting start takes the lock itself.
+    second.reset();
+    EXPECT_EQ(third.Start("/tmp/a.kest", 300, 10), SingleInstance::StartResult::First);
+    EXPECT_TRUE(third.HoldsLock());
 }
 
 TEST_F(SingleInstanceTest, MalformedRecordsAreRefused)
