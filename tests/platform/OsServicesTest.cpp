@@ -135,7 +135,7 @@ TEST_F(DataProtectionTest, WrongEntropyOrChangedBlobFailsCleanly)
     }
 }
 
-TEST_F(DataProtectionTest, KeyFileIsPrivateKeptAndNeverReplaced)
+TEST_F(DataProtectionTest, KeyFileIsPrivateKeptAndRenewedOnlyWhenDamaged)
 {
     QByteArray blob, back;
     ASSERT_TRUE(DataProtection::Protect("pw", {}, &blob));
@@ -156,16 +156,27 @@ TEST_F(DataProtectionTest, KeyFileIsPrivateKeptAndNeverReplaced)
     EXPECT_FALSE(DataProtection::Unprotect(blob, {}, &back));
     EXPECT_FALSE(QFile::exists(DataProtection::KeyFilePath()));
 
-    // A damaged key file is an error, and is left as it is.
+    // A damaged key file cannot unprotect anything and is left as it is by
+    // unprotecting; the next protect replaces it with a new private key.
     DataProtection::SetKeyDirectoryForTesting(m_dir.path() + "/keys");
     QFile::remove(keyFile);
     WriteFile(keyFile, "short");
     QString error;
-    EXPECT_FALSE(DataProtection::Protect("pw", {}, &blob, &error));
+    EXPECT_FALSE(DataProtection::Unprotect(blob, {}, &back, &error));
     EXPECT_FALSE(error.isEmpty());
-    QFile f(keyFile);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "short");
+    {
+        QFile f(keyFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "short");
+    }
+    ASSERT_TRUE(DataProtection::Protect("pw2", {}, &blob));
+    ASSERT_EQ(::stat(QFile::encodeName(keyFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(st.st_size, 5);
+    EXPECT_EQ(QDir(m_dir.path() + "/keys").entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
+    DataProtection::SetKeyDirectoryForTesting(m_dir.path() + "/keys");
+    ASSERT_TRUE(DataProtection::Unprotect(blob, {}, &back));
+    EXPECT_EQ(back, "pw2");
 }
 
 // ---------------------------------------------------------------- sound
