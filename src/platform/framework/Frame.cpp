@@ -178,10 +178,10 @@ CMDIFrameWnd::~CMDIFrameWnd()
 {
     delete m_preview;
     m_preview = nullptr;
-    // The tabs and the child frames still open die with the widget base,
-    // after this object's members: nothing they signal may reach it then.
-    if (m_tabs) QObject::disconnect(m_tabs, nullptr, this, nullptr);
-    for (CMDIChildWnd* child : m_children) QObject::disconnect(child, nullptr, this, nullptr);
+    // The tabs and the child frames (also those already closed but not yet
+    // deleted) die with the widget base, after this object's members:
+    // nothing they signal may reach it then.
+    for (QObject* descendant : findChildren<QObject*>()) QObject::disconnect(descendant, nullptr, this, nullptr);
     m_children.clear();
 }
 
