@@ -4,9 +4,8 @@
 #include "platform/system/DebugLog.h"
 #include "platform/system/Profile.h"
 #include "foundation/HubMessages.h"
+#include "platform/system/UiServices.h"
 #include "platform/system/Wnd.h"
-
-#include <QMessageBox>
 
 #include <algorithm>
 
@@ -28,7 +27,7 @@ CEmailSettings::CEmailSettings()
     m_info.m_port = 587;
     m_info.m_securityType = 1;
     m_hub.SetEvents({WM_EMAIL_SETTINGS_CHANGED});
-    m_showMessage = [](const QString& text) { QMessageBox::warning(nullptr, QStringLiteral("Kestrum"), text); };
+    m_showMessage = [](const QString& text) { AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION); };
 }
 
 QByteArray CEmailSettings::MakeEntropy(const QByteArray& text)
@@ -67,6 +66,9 @@ void CEmailSettings::Load()
             m_info.m_password = QString::fromUtf8(plain);
         } else {
             TRACE("SMTP password could not be unprotected: %s", qPrintable(error));
+            // Said once, here: the next save seals the password entered then.
+            m_showMessage(QStringLiteral("Your stored e-mail password could not be read (its key is missing or "
+                                         "damaged). Please enter it again in the e-mail account settings."));
         }
     }
 }

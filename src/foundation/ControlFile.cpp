@@ -3,7 +3,10 @@
 #include "foundation/ByteCodec.h"
 #include "foundation/HPANumber.h"
 
+#include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <utility>
 #include <limits>
 
 using namespace ByteCodec;
@@ -14,6 +17,31 @@ namespace {
 // integers, the number's words, a time as int64 seconds and int32
 // milliseconds.
 inline constexpr size_t kTimeSize = 12;
+
+// The seconds of the last moment of the year 9999. Times and spans read from
+// files are held to +-this, so that no sum or product of them in
+// milliseconds can overflow.
+inline constexpr int64_t kTimeLimitSeconds = 253402300799;
+
+// A stored time's seconds and milliseconds, held to the range every time
+// value keeps (a damaged file may hold anything there): milliseconds outside
+// 0..999 are carried into the seconds, and the seconds are clamped.
+std::pair<int64_t, int32_t> StoredTime(const unsigned char* p)
+{
+    const int32_t ms = GetInt32(p + 8);
+    int64_t carry = ms / 1000;
+    int32_t rest = ms % 1000;
+    if (rest < 0) {
+        rest += 1000;
+        --carry;
+    }
+    const int64_t s = std::clamp(GetInt64(p), -kTimeLimitSeconds, kTimeLimitSeconds) + carry;
+    if (s > kTimeLimitSeconds)
+        return {kTimeLimitSeconds, 999};
+    if (s < -kTimeLimitSeconds)
+        return {-kTimeLimitSeconds, 0};
+    return {s, rest};
+}
 
 // Tag (when nonzero), type and a fixed payload (file bytes) in one write.
 void WriteFixed(CFileObject& f, int tag, int type, const unsigned char* payload, size_t n)
@@ -290,12 +318,16 @@ int CControlFileData::GetValue(void* pValue, int nType) const
     case CF_TYPE_HPA:
         *static_cast<CHPANumber*>(pValue) = GetHPA(m_v.raw);
         return 1;
-    case CF_TYPE_TIME:
-        *static_cast<CMsTime*>(pValue) = CMsTime(GetInt64(m_v.raw), GetInt32(m_v.raw + 8));
+    case CF_TYPE_TIME: {
+        const auto [s, ms] = StoredTime(m_v.raw);
+        *static_cast<CMsTime*>(pValue) = CMsTime(s, ms);
         return 1;
-    case CF_TYPE_TIMESPAN:
-        *static_cast<CMsTimeSpan*>(pValue) = CMsTimeSpan(GetInt64(m_v.raw), GetInt32(m_v.raw + 8));
+    }
+    case CF_TYPE_TIMESPAN: {
+        const auto [s, ms] = StoredTime(m_v.raw);
+        *static_cast<CMsTimeSpan*>(pValue) = CMsTimeSpan(s, ms);
         return 1;
+    }
     default:
         return 0;
     }
@@ -644,8 +676,7 @@ bool ReadTime12(CFileObject& file, int64_t& s, int32_t& ms)
     unsigned char b[kTimeSize];
     if (!ReadExact(file, b, kTimeSize))
         return false;
-    s = GetInt64(b);
-    ms = GetInt32(b + 8);
+    std::tie(s, ms) = StoredTime(b);
     return true;
 }
 } // namespace

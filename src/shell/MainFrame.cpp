@@ -26,6 +26,7 @@
 #include "shell/WimbrellTimerApp.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -479,13 +480,21 @@ int CMainFrame::ConfirmSmtpConfiguration()
 
 // ------------------------------------------------------------------ second starts
 
+static QString WhyNotASheetFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) return QStringLiteral("The file does not exist.");
+    if (info.isDir()) return QStringLiteral("It is a folder, not a file.");
+    if (!info.isFile()) return QStringLiteral("It is not a regular file (a device, pipe or socket).");
+    return QString();
+}
+
 void CMainFrame::QueueHandedOverPath(const QString& path)
 {
     // The hand-off brings the window forward, also one that started hidden.
     if (isHidden() && !(g_nHideFromTaskBar && GetTrayIcon().IsAdded() && isMinimized())) show();
     BringWindowToForeground(this);
-    // Only regular files are opened.
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    if (path.isEmpty()) return;
     QMutexLocker lock(&m_queueLock);
     const bool wasEmpty = m_queuedPaths.isEmpty();
     m_queuedPaths << path;
@@ -504,7 +513,13 @@ void CMainFrame::OpenNextQueuedFile()
     if (m_queuedPaths.isEmpty()) return;
     const QString path = m_queuedPaths.takeFirst();
     if (path.isEmpty()) return;
-    if (CWinApp* app = AfxGetApp()) app->OpenDocumentFile(path);
+    // Only regular files are opened; the second start has ended, so the
+    // user hears here why another path was not.
+    if (const QString why = WhyNotASheetFile(path); !why.isEmpty())
+        AfxMessageBox(QStringLiteral("Kestrum cannot open %1:\n\n%2").arg(QDir::toNativeSeparators(path), why),
+                      MB_OK | MB_ICONEXCLAMATION);
+    else if (CWinApp* app = AfxGetApp())
+        app->OpenDocumentFile(path);
     PostMessage(WM_OPEN_QUEUED_FILE);
 }
 

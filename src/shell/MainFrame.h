@@ -87,7 +87,8 @@ public:
     CRibbonTimerSlider* GetTimerSlider() const { return m_pSlider; }
     const std::vector<RibbonColor>& GetColorPalette() const;
 
-    // A path handed over by a second start (empty: only come forward).
+    // A path handed over by a second start (empty: only come forward). It is
+    // opened from the event loop; one that is no regular file is explained.
     void QueueHandedOverPath(const QString& path);
     QStringList QueuedPaths() const;
 

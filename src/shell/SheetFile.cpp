@@ -44,11 +44,18 @@ SheetReadOutcome ReadSheetFile(CFileObject& file, SheetFileValues& v, ISheetFile
     v.major = major;
     v.minor = minor;
     out.result = SheetReadResult::ReadError;
+    // Past the window limit the sheet is incomplete already: a damaged rest
+    // of the file ends the load there instead of refusing the windows read.
+    auto failed = [&out] {
+        if (out.windowLimit)
+            out.result = SheetReadResult::Done;
+        return out;
+    };
     for (;;) {
         blocks.OnProgress("Data");
         int32_t tag = 0;
         if (!ReadInt(file, tag))
-            return out;
+            return failed();
         bool ok = true;
         switch (tag) {
         case SHEET_TAG_END:
@@ -115,7 +122,6 @@ SheetReadOutcome ReadSheetFile(CFileObject& file, SheetFileValues& v, ISheetFile
                 // The rest of the block was passed over; the history and the
                 // rest of the file are still read, and the sheet is incomplete.
                 out.windowLimit = true;
-                ++out.skipped;
                 blocks.OnWindowLimit();
             } else if (result != 0) {
                 ok = false;
@@ -145,7 +151,7 @@ SheetReadOutcome ReadSheetFile(CFileObject& file, SheetFileValues& v, ISheetFile
             break;
         }
         if (!ok)
-            return out;
+            return failed();
     }
 }
 

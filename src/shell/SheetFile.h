@@ -79,8 +79,9 @@ enum class SheetReadResult {
 };
 struct SheetReadOutcome {
     SheetReadResult result = SheetReadResult::ReadError;
-    int skipped = 0;          // things passed over (the sheet is then incomplete)
-    bool windowLimit = false; // more windows than a sheet holds
+    int skipped = 0;          // unknown things passed over (the sheet is then incomplete)
+    bool windowLimit = false; // more windows than a sheet holds (incomplete too; anything
+                              // damaged after the limit ends the load with Done)
 };
 // Reads the file into `values` (which start as the caller's defaults) and
 // the blocks. The file's exception passes through.

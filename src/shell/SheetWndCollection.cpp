@@ -166,12 +166,14 @@ int CSheetWndCollection::SkipRemainingEntries(CFileObject& file)
 {
     for (;;) {
         int32_t marker = 0;
-        if (!ReadInt32(file, marker))
-            return WNDRES_READ_ERROR;
+        if (!ReadInt32(file, marker) || (marker != CF_END_MARKER && !SkipEntryBlock(file))) {
+            // A damaged tail past the windows kept: nothing after it can be
+            // told apart any more, and the windows kept stay.
+            file.Seek(file.BytesLeft());
+            return WNDRES_TOO_MANY;
+        }
         if (marker == CF_END_MARKER)
             return WNDRES_TOO_MANY;
-        if (!SkipEntryBlock(file))
-            return WNDRES_READ_ERROR;
     }
 }
 

@@ -78,23 +78,34 @@ CMainFrame* CWimbrellTimerApp::GetMainFrame() const { return m_frame.get(); }
 
 bool CWimbrellTimerApp::HandOffToRunningInstance(const CKestrumCommandLineInfo& info)
 {
-    if (m_instance.Acquire()) return false;
     // A file name that does not fit the hand-off record is not cut: the
     // running instance only comes forward, and this start says why.
     QString path = info.m_strFileName;
     if (!path.isEmpty()) path = QFileInfo(path).absoluteFilePath();
-    SingleInstance::HandOffResult result = SingleInstance::HandOff(path);
-    if (result == SingleInstance::HandOffResult::TooLong) {
+    SingleInstance::StartResult result = m_instance.Start(path);
+    if (result == SingleInstance::StartResult::TooLong) {
         AfxMessageBox(QStringLiteral("The file name is too long to be opened by the running Kestrum:\n\n") + path,
                       MB_OK | MB_ICONEXCLAMATION);
-        result = SingleInstance::HandOff(QString());
+        result = m_instance.Start(QString());
     }
-    if (result == SingleInstance::HandOffResult::Delivered) {
+    switch (result) {
+    case SingleInstance::StartResult::First: return false;
+    case SingleInstance::StartResult::HandedOff:
         m_handedOff = true;
+        m_startExitCode = 0;
+        return true;
+    default:
+        // Never a second running copy: it would fire the same alarms and
+        // overwrite the same files. The running one may still take the path.
+        AfxMessageBox(QStringLiteral("Kestrum is already running but did not answer in time.\n\n")
+                          + (path.isEmpty() ? QString()
+                                            : QStringLiteral("It opens %1 once it is free; if it does not, open the "
+                                                             "file there.")
+                                                  .arg(QDir::toNativeSeparators(path))),
+                      MB_OK | MB_ICONEXCLAMATION);
+        m_startExitCode = 1;
         return true;
     }
-    // No running instance answered: start as the first one.
-    return false;
 }
 
 bool CWimbrellTimerApp::InitInstance()
@@ -103,12 +114,19 @@ bool CWimbrellTimerApp::InitInstance()
     // 1. Second start: hand the file over ("top" has no effect here).
     CKestrumCommandLineInfo plain;
     plain.Parse(m_arguments);
-    if (plain.m_nShellCommand == CKestrumCommandLineInfo::FileNew
-        || plain.m_nShellCommand == CKestrumCommandLineInfo::FileOpen) {
-        if (HandOffToRunningInstance(plain)) {
+    switch (plain.m_nShellCommand) {
+    case CKestrumCommandLineInfo::FileNew:
+    case CKestrumCommandLineInfo::FileOpen:
+        if (HandOffToRunningInstance(plain)) return false;
+        break;
+    case CKestrumCommandLineInfo::Automation:
+        // A hidden start has nothing to hand over and is not a second copy.
+        if (!m_instance.Acquire()) {
             m_startExitCode = 0;
             return false;
         }
+        break;
+    default: break; // registering runs beside the running copy and ends
     }
     if (m_instance.HoldsLock())
         m_instance.Listen([this](const QString& path) {

@@ -65,8 +65,10 @@ public:
     CMainFrame* GetMainFrame() const;
     SingleInstance& GetSingleInstance() { return m_instance; }
 
-    // Runs InitInstance's single-instance step only (the hand-off of a second
-    // start). Returns true when this process should end.
+    // Runs InitInstance's single-instance step only: takes the lock, or
+    // hands the file over to the running instance (waiting for it while it is
+    // busy) or tells the user that it did not answer. Returns true when this
+    // process should end (with StartExitCode).
     bool HandOffToRunningInstance(const CKestrumCommandLineInfo& info);
 
 private:

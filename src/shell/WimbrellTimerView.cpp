@@ -755,7 +755,7 @@ int CWimbrellTimerView::Load(CFileObject& file)
         return 0;
     }
     m_savedTime = v.savedTime;
-    FinishLoad(v, outcome.skipped);
+    FinishLoad(v, outcome.skipped, outcome.windowLimit);
     progress.DestroyWindow();
     return 1;
 }
@@ -768,7 +768,7 @@ QString CWimbrellTimerView::FileNameForQuestion() const
     return slash >= 0 ? path.mid(slash + 1) : path;
 }
 
-void CWimbrellTimerView::FinishLoad(const SheetFileValues& v, int skipped)
+void CWimbrellTimerView::FinishLoad(const SheetFileValues& v, int unknown, bool windowLimit)
 {
     const SheetLoadHooks& hooks = GetSheetLoadHooks();
     m_bLoadDone = true;
@@ -823,10 +823,13 @@ void CWimbrellTimerView::FinishLoad(const SheetFileValues& v, int skipped)
         hooks.resetTimers(*this);
     if (hooks.restartTicks)
         hooks.restartTicks(*this);
-    if (skipped > 0) {
+    if (unknown > 0 || windowLimit) {
         if (m_pProgress)
             m_pProgress->ShowWindow(SW_HIDE);
         m_bIncomplete = true;
+        // The version notice only where a later version may hold the rest.
+        m_bUnknownParts = unknown > 0 || v.major > SHEET_VERSION_MAJOR
+                          || (v.major == SHEET_VERSION_MAJOR && v.minor > SHEET_VERSION_MINOR);
     }
     UpdateScrollSizes();
 }
@@ -847,6 +850,8 @@ void CWimbrellTimerView::MarkIncomplete()
     }
     if (GetSheetFrameHooks().refreshTabLabel)
         GetSheetFrameHooks().refreshTabLabel(*this);
+    if (!m_bUnknownParts)
+        return; // only windows past the limit were left out, and the user was told
     CLoadVerErrorDlg dlg(this);
     dlg.m_nFileMajor = m_nFileMajor;
     dlg.m_nFileMinor = m_nFileMinor;

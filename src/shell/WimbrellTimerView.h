@@ -198,7 +198,9 @@ private:
 
     int Save(CFileObject& file);
     int Load(CFileObject& file);
-    void FinishLoad(const SheetFileValues& values, int skipped);
+    // `unknown`: parts of the file this version does not know were skipped;
+    // `windowLimit`: windows past the limit were left out.
+    void FinishLoad(const SheetFileValues& values, int unknown, bool windowLimit);
     void RefreshOnActivation();
     void ShowEmptySettingsBar();
     void ApplyBackground();
@@ -218,6 +220,7 @@ private:
     int m_nEnded = 0;
     bool m_bIncomplete = false;
     bool m_bIncompleteShown = false;
+    bool m_bUnknownParts = false; // the incomplete sheet held parts of a later version
     int m_nFileMajor = SHEET_VERSION_MAJOR;
     int m_nFileMinor = SHEET_VERSION_MINOR;
     int m_nLayoutMode = 1;

@@ -452,6 +452,11 @@ int CCountDownDurationCtrl::OnCreate(LPCREATESTRUCT cs)
 
 void CCountDownDurationCtrl::ClearRows()
 {
+    if (m_timer) {
+        CCountDownSequence& seq = m_timer->Model().m_sequence;
+        seq.m_onIndexChanged = nullptr;
+        seq.m_onEntryGone = nullptr;
+    }
     for (CCountDownInfoCtrl* row : m_rows) {
         // A field left by a click that switches timers still holds its
         // typing: the focus-lost notice would reach a row already gone.
@@ -483,6 +488,14 @@ void CCountDownDurationCtrl::SetTimer(CTimerWnd* timer, bool force)
     if (timer && IsWindow()) {
         CCountDownSequence& seq = timer->Model().m_sequence;
         seq.m_onIndexChanged = [this](CCountDownEntry*) { PlaceRows(); };
+        // A row never keeps a step the sequence freed (cleared or reloaded).
+        seq.m_onEntryGone = [this](CCountDownEntry* gone) {
+            for (CCountDownInfoCtrl* row : m_rows)
+                if (row->Entry() == gone) {
+                    row->ForgetStep();
+                    row->update();
+                }
+        };
         for (CCountDownEntry* e = seq.GetFirst(); e; e = e->next) {
             auto* row = new CCountDownInfoCtrl(timer, e);
             row->Create(this, CRect(0, 0, m_nWidth, STEP_ROW_HEIGHT));

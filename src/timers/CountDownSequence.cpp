@@ -123,7 +123,7 @@ void CCountDownSequence::Clear()
 {
     for (CCountDownEntry* e = m_first; e;) {
         CCountDownEntry* next = e->next;
-        delete e;
+        Free(e);
         e = next;
     }
     m_first = m_last = m_current = nullptr;
@@ -132,6 +132,13 @@ void CCountDownSequence::Clear()
     m_nLoop = 0;
     m_total = m_wholeTotal = m_rest = m_wholeRest = CMsTimeSpan();
     MarkModified();
+}
+
+void CCountDownSequence::Free(CCountDownEntry* entry)
+{
+    if (entry->row && m_onEntryGone)
+        m_onEntryGone(entry);
+    delete entry;
 }
 
 CCountDownEntry* CCountDownSequence::GetAt(int index) const
@@ -259,7 +266,7 @@ void CCountDownSequence::RemoveStep(CCountDownEntry* entry)
     if (m_onIndexChanged)
         m_onIndexChanged(entry);
     Unlink(entry);
-    delete entry;
+    Free(entry);
     Renumber(m_first, 0);
     RecomputeTotals();
     if (wasCurrent && successor)

@@ -97,6 +97,8 @@ public:
     std::function<void()> m_onModified;
     // Called when a step's index changed (its row slides to its new place).
     std::function<void(CCountDownEntry*)> m_onIndexChanged;
+    // Called for an entry that a row still shows, just before it is freed.
+    std::function<void(CCountDownEntry*)> m_onEntryGone;
 
     void Clear();
     // Links a copy of the data at position 0..count; nullptr beyond the end.
@@ -135,6 +137,7 @@ private:
     void MarkModified();
     void Renumber(CCountDownEntry* from, int start, CCountDownEntry* last = nullptr);
     void Unlink(CCountDownEntry* entry);
+    void Free(CCountDownEntry* entry);
     void LinkAt(CCountDownEntry* entry, int position);
     void RecomputeTotals();
     void RecomputeRest();

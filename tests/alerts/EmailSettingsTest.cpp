@@ -47,7 +47,8 @@ protected:
 
 TEST_F(EmailSettingsTest, FirstStartDefaultsAreIncomplete)
 {
-    const CSmtpHostInfo& i = Fresh()->m_info;
+    const auto settings = Fresh();
+    const CSmtpHostInfo& i = settings->m_info;
     EXPECT_EQ(i.m_server, "smtp.gmail.com");
     EXPECT_EQ(i.m_port, 587);
     EXPECT_EQ(i.m_securityType, 1);
@@ -93,9 +94,13 @@ TEST_F(EmailSettingsTest, StoredFormsThatAreRefused)
     EXPECT_EQ(i.m_securityType, 1);
     EXPECT_FALSE(i.IsComplete()); // port 0
 
-    // Another entropy text: the password comes back empty, nothing shown.
+    // Another entropy text: the password comes back empty, and the user is
+    // asked once to enter it again.
     Profile::WriteString(kSection, "ProtectionEntropy", "another text");
     EXPECT_EQ(Fresh()->m_info.m_password, "");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains("password could not be read")) << shown[0].toStdString();
+    shown.clear();
     Profile::Remove(kSection, "ProtectionEntropy");
     EXPECT_EQ(Fresh()->m_info.m_password, "secret");
 

@@ -98,10 +98,11 @@ TEST(Edit, ProgrammaticAndTypedChangesNotifyUnlessMasked)
 
 TEST(Edit, ValidatorHookAndCharHandlersVetTypedText)
 {
+    // Outlives the edit, whose teardown may still ask the hook.
+    std::vector<QString> asked;
     auto parent = MakeParent();
     CNoDigitsEdit edit;
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 100, 25), parent.get(), 7));
-    std::vector<QString> asked;
     edit.SetInputValidator([&](const QString& wouldBe) {
         asked.push_back(wouldBe);
         return wouldBe.size() <= 3;

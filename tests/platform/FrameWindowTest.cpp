@@ -209,6 +209,28 @@ TEST(MainFrame, DocumentsOpenInTabsWithTitlesAndActivation)
     TestSupport::DeliverPosted();
 }
 
+// The main window destroyed while sheets are open (an error at start-up, the
+// end of the program): the child frames go with it, and none of their last
+// signals reaches the frame's members, already freed by then (the address
+// sanitizer reports such a read).
+TEST(MainFrame, DestroyedWithDocumentsOpenTakesItsChildFramesAlong)
+{
+    TestApp app;
+    app.AddDocTemplate(std::make_unique<CDocTemplate>(kStrings, [] { return std::make_unique<CDocument>(); }));
+    auto frame = std::make_unique<TestFrame>();
+    frame->Create("Kestrum", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600));
+    frame->ConnectTemplate(app.GetFirstDocTemplate(), nullptr, [] { return std::make_unique<PagedView>(); });
+    app.m_pMainWnd = frame.get();
+    ASSERT_TRUE(app.OpenDocumentFile(QString()) && app.OpenDocumentFile(QString()));
+    std::vector<QPointer<CMDIChildWnd>> children;
+    for (CMDIChildWnd* child : frame->GetChildFrames()) children.emplace_back(child);
+    ASSERT_EQ(children.size(), 2u);
+    app.m_pMainWnd = nullptr;
+    frame.reset();
+    for (const auto& child : children) EXPECT_TRUE(child.isNull());
+    TestSupport::DeliverPosted();
+}
+
 TEST(MainFrame, DroppedFilesOpenAsDocuments)
 {
     FrameFixture f;

@@ -135,7 +135,7 @@ TEST_F(DataProtectionTest, WrongEntropyOrChangedBlobFailsCleanly)
     }
 }
 
-TEST_F(DataProtectionTest, KeyFileIsPrivateKeptAndNeverReplaced)
+TEST_F(DataProtectionTest, KeyFileIsPrivateKeptAndRenewedOnlyWhenDamaged)
 {
     QByteArray blob, back;
     ASSERT_TRUE(DataProtection::Protect("pw", {}, &blob));
@@ -156,16 +156,27 @@ TEST_F(DataProtectionTest, KeyFileIsPrivateKeptAndNeverReplaced)
     EXPECT_FALSE(DataProtection::Unprotect(blob, {}, &back));
     EXPECT_FALSE(QFile::exists(DataProtection::KeyFilePath()));
 
-    // A damaged key file is an error, and is left as it is.
+    // A damaged key file cannot unprotect anything and is left as it is by
+    // unprotecting; the next protect replaces it with a new private key.
     DataProtection::SetKeyDirectoryForTesting(m_dir.path() + "/keys");
     QFile::remove(keyFile);
     WriteFile(keyFile, "short");
     QString error;
-    EXPECT_FALSE(DataProtection::Protect("pw", {}, &blob, &error));
+    EXPECT_FALSE(DataProtection::Unprotect(blob, {}, &back, &error));
     EXPECT_FALSE(error.isEmpty());
-    QFile f(keyFile);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "short");
+    {
+        QFile f(keyFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "short");
+    }
+    ASSERT_TRUE(DataProtection::Protect("pw2", {}, &blob));
+    ASSERT_EQ(::stat(QFile::encodeName(keyFile).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(st.st_size, 5);
+    EXPECT_EQ(QDir(m_dir.path() + "/keys").entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
+    DataProtection::SetKeyDirectoryForTesting(m_dir.path() + "/keys");
+    ASSERT_TRUE(DataProtection::Unprotect(blob, {}, &back));
+    EXPECT_EQ(back, "pw2");
 }
 
 // ---------------------------------------------------------------- sound
@@ -316,16 +327,11 @@ TEST(SpeechTest, SpeakingProducesSamplesAndEnds)
 const TestSupport::ChildEntry g_handOffChild("single-instance-hand-off", [] {
     SingleInstance::SetDirectoryForTesting(qEnvironmentVariable("KESTRUM_TEST_HANDOFF_DIR"));
     SingleInstance instance;
-    if (instance.Acquire()) {
-        std::fprintf(stderr, "the second process took the lock\n");
-        return 1;
+    switch (instance.Start(qEnvironmentVariable("KESTRUM_TEST_HANDOFF_PATH"))) {
+    case SingleInstance::StartResult::HandedOff: return 0;
+    case SingleInstance::StartResult::First: std::fprintf(stderr, "the second process took the lock\n"); return 1;
+    default: std::fprintf(stderr, "the path was not delivered\n"); return 1;
     }
-    if (SingleInstance::HandOff(qEnvironmentVariable("KESTRUM_TEST_HANDOFF_PATH")) !=
-        SingleInstance::HandOffResult::Delivered) {
-        std::fprintf(stderr, "the path was not delivered\n");
-        return 1;
-    }
-    return 0;
 });
 
 class SingleInstanceTest : public ::testing::Test {
@@ -369,23 +375,30 @@ TEST_F(SingleInstanceTest, SecondProcessHandsItsAbsolutePathToTheFirst)
         ASSERT_EQ(received.size(), 1) << c.given.toStdString();
         EXPECT_EQ(received[0], c.expected);
     }
-    EXPECT_EQ(SingleInstance::HandOff(work.path() + "/" + longName + "x", 1),
-              SingleInstance::HandOffResult::TooLong);
+    SingleInstance second;
+    EXPECT_EQ(second.Start(work.path() + "/" + longName + "x", 100), SingleInstance::StartResult::TooLong);
 }
 
 TEST_F(SingleInstanceTest, LockIsHeldForTheInstanceLifeOnly)
 {
     auto first = std::make_unique<SingleInstance>();
     ASSERT_TRUE(first->Acquire());
-    SingleInstance second;
-    EXPECT_FALSE(second.Acquire());
-    EXPECT_FALSE(second.Listen([](const QString&) {}));
+    auto second = std::make_unique<SingleInstance>();
+    EXPECT_FALSE(second->Acquire());
+    EXPECT_FALSE(second->Listen([](const QString&) {}));
     first.reset();
-    EXPECT_TRUE(second.Acquire());
-    // Nobody listens yet: the hand-off gives up after its attempts.
-    EXPECT_EQ(SingleInstance::HandOff("/tmp/a.kest", 2, 10), SingleInstance::HandOffResult::NoInstance);
+    EXPECT_TRUE(second->Acquire());
+    // The holder does not listen yet: a third start waits for it, gives up
+    // at the end of its wait and never takes the lock.
+    SingleInstance third;
+    EXPECT_EQ(third.Start("/tmp/a.kest", 300, 10), SingleInstance::StartResult::NoAnswer);
+    EXPECT_FALSE(third.HoldsLock());
     // A socket file left by a dead instance does not stop the new one.
-    ASSERT_TRUE(second.Listen([](const QString&) {}));
+    ASSERT_TRUE(second->Listen([](const QString&) {}));
+    // Once the holder ends, a waiting start takes the lock itself.
+    second.reset();
+    EXPECT_EQ(third.Start("/tmp/a.kest", 300, 10), SingleInstance::StartResult::First);
+    EXPECT_TRUE(third.HoldsLock());
 }
 
 TEST_F(SingleInstanceTest, MalformedRecordsAreRefused)

@@ -79,9 +79,12 @@ TEST(SecondStart, RunningProgramOpensTheHandedOverFile)
     EXPECT_EQ(tmpl->DocumentCount(), 2);
     EXPECT_EQ(program.frame()->GetChildFrames().size(), 2u);
 
-    // Without a file the running program only comes forward; a folder is not opened.
+    // Without a file the running program only comes forward; a folder is not
+    // opened, and the running program says why.
+    MessageBoxRecorder boxes(IDOK);
     ASSERT_EQ(RunSecondStart(instanceDir, QString()), 0);
     ASSERT_EQ(RunSecondStart(instanceDir, TestSupport::ScratchDir()), 0);
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.asked.empty(); }, 5000));
+    EXPECT_TRUE(boxes.asked[0].text.contains("It is a folder, not a file.")) << boxes.asked[0].text.toStdString();
     EXPECT_EQ(tmpl->DocumentCount(), 2);
 }

@@ -219,3 +219,16 @@ TEST_F(CountDownBarTest, TypedDurationSurvivesSwitchingTimers)
     EXPECT_FALSE(Panel().Rows()[0]->HasPendingEdit());
     bar.SetTargetWnd(nullptr);
 }
+
+// Steps freed under the bar (the sequence cleared, as a reload does) leave
+// no row pointing at them; the rows still paint.
+TEST_F(CountDownBarTest, RowsLetGoOfStepsTheSequenceFrees)
+{
+    ClickAdd();
+    ASSERT_GE(Panel().Rows().size(), 2u);
+    timer->Model().m_sequence.Clear();
+    for (CCountDownInfoCtrl* row : Panel().Rows()) {
+        EXPECT_EQ(row->Entry(), nullptr);
+        row->repaint();
+    }
+}

@@ -81,7 +81,8 @@ CDocument* CWinApp::OpenDocumentFile(const QString& path)
     CDocTemplate* t = GetFirstDocTemplate();
     if (!t) return nullptr;
     if (CDocument* open = t->FindOpenDocument(path)) {
-        t->ActivateFrame(open);
+        // One being read is activated once it is loaded.
+        if (!CDocTemplate::IsOpening(open)) t->ActivateFrame(open);
         return open;
     }
     return t->OpenDocumentFile(path);

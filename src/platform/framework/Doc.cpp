@@ -222,7 +222,12 @@ CDocument* CDocTemplate::OpenDocumentFile(const QString& path)
             return nullptr;
         }
     } else {
-        if (!doc->OnOpenDocument(path)) {
+        // A second request for the same file while this one is read (from a
+        // dialog's event loop) finds it instead of opening another copy.
+        doc->m_openingPath = QFileInfo(path).absoluteFilePath();
+        const bool read = doc->OnOpenDocument(path);
+        doc->m_openingPath.clear();
+        if (!read) {
             discard();
             return nullptr;
         }
@@ -238,7 +243,7 @@ CDocument* CDocTemplate::FindOpenDocument(const QString& path) const
     if (path.isEmpty()) return nullptr;
     const QString abs = QFileInfo(path).absoluteFilePath();
     for (const auto& d : m_docs)
-        if (d->GetPathName() == abs) return d.get();
+        if (d->GetPathName() == abs || d->m_openingPath == abs) return d.get();
     return nullptr;
 }
 

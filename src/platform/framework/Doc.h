@@ -93,6 +93,7 @@ protected:
 private:
     friend class CDocTemplate;
     QString m_strPathName;
+    QString m_openingPath; // while OnOpenDocument reads it
     QString m_strTitle;
     bool m_bModified = false;
     CDocTemplate* m_pDocTemplate = nullptr;
@@ -125,8 +126,10 @@ public:
     // Returns nullptr when it could not be made or read (the document then
     // showed its message and is gone).
     CDocument* OpenDocumentFile(const QString& path);
-    // The open document with this path, or nullptr.
+    // The document open with this path or still being read from it, or nullptr.
     CDocument* FindOpenDocument(const QString& path) const;
+    // True while the document is being read (its frame is not shown yet).
+    static bool IsOpening(const CDocument* doc) { return !doc->m_openingPath.isEmpty(); }
     std::vector<CDocument*> Documents() const;
     int DocumentCount() const { return static_cast<int>(m_docs.size()); }
     // Asks each modified document whether to save it; false when the user

@@ -178,6 +178,11 @@ CMDIFrameWnd::~CMDIFrameWnd()
 {
     delete m_preview;
     m_preview = nullptr;
+    // The tabs and the child frames (also those already closed but not yet
+    // deleted) die with the widget base, after this object's members:
+    // nothing they signal may reach it then.
+    for (QObject* descendant : findChildren<QObject*>()) QObject::disconnect(descendant, nullptr, this, nullptr);
+    m_children.clear();
 }
 
 BOOL CMDIFrameWnd::Create(const QString& appTitle, DWORD style, const CRect& rect)

@@ -53,9 +53,11 @@ void Wipe(void* p, size_t n)
     OPENSSL_cleanse(p, n);
 }
 
-// Reads exactly kKeyFileBytes; anything else is a damaged key file.
-bool ReadKeyFile(const QString& path, Key* key, QString* error)
+// Reads exactly kKeyFileBytes; anything else is a damaged key file
+// (*damaged set; a file that cannot be opened is not damaged).
+bool ReadKeyFile(const QString& path, Key* key, bool* damaged, QString* error)
 {
+    *damaged = false;
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
@@ -76,8 +78,10 @@ bool ReadKeyFile(const QString& path, Key* key, QString* error)
     bool ok = got == kKeyFileBytes && std::memcmp(buf, kKeyFileHeader, sizeof kKeyFileHeader) == 0;
     if (ok)
         std::memcpy(key->data(), buf + sizeof kKeyFileHeader, kKeyBytes);
-    else
+    else {
+        *damaged = true;
         Fail(error, QStringLiteral("key file is damaged"));
+    }
     Wipe(buf, sizeof buf);
     return ok;
 }
@@ -85,7 +89,8 @@ bool ReadKeyFile(const QString& path, Key* key, QString* error)
 // Makes a fresh key file without ever exposing a partly written one: the key
 // goes to a private temporary file that is then linked under the final name.
 // link() fails when another process made the file first; that file wins.
-bool CreateKeyFile(const QString& path, QString* error)
+// With `replace` the temporary file is renamed over a damaged one instead.
+bool CreateKeyFile(const QString& path, bool replace, QString* error)
 {
     Key key;
     if (RAND_bytes(key.data(), kKeyBytes) != 1) {
@@ -120,7 +125,8 @@ bool CreateKeyFile(const QString& path, QString* error)
     bool ok = false;
     if (written) {
         const QByteArray native = QFile::encodeName(path);
-        ok = ::link(temp.constData(), native.constData()) == 0 || errno == EEXIST;
+        ok = replace ? ::rename(temp.constData(), native.constData()) == 0
+                     : ::link(temp.constData(), native.constData()) == 0 || errno == EEXIST;
         if (!ok)
             Fail(error, QStringLiteral("cannot place key file: %1").arg(QString::fromLocal8Bit(strerror(errno))));
     } else {
@@ -146,12 +152,17 @@ const Key* LoadKey(bool create, QString* error)
             return nullptr;
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!CreateKeyFile(path, error))
+        if (!CreateKeyFile(path, false, error))
             return nullptr;
     }
     Key key;
-    if (!ReadKeyFile(path, &key, error))
-        return nullptr;
+    bool damaged = false;
+    if (!ReadKeyFile(path, &key, &damaged, error)) {
+        // What the damaged key sealed is lost already; a new secret gets a
+        // new key instead of failing for good.
+        if (!damaged || !create || !CreateKeyFile(path, true, error) || !ReadKeyFile(path, &key, &damaged, error))
+            return nullptr;
+    }
     g_key = key;
     g_keyPath = path;
     Wipe(key.data(), key.size());

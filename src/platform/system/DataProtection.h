@@ -4,7 +4,9 @@
 //
 // The blob is sealed with AES-256-GCM under a random key of this user, kept in
 // the file "protection.key" (mode 0600) in the program's folder of the user's
-// local application data; the file is made on the first Protect. The optional
+// local application data; the file is made on the first Protect, and made
+// anew by a Protect that finds it damaged (what it sealed cannot be read
+// anyway). The optional
 // entropy is bound into the seal: unprotecting with other entropy fails, as
 // does a blob that was changed in any way.
 //

@@ -131,8 +131,21 @@ bool CanWrite()
 
 bool Flush()
 {
-    Store().sync();
-    return Store().status() == QSettings::NoError;
+    QSettings& store = Store();
+    store.sync();
+    if (store.status() == QSettings::NoError)
+        return true;
+    // The status keeps its first error: a file that could not be parsed when
+    // it was read leaves FormatError for good, also once the values have been
+    // written over it. The file itself tells whether they were.
+    if (store.status() != QSettings::FormatError)
+        return false;
+    QSettings written(store.fileName(), QSettings::IniFormat);
+    written.allKeys();
+    if (written.status() != QSettings::NoError)
+        return false;
+    g_settings.reset(); // the next use reads the file as written, without the stale error
+    return true;
 }
 
 QString FilePath()

@@ -8,9 +8,12 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -164,26 +167,40 @@ void SingleInstance::OnReadyRead(QLocalSocket* socket)
         m_onPath(path);
 }
 
-SingleInstance::HandOffResult SingleInstance::HandOff(const QString& path, int attempts, int intervalMs)
+SingleInstance::StartResult SingleInstance::Start(const QString& path, int waitMs, int intervalMs)
 {
+    if (Acquire())
+        return StartResult::First;
     const QString absolute = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     if (absolute.size() > kMaxPathChars)
-        return HandOffResult::TooLong;
+        return StartResult::TooLong;
     const QByteArray record = Record(absolute);
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (attempt > 0)
-            QThread::msleep(static_cast<unsigned long>(intervalMs));
+    QDeadlineTimer deadline(std::max(0, waitMs));
+    for (bool firstTry = true;; firstTry = false) {
+        if (!firstTry) {
+            if (deadline.hasExpired())
+                return StartResult::NoAnswer;
+            QThread::msleep(static_cast<unsigned long>(std::min<qint64>(intervalMs, deadline.remainingTime())));
+            // The holder may have ended since.
+            if (Acquire())
+                return StartResult::First;
+        }
         QLocalSocket socket;
         socket.connectToServer(SocketName());
-        if (!socket.waitForConnected(1000))
-            continue;
-        // Connected: the record goes once, so that no path opens twice.
+        if (!socket.waitForConnected(static_cast<int>(std::min<qint64>(1000, std::max<qint64>(1, deadline.remainingTime())))))
+            continue; // not listening yet
+        // Connected: the record goes once to this holder. A busy holder
+        // reads it when it next runs its event loop; its answer is awaited
+        // up to the end of the wait.
         socket.write(record);
         char answer = 0;
-        if (socket.waitForBytesWritten(1000) && socket.waitForReadyRead(kReceiveTimeoutMs)
-            && socket.read(&answer, 1) == 1 && answer == kAck)
-            return HandOffResult::Delivered;
-        break;
+        while (socket.state() == QLocalSocket::ConnectedState && socket.bytesAvailable() < 1 && !deadline.hasExpired())
+            socket.waitForReadyRead(static_cast<int>(std::max<qint64>(1, std::min<qint64>(1000, deadline.remainingTime()))));
+        if (socket.read(&answer, 1) == 1 && answer == kAck)
+            return StartResult::HandedOff;
+        if (socket.state() == QLocalSocket::ConnectedState)
+            return StartResult::NoAnswer;
+        // Dropped without an answer, so not taken: the holder ended (its
+        // successor, or this process, takes it on the next round).
     }
-    return HandOffResult::NoInstance;
 }

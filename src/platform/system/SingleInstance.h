@@ -14,11 +14,17 @@
 // receiver reads no more than that, takes only an empty or absolute path and
 // answers one byte once it has taken it.
 //
+// A start that cannot take the lock never runs as a second instance: it
+// waits (bounded) for the holder, which may still be starting or busy, and
+// takes the lock itself when the holder ends meanwhile.
+//
 //     SingleInstance instance;
-//     if (!instance.Acquire()
-//         && SingleInstance::HandOff(fileName) == SingleInstance::HandOffResult::Delivered)
-//         return 0;                     // the running instance has it
-//     instance.Listen([](const QString& path) { ... });   // first instance
+//     switch (instance.Start(fileName)) {
+//     case SingleInstance::StartResult::First: break;        // go on starting
+//     case SingleInstance::StartResult::HandedOff: return 0; // the running instance has it
+//     default: tell the user; return 1;
+//     }
+//     instance.Listen([](const QString& path) { ... });
 #include <QObject>
 #include <QString>
 
@@ -46,11 +52,21 @@ public:
     // start had no file). Needs the lock.
     bool Listen(std::function<void(const QString& path)> onPath, QString* error = nullptr);
 
-    enum class HandOffResult { Delivered, NoInstance, TooLong };
-    // Second start: makes `path` absolute (against the current folder) and
-    // hands it over, trying up to `attempts` times `intervalMs` apart while
-    // the first instance is still starting. Blocks the calling thread.
-    static HandOffResult HandOff(const QString& path, int attempts = 10, int intervalMs = 100);
+    // How long a second start waits for the running instance by default.
+    static constexpr int kStartWaitMs = 30000;
+
+    enum class StartResult {
+        First,     // this process holds the lock
+        HandedOff, // the running instance took the path
+        NoAnswer,  // the running instance did not take it within the wait
+        TooLong,   // the absolute path does not fit the record (nothing sent)
+    };
+    // Takes the lock, or hands `path` (made absolute against the current
+    // folder) to the instance that holds it; tries again `intervalMs` apart
+    // until `waitMs` passed. A record is sent again only when the holder
+    // dropped it unanswered (it ended), so no path opens twice. Blocks the
+    // calling thread.
+    StartResult Start(const QString& path, int waitMs = kStartWaitMs, int intervalMs = 100);
 
     // The folder that holds the lock and the socket.
     static QString Directory();

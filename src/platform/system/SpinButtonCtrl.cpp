@@ -75,9 +75,10 @@ int CSpinButtonCtrl::GetPos32(BOOL* error) const
 CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy)
 {
     CWnd* old = m_buddy;
-    if (old) (old->focusProxy() ? old->focusProxy() : old)->removeEventFilter(this);
+    if (m_keySource) m_keySource->removeEventFilter(this);
     m_buddy = buddy;
-    if (buddy) (buddy->focusProxy() ? buddy->focusProxy() : buddy)->installEventFilter(this);
+    m_keySource = buddy ? (buddy->focusProxy() ? static_cast<QObject*>(buddy->focusProxy()) : buddy) : nullptr;
+    if (m_keySource) m_keySource->installEventFilter(this);
     return old;
 }
 
@@ -100,8 +101,9 @@ void CSpinButtonCtrl::Step(int delta)
 
 bool CSpinButtonCtrl::eventFilter(QObject* watched, QEvent* e)
 {
-    if (m_buddy && watched == (m_buddy->focusProxy() ? m_buddy->focusProxy() : m_buddy.data()) && e->type() == QEvent::KeyPress &&
-        (GetStyle() & UDS_ARROWKEYS)) {
+    // Compared as a plain object: the buddy may be half destroyed when its
+    // last events pass through here.
+    if (watched == m_keySource.data() && e->type() == QEvent::KeyPress && m_buddy && (GetStyle() & UDS_ARROWKEYS)) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             Step(key == Qt::Key_Up ? +1 : -1);

@@ -42,4 +42,5 @@ private:
     int m_upper = 100;
     int m_pos = 0;
     QPointer<CWnd> m_buddy;
+    QPointer<QObject> m_keySource; // the buddy's widget that takes its keys
 };

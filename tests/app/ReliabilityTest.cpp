@@ -1,0 +1,444 @@
+// The program's reliability as the user meets it: one running copy however
+// it is started (real processes of the built program), paths handed to it
+// that it cannot open explained, and damaged sheets, settings files and key
+// files met with one clear word and nothing lost.
+#include "alerts/SmtpHostInfo.h"
+#include "app/KestrumProgram.h"
+#include "platform/framework/Doc.h"
+#include "platform/system/DataProtection.h"
+#include "platform/system/Desktop.h"
+#include "platform/system/Profile.h"
+#include "platform/system/SingleInstance.h"
+#include "shell/CommandIds.h"
+#include "shell/LoadVerErrorDlg.h"
+#include "shell/MainFrame.h"
+#include "shell/SheetDialogs.h"
+#include "shell/WimbrellTimerApp.h"
+#include "shell/WimbrellTimerDoc.h"
+#include "shell/WimbrellTimerView.h"
+#include "timers/TimerWnd.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <sys/stat.h>
+
+#include "../alerts/AlertsUiFixture.h"
+#include "../timers/TimerHarness.h"
+#include "AppProgram.h"
+#include "TestSupport.h"
+
+using TestSupport::WaitFor;
+
+namespace {
+
+constexpr int kStartMs = 60000; // a start of the real program on a loaded machine
+
+// Copies of the built program, each started in the same private home and
+// runtime folder (so they meet as copies of one user's program).
+class RealCopies {
+public:
+    RealCopies()
+    {
+        QDir().mkpath(Home());
+        QDir().mkpath(Runtime());
+        QFile::setPermissions(Runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // Runtime folder as given, e.g. the one the in-process program listens in.
+    explicit RealCopies(const QString& runtime) : m_runtime(runtime)
+    {
+        QDir().mkpath(Home());
+        QFile::setPermissions(Runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    ~RealCopies()
+    {
+        for (auto& p : m_processes) {
+            if (p->state() != QProcess::NotRunning) {
+                ::kill(pid_t(p->processId()), SIGKILL);
+                p->waitForFinished(5000);
+            }
+        }
+    }
+    QString Home() const { return m_dir.path() + "/home"; }
+    QString Runtime() const { return m_runtime.isEmpty() ? m_dir.path() + "/run" : m_runtime; }
+    bool Listening() const { return QFileInfo::exists(Runtime() + "/kestrum-instance"); }
+
+    QProcess& Start(const QStringList& arguments = {})
+    {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(TestSupport::kChildVariable);
+        env.insert("HOME", Home());
+        env.insert("XDG_CONFIG_HOME", Home() + "/.config");
+        env.insert("XDG_DATA_HOME", Home() + "/.local/share");
+        env.insert("XDG_CACHE_HOME", Home() + "/.cache");
+        env.insert("XDG_RUNTIME_DIR", Runtime());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("SDL_AUDIODRIVER", "dummy");
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(Home());
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QStringLiteral(KESTRUM_PROGRAM), arguments);
+        m_processes.push_back(std::move(p));
+        return *m_processes.back();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_runtime;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+bool Ended(const QProcess& p) { return p.state() == QProcess::NotRunning; }
+
+std::string Output(QProcess& p) { return p.readAll().toStdString(); }
+
+class ReliabilityTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
+        QDir().mkpath(m_instance.path());
+        SingleInstance::SetDirectoryForTesting(m_instance.path());
+    }
+    void TearDown() override
+    {
+        SingleInstance::SetDirectoryForTesting(QString());
+        Desktop::SetWorkAreaForTesting(std::nullopt);
+    }
+    QString InstanceDir() const { return m_instance.path(); }
+    QString Scratch(const QString& name) const { return TestSupport::ScratchDir() + "/" + name; }
+
+    QTemporaryDir m_instance;
+};
+
+int CountContaining(const QStringList& texts, const QString& part)
+{
+    int n = 0;
+    for (const QString& t : texts)
+        n += t.contains(part) ? 1 : 0;
+    return n;
+}
+
+// The documents open with `path`.
+int OpenCopiesOf(AppProgram& program, const QString& path)
+{
+    int n = 0;
+    for (CDocument* d : program.App().GetFirstDocTemplate()->Documents())
+        n += d->GetPathName() == QFileInfo(path).absoluteFilePath() ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- one running copy
+
+// A running copy that is busy (here: stopped) for longer than a second start
+// used to wait: the second start keeps waiting instead of running as a
+// second program, and hands over and ends once the first answers.
+TEST_F(ReliabilityTest, SecondStartWaitsForABusyRunningCopyThenEnds)
+{
+    RealCopies copies;
+    QProcess& first = copies.Start();
+    ASSERT_TRUE(WaitFor([&] { return copies.Listening() || Ended(first); }, kStartMs)) << Output(first);
+    ASSERT_FALSE(Ended(first)) << Output(first);
+
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+    QProcess& second = copies.Start();
+    TestSupport::RunEventsFor(3500);
+    EXPECT_FALSE(Ended(second)) << "gave up on a busy running copy: " << Output(second);
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGCONT), 0);
+
+    ASSERT_TRUE(WaitFor([&] { return Ended(second); }, kStartMs)) << "runs beside the first copy";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << Output(second);
+    EXPECT_FALSE(Ended(first));
+}
+
+// Starts at the same moment: one copy runs, every other hands over and ends.
+TEST_F(ReliabilityTest, ParallelStartsLeaveOneRunningCopy)
+{
+    RealCopies copies;
+    constexpr int kStarts = 5;
+    std::vector<QProcess*> starts;
+    for (int i = 0; i < kStarts; ++i)
+        starts.push_back(&copies.Start());
+    auto ended = [&] {
+        int n = 0;
+        for (QProcess* p : starts)
+            n += Ended(*p) ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(WaitFor([&] { return ended() >= kStarts - 1; }, 2 * kStartMs));
+    int running = 0;
+    for (QProcess* p : starts) {
+        if (!Ended(*p)) {
+            ++running;
+            continue;
+        }
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << Output(*p);
+    }
+    EXPECT_EQ(running, 1);
+    TestSupport::RunEventsFor(1000);
+    EXPECT_EQ(ended(), kStarts - 1) << "a late copy started as a second program";
+}
+
+// The sheet given to a second start while the running copy still reads it
+// (its "Resume Timers" question is up) is not opened a second time.
+TEST_F(ReliabilityTest, HandOffOfTheSheetBeingOpenedOpensItOnce)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    const QString path = Scratch("being-opened.kest");
+    {
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDALARM);
+        ASSERT_NE(t, nullptr);
+        t->Model().SetAlarm(CMsTime(kT0 + 3600, 0), nullptr);
+        ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
+    }
+
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    RealCopies copies(InstanceDir());
+    int questions = 0;
+    hooks.dialog = [&](CDialog& d) {
+        if (!dynamic_cast<CAskResumeDlg*>(&d))
+            return;
+        if (++questions == 1) {
+            // While the question is up, the same sheet from a second start.
+            QProcess& second = copies.Start({path});
+            ASSERT_TRUE(WaitFor([&] { return Ended(second); }, kStartMs));
+            EXPECT_EQ(second.exitCode(), 0) << Output(second);
+            ASSERT_TRUE(WaitFor([&] { return program.Frame()->QueuedPaths().isEmpty(); }));
+            TestSupport::DeliverPosted();
+        }
+        d.EndDialog(IDOK);
+    };
+    ASSERT_NE(program.App().OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(OpenCopiesOf(program, path), 1);
+    ASSERT_NE(program.ActiveSheet(), nullptr);
+    EXPECT_EQ(program.ActiveSheet()->GetDocument()->GetPathName(), QFileInfo(path).absoluteFilePath());
+}
+
+// A path handed over that is no sheet file to open: the running copy says why.
+TEST_F(ReliabilityTest, HandedOverPathThatCannotBeOpenedIsExplained)
+{
+    UiHooks hooks;
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    RealCopies copies(InstanceDir());
+    const QString fifo = Scratch("handoff.fifo");
+    QFile::remove(fifo);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QDir().mkpath(Scratch("a folder.kest"));
+    struct Case {
+        QString path;
+        QString why;
+    };
+    const Case cases[] = {
+        {Scratch("missing.kest"), "The file does not exist."},
+        {Scratch("a folder.kest"), "It is a folder, not a file."},
+        {fifo, "It is not a regular file"},
+        {"/dev/null", "It is not a regular file"},
+    };
+    const int documents = program.App().GetFirstDocTemplate()->DocumentCount();
+    for (const Case& c : cases) {
+        hooks.boxes.clear();
+        QProcess& second = copies.Start({c.path});
+        ASSERT_TRUE(WaitFor([&] { return Ended(second); }, kStartMs)) << c.path.toStdString();
+        EXPECT_EQ(second.exitCode(), 0) << Output(second);
+        ASSERT_TRUE(WaitFor([&] { return !hooks.boxes.isEmpty(); })) << c.path.toStdString();
+        EXPECT_TRUE(hooks.boxes[0].startsWith("Kestrum cannot open " + c.path + ":"))
+            << hooks.boxes[0].toStdString();
+        EXPECT_TRUE(hooks.boxes[0].contains(c.why)) << hooks.boxes[0].toStdString();
+    }
+    EXPECT_EQ(program.App().GetFirstDocTemplate()->DocumentCount(), documents);
+}
+
+// ---------------------------------------------------------------- damaged sheets
+
+namespace {
+
+// A sheet saved by the program with one count-up timer.
+QByteArray SheetWithOneTimer(const QString& path)
+{
+    AppProgram program;
+    if (!program.Started() || !program.AddTimer(ID_BUTTON_ADDCOUNTUP)
+        || !program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path))
+        return {};
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The sheet with its one window entry written `copies` times; `cut`: the
+// file ends right after them.
+QByteArray RepeatWindow(const QByteArray& sheet, int copies, bool cut)
+{
+    const qsizetype block = sheet.indexOf(TestSupport::Ints({11000, 200, 100, 2}));
+    if (block < 0)
+        return {};
+    const qsizetype first = block + 4;
+    const qsizetype total = qFromLittleEndian<int32_t>(sheet.constData() + first + 12);
+    const QByteArray entry = sheet.mid(first, 4 + 12 + total + 4);
+    return sheet.left(first) + entry.repeated(copies) + (cut ? QByteArray() : sheet.mid(first + entry.size()));
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+// More windows than a sheet holds, whole or cut after them: the first 100
+// load, the limit is told once, the sheet is incomplete (its path dropped),
+// and no notice of a later version is shown.
+TEST_F(ReliabilityTest, SheetPastTheWindowLimitKeepsTheFirstHundred)
+{
+    const QByteArray one = SheetWithOneTimer(Scratch("one-window.kest"));
+    ASSERT_FALSE(one.isEmpty());
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut after the 101st window" : "whole");
+        const QString path = Scratch(cut ? "cut-101.kest" : "whole-101.kest");
+        Write(path, RepeatWindow(one, 101, cut));
+        UiHooks hooks;
+        int versionNotices = 0;
+        hooks.dialog = [&](CDialog& d) {
+            if (dynamic_cast<CLoadVerErrorDlg*>(&d))
+                ++versionNotices;
+            d.EndDialog(IDOK);
+        };
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        CDocument* doc = program.App().OpenDocumentFile(path);
+        ASSERT_NE(doc, nullptr) << hooks.boxes.join("\n").toStdString();
+        ASSERT_NE(program.ActiveSheet(), nullptr);
+        EXPECT_EQ(program.ActiveSheet()->Collection().GetWindows().size(), 100u);
+        ASSERT_TRUE(WaitFor([&] { return doc->GetTitle().endsWith(" (Incomplete)"); }));
+        TestSupport::DeliverPosted();
+        EXPECT_EQ(CountContaining(hooks.boxes, "maximum limit of 100"), 1) << hooks.boxes.join("\n").toStdString();
+        EXPECT_EQ(CountContaining(hooks.boxes, "Load Error"), 0);
+        EXPECT_EQ(versionNotices, 0);
+        EXPECT_TRUE(doc->GetPathName().isEmpty()) << "a save must not replace the file with fewer windows";
+    }
+}
+
+// Alarm times far beyond any calendar in a sheet: the sheet opens and the
+// times are held to the range every time value keeps.
+TEST_F(ReliabilityTest, AlarmTimesBeyondTheCalendarAreHeldToRange)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    hooks.dialog = [](CDialog& d) { d.EndDialog(IDCANCEL); };
+    const QString saved = Scratch("far-alarm.kest");
+    constexpr int64_t kAlarm = kT0 + 4321;
+    {
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDALARM);
+        ASSERT_NE(t, nullptr);
+        t->Model().SetAlarm(CMsTime(kAlarm, 0), nullptr);
+        ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(saved));
+    }
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray sheet = f.readAll();
+    QByteArray stored(8, '\0');
+    qToLittleEndian<int64_t>(kAlarm, stored.data());
+    ASSERT_GE(sheet.indexOf(stored), 0);
+
+    constexpr int64_t kLimit = 253402300799; // the end of the year 9999
+    for (const int64_t far : {int64_t(1) << 56, -(int64_t(1) << 56), INT64_MAX, INT64_MIN}) {
+        SCOPED_TRACE(far);
+        QByteArray patched = sheet;
+        QByteArray value(8, '\0');
+        qToLittleEndian<int64_t>(far, value.data());
+        patched.replace(stored, value);
+        const QString path = Scratch("far-alarm-patched.kest");
+        Write(path, patched);
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_NE(program.App().OpenDocumentFile(path), nullptr) << hooks.boxes.join("\n").toStdString();
+        const auto& windows = program.ActiveSheet()->Collection().GetWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        auto* t = dynamic_cast<CTimerWnd*>(windows[0]);
+        ASSERT_NE(t, nullptr);
+        EXPECT_LE(t->Model().m_alarmTime.seconds, kLimit);
+        EXPECT_GE(t->Model().m_alarmTime.seconds, -kLimit);
+    }
+}
+
+// ---------------------------------------------------------------- settings and key files
+
+// The password's key file damaged: the user hears once that the password must
+// be entered again; the next save makes a new key, and no save complains.
+TEST_F(ReliabilityTest, DamagedPasswordKeyIsToldOnceAndRenewedOnTheNextSave)
+{
+    UiHooks hooks;
+    CSmtpHostInfo account;
+    account.m_server = "127.0.0.1";
+    account.m_port = 2525;
+    account.m_securityType = 0;
+    account.m_email = "lab@example.org";
+    account.m_password = "first secret";
+    {
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        program.Services().EmailSettings().SetHostInfo(account);
+    }
+    const QString keyFile = DataProtection::KeyFilePath();
+    Write(keyFile, QByteArray(36, 'x'));
+    DataProtection::SetKeyDirectoryForTesting(QString()); // the key read so far is forgotten
+    hooks.boxes.clear();
+    {
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        EXPECT_EQ(program.Services().EmailSettings().HostInfo().m_password, "");
+        EXPECT_EQ(CountContaining(hooks.boxes, "password could not be read"), 1) << hooks.boxes.join("\n").toStdString();
+        account.m_password = "second secret"; // entered again, and OK
+        program.Services().EmailSettings().SetHostInfo(account);
+    }
+    EXPECT_EQ(CountContaining(hooks.boxes, "Could not encrypt"), 0) << hooks.boxes.join("\n").toStdString();
+    EXPECT_EQ(CountContaining(hooks.boxes, "password could not be read"), 1);
+    DataProtection::SetKeyDirectoryForTesting(QString());
+    hooks.boxes.clear();
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.Services().EmailSettings().HostInfo().m_password, "second secret");
+    EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join("\n").toStdString();
+}
+
+// A settings file holding garbage: the program starts with its defaults and
+// writes the file anew at the end without claiming that it could not.
+TEST_F(ReliabilityTest, GarbledSettingsFileIsRewrittenWithoutAFalseAlarm)
+{
+    UiHooks hooks;
+    const QString ini = Profile::FilePath();
+    Profile::SetDirectoryForTesting(QFileInfo(ini).absolutePath()); // written out and closed
+    QByteArray garbage;
+    for (int i = 0; i < 512; ++i)
+        garbage += char((i * 97 + 13) % 256);
+    Write(ini, "[Settings\n\x01\x02" + garbage);
+    {
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+    }
+    EXPECT_EQ(CountContaining(hooks.boxes, "Could not open the registry"), 0) << hooks.boxes.join("\n").toStdString();
+    QSettings written(ini, QSettings::IniFormat);
+    EXPECT_TRUE(written.childGroups().contains("Settings"));
+    EXPECT_EQ(written.status(), QSettings::NoError);
+}
