@@ -18,6 +18,7 @@
 #include "shell/SheetDialogs.h"
 #include "shell/SheetGeometry.h"
 #include "shell/SheetLoadHooks.h"
+#include "shell/TimeText.h"
 #include "shell/WimbrellTimerDoc.h"
 
 #include <QApplication>
@@ -700,7 +701,11 @@ int CWimbrellTimerView::Save(CFileObject& file)
     v.poppedPending = PoppedPlacementPending();
     v.popped = GetPoppedRect();
     if (!WriteSheetFile(file, v, *this)) {
-        MessageBox(this, kSaveErrorText, QStringLiteral("Save Error"), MB_OK | MB_ICONEXCLAMATION);
+        const auto* disk = dynamic_cast<const CModeFile*>(&file);
+        ReportSaveError(this,
+                        disk ? SaveFailureText(kSaveErrorText, disk->GetFilePath(), disk->GetErrorString())
+                             : kSaveErrorText,
+                        nullptr);
         return 0;
     }
     // The modified flag is cleared by the document once the file is in place.
