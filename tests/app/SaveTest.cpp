@@ -2,6 +2,9 @@
 // whatever step the save fails, the old file stays byte for byte, no
 // temporary file is left beside it, the user is told why with the path, and
 // the sheet stays modified (so Exit still offers to save it).
+#include "controls/ListContainer.h"
+#include "controls/ListMan.h"
+#include "controls/WndListCtrl.h"
 #include "foundation/ModeFile.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/SingleInstance.h"
@@ -250,4 +253,37 @@ TEST_F(SaveTest, SaveIntoReadOnlyFolderSaysPermissionDenied)
     EXPECT_TRUE(FolderEntries(locked).isEmpty());
     EXPECT_TRUE(program.Doc()->IsModified());
     EXPECT_EQ(program.Doc()->GetPathName(), QFileInfo(path).absoluteFilePath());
+}
+
+// Opening a file that is not a sheet fails with its message, and the sheet
+// that was showing keeps its lists in the lists pane.
+TEST_F(SaveTest, FailedOpenLeavesTheCurrentSheetsListsShowing)
+{
+    SaveProgram program;
+    ASSERT_TRUE(program.Started());
+    program.Show();
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(t, nullptr);
+    CListContainer* container = GetListMan()->GetContainer(t);
+    ASSERT_NE(container, nullptr);
+    CWndListCtrl* list = container->GetList(t->ListedSheet());
+    ASSERT_EQ(container->GetShownList(), list);
+    const QString caption = container->GetCaption();
+
+    const QString notASheet = Folder("open-bad") + "/notes.kest";
+    QFile f(notASheet);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("these are my notes, not a sheet");
+    f.close();
+    program.nextFile = notASheet;
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    ASSERT_TRUE(WaitFor([&] { return !program.boxes.empty(); }));
+    TestSupport::RunEventsFor(100);
+    EXPECT_EQ(program.boxes[0].caption, "Load Error");
+    EXPECT_EQ(program.ActiveSheet(), sheet);
+    EXPECT_EQ(container->GetShownList(), list);
+    EXPECT_EQ(list->GetRowCount(), 1);
+    EXPECT_EQ(container->GetCaption(), caption);
+    EXPECT_EQ(program.boxes.size(), 1u);
 }
