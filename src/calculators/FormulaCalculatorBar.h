@@ -20,8 +20,6 @@ class CElementsListCtrl : public CKestrumListCtrl {
 public:
     enum : UINT { IDC_COPY_DATA = 1, IDC_SAVE_DATA = 381, IDC_VIEW_BREAKDOWN = 4, IDC_VIEW_PERIODIC_TABLE = 5 };
     enum View : int { VIEW_BREAKDOWN = 4, VIEW_PERIODIC_TABLE = 5 };
-    // Where a save goes; the file dialog in the program, a fixed path in tests.
-    using SavePathAsker = std::function<QString(const QString& defaultName)>;
 
     CElementsListCtrl();
     ~CElementsListCtrl() override;
@@ -46,7 +44,6 @@ public:
     void SetView(int view);
     int GetView() const { return m_nView; }
     CStandardButton* ViewButton(int view) const { return view == VIEW_BREAKDOWN ? m_pBreakdown.get() : m_pElements.get(); }
-    void SetSavePathAsker(SavePathAsker asker) { m_askPath = std::move(asker); }
     const CBreakdownTable& Table() const { return m_table; }
     CFormulaCalculatorWnd* ShownWindow() const { return m_pWnd.data(); }
     CStandardButton* CopyButton() const { return m_pCopy.get(); }
@@ -65,7 +62,6 @@ private:
     CBreakdownTable m_table;
     std::unique_ptr<CStandardButton> m_pCopy, m_pSave, m_pBreakdown, m_pElements;
     int m_nView = VIEW_BREAKDOWN;
-    SavePathAsker m_askPath;
 };
 
 class CFormulaCalculatorBar : public CBarBaseWnd {

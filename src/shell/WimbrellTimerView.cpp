@@ -520,14 +520,7 @@ void CWimbrellTimerView::RaiseAlertedCount(int delta)
 
 QString CWimbrellTimerView::GetExportFileName(const QString& prefix, const QString& name) const
 {
-    QString base = name.isEmpty() && GetDocument() ? GetDocument()->GetTitle() : name;
-    if (base.endsWith(QStringLiteral(".kest")))
-        base.chop(5);
-    QString out = prefix + QStringLiteral(" - ") + base;
-    for (QChar& ch : out)
-        if (QStringLiteral("\\/:*?\"<>|").contains(ch))
-            ch = QLatin1Char('-');
-    return out + QStringLiteral(".csv");
+    return MakeExportFileName(prefix, name, GetDocument() ? GetDocument()->GetTitle() : QString());
 }
 
 void CWimbrellTimerView::SetBackgroundColor(COLORREF colour)

@@ -6,7 +6,9 @@
 #include "controls/ListMan.h"
 #include "controls/WndListCtrl.h"
 #include "foundation/ModeFile.h"
+#include "platform/framework/Print.h"
 #include "platform/system/Desktop.h"
+#include "platform/system/KnownFolders.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/UiServices.h"
 #include "shell/CommandIds.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -286,4 +289,73 @@ TEST_F(SaveTest, FailedOpenLeavesTheCurrentSheetsListsShowing)
     EXPECT_EQ(list->GetRowCount(), 1);
     EXPECT_EQ(container->GetCaption(), caption);
     EXPECT_EQ(program.boxes.size(), 1u);
+}
+
+// File dialogs start in the user's documents, then where the user last saved
+// or opened a sheet; an export proposes a name the title cannot break, and a
+// name typed without an extension gets ".csv".
+TEST_F(SaveTest, DialogsStartWhereTheSheetWasSavedAndExportNamesAreSafe)
+{
+    SetDocumentFolder(QString());
+    SaveProgram program;
+    ASSERT_TRUE(program.Started());
+    program.Show();
+    program.nextFile.clear();
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    ASSERT_EQ(program.fileRequests.size(), 1u);
+    EXPECT_EQ(program.fileRequests[0].initialDir, KnownFolders::Documents());
+
+    const QString folder = Folder("save-where");
+    ASSERT_NO_FATAL_FAILURE(MakeSavedSheet(program, folder + "/bench.kest"));
+    program.fileRequests.clear();
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    ASSERT_EQ(program.fileRequests.size(), 1u);
+    EXPECT_EQ(program.fileRequests[0].initialDir, folder);
+
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_NE(t, nullptr);
+    t->SetTitleText("Buffer A/B", 1);
+    t->Model().RecordLapKey(u' ', true);
+    program.fileRequests.clear();
+    program.nextFile = folder + "/water";
+    ASSERT_TRUE(t->ExportLaps(true));
+    ASSERT_EQ(program.fileRequests.size(), 1u);
+    EXPECT_EQ(program.fileRequests[0].fileName, "Laps - Buffer A-B.csv");
+    EXPECT_EQ(program.fileRequests[0].initialDir, folder);
+    EXPECT_TRUE(QFile::exists(folder + "/water.csv"));
+    EXPECT_TRUE(program.boxes.empty());
+}
+
+// Print in the preview onto a printer that cannot start the job says so
+// (here a file printer whose folder is missing); a working one prints.
+TEST_F(SaveTest, FailedPrintFromThePreviewIsReported)
+{
+    SaveProgram program;
+    ASSERT_TRUE(program.Started());
+    program.Show();
+    ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    QPrinter* printer = program.App().GetPrinter();
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    const QString folder = Folder("print");
+    const struct {
+        QString file;
+        bool prints;
+    } cases[] = {{folder + "/missing/sheet.pdf", false}, {folder + "/sheet.pdf", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        printer->setOutputFileName(c.file);
+        program.boxes.clear();
+        program.Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+        ASSERT_TRUE(WaitFor([&] { return program.Frame()->IsPreviewShown(); }));
+        program.Frame()->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_PRINT, 0);
+        ASSERT_TRUE(WaitFor([&] { return !program.Frame()->IsPreviewShown(); }));
+        EXPECT_EQ(QFile::exists(c.file), c.prints);
+        if (c.prints) {
+            EXPECT_TRUE(program.boxes.empty());
+        } else {
+            ASSERT_EQ(program.boxes.size(), 1u);
+            EXPECT_EQ(program.boxes[0].caption, "Print Error");
+            EXPECT_TRUE(program.boxes[0].text.contains(c.file)) << program.boxes[0].text.toStdString();
+        }
+    }
 }

@@ -174,6 +174,7 @@ bool CDocument::DoSave(const QString& path, bool replace)
         }
     }
     if (!OnSaveDocument(newName)) return false; // the old file and the old path stay
+    SetDocumentFolder(QFileInfo(newName).absolutePath());
     if (replace) SetPathName(newName);
     return true;
 }
@@ -240,6 +241,7 @@ CDocument* CDocTemplate::OpenDocumentFile(const QString& path)
             return nullptr;
         }
         doc->SetPathName(path);
+        SetDocumentFolder(QFileInfo(path).absolutePath());
     }
     emit documentAdded(doc);
     if (m_activateFrame) m_activateFrame(doc);
