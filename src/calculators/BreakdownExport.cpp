@@ -3,8 +3,8 @@
 #include "calculators/ElementDatabase.h"
 #include "calculators/FormulaParser.h"
 #include "foundation/HPAFormat.h"
+#include "platform/system/SaveFile.h"
 
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -122,15 +122,16 @@ QString BuildBreakdownExportText(const CBreakdownExportSource& source)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-ExportResult SaveBreakdownExport(const QString& path, const QString& text)
+ExportResult SaveBreakdownExport(const QString& path, const QString& text, QString* reason)
 {
     if (text.isEmpty())
         return ExportResult::NothingToExport;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return ExportResult::Failed;
+    CSaveFile file;
     const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size())
+    if (!file.Open(path) || !file.Write(bytes.constData(), size_t(bytes.size())) || !file.Commit()) {
+        if (reason)
+            *reason = file.ErrorString();
         return ExportResult::Failed;
-    return file.commit() ? ExportResult::Done : ExportResult::Failed;
+    }
+    return ExportResult::Done;
 }

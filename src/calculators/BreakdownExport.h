@@ -34,5 +34,6 @@ inline constexpr const char* kCopiedText = "The table has been copied to the cli
 enum class ExportResult { Done, NothingToExport, Failed };
 
 // Writes the text to the file through a save that replaces the file only
-// when everything was written; an empty text writes nothing.
-ExportResult SaveBreakdownExport(const QString& path, const QString& text);
+// when everything was written; an empty text writes nothing. A failure
+// leaves the system's reason in `reason`.
+ExportResult SaveBreakdownExport(const QString& path, const QString& text, QString* reason = nullptr);

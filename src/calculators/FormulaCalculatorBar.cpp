@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QLineEdit>
 
 namespace {
@@ -430,15 +429,20 @@ void CElementsListCtrl::SaveData()
                           QString::fromLatin1(BreakdownExportText::kSaveErrorCaption), MB_ICONINFORMATION);
         return;
     }
-    const QString name = m_pWnd ? m_pWnd->GetTitleText() + QStringLiteral(" Elements.csv") : QStringLiteral("Elements.csv");
-    const QString path = m_askPath ? m_askPath(name)
-                                   : QFileDialog::getSaveFileName(this, QString(), name,
-                                                                  QStringLiteral("Comma Separated Values (Excel) (*.csv);;All Files (*.*)"));
-    if (path.isEmpty())
+    const QString prefix = QStringLiteral("Elements");
+    const QString title = m_pWnd ? m_pWnd->GetTitleText() : QString();
+    ISheetHost* host = m_pWnd ? m_pWnd->GetSheetHost() : nullptr;
+    CFileDialog dlg(FALSE, QStringLiteral("csv"),
+                    host ? host->GetExportFileName(prefix, title) : MakeExportFileName(prefix, title, QString()),
+                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    QStringLiteral("Comma Separated Values (Excel) (*.csv)|*.csv|All Files (*.*)|*.*||"), this);
+    if (dlg.DoModal() != IDOK)
         return;
-    if (SaveBreakdownExport(path, text) != ExportResult::Done)
-        ShowMessage(this, QString::fromLatin1(BreakdownExportText::kSaveError),
-                          QString::fromLatin1(BreakdownExportText::kSaveErrorCaption), MB_ICONERROR);
+    const QString path = dlg.GetPathName();
+    QString reason;
+    if (SaveBreakdownExport(path, text, &reason) != ExportResult::Done)
+        ShowMessage(this, SaveFailureText(QString::fromLatin1(BreakdownExportText::kSaveError), path, reason),
+                    QString::fromLatin1(BreakdownExportText::kSaveErrorCaption), MB_ICONERROR);
 }
 
 BOOL CElementsListCtrl::OnCommand(WPARAM wParam, LPARAM lParam)

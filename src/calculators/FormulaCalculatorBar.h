@@ -37,8 +37,6 @@ public:
     static constexpr int kOtherViewColour = 73;
     static constexpr int kDecimalsColour = 8;
     static constexpr int kDecimalsFocusedColour = 9;
-    // Where a save goes; the file dialog in the program, a fixed path in tests.
-    using SavePathAsker = std::function<QString(const QString& defaultName)>;
 
     CElementsListCtrl();
     ~CElementsListCtrl() override;
@@ -72,7 +70,6 @@ public:
     void SetPeriodicTable(CPeriodicTableCtrl* table) { m_pPeriodicTable = table; }
 
     CStandardButton* ViewButton(int view) const { return view == VIEW_BREAKDOWN ? m_pBreakdown.get() : m_pElements.get(); }
-    void SetSavePathAsker(SavePathAsker asker) { m_askPath = std::move(asker); }
     const CBreakdownTable& Table() const { return m_table; }
     CFormulaCalculatorWnd* ShownWindow() const { return m_pWnd.data(); }
     CStandardButton* CopyButton() const { return m_pCopy.get(); }
@@ -109,7 +106,6 @@ private:
     int m_nView = VIEW_BREAKDOWN;
     bool m_bChoiceFilled = false;
     bool m_bSubscribed = false;
-    SavePathAsker m_askPath;
 };
 
 class CFormulaCalculatorBar : public CBarBaseWnd {

@@ -1,9 +1,11 @@
 #include "foundation/ModeFile.h"
 
+#include "platform/system/SaveFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 CFileException::CFileException(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message)
@@ -47,12 +49,24 @@ void CMemoryFile::Seek(int64_t offset)
     m_pos = to;
 }
 
+namespace {
+CModeFile::SaveDeviceFactory& InstalledSaveDevice()
+{
+    static CModeFile::SaveDeviceFactory factory;
+    return factory;
+}
+} // namespace
+
+CModeFile::SaveDeviceFactory CModeFile::SetSaveDeviceForTesting(SaveDeviceFactory factory)
+{
+    return std::exchange(InstalledSaveDevice(), std::move(factory));
+}
+
 CModeFile::CModeFile() = default;
 
 CModeFile::~CModeFile()
 {
-    // Without an explicit Close a save is thrown away (QSaveFile removes its
-    // temporary file when destroyed uncommitted); nothing here can fail.
+    // Without an explicit Close a save is thrown away; nothing here can fail.
     Abort();
 }
 
@@ -74,10 +88,9 @@ bool CModeFile::OpenForSave(const QString& path)
 {
     Abort();
     m_path = path;
-    auto file = std::make_unique<QSaveFile>(path);
-    file->setDirectWriteFallback(false);
-    if (!file->open(QIODevice::WriteOnly)) {
-        m_error = file->errorString();
+    std::unique_ptr<CSaveFile> file = InstalledSaveDevice() ? InstalledSaveDevice()() : std::make_unique<CSaveFile>();
+    if (!file->Open(path)) {
+        m_error = file->ErrorString();
         return false;
     }
     m_out = std::move(file);
@@ -98,9 +111,9 @@ bool CModeFile::Close()
         return true;
     }
     if (m_out) {
-        const bool ok = m_out->commit();
+        const bool ok = m_out->Commit();
         if (!ok)
-            m_error = m_out->errorString();
+            m_error = m_out->ErrorString();
         m_out.reset();
         return ok;
     }
@@ -110,7 +123,7 @@ bool CModeFile::Close()
 void CModeFile::Abort()
 {
     if (m_out) {
-        m_out->cancelWriting();
+        m_out->Discard();
         m_out.reset();
     }
     m_in.reset();
@@ -134,23 +147,21 @@ size_t CModeFile::Read(void* buffer, size_t n)
 
 void CModeFile::Write(const void* buffer, size_t n)
 {
-    if (!m_out)
-        throw CFileException(QStringLiteral("File not open for writing"));
-    const qint64 put = m_out->write(static_cast<const char*>(buffer), static_cast<qint64>(n));
-    if (put != static_cast<qint64>(n)) {
-        m_error = m_out->errorString();
-        m_out->cancelWriting();
+    if (!m_out) // after a failed write its reason stands
+        throw CFileException(m_error.isEmpty() ? QStringLiteral("File not open for writing") : m_error);
+    if (!m_out->Write(buffer, n)) {
+        m_error = m_out->ErrorString();
+        m_out.reset(); // discarded
         throw CFileException(m_error);
     }
 }
 
 void CModeFile::Seek(int64_t offset)
 {
-    QFileDevice* f = m_in ? static_cast<QFileDevice*>(m_in.get()) : static_cast<QFileDevice*>(m_out.get());
-    if (!f)
-        throw CFileException(QStringLiteral("File not open"));
-    const int64_t to = f->pos() + offset;
-    if (to < 0 || (m_in && to > f->size()) || !f->seek(to))
+    if (!m_in)
+        throw CFileException(QStringLiteral("File not open for reading"));
+    const int64_t to = m_in->pos() + offset;
+    if (to < 0 || to > m_in->size() || !m_in->seek(to))
         throw CFileException(QStringLiteral("Seek outside the file"));
 }
 
@@ -159,7 +170,7 @@ int64_t CModeFile::GetPosition() const
     if (m_in)
         return m_in->pos();
     if (m_out)
-        return m_out->pos();
+        return m_out->Size();
     return 0;
 }
 
@@ -168,6 +179,6 @@ int64_t CModeFile::GetLength() const
     if (m_in)
         return m_in->size();
     if (m_out)
-        return m_out->size();
+        return m_out->Size();
     return 0;
 }

@@ -10,11 +10,12 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
 class QFile;
-class QSaveFile;
+class CSaveFile;
 
 class CFileException : public std::runtime_error {
 public:
@@ -62,13 +63,19 @@ private:
     int64_t m_pos = 0;
 };
 
-// The sheet's file object. A save writes a temporary file beside the target;
-// only an explicit, successful Close replaces the target with it. A failed
-// write, a failed Close, Abort or destruction without Close throws the
-// temporary file away and leaves the old target byte for byte as it was.
+// The sheet's file object. A save writes a temporary file beside the target
+// (CSaveFile); only an explicit, successful Close replaces the target with
+// it. A failed write, a failed Close, Abort or destruction without Close
+// throws the temporary file away and leaves the old target byte for byte as
+// it was; the error string then holds the system's reason. A save writes
+// forward only: Seek raises while saving.
 class CModeFile final : public CFileObject {
 public:
     enum { modeLoad = 0, modeSave = 1 };
+    using SaveDeviceFactory = std::function<std::unique_ptr<CSaveFile>()>;
+    // Every save from now on writes through the device this makes (a device
+    // that fails on purpose); nullptr restores the disk. Returns the old one.
+    static SaveDeviceFactory SetSaveDeviceForTesting(SaveDeviceFactory factory);
 
     CModeFile();
     ~CModeFile() override;
@@ -104,5 +111,5 @@ private:
     QString m_path;
     QString m_error;
     std::unique_ptr<QFile> m_in;
-    std::unique_ptr<QSaveFile> m_out;
+    std::unique_ptr<CSaveFile> m_out;
 };

@@ -1,12 +1,12 @@
 #include "shell/DesktopIntegration.h"
 
+#include "platform/system/SaveFile.h"
 #include "shell/AppIcon.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -19,9 +19,9 @@ bool WriteFile(const QString& path, const QByteArray& bytes, QString* error)
         if (error) *error = QStringLiteral("Cannot make the folder of %1").arg(path);
         return false;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
+    CSaveFile f;
+    if (!f.Open(path) || !f.Write(bytes.constData(), size_t(bytes.size())) || !f.Commit()) {
+        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, f.ErrorString());
         return false;
     }
     return true;

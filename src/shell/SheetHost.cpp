@@ -8,6 +8,18 @@ IToolWindowFrame* s_frame = nullptr;
 CNotifyHub* s_appHub = nullptr;
 } // namespace
 
+QString MakeExportFileName(const QString& prefix, const QString& name, const QString& sheetTitle)
+{
+    QString base = name.isEmpty() ? sheetTitle : name;
+    if (base.endsWith(QStringLiteral(".kest")))
+        base.chop(5);
+    QString out = prefix + QStringLiteral(" - ") + base;
+    for (QChar& ch : out)
+        if (QStringLiteral("\\/:*?\"<>|").contains(ch))
+            ch = QLatin1Char('-');
+    return out + QStringLiteral(".csv");
+}
+
 void SetToolWindowFrame(IToolWindowFrame* frame)
 {
     s_frame = frame;

@@ -12,6 +12,11 @@ class CBaseWnd;
 class CKestrumPane;
 class CNotifyHub;
 
+// The default file name of an export: "<prefix> - <name>.csv", the name
+// being `sheetTitle` when empty, without a final ".kest"; the characters that
+// cannot stand in a file name (\ / : * ? " < > |) become '-'. No folder.
+QString MakeExportFileName(const QString& prefix, const QString& name, const QString& sheetTitle);
+
 // Reasons handed to ISheetHost::MarkModified.
 enum ModifiedReason : int {
     MOD_WINDOWS_MOVED = 1,
@@ -73,6 +78,12 @@ public:
     virtual void RemoveFromPoppedWindow(CBaseWnd* wnd) { (void)wnd; }
     virtual void ShowPoppedWindow() {}
     virtual void SortPoppedWindow() {}
+    // The default file name of a window's export ("Laps - Gel 1.csv"); the
+    // sheet view names it after its own title when `name` is empty.
+    virtual QString GetExportFileName(const QString& prefix, const QString& name) const
+    {
+        return MakeExportFileName(prefix, name, QString());
+    }
 };
 
 // A tool window's mirror in the popped window.

@@ -181,6 +181,18 @@ QString SaveErrorText(const QString& text, const QString* errorMessage)
     return result;
 }
 
+QString SaveFailureText(const QString& headline, const QString& path, const QString& reason)
+{
+    QString text = headline;
+    if (!path.isEmpty() || !reason.isEmpty())
+        text += QStringLiteral("\n");
+    if (!path.isEmpty())
+        text += QStringLiteral("\n") + path;
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n") + reason;
+    return text;
+}
+
 void SetSaveErrorMainWindow(CWnd* mainWindow)
 {
     g_saveErrorMainWindow = mainWindow;

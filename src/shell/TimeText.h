@@ -23,6 +23,10 @@ int To12Hour(int hour);
 // text is never used as a format).
 QString SaveErrorText(const QString& text, const QString* errorMessage);
 
+// The text of a failed save of a file: what failed, then the file's path
+// and the system's reason ("No space left on device") on lines of their own.
+QString SaveFailureText(const QString& headline, const QString& path, const QString& reason);
+
 // The "Save Error" box of every export: error icon, OK. With an exception,
 // the text's "%s" takes its message. Owned by `owner`, else by the window
 // registered with SetSaveErrorMainWindow; with neither nothing is shown.

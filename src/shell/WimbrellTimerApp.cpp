@@ -19,6 +19,7 @@
 #include "shell/KestrumSheetView.h"
 #include "shell/WimbrellTimerDoc.h"
 #include "shell/TimeText.h"
+#include "shell/WimbrellTimerView.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -240,6 +241,11 @@ int CWimbrellTimerApp::ExitInstance()
 CDocument* CWimbrellTimerApp::OpenDocumentFile(const QString& path)
 {
     CDocument* doc = CWinApp::OpenDocumentFile(path);
+    // A file that failed to load took the panes while it was read; they go
+    // back to the sheet that is showing.
+    if (!doc && m_frame && m_frame->IsWindow())
+        if (auto* sheet = dynamic_cast<CWimbrellTimerView*>(m_frame->GetActiveView()))
+            sheet->RefreshOnActivation();
     if (m_frame && m_frame->IsWindow()) m_frame->PostMessage(WM_OPEN_QUEUED_FILE);
     return doc;
 }

@@ -2,13 +2,13 @@
 
 #include "foundation/ModeFile.h"
 #include "platform/system/UiServices.h"
+#include "shell/TimeText.h"
 #include "shell/WimbrellTimerView.h"
 
 #include <QFileInfo>
 
 namespace {
 const QString kFailedToOpen = QStringLiteral("Failed to open document.");
-const QString kIncorrectFilename = QStringLiteral("Incorrect filename.");
 const QString kFailedToSave = QStringLiteral("Failed to save document.");
 } // namespace
 
@@ -57,7 +57,7 @@ bool CWimbrellTimerDoc::OnSaveDocument(const QString& path)
 {
     CModeFile file;
     if (!file.OpenForSave(path)) {
-        ReportSaveLoadError(path, kIncorrectFilename);
+        ReportSaveFailure(path, file.GetErrorString());
         return false;
     }
     file.SetMode(CModeFile::modeSave);
@@ -68,22 +68,27 @@ bool CWimbrellTimerDoc::OnSaveDocument(const QString& path)
     }
     try {
         if (view->LoadSave(file) != 1) {
-            file.Abort(); // the old file stays as it was
+            file.Abort(); // the view told the user; the old file stays as it was
             return false;
         }
         if (!file.Close()) {
-            ReportSaveLoadError(path, kFailedToSave);
+            ReportSaveFailure(path, file.GetErrorString());
             return false;
         }
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
         file.Abort();
-        ReportSaveLoadError(path, kFailedToSave);
+        ReportSaveFailure(path, file.GetErrorString().isEmpty() ? e.GetErrorMessage() : file.GetErrorString());
         return false;
     }
     // Only now, with the file in place, does the sheet take the path.
     m_strFilePath = QFileInfo(path).absoluteFilePath();
     view->ClearModified();
     return true;
+}
+
+void CWimbrellTimerDoc::ReportSaveFailure(const QString& path, const QString& reason)
+{
+    ReportSaveError(GetSheetView(), SaveFailureText(kFailedToSave, path, reason), nullptr);
 }
 
 void CWimbrellTimerDoc::SetPathName(const QString& path, bool addToMRU)

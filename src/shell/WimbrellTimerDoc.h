@@ -27,5 +27,8 @@ public:
     void ClearFilePath() { m_strFilePath.clear(); }
 
 private:
+    // The "Save Error" box: what failed, the path and the system's reason.
+    void ReportSaveFailure(const QString& path, const QString& reason);
+
     QString m_strFilePath;
 };

@@ -18,6 +18,7 @@
 #include "shell/SheetDialogs.h"
 #include "shell/SheetGeometry.h"
 #include "shell/SheetLoadHooks.h"
+#include "shell/TimeText.h"
 #include "shell/WimbrellTimerDoc.h"
 
 #include <QApplication>
@@ -519,14 +520,7 @@ void CWimbrellTimerView::RaiseAlertedCount(int delta)
 
 QString CWimbrellTimerView::GetExportFileName(const QString& prefix, const QString& name) const
 {
-    QString base = name.isEmpty() && GetDocument() ? GetDocument()->GetTitle() : name;
-    if (base.endsWith(QStringLiteral(".kest")))
-        base.chop(5);
-    QString out = prefix + QStringLiteral(" - ") + base;
-    for (QChar& ch : out)
-        if (QStringLiteral("\\/:*?\"<>|").contains(ch))
-            ch = QLatin1Char('-');
-    return out + QStringLiteral(".csv");
+    return MakeExportFileName(prefix, name, GetDocument() ? GetDocument()->GetTitle() : QString());
 }
 
 void CWimbrellTimerView::SetBackgroundColor(COLORREF colour)
@@ -700,7 +694,11 @@ int CWimbrellTimerView::Save(CFileObject& file)
     v.poppedPending = PoppedPlacementPending();
     v.popped = GetPoppedRect();
     if (!WriteSheetFile(file, v, *this)) {
-        MessageBox(this, kSaveErrorText, QStringLiteral("Save Error"), MB_OK | MB_ICONEXCLAMATION);
+        const auto* disk = dynamic_cast<const CModeFile*>(&file);
+        ReportSaveError(this,
+                        disk ? SaveFailureText(kSaveErrorText, disk->GetFilePath(), disk->GetErrorString())
+                             : kSaveErrorText,
+                        nullptr);
         return 0;
     }
     // The modified flag is cleared by the document once the file is in place.

@@ -176,6 +176,9 @@ public:
 
     void OnInitialUpdate() override;
     void OnActivateView(bool activate, CView* activateView, CView* deactiveView) override;
+    // The panes show this sheet again: its lists, history and counts (on
+    // activation, and after another file failed to open in its place).
+    void RefreshOnActivation();
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

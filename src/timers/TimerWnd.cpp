@@ -438,8 +438,10 @@ bool CTimerWnd::ExportLaps(bool toFile)
         }
         return true;
     }
+    const QString prefix = counter ? QStringLiteral("Counter") : QStringLiteral("Laps");
+    ISheetHost* host = GetSheetHost();
     CFileDialog dlg(FALSE, QStringLiteral("csv"),
-                    QStringLiteral("%1 - %2.csv").arg(counter ? "Counter" : "Laps", GetTitleText()),
+                    host ? host->GetExportFileName(prefix, GetTitleText()) : MakeExportFileName(prefix, GetTitleText(), {}),
                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     QStringLiteral("Comma Separated Values (Excel) (*.csv)|*.csv|All Files (*.*)|*.*||"), this);
     if (dlg.DoModal() != IDOK)
@@ -461,8 +463,8 @@ bool CTimerWnd::ExportLaps(bool toFile)
     if (!ok) {
         if (error.isEmpty())
             error = file.GetErrorString();
-        MessageBox(this, QStringLiteral("%1\n\nYour data have not been saved.").arg(error), ApplicationCaption(),
-                   MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(this, QStringLiteral("%1\n%2\n\nYour data have not been saved.").arg(dlg.GetPathName(), error),
+                   ApplicationCaption(), MB_OK | MB_ICONEXCLAMATION);
     }
     return ok;
 }

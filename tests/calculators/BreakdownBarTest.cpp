@@ -14,6 +14,7 @@
 #include "calculators/FormulaCalculatorWnd.h"
 #include "calculators/MolarityWnd.h"
 #include "platform/system/KnownFolders.h"
+#include "platform/system/SaveFile.h"
 #include "platform/system/UiServices.h"
 #include "TestSupport.h"
 #include "foundation/ColourTable.h"
@@ -83,23 +84,35 @@ TEST_F(BreakdownBarTest, CurrentWindowFeedsTheBreakdownAndItsExport)
     EXPECT_TRUE(copied.startsWith("\"Kestrum Molar Mass Calculator\"\r\n")) << copied.toStdString();
     EXPECT_TRUE(copied.contains("\"Formula:\",\"H2O\""));
 
+    // The save dialog proposes "Elements - <title>.csv" (a '/' of the title
+    // made '-') and adds the extension to a name typed without one.
+    w->SetTitleText("Buffer A/B", 1);
     const QString path = TestSupport::ScratchDir() + "/water.csv";
     QFile::remove(path);
-    list.SetSavePathAsker([&](const QString& name) {
-        EXPECT_TRUE(name.endsWith("Elements.csv"));
-        return path;
+    std::vector<FileDialogRequest> asked;
+    QString answer = TestSupport::ScratchDir() + "/water";
+    const FileDialogHook oldFileHook = SetFileDialogHook([&](const FileDialogRequest& r) {
+        asked.push_back(r);
+        return answer;
     });
     list.SaveData();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0].open);
+    EXPECT_EQ(asked[0].fileName, "Elements - Buffer A-B.csv");
+    EXPECT_EQ(asked[0].defaultExt, "csv");
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(saved.readAll()).contains("\"Reduced:\",\"H2O\""));
     EXPECT_TRUE(messages.empty());
 
-    // A save that cannot be written says so.
-    list.SetSavePathAsker([](const QString&) { return QStringLiteral("/nonexistent-folder/x/y.csv"); });
+    // A save that cannot be written says so, with the path and the reason.
+    answer = QStringLiteral("/nonexistent-folder/x/y.csv");
     list.SaveData();
+    SetFileDialogHook(oldFileHook);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], QString::fromLatin1(BreakdownExportText::kSaveError));
+    EXPECT_TRUE(messages[0].startsWith(QString::fromLatin1(BreakdownExportText::kSaveError))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(answer));
+    EXPECT_TRUE(messages[0].contains(SystemErrorText(ENOENT)));
 
     // A closed window's breakdown cannot be exported.
     made.clear();

@@ -181,7 +181,8 @@ TEST(Document, FailedSaveKeepsTheOldFileAndTheOldPath)
     doc->failWrite = false;
     f.prompts.savePath = Scratch("no-such-folder/x.kest");
     EXPECT_FALSE(doc->DoSave(QString()));
-    EXPECT_EQ(f.prompts.asked.last(), "Incorrect filename.");
+    EXPECT_EQ(f.prompts.asked.last(), QStringLiteral("Incorrect filename.\n\n%1\nNo such file or directory")
+                                          .arg(Scratch("no-such-folder/x.kest")));
     EXPECT_EQ(doc->GetPathName(), QFileInfo(path).absoluteFilePath());
 }
 

@@ -3,15 +3,22 @@
 #include "platform/framework/App.h"
 #include "platform/system/UiServices.h"
 #include "platform/system/Profile.h"
+#include "platform/system/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QBuffer>
 
 namespace {
 const char* const kFailedToOpen = "Failed to open document.";
 const char* const kFailedToSave = "Failed to save document.";
 const char* const kInvalidFileName = "Incorrect filename.";
+
+// The message, then the path and the system's reason on lines of their own.
+QString WithReason(const char* message, const QString& path, const QString& reason)
+{
+    return QStringLiteral("%1\n\n%2\n%3").arg(QString::fromLatin1(message), path, reason);
+}
 } // namespace
 
 // ---------------------------------------------------------------- document
@@ -85,14 +92,20 @@ bool CDocument::OnOpenDocument(const QString& path)
 
 bool CDocument::OnSaveDocument(const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ReportSaveLoadError(path, kInvalidFileName);
+    CSaveFile file;
+    if (!file.Open(path)) {
+        ReportSaveLoadError(path, WithReason(kInvalidFileName, path, file.ErrorString()));
         return false;
     }
-    if (!WriteDocument(file) || !file.commit()) {
-        file.cancelWriting();
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    if (!WriteDocument(bytes)) {
+        file.Discard();
         ReportSaveLoadError(path, kFailedToSave);
+        return false;
+    }
+    if (!file.Write(bytes.data().constData(), size_t(bytes.data().size())) || !file.Commit()) {
+        ReportSaveLoadError(path, WithReason(kFailedToSave, path, file.ErrorString()));
         return false;
     }
     SetModifiedFlag(false);
@@ -161,6 +174,7 @@ bool CDocument::DoSave(const QString& path, bool replace)
         }
     }
     if (!OnSaveDocument(newName)) return false; // the old file and the old path stay
+    SetDocumentFolder(QFileInfo(newName).absolutePath());
     if (replace) SetPathName(newName);
     return true;
 }
@@ -232,6 +246,7 @@ CDocument* CDocTemplate::OpenDocumentFile(const QString& path)
             return nullptr;
         }
         doc->SetPathName(path);
+        SetDocumentFolder(QFileInfo(path).absolutePath());
     }
     emit documentAdded(doc);
     if (m_activateFrame) m_activateFrame(doc);

@@ -60,7 +60,8 @@ public:
     virtual bool OnOpenDocument(const QString& path);
     // Writes through WriteDocument into a temporary file that replaces `path`
     // only after everything was written. "Incorrect filename." when the
-    // file cannot be made, "Failed to save document." when writing fails.
+    // file cannot be made, "Failed to save document." when writing fails,
+    // each followed by the path and the system's reason.
     virtual bool OnSaveDocument(const QString& path);
     // Closes the document's frames and deletes the document (later, from
     // the event loop).

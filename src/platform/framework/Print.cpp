@@ -3,6 +3,7 @@
 #include "platform/framework/App.h"
 #include "platform/framework/Frame.h"
 #include "platform/framework/DocView.h"
+#include "platform/system/UiServices.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QToolButton>
 
 namespace {
@@ -47,8 +49,34 @@ PrintSetupHook SetPrintSetupHook(PrintSetupHook hook)
     return hook;
 }
 
+void FindPrinter(QPrinter* printer)
+{
+    if (printer->outputFormat() != QPrinter::NativeFormat) return;
+    // The print system may have started (or a printer come) since the
+    // printer object was made; a printer that is gone is replaced too.
+    if (!printer->printerName().isEmpty() && QPrinterInfo::availablePrinterNames().contains(printer->printerName()))
+        return;
+    const QString name = QPrinterInfo::defaultPrinterName();
+    const QStringList all = QPrinterInfo::availablePrinterNames();
+    if (!name.isEmpty()) printer->setPrinterName(name);
+    else if (!all.isEmpty()) printer->setPrinterName(all.front());
+}
+
+QString PrintFailureText(const QPrinter* printer)
+{
+    QString reason;
+    if (printer->outputFormat() == QPrinter::PdfFormat)
+        reason = QStringLiteral("The file %1 could not be written.").arg(printer->outputFileName());
+    else if (printer->printerName().isEmpty())
+        reason = QStringLiteral("No printer is available. Is the print system running?");
+    else
+        reason = QStringLiteral("The printer \"%1\" did not accept the job.").arg(printer->printerName());
+    return QStringLiteral("The document could not be printed.\n\n") + reason;
+}
+
 bool RunPrintDialog(QPrinter* printer, CPrintInfo* info)
 {
+    FindPrinter(printer);
     if (g_printDialog) return g_printDialog(printer, info);
     QPrintDialog dialog(printer, QApplication::activeWindow());
     if (info->GetMaxPage() != CPrintInfo::kUnknownPageCount)
@@ -71,6 +99,7 @@ int PrintView(CView* view, CPrintInfo* info, QPrinter* printer)
     QPainter painter;
     if (!view || !painter.begin(printer)) return -1;
     int printed = 0;
+    bool failed = false;
     {
     CDC dc(&painter);
     view->OnBeginPrinting(&dc, info);
@@ -81,7 +110,10 @@ int PrintView(CView* view, CPrintInfo* info, QPrinter* printer)
         info->m_bContinuePrinting = true;
         view->OnPrepareDC(&dc, info);
         if (!info->m_bContinuePrinting) break;
-        if (printed > 0 && !printer->newPage()) break;
+        if (printed > 0 && !printer->newPage()) {
+            failed = true;
+            break;
+        }
         info->m_rectDraw = CRect(0, 0, printer->width(), printer->height());
         const int saved = dc.SaveDC();
         view->OnPrint(&dc, info);
@@ -90,8 +122,8 @@ int PrintView(CView* view, CPrintInfo* info, QPrinter* printer)
     }
     view->OnEndPrinting(&dc, info);
     }
-    painter.end();
-    return printed;
+    if (!painter.end()) failed = true;
+    return failed ? -1 : printed;
 }
 
 // ---------------------------------------------------------------- view printing
@@ -112,7 +144,8 @@ void CView::OnFilePrint()
 {
     CPrintInfo info;
     if (!OnPreparePrinting(&info)) return;
-    PrintView(this, &info, ApplicationPrinter());
+    if (PrintView(this, &info, ApplicationPrinter()) < 0)
+        MessageBox(this, PrintFailureText(ApplicationPrinter()), QStringLiteral("Print Error"), MB_OK | MB_ICONERROR);
 }
 
 void CView::OnFilePrintDirect()
@@ -120,7 +153,9 @@ void CView::OnFilePrintDirect()
     CPrintInfo info;
     info.m_bDirect = true;
     if (!OnPreparePrinting(&info)) return;
-    PrintView(this, &info, ApplicationPrinter());
+    FindPrinter(ApplicationPrinter());
+    if (PrintView(this, &info, ApplicationPrinter()) < 0)
+        MessageBox(this, PrintFailureText(ApplicationPrinter()), QStringLiteral("Print Error"), MB_OK | MB_ICONERROR);
 }
 
 void CView::OnFilePrintPreview() { DoPrintPreview(); }

@@ -62,8 +62,14 @@ private:
 };
 
 // Runs the paging contract of `view` on `printer` (begin, each page, end);
-// returns the number of pages printed, -1 when the printer could not start.
+// returns the number of pages printed, -1 when the printer could not start,
+// take a page or finish the job.
 int PrintView(CView* view, CPrintInfo* info, QPrinter* printer);
+// Points a printer without a (present) printer at the system's default one,
+// asked now: the print system may have started after the program.
+void FindPrinter(QPrinter* printer);
+// "The document could not be printed." and why, as far as the printer tells.
+QString PrintFailureText(const QPrinter* printer);
 
 // The print dialog; tests answer in its place (true: print). nullptr
 // restores the dialog.

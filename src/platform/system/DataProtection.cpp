@@ -120,8 +120,12 @@ bool CreateKeyFile(const QString& path, bool replace, QString* error)
         put += static_cast<size_t>(n);
     }
     Wipe(buf, sizeof buf);
-    const bool written = put == sizeof buf && ::fsync(fd) == 0;
-    ::close(fd);
+    int writeError = put == sizeof buf ? 0 : (errno != 0 ? errno : ENOSPC);
+    if (writeError == 0 && ::fsync(fd) != 0)
+        writeError = errno;
+    if (::close(fd) != 0 && writeError == 0 && errno != EINTR)
+        writeError = errno;
+    const bool written = writeError == 0;
     bool ok = false;
     if (written) {
         const QByteArray native = QFile::encodeName(path);
@@ -130,7 +134,7 @@ bool CreateKeyFile(const QString& path, bool replace, QString* error)
         if (!ok)
             Fail(error, QStringLiteral("cannot place key file: %1").arg(QString::fromLocal8Bit(strerror(errno))));
     } else {
-        Fail(error, QStringLiteral("cannot write key file"));
+        Fail(error, QStringLiteral("cannot write key file: %1").arg(QString::fromLocal8Bit(strerror(writeError))));
     }
     ::unlink(temp.constData());
     return ok;

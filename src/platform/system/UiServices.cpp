@@ -1,5 +1,6 @@
 #include "platform/system/UiServices.h"
 
+#include "platform/system/KnownFolders.h"
 #include "platform/system/Wnd.h"
 
 #include <QAction>
@@ -7,6 +8,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
@@ -214,10 +216,26 @@ CFileDialog::CFileDialog(BOOL open, const QString& defaultExt, const QString& fi
     m_ofn.owner = owner;
 }
 
+namespace {
+QString g_documentFolder;
+} // namespace
+
+void SetDocumentFolder(const QString& folder) { g_documentFolder = folder; }
+
+QString DocumentFolder()
+{
+    if (!g_documentFolder.isEmpty() && QFileInfo(g_documentFolder).isDir()) return g_documentFolder;
+    return KnownFolders::Documents();
+}
+
 int CFileDialog::DoModal()
 {
     if (CWnd::GetCapture()) ReleaseCapture();
+    if (m_ofn.initialDir.isEmpty()) m_ofn.initialDir = DocumentFolder();
     m_path = g_fileDialogHook ? g_fileDialogHook(m_ofn) : ShowRealFileDialog(m_ofn);
+    // A name typed without an extension gets the default one.
+    if (!m_ofn.open && !m_path.isEmpty() && !m_ofn.defaultExt.isEmpty() && QFileInfo(m_path).suffix().isEmpty())
+        m_path += QLatin1Char('.') + m_ofn.defaultExt;
     return m_path.isEmpty() ? IDCANCEL : IDOK;
 }
 

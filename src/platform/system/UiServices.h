@@ -100,7 +100,9 @@ class CFileDialog {
 public:
     CFileDialog(BOOL open, const QString& defaultExt = {}, const QString& fileName = {},
                 DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const QString& filter = {}, CWnd* owner = nullptr);
-    // IDOK with a chosen path, IDCANCEL otherwise.
+    // IDOK with a chosen path, IDCANCEL otherwise. Starts in DocumentFolder()
+    // unless m_ofn.initialDir names a folder; a save dialog adds the default
+    // extension to a name chosen without one.
     int DoModal();
     QString GetPathName() const { return m_path; }
     QString GetFileName() const;    // without the folder
@@ -110,6 +112,12 @@ public:
 private:
     QString m_path;
 };
+
+// The folder file dialogs start in when their caller names none: the folder
+// where the user last opened or saved a document (SetDocumentFolder), or the
+// user's documents folder before that.
+void SetDocumentFolder(const QString& folder);
+QString DocumentFolder();
 
 // Turns "Desc|*.a;*.b|All Files (*.*)|*.*||" into Qt's "Desc (*.a *.b);;All Files (*)".
 QString ConvertFileFilter(const QString& filter);
