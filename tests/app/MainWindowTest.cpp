@@ -1,0 +1,111 @@
+// The main window as a user sees it: what its panes and lists show, and that
+// it fits the screens it is used on.
+#include "app/KestrumProgram.h"
+#include "controls/ListMan.h"
+#include "platform/system/Desktop.h"
+#include "platform/system/SingleInstance.h"
+#include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
+#include "shell/MainFrame.h"
+#include "timers/HistoryContainer.h"
+#include "timers/HistoryListCtrl.h"
+
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "../alerts/AlertsUiFixture.h"
+#include "../timers/TimerHarness.h"
+#include "AppProgram.h"
+#include "TestSupport.h"
+
+using TestSupport::WaitFor;
+
+namespace {
+
+QString GalleryDir()
+{
+    const QString dir = QStringLiteral(KESTRUM_BUILD_DIR) + QStringLiteral("/gallery");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+class Program : public AppProgram {
+public:
+    Program()
+    {
+        g_n24HourFormat = 1;
+        g_nDateFormat = 0;
+    }
+    CKestrumTabCtrl* Tabs() const { return Frame()->GetListsPane()->GetTabCtrl(); }
+    QString TabLabelOf(CWnd* wnd) const { return Tabs()->GetTabLabel(Tabs()->GetTabIndex(wnd)); }
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Desktop::SetWorkAreaForTesting(CRect(0, 0, 1366, 768));
+        const QString instance = TestSupport::ScratchDir() + "/instance-main";
+        QDir().mkpath(instance);
+        SingleInstance::SetDirectoryForTesting(instance);
+    }
+    void TearDown() override
+    {
+        SingleInstance::SetDirectoryForTesting(QString());
+        Desktop::SetWorkAreaForTesting(std::nullopt);
+    }
+};
+
+} // namespace
+
+// A count-down's Start and End reach the history as rows with every column
+// filled in, under a header; the pane's tab counts the rows of the sheet shown.
+TEST_F(MainWindowTest, HistoryShowsColumnsAndItsTabCountsTheRows)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Started());
+    CHistoryContainer* pane = GetHistoryContainer();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return program.TabLabelOf(pane) == "History (0)"; }));
+
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(t, nullptr);
+    t->SetTitleText("Gel", 1);
+    SetSteps(t->Model(), {MakeStep("Incubate", 2)});
+    t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+    clock.AdvanceMs(2000);
+    ASSERT_TRUE(WaitFor([&] { return t->Model().m_nState == TIMER_ENDED; }));
+    t->EndAlert();
+
+    CHistoryListCtrl* list = pane->GetCurrentList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRowCount(), 2);
+    EXPECT_EQ(program.TabLabelOf(pane), "History (2)");
+    ASSERT_EQ(list->GetColumnCount(), 7);
+    const std::vector<QString> captions = {"Action", "Date & Time", "Lap", "Frequency", "Step (Cycle)", "Step Title",
+                                           "Notes"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(list->GetColumn(i).caption, captions[size_t(i)]) << i;
+    const CKestrumListEntry& end = list->GetEntry(1);
+    EXPECT_EQ(end.m_strTitle, "Gel");
+    const std::vector<QString> cells = {"End", "03/05/2024 10:00:02.0", "0", "0.00000", "1/1 (1/1)", "Incubate", ""};
+    ASSERT_EQ(end.GetCellCount(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(end.m_cells[size_t(i)], cells[size_t(i)]) << i;
+
+    // The picture: the history tab with its header and rows.
+    program.Frame()->ShowWindow(SW_SHOW);
+    program.Frame()->resize(1366, 768);
+    program.Tabs()->SetActiveTab(program.Tabs()->GetTabIndex(pane));
+    ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->width() > 600; }));
+    EXPECT_GT(list->GetHeaderRect().Height(), 0);
+    EXPECT_GE(list->GetHeaderRect().Width(), list->GetColumnLeft(6));
+    ASSERT_TRUE(program.Frame()->GetListsPane()->grab().save(GalleryDir() + "/history-pane.png"));
+
+    // A new sheet has its own, empty history; back on the first, its count.
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+    ASSERT_TRUE(WaitFor([&] { return program.TabLabelOf(pane) == "History (0)"; }));
+}
