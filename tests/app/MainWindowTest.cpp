@@ -9,9 +9,12 @@
 #include "shell/MainFrame.h"
 #include "timers/HistoryContainer.h"
 #include "timers/HistoryListCtrl.h"
+#include "platform/framework/FrameStatusBar.h"
+#include "platform/framework/RibbonPage.h"
 
 #include <QDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "../alerts/AlertsUiFixture.h"
@@ -108,4 +111,63 @@ TEST_F(MainWindowTest, HistoryShowsColumnsAndItsTabCountsTheRows)
     // A new sheet has its own, empty history; back on the first, its count.
     program.Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
     ASSERT_TRUE(WaitFor([&] { return program.TabLabelOf(pane) == "History (0)"; }));
+}
+
+// On a 1366 x 768 screen the whole window is on the screen: the ribbon's
+// right-hand panels fold into buttons that drop the panel down, and nothing
+// else is cut off; it would still fit a 1280 x 720 screen.
+TEST_F(MainWindowTest, WindowFitsSmallScreensByFoldingRibbonPanels)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Started());
+    CMainFrame* frame = program.Frame();
+    const QSize least = frame->minimumSizeHint().expandedTo(frame->minimumSize());
+    EXPECT_LE(least.width(), 1280);
+    EXPECT_LE(least.height(), 720);
+
+    frame->ShowWindow(SW_SHOW);
+    frame->resize(1366, 768);
+    ASSERT_TRUE(WaitFor([&] { return frame->width() == 1366; }));
+    TestSupport::RunEventsFor(100);
+    auto rightEdge = [&](QWidget* w) { return w->mapTo(frame, QPoint(w->width(), 0)).x(); };
+    CRibbonBar* ribbon = frame->GetRibbonBar();
+    ASSERT_NE(ribbon->FindByID(ID_HELP_FINDER), nullptr);
+    EXPECT_LE(rightEdge(ribbon->FindByID(ID_HELP_FINDER)->GetWidget()), 1366);
+    EXPECT_LE(frame->GetStatusBar()->PaneRect(ID_PANE_CLOCK).right(), 1366);
+    EXPECT_FALSE(frame->GetStatusBar()->PaneRect(ID_PANE_CLOCK).isEmpty());
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_LE(rightEdge(sheet), 1366);
+
+    // Every panel of every category is whole in the row or folded.
+    for (int c = 0; c < ribbon->GetCategoryCount(); ++c) {
+        ribbon->SetActiveCategory(c);
+        CRibbonPage* page = ribbon->CategoryPage(c);
+        ASSERT_NE(page, nullptr);
+        TestSupport::RunEventsFor(50);
+        for (int i = 0; i < page->PanelCount(); ++i) {
+            QWidget* shown = page->IsCollapsed(i) ? static_cast<QWidget*>(page->CollapsedButton(i)) : page->PanelBox(i);
+            EXPECT_TRUE(shown->isVisible()) << c << " " << i;
+            EXPECT_LE(rightEdge(shown), 1366) << c << " " << i;
+        }
+    }
+    ribbon->SetActiveCategory(0);
+    frame->resize(1000, 700);
+    CRibbonPage* page = ribbon->CategoryPage(0);
+    ASSERT_TRUE(WaitFor([&] { return page->IsCollapsed(page->PanelCount() - 2); }));
+    const int folded = page->PanelCount() - 2;
+
+    // A folded panel drops down whole under its button; a command from it closes it.
+    QTest::mouseClick(page->CollapsedButton(folded), Qt::LeftButton);
+    QWidget* box = page->PanelBox(folded);
+    ASSERT_TRUE(WaitFor([&] { return box->isVisible() && box->window() != frame; }));
+    ribbon->SendCommand(ID_CHECK_SHOWPANE);
+    ASSERT_TRUE(WaitFor([&] { return box->window() == frame && !box->isVisible(); }));
+    ribbon->SendCommand(ID_CHECK_SHOWPANE);
+
+    frame->resize(1366, 768);
+    ASSERT_TRUE(WaitFor([&] { return frame->width() == 1366; }));
+    TestSupport::RunEventsFor(100);
+    ASSERT_TRUE(frame->grab().save(GalleryDir() + "/main-window-1366x768.png"));
 }

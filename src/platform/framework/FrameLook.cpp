@@ -102,6 +102,7 @@ QString FrameLook::StyleSheet() const
     s += QString("#RibbonPanels QLabel, #RibbonPanels QCheckBox { color: %1; background: transparent; }").arg(c(panelText));
     s += QString("#RibbonPanels QLabel#RibbonPanelCaption { color: %1; font-size: 8pt; }").arg(c(caption));
     s += QString("#RibbonPanels QFrame#RibbonPanelSeparator { background: %1; }").arg(c(border));
+    s += QString("#RibbonPanels QFrame#RibbonPanelPopup { background: %1; border: 1px solid %2; }").arg(c(panel), c(border));
     s += QString("#RibbonPanels QToolButton { background: transparent; color: %1; border: 1px solid transparent; "
                  "border-radius: 3px; padding: 2px 4px; }")
              .arg(c(panelText));
