@@ -135,10 +135,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
         return -1;
     }
     m_pListsPane = new CKestrumSplitPane;
-    if (m_pListsPane->Create(QStringLiteral("Lists, History && Laps"), this, CSize(800, 170), ID_LISTS_PANE,
-                             Qt::AllDockWidgetAreas, Qt::BottomDockWidgetArea)) {
-        if (CListMan* lists = GetListMan()) lists->Create(m_pListsPane, m_pListsPane);
-    } else {
+    if (CListMan* lists = GetListMan(); !lists || !m_pListsPane->CreateInFrame(this, *lists)) {
         delete m_pListsPane.data();
     }
     // The print pane: its window is made by the first print preview.

@@ -3,6 +3,7 @@
 #include "app/KestrumProgram.h"
 #include "controls/ListMan.h"
 #include "platform/system/Desktop.h"
+#include "platform/system/Profile.h"
 #include "platform/system/SingleInstance.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
@@ -13,6 +14,7 @@
 #include "platform/framework/RibbonPage.h"
 
 #include <QDir>
+#include <QDockWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -52,6 +54,10 @@ protected:
         const QString instance = TestSupport::ScratchDir() + "/instance-main";
         QDir().mkpath(instance);
         SingleInstance::SetDirectoryForTesting(instance);
+        // Each test starts as on a first run, without a saved window layout.
+        Profile::RemoveSection(QStringLiteral("WindowPlacement"));
+        Profile::RemoveSection(QStringLiteral("Kestrum Workspace"));
+        Profile::RemoveSection(QStringLiteral("Workspace"));
     }
     void TearDown() override
     {
@@ -170,4 +176,36 @@ TEST_F(MainWindowTest, WindowFitsSmallScreensByFoldingRibbonPanels)
     ASSERT_TRUE(WaitFor([&] { return frame->width() == 1366; }));
     TestSupport::RunEventsFor(100);
     ASSERT_TRUE(frame->grab().save(GalleryDir() + "/main-window-1366x768.png"));
+}
+
+// The lists pane is 200 pixels high at the bottom, docks at the top or the
+// bottom only, and comes back at its height after a restart.
+TEST_F(MainWindowTest, ListsPaneKeepsItsHeightAndDocksTopOrBottom)
+{
+    UiHooks hooks;
+    auto paneHeight = [](Program& program) {
+        CKestrumSplitPane* pane = program.Frame()->GetListsPane();
+        return pane->DockWidget()->height();
+    };
+    {
+        Program program;
+        ASSERT_TRUE(program.Started());
+        CMainFrame* frame = program.Frame();
+        CKestrumSplitPane* pane = frame->GetListsPane();
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->GetDockSide(), Qt::BottomDockWidgetArea);
+        EXPECT_EQ(pane->DockWidget()->allowedAreas(), Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+        frame->ShowWindow(SW_SHOW);
+        frame->resize(1366, 768);
+        ASSERT_TRUE(WaitFor([&] { return frame->width() == 1366; }));
+        TestSupport::RunEventsFor(100);
+        EXPECT_NEAR(paneHeight(program), 200, 4);
+        frame->SendMessage(WM_CLOSE, 0, 0);
+        ASSERT_TRUE(Profile::Exists(QStringLiteral("Workspace"), QStringLiteral("DockingLayout")));
+    }
+    Program again;
+    ASSERT_TRUE(again.Started());
+    again.Frame()->ShowWindow(SW_SHOW);
+    TestSupport::RunEventsFor(100);
+    EXPECT_NEAR(paneHeight(again), 200, 4);
 }
