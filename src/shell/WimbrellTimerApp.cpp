@@ -2,6 +2,7 @@
 
 #include "controls/KestrumListCtrl.h"
 #include "controls/ListMessages.h"
+#include "shell/BaseWndList.h"
 #include "platform/framework/Doc.h"
 #include "platform/framework/DocView.h"
 #include "platform/framework/Ribbon.h"
@@ -132,6 +133,8 @@ bool CWimbrellTimerApp::InitInstance()
     if (!m_makeDocument) m_makeDocument = [] { return std::make_unique<CWimbrellTimerDoc>(); };
     if (!m_makeView) m_makeView = [] { return std::make_unique<CKestrumSheetView>(); };
     CKestrumSheetView::InstallFrameHooks();
+    // A click on a window-list row brings that window forward.
+    InstallWindowLists();
     AddDocTemplate(std::make_unique<CDocTemplate>(QString::fromLatin1(KESTRUM_DOC_STRINGS), m_makeDocument));
 
     // 13. The main frame.

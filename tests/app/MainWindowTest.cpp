@@ -1,7 +1,9 @@
 // The main window as a user sees it: what its panes and lists show, and that
 // it fits the screens it is used on.
 #include "app/KestrumProgram.h"
+#include "controls/ListContainer.h"
 #include "controls/ListMan.h"
+#include "controls/WndListCtrl.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/Profile.h"
 #include "platform/system/SingleInstance.h"
@@ -208,4 +210,44 @@ TEST_F(MainWindowTest, ListsPaneKeepsItsHeightAndDocksTopOrBottom)
     again.Frame()->ShowWindow(SW_SHOW);
     TestSupport::RunEventsFor(100);
     EXPECT_NEAR(paneHeight(again), 200, 4);
+}
+
+// A click on a row of the Calculators list makes that calculator current and
+// brings it into view, as the timer lists do.
+TEST_F(MainWindowTest, ClickOnCalculatorRowMakesItCurrent)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Started());
+    CMainFrame* frame = program.Frame();
+    frame->ShowWindow(SW_SHOW);
+    frame->resize(1366, 768);
+    ASSERT_TRUE(WaitFor([&] { return frame->width() == 1366; }));
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    ASSERT_NE(sheet, nullptr);
+    frame->SendMessage(WM_COMMAND, ID_BUTTON_ADDMOLARITY, 0);
+    for (int i = 0; i < 12; ++i)
+        frame->SendMessage(WM_COMMAND, ID_BUTTON_ADDCOUNTUP, 0);
+    const auto& windows = sheet->Collection().GetWindows();
+    ASSERT_EQ(windows.size(), 13u);
+    CBaseWnd* calc = windows.front();
+    ASSERT_EQ(sheet->GetCurrentWindow(), windows.back());
+    // The sheet shows the last timers; the calculator is scrolled out of view.
+    sheet->ScrollToWindow(windows.back(), 0);
+    auto top = [&] { return calc->mapTo(sheet, QPoint(0, 0)).y(); };
+    ASSERT_TRUE(WaitFor([&] { return top() < 0; }));
+
+    CListContainer* calculators = GetListMan()->GetContainer(calc);
+    ASSERT_NE(calculators, nullptr);
+    CWndListCtrl* list = calculators->GetList(calc->ListedSheet());
+    ASSERT_NE(list, nullptr);
+    program.Tabs()->SetActiveTab(program.Tabs()->GetTabIndex(calculators));
+    ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->height() > 40; }));
+    const int row = calc->GetRowIndex();
+    ASSERT_GE(row, 0);
+    const QPoint at(60, list->GetRowTop(row) + list->GetRowHeight() / 2);
+    QTest::mouseClick(list, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(WaitFor([&] { return sheet->GetCurrentWindow() == calc; }));
+    EXPECT_EQ(frame->GetCurrentWindow(), calc);
+    EXPECT_TRUE(WaitFor([&] { return top() >= 0 && top() + calc->height() <= sheet->height(); }));
 }
