@@ -385,6 +385,9 @@ void CWimbrellTimerView::ScrollToWindow(CBaseWnd* wnd, unsigned flags)
     const CPoint scroll = GetScrollPosition();
     CRect r = wnd->GetWindowRect();
     ScreenToClient(&r);
+    // A window still sliding to its place is followed to where it will stand.
+    if (const CArrangeSlot* slot = m_arranger.FindSlot(wnd); slot && slot->entry && !slot->entry->m_bArrived)
+        r.OffsetRect(slot->entry->m_target.x - wnd->pos().x(), slot->entry->m_target.y - wnd->pos().y());
     const CRect c = SheetClientRect(this);
     if (r.top > c.top && r.bottom < c.bottom)
         return;

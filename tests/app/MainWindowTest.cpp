@@ -10,6 +10,7 @@
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
 #include "shell/MainFrame.h"
+#include "shell/SheetArranger.h"
 #include "timers/HistoryContainer.h"
 #include "timers/HistoryListCtrl.h"
 #include "platform/framework/FrameStatusBar.h"
@@ -251,3 +252,29 @@ TEST_F(MainWindowTest, ClickOnCalculatorRowMakesItCurrent)
     EXPECT_EQ(frame->GetCurrentWindow(), calc);
     EXPECT_TRUE(WaitFor([&] { return top() >= 0 && top() + calc->height() <= sheet->height(); }));
 }
+
+// A window added from the ribbon becomes current and the sheet scrolls to
+// where it comes to stand, also below the visible part of the sheet.
+TEST_F(MainWindowTest, AddedWindowIsCurrentAndScrolledIntoView)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Started());
+    CMainFrame* frame = program.Frame();
+    frame->ShowWindow(SW_SHOW);
+    frame->resize(1366, 768);
+    ASSERT_TRUE(WaitFor([&] { return frame->width() == 1366; }));
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    ASSERT_NE(sheet, nullptr);
+    for (int i = 0; i < 16; ++i) {
+        frame->SendMessage(WM_COMMAND, ID_BUTTON_ADDCOUNTUP, 0);
+        CBaseWnd* added = sheet->Collection().GetWindows().back();
+        EXPECT_EQ(sheet->GetCurrentWindow(), added);
+        // Once it stands in its place, it is in view.
+        const CAnimatedWindow* entry = sheet->Arranger().FindSlot(added)->entry;
+        ASSERT_TRUE(WaitFor([&] { return entry->m_bArrived && CPoint(added->pos()) == entry->m_target; })) << i;
+        const int top = added->mapTo(sheet, QPoint(0, 0)).y();
+        EXPECT_TRUE(top >= 0 && top + added->height() <= sheet->height()) << i << ": " << top;
+    }
+}
+
