@@ -137,6 +137,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     m_pListsPane = new CKestrumSplitPane;
     if (CListMan* lists = GetListMan(); !lists || !m_pListsPane->CreateInFrame(this, *lists)) {
         delete m_pListsPane.data();
+    } else {
+        // No sheet left: the panes show no windows, no queue and no states.
+        lists->m_onLastSheetClosed = [this] {
+            UpdateWindowCountPane(0);
+            UpdateQueuePane(true);
+            UpdateStateCountPanes(nullptr);
+        };
     }
     // The print pane: its window is made by the first print preview.
     m_pPrintPane = new CPrintPane;
@@ -649,6 +656,7 @@ void CMainFrame::OnDestroy()
     KillTimer(FRAME_TIMER_STARTUP);
     ShutDownNotifications();
     CTimerSliderWnd::SetCommandTargetProvider(nullptr);
+    if (CListMan* lists = GetListMan()) lists->m_onLastSheetClosed = nullptr;
     if (GetToolWindowFrame() == this) SetToolWindowFrame(nullptr);
     if (GetPrintPreviewFrame() == this) SetPrintPreviewFrame(nullptr);
     m_pCurrentWnd = nullptr;

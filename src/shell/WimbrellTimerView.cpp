@@ -145,6 +145,10 @@ void CWimbrellTimerView::OnDestroy()
         m_popped->Destroy();
         m_popped.reset();
     }
+    // The last sheet going: nothing is left for the settings pane to edit.
+    if (CMDIChildWnd* child = GetParentFrame())
+        if (CMDIFrameWnd* main = child->GetMDIFrame(); main && main->GetChildFrames().size() <= 1)
+            ShowEmptySettingsBar();
     if (CNotifyHub* hub = GetAppHub())
         hub->Broadcast(APP_EVENT_SHEET_VIEW_CLOSED, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
     CScrollView::OnDestroy();

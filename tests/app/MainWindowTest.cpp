@@ -278,3 +278,25 @@ TEST_F(MainWindowTest, AddedWindowIsCurrentAndScrolledIntoView)
     }
 }
 
+
+// Closing the last sheet leaves the settings pane on its empty bar, with no
+// current window whose settings the pane could still change.
+TEST_F(MainWindowTest, ClosingTheLastSheetShowsTheEmptyBar)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Started());
+    CMainFrame* frame = program.Frame();
+    frame->ShowWindow(SW_SHOW);
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(t, nullptr);
+    CKestrumPane* settings = frame->GetSettingsPane();
+    ASSERT_TRUE(WaitFor([&] { return settings->GetShownBar() == settings->FindBar(t->GetSettingsBarId()); }));
+
+    hooks.answers = {IDNO}; // not saved
+    program.ActiveSheet()->GetParentFrame()->SendMessage(WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() == nullptr; }));
+    EXPECT_EQ(settings->GetShownBar(), settings->FindBar(BAR_NONE));
+    EXPECT_EQ(frame->GetCurrentWindow(), nullptr);
+    EXPECT_EQ(frame->GetStatusBar()->GetPaneText(ID_PANE_WINDOW_COUNT), "0 Windows");
+}
