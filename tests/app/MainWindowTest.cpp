@@ -300,3 +300,40 @@ TEST_F(MainWindowTest, ClosingTheLastSheetShowsTheEmptyBar)
     EXPECT_EQ(frame->GetCurrentWindow(), nullptr);
     EXPECT_EQ(frame->GetStatusBar()->GetPaneText(ID_PANE_WINDOW_COUNT), "0 Windows");
 }
+
+// A notification bubble paints every one of its pixels, the right-hand part
+// too (no noise, nothing of the screen behind), and a click never takes the
+// focus from the user's work.
+TEST_F(MainWindowTest, BubbleIsOpaqueAndNeverTakesTheFocus)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Started());
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(t, nullptr);
+    ShowNotifyBubble("Count down finished", "Gel\nIncubate", t);
+    ASSERT_EQ(NotifyBubbleCount(), 1);
+    CNotifyBubble* bubble = NotifyBubbleList().front()->bubble;
+    EXPECT_TRUE(bubble->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_TRUE(bubble->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+
+    // Offscreen, a window's memory starts out cleared: unpainted parts show black.
+    const QImage shot = bubble->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shot.size(), QSize(kBubbleWidth, kBubbleHeight));
+    ASSERT_TRUE(shot.save(GalleryDir() + "/notification-bubble.png"));
+    int unpainted = 0, jumps = 0;
+    for (int x : {kBubbleWidth - 4, kBubbleWidth - 30, 150}) {
+        int previous = -1;
+        for (int y = 2; y < kBubbleHeight - 2; ++y) {
+            const QRgb px = shot.pixel(x, y);
+            if (qAlpha(px) != 255 || qRed(px) + qGreen(px) + qBlue(px) <= 30)
+                ++unpainted;
+            // The skin is a smooth gradient: neighbouring rows differ little.
+            if (previous >= 0 && x == kBubbleWidth - 4 && std::abs(qGray(px) - previous) >= 24)
+                ++jumps;
+            previous = qGray(px);
+        }
+    }
+    EXPECT_EQ(unpainted, 0);
+    EXPECT_EQ(jumps, 0);
+}
