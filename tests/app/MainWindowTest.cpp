@@ -337,3 +337,27 @@ TEST_F(MainWindowTest, BubbleIsOpaqueAndNeverTakesTheFocus)
     EXPECT_EQ(unpainted, 0);
     EXPECT_EQ(jumps, 0);
 }
+
+// A counter window paints cleanly from its first picture on: no painter
+// complaints while it is made, shown and drawn.
+TEST_F(MainWindowTest, NewCounterPaintsWithoutPainterWarnings)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Started());
+    program.Frame()->ShowWindow(SW_SHOW);
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        if (m.contains("QPainter") || m.contains("Painter"))
+            warnings << m;
+    });
+    program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_ADDCOUNTER, 0);
+    ASSERT_EQ(program.ActiveSheet()->Collection().GetCount(), 1);
+    CBaseWnd* counter = program.ActiveSheet()->Collection().GetWindows().front();
+    ASSERT_TRUE(WaitFor([&] { return counter->isVisible(); }));
+    counter->grab();
+    TestSupport::RunEventsFor(300);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
