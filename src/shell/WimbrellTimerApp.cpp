@@ -1,6 +1,7 @@
 #include "shell/WimbrellTimerApp.h"
 
 #include "controls/KestrumListCtrl.h"
+#include "platform/drawing/GdiObjects.h"
 #include "controls/ListMessages.h"
 #include "shell/BaseWndList.h"
 #include "platform/framework/Doc.h"
@@ -101,6 +102,8 @@ bool CWimbrellTimerApp::HandOffToRunningInstance(const CKestrumCommandLineInfo& 
 bool CWimbrellTimerApp::InitInstance()
 {
     m_startExitCode = 1;
+    // The interface is laid out for its own face, not the desktop's.
+    QApplication::setFont(CFont::InterfaceFont());
     // 1. Second start: hand the file over ("top" has no effect here).
     CKestrumCommandLineInfo plain;
     plain.Parse(m_arguments);

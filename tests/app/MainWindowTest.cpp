@@ -177,7 +177,10 @@ TEST_F(MainWindowTest, WindowFitsSmallScreensByFoldingRibbonPanels)
 
     frame->resize(1366, 768);
     ASSERT_TRUE(WaitFor([&] { return frame->width() == 1366; }));
-    TestSupport::RunEventsFor(100);
+    // The picture: a sheet with a timer, a counter and a calculator.
+    for (UINT add : {ID_BUTTON_ADDCOUNTDOWN, ID_BUTTON_ADDCOUNTER, ID_BUTTON_ADDFWCALC})
+        frame->SendMessage(WM_COMMAND, add, 0);
+    TestSupport::RunEventsFor(600);
     ASSERT_TRUE(frame->grab().save(GalleryDir() + "/main-window-1366x768.png"));
 }
 
