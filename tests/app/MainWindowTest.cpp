@@ -47,6 +47,13 @@ public:
     }
     CKestrumTabCtrl* Tabs() const { return Frame()->GetListsPane()->GetTabCtrl(); }
     QString TabLabelOf(CWnd* wnd) const { return Tabs()->GetTabLabel(Tabs()->GetTabIndex(wnd)); }
+    // The main window shown at a screen's size.
+    bool ShowAt(int width, int height)
+    {
+        Frame()->ShowWindow(SW_SHOW);
+        Frame()->resize(width, height);
+        return WaitFor([&] { return Frame()->width() == width; });
+    }
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -109,8 +116,7 @@ TEST_F(MainWindowTest, HistoryShowsColumnsAndItsTabCountsTheRows)
         EXPECT_EQ(end.m_cells[size_t(i)], cells[size_t(i)]) << i;
 
     // The picture: the history tab with its header and rows.
-    program.Frame()->ShowWindow(SW_SHOW);
-    program.Frame()->resize(1366, 768);
+    ASSERT_TRUE(program.ShowAt(1366, 768));
     program.Tabs()->SetActiveTab(program.Tabs()->GetTabIndex(pane));
     ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->width() > 600; }));
     EXPECT_GT(list->GetHeaderRect().Height(), 0);
@@ -135,9 +141,7 @@ TEST_F(MainWindowTest, WindowFitsSmallScreensByFoldingRibbonPanels)
     EXPECT_LE(least.width(), 1280);
     EXPECT_LE(least.height(), 720);
 
-    frame->ShowWindow(SW_SHOW);
-    frame->resize(1366, 768);
-    ASSERT_TRUE(WaitFor([&] { return frame->width() == 1366; }));
+    ASSERT_TRUE(program.ShowAt(1366, 768));
     TestSupport::RunEventsFor(100);
     auto rightEdge = [&](QWidget* w) { return w->mapTo(frame, QPoint(w->width(), 0)).x(); };
     CRibbonBar* ribbon = frame->GetRibbonBar();
@@ -175,8 +179,7 @@ TEST_F(MainWindowTest, WindowFitsSmallScreensByFoldingRibbonPanels)
     ASSERT_TRUE(WaitFor([&] { return box->window() == frame && !box->isVisible(); }));
     ribbon->SendCommand(ID_CHECK_SHOWPANE);
 
-    frame->resize(1366, 768);
-    ASSERT_TRUE(WaitFor([&] { return frame->width() == 1366; }));
+    ASSERT_TRUE(program.ShowAt(1366, 768));
     // The picture: a sheet with a timer, a counter and a calculator.
     for (UINT add : {ID_BUTTON_ADDCOUNTDOWN, ID_BUTTON_ADDCOUNTER, ID_BUTTON_ADDFWCALC})
         frame->SendMessage(WM_COMMAND, add, 0);
@@ -201,9 +204,7 @@ TEST_F(MainWindowTest, ListsPaneKeepsItsHeightAndDocksTopOrBottom)
         ASSERT_NE(pane, nullptr);
         EXPECT_EQ(pane->GetDockSide(), Qt::BottomDockWidgetArea);
         EXPECT_EQ(pane->DockWidget()->allowedAreas(), Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-        frame->ShowWindow(SW_SHOW);
-        frame->resize(1366, 768);
-        ASSERT_TRUE(WaitFor([&] { return frame->width() == 1366; }));
+        ASSERT_TRUE(program.ShowAt(1366, 768));
         TestSupport::RunEventsFor(100);
         EXPECT_NEAR(paneHeight(program), 200, 4);
         frame->SendMessage(WM_CLOSE, 0, 0);
@@ -224,9 +225,7 @@ TEST_F(MainWindowTest, ClickOnCalculatorRowMakesItCurrent)
     Program program;
     ASSERT_TRUE(program.Started());
     CMainFrame* frame = program.Frame();
-    frame->ShowWindow(SW_SHOW);
-    frame->resize(1366, 768);
-    ASSERT_TRUE(WaitFor([&] { return frame->width() == 1366; }));
+    ASSERT_TRUE(program.ShowAt(1366, 768));
     CWimbrellTimerView* sheet = program.ActiveSheet();
     ASSERT_NE(sheet, nullptr);
     frame->SendMessage(WM_COMMAND, ID_BUTTON_ADDMOLARITY, 0);
@@ -264,9 +263,7 @@ TEST_F(MainWindowTest, AddedWindowIsCurrentAndScrolledIntoView)
     Program program;
     ASSERT_TRUE(program.Started());
     CMainFrame* frame = program.Frame();
-    frame->ShowWindow(SW_SHOW);
-    frame->resize(1366, 768);
-    ASSERT_TRUE(WaitFor([&] { return frame->width() == 1366; }));
+    ASSERT_TRUE(program.ShowAt(1366, 768));
     CWimbrellTimerView* sheet = program.ActiveSheet();
     ASSERT_NE(sheet, nullptr);
     for (int i = 0; i < 16; ++i) {
