@@ -83,6 +83,8 @@ int CNotifyBubble::OnCreate(LPCREATESTRUCT cs)
 {
     if (CWnd::OnCreate(cs) == -1)
         return -1;
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
     if (CNotifyHub* hub = GetAppHub(); hub && hub->GetSubscriberCount(APP_EVENT_WINDOW_CLOSED) >= 0)
         hub->Subscribe(this, APP_EVENT_WINDOW_CLOSED);
     return 0;
@@ -109,11 +111,17 @@ void CNotifyBubble::Compose()
     QPainter p(&m_back);
     CBaseWnd* source = m_entry.source.data();
     const bool overflow = g_overflow == this;
+    RegisterToolWindowSkins();
     const QImage skin = LoadKitImage(kBubbleSkinBitmap);
     if (source && !overflow) {
         const QImage overlay = LoadKitImage(source->m_nSkinOverlayBitmap);
-        DrawSkinBackground(p, skin.isNull() ? QImage(kBubbleWidth, kBubbleBufferHeight, QImage::Format_RGB32) : skin,
-                           overlay, source->GetIconColor(), CSize(kBubbleWidth, kBubbleBufferHeight), false);
+        // Without its skin the bubble's own background stands in: never undefined pixels.
+        QImage base = skin;
+        if (base.isNull()) {
+            base = QImage(kBubbleWidth, kBubbleBufferHeight, QImage::Format_RGB32);
+            base.fill(KitQColor(kBubbleColourBack));
+        }
+        DrawSkinBackground(p, base, overlay, source->GetIconColor(), CSize(kBubbleWidth, kBubbleBufferHeight), false);
     } else if (!skin.isNull()) {
         p.drawImage(40, 0, skin);
     }
@@ -156,7 +164,11 @@ void CNotifyBubble::Compose()
 
 void CNotifyBubble::OnPaint()
 {
+    // Every pixel of the window is painted: without a compositor nothing
+    // else fills a top-level window's background.
     QPainter p(this);
+    if (m_back.width() < width() || m_back.height() - 9 < height())
+        p.fillRect(rect(), KitQColor(kBubbleColourBack));
     p.drawImage(0, 0, m_back, 0, 9, kBubbleWidth, kBubbleHeight);
 }
 

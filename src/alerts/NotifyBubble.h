@@ -8,6 +8,7 @@
 //
 // The bubbles never take the focus. User-interface thread only.
 #include "platform/system/Wnd.h"
+#include "shell/ToolWindowSkin.h"
 #include "shell/WindowMenu.h"
 
 #include <QImage>
@@ -33,7 +34,7 @@ inline constexpr int kMaxNotifyBubbles = 20;
 inline constexpr UINT_PTR kBubbleTimerClose = 1;
 inline constexpr UINT_PTR kBubbleTimerSlide = 2;
 inline constexpr UINT kBubbleSlideMs = 10;
-inline constexpr int kBubbleSkinBitmap = 553;
+inline constexpr int kBubbleSkinBitmap = kSkinBubble;
 // Colour-table entries of the bubble: background, title, body.
 inline constexpr int kBubbleColourBack = 74;
 inline constexpr int kBubbleColourTitle = 75;

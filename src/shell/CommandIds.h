@@ -94,7 +94,6 @@ enum : unsigned {
 
 // The settings pane's control id.
 inline constexpr unsigned ID_SETTINGS_PANE = 367;
-inline constexpr unsigned ID_LISTS_PANE = 368;
 
 // Messages of the main frame to itself.
 inline constexpr UINT WM_APP_ACTIVATED = 0x68C;

@@ -146,11 +146,15 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
         return -1;
     }
     m_pListsPane = new CKestrumSplitPane;
-    if (m_pListsPane->Create(QStringLiteral("Lists, History && Laps"), this, CSize(800, 170), ID_LISTS_PANE,
-                             Qt::AllDockWidgetAreas, Qt::BottomDockWidgetArea)) {
-        if (CListMan* lists = GetListMan()) lists->Create(m_pListsPane, m_pListsPane);
-    } else {
+    if (CListMan* lists = GetListMan(); !lists || !m_pListsPane->CreateInFrame(this, *lists)) {
         delete m_pListsPane.data();
+    } else {
+        // No sheet left: the panes show no windows, no queue and no states.
+        lists->m_onLastSheetClosed = [this] {
+            UpdateWindowCountPane(0);
+            UpdateQueuePane(true);
+            UpdateStateCountPanes(nullptr);
+        };
     }
     // The print pane: its window is made by the first print preview.
     m_pPrintPane = new CPrintPane;
@@ -677,6 +681,7 @@ void CMainFrame::OnDestroy()
     KillTimer(FRAME_TIMER_STARTUP);
     ShutDownNotifications();
     CTimerSliderWnd::SetCommandTargetProvider(nullptr);
+    if (CListMan* lists = GetListMan()) lists->m_onLastSheetClosed = nullptr;
     if (GetToolWindowFrame() == this) SetToolWindowFrame(nullptr);
     if (GetPrintPreviewFrame() == this) SetPrintPreviewFrame(nullptr);
     m_pCurrentWnd = nullptr;

@@ -21,7 +21,7 @@ const DialogTemplate kAskResumeTemplate{
     88,
     {
         {DialogItem::Picture, IDC_ASKRESUME_PICTURE, "", 7, 7, 27, 25},
-        {DialogItem::LText, IDC_ASKRESUME_TEXT, kResumeText, 42, 7, 267, 59},
+        {DialogItem::LText, IDC_ASKRESUME_TEXT, kResumeText, 42, 7, 267, 59, SS_NOPREFIX},
         {DialogItem::DefPushButton, IDOK, "&Yes", 205, 67, 50, 14},
         {DialogItem::PushButton, IDCANCEL, "&No", 259, 67, 50, 14},
     },

@@ -26,6 +26,8 @@ QImage MakeBase()
     return image;
 }
 
+QImage MakeBubble() { return MakeBase().copy(0, 0, 270, 99); }
+
 QImage MakeBadge()
 {
     QImage image(56, 56, QImage::Format_ARGB32_Premultiplied);
@@ -51,4 +53,5 @@ void RegisterToolWindowSkins()
     done = true;
     RegisterKitImage(kSkinToolWindowBase, &MakeBase);
     RegisterKitImage(kSkinToolWindowBadge, &MakeBadge);
+    RegisterKitImage(kSkinBubble, &MakeBubble);
 }

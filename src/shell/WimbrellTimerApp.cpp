@@ -1,7 +1,9 @@
 #include "shell/WimbrellTimerApp.h"
 
 #include "controls/KestrumListCtrl.h"
+#include "platform/drawing/GdiObjects.h"
 #include "controls/ListMessages.h"
+#include "shell/BaseWndList.h"
 #include "platform/framework/Doc.h"
 #include "platform/framework/DocView.h"
 #include "platform/framework/Ribbon.h"
@@ -112,6 +114,8 @@ bool CWimbrellTimerApp::HandOffToRunningInstance(const CKestrumCommandLineInfo& 
 bool CWimbrellTimerApp::InitInstance()
 {
     m_startExitCode = 1;
+    // The interface is laid out for its own face, not the desktop's.
+    QApplication::setFont(CFont::InterfaceFont());
     // 1. Second start: hand the file over ("top" has no effect here).
     CKestrumCommandLineInfo plain;
     plain.Parse(m_arguments);
@@ -151,6 +155,8 @@ bool CWimbrellTimerApp::InitInstance()
     if (!m_makeDocument) m_makeDocument = [] { return std::make_unique<CWimbrellTimerDoc>(); };
     if (!m_makeView) m_makeView = [] { return std::make_unique<CKestrumSheetView>(); };
     CKestrumSheetView::InstallFrameHooks();
+    // A click on a window-list row brings that window forward.
+    InstallWindowLists();
     AddDocTemplate(std::make_unique<CDocTemplate>(QString::fromLatin1(KESTRUM_DOC_STRINGS), m_makeDocument));
 
     // 13. The main frame.

@@ -146,6 +146,10 @@ void CWimbrellTimerView::OnDestroy()
         m_popped->Destroy();
         m_popped.reset();
     }
+    // The last sheet going: nothing is left for the settings pane to edit.
+    if (CMDIChildWnd* child = GetParentFrame())
+        if (CMDIFrameWnd* main = child->GetMDIFrame(); main && main->GetChildFrames().size() <= 1)
+            ShowEmptySettingsBar();
     if (CNotifyHub* hub = GetAppHub())
         hub->Broadcast(APP_EVENT_SHEET_VIEW_CLOSED, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
     CScrollView::OnDestroy();
@@ -386,6 +390,9 @@ void CWimbrellTimerView::ScrollToWindow(CBaseWnd* wnd, unsigned flags)
     const CPoint scroll = GetScrollPosition();
     CRect r = wnd->GetWindowRect();
     ScreenToClient(&r);
+    // A window still sliding to its place is followed to where it will stand.
+    if (const CArrangeSlot* slot = m_arranger.FindSlot(wnd); slot && slot->entry && !slot->entry->m_bArrived)
+        r.OffsetRect(slot->entry->m_target.x - wnd->pos().x(), slot->entry->m_target.y - wnd->pos().y());
     const CRect c = SheetClientRect(this);
     if (r.top > c.top && r.bottom < c.bottom)
         return;

@@ -434,7 +434,7 @@ int CAdvCounterWnd::RebuildBackBuffer(int redraw)
 {
     if (!CTimerWnd::RebuildBackBuffer(0))
         return 0;
-    if (!m_rcCounter.IsRectEmpty()) { // laid out
+    if (!m_rcCounter.IsRectEmpty() && !m_imgBack.isNull()) { // laid out, and a buffer to draw in
         QPainter p(&m_imgBack);
         DrawShade(p, 200, m_rcCounter.left, m_rcCounter.top, m_rcCounter.right, m_rcCounter.bottom);
         if (GetExpandState() == EXPAND_FULL && !m_rcKindColumn.IsRectEmpty()) {

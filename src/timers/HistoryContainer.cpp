@@ -122,7 +122,7 @@ int CHistoryContainer::AddSheet(ISheetWindows* sheet)
     slot.list = std::make_unique<CHistoryListCtrl>(sheet);
     slot.list->SetPane(this);
     if (IsWindow()) {
-        if (!slot.list->Create(GetWindowText(), this))
+        if (!slot.list->Create(kHistoryTitle, this))
             return -1;
         slot.list->ShowWindow(SW_HIDE);
     }
@@ -266,6 +266,9 @@ void CHistoryContainer::UpdateTitle()
         return;
     CHistoryListCtrl* list = GetCurrentList();
     SetWindowText(list ? list->GetCaption() : kHistoryTitle);
+    if (CListMan* man = GetListMan(); man && man->GetHistoryPane() == this)
+        if (IListsPane* pane = man->GetListsPane())
+            pane->UpdateTabTitle(this);
 }
 
 void CHistoryContainer::FocusNoteEdit() { m_strip.FocusNoteEdit(); }

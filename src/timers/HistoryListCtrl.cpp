@@ -50,6 +50,7 @@ CHistoryListCtrl::CHistoryListCtrl(ISheetWindows* sheet) : m_pSheet(sheet)
     m_bTwoLineRows = 1;
     m_bColourBoxes = 1;
     m_bScrollsItself = 1;
+    SetColumnCount(kColumnCount);
     SetColumns(kHistoryColumns);
 }
 

@@ -162,7 +162,11 @@ void CTimerWnd::PaintDisplay(QImage& frame)
         if (!value1.isEmpty() || !label1.isEmpty()) {
             p.setPen(KitQColor(kTimerColourFooterLabel));
             p.setFont(footerLabel);
-            p.drawText(QRect(d.left + 7, band, w - 7, 12), Qt::AlignLeft | Qt::AlignTop, label1);
+            // The left label may use the room up to the right label's text.
+            const int room = value2.isEmpty()
+                                 ? d.Width() - 14
+                                 : std::max(w - 7, d.Width() - 20 - QFontMetrics(footerLabel).horizontalAdvance(label2));
+            p.drawText(QRect(d.left + 7, band, room, 12), Qt::AlignLeft | Qt::AlignTop, label1);
             p.setPen(KitQColor(kTimerColourFooterValue));
             DrawFitted(p, footerValue, value1, d.left + 7, band + 7, w - 7, 3);
         }

@@ -1,5 +1,6 @@
 #include "shell/SheetDialogs.h"
 
+#include <QLabel>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -32,9 +33,12 @@ TEST(SheetDialogs, ResumeShowsTheNameAsTextAndAnswers)
     for (const Case& c : cases) {
         CAskResumeDlg dlg;
         dlg.m_strName = QStringLiteral("R&D 100% %s %d.kest");
-        QString shown;
+        QString shown, drawn;
         const INT_PTR result = RunAsUser(dlg, [&](CDialog& d) {
             shown = d.GetDlgItem(IDC_ASKRESUME_TEXT)->GetWindowText();
+            // What the user reads: the '&' is no mnemonic mark here.
+            if (auto* label = d.GetDlgItem(IDC_ASKRESUME_TEXT)->findChild<QLabel*>())
+                drawn = label->text();
             c.play(d);
         });
         EXPECT_EQ(result, c.result) << c.name;
@@ -42,6 +46,7 @@ TEST(SheetDialogs, ResumeShowsTheNameAsTextAndAnswers)
                                         "last saved:\n\nR&D 100% %s %d.kest\n\nWould you like to resume these timers "
                                         "and check if they became alerted since the last save?"))
             << c.name;
+        EXPECT_EQ(drawn.toStdString(), shown.toStdString()) << c.name;
     }
 }
 

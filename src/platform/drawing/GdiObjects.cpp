@@ -225,6 +225,14 @@ QString CFont::MapFaceName(const QString& face)
     return face.trimmed();
 }
 
+QFont CFont::InterfaceFont()
+{
+    QFont font(MapFaceName(QStringLiteral("MS Shell Dlg")));
+    font.setPixelSize(11);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
 // Weights per thousand, by letter frequency.
 int CFont::AverageCharWidth(const QFont& font)
 {

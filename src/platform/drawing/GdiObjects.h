@@ -295,6 +295,10 @@ public:
     // The face that draws a requested face name ("Arial" is drawn with
     // Liberation Sans, "Courier New" with Liberation Mono, and so on).
     static QString MapFaceName(const QString& face);
+    // The face and size of the program's own interface (ribbon, panes,
+    // panels, dialogs): the dialog face at 8 points (11 pixels), drawn with
+    // the metric-compatible stand-in, whatever the desktop's default font.
+    static QFont InterfaceFont();
     // The Qt font for a request, sized and narrowed as the request says.
     static QFont MakeQFont(const LOGFONT& lf);
     // Average character width of a Qt font in pixels: the advance of 'x' for

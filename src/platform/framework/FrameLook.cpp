@@ -99,9 +99,12 @@ QString FrameLook::StyleSheet() const
              .arg(c(accent.darker(112)));
     s += QString("#RibbonTabRow QToolButton#RibbonAppButton:hover { background: %1; }").arg(c(accent.darker(130)));
     s += QString("#RibbonPanels { background: %1; border-bottom: 1px solid %2; }").arg(c(panel), c(border));
-    s += QString("#RibbonPanels QLabel, #RibbonPanels QCheckBox { color: %1; background: transparent; }").arg(c(panelText));
+    s += QString("#RibbonPanels QLabel { color: %1; background: transparent; }").arg(c(panelText));
+    // Only the text's colour: the indicator keeps its box, ticked or not.
+    s += QString("#RibbonPanels QCheckBox { color: %1; }").arg(c(panelText));
     s += QString("#RibbonPanels QLabel#RibbonPanelCaption { color: %1; font-size: 8pt; }").arg(c(caption));
     s += QString("#RibbonPanels QFrame#RibbonPanelSeparator { background: %1; }").arg(c(border));
+    s += QString("#RibbonPanels QFrame#RibbonPanelPopup { background: %1; border: 1px solid %2; }").arg(c(panel), c(border));
     s += QString("#RibbonPanels QToolButton { background: transparent; color: %1; border: 1px solid transparent; "
                  "border-radius: 3px; padding: 2px 4px; }")
              .arg(c(panelText));

@@ -42,6 +42,7 @@
 #include <memory>
 #include <vector>
 
+class CRibbonPage;
 class QButtonGroup;
 class QHBoxLayout;
 class QMenu;
@@ -223,6 +224,8 @@ public:
     // Shows a category, making its widgets the first time.
     void SetActiveCategory(int index);
     bool IsCategoryBuilt(int index) const;
+    // The row of panels of a category (null for a bad index).
+    CRibbonPage* CategoryPage(int index) const;
     QString GetCategoryName(int index) const;
 
     // The recent documents of the application menu, in list order.
@@ -248,7 +251,7 @@ public:
 private:
     friend class CRibbonElement;
     struct Category {
-        QWidget* page = nullptr;
+        CRibbonPage* page = nullptr;
         std::vector<std::vector<CRibbonElement*>> panels; // the elements of each panel
         bool built = false;
     };

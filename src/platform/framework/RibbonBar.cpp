@@ -1,5 +1,6 @@
 // The ribbon bar: tabs, panels, quick-access bar, tab row and application menu.
 #include "platform/framework/Ribbon.h"
+#include "platform/framework/RibbonPage.h"
 #include "platform/framework/RibbonParts.h"
 
 #include <QButtonGroup>
@@ -74,7 +75,7 @@ CRibbonBar::CRibbonBar(const RibbonDesc& desc, QWidget* parent) : QWidget(parent
 
         // The category's elements now, its widgets when it is first shown.
         Category c;
-        c.page = new QWidget(m_pages);
+        c.page = new CRibbonPage(m_pages);
         m_pages->addWidget(c.page);
         for (const RibbonPanelDesc& panel : cat.panels) {
             std::vector<CRibbonElement*> elements;
@@ -111,19 +112,24 @@ void CRibbonBar::BuildCategory(int index)
     Category& c = m_categories[index];
     c.built = true;
     const RibbonCategoryDesc& cat = m_desc.categories[index];
-    auto* ph = new QHBoxLayout(c.page);
-    ph->setContentsMargins(4, 4, 4, 2);
-    ph->setSpacing(0);
     for (size_t p = 0; p < cat.panels.size(); ++p) {
-        if (p > 0) {
-            auto* sep = new QFrame(c.page);
-            sep->setObjectName("RibbonPanelSeparator");
-            sep->setFixedWidth(1);
-            ph->addWidget(sep);
-        }
-        ph->addWidget(BuildPanel(cat.panels[p], c.panels[p], c.page));
+        // A collapsed panel shows the first image among its elements.
+        QIcon icon;
+        for (const RibbonItemDesc& d : cat.panels[p].items)
+            if (!d.image.isNull()) {
+                icon = d.image;
+                break;
+            }
+        if (icon.isNull())
+            icon = Ribbon::GlyphIcon(PlainText(cat.panels[p].title).left(1), m_look.accent);
+        c.page->AddPanel(BuildPanel(cat.panels[p], c.panels[p], c.page), PlainText(cat.panels[p].title), icon);
     }
-    ph->addStretch(1);
+    c.page->Finish();
+}
+
+CRibbonPage* CRibbonBar::CategoryPage(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_categories.size()) ? m_categories[index].page : nullptr;
 }
 
 bool CRibbonBar::IsCategoryBuilt(int index) const
@@ -229,6 +235,8 @@ void CRibbonBar::SendCommand(unsigned id)
     if (id == 0) return;
     if (!QueryState(id).IsEnabled()) return;
     QPointer<CRibbonBar> self(this);
+    // A command from a dropped-down panel closes it.
+    for (const Category& c : m_categories) c.page->ClosePanel();
     if (m_sink) m_sink(id);
     if (self) UpdateStates();
 }

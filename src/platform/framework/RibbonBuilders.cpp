@@ -2,6 +2,7 @@
 #include "platform/framework/Ribbon.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
@@ -58,7 +59,13 @@ private:
         p.fillPath(path, m_color);
         QFont f = p.font();
         f.setBold(true);
-        f.setPixelSize(std::max(1, m_glyph.size() > 1 ? s * 4 / 10 : s * 6 / 10));
+        int px = std::max(1, m_glyph.size() > 1 ? s * 4 / 10 : s * 6 / 10);
+        f.setPixelSize(px);
+        // A longer glyph shrinks until it fits inside the rounded square.
+        while (px > 6 && QFontMetrics(f).horizontalAdvance(m_glyph) > s - s / 5) {
+            --px;
+            f.setPixelSize(px);
+        }
         p.setFont(f);
         p.setPen(Qt::white);
         p.drawText(QRect(0, 0, s, s), Qt::AlignCenter, m_glyph);

@@ -19,6 +19,10 @@
 
 using namespace RibbonParts;
 
+namespace {
+constexpr int kDropButtonWidth = 18;
+} // namespace
+
 // ---------------------------------------------------------------- element
 
 CRibbonElement::CRibbonElement(CRibbonBar* bar, const RibbonItemDesc& desc) : m_bar(bar), m_desc(desc)
@@ -161,7 +165,8 @@ void CRibbonElement::Build(QWidget* parent)
         if (d.kind == RibbonKind::ComboBox) {
             auto* c = new QComboBox(box);
             c->setFocusPolicy(Qt::ClickFocus);
-            if (d.width > 0) c->setFixedWidth(d.width);
+            // The width is the text's; the drop-down button comes on top.
+            if (d.width > 0) c->setFixedWidth(d.width + kDropButtonWidth);
             for (const auto& [text, data] : m_items) c->addItem(text, QVariant::fromValue<qlonglong>(data));
             c->setCurrentIndex(-1);
             QObject::connect(c, &QComboBox::activated, c, [this](int) {

@@ -197,6 +197,8 @@ void CWnd::ApplyWindowFlags(CWnd* parent)
     if ((m_style & WS_POPUP) && (m_style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
     if (m_exStyle & WS_EX_TOOLWINDOW) flags = (flags & ~Qt::Window) | Qt::Tool;
     if (m_exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+    // A window that is never activated is not activated by a click either.
+    if (m_exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
     setAttribute(Qt::WA_ShowWithoutActivating, (m_exStyle & WS_EX_NOACTIVATE) != 0);
     setParent(parent, flags);
 }
