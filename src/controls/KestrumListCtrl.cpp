@@ -386,13 +386,15 @@ void CKestrumListCtrl::RefreshLayout()
     UpdateCaption();
     UpdateScrollBar();
     CWnd* parent = GetParent();
+    // Repaints are left to the event loop: the layout changes while the user types, and
+    // painting here would flush the pane at every keystroke.
     if (parent) {
         parent->SendMessage(WM_BAR_RECALC_LAYOUT, 0, 0);
-        parent->RedrawWindow(nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        parent->Invalidate(TRUE);
     }
-    RedrawWindow(nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    Invalidate(TRUE);
     if (m_pScrollBar && m_pScrollBar->IsWindow())
-        m_pScrollBar->RedrawWindow(nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        m_pScrollBar->Invalidate(TRUE);
 }
 
 void CKestrumListCtrl::ResizeColumn(int column, int x)

@@ -210,8 +210,16 @@ int CKestrumListModel::ColumnAt(int x) const
 CKestrumListEntry& CKestrumListModel::EntryAt(int row)
 {
     m_bTitleOrdered = false;
+    return WithTexts(*m_rows[row]);
+}
+
+CKestrumListEntry& CKestrumListModel::RowAt(int row)
+{
+    m_bTitleOrdered = false;
     return *m_rows[row];
 }
+
+void CKestrumListModel::MakePendingTexts(CKestrumListEntry&) const {}
 
 int CKestrumListModel::InsertRow(int position, const CKestrumListEntry& entry)
 {
@@ -275,7 +283,7 @@ bool CKestrumListModel::SetCell(int row, int column, const QString& text)
 {
     if (!IsValidRow(row) || column < 0 || column >= m_rows[row]->GetCellCount())
         return false;
-    m_rows[row]->m_cells[column] = text;
+    WithTexts(*m_rows[row]).m_cells[column] = text;
     return true;
 }
 
@@ -421,7 +429,7 @@ int CKestrumListModel::ToggleCheckCell(int row, int column)
     Q_ASSERT(IsValidRow(row));
     if (!IsValidRow(row))
         return 0;
-    const int newState = m_rows[row]->IsChecked(column) ? 0 : 1;
+    const int newState = WithTexts(*m_rows[row]).IsChecked(column) ? 0 : 1;
     if (!CanChangeCheck(row, column, newState))
         return 0;
     m_rows[row]->ToggleCheckText(column);
@@ -437,7 +445,7 @@ int CKestrumListModel::SetCheckCell(int check, int row)
     check = check ? 1 : 0;
     if (!CanChangeCheck(row, 0, check))
         return 0;
-    m_rows[row]->m_cells[0] = check ? QStringLiteral("C") : QStringLiteral("U");
+    WithTexts(*m_rows[row]).m_cells[0] = check ? QStringLiteral("C") : QStringLiteral("U");
     OnCheckChanged(row, 0, check);
     return 1;
 }

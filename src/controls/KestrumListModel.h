@@ -40,6 +40,8 @@ public:
     int m_bHighlighted = 0;
     QString m_strTitle;
     COLORREF m_crBox = 0xFFFFFF;
+    // The cells are still to be made (MakePendingTexts) when the row is first read.
+    bool m_bTextsPending = false;
 
     int GetCellCount() const { return static_cast<int>(m_cells.size()); }
     // True when the cell holds exactly "C".
@@ -108,6 +110,9 @@ public:
     // --- Hooks of derived lists ------------------------------------------------
     // -1 when row a sorts before row b, 0 when equal, 1 after (ascending).
     virtual int CompareRows(int a, int b);
+    // Makes the cells of a row added with m_bTextsPending set; a list with many rows
+    // nobody may look at leaves them until the row is painted, measured or read.
+    virtual void MakePendingTexts(CKestrumListEntry& entry) const;
     virtual int CanChangeCheck(int row, int column, int newState);
     virtual void OnCheckChanged(int row, int column, int newState);
 
@@ -143,9 +148,12 @@ public:
     // --- Rows ----------------------------------------------------------------------
     int GetRowCount() const { return static_cast<int>(m_rows.size()); }
     bool IsValidRow(int row) const { return row >= 0 && row < GetRowCount(); }
-    const CKestrumListEntry& GetEntry(int row) const { return *m_rows[row]; }
+    const CKestrumListEntry& GetEntry(int row) const { return WithTexts(*m_rows[row]); }
     // Changing a row directly may change its place in the title order.
     CKestrumListEntry& EntryAt(int row);
+    // The row as it stands, its pending cells not made: for its item, title and colour box.
+    CKestrumListEntry& RowAt(int row);
+    void* ItemAt(int row) const { return m_rows[row]->m_pItem; }
     // Position -1 inserts by title (setting the copy's number key), -2
     // appends, anything else is clamped to 0..row count. A current row at or
     // after the index moves along. Returns the index.
@@ -247,6 +255,15 @@ protected:
 
     std::vector<CListColumn> m_columns;
     std::vector<int> m_preferredWidths;
+    // The row with its cells made.
+    CKestrumListEntry& WithTexts(CKestrumListEntry& entry) const
+    {
+        if (entry.m_bTextsPending) {
+            entry.m_bTextsPending = false;
+            MakePendingTexts(entry);
+        }
+        return entry;
+    }
     CListRowStore m_rows;
     int m_nCurrentRow = -1;
     int m_nSortColumn = -1;

@@ -22,6 +22,9 @@
 
 namespace {
 
+// The background of selected text in a field.
+constexpr QRgb kSelectionBack = 0x3070d0;
+
 bool CtrlHeld() { return QApplication::keyboardModifiers() & Qt::ControlModifier; }
 bool AltHeld() { return QApplication::keyboardModifiers() & Qt::AltModifier; }
 bool ShiftHeld() { return QApplication::keyboardModifiers() & Qt::ShiftModifier; }
@@ -164,20 +167,39 @@ void CCustomRichEditCtrl::ApplyBackground()
         return;
     const bool focused = CWnd::GetFocus() == this;
     m_nShownColour = IsReadOnly() ? 6 : (focused ? m_nFocusedColour : m_nUnfocusedColour);
+    const bool border = (GetStyle() & WS_BORDER) != 0;
     if (m_bFixedColours) {
-        m_pEdit->setStyleSheet((GetStyle() & WS_BORDER) ? QStringLiteral("QLineEdit { border: 1px solid black; }")
-                                                         : QString());
+        const QString sheet = border ? QStringLiteral("QLineEdit { border: 1px solid black; }") : QString();
+        if (m_pEdit->styleSheet() != sheet)
+            m_pEdit->setStyleSheet(sheet);
         return;
     }
     const QColor back = KitQColor(m_nShownColour);
     const QColor text = KitQColor(5);
-    QString sheet = QStringLiteral("QLineEdit { background-color: %1; color: %2; selection-background-color: #3070d0; "
-                                   "selection-color: white; %3 }")
-                        .arg(back.name(), text.name(),
-                             (GetStyle() & WS_BORDER) ? QStringLiteral("border: 1px solid black;")
-                                                       : QStringLiteral("border: none;"));
-    if (m_pEdit->styleSheet() != sheet)
-        m_pEdit->setStyleSheet(sheet);
+    if (border) {
+        // Only a style sheet draws the thin black border.
+        const QString sheet =
+            QStringLiteral("QLineEdit { background-color: %1; color: %2; selection-background-color: #3070d0; "
+                           "selection-color: white; border: 1px solid black; }")
+                .arg(back.name(), text.name());
+        if (m_pEdit->styleSheet() != sheet)
+            m_pEdit->setStyleSheet(sheet);
+        return;
+    }
+    // A field without a border is coloured through its palette: a style sheet of its own
+    // would be parsed and polished for every field and at every change of focus.
+    if (!m_pEdit->styleSheet().isEmpty())
+        m_pEdit->setStyleSheet(QString());
+    m_pEdit->setFrame(false);
+    m_pEdit->setAutoFillBackground(true);
+    QPalette palette = m_pEdit->palette();
+    palette.setColor(QPalette::Window, back);
+    palette.setColor(QPalette::Base, back);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Highlight, QColor(kSelectionBack));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    if (palette != m_pEdit->palette())
+        m_pEdit->setPalette(palette);
 }
 
 void CCustomRichEditCtrl::SetColours(int unfocused, int focused, BOOL redraw)

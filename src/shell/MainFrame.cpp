@@ -418,15 +418,15 @@ void CMainFrame::UpdateStateCountPanes(CView* view)
     const int values[5] = {counts.playing, counts.paused, counts.waiting, counts.ended, counts.alerted};
     CStatusBar* s = GetStatusBar();
     if (!s) return;
+    // SetPaneText schedules the repaint of a changed pane; painting here would flush the whole
+    // window at every change of a timer's state.
     for (int i = 0; i < 5; ++i) s->SetPaneText(kStatePanes[i], StateCountPaneText(values[i], StateWord(i)));
-    s->repaint();
 }
 
 void CMainFrame::UpdateWindowCountPane(int count)
 {
     if (CStatusBar* s = GetStatusBar()) {
         s->SetPaneText(ID_PANE_WINDOW_COUNT, WindowCountPaneText(count));
-        s->repaint();
     }
 }
 

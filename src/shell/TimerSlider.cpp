@@ -65,9 +65,13 @@ void CTimerSliderWnd::PositionThumb() { m_rcThumb = SliderGeometry::ThumbRect(m_
 
 void CTimerSliderWnd::UpdateAll()
 {
+    // Called at every tick of the current timer: only a slider whose thumb moved is repainted,
+    // and with the next paint rather than at once.
     for (CTimerSliderWnd* s : g_sliders) {
+        const CRect before = s->m_rcThumb;
         s->PositionThumb();
-        s->RedrawWindow();
+        if (s->m_rcThumb != before)
+            s->Invalidate(FALSE);
     }
     Taskbar::SetProgressState(g_timerProgress.alerting ? Taskbar::TBPF_ERROR
                               : g_timerProgress.paused  ? Taskbar::TBPF_PAUSED

@@ -72,14 +72,14 @@ std::vector<QString> CHistoryListCtrl::ColumnCaptions()
 
 CHistoryRecord* CHistoryListCtrl::GetRecord(int row) const
 {
-    return IsValidRow(row) ? static_cast<CHistoryRecord*>(GetEntry(row).m_pItem) : nullptr;
+    return IsValidRow(row) ? static_cast<CHistoryRecord*>(ItemAt(row)) : nullptr;
 }
 
 void CHistoryListCtrl::DeleteRecords()
 {
     for (int i = 0; i < GetRowCount(); ++i) {
-        delete static_cast<CHistoryRecord*>(EntryAt(i).m_pItem);
-        EntryAt(i).m_pItem = nullptr;
+        delete static_cast<CHistoryRecord*>(ItemAt(i));
+        RowAt(i).m_pItem = nullptr;
     }
 }
 
@@ -96,14 +96,33 @@ CKestrumListEntry CHistoryListCtrl::MakeRow(const CHistoryRecord& rec)
     }
     row.m_strTitle = rec.m_strTitle;
     row.m_crBox = rec.m_crIcon;
+    if (m_bBulkLoading) {
+        // A loaded history may hold thousands of rows nobody looks at: their cells are made
+        // when first painted or read. The record takes its window's tenths flag now, as the
+        // date text would, so that a save keeps it.
+        const_cast<CHistoryRecord&>(rec).TakeShowMs(m_pSheet);
+        row.m_bTextsPending = true;
+        return row;
+    }
+    MakeCells(const_cast<CHistoryRecord&>(rec), row);
+    return row;
+}
+
+void CHistoryListCtrl::MakePendingTexts(CKestrumListEntry& entry) const
+{
+    if (auto* rec = static_cast<CHistoryRecord*>(entry.m_pItem))
+        MakeCells(*rec, entry);
+}
+
+void CHistoryListCtrl::MakeCells(CHistoryRecord& rec, CKestrumListEntry& row) const
+{
     rec.m_record.GetActionText(row.m_cells[0]);
-    row.m_cells[1] = const_cast<CHistoryRecord&>(rec).GetDateText(m_pSheet);
+    row.m_cells[1] = rec.GetDateText(m_pSheet);
     row.m_cells[2] = QString::number(rec.m_record.m_nLapNumber);
     rec.m_record.GetFrequencyText(row.m_cells[3]);
     row.m_cells[4] = rec.GetStepText();
     row.m_cells[5] = rec.m_record.m_strStepTitle;
     row.m_cells[6] = rec.m_record.m_strNote;
-    return row;
 }
 
 int CHistoryListCtrl::AutoScroll() const
@@ -192,14 +211,18 @@ void CHistoryListCtrl::RefreshWindowEntries(CWnd* window)
         }
         if (rec->IsNote())
             continue;
-        EntryAt(i).m_cells[1] = rec->GetDateText(m_pSheet);
+        CKestrumListEntry& row = RowAt(i);
+        if (row.m_bTextsPending)
+            rec->TakeShowMs(m_pSheet); // the date text is made from the record when shown
+        else
+            row.m_cells[1] = rec->GetDateText(m_pSheet);
         if (haveFacts) {
             if (facts.hasTitle) {
                 rec->m_strTitle = facts.title;
-                EntryAt(i).m_strTitle = facts.title;
+                row.m_strTitle = facts.title;
             }
             rec->m_crIcon = facts.iconColour;
-            EntryAt(i).m_crBox = facts.iconColour;
+            row.m_crBox = facts.iconColour;
         }
     }
     RedrawList(1);
@@ -217,7 +240,7 @@ void CHistoryListCtrl::OnWindowClosed(CWnd* window)
         if (!rec || rec->m_pWindow != window)
             continue;
         rec->m_strTitle = QLatin1Char('<') + rec->m_strTitle + QLatin1Char('>');
-        EntryAt(i).m_strTitle = rec->m_strTitle;
+        RowAt(i).m_strTitle = rec->m_strTitle;
         rec->m_pWindow = nullptr;
         changed = true;
     }

@@ -90,8 +90,11 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+    void MakePendingTexts(CKestrumListEntry& entry) const override;
+
 private:
     CKestrumListEntry MakeRow(const CHistoryRecord& rec);
+    void MakeCells(CHistoryRecord& rec, CKestrumListEntry& row) const;
     void DeleteRecords();
     int AutoScroll() const;
     void TrackMenu(const CMenu& menu);

@@ -4,13 +4,18 @@
 #include "shell/SheetHistory.h"
 #include "shell/TimeText.h"
 
-QString CHistoryRecord::GetDateText(const ISheetWindows* sheet)
+void CHistoryRecord::TakeShowMs(const ISheetWindows* sheet)
 {
     if (m_pWindow && sheet) {
         SheetWindowFacts facts;
         if (sheet->GetWindowFacts(m_pWindow, facts) && facts.showMilliseconds >= 0)
             m_nShowMs = facts.showMilliseconds;
     }
+}
+
+QString CHistoryRecord::GetDateText(const ISheetWindows* sheet)
+{
+    TakeShowMs(sheet);
     QString text;
     FormatDateTime(m_nShowMs, m_record.m_time, text, 0);
     return text;
@@ -20,8 +25,9 @@ QString CHistoryRecord::GetStepText() const
 {
     if (m_record.m_nStepCount == 0 && m_record.m_nCycleCount == 0)
         return QString();
-    return QString::asprintf("%d/%d (%d/%d)", m_record.m_nStepIndex + 1, m_record.m_nStepCount,
-                             m_record.m_nCycleIndex + 1, m_record.m_nCycleCount);
+    return QString::number(m_record.m_nStepIndex + 1) + QLatin1Char('/') + QString::number(m_record.m_nStepCount) +
+           QLatin1String(" (") + QString::number(m_record.m_nCycleIndex + 1) + QLatin1Char('/') +
+           QString::number(m_record.m_nCycleCount) + QLatin1Char(')');
 }
 
 int CHistoryRecord::Write(CFileObject& file) const

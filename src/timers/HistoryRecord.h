@@ -31,6 +31,8 @@ public:
     // The date and time of the record (tenths when shown); the flag is first
     // refreshed from the window through its sheet when it still exists.
     QString GetDateText(const ISheetWindows* sheet);
+    // The flag refresh of GetDateText alone.
+    void TakeShowMs(const ISheetWindows* sheet);
     // "" without steps and cycles, else "step/steps (cycle/cycles)".
     QString GetStepText() const;
 

@@ -50,7 +50,7 @@ void CLapData::GetFrequencyText(QString& out) const
     if (m_elapsed.IsZeroOrNegative())
         out = QStringLiteral("--");
     else
-        out = QString::asprintf("%0.5f", m_dFrequency);
+        out = QString::number(m_dFrequency, 'f', 5);
 }
 
 int CLapData::Write(CFileObject& file) const

@@ -98,6 +98,51 @@ TEST(History, RoundTripFindsWindowsByIdAndKeepsNotes)
     EXPECT_EQ(lone.GetRecord(1)->m_pWindow, nullptr);
 }
 
+// A loaded history makes a row's texts only when the row is first read: they must read as
+// the texts of the rows that were saved, also when the window's title, tenths and life
+// changed in between.
+TEST(History, LoadedRowsReadAsTheRowsSaved)
+{
+    DateFormat format;
+    FakeSheet sheet;
+    CWnd* timer = sheet.AddTimer(3, QStringLiteral("1) Stopwatch"), RGB(1, 2, 3), 0);
+    CHistoryListCtrl list(&sheet);
+    CLapData lap = Record(LAP_KIND_LAP, 1700000000, 2);
+    lap.m_elapsed = CMsTimeSpan(4, 0);
+    lap.m_dFrequency = 0.25;
+    lap.m_strStepTitle = QStringLiteral("Spin");
+    CLapData end = Record(LAP_KIND_END, 1700000100, 3);
+    end.m_nStepCount = 12;
+    end.m_nStepIndex = 10;
+    end.m_nCycleCount = 1;
+    end.m_strNote = QStringLiteral("done");
+    list.AddEntry(timer, lap, -2, 0, nullptr);
+    list.AddEntry(timer, end, -2, 0, nullptr);
+    list.InsertNote(-2);
+    list.SetRowNote(2, QStringLiteral("check pH"));
+    const QByteArray block = Saved(list);
+
+    FakeSheet other;
+    CWnd* same = other.AddTimer(3, QStringLiteral("1) Stopwatch"), RGB(1, 2, 3), 1);
+    CHistoryListCtrl back(&other);
+    ASSERT_EQ(Load(back, block), 0);
+    ASSERT_EQ(back.GetRowCount(), 3);
+    // The window now shows tenths and closes before any row was read.
+    back.RefreshWindowEntries(nullptr);
+    back.OnWindowClosed(same);
+    for (int r = 0; r < 3; ++r) {
+        std::vector<QString> expected = list.GetEntry(r).m_cells;
+        if (r < 2)
+            FormatDateTime(1, list.GetRecord(r)->m_record.m_time, expected[1], 0);
+        EXPECT_EQ(back.GetEntry(r).m_cells, expected) << r;
+    }
+    EXPECT_EQ(back.GetEntry(0).m_strTitle, QStringLiteral("<1) Stopwatch>"));
+    EXPECT_EQ(back.GetEntry(0).m_cells[3], QStringLiteral("0.25000"));
+    EXPECT_EQ(back.GetEntry(1).m_cells[4], QStringLiteral("11/12 (1/1)"));
+    // The tenths flag taken from the window is saved with the rows.
+    EXPECT_EQ(back.GetRecord(1)->m_nShowMs, 1);
+}
+
 TEST(History, DamagedBlocksFailAndLeaveNoRows)
 {
     FakeSheet sheet;
