@@ -204,7 +204,6 @@ private:
     // `unknown`: parts of the file this version does not know were skipped;
     // `windowLimit`: windows past the limit were left out.
     void FinishLoad(const SheetFileValues& values, int unknown, bool windowLimit);
-    void RefreshOnActivation();
     void ShowEmptySettingsBar();
     void ApplyBackground();
     QString FileNameForQuestion() const;
