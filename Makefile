@@ -1,11 +1,13 @@
 # Kestrum: the two commands of the README.
 #   make run   installs what the program needs, builds the program alone and starts it
 #   make test  installs what is missing, builds everything and runs every test
+#   make deb   builds the Debian package in build-deb/ (no tests) and checks it with lintian
 BUILD ?= build
+DEB_BUILD ?= build-deb
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test build deps configure bench clean
+.PHONY: run test build deps configure bench clean deb
 
 # The program alone. A build folder made by `make test` keeps its tests
 # configured; a fresh one is configured without tests and benchmarks, so
@@ -40,5 +42,19 @@ test: build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# The Debian package, built with Debian's hardening flags (dpkg-buildflags;
+# CMake does not read CPPFLAGS, so they join the compiler flags).
+deb:
+	@scripts/install-deps.sh --deb
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DKESTRUM_TESTS=OFF -DKESTRUM_BENCH=OFF \
+	  -DCMAKE_C_FLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+	lintian --fail-on error,warning $(DEB_BUILD)/kestrum_*.deb
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(DEB_BUILD)
