@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kestrum needs.
 #   --run   what building and starting the program needs (and Xvfb, to start it without a display)
+#   --deb   what building the Debian package and checking it with lintian needs
 #   (none)  everything: the program, the tests, the benchmarks and the fuzz harnesses
 # As root it runs apt-get itself; otherwise it prints the line to run.
 set -euo pipefail
@@ -12,6 +13,8 @@ packages=(
 )
 if [[ "${1:-}" == "--run" ]]; then
   packages+=(xvfb xauth)
+elif [[ "${1:-}" == "--deb" ]]; then
+  packages+=(dpkg-dev lintian)
 else
   packages+=(
     desktop-file-utils appstream

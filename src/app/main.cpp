@@ -1,5 +1,7 @@
 // Kestrum: a desktop program for laboratory bench work.
 #include "app/KestrumProgram.h"
+#include "platform/framework/Frame.h"
+#include "platform/system/TerminationSignal.h"
 #include "shell/CommandLine.h"
 #include "shell/WimbrellTimerApp.h"
 
@@ -87,6 +89,14 @@ int main(int argc, char** argv)
 
     CKestrumProgram program(arguments);
     CWimbrellTimerApp& theApp = program.App();
+    // SIGTERM (a shutdown, `kill`) ends the program as Exit does: modified
+    // sheets are asked about, the settings are written.
+    const TerminationSignal termination([&theApp] {
+        if (theApp.m_pMainWnd)
+            theApp.m_pMainWnd->PostMessage(WM_COMMAND, ID_APP_EXIT);
+        else
+            QCoreApplication::quit();
+    });
     if (theApp.InitInstance()) {
         QApplication::exec();
         return theApp.ExitInstance();

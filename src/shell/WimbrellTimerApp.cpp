@@ -234,14 +234,20 @@ bool CWimbrellTimerApp::InitMainFrame()
 
 int CWimbrellTimerApp::ExitInstance()
 {
+    const int code = CWinApp::ExitInstance();
+    SetSaveErrorMainWindow(nullptr);
+    return code;
+}
+
+void CWimbrellTimerApp::SaveSettings()
+{
     // A start that ended before reading the settings (a hand-off to the
     // running instance) must not write its defaults over them.
     if (m_settingsLoaded) {
         SaveAppSettings();
         FrameServices().SaveEmailSettings();
     }
-    SetSaveErrorMainWindow(nullptr);
-    return CWinApp::ExitInstance();
+    CWinApp::SaveSettings();
 }
 
 CDocument* CWimbrellTimerApp::OpenDocumentFile(const QString& path)

@@ -43,6 +43,8 @@ public:
 
     bool InitInstance() override;
     int ExitInstance() override;
+    // The recent files, the application settings and the e-mail settings.
+    void SaveSettings() override;
     bool PreTranslateMessage(MSG* msg) override;
     CDocument* OpenDocumentFile(const QString& path) override;
     void OnRecentFilesChanged() override;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QSessionManager>
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -40,6 +41,9 @@ CWinApp::CWinApp(const QString& appName) : m_pszAppName(appName)
             m_inIdle = false;
         });
     }
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &CWinApp::OnCommitDataRequest,
+                Qt::DirectConnection);
 }
 
 CWinApp::~CWinApp()
@@ -52,8 +56,30 @@ CWinApp::~CWinApp()
 
 int CWinApp::ExitInstance()
 {
-    if (m_recent) m_recent->WriteList();
+    SaveSettings();
     return 0;
+}
+
+void CWinApp::SaveSettings()
+{
+    if (m_recent) m_recent->WriteList();
+}
+
+bool CWinApp::CommitSessionData(bool mayAsk)
+{
+    if (mayAsk && !SaveAllModified()) return false;
+    SaveSettings();
+    return true;
+}
+
+void CWinApp::OnCommitDataRequest(QSessionManager& manager)
+{
+    // allowsInteraction() waits for the manager's leave to ask; release()
+    // hands the turn back once the questions are answered.
+    const bool mayAsk = manager.allowsInteraction();
+    const bool committed = CommitSessionData(mayAsk);
+    if (mayAsk) manager.release();
+    if (!committed) manager.cancel();
 }
 
 int CWinApp::Run()

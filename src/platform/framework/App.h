@@ -3,6 +3,11 @@
 //
 //  - Start-up and exit: InitInstance runs before the event loop (false ends
 //    the program), ExitInstance after it; Run() does both around the loop.
+//    ExitInstance writes the settings through SaveSettings.
+//  - Session end: the session manager's commit request (logging out) asks
+//    about modified documents as Exit does, when the manager lets the
+//    program ask (a Cancel there cancels the logout), and writes the
+//    settings; the program goes on running until the session ends it.
 //  - The message filter: PreTranslateMessage sees every key and mouse message
 //    of the user-interface thread before any window does (installed as the
 //    window layer's application filter); returning true consumes it. The
@@ -28,6 +33,7 @@
 
 class CMDIFrameWnd;
 class QPrinter;
+class QSessionManager;
 struct MSG;
 
 class CWinApp : public QObject, public CCmdTarget {
@@ -41,6 +47,13 @@ public:
     virtual int ExitInstance();
     // InitInstance, the event loop, ExitInstance; returns the exit code.
     int Run();
+    // Writes what the program keeps between runs; the default writes the
+    // recent files.
+    virtual void SaveSettings();
+    // The session manager's commit request: with `mayAsk`, asks about every
+    // modified document (false: the user cancelled, the session end is
+    // cancelled too); then writes the settings.
+    bool CommitSessionData(bool mayAsk);
 
     virtual bool PreTranslateMessage(MSG* msg);
     virtual bool OnIdle(long count);
@@ -77,6 +90,8 @@ public:
     virtual void OnRecentFilesChanged();
 
 private:
+    void OnCommitDataRequest(QSessionManager& manager);
+
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
     std::unique_ptr<CRecentFileList> m_recent;
     std::unique_ptr<QPrinter> m_printer;

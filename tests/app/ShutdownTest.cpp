@@ -1,0 +1,111 @@
+// Ending the program from outside: a SIGTERM (shutdown, `kill`) and the
+// session manager's commit request at logout.
+#include "platform/system/Profile.h"
+#include "platform/system/UiServices.h"
+#include "shell/CommandIds.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+#include "AppProgram.h"
+
+namespace {
+
+// The program's INI file under a private configuration folder.
+QString IniUnder(const QString& configHome)
+{
+    return configHome + "/Halvoren Rovidizozo/Kestrum.ini";
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The settings are written only when the program ends; SIGTERM ends it in
+// order, so they reach the file and the exit is a normal one.
+TEST(Shutdown, SigtermQuitsInOrderAndWritesTheSettings)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString configHome = home.path() + "/.config";
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", home.path());
+    env.insert("XDG_CONFIG_HOME", configHome);
+    env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    program.setProcessEnvironment(env);
+    program.start(KESTRUM_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    // Start-up writes the look alone; the settings come at the end.
+    const QString ini = IniUnder(configHome);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(ini); }, 20000)) << ini.toStdString();
+    EXPECT_FALSE(ReadAll(ini).contains("[Settings]"));
+
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QByteArray written = ReadAll(ini);
+    EXPECT_TRUE(written.contains("[Settings]")) << written.toStdString();
+    EXPECT_TRUE(written.contains("DateFormat=")) << written.toStdString();
+}
+
+class ShutdownProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { AppProgram::UseTestDesktop("instance-shutdown"); }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        AppProgram::EndTestDesktop();
+    }
+};
+
+// At logout with a modified sheet the program asks as Exit does: Cancel
+// cancels the logout and writes nothing; No lets it go on and writes the
+// settings. Without leave to ask it writes the settings only.
+TEST_F(ShutdownProgramTest, SessionCommitAsksAboutModifiedSheetsAndWritesTheSettings)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    CDocument* sheet = program.ActiveSheet()->GetDocument();
+    ASSERT_TRUE(sheet->IsModified());
+
+    struct Case {
+        bool mayAsk;
+        int answer;
+        bool committed;
+        int questions;
+    };
+    for (const Case& c : {Case{true, IDCANCEL, false, 1}, Case{true, IDNO, true, 1}, Case{false, IDCANCEL, true, 0}}) {
+        SCOPED_TRACE(testing::Message() << "mayAsk " << c.mayAsk << " answer " << c.answer);
+        Profile::Remove("Settings", "DateFormat");
+        int questions = 0;
+        SetMessageBoxHook([&](const MessageBoxRequest& r) {
+            ++questions;
+            EXPECT_TRUE(r.text.startsWith("Save changes to")) << r.text.toStdString();
+            return c.answer;
+        });
+        EXPECT_EQ(program.App().CommitSessionData(c.mayAsk), c.committed);
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(Profile::Exists("Settings", "DateFormat"), c.committed);
+        // The program goes on: the sheet stays open and modified.
+        EXPECT_TRUE(program.Started());
+        EXPECT_TRUE(sheet->IsModified());
+    }
+}
