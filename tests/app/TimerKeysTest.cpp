@@ -207,6 +207,7 @@ TEST_F(TimerKeysTest, PausedCountDownOpensWhereItStood)
 TEST_F(TimerKeysTest, RibbonSliderMovesTheCurrentCountDown)
 {
     Program& program = *m_program;
+    program.Frame()->resize(1900, 1000); // wide enough that the ribbon folds no panel
     CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
     ASSERT_NE(t, nullptr);
     SetSteps(t->Model(), {MakeStep("Spin", 100)});
@@ -216,7 +217,7 @@ TEST_F(TimerKeysTest, RibbonSliderMovesTheCurrentCountDown)
     program.Frame()->OnIdleUpdateCmdUI();
     CTimerSliderWnd* slider = program.Frame()->GetTimerSlider()->GetSliderWnd();
     ASSERT_NE(slider, nullptr);
-    ASSERT_TRUE(slider->isVisible()) << slider->width() << " " << program.Frame()->GetTimerSlider()->isVisible();
+    ASSERT_TRUE(WaitFor([&] { return slider->isVisible(); })) << slider->width() << " " << program.Frame()->GetTimerSlider()->isVisible();
     ASSERT_TRUE(slider->isEnabled());
     const int w = slider->width(), y = slider->height() / 2;
     const auto xAt = [&](double f) { return int(SliderGeometry::kThumbWidth / 2 + f * (w - SliderGeometry::kThumbWidth)); };
