@@ -81,9 +81,9 @@ private:
 // single-instance folder, both put back when the object goes.
 class ScopedProgramDesktop {
 public:
-    explicit ScopedProgramDesktop(const QString& instanceFolder)
+    explicit ScopedProgramDesktop(const QString& instanceFolder, const CRect& workArea = CRect(0, 0, 1280, 1000))
     {
-        Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
+        Desktop::SetWorkAreaForTesting(workArea);
         const QString instance = TestSupport::ScratchDir() + "/" + instanceFolder;
         QDir().mkpath(instance);
         SingleInstance::SetDirectoryForTesting(instance);

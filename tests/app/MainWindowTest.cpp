@@ -58,21 +58,14 @@ public:
 
 class MainWindowTest : public ::testing::Test {
 protected:
+    ScopedProgramDesktop m_desktop{QStringLiteral("instance-main"), CRect(0, 0, 1366, 768)};
+
     void SetUp() override
     {
-        Desktop::SetWorkAreaForTesting(CRect(0, 0, 1366, 768));
-        const QString instance = TestSupport::ScratchDir() + "/instance-main";
-        QDir().mkpath(instance);
-        SingleInstance::SetDirectoryForTesting(instance);
         // Each test starts as on a first run, without a saved window layout.
         Profile::RemoveSection(QStringLiteral("WindowPlacement"));
         Profile::RemoveSection(QStringLiteral("Kestrum Workspace"));
         Profile::RemoveSection(QStringLiteral("Workspace"));
-    }
-    void TearDown() override
-    {
-        SingleInstance::SetDirectoryForTesting(QString());
-        Desktop::SetWorkAreaForTesting(std::nullopt);
     }
 };
 

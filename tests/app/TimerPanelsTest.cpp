@@ -86,18 +86,7 @@ QString PanelPicture(const QString& name)
 
 class TimerPanelsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
-        const QString instance = TestSupport::ScratchDir() + "/instance-panels";
-        QDir().mkpath(instance);
-        SingleInstance::SetDirectoryForTesting(instance);
-    }
-    void TearDown() override
-    {
-        SingleInstance::SetDirectoryForTesting(QString());
-        Desktop::SetWorkAreaForTesting(std::nullopt);
-    }
+    ScopedProgramDesktop m_desktop{QStringLiteral("instance-panels")};
 };
 
 // The alert settings dialog's sound list (its header clashes with the ribbon's ids).
