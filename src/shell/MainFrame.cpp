@@ -55,6 +55,8 @@ CMainFrame::~CMainFrame()
     // The panes go before the docks that hold them.
     delete m_pSettingsPane.data();
     delete m_pListsPane.data();
+    delete m_pPrintPane.data();
+    delete m_pSlider; // the ribbon keeps it in sight, the frame owns it
     if (g_mainFrame == this) g_mainFrame = nullptr;
 }
 
