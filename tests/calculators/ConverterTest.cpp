@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <map>
+#include <memory>
 
 using namespace CalcTest;
 
@@ -16,10 +18,10 @@ namespace {
 
 CConverterData& Category(const QString& name)
 {
-    static std::map<QString, CConverterData*> loaded;
-    CConverterData*& c = loaded[name];
+    static std::map<QString, std::unique_ptr<CConverterData>> loaded;
+    std::unique_ptr<CConverterData>& c = loaded[name];
     if (!c) {
-        c = new CConverterData(ConverterPath(name));
+        c = std::make_unique<CConverterData>(ConverterPath(name));
         c->Load();
     }
     return *c;

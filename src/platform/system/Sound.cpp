@@ -198,8 +198,12 @@ bool SoundClip::OpenData(const QByteArray& data, const QString& name, QString* e
             *error = QStringLiteral("The sound %1 is empty.").arg(name);
         return false;
     }
+    // The stream is closed here: the mixer does not free it on every failure
+    // when asked to.
     SDL_RWops* rw = SDL_RWFromConstMem(data.constData(), int(data.size()));
-    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+    if (rw)
+        SDL_RWclose(rw);
     if (!chunk) {
         if (error)
             *error = QStringLiteral("Cannot play the sound %1: %2").arg(name, QString::fromUtf8(Mix_GetError()));
