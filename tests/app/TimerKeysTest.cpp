@@ -407,19 +407,26 @@ TEST_F(TimerKeysTest, AlertFlashLeavesTheDigitsReadable)
     SetSteps(t->Model(), {MakeStep("Short", 1)});
     Program::Click(t->GetDlgItem(ID_TIMER_PLAY));
     clock.AdvanceMs(1000);
-    ASSERT_TRUE(WaitFor([&] { return t->IsAlerted() && t->Model().m_nFlashAlpha >= 150; }));
-    t->RedrawWindow();
-    const QImage& frame = t->Frame();
+    ASSERT_TRUE(WaitFor([&] { return t->IsAlerted(); }));
+    // The flash pulses on its own timer: judge each painted frame as it comes,
+    // until one shows the flash strong, and ask that its digits show too.
     const CRect d = t->DisplayRect();
     const QRgb value = KitQColor(kTimerColourValue).rgb();
     int digits = 0, red = 0;
-    for (int y = d.top; y < d.bottom; ++y)
-        for (int x = d.left; x < d.right; ++x) {
-            const QRgb p = frame.pixel(x, y);
-            digits += (p & 0xFFFFFF) == (value & 0xFFFFFF) ? 1 : 0;
-            red += qRed(p) > qGreen(p) + 60 ? 1 : 0;
-        }
-    EXPECT_GT(red, d.Width() * d.Height() / 3) << "the flash shows";
+    ASSERT_TRUE(WaitFor([&] {
+        if (t->Model().m_nFlashAlpha < 150)
+            return false;
+        t->RedrawWindow();
+        const QImage& frame = t->Frame();
+        digits = red = 0;
+        for (int y = d.top; y < d.bottom; ++y)
+            for (int x = d.left; x < d.right; ++x) {
+                const QRgb p = frame.pixel(x, y);
+                digits += (p & 0xFFFFFF) == (value & 0xFFFFFF) ? 1 : 0;
+                red += qRed(p) > qGreen(p) + 60 ? 1 : 0;
+            }
+        return red > d.Width() * d.Height() / 3;
+    })) << "a strong flash is painted";
     EXPECT_GT(digits, 20) << "the digits keep their colour";
     t->EndAlert();
 }
