@@ -60,12 +60,15 @@ public:
             fileRequests.push_back(r);
             return nextFile;
         });
+        // The print dialog is answered with the printer the test set.
+        m_oldPrint = SetPrintDialogHook([](QPrinter*, CPrintInfo*) { return true; });
     }
     ~SaveProgram() override
     {
         CModeFile::SetSaveDeviceForTesting(nullptr);
         SetMessageBoxHook(m_oldBox);
         SetFileDialogHook(m_oldFile);
+        SetPrintDialogHook(m_oldPrint);
     }
     void Show()
     {
@@ -89,6 +92,7 @@ public:
 private:
     MessageBoxHook m_oldBox;
     FileDialogHook m_oldFile;
+    PrintDialogHook m_oldPrint;
 };
 
 class SaveTest : public ::testing::Test {
