@@ -74,12 +74,6 @@ public:
         SetMessageBoxHook(m_oldBox);
         SetPrintDialogHook(m_oldPrint);
     }
-    void Show()
-    {
-        Frame()->ShowWindow(SW_SHOW);
-        QApplication::setActiveWindow(Frame());
-        (void)QTest::qWaitForWindowActive(Frame());
-    }
     QWidget* Focused() const { return QApplication::focusWidget() ? QApplication::focusWidget() : Frame(); }
     bool PreviewShown() const { return Frame()->IsPreviewShown(); }
     // Rows of the sheet's print snapshot, all groups together.

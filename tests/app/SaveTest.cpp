@@ -70,12 +70,6 @@ public:
         SetFileDialogHook(m_oldFile);
         SetPrintDialogHook(m_oldPrint);
     }
-    void Show()
-    {
-        Frame()->ShowWindow(SW_SHOW);
-        QApplication::setActiveWindow(Frame());
-        (void)QTest::qWaitForWindowActive(Frame());
-    }
     // Ctrl+S on the widget that has the focus.
     void PressCtrlS()
     {
