@@ -9,6 +9,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libssl-dev libsdl2-mixer-dev libespeak-ng-dev espeak-ng-data
+  qtkeychain-qt6-dev libsecret-1-0
   fonts-liberation lame python3
 )
 if [[ "${1:-}" == "--run" ]]; then
@@ -19,7 +20,7 @@ else
   packages+=(
     desktop-file-utils appstream
     libgtest-dev libbenchmark-dev
-    python3-aiosmtpd openssl dbus-daemon
+    python3-aiosmtpd openssl dbus-daemon gnome-keyring
     clang libclang-rt-dev
   )
 fi

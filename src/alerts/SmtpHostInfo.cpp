@@ -1,6 +1,5 @@
 #include "alerts/SmtpHostInfo.h"
 
-#include "platform/system/DataProtection.h"
 #include "platform/system/DebugLog.h"
 #include "platform/system/Profile.h"
 #include "foundation/HubMessages.h"
@@ -22,6 +21,8 @@ const QString kSection = QString::fromLatin1(CEmailSettings::kSection);
 } // namespace
 
 CEmailSettings::CEmailSettings()
+    : m_keyring(QString::fromLatin1(kKeyringService), QString::fromLatin1(kKeyringKey)),
+      m_file(kSection, QStringLiteral("ServerInfo"), [this] { return Entropy(); }), m_secrets(m_keyring, m_file)
 {
     m_info.m_server = QString::fromLatin1(kSmtpPresets[0].server);
     m_info.m_port = 587;
@@ -56,20 +57,20 @@ void CEmailSettings::Load()
     m_info.m_disable = Profile::GetInt(kSection, "DisableEmailsAndText", m_info.m_disable);
     m_info.m_tlsCaFile = Profile::GetString(kSection, "TlsCaFile", m_info.m_tlsCaFile);
 
-    QByteArray blob;
-    if (Profile::GetBinary(kSection, "ServerInfo", &blob)) {
-        QByteArray plain;
-        QString error;
-        if (DataProtection::Unprotect(blob, Entropy(), &plain, &error)) {
-            if (plain.endsWith('\0'))
-                plain.chop(1);
-            m_info.m_password = QString::fromUtf8(plain);
-        } else {
-            TRACE("SMTP password could not be unprotected: %s", qPrintable(error));
-            // Said once, here: the next save seals the password entered then.
-            m_showMessage(QStringLiteral("Your stored e-mail password could not be read (its key is missing or "
-                                         "damaged). Please enter it again in the e-mail account settings."));
-        }
+    QString password;
+    QString error;
+    switch (m_secrets.Read(&password, nullptr, &error)) {
+    case ISecretStore::ReadResult::Found:
+        m_info.m_password = password;
+        break;
+    case ISecretStore::ReadResult::Missing:
+        break;
+    case ISecretStore::ReadResult::Failed:
+        TRACE("SMTP password could not be read: %s", qPrintable(error));
+        // Said once, here: the next save stores the password entered then.
+        m_showMessage(QStringLiteral("Your stored e-mail password could not be read (its key is missing or "
+                                     "damaged). Please enter it again in the e-mail account settings."));
+        break;
     }
 }
 
@@ -84,15 +85,12 @@ void CEmailSettings::Save()
         return;
     }
     Profile::WriteString(kSection, "SMTPServer", m_info.m_server);
-    QByteArray plain = m_info.m_password.toUtf8();
-    plain.append('\0');
-    QByteArray blob;
-    if (DataProtection::Protect(plain, Entropy(), &blob))
-        Profile::WriteBinary(kSection, "ServerInfo", blob);
-    else
+    QString error;
+    if (m_secrets.Write(m_info.m_password, &error) == CSecretStore::Place::Nowhere) {
+        TRACE("SMTP password could not be stored: %s", qPrintable(error));
         m_showMessage(QStringLiteral("Could not encrypt your password! You will have to reenter the password each "
                                      "time you load Kestrum."));
-    plain.fill('\0');
+    }
     Profile::WriteInt(kSection, "Port", m_info.m_port);
     Profile::WriteInt(kSection, "SecurityType", m_info.m_securityType);
     Profile::WriteString(kSection, "Email", m_info.m_email);

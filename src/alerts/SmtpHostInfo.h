@@ -23,6 +23,7 @@ struct CSmtpHostInfo {
     }
 };
 
+#include "platform/system/SecretStore.h"
 #include "shell/NotifyHub.h"
 
 struct SmtpPreset {
@@ -34,15 +35,21 @@ struct SmtpPreset {
 extern const SmtpPreset kSmtpPresets[3];
 
 // The one holder of the SMTP account, kept in the profile section
-// "SMTP Host Info"; the password only in protected form ("ServerInfo").
+// "SMTP Host Info"; the password in the desktop's keyring when one runs,
+// otherwise only in protected form ("ServerInfo").
 class CEmailSettings {
 public:
     static constexpr const char* kSection = "SMTP Host Info";
+    // The password's entry in the keyring: service and key.
+    static constexpr const char* kKeyringService = "Kestrum";
+    static constexpr const char* kKeyringKey = "SMTP password";
     // The text the protection entropy is made from, unless the section's
     // "ProtectionEntropy" value gives another.
     static constexpr const char* kDefaultEntropyText = "Halvoren Kestrum SMTP Host Info";
 
     CEmailSettings();
+    CEmailSettings(const CEmailSettings&) = delete;
+    CEmailSettings& operator=(const CEmailSettings&) = delete;
 
     void Load();
     void Save();
@@ -65,4 +72,7 @@ public:
 
 private:
     CNotifyHub m_hub;
+    CKeyringSecretStore m_keyring;
+    CProtectedFileSecretStore m_file;
+    CSecretStore m_secrets;
 };

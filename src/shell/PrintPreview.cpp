@@ -57,7 +57,7 @@ CKestrumPreviewView::CKestrumPreviewView()
         ui->SetCheck(1);
     });
     MapCommand(ID_FILE_PRINT, [this] { OnPreviewPrint(); });
-    MapCommand(ID_FILE_PRINT_DIRECT, [this] { OnPreviewPrint(); });
+    MapCommand(ID_FILE_PRINT_DIRECT, [this] { PrintFromPreview(ID_FILE_PRINT_DIRECT); });
 }
 
 CKestrumPreviewView::~CKestrumPreviewView() = default;
@@ -135,12 +135,19 @@ void CKestrumPreviewView::Relayout()
     CPreviewView::Relayout();
 }
 
-void CKestrumPreviewView::OnPreviewPrint()
+void CKestrumPreviewView::OnPreviewPrint() { PrintFromPreview(ID_FILE_PRINT); }
+
+void CKestrumPreviewView::PrintFromPreview(UINT command)
 {
     if (CView* view = GetSourceView()) {
-        if (IPrintedSheet* sheet = GetPrintedSheet())
+        IPrintedSheet* sheet = GetPrintedSheet();
+        if (sheet)
             sheet->SetKeepSnapshot(true);
-        view->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+        view->SendMessage(WM_COMMAND, command, 0);
+        // A job that never began (the dialog cancelled, the printer refused
+        // to start) leaves the flag set; the next print takes its own snapshot.
+        if ((sheet = GetPrintedSheet()))
+            sheet->SetKeepSnapshot(false);
     }
     OnPreviewClose();
 }

@@ -66,6 +66,7 @@ public:
     // printer) and shows the same page.
     void Relayout();
 
+    // Print: after the print dialog, from the snapshot shown; then closes.
     void OnPreviewPrint() override;
 
 protected:
@@ -78,6 +79,9 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // Sends the source view `command` (Print or Quick Print) with the
+    // snapshot kept, then closes.
+    void PrintFromPreview(UINT command);
     void OnRefresh();
     void SourceGone();
 

@@ -58,8 +58,8 @@ CWimbrellTimerView::CWimbrellTimerView() : m_motion(*this, m_arranger), m_crBack
     m_arranger.SetHost(this);
     m_collection.SetSheet(this);
     // Printing. While a preview is shown, Print, Quick Print and Print
-    // Preview are the preview's; its own Quick Print (the snapshot kept)
-    // prints here.
+    // Preview are the preview's; its own Print and Quick Print (the snapshot
+    // kept) print here, Print after the print dialog.
     auto previewShown = [this] {
         CMDIChildWnd* child = GetParentFrame();
         CMDIFrameWnd* frame = child ? child->GetMDIFrame() : nullptr;
@@ -71,13 +71,16 @@ CWimbrellTimerView::CWimbrellTimerView() : m_motion(*this, m_arranger), m_crBack
         OnFilePrintDirect();
         return true;
     });
-    // Print and Print Preview both open the preview; its Print prints at
-    // once on the printer chosen with Print Setup.
+    // Print and Print Preview both open the preview.
     for (unsigned id : {unsigned(ID_FILE_PRINT), unsigned(ID_FILE_PRINT_PREVIEW)})
-        MapCommandEx(id, [this, previewShown](unsigned) {
-            if (previewShown())
+        MapCommandEx(id, [this, id, previewShown](unsigned) {
+            if (!previewShown()) {
+                OnPrintPreview();
+                return true;
+            }
+            if (id != ID_FILE_PRINT || !m_bKeepSnapshot)
                 return false;
-            OnPrintPreview();
+            OnFilePrint();
             return true;
         });
 }

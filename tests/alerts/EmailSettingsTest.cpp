@@ -5,12 +5,16 @@
 #include "alerts/SmtpHostInfo.h"
 #include "foundation/HubMessages.h"
 #include "platform/system/Profile.h"
+#include "platform/system/SecretStore.h"
 #include "platform/system/Wnd.h"
 
+#include <QDBusConnection>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -155,4 +159,58 @@ TEST_F(EmailSettingsTest, UnwritableStoreIsReportedOnTheFirstSave)
     s->Save();
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(Profile::GetString(kSection, "SMTPServer"), "smtp.example.org");
+}
+
+// Run under a session bus with a keyring: a password saved while no keyring
+// ran is still read from the file; the next save moves it into the keyring
+// and leaves none in the settings file; it reads back from the keyring.
+const TestSupport::ChildEntry g_keyringSettings("email-settings-keyring", [] {
+    QStringList shown;
+    auto fresh = [&] {
+        auto s = std::make_unique<CEmailSettings>();
+        s->m_showMessage = [&](const QString& t) { shown << t; };
+        s->Load();
+        return s;
+    };
+    auto fail = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        return 1;
+    };
+    auto storedBytes = [] {
+        Profile::Flush();
+        QFile f(Profile::FilePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    CKeyringSecretStore::SetBusForTesting(QDBusConnection(QStringLiteral("kestrum-no-keyring")));
+    {
+        auto before = fresh();
+        before->m_info = {"mail.example.org", 587, 1, "lab@example.org", "Pässwort 1", "", 0, ""};
+        before->Save();
+    }
+    if (!Profile::Exists(kSection, "ServerInfo"))
+        return fail("without a keyring the password did not go to the file");
+
+    CKeyringSecretStore::SetBusForTesting(std::nullopt);
+    auto settings = fresh();
+    if (settings->m_info.m_password != "Pässwort 1")
+        return fail("the password saved in the file before was not read");
+    settings->Save();
+    if (Profile::Exists(kSection, "ServerInfo") || storedBytes().contains("sswort"))
+        return fail("the settings file kept the password");
+    if (fresh()->m_info.m_password != "Pässwort 1")
+        return fail("the password did not come back from the keyring");
+    if (!shown.isEmpty())
+        return fail(qPrintable("a message was shown: " + shown.front()));
+    return 0;
+});
+
+TEST_F(EmailSettingsTest, PasswordGoesToTheKeyringWhereOneRuns)
+{
+    if (!CKeyringSecretStore::IsBuiltIn())
+        GTEST_SKIP() << "built without keyring support";
+    QString output, skipped;
+    const int exitCode = TestSupport::RunChildWithKeyring("email-settings-keyring", &output, &skipped);
+    if (exitCode == -1)
+        GTEST_SKIP() << skipped.toStdString();
+    EXPECT_EQ(exitCode, 0) << output.toStdString();
 }

@@ -13,7 +13,9 @@
 #include "../timers/TimerHarness.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTest>
 
 class AppProgram {
 public:
@@ -64,6 +66,14 @@ public:
     {
         SingleInstance::SetDirectoryForTesting(QString());
         Desktop::SetWorkAreaForTesting(std::nullopt);
+    }
+
+    // The main window shown and active, as after a start from the desktop.
+    void Show()
+    {
+        Frame()->ShowWindow(SW_SHOW);
+        QApplication::setActiveWindow(Frame());
+        (void)QTest::qWaitForWindowActive(Frame());
     }
 
 private:

@@ -60,18 +60,15 @@ public:
             fileRequests.push_back(r);
             return nextFile;
         });
+        // The print dialog is answered with the printer the test set.
+        m_oldPrint = SetPrintDialogHook([](QPrinter*, CPrintInfo*) { return true; });
     }
     ~SaveProgram() override
     {
         CModeFile::SetSaveDeviceForTesting(nullptr);
         SetMessageBoxHook(m_oldBox);
         SetFileDialogHook(m_oldFile);
-    }
-    void Show()
-    {
-        Frame()->ShowWindow(SW_SHOW);
-        QApplication::setActiveWindow(Frame());
-        (void)QTest::qWaitForWindowActive(Frame());
+        SetPrintDialogHook(m_oldPrint);
     }
     // Ctrl+S on the widget that has the focus.
     void PressCtrlS()
@@ -89,6 +86,7 @@ public:
 private:
     MessageBoxHook m_oldBox;
     FileDialogHook m_oldFile;
+    PrintDialogHook m_oldPrint;
 };
 
 class SaveTest : public ::testing::Test {

@@ -2,8 +2,13 @@
 
 #include "platform/system/KnownFolders.h"
 #include "platform/system/Profile.h"
+#include "platform/system/SecretStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cstdio>
@@ -66,6 +71,41 @@ bool ChildEntry::RunSelected(int* exitCode)
     return true;
 }
 
+int RunChildWithKeyring(const char* name, QString* output, QString* skipped)
+{
+    const QString runSession = QStandardPaths::findExecutable("dbus-run-session");
+    const QString keyringDaemon = QStandardPaths::findExecutable("gnome-keyring-daemon");
+    if (runSession.isEmpty() || keyringDaemon.isEmpty()) {
+        *skipped = QStringLiteral("dbus-run-session or gnome-keyring-daemon is not installed");
+        return -1;
+    }
+    QTemporaryDir home;
+    const QString runtime = home.path() + "/run";
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildVariable, name);
+    env.insert("HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("XDG_DATA_HOME", home.path() + "/data");
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    // The login keyring is made and unlocked with a password on standard
+    // input, so that no prompt is needed.
+    child.start(runSession, {"--", "sh", "-c",
+                             "printf unlock | \"$1\" --unlock --components=secrets >/dev/null && exec \"$0\"",
+                             QCoreApplication::applicationFilePath(), keyringDaemon});
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        *output = QStringLiteral("the child did not end within a minute");
+        return 1;
+    }
+    *output = QString::fromLocal8Bit(child.readAllStandardError());
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
+}
+
 QByteArray Ints(std::initializer_list<int32_t> values)
 {
     QByteArray bytes;
@@ -83,6 +123,9 @@ void IsolateProfile()
     // Keys, caches and user data folders stay in the scratch folder too.
     KnownFolders::SetForTesting(KnownFolders::Folder::LocalAppData, ScratchDir() + QStringLiteral("/appdata"));
     KnownFolders::SetForTesting(KnownFolders::Folder::Documents, ScratchDir() + QStringLiteral("/documents"));
+    // No test reaches the keyring of the user running it: a bus never
+    // connected has no Secret Service.
+    CKeyringSecretStore::SetBusForTesting(QDBusConnection(QStringLiteral("kestrum-no-keyring")));
 }
 
 } // namespace TestSupport

@@ -44,8 +44,15 @@ public:
     static bool RunSelected(int* exitCode);
 };
 
+// Runs the child entry `name` of this binary under a session bus of its own
+// with gnome-keyring's Secret Service started and unlocked (no prompt), the
+// keyring's files in a temporary home. Returns the child's exit code and its
+// standard error in *output; -1 with the reason in *skipped when
+// dbus-run-session or gnome-keyring-daemon is not installed.
+int RunChildWithKeyring(const char* name, QString* output, QString* skipped);
+
 // Points the registry profile, local application data and Documents at a
-// fresh temporary folder for this process.
+// fresh temporary folder for this process, and the keyring at no bus.
 void IsolateProfile();
 // The temporary folder of this process (profile, scratch files).
 QString ScratchDir();

@@ -40,8 +40,13 @@ class PrintedView : public CScrollView, public IPrintedSheet {
 public:
     int snapshots = 0;
     int quickPrints = 0;
+    int dialogPrints = 0;
     PrintedView()
     {
+        MapCommand(ID_FILE_PRINT, [this] {
+            ++dialogPrints;
+            OnFilePrint();
+        });
         MapCommand(ID_FILE_PRINT_PREVIEW, [this] {
             TakePrintSnapshot();
             DoPrintPreview(new CKestrumPreviewView);
@@ -212,16 +217,15 @@ TEST(PrintPreviewTest, ATwoPageSheetPreviewsWithThePrintPaneAndPrintsFromIt)
     EXPECT_EQ(preview->GetPageCount(), 1u);
     f.Panel().GroupBox(0).Click();
 
-    // Enter prints without the print dialog, from the same snapshot, and
+    // Enter prints after the print dialog, from the same snapshot, and
     // closes the preview; the panes come back and the choices are stored.
-    SetPrintDialogHook([](QPrinter*, CPrintInfo*) {
-        ADD_FAILURE() << "no print dialog from the preview";
-        return false;
-    });
+    int dialogs = 0;
+    SetPrintDialogHook([&](QPrinter*, CPrintInfo*) { return ++dialogs > 0; });
     QTest::keyClick(&f.Panel().FontSizeField(), Qt::Key_Return);
     SetPrintDialogHook(nullptr);
     TestSupport::DeliverPosted();
-    EXPECT_EQ(view->quickPrints, 1);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(view->dialogPrints, 1);
     EXPECT_EQ(view->snapshots, snapshots);
     EXPECT_EQ(f.frame.GetPreview(), nullptr);
     EXPECT_GE(PdfPages(f.pdf), 3);

@@ -1,6 +1,7 @@
 #include "platform/framework/Print.h"
 
 #include "platform/framework/App.h"
+#include "platform/framework/Doc.h"
 #include "platform/framework/Frame.h"
 #include "platform/framework/DocView.h"
 #include "platform/system/UiServices.h"
@@ -33,6 +34,14 @@ CMDIFrameWnd* MainFrameOf(CView* view)
     for (CWnd* w = view->GetParent(); w; w = w->GetParent())
         if (auto* f = dynamic_cast<CMDIFrameWnd*>(w)) return f;
     return nullptr;
+}
+
+// The job carries the document's name (the print queue and a PDF's title
+// show it).
+void NamePrintJob(const CView* view, QPrinter* printer)
+{
+    const CDocument* doc = view->GetDocument();
+    printer->setDocName(doc ? doc->GetTitle() : QString());
 }
 
 } // namespace
@@ -143,6 +152,7 @@ bool CView::DoPreparePrinting(CPrintInfo* info)
 void CView::OnFilePrint()
 {
     CPrintInfo info;
+    NamePrintJob(this, ApplicationPrinter());
     if (!OnPreparePrinting(&info)) return;
     if (PrintView(this, &info, ApplicationPrinter()) < 0)
         MessageBox(this, PrintFailureText(ApplicationPrinter()), QStringLiteral("Print Error"), MB_OK | MB_ICONERROR);
@@ -152,6 +162,7 @@ void CView::OnFilePrintDirect()
 {
     CPrintInfo info;
     info.m_bDirect = true;
+    NamePrintJob(this, ApplicationPrinter());
     if (!OnPreparePrinting(&info)) return;
     FindPrinter(ApplicationPrinter());
     if (PrintView(this, &info, ApplicationPrinter()) < 0)
