@@ -344,9 +344,17 @@ void CElementsListCtrl::RebuildRows()
         return;
     if (!parser->Database()->Info().compositionBased)
         ShowDecimalsOf(*parser->Database());
+    // Typing in the window asks again at every keystroke: a breakdown that is
+    // already on show is left as it is, and one with as many rows as the last
+    // is repainted without laying the pane out again.
+    CBreakdownTable table = BuildBreakdownTable(*parser);
+    const bool shown = GetRowCount() == static_cast<int>(m_table.rows.size());
+    if (shown && table == m_table)
+        return;
+    const bool sameHeight = shown && table.rows.size() == m_table.rows.size();
     // The rows point into the table: empty the list before replacing it.
     DeleteAllEntries(0);
-    m_table = BuildBreakdownTable(*parser);
+    m_table = std::move(table);
     for (int c = 0; c < 5; ++c)
         m_columns[static_cast<size_t>(c)].caption = m_table.captions[static_cast<size_t>(c)];
     for (CBreakdownRow& r : m_table.rows) {
@@ -366,7 +374,12 @@ void CElementsListCtrl::RebuildRows()
         m_pSave->EnableWindow(any);
     UpdateCaption();
     UpdateHeader();
-    RefreshLayout();
+    if (sameHeight) {
+        UpdateScrollBar();
+        RedrawList(0);
+    } else {
+        RefreshLayout();
+    }
 }
 
 void CElementsListCtrl::UpdateCaption()
