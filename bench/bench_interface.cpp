@@ -232,6 +232,18 @@ void Report(benchmark::State& state, const Pair& p, const char* what)
 
 // --- ticking ---------------------------------------------------------------------------------
 
+// The process's CPU use while the event loop runs for `seconds`, after half a
+// second to settle.
+double CpuPercentOver(int seconds)
+{
+    RunEventLoop(500);
+    const double cpu0 = CpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    RunEventLoop(seconds * 1000);
+    return 100.0 * (CpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9);
+}
+
 double TickCpuOfCountDowns(int seconds)
 {
     Program program;
@@ -243,12 +255,7 @@ double TickCpuOfCountDowns(int seconds)
             timer->SetShowMilliseconds(true);
             timer->Play();
         }
-    RunEventLoop(500);
-    const double cpu0 = CpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    RunEventLoop(seconds * 1000);
-    return 100.0 * (CpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9);
+    return CpuPercentOver(seconds);
 }
 
 // A display showing tenths: its own text painted on a fixed face, its precise
@@ -292,12 +299,7 @@ double TickCpuOfBareTimers(int seconds)
     for (int i = 0; i < kWindows; ++i)
         grid->addWidget(new TenthsDisplay(content), i / 10, i % 10);
     window->show();
-    RunEventLoop(500);
-    const double cpu0 = CpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    RunEventLoop(seconds * 1000);
-    return 100.0 * (CpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9);
+    return CpuPercentOver(seconds);
 }
 
 void BM_TickCpu(benchmark::State& state)

@@ -1,45 +1,20 @@
 // Typing a formula in a molar-mass window of the program: the breakdown in
 // the settings pane follows every keystroke, and the pane's panels stand
 // where a full re-layout would put them.
-#include "AppProgram.h"
+#include "MolarMassProgram.h"
 
 #include "calculators/BreakdownTable.h"
-#include "calculators/ElementDatabase.h"
-#include "calculators/FormulaCalculatorBar.h"
-#include "calculators/FormulaCalculatorWnd.h"
 #include "foundation/KestrumMessages.h"
-#include "platform/system/KnownFolders.h"
-#include "platform/system/UiServices.h"
-#include "shell/CommandIds.h"
-#include "shell/KestrumPane.h"
-#include "shell/WindowTypes.h"
-#include "TestSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
-class BreakdownTypingTest : public ::testing::Test {
-protected:
-    BreakdownTypingTest()
-    {
-        KnownFolders::SetForTesting(KnownFolders::Folder::Documents, TestSupport::ScratchDir());
-        KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QStringLiteral(KESTRUM_DATA_OUTPUT_DIR));
-        ElementDatabaseList().ClearForTesting();
-        previousHook = SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
-    }
-    ~BreakdownTypingTest() override
-    {
-        SetMessageBoxHook(previousHook);
-        ElementDatabaseList().ClearForTesting();
-        KnownFolders::SetForTesting(KnownFolders::Folder::Documents, QString());
-        KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QString());
-    }
-    MessageBoxHook previousHook;
-};
+using BreakdownTypingTest = MolarMassProgramTest;
 
 // symbol -> count cell of every row the list shows.
 std::map<QString, QString> ShownCounts(CElementsListCtrl& list)
@@ -62,14 +37,9 @@ TEST_F(BreakdownTypingTest, BreakdownAndPaneLayoutFollowEveryKeystroke)
 {
     AppProgram program;
     ASSERT_TRUE(program.Started());
-    CMainFrame* frame = program.Frame();
-    CWimbrellTimerView* sheet = program.ActiveSheet();
-    ASSERT_NE(sheet, nullptr);
-    frame->SendMessage(WM_COMMAND, ID_BUTTON_ADDFWCALC, 0);
-    ASSERT_FALSE(sheet->Collection().GetWindows().empty());
-    auto* w = dynamic_cast<CFormulaCalculatorWnd*>(sheet->Collection().GetWindows().back());
+    CFormulaCalculatorWnd* w = AddMassWindow(program);
     ASSERT_NE(w, nullptr);
-    auto* bar = dynamic_cast<CFormulaCalculatorBar*>(frame->GetSettingsPane()->FindBar(BAR_MOLAR_MASS));
+    CFormulaCalculatorBar* bar = MassBar(program);
     ASSERT_NE(bar, nullptr);
     CElementsListCtrl& list = bar->List();
     w->FormulaField()->SetFocus();
