@@ -340,10 +340,18 @@ void CElementsListCtrl::LayoutView()
     m_pDecimals->ShowWindow(decimals ? SW_SHOWNOACTIVATE : SW_HIDE);
     const CElementDatabase* primary = m_pWnd ? m_pWnd->Parser().Database() : nullptr;
     m_pElements->ShowWindow(primary && primary->Info().compositionBased ? SW_SHOWNOACTIVATE : SW_HIDE);
-    m_pBreakdown->SetCustomColour(KitColour(periodicTable ? kOtherViewColour : kCurrentViewColour));
-    m_pElements->SetCustomColour(KitColour(periodicTable ? kCurrentViewColour : kOtherViewColour));
-    m_pBreakdown->Invalidate();
-    m_pElements->Invalidate();
+    // Laid out again at every keystroke of the shown window: the buttons are
+    // repainted only when their colours change.
+    const COLORREF breakdownColour = KitColour(periodicTable ? kOtherViewColour : kCurrentViewColour);
+    const COLORREF elementsColour = KitColour(periodicTable ? kCurrentViewColour : kOtherViewColour);
+    if (breakdownColour != m_crBreakdownShown || elementsColour != m_crElementsShown) {
+        m_crBreakdownShown = breakdownColour;
+        m_crElementsShown = elementsColour;
+        m_pBreakdown->SetCustomColour(breakdownColour);
+        m_pElements->SetCustomColour(elementsColour);
+        m_pBreakdown->Invalidate();
+        m_pElements->Invalidate();
+    }
     if (moved && IsWindow()) {
         Layout(GetClientRect().Width());
         RefreshLayout();
@@ -399,7 +407,10 @@ void CElementsListCtrl::RebuildRows()
 
 void CElementsListCtrl::UpdateCaption()
 {
-    m_strCaption = BreakdownTitle(m_table, m_strTitle);
+    const QString caption = BreakdownTitle(m_table, m_strTitle);
+    if (caption == m_strCaption && IsWindow() && GetWindowText() == caption)
+        return;
+    m_strCaption = caption;
     if (IsWindow()) {
         SetWindowText(m_strCaption);
         InvalidateRect(&m_rcCaption, FALSE);
