@@ -359,7 +359,12 @@ KeystrokeFigures MolarMassKeystrokes()
     auto* w = windows.empty() ? nullptr : dynamic_cast<CFormulaCalculatorWnd*>(windows.back());
     if (!w)
         return f;
+    program.Frame()->activateWindow();
     w->FormulaField()->SetFocus();
+    QElapsedTimer wait;
+    wait.start();
+    while (QApplication::focusWidget() != w->FormulaField()->GetLineEdit() && wait.elapsed() < 2000)
+        RunEventLoop(10);
     program.Settle();
     TypeAndTime(f);
     return f;
