@@ -320,23 +320,21 @@ struct KeystrokeFigures {
     std::vector<double> ms, paints, pixels;
 };
 
-// Types into the focused widget, each key timed to the last paint it caused.
-void TypeAndTime(KeystrokeFigures& out)
+// Types into `target` (a field given the focus), each key timed to the last
+// paint it caused.
+void TypeAndTime(QWidget* target, KeystrokeFigures& out)
 {
     static const char keys[] = "C6H12O6";
     PaintCounter counter;
     QElapsedTimer clock;
     clock.start();
     const auto press = [&](int key, const QString& text) {
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus)
-            return;
         counter.Reset();
         const qint64 t0 = clock.nsecsElapsed();
         QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
         QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(focus, &down);
-        QCoreApplication::sendEvent(focus, &up);
+        QCoreApplication::sendEvent(target, &down);
+        QCoreApplication::sendEvent(target, &up);
         counter.Settle(clock);
         out.ms.push_back(counter.lastPaintNs > t0 ? (counter.lastPaintNs - t0) / 1e6 : 0);
         out.paints.push_back(counter.paints);
@@ -366,7 +364,7 @@ KeystrokeFigures MolarMassKeystrokes()
     while (QApplication::focusWidget() != w->FormulaField()->GetLineEdit() && wait.elapsed() < 2000)
         RunEventLoop(10);
     program.Settle();
-    TypeAndTime(f);
+    TypeAndTime(w->FormulaField()->GetLineEdit(), f);
     return f;
 }
 
@@ -383,7 +381,7 @@ KeystrokeFigures BareLineEditKeystrokes()
     wait.start();
     while (QApplication::focusWidget() != edit && wait.elapsed() < 2000)
         RunEventLoop(10);
-    TypeAndTime(f);
+    TypeAndTime(edit, f);
     return f;
 }
 
@@ -405,6 +403,7 @@ void BM_Keystroke(benchmark::State& state)
                 return Median(f.ms);
             });
         Report(state, p, "ms");
+        state.counters["keys"] = double(program.paints.size());
         state.counters["paints"] = Median(program.paints);
         state.counters["pixels"] = Median(program.pixels);
         state.counters["anchor_paints"] = Median(bare.paints);
