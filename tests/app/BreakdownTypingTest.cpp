@@ -1,6 +1,6 @@
 // Typing a formula in a molar-mass window of the program: the breakdown in
-// the settings pane follows every keystroke, and the pane's panels stand
-// where a full re-layout would put them.
+// the settings pane follows every keystroke, the pane's panels stand where a
+// full re-layout would put them, and nothing else of the window is repainted.
 #include "MolarMassProgram.h"
 
 #include "calculators/BreakdownTable.h"
@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <map>
@@ -76,6 +79,58 @@ TEST_F(BreakdownTypingTest, BreakdownAndPaneLayoutFollowEveryKeystroke)
         EXPECT_EQ(list.GetWindowRect(), listRect);
         EXPECT_EQ(bar->PeriodicTable().GetWindowRect(), tableRect);
     }
+}
+
+// Paint events of chosen widgets.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(std::vector<QWidget*> widgets) : watched(std::move(widgets)) { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            for (size_t i = 0; i < watched.size(); ++i)
+                if (o == watched[i])
+                    ++counts[i];
+        return QObject::eventFilter(o, e);
+    }
+    std::vector<QWidget*> watched;
+    std::vector<int> counts = std::vector<int>(watched.size(), 0);
+};
+
+// Typing repaints what shows the result, not the sheet's scroll bars or its tab.
+TEST_F(BreakdownTypingTest, KeystrokesLeaveTheSheetsScrollBarsAndTabUnpainted)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    CFormulaCalculatorWnd* w = AddMassWindow(program);
+    ASSERT_NE(w, nullptr);
+    CFormulaCalculatorBar* bar = MassBar(program);
+    ASSERT_NE(bar, nullptr);
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    const QList<QScrollBar*> bars = sheet->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(bars.size(), 2);
+    QTabWidget* tabs = nullptr;
+    for (QWidget* p = sheet->parentWidget(); p && !tabs; p = p->parentWidget())
+        tabs = qobject_cast<QTabWidget*>(p);
+    ASSERT_NE(tabs, nullptr);
+    w->FormulaField()->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
+    // The first key marks the sheet modified, which its tab shows.
+    QTest::keyClick(QApplication::focusWidget(), 'C');
+    PaintCount first({&bar->List()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.counts[0] > 0; }, 5000));
+
+    PaintCount paints({&bar->List(), bars[0], bars[1], tabs->tabBar()});
+    for (char key : {'H', '4', 'O'}) {
+        paints.counts[0] = 0;
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paints.counts[0] > 0; }, 5000)) << key;
+    }
+    EXPECT_EQ(w->FormulaField()->GetWindowText(), "CH4O");
+    EXPECT_EQ(paints.counts[1], 0);
+    EXPECT_EQ(paints.counts[2], 0);
+    EXPECT_EQ(paints.counts[3], 0);
 }
 
 } // namespace
