@@ -17,7 +17,26 @@
 
 namespace {
 
-using BreakdownTypingTest = MolarMassProgramTest;
+class BreakdownTypingTest : public MolarMassProgramTest {
+protected:
+    // The program with a new molar-mass window whose formula field has the
+    // focus, and the side pane's bar.
+    void StartTyping()
+    {
+        ASSERT_TRUE(program.Started());
+        w = AddMassWindow(program);
+        ASSERT_NE(w, nullptr);
+        bar = MassBar(program);
+        ASSERT_NE(bar, nullptr);
+        w->FormulaField()->SetFocus();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
+    }
+
+    AppProgram program;
+    CFormulaCalculatorWnd* w = nullptr;
+    CFormulaCalculatorBar* bar = nullptr;
+};
 
 // symbol -> count cell of every row the list shows.
 std::map<QString, QString> ShownCounts(CElementsListCtrl& list)
@@ -38,15 +57,8 @@ std::map<QString, QString> ExpectedCounts(const CFormulaCalculatorWnd& w)
 
 TEST_F(BreakdownTypingTest, BreakdownAndPaneLayoutFollowEveryKeystroke)
 {
-    AppProgram program;
-    ASSERT_TRUE(program.Started());
-    CFormulaCalculatorWnd* w = AddMassWindow(program);
-    ASSERT_NE(w, nullptr);
-    CFormulaCalculatorBar* bar = MassBar(program);
-    ASSERT_NE(bar, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartTyping());
     CElementsListCtrl& list = bar->List();
-    w->FormulaField()->SetFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
 
     // Each step: the key, then the rows the list must show. Rows appear and
     // go (the list grows and shrinks), or stay as many with new counts.
@@ -101,12 +113,7 @@ public:
 // Typing repaints what shows the result, not the sheet's scroll bars or its tab.
 TEST_F(BreakdownTypingTest, KeystrokesLeaveTheSheetsScrollBarsAndTabUnpainted)
 {
-    AppProgram program;
-    ASSERT_TRUE(program.Started());
-    CFormulaCalculatorWnd* w = AddMassWindow(program);
-    ASSERT_NE(w, nullptr);
-    CFormulaCalculatorBar* bar = MassBar(program);
-    ASSERT_NE(bar, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartTyping());
     CWimbrellTimerView* sheet = program.ActiveSheet();
     const QList<QScrollBar*> bars = sheet->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(bars.size(), 2);
@@ -114,8 +121,6 @@ TEST_F(BreakdownTypingTest, KeystrokesLeaveTheSheetsScrollBarsAndTabUnpainted)
     for (QWidget* p = sheet->parentWidget(); p && !tabs; p = p->parentWidget())
         tabs = qobject_cast<QTabWidget*>(p);
     ASSERT_NE(tabs, nullptr);
-    w->FormulaField()->SetFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
     // The first key marks the sheet modified, which its tab shows.
     QTest::keyClick(QApplication::focusWidget(), 'C');
     PaintCount first({&bar->List()});
