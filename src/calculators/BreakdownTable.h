@@ -18,6 +18,7 @@ struct CBreakdownRow {
     CHPANumber massPercent, countPercent, count, entryMass;
     bool terminal = false;
     std::array<QString, 5> cells;
+    friend bool operator==(const CBreakdownRow&, const CBreakdownRow&) = default;
 };
 
 struct CBreakdownTable {
@@ -26,6 +27,7 @@ struct CBreakdownTable {
     CHPANumber unitTotal, molarMass;
     int terminalCount = 0;
     std::array<QString, 5> captions;
+    friend bool operator==(const CBreakdownTable&, const CBreakdownTable&) = default;
 };
 
 // The rows of a parser's result; empty without a database.

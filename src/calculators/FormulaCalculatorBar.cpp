@@ -27,6 +27,14 @@ constexpr int kFooterHeight = 20 + kButtonHeight;
 constexpr int kViewButtonWidth = 120;
 constexpr int kViewButtonsGap = 24;
 constexpr int kDecimalsWidth = 40;
+
+// Moves and repaints a control only when its place changes: the side pane is
+// placed again at every keystroke of the window it shows.
+void Place(CWnd& control, const CRect& r)
+{
+    if (control.geometry() != r.ToQRect())
+        control.MoveWindow(r, TRUE);
+}
 } // namespace
 
 CElementsListCtrl::CElementsListCtrl()
@@ -130,15 +138,15 @@ void CElementsListCtrl::PlaceControls(int w)
         return;
     // The view buttons stand in the gap above the header.
     const int buttonsTop = GetHeaderRect().top - 20;
-    m_pBreakdown->MoveWindow(CRect(4, buttonsTop, 4 + kViewButtonWidth, buttonsTop + 20), TRUE);
-    m_pElements->MoveWindow(CRect(128, buttonsTop, 128 + kViewButtonWidth, buttonsTop + 20), TRUE);
+    Place(*m_pBreakdown, CRect(4, buttonsTop, 4 + kViewButtonWidth, buttonsTop + 20));
+    Place(*m_pElements, CRect(128, buttonsTop, 128 + kViewButtonWidth, buttonsTop + 20));
 
     CRect footer;
     GetFooterRect(&footer);
     int top = footer.top + 10;
     if (m_nView == VIEW_PERIODIC_TABLE) {
         const int h = m_pChoice->GetClientRect().Height();
-        m_pChoice->MoveWindow(CRect(10, top, std::max(10, w - 10), top + h), TRUE);
+        Place(*m_pChoice, CRect(10, top, std::max(10, w - 10), top + h));
         top += h + 10;
     }
     if (DecimalsShown()) {
@@ -146,10 +154,10 @@ void CElementsListCtrl::PlaceControls(int w)
         const int rowHeight = DecimalsRowHeight();
         const int left = std::max(10, 10 + (w - 20 - (box.cx + 5 + kDecimalsWidth)) / 2);
         const int boxTop = top + (rowHeight - box.cy) / 2;
-        m_pFixed->MoveWindow(CRect(left, boxTop, left + box.cx, boxTop + box.cy), TRUE);
+        Place(*m_pFixed, CRect(left, boxTop, left + box.cx, boxTop + box.cy));
         const int fieldLeft = left + box.cx + 5;
         const int fieldTop = top + (rowHeight - 20) / 2;
-        m_pDecimals->MoveWindow(CRect(fieldLeft, fieldTop, fieldLeft + kDecimalsWidth, fieldTop + 20), TRUE);
+        Place(*m_pDecimals, CRect(fieldLeft, fieldTop, fieldLeft + kDecimalsWidth, fieldTop + 20));
         top += rowHeight + 10;
     }
     int left = (w - 2 * kButtonWidth - 5) / 2;
@@ -158,8 +166,8 @@ void CElementsListCtrl::PlaceControls(int w)
         left = 10;
         bw = (w - 25) / 2;
     }
-    m_pSave->MoveWindow(CRect(left, top, left + bw, top + kButtonHeight), TRUE);
-    m_pCopy->MoveWindow(CRect(left + bw + 5, top, left + 2 * bw + 5, top + kButtonHeight), TRUE);
+    Place(*m_pSave, CRect(left, top, left + bw, top + kButtonHeight));
+    Place(*m_pCopy, CRect(left + bw + 5, top, left + 2 * bw + 5, top + kButtonHeight));
 }
 
 void CElementsListCtrl::Update(CFormulaCalculatorWnd* window)
@@ -205,11 +213,18 @@ void CElementsListCtrl::FillDatabaseChoice()
 
 void CElementsListCtrl::ShowDecimalsOf(const CElementDatabase& db)
 {
-    m_pFixed->SetCheck(db.Info().fixedDecimals ? 1 : 0);
-    m_pFixed->Invalidate();
-    m_pDecimals->SuspendChangeNotifications(true);
-    m_pDecimals->SetValue(db.Info().decimals);
-    m_pDecimals->SuspendChangeNotifications(false);
+    // Set again at every keystroke of the shown window: only a change is
+    // written (and repainted).
+    const int fixed = db.Info().fixedDecimals ? 1 : 0;
+    if (m_pFixed->GetCheck() != fixed) {
+        m_pFixed->SetCheck(fixed);
+        m_pFixed->Invalidate();
+    }
+    if (m_pDecimals->GetWindowText().isEmpty() || m_pDecimals->GetNumber() != db.Info().decimals) {
+        m_pDecimals->SuspendChangeNotifications(true);
+        m_pDecimals->SetValue(db.Info().decimals);
+        m_pDecimals->SuspendChangeNotifications(false);
+    }
 }
 
 void CElementsListCtrl::ApplyDecimals(bool formatChanged)
@@ -325,10 +340,18 @@ void CElementsListCtrl::LayoutView()
     m_pDecimals->ShowWindow(decimals ? SW_SHOWNOACTIVATE : SW_HIDE);
     const CElementDatabase* primary = m_pWnd ? m_pWnd->Parser().Database() : nullptr;
     m_pElements->ShowWindow(primary && primary->Info().compositionBased ? SW_SHOWNOACTIVATE : SW_HIDE);
-    m_pBreakdown->SetCustomColour(KitColour(periodicTable ? kOtherViewColour : kCurrentViewColour));
-    m_pElements->SetCustomColour(KitColour(periodicTable ? kCurrentViewColour : kOtherViewColour));
-    m_pBreakdown->Invalidate();
-    m_pElements->Invalidate();
+    // Laid out again at every keystroke of the shown window: the buttons are
+    // repainted only when their colours change.
+    const COLORREF breakdownColour = KitColour(periodicTable ? kOtherViewColour : kCurrentViewColour);
+    const COLORREF elementsColour = KitColour(periodicTable ? kCurrentViewColour : kOtherViewColour);
+    if (breakdownColour != m_crBreakdownShown || elementsColour != m_crElementsShown) {
+        m_crBreakdownShown = breakdownColour;
+        m_crElementsShown = elementsColour;
+        m_pBreakdown->SetCustomColour(breakdownColour);
+        m_pElements->SetCustomColour(elementsColour);
+        m_pBreakdown->Invalidate();
+        m_pElements->Invalidate();
+    }
     if (moved && IsWindow()) {
         Layout(GetClientRect().Width());
         RefreshLayout();
@@ -344,9 +367,17 @@ void CElementsListCtrl::RebuildRows()
         return;
     if (!parser->Database()->Info().compositionBased)
         ShowDecimalsOf(*parser->Database());
+    // Typing in the window asks again at every keystroke: a breakdown that is
+    // already on show is left as it is, and one with as many rows as the last
+    // is repainted without laying the pane out again.
+    CBreakdownTable table = BuildBreakdownTable(*parser);
+    const bool shown = GetRowCount() == static_cast<int>(m_table.rows.size());
+    if (shown && table == m_table)
+        return;
+    const bool sameHeight = shown && table.rows.size() == m_table.rows.size();
     // The rows point into the table: empty the list before replacing it.
     DeleteAllEntries(0);
-    m_table = BuildBreakdownTable(*parser);
+    m_table = std::move(table);
     for (int c = 0; c < 5; ++c)
         m_columns[static_cast<size_t>(c)].caption = m_table.captions[static_cast<size_t>(c)];
     for (CBreakdownRow& r : m_table.rows) {
@@ -366,12 +397,20 @@ void CElementsListCtrl::RebuildRows()
         m_pSave->EnableWindow(any);
     UpdateCaption();
     UpdateHeader();
-    RefreshLayout();
+    if (sameHeight) {
+        UpdateScrollBar();
+        RedrawList(0);
+    } else {
+        RefreshLayout();
+    }
 }
 
 void CElementsListCtrl::UpdateCaption()
 {
-    m_strCaption = BreakdownTitle(m_table, m_strTitle);
+    const QString caption = BreakdownTitle(m_table, m_strTitle);
+    if (caption == m_strCaption && IsWindow() && GetWindowText() == caption)
+        return;
+    m_strCaption = caption;
     if (IsWindow()) {
         SetWindowText(m_strCaption);
         InvalidateRect(&m_rcCaption, FALSE);

@@ -104,6 +104,9 @@ private:
     std::unique_ptr<CUpDownNumberEdit> m_pDecimals;
     CPeriodicTableCtrl* m_pPeriodicTable = nullptr;
     int m_nView = VIEW_BREAKDOWN;
+    // The view buttons' colours as last set (none yet: never a kit colour).
+    COLORREF m_crBreakdownShown = 0xFFFFFFFFu;
+    COLORREF m_crElementsShown = 0xFFFFFFFFu;
     bool m_bChoiceFilled = false;
     bool m_bSubscribed = false;
 };

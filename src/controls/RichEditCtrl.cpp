@@ -161,35 +161,43 @@ void CCustomRichEditCtrl::ApplyStyle()
     ApplyBackground();
 }
 
+namespace {
+// The width of the black ring a bordered field draws around its inner edit.
+constexpr int kBorderWidth = 1;
+
+// The inner edit inside the field's border, the ring around it black.
+void PlaceInnerEdit(CWnd& field, QLineEdit& edit)
+{
+    const int ring = (field.GetStyle() & WS_BORDER) ? kBorderWidth : 0;
+    if (ring > 0 && (!field.autoFillBackground() || field.palette().color(QPalette::Window) != QColor(Qt::black))) {
+        QPalette p = field.palette();
+        p.setColor(QPalette::Window, Qt::black);
+        field.setPalette(p);
+        field.setAutoFillBackground(true);
+    }
+    const QRect inner = field.rect().adjusted(ring, ring, -ring, -ring);
+    if (edit.geometry() != inner)
+        edit.setGeometry(inner);
+}
+} // namespace
+
 void CCustomRichEditCtrl::ApplyBackground()
 {
     if (!m_pEdit)
         return;
     const bool focused = CWnd::GetFocus() == this;
     m_nShownColour = IsReadOnly() ? 6 : (focused ? m_nFocusedColour : m_nUnfocusedColour);
-    const bool border = (GetStyle() & WS_BORDER) != 0;
-    if (m_bFixedColours) {
-        const QString sheet = border ? QStringLiteral("QLineEdit { border: 1px solid black; }") : QString();
-        if (m_pEdit->styleSheet() != sheet)
-            m_pEdit->setStyleSheet(sheet);
-        return;
-    }
-    const QColor back = KitQColor(m_nShownColour);
-    const QColor text = KitQColor(5);
-    if (border) {
-        // Only a style sheet draws the thin black border.
-        const QString sheet =
-            QStringLiteral("QLineEdit { background-color: %1; color: %2; selection-background-color: #3070d0; "
-                           "selection-color: white; border: 1px solid black; }")
-                .arg(back.name(), text.name());
-        if (m_pEdit->styleSheet() != sheet)
-            m_pEdit->setStyleSheet(sheet);
-        return;
-    }
-    // A field without a border is coloured through its palette: a style sheet of its own
-    // would be parsed and polished for every field and at every change of focus.
+    // The thin black border is a ring drawn by the field around its inner
+    // edit, and the colours go through the edit's palette: a style sheet of
+    // the field's own would be parsed and polished for every field and at
+    // every change of focus.
+    PlaceInnerEdit(*this, *m_pEdit);
     if (!m_pEdit->styleSheet().isEmpty())
         m_pEdit->setStyleSheet(QString());
+    if (m_bFixedColours)
+        return;
+    const QColor back = KitQColor(m_nShownColour);
+    const QColor text = KitQColor(5);
     m_pEdit->setFrame(false);
     m_pEdit->setAutoFillBackground(true);
     QPalette palette = m_pEdit->palette();
@@ -489,11 +497,13 @@ void CCustomRichEditCtrl::SetTextRectMargin(int margin)
 void CCustomRichEditCtrl::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
+    if (m_pEdit)
+        PlaceInnerEdit(*this, *m_pEdit);
     if (!m_pEdit || !g_bKitInitialised)
         return;
     // The formatting rectangle, as text margins of the inner field. The
-    // inner field keeps 2 pixels of its own on each side and draws the
-    // border inside its rectangle, so those are not given twice.
+    // inner field keeps 2 pixels of its own on each side and stands inside
+    // the border, so those are not given twice.
     const bool border = (GetStyle() & WS_BORDER) != 0;
     const CRect r = EditTextRect(CSize(cx, cy), border, m_nTextMargin);
     const int own = 2 + (border ? 1 : 0) + 1;

@@ -1,4 +1,5 @@
 #include "foundation/ControlFile.h"
+#include "foundation/FixedValueRun.h"
 
 #include "foundation/ByteCodec.h"
 #include "foundation/HPANumber.h"
@@ -776,6 +777,108 @@ int SkipReservedBlock(CFileObject& file)
         file.Seek(length);
     } catch (const CFileException&) {
         return 0;
+    }
+    return length;
+}
+
+// ---- runs of fixed-size values ---------------------------------------------------
+
+bool CFixedValueRun::Load(CFileObject& file, size_t n)
+{
+    m_size = 0;
+    m_pos = 0;
+    if (n > kMaxSize || !ReadExact(file, m_bytes, n))
+        return false;
+    m_size = n;
+    return true;
+}
+
+const unsigned char* CFixedValueRun::Take(int32_t type, size_t n)
+{
+    const size_t code = type != 0 ? 4 : 0;
+    if (m_size - m_pos < code + n)
+        return nullptr;
+    if (code && GetInt32(m_bytes + m_pos) != type)
+        return nullptr;
+    const unsigned char* p = m_bytes + m_pos + code;
+    m_pos += code + n;
+    return p;
+}
+
+bool CFixedValueRun::RawInt(int32_t& out)
+{
+    const unsigned char* p = Take(0, 4);
+    if (!p)
+        return false;
+    out = GetInt32(p);
+    return true;
+}
+
+bool CFixedValueRun::Byte(uint8_t& out)
+{
+    const unsigned char* p = Take(CF_TYPE_BYTE, 1);
+    if (!p)
+        return false;
+    out = *p;
+    return true;
+}
+
+bool CFixedValueRun::Int(int32_t& out)
+{
+    const unsigned char* p = Take(CF_TYPE_INT, 4);
+    if (!p)
+        return false;
+    out = GetInt32(p);
+    return true;
+}
+
+bool CFixedValueRun::Time(CMsTime& out)
+{
+    const unsigned char* p = Take(CF_TYPE_TIME, kTimeSize);
+    if (!p)
+        return false;
+    const auto [s, ms] = StoredTime(p);
+    out = CMsTime(s, ms);
+    return true;
+}
+
+bool CFixedValueRun::TimeSpan(CMsTimeSpan& out)
+{
+    const unsigned char* p = Take(CF_TYPE_TIMESPAN, kTimeSize);
+    if (!p)
+        return false;
+    const auto [s, ms] = StoredTime(p);
+    out = CMsTimeSpan(s, ms);
+    return true;
+}
+
+bool CFixedValueRun::DoubleFromHPA(double& out)
+{
+    const unsigned char* p = Take(CF_TYPE_HPA, kHPASize);
+    if (!p)
+        return false;
+    out = HPAToDouble(GetHPA(p));
+    return true;
+}
+
+int CFixedValueRun::ReservedBlock(CFileObject& file)
+{
+    int32_t marker = 0, version = 0, length = 0;
+    if (!RawInt(marker) || !RawInt(version) || !RawInt(length) || marker != CF_RESERVED_MARKER ||
+        version != CF_BLOCK_VERSION || length <= 0)
+        return 0;
+    // This version's payload is 4 bytes, in the run; a newer one's rest is
+    // passed over. A shorter block is damage.
+    if (length < 4 || !Take(0, 4))
+        return 0;
+    if (length > 4) {
+        if (!CountFits(file, length - 4))
+            return 0;
+        try {
+            file.Seek(length - 4);
+        } catch (const CFileException&) {
+            return 0;
+        }
     }
     return length;
 }

@@ -1,6 +1,7 @@
 #include "timers/HistoryRecord.h"
 
 #include "foundation/ControlFile.h"
+#include "foundation/FixedValueRun.h"
 #include "shell/SheetHistory.h"
 #include "shell/TimeText.h"
 
@@ -49,14 +50,15 @@ int CHistoryRecord::Read(CFileObject& file)
     uint8_t showMs = 0, red = 0, green = 0, blue = 0;
     int32_t low = 0, high = 0;
     QString title;
-    if (!ReadByteValue(1, file, showMs) || !ReadByteValue(1, file, red) || !ReadByteValue(1, file, green) ||
-        !ReadByteValue(1, file, blue) || !ReadIntValue(1, file, low) || !ReadIntValue(1, file, high) ||
-        !ReadTextValue(1, file, title))
+    CFixedValueRun run;
+    if (!run.Load(file, 4 * CFixedValueRun::kByteValueSize + 2 * CFixedValueRun::kIntValueSize) ||
+        !run.Byte(showMs) || !run.Byte(red) || !run.Byte(green) || !run.Byte(blue) || !run.Int(low) ||
+        !run.Int(high) || !ReadTextValue(1, file, title))
         return 1;
     const int lap = m_record.Read(file);
-    if (lap == 1)
+    if (lap == 1 || !run.Load(file, CFixedValueRun::kReservedBlockSize))
         return 1;
-    const int length = SkipReservedBlock(file);
+    const int length = run.ReservedBlock(file);
     if (length < 4)
         return 1;
     m_nShowMs = showMs;

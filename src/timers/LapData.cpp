@@ -1,6 +1,7 @@
 #include "timers/LapData.h"
 
 #include "foundation/ControlFile.h"
+#include "foundation/FixedValueRun.h"
 
 namespace {
 constexpr int32_t LAP_RECORD_VERSION = 2;
@@ -75,22 +76,28 @@ int CLapData::Write(CFileObject& file) const
 
 int CLapData::Read(CFileObject& file)
 {
-    int32_t head[2];
-    if (file.Read(head, sizeof head) != sizeof head || head[0] != LAP_RECORD_VERSION)
+    // The fixed values between the two texts and after the note are each
+    // read with one read of the file.
+    using Run = CFixedValueRun;
+    Run run;
+    int32_t version = 0, kind = 0;
+    if (!run.Load(file, 8 + Run::kTimeValueSize + 3 * Run::kTimeValueSize) || !run.RawInt(version) ||
+        !run.RawInt(kind) || version != LAP_RECORD_VERSION)
+        return 1;
+    if (!run.Time(m_time) || !run.TimeSpan(m_elapsed) || !run.TimeSpan(m_total) || !run.TimeSpan(m_remaining) ||
+        !ReadTextValue(1, file, m_strStepTitle))
         return 1;
     int32_t ints[5];
     uint8_t showMs = 0, key = 0;
-    if (!ReadTimeValue(1, file, m_time) || !ReadTimeSpanValue(1, file, m_elapsed) ||
-        !ReadTimeSpanValue(1, file, m_total) || !ReadTimeSpanValue(1, file, m_remaining) ||
-        !ReadTextValue(1, file, m_strStepTitle))
+    if (!run.Load(file, 5 * Run::kIntValueSize + Run::kHPAValueSize + Run::kByteValueSize))
         return 1;
     for (int32_t& v : ints)
-        if (!ReadIntValue(1, file, v))
+        if (!run.Int(v))
             return 1;
-    if (!ReadDoubleFromHPAValue(1, file, m_dFrequency) || !ReadByteValue(1, file, showMs) ||
-        !ReadTextValue(1, file, m_strNote) || !ReadByteValue(1, file, key))
+    if (!run.DoubleFromHPA(m_dFrequency) || !run.Byte(showMs) || !ReadTextValue(1, file, m_strNote) ||
+        !run.Load(file, Run::kByteValueSize + Run::kReservedBlockSize) || !run.Byte(key))
         return 1;
-    m_nKind = head[1];
+    m_nKind = kind;
     m_nStepIndex = ints[0];
     m_nStepCount = ints[1];
     m_nCycleIndex = ints[2];
@@ -98,7 +105,7 @@ int CLapData::Read(CFileObject& file)
     m_nLapNumber = ints[4];
     m_nShowMs = showMs;
     m_key = key;
-    const int length = SkipReservedBlock(file);
+    const int length = run.ReservedBlock(file);
     if (length < 4)
         return 1;
     return length == 4 ? 0 : -1;

@@ -1,44 +1,17 @@
 // The molar-mass calculator in the whole program: its breakdown in the
 // settings pane follows the ribbon's number format and forgets a window
 // that closes.
-#include "AppProgram.h"
+#include "MolarMassProgram.h"
 
-#include "calculators/ElementDatabase.h"
-#include "calculators/FormulaCalculatorBar.h"
-#include "calculators/FormulaCalculatorWnd.h"
-#include "platform/system/KnownFolders.h"
-#include "platform/system/UiServices.h"
-#include "shell/CommandIds.h"
-#include "shell/KestrumPane.h"
 #include "platform/framework/Ribbon.h"
 #include "shell/KestrumRibbon.h"
-#include "shell/WindowTypes.h"
-#include "TestSupport.h"
 
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
-class CalculatorsTest : public ::testing::Test {
-protected:
-    CalculatorsTest()
-    {
-        KnownFolders::SetForTesting(KnownFolders::Folder::Documents, TestSupport::ScratchDir());
-        KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QStringLiteral(KESTRUM_DATA_OUTPUT_DIR));
-        ElementDatabaseList().ClearForTesting();
-        previousHook = SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
-    }
-    ~CalculatorsTest() override
-    {
-        SetMessageBoxHook(previousHook);
-        ElementDatabaseList().ClearForTesting();
-        KnownFolders::SetForTesting(KnownFolders::Folder::Documents, QString());
-        KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QString());
-    }
-    MessageBoxHook previousHook;
-};
+using CalculatorsTest = MolarMassProgramTest;
 
 QString MassOf(CElementsListCtrl& list, const QString& symbol)
 {
@@ -54,14 +27,11 @@ TEST_F(CalculatorsTest, BreakdownFollowsTheNumberFormatAndForgetsAClosedWindow)
     ASSERT_TRUE(program.Started());
     CMainFrame* frame = program.Frame();
     CWimbrellTimerView* sheet = program.ActiveSheet();
-    ASSERT_NE(sheet, nullptr);
-    frame->SendMessage(WM_COMMAND, ID_BUTTON_ADDFWCALC, 0);
-    ASSERT_FALSE(sheet->Collection().GetWindows().empty());
-    auto* w = dynamic_cast<CFormulaCalculatorWnd*>(sheet->Collection().GetWindows().back());
+    CFormulaCalculatorWnd* w = AddMassWindow(program);
     ASSERT_NE(w, nullptr);
     w->FormulaField()->SetFocus();
     QTest::keyClicks(w->FormulaField()->GetLineEdit(), "H2O");
-    auto* bar = dynamic_cast<CFormulaCalculatorBar*>(frame->GetSettingsPane()->FindBar(BAR_MOLAR_MASS));
+    CFormulaCalculatorBar* bar = MassBar(program);
     ASSERT_NE(bar, nullptr);
     CElementsListCtrl& list = bar->List();
     ASSERT_EQ(list.GetRowCount(), 2);

@@ -3,6 +3,7 @@
 #include "controls/RichEditCtrl.h"
 #include "controls/TimeSelectorWnd.h"
 #include "controls/UpDownEdit.h"
+#include "foundation/ColourTable.h"
 #include "foundation/HPAFormat.h"
 #include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"
@@ -541,6 +542,47 @@ TEST_F(Fields, RangeFormatsShowWithoutTouchingTheText)
     // Formats out of range are cut to the text.
     f.SetRangeFormats({{2, 40, CRangeFormat::Subscript}, {-5, 2, CRangeFormat::ErrorMark}});
     EXPECT_EQ(f.GetWindowText(), "H2O");
+}
+
+// A bordered field draws as a line edit with the style sheet of a thin black
+// border and the kit colours: in its idle colour, another colour pair, and
+// read-only.
+TEST_F(Fields, BorderedFieldLooksAsItsStyleSheetWould)
+{
+    CCustomRichEditCtrl f;
+    Make(f, CRect(10, 40, 130, 62), 41);
+    f.SetWindowText("H2O 12.5");
+    struct Case {
+        const char* name;
+        int unfocused, focused;
+        bool readOnly;
+    } cases[] = {{"idle", 1, 2, false}, {"other colours", 8, 9, false}, {"read-only", 1, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.SetReadOnly(c.readOnly ? TRUE : FALSE);
+        f.SetColours(c.unfocused, c.focused, TRUE);
+        QLineEdit reference(&parent);
+        reference.setGeometry(10, 80, f.GetClientRect().Width(), f.GetClientRect().Height());
+        reference.setFont(f.GetLineEdit()->font());
+        reference.setTextMargins(f.GetLineEdit()->textMargins());
+        reference.setText(f.GetWindowText());
+        reference.setCursorPosition(f.GetLineEdit()->cursorPosition());
+        reference.setStyleSheet(
+            QStringLiteral("QLineEdit { background-color: %1; color: %2; selection-background-color: #3070d0; "
+                           "selection-color: white; border: 1px solid black; }")
+                .arg(KitQColor(c.readOnly ? 6 : c.unfocused).name(), KitQColor(5).name()));
+        reference.show();
+        const QImage want = reference.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage got = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(got.size(), want.size());
+        int differing = 0;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x)
+                differing += got.pixel(x, y) != want.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(got.pixelColor(0, 0), QColor(Qt::black));
+        EXPECT_TRUE(f.GetLineEdit()->styleSheet().isEmpty());
+    }
 }
 
 } // namespace

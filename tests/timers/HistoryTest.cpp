@@ -175,6 +175,16 @@ TEST(History, DamagedBlocksFailAndLeaveNoRows)
     CHistoryListCtrl back(&sheet);
     EXPECT_EQ(Load(back, newer), -1);
     EXPECT_EQ(back.GetRowCount(), 3);
+
+    // So does a record whose own closing block is longer: the records after
+    // it are read from where it ends.
+    const int recordEnd = (good.size() - 20 - 12) / 3 + 12;
+    QByteArray newerRecord = good.left(recordEnd - 16) + Ints({10000, 2, 12, 1, 7, 7}) + good.mid(recordEnd);
+    CHistoryListCtrl back2(&sheet);
+    EXPECT_EQ(Load(back2, newerRecord), -1);
+    ASSERT_EQ(back2.GetRowCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(back2.GetRecord(i)->m_record.m_time, CMsTime(1700000000 + i, 300)) << i;
 }
 
 TEST(History, ClosedWindowRowsAreMatchedByWindowNotId)

@@ -98,10 +98,24 @@ TEST(LapData, ReadFailuresAndNewerBlocks)
             EXPECT_EQ(r.m_nKind, LAP_KIND_NOTE) << "cut at " << n;
         }
     }
-    QByteArray wrongCode = good;
-    wrongCode[8] = 7; // time written as a span
-    CMemoryFile wf(wrongCode);
-    EXPECT_EQ(CLapData().Read(wf), 1);
+    // A wrong type code or a damaged closing block anywhere: 1. Offsets in
+    // the default record (176 bytes).
+    struct Damage {
+        const char* name;
+        int offset;
+        int32_t value;
+    } damages[] = {
+        {"time written as a span", 8, 7},   {"first count not an int", 81, 3}, {"lap number not an int", 113, 5},
+        {"frequency not a number", 121, 2}, {"tenths flag not a byte", 141, 2}, {"key not a byte", 155, 1},
+        {"block marker", 160, 10001},       {"block version", 164, 3},         {"block length 0", 168, 0},
+        {"block length 2", 168, 2},         {"block length past the end", 168, 1000},
+    };
+    for (const Damage& d : damages) {
+        QByteArray bytes = good;
+        bytes.replace(d.offset, 4, Ints({d.value}));
+        CMemoryFile f(bytes);
+        EXPECT_EQ(CLapData().Read(f), 1) << d.name;
+    }
 }
 
 TEST(LapData, Texts)

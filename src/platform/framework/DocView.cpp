@@ -237,19 +237,29 @@ void CScrollView::Relayout()
     SyncBars();
 }
 
+namespace {
+// A Qt scroll bar repaints whenever its steps are set, even to what they
+// were: they are set only when they change.
+void SetSteps(QScrollBar& bar, int page, int single)
+{
+    if (bar.pageStep() != page)
+        bar.setPageStep(page);
+    if (bar.singleStep() != single)
+        bar.setSingleStep(single);
+}
+} // namespace
+
 void CScrollView::SyncBars()
 {
     if (!m_hbar) return;
     m_syncing = true;
     const CPoint limit = GetScrollLimit();
     m_hbar->setRange(0, limit.x);
-    m_hbar->setPageStep(std::max(1, static_cast<int>(m_page.cx)));
-    m_hbar->setSingleStep(std::max(1, static_cast<int>(m_line.cx)));
+    SetSteps(*m_hbar, std::max(1, static_cast<int>(m_page.cx)), std::max(1, static_cast<int>(m_line.cx)));
     m_hbar->setValue(m_pos.x);
     m_hbar->setEnabled(limit.x > 0);
     m_vbar->setRange(0, limit.y);
-    m_vbar->setPageStep(std::max(1, static_cast<int>(m_page.cy)));
-    m_vbar->setSingleStep(std::max(1, static_cast<int>(m_line.cy)));
+    SetSteps(*m_vbar, std::max(1, static_cast<int>(m_page.cy)), std::max(1, static_cast<int>(m_line.cy)));
     m_vbar->setValue(m_pos.y);
     m_vbar->setEnabled(limit.y > 0);
     m_syncing = false;

@@ -372,9 +372,17 @@ void CMDIFrameWnd::RefreshTabLabel(CWnd* wnd)
         if (auto* child = dynamic_cast<CMDIChildWnd*>(w)) {
             const int index = m_tabs->indexOf(child);
             if (index < 0) return;
-            m_tabs->setTabText(index, child->GetFrameTitle());
-            m_tabs->setTabIcon(index, child->GetFrameIcon());
-            m_tabs->setTabToolTip(index, child->GetActiveDocument() ? child->GetActiveDocument()->GetPathName() : QString());
+            // Each setter lays the tab bar out and repaints it, even for
+            // what it already shows: only changes are set.
+            const QString text = child->GetFrameTitle();
+            const QIcon icon = child->GetFrameIcon();
+            const QString tip = child->GetActiveDocument() ? child->GetActiveDocument()->GetPathName() : QString();
+            if (m_tabs->tabText(index) != text)
+                m_tabs->setTabText(index, text);
+            if (m_tabs->tabIcon(index).cacheKey() != icon.cacheKey())
+                m_tabs->setTabIcon(index, icon);
+            if (m_tabs->tabToolTip(index) != tip)
+                m_tabs->setTabToolTip(index, tip);
             return;
         }
     }

@@ -40,8 +40,11 @@ void CScrollBar::Apply()
 {
     m_applying = true;
     m_bar->setRange(m_info.nMin, GetScrollLimit());
-    m_bar->setPageStep(std::max(1, static_cast<int>(m_info.nPage)));
-    m_bar->setSingleStep(1);
+    // Setting the steps repaints the bar even when they stay as they were.
+    if (const int page = std::max(1, static_cast<int>(m_info.nPage)); m_bar->pageStep() != page)
+        m_bar->setPageStep(page);
+    if (m_bar->singleStep() != 1)
+        m_bar->setSingleStep(1);
     m_bar->setSliderPosition(m_info.nPos);
     m_bar->setValue(m_info.nPos);
     m_applying = false;

@@ -1,0 +1,541 @@
+// links: app
+// The program's interface against plain Qt doing the same work, each pair
+// measured in the same run: rounds alternate between the program and its
+// anchor (KESTRUM_BENCH_ROUNDS, 3 by default) and the medians are compared.
+//  - Ticking: CPU of 100 running count-downs showing tenths, against 100
+//    plain displays on precise timers re-armed to the next tenth of a second
+//    (KESTRUM_BENCH_SECONDS of ticking per round, 5 by default).
+//  - A keystroke in a molar-mass window's formula to its last paint, with
+//    the paints and painted pixels it took, against a bare QLineEdit window.
+//  - "Add Left" of 100 count-downs to a settled, painted sheet, against
+//    adding 100 framed panels to a plain scroll area.
+//  - Scrolling a sheet of 100 windows with the wheel as fast as it goes:
+//    frames painted per second, against a QScrollArea of 100 panels.
+// Offscreen by default; QT_QPA_PLATFORM=xcb with a DISPLAY (Xvfb) measures
+// against a real X server.
+#include "app/KestrumProgram.h"
+#include "calculators/FormulaCalculatorWnd.h"
+#include "platform/framework/Doc.h"
+#include "platform/system/KnownFolders.h"
+#include "platform/system/Profile.h"
+#include "platform/system/SingleInstance.h"
+#include "shell/CommandIds.h"
+#include "shell/KestrumSheetView.h"
+#include "shell/MainFrame.h"
+#include "shell/WimbrellTimerApp.h"
+#include "timers/TimerWnd.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWindows = 100;
+
+int EnvInt(const char* name, int fallback)
+{
+    const int v = qEnvironmentVariableIntValue(name);
+    return v > 0 ? v : fallback;
+}
+
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void RunEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Every paint of the process (or of one widget and its children): how many,
+// how many pixels, and when the last one ended.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* within = nullptr) : m_within(within) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    void Reset()
+    {
+        paints = 0;
+        pixels = 0;
+        lastPaintNs = 0;
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->isWidgetType() && Counts(static_cast<QWidget*>(o))) {
+            ++paints;
+            for (const QRect& r : static_cast<QPaintEvent*>(e)->region())
+                pixels += int64_t(r.width()) * r.height();
+            m_pending = true;
+        }
+        return QObject::eventFilter(o, e);
+    }
+    // Delivers what is pending until a few passes paint nothing more; true
+    // when the last pass painted (the end of that pass is noted).
+    void Settle(const QElapsedTimer& clock)
+    {
+        for (int quiet = 0; quiet < 3;) {
+            m_pending = false;
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (m_pending) {
+                lastPaintNs = clock.nsecsElapsed();
+                quiet = 0;
+            } else {
+                ++quiet;
+            }
+        }
+    }
+    // One pass of the event loop; true when it painted.
+    bool Pass()
+    {
+        m_pending = false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return m_pending;
+    }
+
+    int paints = 0;
+    int64_t pixels = 0;
+    qint64 lastPaintNs = 0;
+
+private:
+    bool Counts(QWidget* w) const { return !m_within || w == m_within || m_within->isAncestorOf(w); }
+    QWidget* m_within;
+    bool m_pending = false;
+};
+
+// The whole program with a new sheet, in this process.
+class Program {
+public:
+    Program() : m_program(QStringList{}) { m_ok = m_program.App().InitInstance() && Frame(); }
+    ~Program()
+    {
+        if (CDocTemplate* t = m_program.App().GetFirstDocTemplate())
+            for (CDocument* doc : t->Documents())
+                doc->SetModifiedFlag(false);
+        if (CMainFrame* f = Frame(); f && f->IsWindow())
+            f->DestroyWindow();
+        m_program.App().ExitInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Closing the main window ends the application's event loop, which
+        // would leave every later loop ending at once: one more run of it,
+        // ended at its start, puts that back.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+    bool Ok() const { return m_ok; }
+    CMainFrame* Frame() { return m_program.App().GetMainFrame(); }
+    CKestrumSheetView* Sheet() { return dynamic_cast<CKestrumSheetView*>(Frame()->GetActiveView()); }
+    void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, id, 0); }
+    void Settle()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        PaintCounter().Settle(clock);
+    }
+
+private:
+    CKestrumProgram m_program;
+    bool m_ok = false;
+};
+
+// A plain main window of the program's size.
+std::unique_ptr<QMainWindow> BareWindow()
+{
+    auto w = std::make_unique<QMainWindow>();
+    w->resize(1600, 1000);
+    return w;
+}
+
+// 100 framed panels with a title and two lines each, in rows of four.
+QWidget* FramedPanels(QWidget* parent)
+{
+    auto* content = new QWidget(parent);
+    auto* grid = new QGridLayout(content);
+    for (int i = 0; i < kWindows; ++i) {
+        auto* panel = new QFrame(content);
+        panel->setFrameShape(QFrame::Box);
+        panel->setFixedSize(331, 102);
+        auto* lines = new QGridLayout(panel);
+        lines->addWidget(new QLabel(QStringLiteral("%1) Count Down Timer").arg(i + 1), panel), 0, 0);
+        lines->addWidget(new QLabel(QStringLiteral("00:05:00.0"), panel), 1, 0);
+        lines->addWidget(new QLabel(QStringLiteral("Remain: 00:05:00.0"), panel), 2, 0);
+        grid->addWidget(panel, i / 4, i % 4);
+    }
+    return content;
+}
+
+// Runs `work` and `anchor` alternately; each returns its figure for a round.
+struct Pair {
+    std::vector<double> work, anchor;
+};
+Pair Alternate(const std::function<double()>& work, const std::function<double()>& anchor)
+{
+    Pair p;
+    const int rounds = EnvInt("KESTRUM_BENCH_ROUNDS", 3);
+    for (int i = 0; i < rounds; ++i) {
+        // Each goes first every other round.
+        if (i % 2) {
+            p.anchor.push_back(anchor());
+            p.work.push_back(work());
+        } else {
+            p.work.push_back(work());
+            p.anchor.push_back(anchor());
+        }
+    }
+    return p;
+}
+
+void Report(benchmark::State& state, const Pair& p, const char* what)
+{
+    const double w = Median(p.work), a = Median(p.anchor);
+    state.counters[std::string(what)] = w;
+    state.counters[std::string("anchor_") + what] = a;
+    state.counters["ratio"] = a > 0 ? w / a : 0;
+}
+
+// --- ticking ---------------------------------------------------------------------------------
+
+// The process's CPU use while the event loop runs for `seconds`, after half a
+// second to settle.
+double CpuPercentOver(int seconds)
+{
+    RunEventLoop(500);
+    const double cpu0 = CpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    RunEventLoop(seconds * 1000);
+    return 100.0 * (CpuSeconds() - cpu0) / (wall.nsecsElapsed() / 1e9);
+}
+
+double TickCpuOfCountDowns(int seconds)
+{
+    Program program;
+    if (!program.Ok())
+        return -1;
+    program.Command(ID_ADD_LEFT_100);
+    for (CBaseWnd* w : program.Sheet()->Collection().GetWindows())
+        if (auto* timer = dynamic_cast<CTimerWnd*>(w)) {
+            timer->SetShowMilliseconds(true);
+            timer->Play();
+        }
+    return CpuPercentOver(seconds);
+}
+
+// A display showing tenths: its own text painted on a fixed face, its precise
+// timer re-armed to the next boundary.
+class TenthsDisplay : public QWidget {
+public:
+    explicit TenthsDisplay(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(150, 24);
+        Arm();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    void Arm()
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QTimer::singleShot(int(100 - now % 100), Qt::PreciseTimer, this, [this] {
+            const qint64 at = QDateTime::currentMSecsSinceEpoch();
+            m_text = QStringLiteral("%1.%2").arg(at / 1000 % 3600).arg(at / 100 % 10);
+            update();
+            Arm();
+        });
+    }
+    QString m_text;
+};
+
+double TickCpuOfBareTimers(int seconds)
+{
+    auto window = BareWindow();
+    auto* content = new QWidget(window.get());
+    window->setCentralWidget(content);
+    auto* grid = new QGridLayout(content);
+    for (int i = 0; i < kWindows; ++i)
+        grid->addWidget(new TenthsDisplay(content), i / 10, i % 10);
+    window->show();
+    return CpuPercentOver(seconds);
+}
+
+void BM_TickCpu(benchmark::State& state)
+{
+    const int seconds = EnvInt("KESTRUM_BENCH_SECONDS", 5);
+    for (auto _ : state) {
+        const Pair p = Alternate([&] { return TickCpuOfCountDowns(seconds); }, [&] { return TickCpuOfBareTimers(seconds); });
+        Report(state, p, "cpu_percent");
+        for (size_t i = 0; i < p.work.size(); ++i)
+            std::fprintf(stderr, "tick round %zu: %.2f%% vs %.2f%%\n", i, p.work[i], p.anchor[i]);
+    }
+}
+BENCHMARK(BM_TickCpu)->Iterations(1)->Unit(benchmark::kSecond);
+
+// --- a keystroke -----------------------------------------------------------------------------
+
+struct KeystrokeFigures {
+    std::vector<double> ms, paints, pixels;
+};
+
+// Types into `target` (a field given the focus), each key timed to the last
+// paint it caused.
+void TypeAndTime(QWidget* target, KeystrokeFigures& out)
+{
+    static const char keys[] = "C6H12O6";
+    PaintCounter counter;
+    QElapsedTimer clock;
+    clock.start();
+    const auto press = [&](int key, const QString& text) {
+        counter.Reset();
+        const qint64 t0 = clock.nsecsElapsed();
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(target, &down);
+        QCoreApplication::sendEvent(target, &up);
+        counter.Settle(clock);
+        out.ms.push_back(counter.lastPaintNs > t0 ? (counter.lastPaintNs - t0) / 1e6 : 0);
+        out.paints.push_back(counter.paints);
+        out.pixels.push_back(double(counter.pixels));
+    };
+    for (const char* k = keys; *k; ++k)
+        press(*k >= 'A' && *k <= 'Z' ? Qt::Key_A + (*k - 'A') : Qt::Key_0 + (*k - '0'), QString(QLatin1Char(*k)));
+    for (int i = 0; keys[i]; ++i)
+        press(Qt::Key_Backspace, QString());
+}
+
+KeystrokeFigures MolarMassKeystrokes()
+{
+    KeystrokeFigures f;
+    Program program;
+    if (!program.Ok())
+        return f;
+    program.Command(ID_BUTTON_ADDFWCALC);
+    const auto& windows = program.Sheet()->Collection().GetWindows();
+    auto* w = windows.empty() ? nullptr : dynamic_cast<CFormulaCalculatorWnd*>(windows.back());
+    if (!w)
+        return f;
+    program.Frame()->activateWindow();
+    w->FormulaField()->SetFocus();
+    QElapsedTimer wait;
+    wait.start();
+    while (QApplication::focusWidget() != w->FormulaField()->GetLineEdit() && wait.elapsed() < 2000)
+        RunEventLoop(10);
+    program.Settle();
+    TypeAndTime(w->FormulaField()->GetLineEdit(), f);
+    return f;
+}
+
+KeystrokeFigures BareLineEditKeystrokes()
+{
+    KeystrokeFigures f;
+    auto window = BareWindow();
+    auto* edit = new QLineEdit(window.get());
+    edit->setGeometry(20, 20, 300, 22);
+    window->show();
+    window->activateWindow();
+    edit->setFocus();
+    QElapsedTimer wait;
+    wait.start();
+    while (QApplication::focusWidget() != edit && wait.elapsed() < 2000)
+        RunEventLoop(10);
+    TypeAndTime(edit, f);
+    return f;
+}
+
+void BM_Keystroke(benchmark::State& state)
+{
+    for (auto _ : state) {
+        KeystrokeFigures program, bare;
+        const Pair p = Alternate(
+            [&] {
+                const KeystrokeFigures f = MolarMassKeystrokes();
+                program.paints.insert(program.paints.end(), f.paints.begin(), f.paints.end());
+                program.pixels.insert(program.pixels.end(), f.pixels.begin(), f.pixels.end());
+                return Median(f.ms);
+            },
+            [&] {
+                const KeystrokeFigures f = BareLineEditKeystrokes();
+                bare.paints.insert(bare.paints.end(), f.paints.begin(), f.paints.end());
+                bare.pixels.insert(bare.pixels.end(), f.pixels.begin(), f.pixels.end());
+                return Median(f.ms);
+            });
+        Report(state, p, "ms");
+        state.counters["keys"] = double(program.paints.size());
+        state.counters["paints"] = Median(program.paints);
+        state.counters["pixels"] = Median(program.pixels);
+        state.counters["anchor_paints"] = Median(bare.paints);
+        state.counters["anchor_pixels"] = Median(bare.pixels);
+    }
+}
+BENCHMARK(BM_Keystroke)->Iterations(1)->Unit(benchmark::kSecond);
+
+// --- adding 100 windows ----------------------------------------------------------------------
+
+double AddLeftHundred(std::vector<double>& paints, std::vector<double>& pixels)
+{
+    Program program;
+    if (!program.Ok())
+        return -1;
+    program.Settle();
+    PaintCounter counter;
+    QElapsedTimer clock;
+    clock.start();
+    program.Command(ID_ADD_LEFT_100);
+    counter.Settle(clock);
+    paints.push_back(counter.paints);
+    pixels.push_back(double(counter.pixels));
+    return std::max(counter.lastPaintNs, clock.nsecsElapsed()) / 1e6;
+}
+
+double AddHundredPanels(std::vector<double>& paints, std::vector<double>& pixels)
+{
+    auto window = BareWindow();
+    auto* area = new QScrollArea(window.get());
+    area->setWidgetResizable(true);
+    window->setCentralWidget(area);
+    window->show();
+    RunEventLoop(100);
+    PaintCounter counter;
+    QElapsedTimer clock;
+    clock.start();
+    area->setWidget(FramedPanels(area));
+    counter.Settle(clock);
+    paints.push_back(counter.paints);
+    pixels.push_back(double(counter.pixels));
+    return std::max(counter.lastPaintNs, clock.nsecsElapsed()) / 1e6;
+}
+
+void BM_AddLeft100(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<double> paints, pixels, anchorPaints, anchorPixels;
+        const Pair p = Alternate([&] { return AddLeftHundred(paints, pixels); },
+                                 [&] { return AddHundredPanels(anchorPaints, anchorPixels); });
+        Report(state, p, "ms");
+        state.counters["paints"] = Median(paints);
+        state.counters["pixels"] = Median(pixels);
+        state.counters["anchor_paints"] = Median(anchorPaints);
+        state.counters["anchor_pixels"] = Median(anchorPixels);
+    }
+}
+BENCHMARK(BM_AddLeft100)->Iterations(1)->Unit(benchmark::kSecond);
+
+// --- scrolling -------------------------------------------------------------------------------
+
+// Wheel turns sent to `target` as fast as the loop takes them for `ms`,
+// turning back at either end: frames painted within `painted` per second.
+double WheelFrames(QWidget* target, QWidget* painted, const std::function<int()>& position, int ms)
+{
+    PaintCounter counter(painted);
+    QElapsedTimer clock;
+    clock.start();
+    int frames = 0, step = -120, last = position();
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    while (clock.elapsed() < ms) {
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, step), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &wheel);
+        frames += counter.Pass() ? 1 : 0;
+        const int now = position();
+        if (now == last)
+            step = -step;
+        last = now;
+    }
+    return frames * 1000.0 / clock.elapsed();
+}
+
+double ScrollSheet(int ms)
+{
+    Program program;
+    if (!program.Ok())
+        return -1;
+    program.Command(ID_ADD_LEFT_100);
+    program.Settle();
+    CKestrumSheetView* sheet = program.Sheet();
+    return WheelFrames(sheet, sheet, [sheet] { return sheet->GetScrollPosition().y; }, ms);
+}
+
+double ScrollPanels(int ms)
+{
+    auto window = BareWindow();
+    auto* area = new QScrollArea(window.get());
+    area->setWidgetResizable(true);
+    window->setCentralWidget(area);
+    area->setWidget(FramedPanels(area));
+    window->show();
+    RunEventLoop(200);
+    return WheelFrames(area->viewport(), area->viewport(), [area] { return area->verticalScrollBar()->value(); }, ms);
+}
+
+void BM_ScrollFrames(benchmark::State& state)
+{
+    const int ms = EnvInt("KESTRUM_BENCH_SECONDS", 3) * 1000;
+    for (auto _ : state)
+        Report(state, Alternate([&] { return ScrollSheet(ms); }, [&] { return ScrollPanels(ms); }), "frames_per_s");
+}
+BENCHMARK(BM_ScrollFrames)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
+    QApplication app(argc, argv);
+    QTemporaryDir scratch;
+    Profile::SetDirectoryForTesting(scratch.path() + "/profile");
+    SingleInstance::SetDirectoryForTesting(scratch.path());
+    KnownFolders::SetForTesting(KnownFolders::Folder::LocalAppData, scratch.path() + "/appdata");
+    KnownFolders::SetForTesting(KnownFolders::Folder::Documents, scratch.path() + "/documents");
+    // The element tables and other data files are made beside the program.
+    KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QCoreApplication::applicationDirPath() + "/../src/app");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

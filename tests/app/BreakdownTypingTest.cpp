@@ -1,0 +1,141 @@
+// Typing a formula in a molar-mass window of the program: the breakdown in
+// the settings pane follows every keystroke, the pane's panels stand where a
+// full re-layout would put them, and nothing else of the window is repainted.
+#include "MolarMassProgram.h"
+
+#include "calculators/BreakdownTable.h"
+#include "foundation/KestrumMessages.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <map>
+
+namespace {
+
+class BreakdownTypingTest : public MolarMassProgramTest {
+protected:
+    // The program with a new molar-mass window whose formula field has the
+    // focus, and the side pane's bar.
+    void StartTyping()
+    {
+        ASSERT_TRUE(program.Started());
+        w = AddMassWindow(program);
+        ASSERT_NE(w, nullptr);
+        bar = MassBar(program);
+        ASSERT_NE(bar, nullptr);
+        w->FormulaField()->SetFocus();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
+    }
+
+    AppProgram program;
+    CFormulaCalculatorWnd* w = nullptr;
+    CFormulaCalculatorBar* bar = nullptr;
+};
+
+// symbol -> count cell of every row the list shows.
+std::map<QString, QString> ShownCounts(CElementsListCtrl& list)
+{
+    std::map<QString, QString> counts;
+    for (int i = 0; i < list.GetRowCount(); ++i)
+        counts[list.EntryAt(i).m_cells[1]] = list.EntryAt(i).m_cells[2];
+    return counts;
+}
+
+std::map<QString, QString> ExpectedCounts(const CFormulaCalculatorWnd& w)
+{
+    std::map<QString, QString> counts;
+    for (const CBreakdownRow& r : BuildBreakdownTable(w.Parser()).rows)
+        counts[r.cells[1]] = r.cells[2];
+    return counts;
+}
+
+TEST_F(BreakdownTypingTest, BreakdownAndPaneLayoutFollowEveryKeystroke)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTyping());
+    CElementsListCtrl& list = bar->List();
+
+    // Each step: the key, then the rows the list must show. Rows appear and
+    // go (the list grows and shrinks), or stay as many with new counts.
+    struct Step {
+        char text; // 0: Backspace
+        int rows;
+    };
+    const Step steps[] = {
+        {'C', 1}, {'H', 2}, {'4', 2}, {'4', 2}, {'O', 3}, {'2', 3}, {0, 3}, {0, 2}, {0, 2},
+    };
+    QString typed;
+    for (const Step& step : steps) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (step.text)
+            QTest::keyClick(focus, step.text);
+        else
+            QTest::keyClick(focus, Qt::Key_Backspace);
+        typed = step.text ? typed + QLatin1Char(step.text) : typed.left(typed.size() - 1);
+        SCOPED_TRACE(typed.toStdString());
+        ASSERT_EQ(w->FormulaField()->GetWindowText(), typed);
+        ASSERT_EQ(list.GetRowCount(), step.rows);
+        EXPECT_EQ(ShownCounts(list), ExpectedCounts(*w));
+        EXPECT_EQ(list.GetCaption(), BreakdownTitle(BuildBreakdownTable(w->Parser()), QStringLiteral("Breakdown")));
+
+        // Laid out as a full re-layout of the pane would lay it out.
+        const CRect listRect = list.GetWindowRect();
+        const CRect tableRect = bar->PeriodicTable().GetWindowRect();
+        bar->SendMessage(WM_PANEL_LAYOUT_CHANGED);
+        EXPECT_EQ(list.GetWindowRect(), listRect);
+        EXPECT_EQ(bar->PeriodicTable().GetWindowRect(), tableRect);
+    }
+}
+
+// Paint events of chosen widgets.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(std::vector<QWidget*> widgets) : watched(std::move(widgets)) { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            for (size_t i = 0; i < watched.size(); ++i)
+                if (o == watched[i])
+                    ++counts[i];
+        return QObject::eventFilter(o, e);
+    }
+    std::vector<QWidget*> watched;
+    std::vector<int> counts = std::vector<int>(watched.size(), 0);
+};
+
+// Typing repaints what shows the result, not the sheet's scroll bars or its tab.
+TEST_F(BreakdownTypingTest, KeystrokesLeaveTheSheetsScrollBarsAndTabUnpainted)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTyping());
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    const QList<QScrollBar*> bars = sheet->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(bars.size(), 2);
+    QTabWidget* tabs = nullptr;
+    for (QWidget* p = sheet->parentWidget(); p && !tabs; p = p->parentWidget())
+        tabs = qobject_cast<QTabWidget*>(p);
+    ASSERT_NE(tabs, nullptr);
+    // The first key marks the sheet modified, which its tab shows.
+    QTest::keyClick(QApplication::focusWidget(), 'C');
+    PaintCount first({&bar->List()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.counts[0] > 0; }, 5000));
+
+    PaintCount paints({&bar->List(), bars[0], bars[1], tabs->tabBar()});
+    for (char key : {'H', '4', 'O'}) {
+        paints.counts[0] = 0;
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paints.counts[0] > 0; }, 5000)) << key;
+    }
+    EXPECT_EQ(w->FormulaField()->GetWindowText(), "CH4O");
+    EXPECT_EQ(paints.counts[1], 0);
+    EXPECT_EQ(paints.counts[2], 0);
+    EXPECT_EQ(paints.counts[3], 0);
+}
+
+} // namespace
