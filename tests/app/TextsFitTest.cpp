@@ -1,0 +1,98 @@
+// The settings pane's texts shown whole at the program's own interface font,
+// in the main window at the sizes of the screens it is used on.
+#include "alerts/TimerNotifyWnd.h"
+#include "calculators/FormulaCalculatorBar.h"
+#include "calculators/FormulaCalculatorWnd.h"
+#include "controls/StandardButton.h"
+#include "foundation/DrawKit.h"
+#include "platform/system/Profile.h"
+#include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
+#include "shell/MainFrame.h"
+#include "shell/WindowTypes.h"
+#include "timers/CounterBars.h"
+
+#include <QFontMetrics>
+#include <gtest/gtest.h>
+
+#include "../alerts/AlertsUiFixture.h"
+#include "AppProgram.h"
+#include "TestSupport.h"
+
+using TestSupport::WaitFor;
+
+namespace {
+
+struct ScreenSize {
+    int width, height;
+};
+constexpr ScreenSize kScreens[] = {{1366, 768}, {1600, 1000}};
+
+class TextsFitTest : public ::testing::Test {
+protected:
+    ScopedProgramDesktop m_desktop{QStringLiteral("instance-texts"), CRect(0, 0, 1600, 1000)};
+    UiHooks m_hooks;
+
+    void SetUp() override
+    {
+        Profile::RemoveSection(QStringLiteral("WindowPlacement"));
+        Profile::RemoveSection(QStringLiteral("Kestrum Workspace"));
+        Profile::RemoveSection(QStringLiteral("Workspace"));
+    }
+
+    // Adds a window from the ribbon and waits for the settings pane to show its bar.
+    static CBarBaseWnd* AddAndShowBar(AppProgram& program, UINT command, int barId)
+    {
+        program.Frame()->SendMessage(WM_COMMAND, command, 0);
+        CKestrumPane* pane = program.Frame()->GetSettingsPane();
+        CBarBaseWnd* bar = pane->FindBar(barId);
+        if (!bar || !WaitFor([&] { return pane->GetShownBar() == bar && bar->isVisible(); }))
+            return nullptr;
+        TestSupport::RunEventsFor(100);
+        return bar;
+    }
+
+    static CStandardCheckBox* CheckBoxOf(QWidget* parent, const QString& text)
+    {
+        for (CStandardCheckBox* box : parent->findChildren<CStandardCheckBox*>())
+            if (box->GetWindowText() == text && box->isVisible())
+                return box;
+        return nullptr;
+    }
+
+    // The text, word-wrapped when `wrap`, fits the rectangle it is drawn in.
+    static ::testing::AssertionResult Fits(const QFont& font, const QString& text, const QRect& room, bool wrap)
+    {
+        const QFontMetrics fm(font);
+        const QRect need = wrap ? fm.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, text)
+                                : QRect(0, 0, fm.horizontalAdvance(text), fm.height());
+        if (need.width() <= room.width() && need.height() <= room.height())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << '"' << text.toStdString() << "\" needs " << need.width() << " x "
+                                             << need.height() << ", has " << room.width() << " x " << room.height();
+    }
+};
+
+} // namespace
+
+// A count-down step's two check boxes and the notification panel's caption.
+TEST_F(TextsFitTest, StepBoxesAndNotificationCaptionShowTheirWholeText)
+{
+    for (const ScreenSize screen : kScreens) {
+        SCOPED_TRACE(screen.width);
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(ShowMainWindowAt(program, screen.width, screen.height));
+        CBarBaseWnd* bar = AddAndShowBar(program, ID_BUTTON_ADDCOUNTDOWN, BAR_COUNT_DOWN);
+        ASSERT_NE(bar, nullptr);
+        for (const QString text : {QStringLiteral("Pause after each cycle"), QStringLiteral("Send texts and emails")}) {
+            CStandardCheckBox* box = CheckBoxOf(bar, text);
+            ASSERT_NE(box, nullptr) << text.toStdString();
+            EXPECT_TRUE(Fits(box->ButtonFont(), text, box->LabelRect().ToQRect(), false));
+        }
+        CTimerNotifyWnd* notify = bar->findChild<CTimerNotifyWnd*>();
+        ASSERT_NE(notify, nullptr);
+        EXPECT_TRUE(notify->GetCaption().startsWith(QStringLiteral("(Not Configured!) ")));
+        EXPECT_TRUE(Fits(g_fontLabel.GetQFont(), notify->GetCaption(), notify->CaptionTextRect().ToQRect(), true));
+    }
+}
