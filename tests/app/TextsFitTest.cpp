@@ -96,3 +96,51 @@ TEST_F(TextsFitTest, StepBoxesAndNotificationCaptionShowTheirWholeText)
         EXPECT_TRUE(Fits(g_fontLabel.GetQFont(), notify->GetCaption(), notify->CaptionTextRect().ToQRect(), true));
     }
 }
+
+// The counter's two options wrap their long labels within the panel.
+TEST_F(TextsFitTest, CounterOptionsWrapTheirLabels)
+{
+    for (const ScreenSize screen : kScreens) {
+        SCOPED_TRACE(screen.width);
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(ShowMainWindowAt(program, screen.width, screen.height));
+        CBarBaseWnd* bar = AddAndShowBar(program, ID_BUTTON_ADDCOUNTER, BAR_NO_TIMER_COUNTER);
+        ASSERT_NE(bar, nullptr);
+        CCounterOptionsWnd* options = bar->findChild<CCounterOptionsWnd*>();
+        ASSERT_NE(options, nullptr);
+        int below = options->GetCaptionHeight();
+        for (CStandardCheckBox* box : {&options->LockBox(), &options->ReverseBox()}) {
+            const QString text = box->GetWindowText();
+            EXPECT_TRUE(Fits(box->ButtonFont(), text, box->LabelRect().ToQRect(), true));
+            EXPECT_LE(box->geometry().right(), options->width() - 10) << text.toStdString();
+            EXPECT_GE(box->y(), below + 10) << text.toStdString();
+            below = box->geometry().bottom();
+        }
+        EXPECT_GE(options->height(), below + 10);
+    }
+}
+
+// The molar-mass bar's view button stands apart from the list's caption and header.
+TEST_F(TextsFitTest, BreakdownButtonStandsBelowItsCaption)
+{
+    for (const ScreenSize screen : kScreens) {
+        SCOPED_TRACE(screen.width);
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(ShowMainWindowAt(program, screen.width, screen.height));
+        auto* bar = dynamic_cast<CFormulaCalculatorBar*>(AddAndShowBar(program, ID_BUTTON_ADDFWCALC, BAR_MOLAR_MASS));
+        ASSERT_NE(bar, nullptr);
+        CElementsListCtrl& list = bar->List();
+        CStandardButton* breakdown = nullptr;
+        for (CStandardButton* b : list.findChildren<CStandardButton*>())
+            if (b->GetWindowText() == QStringLiteral("Breakdown"))
+                breakdown = b;
+        ASSERT_NE(breakdown, nullptr);
+        ASSERT_TRUE(breakdown->isVisible());
+        const QRect button = breakdown->geometry();
+        EXPECT_GE(button.top(), list.GetCaptionRect().ToQRect().bottom() + 1);
+        EXPECT_LE(button.bottom(), list.GetHeaderRect().ToQRect().top() - 1);
+        EXPECT_TRUE(Fits(breakdown->ButtonFont(), breakdown->GetWindowText(), button, false));
+    }
+}
