@@ -1,5 +1,6 @@
-// The settings pane's texts shown whole at the program's own interface font,
-// in the main window at the sizes of the screens it is used on.
+// The texts of the settings pane and of the timer display shown whole and
+// apart at the program's own interface font, in the main window at the
+// sizes of the screens it is used on.
 #include "alerts/TimerNotifyWnd.h"
 #include "calculators/FormulaCalculatorBar.h"
 #include "calculators/FormulaCalculatorWnd.h"
@@ -10,6 +11,7 @@
 #include "shell/KestrumPane.h"
 #include "shell/MainFrame.h"
 #include "shell/WindowTypes.h"
+#include "timers/AdvCounterWnd.h"
 #include "timers/CounterBars.h"
 
 #include <QFontMetrics>
@@ -142,5 +144,37 @@ TEST_F(TextsFitTest, BreakdownButtonStandsBelowItsCaption)
         EXPECT_GE(button.top(), list.GetCaptionRect().ToQRect().bottom() + 1);
         EXPECT_LE(button.bottom(), list.GetHeaderRect().ToQRect().top() - 1);
         EXPECT_TRUE(Fits(breakdown->ButtonFont(), breakdown->GetWindowText(), button, false));
+    }
+}
+
+// A counter's timer display, expanded and compact, for each timer kind: no
+// label's letters touch the digits under it, nor any other text's glyphs.
+TEST_F(TextsFitTest, CounterDisplayLabelsKeepClearOfTheirDigits)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(ShowMainWindowAt(program, 1366, 768));
+    program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_ADDCOUNTER, 0);
+    auto* counter = dynamic_cast<CAdvCounterWnd*>(program.ActiveSheet()->Collection().GetWindows().back());
+    ASSERT_NE(counter, nullptr);
+    for (const int kind : {KIND_COUNT_UP, KIND_COUNT_DOWN, KIND_ALARM}) {
+        for (const int state : {EXPAND_FULL, EXPAND_COMPACT}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << ", state " << state);
+            counter->SetTimerKind(kind);
+            counter->SetExpandState(state);
+            TestSupport::RunEventsFor(50);
+            counter->grab();
+            const auto& texts = counter->PaintedDisplayTexts();
+            ASSERT_GE(texts.size(), 3u);
+            for (size_t i = 0; i < texts.size(); ++i) {
+                for (size_t j = i + 1; j < texts.size(); ++j) {
+                    const QRect a = texts[i].ink, b = texts[j].ink;
+                    const bool sideBySide = a.right() < b.left() || b.right() < a.left();
+                    const bool clear = a.bottom() + 1 < b.top() || b.bottom() + 1 < a.top();
+                    EXPECT_TRUE(sideBySide || clear) << '"' << texts[i].text.toStdString() << "\" and \""
+                                                     << texts[j].text.toStdString() << '"';
+                }
+            }
+        }
     }
 }
