@@ -15,6 +15,7 @@
 #include "timers/CounterBars.h"
 
 #include <QFontMetrics>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "../alerts/AlertsUiFixture.h"
@@ -54,6 +55,21 @@ protected:
         return bar;
     }
 
+    // On each screen size: a program, a window added from the ribbon, and the
+    // check run on the bar that the settings pane shows for it.
+    static void OnEachScreen(UINT command, int barId, const std::function<void(CBarBaseWnd*)>& check)
+    {
+        for (const ScreenSize screen : kScreens) {
+            SCOPED_TRACE(screen.width);
+            AppProgram program;
+            ASSERT_TRUE(program.Started());
+            ASSERT_TRUE(ShowMainWindowAt(program, screen.width, screen.height));
+            CBarBaseWnd* bar = AddAndShowBar(program, command, barId);
+            ASSERT_NE(bar, nullptr);
+            check(bar);
+        }
+    }
+
     static CStandardCheckBox* CheckBoxOf(QWidget* parent, const QString& text)
     {
         for (CStandardCheckBox* box : parent->findChildren<CStandardCheckBox*>())
@@ -80,13 +96,7 @@ protected:
 // A count-down step's two check boxes and the notification panel's caption.
 TEST_F(TextsFitTest, StepBoxesAndNotificationCaptionShowTheirWholeText)
 {
-    for (const ScreenSize screen : kScreens) {
-        SCOPED_TRACE(screen.width);
-        AppProgram program;
-        ASSERT_TRUE(program.Started());
-        ASSERT_TRUE(ShowMainWindowAt(program, screen.width, screen.height));
-        CBarBaseWnd* bar = AddAndShowBar(program, ID_BUTTON_ADDCOUNTDOWN, BAR_COUNT_DOWN);
-        ASSERT_NE(bar, nullptr);
+    OnEachScreen(ID_BUTTON_ADDCOUNTDOWN, BAR_COUNT_DOWN, [](CBarBaseWnd* bar) {
         for (const QString text : {QStringLiteral("Pause after each cycle"), QStringLiteral("Send texts and emails")}) {
             CStandardCheckBox* box = CheckBoxOf(bar, text);
             ASSERT_NE(box, nullptr) << text.toStdString();
@@ -96,19 +106,13 @@ TEST_F(TextsFitTest, StepBoxesAndNotificationCaptionShowTheirWholeText)
         ASSERT_NE(notify, nullptr);
         EXPECT_TRUE(notify->GetCaption().startsWith(QStringLiteral("(Not Configured!) ")));
         EXPECT_TRUE(Fits(g_fontLabel.GetQFont(), notify->GetCaption(), notify->CaptionTextRect().ToQRect(), true));
-    }
+    });
 }
 
 // The counter's two options wrap their long labels within the panel.
 TEST_F(TextsFitTest, CounterOptionsWrapTheirLabels)
 {
-    for (const ScreenSize screen : kScreens) {
-        SCOPED_TRACE(screen.width);
-        AppProgram program;
-        ASSERT_TRUE(program.Started());
-        ASSERT_TRUE(ShowMainWindowAt(program, screen.width, screen.height));
-        CBarBaseWnd* bar = AddAndShowBar(program, ID_BUTTON_ADDCOUNTER, BAR_NO_TIMER_COUNTER);
-        ASSERT_NE(bar, nullptr);
+    OnEachScreen(ID_BUTTON_ADDCOUNTER, BAR_NO_TIMER_COUNTER, [](CBarBaseWnd* bar) {
         CCounterOptionsWnd* options = bar->findChild<CCounterOptionsWnd*>();
         ASSERT_NE(options, nullptr);
         int below = options->GetCaptionHeight();
@@ -120,18 +124,14 @@ TEST_F(TextsFitTest, CounterOptionsWrapTheirLabels)
             below = box->geometry().bottom();
         }
         EXPECT_GE(options->height(), below + 10);
-    }
+    });
 }
 
 // The molar-mass bar's view button stands apart from the list's caption and header.
 TEST_F(TextsFitTest, BreakdownButtonStandsBelowItsCaption)
 {
-    for (const ScreenSize screen : kScreens) {
-        SCOPED_TRACE(screen.width);
-        AppProgram program;
-        ASSERT_TRUE(program.Started());
-        ASSERT_TRUE(ShowMainWindowAt(program, screen.width, screen.height));
-        auto* bar = dynamic_cast<CFormulaCalculatorBar*>(AddAndShowBar(program, ID_BUTTON_ADDFWCALC, BAR_MOLAR_MASS));
+    OnEachScreen(ID_BUTTON_ADDFWCALC, BAR_MOLAR_MASS, [](CBarBaseWnd* shown) {
+        auto* bar = dynamic_cast<CFormulaCalculatorBar*>(shown);
         ASSERT_NE(bar, nullptr);
         CElementsListCtrl& list = bar->List();
         CStandardButton* breakdown = nullptr;
@@ -144,7 +144,7 @@ TEST_F(TextsFitTest, BreakdownButtonStandsBelowItsCaption)
         EXPECT_GE(button.top(), list.GetCaptionRect().ToQRect().bottom() + 1);
         EXPECT_LE(button.bottom(), list.GetHeaderRect().ToQRect().top() - 1);
         EXPECT_TRUE(Fits(breakdown->ButtonFont(), breakdown->GetWindowText(), button, false));
-    }
+    });
 }
 
 // A counter's timer display, expanded and compact, for each timer kind: no
