@@ -11,11 +11,33 @@
 CKestrumWnd::CKestrumWnd() = default;
 CKestrumWnd::~CKestrumWnd() = default;
 
-void CKestrumWnd::MeasureCaption()
+namespace {
+constexpr int kCaptionTextLeft = 5;
+constexpr int kCaptionMarkWidth = 17; // the expand mark before the text of a collapsible panel
+constexpr int kCaptionTextRight = 4;
+constexpr int kCaptionTextTop = 2;
+} // namespace
+
+void CKestrumWnd::MeasureCaption(int width)
 {
     const QFontMetrics fm(g_fontLabel.GetQFont());
     m_nCaptionTextWidth = fm.horizontalAdvance(m_strCaption);
     m_nCaptionTextHeight = fm.height();
+    if (width == -1)
+        width = IsWindow() ? this->width() : 0;
+    const int left = kCaptionTextLeft + (m_bCollapsible ? kCaptionMarkWidth : 0);
+    const int room = width - left - kCaptionTextRight;
+    if (room > 0 && m_nCaptionTextWidth > room) {
+        const QRect wrapped = fm.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, m_strCaption);
+        m_nCaptionTextHeight = std::max(fm.height(), wrapped.height());
+    }
+}
+
+CRect CKestrumWnd::CaptionTextRect() const
+{
+    const int left = kCaptionTextLeft + (m_bCollapsible ? kCaptionMarkWidth : 0);
+    return CRect(left, kCaptionTextTop, std::max(left, m_rcCaption.right - kCaptionTextRight),
+                 kCaptionTextTop + m_nCaptionTextHeight);
 }
 
 int CKestrumWnd::OnCreate(LPCREATESTRUCT cs)
@@ -34,6 +56,7 @@ int CKestrumWnd::OnCreate(LPCREATESTRUCT cs)
 
 void CKestrumWnd::Layout(int width)
 {
+    MeasureCaption(width);
     if (!m_bExpanded)
         SetWindowPos(nullptr, 0, 0, width, GetCaptionHeight() + 2,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
@@ -97,6 +120,7 @@ bool CKestrumWnd::HitsCaption(CPoint point) const
 void CKestrumWnd::OnSize(UINT type, int cx, int cy)
 {
     CWnd::OnSize(type, cx, cy);
+    MeasureCaption(cx);
     m_rcCaption = CRect(0, 0, cx, GetCaptionHeight());
 }
 
@@ -117,12 +141,10 @@ void CKestrumWnd::DrawCaption(CDC* dc)
         p.setFont(g_fontLabel.GetQFont());
         p.setPen(KitQColor(39));
         const int ascent = QFontMetrics(g_fontLabel.GetQFont()).ascent();
-        int x = 5;
-        if (m_bCollapsible) {
-            p.drawText(x, 2 + ascent, m_bExpanded ? QString(QChar(0x25BC)) : QString(QChar(0x25BA)));
-            x += 17;
-        }
-        p.drawText(x, 2 + ascent, m_strCaption);
+        if (m_bCollapsible)
+            p.drawText(kCaptionTextLeft, kCaptionTextTop + ascent,
+                       m_bExpanded ? QString(QChar(0x25BC)) : QString(QChar(0x25BA)));
+        p.drawText(CaptionTextRect().ToQRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_strCaption);
     }
     dc->DrawImage(m_rcCaption.left, m_rcCaption.top, strip);
 }

@@ -36,6 +36,9 @@ public:
     void DrawCaption(CDC* dc);
     int GetCaptionHeight() const { return m_bPlain ? 0 : m_nCaptionTextHeight + 2 * 2; }
     const CRect& GetCaptionRect() const { return m_rcCaption; }
+    // Where the caption's text is drawn: after the expand mark, word-wrapped
+    // onto more lines when the panel is narrower than the text.
+    CRect CaptionTextRect() const;
     // Whether a press at a client point lies in the caption's hit area.
     bool HitsCaption(CPoint point) const;
 
@@ -64,5 +67,7 @@ protected:
 
     // Fills the client area below the caption with the panel background.
     void EraseBelowCaption(CDC* dc);
-    void MeasureCaption();
+    // Measures the caption's text for the panel's width (its present width
+    // when -1); the caption strip grows by a line for each wrapped line.
+    void MeasureCaption(int width = -1);
 };

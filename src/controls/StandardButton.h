@@ -13,6 +13,8 @@ class CStandardButton : public CWnd {
 public:
     // Sends WM_COMMAND (id, this button) to the parent.
     virtual void Click();
+    // The font of the label: the button's own, else the standard label font.
+    const QFont& ButtonFont() const;
 
     // The remove picture (a cross), pressed and normal; the button takes the
     // picture's size. Both pictures are released when either is missing.
@@ -50,7 +52,6 @@ protected:
     void OnKillFocus(CWnd* newWnd) override;
     void OnEnable(BOOL enable) override;
 
-    const QFont& ButtonFont() const;
     // Draws the focus rectangle (alternate dots, colour 71) when due.
     void DrawFocusMark(class QPainter& p, const CRect& r);
 };
@@ -77,9 +78,9 @@ public:
     int m_nLeftMargin = 2;
     int m_nVerticalMargin = 0;
     int m_bTicked = 0;
+    // The label's area in client coordinates.
+    CRect LabelRect() const;
 
 protected:
     void OnPaint() override;
-    // The label's area in client coordinates.
-    CRect LabelRect() const;
 };

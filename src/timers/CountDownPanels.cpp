@@ -23,6 +23,7 @@ constexpr int kColourStepCount = 40;
 constexpr int kColourNumberField = 8, kColourNumberFieldFocused = 9;
 constexpr UINT_PTR kDragScrollTimer = 1;
 
+constexpr int kCyclesLabelLeft = 10, kCyclesFieldLeft = 60;
 const char* const kPartLabels[5] = {"days", "hours", "mins", "secs", "1/10s"};
 
 QFont LabelFont(bool bold = false)
@@ -192,9 +193,12 @@ void CCountDownInfoCtrl::LayoutRow()
         f.SetWindowPos(nullptr, x, 44, fw, 20, SWP_NOZORDER | SWP_NOACTIVATE);
         x += fw + 10;
     }
-    m_numbers[5].SetWindowPos(nullptr, 100, 88, 40, 20, SWP_NOZORDER | SWP_NOACTIVATE);
-    m_pause.SetWindowPos(nullptr, 155, 80, std::max(60, w - 160), 18, SWP_NOZORDER | SWP_NOACTIVATE);
-    m_send.SetWindowPos(nullptr, 155, 100, std::max(60, w - 160), 18, SWP_NOZORDER | SWP_NOACTIVATE);
+    // "Cycles:" starts at the row's edge, under the step number, so that the
+    // two check boxes to its right have room for their whole labels.
+    m_numbers[5].SetWindowPos(nullptr, kCyclesFieldLeft, 88, 40, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+    const int boxesLeft = kCyclesFieldLeft + 40 + 10;
+    m_pause.SetWindowPos(nullptr, boxesLeft, 80, std::max(60, w - boxesLeft - 5), 18, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_send.SetWindowPos(nullptr, boxesLeft, 100, std::max(60, w - boxesLeft - 5), 18, SWP_NOZORDER | SWP_NOACTIVATE);
     m_begin.SetWindowPos(nullptr, 10, 126, 105, 25, SWP_NOZORDER | SWP_NOACTIVATE);
     m_alerts.SetWindowPos(nullptr, 125, 126, 105, 25, SWP_NOZORDER | SWP_NOACTIVATE);
     update();
@@ -227,7 +231,8 @@ void CCountDownInfoCtrl::paintEvent(QPaintEvent*)
     p.setFont(LabelFont());
     p.setPen(Qt::black);
     p.drawText(QRect(48, 10, 38, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Title:"));
-    p.drawText(QRect(48, 88, 50, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Cycles:"));
+    p.drawText(QRect(kCyclesLabelLeft, 88, kCyclesFieldLeft - kCyclesLabelLeft, 20), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Cycles:"));
     const bool tenths = !m_timer || m_timer->Model().m_nShowMs;
     for (int i = 0; i < 5; ++i) {
         if (i == 4 && !tenths)

@@ -34,10 +34,10 @@ void CCounterOptionsWnd::Layout(int width)
             continue;
         }
         box->ShowWindow(SW_SHOWNA);
+        // Sized to its label, word-wrapped within the panel.
         const CPoint at(10, y);
-        const int h = std::max(18, box->SizeToText(std::max(40, width - 22), &at, 0));
-        box->SetWindowPos(nullptr, 10, y, std::max(40, width - 22), h, SWP_NOZORDER | SWP_NOACTIVATE);
-        y += h + 10;
+        box->SizeToText(std::max(40, width - 22), &at, DT_LEFT | DT_WORDBREAK);
+        y += box->GetClientRect().Height() + 10;
     }
     SetWindowPos(nullptr, 0, 0, width, y, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

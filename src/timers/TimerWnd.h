@@ -20,6 +20,7 @@
 #include <QImage>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Private messages.
 inline constexpr UINT WM_TIMER_WENT_OFF = 0x6E4;   // payload: the question text
@@ -202,8 +203,15 @@ private:
 public:
     // Where the time is drawn: the content rectangle (a counter narrows it to its right part).
     CRect DisplayRect() const;
+    // A text of the display as last painted, with the rectangle its glyphs cover.
+    struct DisplayText {
+        QString text;
+        QRect ink;
+    };
+    const std::vector<DisplayText>& PaintedDisplayTexts() const { return m_paintedTexts; }
 
 private:
+    std::vector<DisplayText> m_paintedTexts;
 
     std::unique_ptr<CTimerModel> m_model;
     CSoundPlayer m_player;

@@ -11,10 +11,53 @@
 
 namespace {
 
+// Clear pixels kept between a label's glyphs and those of the value under it.
+constexpr int kTextInkGap = 2;
+
+// The pixels a text's glyphs cover when drawn top-aligned in a rectangle.
+QRect InkOf(const QFont& font, const QString& text, const QRect& r, Qt::Alignment align)
+{
+    if (text.isEmpty())
+        return QRect();
+    const QFontMetrics m(font);
+    const int advance = m.horizontalAdvance(text);
+    int x = r.left();
+    if (align & Qt::AlignRight)
+        x = r.right() + 1 - advance;
+    else if (align & Qt::AlignHCenter)
+        x = r.left() + (r.width() - advance) / 2;
+    return m.tightBoundingRect(text).translated(x, r.top() + m.ascent()).intersected(r);
+}
+
+// How far below a value's top its digits begin.
+int DigitInkTop(const QFont& font)
+{
+    const QFontMetrics m(font);
+    return m.ascent() + m.tightBoundingRect(QStringLiteral("0")).top();
+}
+
+// The top of a label whose glyphs end kTextInkGap clear pixels above the
+// digits of a value drawn at `valueTop`, unless `wanted` is already higher.
+int LabelTopAbove(const QFont& label, const QString& text, const QFont& value, int valueTop, int wanted)
+{
+    const QFontMetrics m(label);
+    const int inkBottom = m.ascent() + m.tightBoundingRect(text.isEmpty() ? QStringLiteral("A") : text).bottom();
+    return std::min(wanted, valueTop + DigitInkTop(value) - kTextInkGap - 1 - inkBottom);
+}
+
+// Draws text top-aligned in a rectangle and notes where its glyphs went.
+void DrawNoted(QPainter& p, std::vector<CTimerWnd::DisplayText>& noted, const QRect& r, Qt::Alignment align,
+               const QString& text)
+{
+    p.drawText(r, int(align | Qt::AlignTop), text);
+    if (!text.isEmpty())
+        noted.push_back({text, InkOf(p.font(), text, r, align)});
+}
+
 // Draws text in a font narrowed so that it fits the width (never below
 // `minimum` pixels a character).
-void DrawFitted(QPainter& p, const QFont& base, const QString& text, int x, int y, int width, int minimum,
-                Qt::Alignment align = Qt::AlignLeft)
+void DrawFitted(QPainter& p, std::vector<CTimerWnd::DisplayText>& noted, const QFont& base, const QString& text, int x,
+                int y, int width, int minimum, Qt::Alignment align = Qt::AlignLeft)
 {
     QFont f = base;
     QFontMetrics m(f);
@@ -25,7 +68,7 @@ void DrawFitted(QPainter& p, const QFont& base, const QString& text, int x, int 
         f.setStretch(std::min(100, stretch));
     }
     p.setFont(f);
-    p.drawText(QRect(x, y, width, QFontMetrics(f).height()), int(align | Qt::AlignTop), text);
+    DrawNoted(p, noted, QRect(x, y, width, QFontMetrics(f).height()), align, text);
 }
 
 } // namespace
@@ -74,8 +117,10 @@ void CTimerWnd::PaintDisplay(QImage& frame)
 {
     const CTimerModel& m = *m_model;
     const CRect d = DisplayRect();
+    m_paintedTexts.clear();
     if (d.IsRectEmpty())
         return;
+    std::vector<DisplayText>& noted = m_paintedTexts;
     QPainter p(&frame);
     p.setClipRect(d.left, d.top, d.Width(), d.Height());
     if (m.m_nState == TIMER_ENDED)
@@ -125,6 +170,7 @@ void CTimerWnd::PaintDisplay(QImage& frame)
         p.setPen(KitQColor(kTimerColourTitle));
         p.setFont(KitQFont(QStringLiteral("Arial"), 21, 700));
         p.drawText(QRect(d.left, d.top, d.Width(), d.Height()), Qt::AlignCenter, QStringLiteral("No Timer"));
+        noted.push_back({QStringLiteral("No Timer"), QRect(d.left, d.top, d.Width(), d.Height())});
         return;
     }
     const QFont titleFont = g_fontLabelBold.GetQFont();
@@ -135,30 +181,42 @@ void CTimerWnd::PaintDisplay(QImage& frame)
         p.setPen(KitQColor(kTimerColourTitle));
         p.setFont(titleFont);
         const int th = QFontMetrics(titleFont).height();
-        p.drawText(d.left + 7, d.top + 5 + QFontMetrics(titleFont).ascent(), title);
+        const int titleTop = d.top + 5;
+        DrawNoted(p, noted, QRect(d.left + 7, titleTop, d.Width() - 14, th), Qt::AlignLeft, title);
+        // The value overlaps the title's cell by 8 pixels, but its digits
+        // never reach the title's letters.
+        const QFontMetrics tm(titleFont);
+        const int titleInkBottom = titleTop + tm.ascent() + tm.tightBoundingRect(title).bottom();
+        const int valueTop = std::max(titleTop + th - 8, titleInkBottom + kTextInkGap + 1 - DigitInkTop(bigDigits));
         p.setPen(KitQColor(kTimerColourValue));
-        DrawFitted(p, bigDigits, value, d.left + 17, d.top + 5 + th - 8, 210, 8);
-        const int y = d.top + 5 + th - 8 + QFontMetrics(bigDigits).height();
+        DrawFitted(p, noted, bigDigits, value, d.left + 17, valueTop, 210, 8);
+        const int y = valueTop + QFontMetrics(bigDigits).height();
         const int g = (d.bottom - 5 - (y - 5)) / 2;
         const int rows[2] = {y - 5 + g, y - 5 + 2 * g};
         const QString* labels[2] = {&label1, &label2};
         const QString* values[2] = {&value1, &value2};
+        const int vh = QFontMetrics(midDigits).height();
+        const int lh = QFontMetrics(labelFont).height();
         for (int i = 0; i < 2; ++i) {
-            const int vh = QFontMetrics(midDigits).height();
+            const int top = rows[i] - vh;
             p.setPen(KitQColor(kTimerColourLabelValue));
             p.setFont(midDigits);
-            p.drawText(QRect(d.left + 15, rows[i] - vh, d.Width() - 20, vh), Qt::AlignLeft | Qt::AlignTop, *values[i]);
+            DrawNoted(p, noted, QRect(d.left + 15, top, d.Width() - 20, vh), Qt::AlignLeft, *values[i]);
+            // The label's cell ends 2 pixels into the value's.
+            const int labelTop = LabelTopAbove(labelFont, *labels[i], midDigits, top, top + 2 - lh);
             p.setPen(KitQColor(kTimerColourLabel));
             p.setFont(labelFont);
-            p.drawText(d.left + 7, rows[i] - vh + 2, *labels[i]);
+            DrawNoted(p, noted, QRect(d.left + 7, labelTop, d.Width() - 14, lh), Qt::AlignLeft, *labels[i]);
         }
     } else {
         p.setPen(KitQColor(kTimerColourFitted));
-        DrawFitted(p, bigDigits, value, d.left, d.top, d.Width(), 8, Qt::AlignHCenter);
+        DrawFitted(p, noted, bigDigits, value, d.left, d.top, d.Width(), 8, Qt::AlignHCenter);
         const int band = d.bottom - 25;
         const int w = value2.isEmpty() ? d.Width() : int(d.Width() * 0.37333333333333335);
         const QFont footerLabel = g_fontTiny.GetQFont();
         const QFont footerValue = g_fontDigits11.GetQFont();
+        const int valueTop = band + 7;
+        const int labelHeight = QFontMetrics(footerLabel).height();
         if (!value1.isEmpty() || !label1.isEmpty()) {
             p.setPen(KitQColor(kTimerColourFooterLabel));
             p.setFont(footerLabel);
@@ -166,16 +224,19 @@ void CTimerWnd::PaintDisplay(QImage& frame)
             const int room = value2.isEmpty()
                                  ? d.Width() - 14
                                  : std::max(w - 7, d.Width() - 20 - QFontMetrics(footerLabel).horizontalAdvance(label2));
-            p.drawText(QRect(d.left + 7, band, room, 12), Qt::AlignLeft | Qt::AlignTop, label1);
+            const int labelTop = LabelTopAbove(footerLabel, label1, footerValue, valueTop, band);
+            DrawNoted(p, noted, QRect(d.left + 7, labelTop, room, labelHeight), Qt::AlignLeft, label1);
             p.setPen(KitQColor(kTimerColourFooterValue));
-            DrawFitted(p, footerValue, value1, d.left + 7, band + 7, w - 7, 3);
+            DrawFitted(p, noted, footerValue, value1, d.left + 7, valueTop, w - 7, 3);
         }
         if (!value2.isEmpty()) {
             p.setPen(KitQColor(kTimerColourFooterLabel));
             p.setFont(footerLabel);
-            p.drawText(QRect(d.left + w, band, d.right - 7 - d.left - w, 12), Qt::AlignRight | Qt::AlignTop, label2);
+            const int labelTop = LabelTopAbove(footerLabel, label2, footerValue, valueTop, band);
+            DrawNoted(p, noted, QRect(d.left + w, labelTop, d.right - 7 - d.left - w, labelHeight), Qt::AlignRight,
+                      label2);
             p.setPen(KitQColor(kTimerColourFooterValue));
-            DrawFitted(p, footerValue, value2, d.left + w, band + 7, d.right - 7 - d.left - w, 3, Qt::AlignRight);
+            DrawFitted(p, noted, footerValue, value2, d.left + w, valueTop, d.right - 7 - d.left - w, 3, Qt::AlignRight);
         }
     }
     if (m.m_nKind == KIND_COUNT_DOWN) {

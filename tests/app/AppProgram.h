@@ -106,3 +106,11 @@ public:
     ScopedProgramDesktop(const ScopedProgramDesktop&) = delete;
     ScopedProgramDesktop& operator=(const ScopedProgramDesktop&) = delete;
 };
+
+// The main window of a program shown at a screen's size.
+inline bool ShowMainWindowAt(AppProgram& program, int width, int height)
+{
+    program.Frame()->ShowWindow(SW_SHOW);
+    program.Frame()->resize(width, height);
+    return TestSupport::WaitFor([&] { return program.Frame()->width() == width; });
+}

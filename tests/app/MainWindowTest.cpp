@@ -48,12 +48,7 @@ public:
     CKestrumTabCtrl* Tabs() const { return Frame()->GetListsPane()->GetTabCtrl(); }
     QString TabLabelOf(CWnd* wnd) const { return Tabs()->GetTabLabel(Tabs()->GetTabIndex(wnd)); }
     // The main window shown at a screen's size.
-    bool ShowAt(int width, int height)
-    {
-        Frame()->ShowWindow(SW_SHOW);
-        Frame()->resize(width, height);
-        return WaitFor([&] { return Frame()->width() == width; });
-    }
+    bool ShowAt(int width, int height) { return ShowMainWindowAt(*this, width, height); }
 };
 
 class MainWindowTest : public ::testing::Test {

@@ -1,0 +1,180 @@
+// The texts of the settings pane and of the timer display shown whole and
+// apart at the program's own interface font, in the main window at the
+// sizes of the screens it is used on.
+#include "alerts/TimerNotifyWnd.h"
+#include "calculators/FormulaCalculatorBar.h"
+#include "calculators/FormulaCalculatorWnd.h"
+#include "controls/StandardButton.h"
+#include "foundation/DrawKit.h"
+#include "platform/system/Profile.h"
+#include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
+#include "shell/MainFrame.h"
+#include "shell/WindowTypes.h"
+#include "timers/AdvCounterWnd.h"
+#include "timers/CounterBars.h"
+
+#include <QFontMetrics>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "../alerts/AlertsUiFixture.h"
+#include "AppProgram.h"
+#include "TestSupport.h"
+
+using TestSupport::WaitFor;
+
+namespace {
+
+struct ScreenSize {
+    int width, height;
+};
+constexpr ScreenSize kScreens[] = {{1366, 768}, {1600, 1000}};
+
+class TextsFitTest : public ::testing::Test {
+protected:
+    ScopedProgramDesktop m_desktop{QStringLiteral("instance-texts"), CRect(0, 0, 1600, 1000)};
+    UiHooks m_hooks;
+
+    void SetUp() override
+    {
+        Profile::RemoveSection(QStringLiteral("WindowPlacement"));
+        Profile::RemoveSection(QStringLiteral("Kestrum Workspace"));
+        Profile::RemoveSection(QStringLiteral("Workspace"));
+    }
+
+    // Adds a window from the ribbon and waits for the settings pane to show its bar.
+    static CBarBaseWnd* AddAndShowBar(AppProgram& program, UINT command, int barId)
+    {
+        program.Frame()->SendMessage(WM_COMMAND, command, 0);
+        CKestrumPane* pane = program.Frame()->GetSettingsPane();
+        CBarBaseWnd* bar = pane->FindBar(barId);
+        if (!bar || !WaitFor([&] { return pane->GetShownBar() == bar && bar->isVisible(); }))
+            return nullptr;
+        TestSupport::RunEventsFor(100);
+        return bar;
+    }
+
+    // On each screen size: a program, a window added from the ribbon, and the
+    // check run on the bar that the settings pane shows for it.
+    static void OnEachScreen(UINT command, int barId, const std::function<void(CBarBaseWnd*)>& check)
+    {
+        for (const ScreenSize screen : kScreens) {
+            SCOPED_TRACE(screen.width);
+            AppProgram program;
+            ASSERT_TRUE(program.Started());
+            ASSERT_TRUE(ShowMainWindowAt(program, screen.width, screen.height));
+            CBarBaseWnd* bar = AddAndShowBar(program, command, barId);
+            ASSERT_NE(bar, nullptr);
+            check(bar);
+        }
+    }
+
+    static CStandardCheckBox* CheckBoxOf(QWidget* parent, const QString& text)
+    {
+        for (CStandardCheckBox* box : parent->findChildren<CStandardCheckBox*>())
+            if (box->GetWindowText() == text && box->isVisible())
+                return box;
+        return nullptr;
+    }
+
+    // The text, word-wrapped when `wrap`, fits the rectangle it is drawn in.
+    static ::testing::AssertionResult Fits(const QFont& font, const QString& text, const QRect& room, bool wrap)
+    {
+        const QFontMetrics fm(font);
+        const QRect need = wrap ? fm.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, text)
+                                : QRect(0, 0, fm.horizontalAdvance(text), fm.height());
+        if (need.width() <= room.width() && need.height() <= room.height())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << '"' << text.toStdString() << "\" needs " << need.width() << " x "
+                                             << need.height() << ", has " << room.width() << " x " << room.height();
+    }
+};
+
+} // namespace
+
+// A count-down step's two check boxes and the notification panel's caption.
+TEST_F(TextsFitTest, StepBoxesAndNotificationCaptionShowTheirWholeText)
+{
+    OnEachScreen(ID_BUTTON_ADDCOUNTDOWN, BAR_COUNT_DOWN, [](CBarBaseWnd* bar) {
+        for (const QString text : {QStringLiteral("Pause after each cycle"), QStringLiteral("Send texts and emails")}) {
+            CStandardCheckBox* box = CheckBoxOf(bar, text);
+            ASSERT_NE(box, nullptr) << text.toStdString();
+            EXPECT_TRUE(Fits(box->ButtonFont(), text, box->LabelRect().ToQRect(), false));
+        }
+        CTimerNotifyWnd* notify = bar->findChild<CTimerNotifyWnd*>();
+        ASSERT_NE(notify, nullptr);
+        EXPECT_TRUE(notify->GetCaption().startsWith(QStringLiteral("(Not Configured!) ")));
+        EXPECT_TRUE(Fits(g_fontLabel.GetQFont(), notify->GetCaption(), notify->CaptionTextRect().ToQRect(), true));
+    });
+}
+
+// The counter's two options wrap their long labels within the panel.
+TEST_F(TextsFitTest, CounterOptionsWrapTheirLabels)
+{
+    OnEachScreen(ID_BUTTON_ADDCOUNTER, BAR_NO_TIMER_COUNTER, [](CBarBaseWnd* bar) {
+        CCounterOptionsWnd* options = bar->findChild<CCounterOptionsWnd*>();
+        ASSERT_NE(options, nullptr);
+        int below = options->GetCaptionHeight();
+        for (CStandardCheckBox* box : {&options->LockBox(), &options->ReverseBox()}) {
+            const QString text = box->GetWindowText();
+            EXPECT_TRUE(Fits(box->ButtonFont(), text, box->LabelRect().ToQRect(), true));
+            EXPECT_LE(box->geometry().right(), options->width() - 10) << text.toStdString();
+            EXPECT_GE(box->y(), below + 10) << text.toStdString();
+            below = box->geometry().bottom();
+        }
+        EXPECT_GE(options->height(), below + 10);
+    });
+}
+
+// The molar-mass bar's view button stands apart from the list's caption and header.
+TEST_F(TextsFitTest, BreakdownButtonStandsBelowItsCaption)
+{
+    OnEachScreen(ID_BUTTON_ADDFWCALC, BAR_MOLAR_MASS, [](CBarBaseWnd* shown) {
+        auto* bar = dynamic_cast<CFormulaCalculatorBar*>(shown);
+        ASSERT_NE(bar, nullptr);
+        CElementsListCtrl& list = bar->List();
+        CStandardButton* breakdown = nullptr;
+        for (CStandardButton* b : list.findChildren<CStandardButton*>())
+            if (b->GetWindowText() == QStringLiteral("Breakdown"))
+                breakdown = b;
+        ASSERT_NE(breakdown, nullptr);
+        ASSERT_TRUE(breakdown->isVisible());
+        const QRect button = breakdown->geometry();
+        EXPECT_GE(button.top(), list.GetCaptionRect().ToQRect().bottom() + 1);
+        EXPECT_LE(button.bottom(), list.GetHeaderRect().ToQRect().top() - 1);
+        EXPECT_TRUE(Fits(breakdown->ButtonFont(), breakdown->GetWindowText(), button, false));
+    });
+}
+
+// A counter's timer display, expanded and compact, for each timer kind: no
+// label's letters touch the digits under it, nor any other text's glyphs.
+TEST_F(TextsFitTest, CounterDisplayLabelsKeepClearOfTheirDigits)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(ShowMainWindowAt(program, 1366, 768));
+    program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_ADDCOUNTER, 0);
+    auto* counter = dynamic_cast<CAdvCounterWnd*>(program.ActiveSheet()->Collection().GetWindows().back());
+    ASSERT_NE(counter, nullptr);
+    for (const int kind : {KIND_COUNT_UP, KIND_COUNT_DOWN, KIND_ALARM}) {
+        for (const int state : {EXPAND_FULL, EXPAND_COMPACT}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << ", state " << state);
+            counter->SetTimerKind(kind);
+            counter->SetExpandState(state);
+            TestSupport::RunEventsFor(50);
+            counter->grab();
+            const auto& texts = counter->PaintedDisplayTexts();
+            ASSERT_GE(texts.size(), 3u);
+            for (size_t i = 0; i < texts.size(); ++i) {
+                for (size_t j = i + 1; j < texts.size(); ++j) {
+                    const QRect a = texts[i].ink, b = texts[j].ink;
+                    const bool sideBySide = a.right() < b.left() || b.right() < a.left();
+                    const bool clear = a.bottom() + 1 < b.top() || b.bottom() + 1 < a.top();
+                    EXPECT_TRUE(sideBySide || clear) << '"' << texts[i].text.toStdString() << "\" and \""
+                                                     << texts[j].text.toStdString() << '"';
+                }
+            }
+        }
+    }
+}
