@@ -20,6 +20,7 @@ else
     desktop-file-utils appstream
     libgtest-dev libbenchmark-dev
     python3-aiosmtpd openssl dbus-daemon
+    at-spi2-core python3-pyatspi xvfb xauth
     clang libclang-rt-dev
   )
 fi

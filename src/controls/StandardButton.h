@@ -2,17 +2,24 @@
 // A flat push button in the colour table's button colours (or from two
 // pictures) and the check box built on it.
 #include "platform/drawing/GdiObjects.h"
+#include "platform/system/Accessible.h"
 #include "platform/system/Wnd.h"
 
 #include <QFont>
 #include <QImage>
 
-class CStandardButton : public CWnd {
+class CStandardButton : public CWnd, public IAccessibleControl {
     Q_OBJECT
 
 public:
     // Sends WM_COMMAND (id, this button) to the parent.
     virtual void Click();
+
+    // --- IAccessibleControl: a push button named by its caption ------------
+    QAccessible::Role AccessibleRole() const override { return QAccessible::PushButton; }
+    QString AccessibleName() const override;
+    void AddAccessibleState(QAccessible::State& state) const override;
+    bool AccessiblePress() override;
 
     // The remove picture (a cross), pressed and normal; the button takes the
     // picture's size. Both pictures are released when either is missing.
@@ -67,6 +74,9 @@ public:
     int SizeToText(int width, const CPoint* position, unsigned textFormat);
     void SetCheck(int ticked);
     int GetCheck() const { return m_bTicked; }
+
+    QAccessible::Role AccessibleRole() const override { return QAccessible::CheckBox; }
+    void AddAccessibleState(QAccessible::State& state) const override;
     // The image index shown now (0..5).
     int CurrentImage() const;
 
