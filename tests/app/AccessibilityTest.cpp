@@ -70,17 +70,21 @@ std::string Chain(QObject* o)
 
 class Program : public AppProgram {
 public:
-    // The main window shown with a count-down and a dilution calculator on its sheet.
+    // The main window shown with a count-down and the calculators on its sheet.
     bool Open()
     {
         if (!Started())
             return false;
         Frame()->ShowWindow(SW_SHOW);
         Frame()->resize(1280, 900);
-        // The count-down last: the settings pane shows the current window's.
+        // Every calculator, the count-down last: the settings pane shows the
+        // current window's.
         Frame()->SendMessage(WM_COMMAND, ID_BUTTON_ADDDILUTION, 0);
         const auto& windows = ActiveSheet()->Collection().GetWindows();
         dilution = windows.empty() ? nullptr : dynamic_cast<CDilutionWnd*>(windows.back());
+        for (UINT calculator : {ID_BUTTON_ADDMOLARITY, ID_BUTTON_ADDSERIALDILUTION, ID_BUTTON_ADDCONVERTER,
+                                ID_BUTTON_ADDFWCALC})
+            Frame()->SendMessage(WM_COMMAND, calculator, 0);
         countDown = AddTimer(ID_BUTTON_ADDCOUNTDOWN);
         return countDown && dilution && WaitFor([&] { return Frame()->isVisible(); });
     }
@@ -152,7 +156,7 @@ TEST_F(AccessibilityTest, EveryOwnControlHasItsRoleAndAName)
         EXPECT_NE(Find(nodes, QAccessible::RadioButton, QString::fromLatin1(button)), nullptr) << button;
     EXPECT_NE(Find(nodes, QAccessible::CheckBox, QStringLiteral("Loop to start at end")), nullptr);
     EXPECT_NE(Find(nodes, QAccessible::PushButton, QStringLiteral("Remove Step")), nullptr);
-    EXPECT_NE(Find(nodes, QAccessible::StaticText, QStringLiteral("2 Windows")), nullptr);
+    EXPECT_NE(Find(nodes, QAccessible::StaticText, QStringLiteral("6 Windows")), nullptr);
     const bool rowOfTimer = std::any_of(nodes.begin(), nodes.end(), [&](const Node& n) {
         return n.role == QAccessible::ListItem && n.name.startsWith(title + QStringLiteral(", "));
     });

@@ -3,7 +3,8 @@
 # accessibility bus and registry, a private X server, accessibility always on
 # and a fresh home. atspi_dump.py then adds a count-down through the ribbon
 # and prints the main window's tree (role, name). Fails when a control the
-# user can reach has no name or the tree is not there.
+# user can reach has no name or the tree is not there; exits 77 (a skip for
+# ctest) when a tool it needs is not installed.
 #   atspi_dump.sh PROGRAM [--full]
 # Needs: dbus-daemon, at-spi2-core, python3-pyatspi, xvfb, xauth.
 set -euo pipefail
@@ -16,14 +17,14 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3
 for tool in dbus-run-session xvfb-run; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 2; }
+  command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 77; }
 done
-"$python" -c 'import pyatspi' 2>/dev/null || { echo "python3-pyatspi is missing" >&2; exit 2; }
+"$python" -c 'import pyatspi' 2>/dev/null || { echo "python3-pyatspi is missing" >&2; exit 77; }
 launcher=""
 for l in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
   [[ -x "$l" ]] && launcher=$l && break
 done
-[[ -n "$launcher" ]] || { echo "at-spi-bus-launcher is missing" >&2; exit 2; }
+[[ -n "$launcher" ]] || { echo "at-spi-bus-launcher is missing" >&2; exit 77; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
