@@ -73,9 +73,8 @@ public:
     // The main window shown with a count-down and the calculators on its sheet.
     bool Open()
     {
-        if (!Started())
+        if (!ShowMainWindow())
             return false;
-        Frame()->ShowWindow(SW_SHOW);
         Frame()->resize(1280, 900);
         // Every calculator, the count-down last: the settings pane shows the
         // current window's.

@@ -66,6 +66,15 @@ public:
         Desktop::SetWorkAreaForTesting(std::nullopt);
     }
 
+    // Started, with the main window shown.
+    bool ShowMainWindow()
+    {
+        if (!Started())
+            return false;
+        Frame()->ShowWindow(SW_SHOW);
+        return true;
+    }
+
 private:
     CKestrumProgram m_program;
     bool m_started = false;
