@@ -21,6 +21,7 @@ else
     desktop-file-utils appstream
     libgtest-dev libbenchmark-dev
     python3-aiosmtpd openssl dbus-daemon gnome-keyring
+    at-spi2-core python3-pyatspi xvfb xauth
     clang libclang-rt-dev
   )
 fi

@@ -6,6 +6,7 @@
 #include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
+#include "platform/system/Accessible.h"
 #include "shell/BaseWnd.h"
 #include "shell/KestrumPane.h"
 #include "shell/LoadErrDlg.h"
@@ -163,6 +164,7 @@ int CEmailNotifyCtrl::OnCreate(LPCREATESTRUCT cs)
                           IDC_ADDRESS))
         return -1;
     m_address.SetColours(kFieldColour, kFieldFocusColour, FALSE);
+    SetFieldName(&m_address, QStringLiteral("Email:"));
     m_tabOrder.Add(&m_address);
     m_tabOrder.SetOwner(this);
     return 0;
@@ -197,6 +199,8 @@ int CSMSNotifyCtrl::OnCreate(LPCREATESTRUCT cs)
     m_provider.ModifyStyle(CBS_SORT, 0);
     m_provider.InsertString(0, QString::fromLatin1(kSelectProvider));
     m_provider.SetCurSel(0);
+    SetFieldName(&m_provider, QStringLiteral("Provider"));
+    SetFieldName(&m_phone, QStringLiteral("Phone #:"));
     m_tabOrder.Add(&m_phone);
     m_tabOrder.Add(&m_provider);
     m_tabOrder.SetOwner(this);

@@ -3,6 +3,7 @@
 #include "app/PastAlertsWiring.h"
 #include "app/TimerWiring.h"
 #include "calculators/CalculatorWindows.h"
+#include "platform/system/Accessible.h"
 #include "platform/system/SaveFile.h"
 #include "shell/AppIcon.h"
 #include "shell/WimbrellTimerApp.h"
@@ -14,6 +15,8 @@ CKestrumProgram::CKestrumProgram(const QStringList& arguments)
     // A save past the file-size limit fails and says so; the signal would
     // end the program with the sheet unsaved.
     IgnoreFileSizeSignal();
+    // Screen readers see the windows that draw themselves.
+    InstallAccessibleFactory();
     SetFrameServices(&m_services);
     m_app = std::make_unique<CWimbrellTimerApp>();
     m_app->SetArguments(arguments);

@@ -2,6 +2,7 @@
 
 #include "foundation/ControlFile.h"
 #include "foundation/DrawKit.h"
+#include "platform/system/Accessible.h"
 
 CABDilutionWnd::CABDilutionWnd()
 {
@@ -28,6 +29,15 @@ int CABDilutionWnd::OnCreate(LPCREATESTRUCT cs)
         !MakeCombo(m_pStockUnit, IDC_STOCK_UNIT, CalcUnits::AddVolumeUnitsMl) ||
         !MakeCombo(m_pDiluentUnit, IDC_DILUENT_UNIT, CalcUnits::AddVolumeUnitsMl))
         return -1;
+    // The labels are painted; the fields carry them as their names.
+    SetFieldName(m_pA.get(), QStringLiteral("Dilution A"));
+    SetFieldName(m_pB.get(), QStringLiteral("Dilution B"));
+    SetFieldName(m_pVolume.get(), QStringLiteral("Desired Volume:"));
+    SetFieldName(m_pStock.get(), QStringLiteral("Required Stock:"));
+    SetFieldName(m_pDiluent.get(), QStringLiteral("Required Diluent:"));
+    SetFieldName(m_pVolumeUnit.get(), QStringLiteral("Desired Volume Unit"));
+    SetFieldName(m_pStockUnit.get(), QStringLiteral("Required Stock Unit"));
+    SetFieldName(m_pDiluentUnit.get(), QStringLiteral("Required Diluent Unit"));
     CTabOrderList& order = FocusOrder();
     order.RemoveAll();
     for (CWnd* w : std::initializer_list<CWnd*>{m_pA.get(), m_pB.get(), m_pVolume.get(), m_pVolumeUnit.get(),

@@ -5,6 +5,7 @@
 #include "foundation/ControlFile.h"
 #include "foundation/DrawKit.h"
 #include "platform/drawing/Gdi.h"
+#include "platform/system/Accessible.h"
 
 namespace {
 constexpr int kSymbolColour = 14;
@@ -96,6 +97,12 @@ int CConverterWnd::OnCreate(LPCREATESTRUCT cs)
     m_pInput->GetNumberValidator()->m_bAllowSign = true;
     m_pResult->GetNumberValidator()->m_bAllowSign = true;
     CalcFields::SetResultRole(*m_pResult, true);
+    // The window paints no labels beside its fields: named here.
+    SetFieldName(m_pCategory.get(), QStringLiteral("Category"));
+    SetFieldName(m_pFrom.get(), QStringLiteral("From Unit"));
+    SetFieldName(m_pTo.get(), QStringLiteral("To Unit"));
+    SetFieldName(m_pInput.get(), QStringLiteral("Value"));
+    SetFieldName(m_pResult.get(), QStringLiteral("Result"));
 
     CTabOrderList& order = FocusOrder();
     order.RemoveAll();

@@ -3,6 +3,7 @@
 #include "controls/CustomButton.h"
 #include "foundation/ControlFile.h"
 #include "foundation/DrawKit.h"
+#include "platform/system/Accessible.h"
 
 CDilutionWnd::CDilutionWnd()
 {
@@ -40,6 +41,24 @@ int CDilutionWnd::OnCreate(LPCREATESTRUCT cs)
     if (!MakeRadio(m_pByMolarity, QStringLiteral("By Molarity"), IDC_BY_MOLARITY, true) ||
         !MakeRadio(m_pByMass, QStringLiteral("By Mass"), IDC_BY_MASS, false))
         return -1;
+
+    // The labels are painted; the fields and the unlabelled radio buttons
+    // carry them as their names.
+    SetFieldName(m_pC1.get(), QStringLiteral("Stock Concentration (C1)"));
+    SetFieldName(m_pC2.get(), QStringLiteral("Final Concentration (C2)"));
+    SetFieldName(m_pV1.get(), QStringLiteral("Stock Volume (V1)"));
+    SetFieldName(m_pV2.get(), QStringLiteral("Final Total Volume (V2)"));
+    SetFieldName(m_pDiluent.get(), QStringLiteral("Diluent:"));
+    SetFieldName(m_pC1Molar.get(), QStringLiteral("C1 Unit"));
+    SetFieldName(m_pC2Molar.get(), QStringLiteral("C2 Unit"));
+    SetFieldName(m_pV1Unit.get(), QStringLiteral("V1 Unit"));
+    SetFieldName(m_pV2Unit.get(), QStringLiteral("V2 Unit"));
+    SetFieldName(m_pC1Mass.get(), QStringLiteral("C1 Mass Unit"));
+    SetFieldName(m_pC2Mass.get(), QStringLiteral("C2 Mass Unit"));
+    SetFieldName(m_pC1PerVol.get(), QStringLiteral("C1 per Volume Unit"));
+    SetFieldName(m_pC2PerVol.get(), QStringLiteral("C2 per Volume Unit"));
+    m_pSolveV1->setAccessibleName(QStringLiteral("Solve for V1"));
+    m_pSolveV2->setAccessibleName(QStringLiteral("Solve for V2"));
 
     CTabOrderList& order = FocusOrder();
     order.RemoveAll();

@@ -11,6 +11,7 @@
 #include "shell/SheetHost.h"
 #include "platform/system/UiServices.h"
 #include "shell/TimeText.h"
+#include "platform/system/Accessible.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -82,6 +83,7 @@ int CElementsListCtrl::OnCreate(LPCREATESTRUCT cs)
                           IDC_FIXED_DECIMALS) ||
         !m_pDecimals->Create(WS_CHILD | WS_BORDER | WS_TABSTOP, CRect(0, 0, kDecimalsWidth, 20), this, IDC_DECIMALS))
         return -1;
+    SetFieldName(m_pDecimals.get(), QStringLiteral("Fixed # of decimals:"));
     CNumberValidator* v = m_pDecimals->GetNumberValidator();
     v->m_bAllowSign = false;
     v->m_bAllowDecimal = false;

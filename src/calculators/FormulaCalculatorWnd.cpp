@@ -3,6 +3,7 @@
 #include "calculators/ElementDatabase.h"
 #include "foundation/ControlFile.h"
 #include "foundation/DrawKit.h"
+#include "platform/system/Accessible.h"
 
 namespace {
 
@@ -74,6 +75,12 @@ int CFormulaCalculatorWnd::OnCreate(LPCREATESTRUCT cs)
     CalcFields::SetResultRole(*m_pAmount, true);
     m_pReduced->SetReadOnly(TRUE);
     m_pElemental->SetReadOnly(TRUE);
+    // The labels are painted (in the unit chosen); the fields carry them as names.
+    SetFieldName(m_pFormula.get(), QStringLiteral("Formula:"));
+    SetFieldName(m_pMolarMass.get(), QStringLiteral("Molar Mass"));
+    SetFieldName(m_pAmount.get(), QStringLiteral("Mass of One Amount"));
+    SetFieldName(m_pReduced.get(), QStringLiteral("Reduced:"));
+    SetFieldName(m_pElemental.get(), QStringLiteral("Elemental Formula"));
 
     const DWORD listStyle = WS_CHILD | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
     m_pPrefix = std::make_unique<CCustomComboBox>();
@@ -83,6 +90,9 @@ int CFormulaCalculatorWnd::OnCreate(LPCREATESTRUCT cs)
         !m_pStart->Create(listStyle | CBS_SORT, CRect(0, 0, 95, 300), this, IDC_START_GROUP) ||
         !m_pEnd->Create(listStyle | CBS_SORT, CRect(0, 0, 95, 300), this, IDC_END_GROUP))
         return -1;
+    SetFieldName(m_pPrefix.get(), QStringLiteral("Amount Unit"));
+    SetFieldName(m_pStart.get(), QStringLiteral("Start Group"));
+    SetFieldName(m_pEnd.get(), QStringLiteral("End Group"));
     FillTerminalLists();
     for (int i = 0; i < 7; ++i) {
         const int at = m_pPrefix->AddString(MolPrefixText(i));

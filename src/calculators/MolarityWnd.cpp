@@ -3,6 +3,7 @@
 #include "controls/CustomButton.h"
 #include "foundation/ControlFile.h"
 #include "foundation/DrawKit.h"
+#include "platform/system/Accessible.h"
 
 using ConcCalc::MolaritySolve;
 
@@ -38,6 +39,18 @@ int CMolarityWnd::OnCreate(LPCREATESTRUCT cs)
         !MakeRadio(m_pSolveMass, QString(), IDC_SOLVE_MASS, false))
         return -1;
     m_pSolveMass->SetCheck(1);
+    // The labels are painted; the fields and the unlabelled radio buttons
+    // carry them as their names.
+    SetFieldName(m_pConc.get(), QStringLiteral("Concentration:"));
+    SetFieldName(m_pVolume.get(), QStringLiteral("Volume:"));
+    SetFieldName(m_pMolarMass.get(), QStringLiteral("Molar Mass (g/mol)"));
+    SetFieldName(m_pMass.get(), QStringLiteral("Mass:"));
+    SetFieldName(m_pConcUnit.get(), QStringLiteral("Concentration Unit"));
+    SetFieldName(m_pVolumeUnit.get(), QStringLiteral("Volume Unit"));
+    SetFieldName(m_pMassUnit.get(), QStringLiteral("Mass Unit"));
+    m_pSolveConc->setAccessibleName(QStringLiteral("Solve for Concentration"));
+    m_pSolveVolume->setAccessibleName(QStringLiteral("Solve for Volume"));
+    m_pSolveMass->setAccessibleName(QStringLiteral("Solve for Mass"));
 
     CTabOrderList& order = FocusOrder();
     order.RemoveAll();

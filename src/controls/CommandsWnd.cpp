@@ -9,6 +9,7 @@
 #include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
+#include "platform/system/Accessible.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -128,6 +129,10 @@ void CCommandsWnd::OnDestroy()
 CCommandsWndEntry* CCommandsWnd::AddEntry(int kind, int commandId, const QString& text, int stretch)
 {
     auto entry = std::make_unique<CCommandsWndEntry>(this, kind, commandId, text, stretch);
+    // A field is named by the label entry in front of it.
+    if (kind == CCommandsWndEntry::Edit && entry->m_pControl && !m_entries.empty() &&
+        m_entries.back()->m_nKind == CCommandsWndEntry::Label)
+        SetFieldName(entry->m_pControl.get(), m_entries.back()->m_strText);
     if (!m_entries.empty())
         m_nTotalWidth += 5;
     m_nTotalWidth += entry->m_nWidth;

@@ -41,6 +41,24 @@ void CCustomButton::ChangeState(int state)
     RedrawWindow(nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
 }
 
+QString CCustomButton::AccessibleName() const { return AccessibleLabelText(GetWindowText()); }
+
+void CCustomButton::AddAccessibleState(QAccessible::State& state) const
+{
+    if (m_nState == Disabled)
+        state.disabled = true;
+    if (m_nState == Pressed)
+        state.pressed = true;
+}
+
+bool CCustomButton::AccessiblePress()
+{
+    if (m_nState == Disabled)
+        return false;
+    Click(TRUE);
+    return true;
+}
+
 void CCustomButton::OnPaint()
 {
     CPaintDC dc(this);
@@ -132,9 +150,19 @@ void CCustomRadioButton::Click(BOOL notify)
         CCustomButton::Click(TRUE);
 }
 
+void CCustomRadioButton::AddAccessibleState(QAccessible::State& state) const
+{
+    CCustomButton::AddAccessibleState(state);
+    state.checkable = true;
+    state.checked = m_bTicked != 0;
+}
+
 void CCustomRadioButton::SetCheck(int ticked)
 {
+    const int was = m_bTicked;
     m_bTicked = ticked ? 1 : 0;
+    if (was != m_bTicked)
+        NotifyAccessibleCheckChanged(this);
     m_nImageRow = m_bTicked ? 22 : 8;
     if (m_bTicked && IsWindow()) {
         // The group runs from the window with the group style at or before

@@ -1,9 +1,10 @@
 #pragma once
 // Image buttons that take their pictures from the kit's button strip, and
 // the radio button built on them.
+#include "platform/system/Accessible.h"
 #include "platform/system/Wnd.h"
 
-class CCustomButton : public CWnd {
+class CCustomButton : public CWnd, public IAccessibleControl {
     Q_OBJECT
 
 public:
@@ -22,6 +23,12 @@ public:
     int GetImageRow() const { return m_nImageRow; }
     // The strip cell the button shows now.
     int CurrentCell() const;
+
+    // --- IAccessibleControl: a push button named by its caption ------------
+    QAccessible::Role AccessibleRole() const override { return QAccessible::PushButton; }
+    QString AccessibleName() const override;
+    void AddAccessibleState(QAccessible::State& state) const override;
+    bool AccessiblePress() override;
 
     int m_nImageRow = 0;
     int m_nState = Normal;
@@ -47,6 +54,9 @@ public:
     // Ticking clears the other radio buttons of the group.
     void SetCheck(int ticked);
     int GetCheck() const { return m_bTicked; }
+
+    QAccessible::Role AccessibleRole() const override { return QAccessible::RadioButton; }
+    void AddAccessibleState(QAccessible::State& state) const override;
 
     int m_bTicked = 0;
 };

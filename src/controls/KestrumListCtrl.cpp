@@ -43,6 +43,46 @@ void CKestrumListCtrl::UpdateCaption()
     }
 }
 
+QString CKestrumListCtrl::AccessibleName() const
+{
+    const QString title = AccessibleLabelText(m_strTitle);
+    return title.isEmpty() ? CKestrumWnd::AccessibleName() : title;
+}
+
+AccessiblePart CKestrumListCtrl::AccessiblePartAt(int row) const
+{
+    AccessiblePart part;
+    part.role = QAccessible::ListItem;
+    if (!IsValidRow(row))
+        return part;
+    const CKestrumListEntry& entry = GetEntry(row);
+    // The title, then each text cell once (two-line rows repeat theirs).
+    QStringList texts;
+    if (!entry.m_strTitle.trimmed().isEmpty())
+        texts << entry.m_strTitle.trimmed();
+    for (int c = 0; c < entry.GetCellCount(); ++c) {
+        const QString cell = entry.m_cells[size_t(c)].trimmed();
+        const bool check = c < GetColumnCount() && (GetColumn(c).flags & LCF_CHECK);
+        if (!check && !cell.isEmpty() && !texts.contains(cell))
+            texts << cell;
+    }
+    part.name = texts.join(QStringLiteral(", "));
+    const int top = GetRowTop(row);
+    part.rect = QRect(0, top, width(), GetRowHeight());
+    if (top + GetRowHeight() <= m_nHeaderBottom || top >= GetRowsAreaBottom())
+        part.state.offscreen = true;
+    part.state.selectable = m_bRowsSelectable != 0;
+    part.state.selected = row == GetCurrentRow();
+    part.state.focusable = m_bKeyboard != 0;
+    part.state.focused = part.state.selected && hasFocus();
+    const int check = GetFirstCheckColumn();
+    if (check >= 0 && check < entry.GetCellCount()) {
+        part.state.checkable = true;
+        part.state.checked = entry.IsChecked(check);
+    }
+    return part;
+}
+
 // --- Operations derived lists customise ---------------------------------------------------
 
 void CKestrumListCtrl::OnRowClick(int row, int /*left*/)

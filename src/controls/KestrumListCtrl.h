@@ -60,6 +60,14 @@ public:
     void ToggleFirstCheck(int row);
     int GetCurSel() const { return GetCurrentRow(); }
 
+    // --- IAccessibleControl: a list whose rows are its parts -----------------
+    QAccessible::Role AccessibleRole() const override { return QAccessible::List; }
+    QString AccessibleName() const override;
+    int AccessiblePartCount() const override { return GetRowCount(); }
+    // A list item named by the row's text cells; the first check column
+    // makes it checkable, the current row is the selected one.
+    AccessiblePart AccessiblePartAt(int row) const override;
+
     // --- Geometry, painting and scrolling -----------------------------------------------
     void UpdateHeader();
     void GetListRect(CRect* rect, int lessScrollBar) const;

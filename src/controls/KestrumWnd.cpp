@@ -62,6 +62,21 @@ void CKestrumWnd::Layout(int width)
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
 }
 
+QString CKestrumWnd::AccessibleName() const
+{
+    const QString caption = AccessibleLabelText(m_strCaption.isEmpty() ? m_strTitle : m_strCaption);
+    return caption.isEmpty() ? AccessibleLabelText(GetWindowText()) : caption;
+}
+
+void CKestrumWnd::AddAccessibleState(QAccessible::State& state) const
+{
+    if (m_bCollapsible) {
+        state.expandable = true;
+        state.expanded = m_bExpanded != 0;
+        state.collapsed = m_bExpanded == 0;
+    }
+}
+
 void CKestrumWnd::UpdateCaption() { m_strCaption = m_strTitle; }
 
 void CKestrumWnd::SetTitle(const QString& text)

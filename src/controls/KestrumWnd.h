@@ -2,11 +2,12 @@
 // A child window with an optional caption strip: a titled panel that a click
 // on its caption collapses to the caption and expands again. The base of the
 // settings panels and of the lists.
+#include "platform/system/Accessible.h"
 #include "platform/system/Wnd.h"
 
 class CDC;
 
-class CKestrumWnd : public CWnd {
+class CKestrumWnd : public CWnd, public IAccessibleControl {
     Q_OBJECT
 
 public:
@@ -18,6 +19,11 @@ public:
     virtual void Layout(int width);
     // Rebuilds the caption text. Base: the title.
     virtual void UpdateCaption();
+
+    // --- IAccessibleControl: a group named by its caption -------------------
+    QAccessible::Role AccessibleRole() const override { return QAccessible::Grouping; }
+    QString AccessibleName() const override;
+    void AddAccessibleState(QAccessible::State& state) const override;
 
     void SetTitle(const QString& text);
     const QString& GetTitle() const { return m_strTitle; }

@@ -25,6 +25,26 @@ void CStandardButton::Click()
         parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED), HandleToLParam(GetSafeHwnd()));
 }
 
+QString CStandardButton::AccessibleName() const
+{
+    const QString caption = AccessibleLabelText(GetWindowText());
+    return caption.isEmpty() ? toolTip() : caption;
+}
+
+void CStandardButton::AddAccessibleState(QAccessible::State& state) const
+{
+    if (m_bPressed)
+        state.pressed = true;
+}
+
+bool CStandardButton::AccessiblePress()
+{
+    if (!IsWindowEnabled())
+        return false;
+    Click();
+    return true;
+}
+
 void CStandardButton::SetRemoveImage()
 {
     m_bmpNormal = LoadKitImage(452);
@@ -203,13 +223,24 @@ CStandardCheckBox::CStandardCheckBox() { (void)CheckImages(); }
 void CStandardCheckBox::Click()
 {
     m_bTicked = !m_bTicked;
+    NotifyAccessibleCheckChanged(this);
     Invalidate();
     CStandardButton::Click();
 }
 
+void CStandardCheckBox::AddAccessibleState(QAccessible::State& state) const
+{
+    CStandardButton::AddAccessibleState(state);
+    state.checkable = true;
+    state.checked = m_bTicked != 0;
+}
+
 void CStandardCheckBox::SetCheck(int ticked)
 {
+    const int was = m_bTicked;
     m_bTicked = ticked ? 1 : 0;
+    if (was != m_bTicked)
+        NotifyAccessibleCheckChanged(this);
     if (IsWindow())
         Invalidate();
 }

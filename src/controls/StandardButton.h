@@ -2,12 +2,13 @@
 // A flat push button in the colour table's button colours (or from two
 // pictures) and the check box built on it.
 #include "platform/drawing/GdiObjects.h"
+#include "platform/system/Accessible.h"
 #include "platform/system/Wnd.h"
 
 #include <QFont>
 #include <QImage>
 
-class CStandardButton : public CWnd {
+class CStandardButton : public CWnd, public IAccessibleControl {
     Q_OBJECT
 
 public:
@@ -15,6 +16,12 @@ public:
     virtual void Click();
     // The font of the label: the button's own, else the standard label font.
     const QFont& ButtonFont() const;
+
+    // --- IAccessibleControl: a push button named by its caption ------------
+    QAccessible::Role AccessibleRole() const override { return QAccessible::PushButton; }
+    QString AccessibleName() const override;
+    void AddAccessibleState(QAccessible::State& state) const override;
+    bool AccessiblePress() override;
 
     // The remove picture (a cross), pressed and normal; the button takes the
     // picture's size. Both pictures are released when either is missing.
@@ -68,6 +75,9 @@ public:
     int SizeToText(int width, const CPoint* position, unsigned textFormat);
     void SetCheck(int ticked);
     int GetCheck() const { return m_bTicked; }
+
+    QAccessible::Role AccessibleRole() const override { return QAccessible::CheckBox; }
+    void AddAccessibleState(QAccessible::State& state) const override;
     // The image index shown now (0..5).
     int CurrentImage() const;
 

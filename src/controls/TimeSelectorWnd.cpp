@@ -7,6 +7,7 @@
 #include "foundation/TabOrderList.h"
 #include "platform/system/Clock.h"
 #include "platform/drawing/Gdi.h"
+#include "platform/system/Accessible.h"
 
 #include <QDateTime>
 #include <QFontMetrics>
@@ -46,6 +47,11 @@ int CTimeSelectorWnd::OnCreate(LPCREATESTRUCT cs)
         !m_tenths.Create(QString(), style, CRect(), this, IDC_TENTHS) ||
         !m_ampm.Create(QString(), style, CRect(), this, IDC_AMPM))
         return -1;
+    SetFieldName(&m_hour, QStringLiteral("Hour"));
+    SetFieldName(&m_minute, QStringLiteral("Minute"));
+    SetFieldName(&m_second, QStringLiteral("Second"));
+    SetFieldName(&m_tenths, QStringLiteral("Tenths of a second"));
+    SetFieldName(&m_ampm, QStringLiteral("AM/PM"));
     m_hour.SetAlignment(Qt::AlignRight);
     m_minute.SetAlignment(Qt::AlignLeft);
     m_second.SetAlignment(Qt::AlignLeft);

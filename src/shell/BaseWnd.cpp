@@ -79,6 +79,7 @@ int CBaseWnd::OnCreate(LPCREATESTRUCT cs)
     if (!m_pTitleField->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, CRect(43, 10, 100, 30), this,
                                IDC_TITLE_FIELD))
         return -1;
+    SetFieldName(m_pTitleField.get(), QStringLiteral("Title"));
     m_pTitleField->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_pTitleField->SetColours(kTitleColourIdle, kTitleColourIdle, TRUE);
     SetTitleText(m_strTitle, 1);
@@ -175,7 +176,14 @@ void CBaseWnd::SetTitleText(const QString& text, int quiet)
         m_pTitleField->SetWindowText(text);
     }
     m_strTitle = text;
+    NotifyAccessibleNameChanged(this);
     RepaintPopup();
+}
+
+QString CBaseWnd::AccessibleName() const
+{
+    const QString title = GetTitleText().trimmed();
+    return title.isEmpty() ? m_strCaption : title;
 }
 
 QString CBaseWnd::GetTitleText() const
@@ -196,6 +204,7 @@ void CBaseWnd::OnTitleChanged()
         frame->SetActiveWindowPane(m_strTitle);
     if (CListMan* man = GetListMan())
         man->UpdateWndTitle(this);
+    NotifyAccessibleNameChanged(this);
     RepaintPopup();
 }
 

@@ -13,6 +13,7 @@
 #include "controls/KestrumListModel.h"
 #include "controls/ListedWnd.h"
 #include "foundation/TabOrderList.h"
+#include "platform/system/Accessible.h"
 #include "platform/system/Wnd.h"
 #include "shell/SheetHost.h"
 #include "shell/WindowMenu.h"
@@ -74,7 +75,7 @@ inline constexpr int kImageExpand = 5;
 inline constexpr int kImageContract = 6;
 inline constexpr int kImageClose = 7;
 
-class CBaseWnd : public CWnd, public IListedWnd, public IHelpTarget, public IToolWindow {
+class CBaseWnd : public CWnd, public IListedWnd, public IHelpTarget, public IToolWindow, public IAccessibleControl {
     Q_OBJECT
 
 public:
@@ -153,6 +154,10 @@ public:
     // --- IToolWindow (what the window's controls ask) ----------------------------------
     void ActivateTool(int how) override { Activate(how); }
     void MakeToolCurrent() override { MakeCurrent(); }
+
+    // --- IAccessibleControl: a window named by its title, else its kind -------------
+    QAccessible::Role AccessibleRole() const override { return QAccessible::Window; }
+    QString AccessibleName() const override;
 
     // --- IListedWnd ---------------------------------------------------------------
     CWnd* ListedWindow() override { return this; }

@@ -9,6 +9,7 @@
 #include "shell/KestrumPane.h"
 #include "shell/SheetHost.h"
 #include "shell/WndFactory.h"
+#include "platform/system/Accessible.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -103,6 +104,16 @@ int CAdvCounterWnd::OnCreate(LPCREATESTRUCT cs)
         !m_decStep.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 30, 20), this, IDC_COUNTER_DEC_STEP) ||
         !m_frequency.Create(WS_CHILD | WS_BORDER, CRect(0, 0, 80, 20), this, IDC_COUNTER_FREQUENCY))
         return -1;
+    // The buttons show pictures and the labels are painted: both named here.
+    const char* const kindNames[4] = {"Count Up Timer", "Count Down Timer", "Alarm Timer", "No Timer"};
+    for (int i = 0; i < 4; ++i)
+        m_kindButtons[size_t(i)].setAccessibleName(QString::fromLatin1(kindNames[i]));
+    m_increase.setAccessibleName(QStringLiteral("Increase"));
+    m_decrease.setAccessibleName(QStringLiteral("Decrease"));
+    SetFieldName(&m_count, QStringLiteral("Count"));
+    SetFieldName(&m_incStep, QStringLiteral("Increase Step"));
+    SetFieldName(&m_decStep, QStringLiteral("Decrease Step"));
+    SetFieldName(&m_frequency, QStringLiteral("Frequency:"));
     m_count.SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     SetRange(m_count, true, -999999999.5, 999999999.5, 0);
     SetRange(m_incStep, false, 0, 999, 3);

@@ -5,6 +5,7 @@
 #include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
+#include "platform/system/Accessible.h"
 #include "shell/AppSettings.h"
 #include "shell/KestrumPane.h"
 #include "shell/SheetHost.h"
@@ -98,6 +99,12 @@ int CCountDownInfoCtrl::OnCreate(LPCREATESTRUCT cs)
         }
         f.SetColours(kColourNumberField, kColourNumberFieldFocused, FALSE);
     }
+    // The row paints its labels; the fields carry them as their names.
+    SetFieldName(&m_title, QStringLiteral("Title"));
+    for (int i = 0; i < 5; ++i)
+        SetFieldName(&m_numbers[size_t(i)], QString::fromLatin1(kPartLabels[i]));
+    SetFieldName(&m_numbers[5], QStringLiteral("Cycles"));
+    m_remove.setAccessibleName(QStringLiteral("Remove Step"));
     m_tabOrder.Add(&m_title);
     for (CUpDownNumberEdit& f : m_numbers)
         m_tabOrder.Add(&f);

@@ -76,6 +76,15 @@ public:
         (void)QTest::qWaitForWindowActive(Frame());
     }
 
+    // Started, with the main window shown.
+    bool ShowMainWindow()
+    {
+        if (!Started())
+            return false;
+        Frame()->ShowWindow(SW_SHOW);
+        return true;
+    }
+
 private:
     CKestrumProgram m_program;
     bool m_started = false;

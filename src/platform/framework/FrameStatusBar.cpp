@@ -42,6 +42,19 @@ bool CStatusBar::SetPaneText(unsigned id, const QString& text)
     return true;
 }
 
+AccessiblePart CStatusBar::AccessiblePartAt(int index) const
+{
+    AccessiblePart part;
+    if (index < 0 || index >= GetPaneCount())
+        return part;
+    const Pane& pane = m_panes[size_t(index)];
+    part.name = pane.text.trimmed().isEmpty() ? pane.label : pane.text;
+    part.rect = pane.rect;
+    part.state.invisible = pane.rect.isEmpty();
+    part.state.readOnly = true;
+    return part;
+}
+
 QString CStatusBar::GetPaneText(unsigned id) const
 {
     const Pane* p = Find(id);

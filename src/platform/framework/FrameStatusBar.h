@@ -7,13 +7,14 @@
 //
 // User-interface thread only.
 #include "platform/framework/FrameLook.h"
+#include "platform/system/Accessible.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <vector>
 
-class CStatusBar : public QWidget {
+class CStatusBar : public QWidget, public IAccessibleControl {
     Q_OBJECT
 
 public:
@@ -35,6 +36,13 @@ public:
     QRect PaneRect(unsigned id) const;
 
     void SetLook(const FrameLook& look);
+
+    // --- IAccessibleControl: a status bar whose panes are static texts -------
+    QAccessible::Role AccessibleRole() const override { return QAccessible::StatusBar; }
+    QString AccessibleName() const override { return QStringLiteral("Status"); }
+    int AccessiblePartCount() const override { return GetPaneCount(); }
+    // Named by the pane's text, or by its label while the text is empty.
+    AccessiblePart AccessiblePartAt(int index) const override;
     QSize sizeHint() const override;
 
 protected:

@@ -1,6 +1,7 @@
 // One element of the ribbon: its widget, menus, colour choice and state.
 #include "platform/framework/Ribbon.h"
 #include "platform/framework/RibbonParts.h"
+#include "platform/system/Accessible.h"
 
 #include <algorithm>
 
@@ -160,7 +161,8 @@ void CRibbonElement::Build(QWidget* parent)
         auto* h = new QHBoxLayout(box);
         h->setContentsMargins(2, 0, 2, 0);
         h->setSpacing(6);
-        if (!d.text.isEmpty()) h->addWidget(new QLabel(PlainText(d.text), box));
+        QLabel* label = d.text.isEmpty() ? nullptr : new QLabel(PlainText(d.text), box);
+        if (label) h->addWidget(label);
         h->addStretch(1);
         if (d.kind == RibbonKind::ComboBox) {
             auto* c = new QComboBox(box);
@@ -190,6 +192,7 @@ void CRibbonElement::Build(QWidget* parent)
                     s->setObjectName("RibbonSpin");
                     s->setProperty("step", step);
                     s->setText(step > 0 ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"));
+                    s->setAccessibleName(step > 0 ? QStringLiteral("Increase") : QStringLiteral("Decrease"));
                     s->setFixedSize(14, 11);
                     s->setFocusPolicy(Qt::NoFocus);
                     s->setAutoRepeat(true);
@@ -199,6 +202,9 @@ void CRibbonElement::Build(QWidget* parent)
                 h->addWidget(spin);
             }
         }
+        // The field is named after its label (the tip when it has none).
+        if (label) label->setBuddy(m_control);
+        SetFieldName(m_control, label ? label->text() : PlainText(d.toolTip));
         box->setMinimumHeight(24);
         m_widget = box;
         break;

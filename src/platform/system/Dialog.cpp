@@ -1,4 +1,5 @@
 #include "platform/system/Dialog.h"
+#include "platform/system/Accessible.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -101,6 +102,9 @@ BOOL CDialog::Build(CWnd* parent, bool modal)
         return FALSE;
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
+    // A field is named by the text in front of it in the template, the
+    // label a reader of the dialog sees before it.
+    QString label;
     for (const DialogItem& item : m_template->items) {
         const CRect r = DialogToPixels(item.x, item.y, item.cx, item.cy);
         const QString text = QString::fromUtf8(item.text ? item.text : "");
@@ -178,6 +182,24 @@ BOOL CDialog::Build(CWnd* parent, bool modal)
             else if (item.kind == DialogItem::Custom) ok = made->Create(text, base, r, this, id);
         }
         if (!ok) return FALSE;
+        switch (item.kind) {
+        case DialogItem::LText:
+        case DialogItem::CText:
+        case DialogItem::RText:
+            label = text;
+            break;
+        case DialogItem::EditText:
+        case DialogItem::MultiLineText:
+        case DialogItem::ComboBox:
+            if (!label.isEmpty()) SetFieldName(made.get(), label);
+            label.clear();
+            break;
+        case DialogItem::UpDown:
+            break; // the spin belongs to the field before it
+        default:
+            label.clear();
+            break;
+        }
         m_controls.push_back(std::move(made));
     }
     return TRUE;

@@ -1,0 +1,236 @@
+#include "platform/system/Accessible.h"
+
+#include <QAccessibleWidget>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <vector>
+
+namespace {
+
+IAccessibleControl* ControlOf(QObject* object)
+{
+    return object && object->isWidgetType() ? dynamic_cast<IAccessibleControl*>(object) : nullptr;
+}
+
+// One drawn part, read afresh from its window on every question (rows come
+// and go); invalid once the index runs past the window's parts.
+class PartInterface : public QAccessibleInterface {
+public:
+    PartInterface(QWidget* owner, int index) : m_owner(owner), m_index(index) {}
+
+    bool isValid() const override
+    {
+        IAccessibleControl* c = ControlOf(m_owner.data());
+        return c && m_index < c->AccessiblePartCount();
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override
+    {
+        return m_owner ? m_owner->window()->windowHandle() : nullptr;
+    }
+    QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override
+    {
+        return {};
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_owner.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? Part().name : QString(); }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        const AccessiblePart part = Part();
+        if (!m_owner || part.rect.isNull())
+            return QRect();
+        return QRect(m_owner->mapToGlobal(part.rect.topLeft()), part.rect.size());
+    }
+    QAccessible::Role role() const override { return Part().role; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = Part().state;
+        if (!m_owner || !m_owner->isVisible())
+            s.invisible = true;
+        if (m_owner && !m_owner->isEnabled())
+            s.disabled = true;
+        return s;
+    }
+
+private:
+    AccessiblePart Part() const
+    {
+        IAccessibleControl* c = ControlOf(m_owner.data());
+        return c && m_index < c->AccessiblePartCount() ? c->AccessiblePartAt(m_index) : AccessiblePart{};
+    }
+
+    QPointer<QWidget> m_owner;
+    int m_index;
+};
+
+// A window that draws itself: its widget children first, then its parts.
+class ControlInterface : public QAccessibleWidget {
+public:
+    explicit ControlInterface(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Client) {}
+    ~ControlInterface() override
+    {
+        for (QAccessible::Id id : m_parts)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    QAccessible::Role role() const override
+    {
+        IAccessibleControl* c = Control();
+        return c ? c->AccessibleRole() : QAccessibleWidget::role();
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            if (!widget()->accessibleName().isEmpty())
+                return widget()->accessibleName();
+            IAccessibleControl* c = Control();
+            return c ? c->AccessibleName() : QString();
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (IAccessibleControl* c = Control())
+            c->AddAccessibleState(s);
+        return s;
+    }
+
+    int childCount() const override { return QAccessibleWidget::childCount() + PartCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int widgets = QAccessibleWidget::childCount();
+        if (index < widgets)
+            return QAccessibleWidget::child(index);
+        const int part = index - widgets;
+        if (part < 0 || part >= PartCount())
+            return nullptr;
+        // One interface per index, made when first asked for and kept: it
+        // reads its row afresh, so it stays right as rows come and go.
+        while (static_cast<int>(m_parts.size()) <= part) {
+            auto* iface = new PartInterface(widget(), static_cast<int>(m_parts.size()));
+            m_parts.push_back(QAccessible::registerAccessibleInterface(iface));
+        }
+        return QAccessible::accessibleInterface(m_parts[static_cast<size_t>(part)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (size_t i = 0; i < m_parts.size() && static_cast<int>(i) < PartCount(); ++i)
+            if (QAccessible::accessibleInterface(m_parts[i]) == child)
+                return QAccessibleWidget::childCount() + static_cast<int>(i);
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (IsPressable())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && IsPressable()) {
+            if (IAccessibleControl* c = Control())
+                c->AccessiblePress();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    IAccessibleControl* Control() const { return ControlOf(widget()); }
+    int PartCount() const
+    {
+        IAccessibleControl* c = Control();
+        return c ? c->AccessiblePartCount() : 0;
+    }
+    bool IsPressable() const
+    {
+        switch (role()) {
+        case QAccessible::PushButton:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::Link:
+            return widget()->isEnabled();
+        default:
+            return false;
+        }
+    }
+
+    mutable std::vector<QAccessible::Id> m_parts;
+};
+
+QAccessibleInterface* ControlFactory(const QString& key, QObject* object)
+{
+    (void)key;
+    if (!ControlOf(object))
+        return nullptr;
+    return new ControlInterface(static_cast<QWidget*>(object));
+}
+
+} // namespace
+
+void InstallAccessibleFactory()
+{
+    // Qt keeps a factory once, however often it is installed.
+    QAccessible::installFactory(&ControlFactory);
+}
+
+QString AccessibleLabelText(const QString& label)
+{
+    QString out;
+    out.reserve(label.size());
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        if (label[i] == QLatin1Char('&')) {
+            if (i + 1 < label.size() && label[i + 1] == QLatin1Char('&'))
+                out += label[++i];
+            continue;
+        }
+        out += label[i];
+    }
+    out = out.trimmed();
+    if (out.endsWith(QLatin1Char(':')))
+        out.chop(1);
+    return out.trimmed();
+}
+
+void SetFieldName(QWidget* field, const QString& label)
+{
+    if (!field)
+        return;
+    const QString name = AccessibleLabelText(label);
+    // A field may host an editor that hosts another: the name goes to the
+    // end of the chain of focus proxies, the editor that takes the focus.
+    QWidget* editor = field;
+    while (editor->focusProxy())
+        editor = editor->focusProxy();
+    editor->setAccessibleName(name);
+}
+
+void NotifyAccessibleNameChanged(QWidget* widget)
+{
+    if (!widget || !QAccessible::isActive())
+        return;
+    QAccessibleEvent event(widget, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void NotifyAccessibleCheckChanged(QWidget* widget)
+{
+    if (!widget || !QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
