@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QTest>
 
 class AppProgram {
 public:
@@ -64,6 +65,13 @@ public:
     {
         SingleInstance::SetDirectoryForTesting(QString());
         Desktop::SetWorkAreaForTesting(std::nullopt);
+    }
+    // The main window shown and active, so that keys and clicks find real focus.
+    bool ShowActive()
+    {
+        Frame()->ShowWindow(SW_SHOW);
+        Frame()->activateWindow();
+        return QTest::qWaitForWindowActive(Frame());
     }
 
 private:

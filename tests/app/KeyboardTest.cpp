@@ -26,9 +26,7 @@ protected:
     {
         m_program = std::make_unique<AppProgram>();
         ASSERT_TRUE(m_program->Started());
-        Frame()->ShowWindow(SW_SHOW);
-        Frame()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+        ASSERT_TRUE(m_program->ShowActive());
         Frame()->resize(1280, 900); // wide enough for every panel of the ribbon
         ASSERT_TRUE(QTest::qWaitFor([&] { return Ribbon()->width() == 1280; }, 5000));
         ASSERT_NE(QApplication::focusWidget(), nullptr);

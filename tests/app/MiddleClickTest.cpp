@@ -26,9 +26,7 @@ protected:
     {
         m_program = std::make_unique<AppProgram>();
         ASSERT_TRUE(m_program->Started());
-        Frame()->ShowWindow(SW_SHOW);
-        Frame()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+        ASSERT_TRUE(m_program->ShowActive());
     }
     void TearDown() override
     {

@@ -115,7 +115,7 @@ struct RibbonPanelDesc {
 struct RibbonCategoryDesc {
     QString title;
     std::vector<RibbonPanelDesc> panels;
-    QString keyTip; // empty: one is chosen from the title
+    QString keyTip = {}; // empty: one is chosen from the title
 };
 
 struct RibbonDesc {

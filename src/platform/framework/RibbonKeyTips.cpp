@@ -340,6 +340,7 @@ void CRibbonKeyTips::Place()
 {
     ClearLabels();
     const FrameLook& look = m_bar->Look();
+    std::vector<std::pair<QWidget*, int>> beside; // a second tip of one element goes to the right of the first
     for (const KeyTipTarget& t : m_targets) {
         QWidget* anchor = t.anchor;
         if (!anchor || !anchor->isVisible() || !t.tip.startsWith(m_typed)) continue;
@@ -355,6 +356,13 @@ void CRibbonKeyTips::Place()
         // Centred under the element's lower edge, kept inside its window.
         QPoint at = anchor->mapTo(top, QPoint(anchor->width() / 2, anchor->height()));
         at -= QPoint(label->width() / 2, label->height() / 2);
+        auto seen = std::find_if(beside.begin(), beside.end(), [&](const auto& b) { return b.first == anchor; });
+        if (seen != beside.end()) {
+            at.rx() += seen->second + 2;
+            seen->second += label->width() + 2;
+        } else {
+            beside.emplace_back(anchor, label->width());
+        }
         at.setX(std::clamp(at.x(), 0, std::max(0, top->width() - label->width())));
         at.setY(std::clamp(at.y(), 0, std::max(0, top->height() - label->height())));
         label->move(at);
