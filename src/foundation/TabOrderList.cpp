@@ -58,6 +58,28 @@ QWidget* CTabOrderList::MoveFocus(bool forward, bool focusIt)
     return nullptr;
 }
 
+bool CTabOrderList::AtEnd(bool forward) const
+{
+    const int n = GetCount();
+    const QWidget* focus = QApplication::focusWidget();
+    int current = -1;
+    for (int i = 0; i < n && focus; ++i) {
+        const QWidget* c = m_controls[i];
+        if (c && (c == focus || c->isAncestorOf(focus))) {
+            current = i;
+            break;
+        }
+    }
+    if (current < 0)
+        return false;
+    for (int i = forward ? current + 1 : current - 1; i >= 0 && i < n; i += forward ? 1 : -1) {
+        const QWidget* c = m_controls[i];
+        if (c && c->isVisible() && c->isEnabled())
+            return false;
+    }
+    return true;
+}
+
 void FocusControlSelectAll(QWidget* control)
 {
     if (!control)

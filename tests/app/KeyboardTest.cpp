@@ -175,3 +175,44 @@ TEST_F(KeyboardTest, F10AppMenuCheckBoxAndEdit)
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->hasFocus());
 }
+
+// Tab past a tool window's last control goes on to the next window of the
+// sheet, past the last window to the panes; Shift+Tab comes back.
+TEST_F(KeyboardTest, TabGoesOnToTheNextWindowAndThePanes)
+{
+    CTimerWnd* first = m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    CTimerWnd* second = m_program->AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_TRUE(first && second);
+    TestSupport::DeliverPosted();
+    first->Activate(1);
+    QWidget* start = QApplication::focusWidget();
+    ASSERT_TRUE(first->isAncestorOf(start));
+    auto inside = [](const QWidget* w) {
+        const QWidget* f = QApplication::focusWidget();
+        return f && (f == w || w->isAncestorOf(f));
+    };
+    auto inPane = [&] {
+        for (CDockablePane* p : Frame()->GetPanes())
+            if (inside(p)) return true;
+        return false;
+    };
+    int presses = 0;
+    while (!inside(second) && presses < 40) {
+        Key(Qt::Key_Tab);
+        ++presses;
+    }
+    ASSERT_TRUE(inside(second)) << "Tab never left the first window";
+    while (!inPane() && presses < 80) {
+        Key(Qt::Key_Tab);
+        ++presses;
+    }
+    EXPECT_TRUE(inPane()) << "Tab never reached a pane";
+    // Back from the second window's first control to the first window.
+    second->Activate(1);
+    presses = 0;
+    while (!inside(first) && presses < 40) {
+        Key(Qt::Key_Backtab, Qt::ShiftModifier);
+        ++presses;
+    }
+    EXPECT_TRUE(inside(first));
+}
