@@ -37,6 +37,9 @@ public:
     bool HandleTabKey(const MSG* msg);
 
 private:
+    // The control that has the focus or holds it, -1 when none of them.
+    int FocusedIndex() const;
+
     std::vector<QPointer<QWidget>> m_controls;
     QPointer<QWidget> m_pOwner;
     bool m_bEnabled = false;
