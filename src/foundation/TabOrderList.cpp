@@ -22,6 +22,17 @@ void CTabOrderList::Add(QWidget* control)
     m_controls.emplace_back(control);
 }
 
+int CTabOrderList::FocusedIndex() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    for (int i = 0; i < GetCount() && focus; ++i) {
+        const QWidget* c = m_controls[i];
+        if (c && (c == focus || c->isAncestorOf(focus)))
+            return i;
+    }
+    return -1;
+}
+
 bool CTabOrderList::HandleTabKey(const MSG* msg)
 {
     if (!m_bEnabled || !msg || msg->message != WM_KEYDOWN || msg->wParam != VK_TAB || (GetKeyState(VK_CONTROL) & 0x8000))
@@ -34,15 +45,7 @@ QWidget* CTabOrderList::MoveFocus(bool forward, bool focusIt)
     const int n = GetCount();
     if (!m_bEnabled || n == 0)
         return nullptr;
-    const QWidget* focus = QApplication::focusWidget();
-    int current = -1;
-    for (int i = 0; i < n && focus; ++i) {
-        const QWidget* c = m_controls[i];
-        if (c && (c == focus || c->isAncestorOf(focus))) {
-            current = i;
-            break;
-        }
-    }
+    int current = FocusedIndex();
     if (current < 0)
         current = forward ? n - 1 : 0;
     int index = current;
@@ -56,6 +59,20 @@ QWidget* CTabOrderList::MoveFocus(bool forward, bool focusIt)
         }
     }
     return nullptr;
+}
+
+bool CTabOrderList::AtEnd(bool forward) const
+{
+    const int n = GetCount();
+    const int current = FocusedIndex();
+    if (current < 0)
+        return false;
+    for (int i = forward ? current + 1 : current - 1; i >= 0 && i < n; i += forward ? 1 : -1) {
+        const QWidget* c = m_controls[i];
+        if (c && c->isVisible() && c->isEnabled())
+            return false;
+    }
+    return true;
 }
 
 void FocusControlSelectAll(QWidget* control)

@@ -28,11 +28,18 @@ public:
     // focusIt is set. nullptr when the list is disabled, empty or holds no
     // usable control.
     QWidget* MoveFocus(bool forward, bool focusIt);
+    // Whether Tab (forward) or Shift+Tab from the focused control would wrap
+    // round: no usable control after it in that direction. False when the
+    // focus is not on a control of the list.
+    bool AtEnd(bool forward) const;
     // A key message for the list's owner: Tab (Shift+Tab backward, never with
     // Ctrl) moves the focus through the list; true when it moved.
     bool HandleTabKey(const MSG* msg);
 
 private:
+    // The control that has the focus or holds it, -1 when none of them.
+    int FocusedIndex() const;
+
     std::vector<QPointer<QWidget>> m_controls;
     QPointer<QWidget> m_pOwner;
     bool m_bEnabled = false;

@@ -204,6 +204,10 @@ protected:
     void OnTimer(UINT_PTR id) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Tab past the last control: the next tool window of the sheet, then the
+    // main window's visible panes, round again (Shift+Tab backward). False
+    // when there is nowhere else to go.
+    bool FocusNeighbour(bool forward);
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 

@@ -25,6 +25,14 @@ RibbonItemDesc WithToolTip(RibbonItemDesc item, const QString& tip)
     return item;
 }
 
+// The key tip of an element (shown on Alt); a split button's second tip drops its menu down.
+RibbonItemDesc Tip(RibbonItemDesc item, const QString& tip, const QString& menuTip = {})
+{
+    item.keyTip = tip;
+    item.menuKeyTip = menuTip;
+    return item;
+}
+
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 } // namespace
@@ -91,13 +99,14 @@ RibbonDesc BuildKestrumRibbon()
         Ribbon::Button(ID_FILE_OPEN, "&Open...", G("O", kBlue)),
         Ribbon::Button(ID_FILE_SAVE, "&Save", G("S", kBlue)),
         Ribbon::Button(ID_FILE_SAVE_AS, "Save &As...", G("A", kBlue)),
-        WithToolTip(Ribbon::SplitButton(ID_FILE_PRINT, "Print",
+        Tip(WithToolTip(Ribbon::SplitButton(ID_FILE_PRINT, "Print",
                                         {Ribbon::Label("Preview and print the document"),
                                          Ribbon::Button(ID_FILE_PRINT_DIRECT, "&Quick Print"),
                                          Ribbon::Button(ID_FILE_PRINT_PREVIEW, "Print Pre&view"),
                                          Ribbon::Button(ID_FILE_PRINT_SETUP, "Print Set&up")},
                                         G("P", kBlue), false),
-                    "Preview and print the document"),
+                        "Preview and print the document"),
+            "P", "W"),
         Ribbon::Separator(),
         Ribbon::Button(ID_FILE_CLOSE, "&Close"),
     };
@@ -105,15 +114,17 @@ RibbonDesc BuildKestrumRibbon()
     d.recentLabel = QStringLiteral("Recent Documents");
     d.recentWidth = 300;
     d.quickAccess = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT};
+    d.appButtonKeyTip = QStringLiteral("F");
     d.tabRow = {
-        Ribbon::MenuButton(ID_STYLE_MENU, "Style",
+        Tip(Ribbon::MenuButton(ID_STYLE_MENU, "Style",
                            {Ribbon::Button(ID_VIEW_APPLOOK_OFF_2007_BLUE, "Office 2007 (&Blue Style)"),
                             Ribbon::Button(ID_VIEW_APPLOOK_OFF_2007_BLACK, "Office 2007 (B&lack Style)"),
                             Ribbon::Button(ID_VIEW_APPLOOK_OFF_2007_SILVER, "Office 2007 (&Silver Style)"),
                             Ribbon::Button(ID_VIEW_APPLOOK_OFF_2007_AQUA, "Office 2007 (&Aqua Style)"),
                             Ribbon::Button(ID_VIEW_APPLOOK_WINDOWS_7, "Win&dows 7")},
                            {}, false),
-        Ribbon::Button(ID_HELP_FINDER, "?"),
+            "S"),
+        Tip(Ribbon::Button(ID_HELP_FINDER, "?"), "A"),
     };
 
     const std::vector<RibbonColor>& palette = KestrumColorPalette();
@@ -125,9 +136,9 @@ RibbonDesc BuildKestrumRibbon()
           Ribbon::Button(ID_FILE_NEW, "New", G("+", kGreen)),
           Ribbon::SplitButton(ID_FILE_OPEN, "Open", {Ribbon::Button(0, "Blank")}, G("O", kOrange), false)}});
     timers.panels.push_back({"Timers",
-                             {Ribbon::LargeButton(ID_BUTTON_ADDCOUNTUP, "Count Up", G("\u25B2", kTeal)),
-                              Ribbon::LargeButton(ID_BUTTON_ADDALARM, "Alarm", G("\u25D5", kRed)),
-                              Ribbon::LargeButton(ID_BUTTON_ADDCOUNTDOWN, "Count Down", G("\u25BC", kPurple))}});
+                             {Tip(Ribbon::LargeButton(ID_BUTTON_ADDCOUNTUP, "Count Up", G("\u25B2", kTeal)), "1"),
+                              Tip(Ribbon::LargeButton(ID_BUTTON_ADDALARM, "Alarm", G("\u25D5", kRed)), "2"),
+                              Tip(Ribbon::LargeButton(ID_BUTTON_ADDCOUNTDOWN, "Count Down", G("\u25BC", kPurple)), "3")}});
     timers.panels.push_back(
         {"Timer Controls",
          {Ribbon::Button(ID_BUTTON_PLAY, "Play", G("\u25B6", kGreen)),
@@ -145,7 +156,7 @@ RibbonDesc BuildKestrumRibbon()
           Ribbon::Separator(), Ribbon::CheckBox(ID_CHECK_SHOWMS, "Show Milliseconds"),
           Ribbon::Custom(ID_TIMER_SLIDER, 100)}});
     timers.panels.push_back({"General Controls",
-                             {Ribbon::Button(ID_BUTTON_SHOWCURRENT, "Show Active", G("\u25CE", kBlue)),
+                             {Tip(Ribbon::Button(ID_BUTTON_SHOWCURRENT, "Show Active", G("\u25CE", kBlue)), "D"),
                               Ribbon::Button(ID_BUTTON_REPLICATE, "Replicate Window", G("\u2750", kTeal)),
                               Ribbon::CheckBox(ID_CHECK_SHOWINPOPUP, "Show In Popup"),
                               Ribbon::CheckBox(ID_CHECK_DISPLAYPOPUP, "Display Popup")}});
@@ -167,15 +178,15 @@ RibbonDesc BuildKestrumRibbon()
     RibbonCategoryDesc calculators{"Calculators", {}};
     calculators.panels.push_back(
         {"Rovidizozo Calculators",
-         {Ribbon::LargeButton(ID_BUTTON_ADDSERIALDILUTION, "A:B Dilution", G("A:B", kTeal)),
-          Ribbon::LargeButton(ID_BUTTON_ADDDILUTION, "Dilution Calculator", G("C1V1", kBlue)),
-          Ribbon::LargeButton(ID_BUTTON_ADDFWCALC, "Molar Mass", G("g/mol", kPurple)),
-          Ribbon::LargeButton(ID_BUTTON_ADDMOLARITY, "Molarity Calculator", G("M", kGreen)),
-          Ribbon::LargeButton(ID_BUTTON_ADDCONVERTER, "Unit Converter", G("\u21C4", kOrange)),
-          Ribbon::LargeButton(ID_BUTTON_ADDCOUNTER, "Counter", G("123", kRed))}});
+         {Tip(Ribbon::LargeButton(ID_BUTTON_ADDSERIALDILUTION, "A:B Dilution", G("A:B", kTeal)), "2"),
+          Tip(Ribbon::LargeButton(ID_BUTTON_ADDDILUTION, "Dilution Calculator", G("C1V1", kBlue)), "1"),
+          Tip(Ribbon::LargeButton(ID_BUTTON_ADDFWCALC, "Molar Mass", G("g/mol", kPurple)), "4"),
+          Tip(Ribbon::LargeButton(ID_BUTTON_ADDMOLARITY, "Molarity Calculator", G("M", kGreen)), "3"),
+          Tip(Ribbon::LargeButton(ID_BUTTON_ADDCONVERTER, "Unit Converter", G("\u21C4", kOrange)), "5"),
+          Tip(Ribbon::LargeButton(ID_BUTTON_ADDCOUNTER, "Counter", G("123", kRed)), "6")}});
     calculators.panels.push_back({"Number Settings",
                                   {Ribbon::CheckBox(ID_CHECK_SCINOTATION, "Rovidizozo Notation"),
-                                   Ribbon::Edit(ID_SPIN_SIGDIGITS, "Significant Digits", 40, 1, 25)}});
+                                   Tip(Ribbon::Edit(ID_SPIN_SIGDIGITS, "Significant Digits", 40, 1, 25), "G")}});
 
     RibbonCategoryDesc sheet{"Current Sheet", {}};
     sheet.panels.push_back(
@@ -198,9 +209,9 @@ RibbonDesc BuildKestrumRibbon()
 
     RibbonCategoryDesc settings{"Kestrum Settings", {}};
     settings.panels.push_back({"View",
-                               {Ribbon::CheckBox(ID_CHECK_SHOWPANE, "Settings Sidebar"),
+                               {Tip(Ribbon::CheckBox(ID_CHECK_SHOWPANE, "Settings Sidebar"), "S"),
                                 Ribbon::CheckBox(ID_CHECK_WINDOWLIST, "Lists, History && Laps"),
-                                Ribbon::CheckBox(ID_VIEW_STATUS_BAR, "Status Bar")}});
+                                Tip(Ribbon::CheckBox(ID_VIEW_STATUS_BAR, "Status Bar"), "B")}});
     settings.panels.push_back({"Kestrum Settings",
                                {Ribbon::LargeButton(ID_BUTTON_DEFAULTALERTS, "Default Alerts", G("\u266A", kOrange)),
                                 Ribbon::LargeButton(ID_BUTTON_POPUPNOTIFICATIONS, "Popup Notifications",
@@ -210,7 +221,7 @@ RibbonDesc BuildKestrumRibbon()
                                 Ribbon::CheckBox(ID_CHECK_MSBYDEFAULT, "Use ms By Default")}});
     settings.panels.push_back({"Date/Time Settings",
                                {Ribbon::ComboBox(ID_COMBO_DATEFORMAT, "Date Format", 70),
-                                Ribbon::CheckBox(ID_CHECK_24HOURFORMAT, "24-Hour Time Format")}});
+                                Tip(Ribbon::CheckBox(ID_CHECK_24HOURFORMAT, "24-Hour Time Format"), "H")}});
 
     d.categories = {timers, calculators, sheet, settings};
     return d;

@@ -318,7 +318,8 @@ bool CWimbrellTimerApp::PreTranslateMessage(MSG* msg)
         if (scrolling) m_scroller.Stop();
         break;
     case WM_MBUTTONDOWN:
-        if (!scrolling && m_scroller.IsWindow()) {
+        // In a text field the middle button pastes the desktop's selection: the press is the field's.
+        if (!scrolling && m_scroller.IsWindow() && !IsEditableTextAt(CPoint(msg->ptX, msg->ptY))) {
             m_scroller.PostMessage(WM_START_AUTOSCROLL, 0, MAKELPARAM(static_cast<unsigned>(msg->ptX), static_cast<unsigned>(msg->ptY)));
             return true;
         }

@@ -67,6 +67,13 @@ public:
         SingleInstance::SetDirectoryForTesting(QString());
         Desktop::SetWorkAreaForTesting(std::nullopt);
     }
+    // The main window shown and active, so that keys and clicks find real focus.
+    bool ShowActive()
+    {
+        Frame()->ShowWindow(SW_SHOW);
+        Frame()->activateWindow();
+        return QTest::qWaitForWindowActive(Frame());
+    }
 
     // The main window shown and active, as after a start from the desktop.
     void Show()

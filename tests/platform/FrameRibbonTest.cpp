@@ -335,3 +335,26 @@ TEST(RibbonBar, ApplicationMenuRecentDocumentsAndQuickAccess)
     EXPECT_EQ(bar.GetActiveCategory(), 1);
     EXPECT_EQ(bar.GetCategoryName(1), "Other");
 }
+
+#include "platform/framework/RibbonKeyTips.h"
+
+// Tips given in the table stay; the others come from the access letter, a
+// word's first letter, any letter, then a letter and a digit; no tip is
+// another's start.
+TEST(RibbonKeyTips, ChosenTipsNeverClash)
+{
+    std::vector<KeyTipSlot> entries = {
+        {"Count Up", "1"},       // given
+        {"Save &As...", ""},     // access letter
+        {"Show Active", ""},     // S taken by nobody yet, but "A" is: S
+        {"Sort Windows", ""},    // S taken: W
+        {"Swsw", ""},            // S and W taken: nothing else in it
+        {"?", ""},               // no letter at all
+        {"Zoom", "z1"},          // given, in lower case; Z2 and Z3 do not clash with it
+        {"Zed", ""},             // Z would be the start of Z1: E
+    };
+    AssignKeyTips(entries);
+    const QStringList expected = {"1", "A", "S", "W", "Z2", "Z3", "Z1", "E"};
+    for (size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].tip, expected[static_cast<int>(i)]) << entries[i].text.toStdString();
+}

@@ -527,6 +527,55 @@ BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     return FALSE;
 }
 
+bool CMDIFrameWnd::HandleRibbonKeys(const MSG* msg)
+{
+    constexpr UINT kVkF10 = VK_F1 + 9;
+    if (!m_ribbon) return false;
+    // Keys of this window and its popups only, not of a dialog or a floating pane it owns.
+    const CWnd* target = CWnd::FromHandle(msg->hwnd);
+    if (!target || target->window() != window()) {
+        m_altAlone = false;
+        return false;
+    }
+    const UINT m = msg->message;
+    const auto vk = static_cast<unsigned>(msg->wParam);
+    switch (m) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        m_altAlone = false;
+        if (m_ribbon->KeyTipsShown()) m_ribbon->DismissKeyTips();
+        return false;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        if (vk == VK_MENU) {
+            const bool repeat = (static_cast<unsigned>(msg->lParam) >> 30) & 1u;
+            if (!repeat) m_altAlone = true;
+            return false;
+        }
+        m_altAlone = false;
+        if (vk == kVkF10 && m == WM_KEYDOWN && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0) {
+            if (m_ribbon->KeyTipsShown())
+                m_ribbon->HideKeyTips();
+            else
+                m_ribbon->ShowKeyTips();
+            return true;
+        }
+        return m_ribbon->KeyTipsShown() && m_ribbon->HandleKeyTipKey(vk);
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (vk != VK_MENU || !m_altAlone) return false;
+        m_altAlone = false;
+        if (m_ribbon->KeyTipsShown())
+            m_ribbon->HideKeyTips();
+        else
+            m_ribbon->ShowKeyTips();
+        return true;
+    default: return false;
+    }
+}
+
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg)
 {
     if (m_contextHelp) {
@@ -548,6 +597,7 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg)
         default: break;
         }
     }
+    if (HandleRibbonKeys(msg)) return TRUE;
     if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
         const bool ctrl = GetKeyState(VK_CONTROL) < 0;
         const bool shift = GetKeyState(VK_SHIFT) < 0;

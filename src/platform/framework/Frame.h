@@ -13,7 +13,8 @@
 // (and those above it) for WM_COMMANDHELP and otherwise opens the frame's
 // topic; Shift+F1 enters context-help mode, in which the next click asks the
 // clicked window for WM_HELPHITTEST (its help context id) or WM_COMMANDHELP;
-// both end in HtmlHelp, which opens the topic through HelpTopics. The print
+// both end in HtmlHelp, which opens the topic through HelpTopics. Alt
+// pressed and released alone, or F10, shows the ribbon's key tips. The print
 // preview (Print.h) takes the place of the tabbed area while it is open.
 // Docking layout and window placement are kept in the profile.
 //
@@ -223,6 +224,9 @@ private:
     void TabChanged(int index);
     void UpdateCloseButtons();
     void EndContextHelp();
+    // Alt pressed and released alone, or F10, shows the ribbon's key tips;
+    // while they show, keys go to them. True when the message is used.
+    bool HandleRibbonKeys(const MSG* msg);
     void ShowHelpFor(CWnd* wnd, CPoint clientPoint, bool hitTest);
 
     QString m_appTitle;
@@ -241,6 +245,7 @@ private:
     std::function<std::unique_ptr<CView>()> m_makeView;
     CPreviewView* m_preview = nullptr;
     bool m_contextHelp = false;
+    bool m_altAlone = false; // Alt is down and no other key or button came since
     QMenu* m_docMenu = nullptr;
     QString m_windowsText;
     UINT m_windowsId = 0;

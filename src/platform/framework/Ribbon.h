@@ -24,6 +24,9 @@
 //
 // The application button opens the application menu with the recent
 // documents beside it; a recent document sends ID_FILE_MRU_FILE1 + index.
+// Key tips (RibbonKeyTips.h) reach every element from the keyboard: the
+// table may name an element's tip, the others are chosen from its text.
+//
 // The quick-access bar and the tab-row elements (a menu button, the help
 // button) sit in the tab row. Looks (215-219) are palettes (FrameLook.h).
 //
@@ -42,7 +45,9 @@
 #include <memory>
 #include <vector>
 
+class CRibbonKeyTips;
 class CRibbonPage;
+struct KeyTipTarget;
 class QButtonGroup;
 class QHBoxLayout;
 class QMenu;
@@ -74,6 +79,8 @@ struct RibbonItemDesc {
     QString automaticText;                                 // empty: no automatic button
     COLORREF automaticColor = 0xFFFFFFFFu;                 // what "automatic" means
     QString otherText;                                     // empty: no "More Colors..." button
+    QString keyTip;        // empty: one is chosen from the text
+    QString menuKeyTip;    // split buttons: the tip that drops the menu down
 };
 
 // Builders for terse tables.
@@ -108,10 +115,12 @@ struct RibbonPanelDesc {
 struct RibbonCategoryDesc {
     QString title;
     std::vector<RibbonPanelDesc> panels;
+    QString keyTip = {}; // empty: one is chosen from the title
 };
 
 struct RibbonDesc {
     QString appButton = "File";
+    QString appButtonKeyTip = "F";
     std::vector<RibbonItemDesc> appMenu;        // the application menu's commands
     std::vector<RibbonItemDesc> appMenuBottom;  // its bottom row (e.g. Exit)
     QString recentLabel = "Recent Documents";   // empty: no recent list
@@ -137,6 +146,13 @@ public:
     bool IsChecked() const;
     // The element's widget; makes its category's widgets when not made yet.
     QWidget* GetWidget() const;
+    // The interactive part of the widget (button, list, edit), made if need be.
+    QWidget* Control() const
+    {
+        GetWidget();
+        return m_control ? m_control.data() : m_widget.data();
+    }
+    const RibbonItemDesc& Desc() const { return m_desc; }
     bool IsBuilt() const { return m_built; }
 
     // Split and menu buttons.
@@ -243,6 +259,18 @@ public:
     // Opens the application menu; returns its popup (for tests and key tips).
     QWidget* ShowApplicationMenu();
     QToolButton* ApplicationButton() const { return m_appButton; }
+    QWidget* ApplicationMenu() const { return m_appMenu; }
+    void CloseApplicationMenu();
+
+    // Key tips (shown by the frame on Alt or F10).
+    void ShowKeyTips();
+    void HideKeyTips();
+    // Closes the tips for a click: the focus and an open menu stay.
+    void DismissKeyTips();
+    bool KeyTipsShown() const;
+    // A key pressed while the tips are shown; false when it goes on.
+    bool HandleKeyTipKey(unsigned vk);
+    QStringList ShownKeyTips() const;
 
     // "More Colors..." asks this instead of the colour dialog (tests).
     static void SetColorDialogForTesting(std::function<bool(QColor* color)> dialog);
@@ -250,6 +278,9 @@ public:
 
 private:
     friend class CRibbonElement;
+    friend class CRibbonKeyTips;
+    // The tips of a level of CRibbonKeyTips, tips chosen for all.
+    std::vector<KeyTipTarget> KeyTipTargets(int level);
     struct Category {
         CRibbonPage* page = nullptr;
         std::vector<std::vector<CRibbonElement*>> panels; // the elements of each panel
@@ -272,4 +303,7 @@ private:
     QToolButton* m_appButton = nullptr;
     QStringList m_recent;
     QPointer<QWidget> m_appMenu;
+    std::vector<CRibbonElement*> m_quickAccess;
+    std::vector<CRibbonElement*> m_tabRow;
+    CRibbonKeyTips* m_keyTips = nullptr;
 };

@@ -1,5 +1,6 @@
 // The ribbon bar: tabs, panels, quick-access bar, tab row and application menu.
 #include "platform/framework/Ribbon.h"
+#include "platform/framework/RibbonKeyTips.h"
 #include "platform/framework/RibbonPage.h"
 #include "platform/framework/RibbonParts.h"
 
@@ -49,6 +50,7 @@ CRibbonBar::CRibbonBar(const RibbonDesc& desc, QWidget* parent) : QWidget(parent
         q.subItems.clear();
         q.toolTip = PlainText(q.text);
         CRibbonElement* e = Add(q, row, false);
+        m_quickAccess.push_back(e);
         if (auto* b = qobject_cast<QToolButton*>(e->GetWidget())) {
             b->setObjectName("RibbonQuickAccess");
             b->setToolButtonStyle(q.image.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
@@ -96,12 +98,14 @@ CRibbonBar::CRibbonBar(const RibbonDesc& desc, QWidget* parent) : QWidget(parent
         RibbonItemDesc t = d;
         t.large = false;
         CRibbonElement* e = Add(t, row, false);
+        m_tabRow.push_back(e);
         if (auto* b = qobject_cast<QToolButton*>(e->GetWidget())) b->setObjectName("RibbonTabRowElement");
         h->addWidget(e->GetWidget());
     }
     v->addWidget(row);
     v->addWidget(m_pages);
     SetActiveCategory(0);
+    m_keyTips = new CRibbonKeyTips(this);
 }
 
 CRibbonBar::~CRibbonBar() = default;
@@ -324,6 +328,8 @@ QWidget* CRibbonBar::ShowApplicationMenu()
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         b->setEnabled(QueryState(d.id).IsEnabled());
+        b->setProperty("keyTip", d.keyTip);
+        b->setProperty("menuKeyTip", d.menuKeyTip);
         if (!d.subItems.empty()) {
             auto* menu = new QMenu(b);
             for (const auto& s : d.subItems) {
@@ -367,6 +373,7 @@ QWidget* CRibbonBar::ShowApplicationMenu()
             auto* b = new QToolButton(right);
             b->setObjectName(QString("RibbonRecent%1").arg(i));
             b->setText(QString("&%1  %2").arg(i + 1).arg(m_recent[i]));
+            if (i < 9) b->setProperty("keyTip", QString::number(i + 1));
             b->setToolTip(m_recent[i]);
             b->setIcon(Blank(4));
             b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -397,6 +404,18 @@ QWidget* CRibbonBar::ShowApplicationMenu()
     m_appMenu = popup;
     return popup;
 }
+
+void CRibbonBar::CloseApplicationMenu()
+{
+    if (m_appMenu) m_appMenu->close();
+}
+
+void CRibbonBar::ShowKeyTips() { m_keyTips->Show(); }
+void CRibbonBar::HideKeyTips() { m_keyTips->Hide(); }
+void CRibbonBar::DismissKeyTips() { m_keyTips->Dismiss(); }
+bool CRibbonBar::KeyTipsShown() const { return m_keyTips->IsShown(); }
+bool CRibbonBar::HandleKeyTipKey(unsigned vk) { return m_keyTips->HandleKey(vk); }
+QStringList CRibbonBar::ShownKeyTips() const { return m_keyTips->ShownTips(); }
 
 namespace {
 std::function<bool(QColor*)> g_colorDialog;

@@ -10,6 +10,9 @@
 #include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -448,6 +451,18 @@ SHORT GetAsyncKeyState(int vk) { return GetKeyState(vk); }
 // --- Links ------------------------------------------------------------------------------
 
 OpenUrlHook SetOpenUrlHook(OpenUrlHook hook) { return Swap(g_openUrlHook, std::move(hook)); }
+
+bool IsEditableTextAt(CPoint screenPoint)
+{
+    QWidget* w = QApplication::widgetAt(screenPoint.ToQPoint());
+    if (!w || !w->isEnabled()) return false;
+    if (auto* line = qobject_cast<QLineEdit*>(w)) return !line->isReadOnly();
+    // A text edit's press arrives at its viewport.
+    QWidget* area = w->parentWidget();
+    if (auto* text = qobject_cast<QTextEdit*>(area)) return !text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(area)) return !plain->isReadOnly();
+    return false;
+}
 
 bool IsOpenableUrl(const QString& address)
 {

@@ -230,6 +230,13 @@ SHORT GetAsyncKeyState(int vk);
 using KeyStateHook = std::function<bool(int vk)>;
 KeyStateHook SetKeyStateHook(KeyStateHook hook);
 
+// --- Text fields ----------------------------------------------------------------------------
+
+// Whether the widget at the screen point is a text field the user may type
+// in: an enabled line edit or text edit that is not read-only (where a
+// middle click pastes the desktop's selection).
+bool IsEditableTextAt(CPoint screenPoint);
+
 // --- Links ----------------------------------------------------------------------------------
 
 // Opens an http or https address in the browser. Any other scheme, a

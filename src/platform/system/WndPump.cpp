@@ -115,7 +115,12 @@ public:
 
     void OnFocusChanged(QWidget* old, QWidget* now)
     {
-        if (g_capture && (!now || now->window() != g_capture->window())) ReleaseCapture();
+        // The capture ends when the focus goes to another window, but not when
+        // the capturing window was itself activated (a platform that activates
+        // every window shown, whatever its flags, leaves no focus widget then).
+        if (g_capture && (!now || now->window() != g_capture->window()) &&
+            QApplication::activeWindow() != g_capture->window())
+            ReleaseCapture();
         QPointer<CWnd> o = CWnd::FromWidget(old);
         QPointer<CWnd> n = CWnd::FromWidget(now);
         if (o == n) return;
