@@ -2,7 +2,7 @@
 
 #include "alerts/EmailThread.h"
 #include "alerts/EmailViewMan.h"
-#include "alerts/Smtp.h"
+#include "core/Smtp.h"
 #include "alerts/WaitForThreadDlg.h"
 #include "shell/AppSettings.h"
 

@@ -4,7 +4,7 @@
 // queue (CEmailViewMan); the send manager (CEmailMan) fills in the account
 // fields when the job is released and a send thread turns it into one message.
 #include "alerts/SmtpHostInfo.h"
-#include "foundation/MsTime.h"
+#include "core/MsTime.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // notification job it would have sent. The sheet view owns one; the
 // alerted-timers dialog lists them and sends the checked ones on request.
 #include "alerts/EmailThread.h"
-#include "foundation/MsTime.h"
+#include "core/MsTime.h"
 #include "platform/system/Geometry.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "app/PastAlertsWiring.h"
 #include "app/TimerWiring.h"
 #include "calculators/CalculatorWindows.h"
-#include "platform/system/SaveFile.h"
+#include "platform/base/SaveFile.h"
 #include "shell/AppIcon.h"
 #include "shell/WimbrellTimerApp.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/system/KnownFolders.h"
-#include "platform/system/Profile.h"
+#include "platform/base/KnownFolders.h"
+#include "platform/base/Profile.h"
 
 int g_nRovidizozoNotation;
 int g_nSigDigits;

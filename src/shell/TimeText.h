@@ -2,7 +2,7 @@
 // The texts of every time, date and duration the program shows, prints or
 // exports, following the "DateFormat" and "24HourFormat" settings (read at
 // each call). Calendar fields are those of local time.
-#include "foundation/MsTime.h"
+#include "core/MsTime.h"
 
 #include <QString>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "timers/CountDownSequence.h"
 
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 
 #include <algorithm>
 

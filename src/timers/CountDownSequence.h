@@ -3,7 +3,7 @@
 // number of cycles; the sequence keeps the current step and cycle, the loop
 // flag and the running sums the display needs (the total of every step and
 // the rest that follows the current cycle), exact and in whole seconds.
-#include "foundation/MsTime.h"
+#include "core/MsTime.h"
 #include "timers/SoundFlashInfo.h"
 
 #include <QString>

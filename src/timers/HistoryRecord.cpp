@@ -1,6 +1,6 @@
 #include "timers/HistoryRecord.h"
 
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 #include "shell/SheetHistory.h"
 #include "shell/TimeText.h"
 

@@ -1,6 +1,6 @@
 #include "timers/SoundFlashInfo.h"
 
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 #include "shell/AppSettings.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // question), notifications (account, the sheet's queue, posted messages),
 // the laps and history panes and the ribbon slider. The timer window
 // implements it; tests record the calls.
-#include "foundation/MsTime.h"
+#include "core/MsTime.h"
 #include "shell/SheetHost.h"
 
 #include <QString>

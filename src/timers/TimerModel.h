@@ -6,10 +6,10 @@
 // the log records and the display texts. "Now" comes from the program clock
 // (Clock.h), which tests replace. Everything outside goes through
 // ITimerEffects.
-#include "alerts/Notifier.h"
-#include "foundation/MsTime.h"
+#include "core/Notifier.h"
+#include "core/MsTime.h"
 #include "timers/CountDownSequence.h"
-#include "timers/LapData.h"
+#include "core/LapData.h"
 #include "timers/SoundFlashInfo.h"
 #include "timers/TimerEffects.h"
 

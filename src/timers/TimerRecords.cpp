@@ -1,8 +1,8 @@
 // The timer's saved records inside its sheet's window block.
 #include "timers/TimerModel.h"
 
-#include "foundation/ControlFile.h"
-#include "foundation/ModeFile.h"
+#include "core/ControlFile.h"
+#include "core/ModeFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "alerts/EmailThread.h"
 #include "alerts/EmailViewMan.h"
 #include "alerts/WaitForThreadDlg.h"
-#include "platform/system/HostLookup.h"
+#include "platform/base/HostLookup.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -3,10 +3,10 @@
 // that closes.
 #include "AppProgram.h"
 
-#include "calculators/ElementDatabase.h"
+#include "core/ElementDatabase.h"
 #include "calculators/FormulaCalculatorBar.h"
 #include "calculators/FormulaCalculatorWnd.h"
-#include "platform/system/KnownFolders.h"
+#include "platform/base/KnownFolders.h"
 #include "platform/system/UiServices.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"

@@ -14,9 +14,5 @@ int main(int argc, char** argv)
         qputenv("SDL_AUDIODRIVER", "dummy");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    TestSupport::IsolateProfile();
-    int childExit = 0;
-    if (TestSupport::ChildEntry::RunSelected(&childExit))
-        return childExit;
-    return RUN_ALL_TESTS();
+    return TestSupport::RunTests();
 }

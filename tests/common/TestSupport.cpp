@@ -1,10 +1,11 @@
 #include "TestSupport.h"
 
-#include "platform/system/KnownFolders.h"
-#include "platform/system/Profile.h"
+#include "platform/base/KnownFolders.h"
+#include "platform/base/Profile.h"
 
 #include <QCoreApplication>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
@@ -83,6 +84,15 @@ void IsolateProfile()
     // Keys, caches and user data folders stay in the scratch folder too.
     KnownFolders::SetForTesting(KnownFolders::Folder::LocalAppData, ScratchDir() + QStringLiteral("/appdata"));
     KnownFolders::SetForTesting(KnownFolders::Folder::Documents, ScratchDir() + QStringLiteral("/documents"));
+}
+
+int RunTests()
+{
+    IsolateProfile();
+    int childExit = 0;
+    if (ChildEntry::RunSelected(&childExit))
+        return childExit;
+    return RUN_ALL_TESTS();
 }
 
 } // namespace TestSupport

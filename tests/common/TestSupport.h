@@ -8,7 +8,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "platform/system/Clock.h"
+#include "platform/base/Clock.h"
 
 namespace TestSupport {
 
@@ -49,6 +49,10 @@ public:
 void IsolateProfile();
 // The temporary folder of this process (profile, scratch files).
 QString ScratchDir();
+// What a main does once GoogleTest and the application object are set up:
+// isolates the profile, then runs the child entry the environment names or
+// every test; returns the exit code.
+int RunTests();
 
 // Installs a FixedClock for the lifetime of the object.
 class ScopedClock {

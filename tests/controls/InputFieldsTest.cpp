@@ -3,7 +3,7 @@
 #include "controls/RichEditCtrl.h"
 #include "controls/TimeSelectorWnd.h"
 #include "controls/UpDownEdit.h"
-#include "foundation/HPAFormat.h"
+#include "core/HPAFormat.h"
 #include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "foundation/TabOrderList.h"

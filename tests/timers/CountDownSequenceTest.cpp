@@ -1,4 +1,4 @@
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 #include "timers/CountDownSequence.h"
 
 #include <gtest/gtest.h>
