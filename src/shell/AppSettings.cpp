@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/TimerDefaults.h"
 #include "platform/base/KnownFolders.h"
 #include "platform/base/Profile.h"
 
@@ -41,8 +42,18 @@ namespace {
 
 const QString kSection = QString::fromLatin1(SETTINGS_SECTION);
 
+// The timers' defaults are these settings, read at each use.
+CTimerDefaults SettingsTimerDefaults()
+{
+    return {g_nFlashTimes, g_nSoundTimes, g_nFlashBeh, g_nSoundBeh, g_nShowDialogBox, g_nUseMSDefault != 0};
+}
+
 struct DefaultsAtStart {
-    DefaultsAtStart() { ResetAppSettings(); }
+    DefaultsAtStart()
+    {
+        ResetAppSettings();
+        SetTimerDefaultsSource(&SettingsTimerDefaults);
+    }
 } g_defaultsAtStart;
 
 int Clamp(int v, int lo, int hi)

@@ -1,7 +1,7 @@
 #include "timers/SoundFlashInfo.h"
 
 #include "core/ControlFile.h"
-#include "shell/AppSettings.h"
+#include "core/TimerDefaults.h"
 
 #include <algorithm>
 
@@ -10,14 +10,16 @@ int ClampAlertTimes(int n)
     return std::clamp(n, 0, ALERT_TIMES_MAX);
 }
 
-CSoundFlashInfo::CSoundFlashInfo()
-    : m_nFlashTimes(ClampAlertTimes(g_nFlashTimes)),
-      m_nSoundTimes(ClampAlertTimes(g_nSoundTimes)),
+CSoundFlashInfo::CSoundFlashInfo() : CSoundFlashInfo(CurrentTimerDefaults()) {}
+
+CSoundFlashInfo::CSoundFlashInfo(const CTimerDefaults& defaults)
+    : m_nFlashTimes(ClampAlertTimes(defaults.flashTimes)),
+      m_nSoundTimes(ClampAlertTimes(defaults.soundTimes)),
       m_strSoundFile(QString::fromLatin1(SOUND_FILE_DEFAULT)),
       m_nUseDefaults(1),
-      m_nFlashBeh(g_nFlashBeh),
-      m_nSoundBeh(g_nSoundBeh),
-      m_nShowDialogBox(g_nShowDialogBox)
+      m_nFlashBeh(defaults.flashBehaviour),
+      m_nSoundBeh(defaults.soundBehaviour),
+      m_nShowDialogBox(defaults.showDialogBox)
 {
 }
 
@@ -76,25 +78,25 @@ int CSoundFlashInfo::LoadRecords(CControlFile& file)
 
 int CSoundFlashInfo::EffectiveFlashBehaviour() const
 {
-    return m_nUseDefaults ? g_nFlashBeh : m_nFlashBeh;
+    return m_nUseDefaults ? CurrentTimerDefaults().flashBehaviour : m_nFlashBeh;
 }
 
 int CSoundFlashInfo::EffectiveFlashTimes() const
 {
-    return ClampAlertTimes(m_nUseDefaults ? g_nFlashTimes : m_nFlashTimes);
+    return ClampAlertTimes(m_nUseDefaults ? CurrentTimerDefaults().flashTimes : m_nFlashTimes);
 }
 
 int CSoundFlashInfo::EffectiveSoundBehaviour() const
 {
-    return m_nUseDefaults ? g_nSoundBeh : m_nSoundBeh;
+    return m_nUseDefaults ? CurrentTimerDefaults().soundBehaviour : m_nSoundBeh;
 }
 
 int CSoundFlashInfo::EffectiveSoundTimes() const
 {
-    return ClampAlertTimes(m_nUseDefaults ? g_nSoundTimes : m_nSoundTimes);
+    return ClampAlertTimes(m_nUseDefaults ? CurrentTimerDefaults().soundTimes : m_nSoundTimes);
 }
 
 bool CSoundFlashInfo::EffectiveShowDialog() const
 {
-    return (m_nUseDefaults ? g_nShowDialogBox : m_nShowDialogBox) != 0;
+    return (m_nUseDefaults ? CurrentTimerDefaults().showDialogBox : m_nShowDialogBox) != 0;
 }

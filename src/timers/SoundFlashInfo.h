@@ -5,6 +5,7 @@
 #include <QString>
 
 class CControlFile;
+struct CTimerDefaults;
 
 // Flash behaviours.
 enum FlashBehaviour : int {
@@ -36,8 +37,9 @@ enum : int {
 
 class CSoundFlashInfo {
 public:
-    // Use defaults, "<default>", the rest from the current settings.
+    // Use defaults, "<default>", the rest from the current timer defaults.
     CSoundFlashInfo();
+    explicit CSoundFlashInfo(const CTimerDefaults& defaults);
     virtual ~CSoundFlashInfo() = default;
     CSoundFlashInfo(const CSoundFlashInfo&) = default;
     CSoundFlashInfo& operator=(const CSoundFlashInfo&) = default;
@@ -51,7 +53,8 @@ public:
     // editors' range, so a damaged file never asks for endless repeats.
     virtual int LoadRecords(CControlFile& file);
 
-    // The values an alert uses: the settings' when use defaults is set.
+    // The values an alert uses: the current timer defaults' when use
+    // defaults is set.
     int EffectiveFlashBehaviour() const;
     int EffectiveFlashTimes() const;
     int EffectiveSoundBehaviour() const;

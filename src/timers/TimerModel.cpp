@@ -4,7 +4,7 @@
 
 #include "alerts/EmailThread.h"
 #include "platform/system/Messages.h"
-#include "shell/AppSettings.h"
+#include "core/TimerDefaults.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ CTimerModel::CTimerModel(int kind, ITimerEffects* effects, int wndType)
         m_fx = &s_none;
     for (int i = 0; i <= 10; ++i)
         m_keyInUse[size_t(i)] = 1;
-    m_nShowMs = g_nUseMSDefault ? 1 : 0;
+    m_nShowMs = CurrentTimerDefaults().showMilliseconds ? 1 : 0;
     m_nTickPeriod = m_nShowMs ? 100 : 1000;
     m_sequence.m_onModified = [this] { m_fx->MarkModified(MOD_TIMER_SETTINGS); };
 }
