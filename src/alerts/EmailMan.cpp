@@ -3,7 +3,6 @@
 #include "alerts/EmailThread.h"
 #include "alerts/EmailViewMan.h"
 #include "core/Smtp.h"
-#include "alerts/WaitForThreadDlg.h"
 #include "shell/AppSettings.h"
 
 #include <algorithm>
@@ -27,12 +26,6 @@ QString FormatFailurePrefix(int e, int t)
 {
     return QStringLiteral("Your Kestrum notification %1%2%3 message%4 could not be sent because")
         .arg(e ? "email" : "", e && t ? " and " : "", t ? "text" : "", e + t >= 2 ? "s" : "");
-}
-
-int IEmailFrame::RunWaitDialog(int total, const std::function<int()>& runningCount)
-{
-    CWaitForThreadDlg dlg(total, runningCount);
-    return dlg.exec() == CWaitForThreadDlg::CancelSending ? 2 : 1;
 }
 
 CEmailMan::CEmailMan(IEmailFrame* frame, std::function<CSmtpHostInfo()> account, std::function<QString()> subject)
