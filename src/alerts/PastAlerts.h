@@ -13,7 +13,6 @@
 #include <vector>
 
 class CEmailViewMan;
-class CWnd;
 
 // What the list shows of one log record.
 struct CPastAlertRecord {
@@ -75,9 +74,6 @@ public:
     void RemoveAll();
     int GetAlertCount() const { return m_nAlertCount; }
     std::vector<std::unique_ptr<CPastAlertsEntry>>& Entries() { return m_entries; }
-
-    // Runs the alerted-timers dialog on these alerts.
-    void ShowDialog(IPastAlertsHost* host, CWnd* parent = nullptr);
 
 private:
     std::vector<std::unique_ptr<CPastAlertsEntry>> m_entries;
