@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/TimeFormat.h"
 #include "core/TimerDefaults.h"
 #include "platform/base/KnownFolders.h"
 #include "platform/base/Profile.h"
@@ -48,11 +49,18 @@ CTimerDefaults SettingsTimerDefaults()
     return {g_nFlashTimes, g_nSoundTimes, g_nFlashBeh, g_nSoundBeh, g_nShowDialogBox, g_nUseMSDefault != 0};
 }
 
+// Time texts follow "DateFormat" and "24HourFormat".
+CTimeTextSettings SettingsTimeText()
+{
+    return {g_nDateFormat, g_n24HourFormat != 0};
+}
+
 struct DefaultsAtStart {
     DefaultsAtStart()
     {
         ResetAppSettings();
         SetTimerDefaultsSource(&SettingsTimerDefaults);
+        SetTimeTextSettingsSource(&SettingsTimeText);
     }
 } g_defaultsAtStart;
 

@@ -2,7 +2,7 @@
 // texts and the ribbon slider's feedback.
 #include "timers/TimerModel.h"
 
-#include "shell/TimeText.h"
+#include "core/TimeFormat.h"
 
 #include <QStringList>
 
