@@ -5,8 +5,8 @@
 // question), notifications (account, the sheet's queue, posted messages),
 // the laps and history panes and the ribbon slider. The timer window
 // implements it; tests record the calls.
+#include "core/ModifiedReason.h"
 #include "core/MsTime.h"
-#include "shell/SheetHost.h"
 
 #include <QString>
 #include <cstdint>
