@@ -3,8 +3,8 @@
 // not a thread. A timer builds it when it goes off and hands it to its sheet's
 // queue (CEmailViewMan); the send manager (CEmailMan) fills in the account
 // fields when the job is released and a send thread turns it into one message.
-#include "alerts/SmtpHostInfo.h"
 #include "core/MsTime.h"
+#include "core/SmtpAccount.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,8 +3,8 @@
 #include "timers/TimerModel.h"
 
 #include "alerts/EmailThread.h"
-#include "alerts/SmtpHostInfo.h"
-#include "shell/TimeText.h"
+#include "core/SmtpAccount.h"
+#include "core/TimeFormat.h"
 
 namespace {
 
