@@ -1,6 +1,6 @@
 #include "alerts/EmailMan.h"
 
-#include "alerts/EmailThread.h"
+#include "core/EmailThread.h"
 #include "alerts/EmailViewMan.h"
 #include "core/Smtp.h"
 #include "shell/AppSettings.h"

@@ -3,7 +3,7 @@
 // collected while the timers catch up after a load, each with the
 // notification job it would have sent. The sheet view owns one; the
 // alerted-timers dialog lists them and sends the checked ones on request.
-#include "alerts/EmailThread.h"
+#include "core/EmailThread.h"
 #include "core/MsTime.h"
 #include "platform/system/Geometry.h"
 

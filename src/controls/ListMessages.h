@@ -1,6 +1,6 @@
 #pragma once
 // Messages between the lists, the sidebars and the windows that scroll them.
-#include "platform/system/Messages.h"
+#include "platform/base/Messages.h"
 
 #include <cstdint>
 

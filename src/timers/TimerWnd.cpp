@@ -1,6 +1,6 @@
 #include "timers/TimerWnd.h"
 
-#include "alerts/EmailThread.h"
+#include "core/EmailThread.h"
 #include "controls/RichEditCtrl.h"
 #include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"

@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 
 #include "alerts/EmailMan.h"
-#include "alerts/EmailThread.h"
+#include "core/EmailThread.h"
 #include "alerts/EmailViewMan.h"
 #include "alerts/WaitForThreadDlg.h"
 #include "platform/base/HostLookup.h"

@@ -1,5 +1,5 @@
 #include "core/ControlFile.h"
-#include "timers/CountDownSequence.h"
+#include "core/CountDownSequence.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "alerts/EmailThread.h"
+#include "core/EmailThread.h"
 
 void CEmailThread::Copy(const CEmailThread& o)
 {

@@ -1,6 +1,6 @@
 // The display texts of each kind, the mirror texts and labels, the weekday
 // texts and the ribbon slider's feedback.
-#include "timers/TimerModel.h"
+#include "core/TimerModel.h"
 
 #include "core/TimeFormat.h"
 

@@ -4,7 +4,7 @@
 // flag and the running sums the display needs (the total of every step and
 // the rest that follows the current cycle), exact and in whole seconds.
 #include "core/MsTime.h"
-#include "timers/SoundFlashInfo.h"
+#include "core/SoundFlashInfo.h"
 
 #include <QString>
 #include <functional>

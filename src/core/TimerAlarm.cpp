@@ -1,7 +1,7 @@
 // The alarm: setting it, its next and previous occurrence and its state.
-#include "timers/TimerModel.h"
+#include "core/TimerModel.h"
 
-#include "timers/AlarmCalendar.h"
+#include "core/AlarmCalendar.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The timer's states and commands: play, pause, reset, the step commands,
 // the buttons' enable rules, the keyboard and the step operations.
-#include "timers/TimerModel.h"
+#include "core/TimerModel.h"
 
-#include "alerts/EmailThread.h"
-#include "platform/system/Messages.h"
+#include "core/EmailThread.h"
+#include "platform/base/Messages.h"
 #include "core/TimerDefaults.h"
 
 namespace {

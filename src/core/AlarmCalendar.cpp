@@ -1,4 +1,4 @@
-#include "timers/AlarmCalendar.h"
+#include "core/AlarmCalendar.h"
 
 #include <ctime>
 

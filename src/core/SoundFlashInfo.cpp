@@ -1,4 +1,4 @@
-#include "timers/SoundFlashInfo.h"
+#include "core/SoundFlashInfo.h"
 
 #include "core/ControlFile.h"
 #include "core/TimerDefaults.h"

@@ -8,10 +8,10 @@
 // ITimerEffects.
 #include "core/Notifier.h"
 #include "core/MsTime.h"
-#include "timers/CountDownSequence.h"
+#include "core/CountDownSequence.h"
 #include "core/LapData.h"
-#include "timers/SoundFlashInfo.h"
-#include "timers/TimerEffects.h"
+#include "core/SoundFlashInfo.h"
+#include "core/TimerEffects.h"
 
 #include <QString>
 #include <array>

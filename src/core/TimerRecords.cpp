@@ -1,5 +1,5 @@
 // The timer's saved records inside its sheet's window block.
-#include "timers/TimerModel.h"
+#include "core/TimerModel.h"
 
 #include "core/ControlFile.h"
 #include "core/ModeFile.h"

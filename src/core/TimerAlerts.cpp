@@ -1,8 +1,8 @@
 // The alert road: the end check, the alert with its flash, sound, bubble,
 // question and notification job, and the end of an alert.
-#include "timers/TimerModel.h"
+#include "core/TimerModel.h"
 
-#include "alerts/EmailThread.h"
+#include "core/EmailThread.h"
 #include "core/SmtpAccount.h"
 #include "core/TimeFormat.h"
 

@@ -1,6 +1,6 @@
 // The timer's log: lap keys and their tables, making and adding records,
 // notes, and the frequency of laps.
-#include "timers/TimerModel.h"
+#include "core/TimerModel.h"
 
 int CTimerModel::GetLapCount(char16_t key) const
 {

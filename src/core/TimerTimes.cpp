@@ -1,6 +1,6 @@
 // The timer's time values at a moment, the one-shot display tick and its
 // delay, clock changes, the count-up's start time and the ribbon slider.
-#include "timers/TimerModel.h"
+#include "core/TimerModel.h"
 
 namespace {
 

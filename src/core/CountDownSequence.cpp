@@ -1,4 +1,4 @@
-#include "timers/CountDownSequence.h"
+#include "core/CountDownSequence.h"
 
 #include "core/ControlFile.h"
 
