@@ -6,6 +6,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include "FailingFile.h"
 #include "TestSupport.h"
 
 namespace {
@@ -408,4 +409,37 @@ TEST(ControlFile, SavedTotalCountsTheRecordsHeld)
     EXPECT_EQ(copy.GetValue(&back, CF_TYPE_TEXT), 1);
     EXPECT_EQ(back, s);
     EXPECT_EQ(moved.GetSize(), 12 + 7);
+}
+
+// A disk that refuses bytes at any point of a block: the save never reports
+// success, and what did reach the disk never loads as a block.
+TEST(ControlFile, SaveOntoRefusingDiskNeverSucceeds)
+{
+    CControlFile cf;
+    const int32_t five = 5;
+    const QString text = QStringLiteral("pipette");
+    const QByteArray blob(20, 'b');
+    ASSERT_EQ(cf.AddData(&five, CF_TYPE_INT, 101), 1);
+    ASSERT_EQ(cf.AddData(&text, CF_TYPE_TEXT, 400), 1);
+    ASSERT_EQ(cf.AddData(&blob, CF_TYPE_BLOB, 500), 1);
+    const QByteArray whole = Saved(cf);
+
+    for (int64_t room = 0; room < whole.size(); ++room) {
+        SCOPED_TRACE(room);
+        CFailingFile disk(room);
+        int saved = -1;
+        try {
+            saved = cf.Save(disk);
+        } catch (const CFileException& e) {
+            EXPECT_EQ(e.GetErrorMessage(), QStringLiteral("No space left on device"));
+        }
+        EXPECT_NE(saved, 1);
+        CMemoryFile partial(disk.Data());
+        CControlFile back;
+        EXPECT_EQ(back.Load(partial), 0);
+    }
+
+    CFailingFile roomy(whole.size());
+    EXPECT_EQ(cf.Save(roomy), 1);
+    EXPECT_EQ(roomy.Data(), whole);
 }
