@@ -301,12 +301,12 @@ int CEmailMan::SendEmailJob(CEmailThread* rawJob)
                 if (e != 0 || t != 0)
                     smtp.DeliverMessage();
             } catch (const ECSmtp& x) {
-                if (x.GetErrorCode() == 105)
+                if (x.Failure() == SmtpFailure::HostNotFound)
                     error = QStringLiteral("%1 a connection to the host \"%2\" could not be made.\n\nMake sure the "
                                            "host name is correct and that you are currently connected to the "
                                            "Internet.")
                                 .arg(prefix, server);
-                else if (x.GetErrorCode() == 406)
+                else if (x.Failure() == SmtpFailure::PasswordRejected)
                     error = QStringLiteral("%1 your login \"%2\" or password is incorrect.").arg(prefix, account);
                 else
                     error = general;

@@ -268,11 +268,11 @@ bool CMimeMessage::NeedsQuotedPrintable() const
 std::string CMimeMessage::Build(int64_t seconds, const std::string& messageId) const
 {
     if (seconds <= 0)
-        throw ECSmtp(409);
+        throw ECSmtp(SmtpFailure::NoValidTime);
     if (to.empty())
-        throw ECSmtp(203);
+        throw ECSmtp(SmtpFailure::NoRecipient);
     if (senderAddress.empty())
-        throw ECSmtp(201);
+        throw ECSmtp(SmtpFailure::NoSender);
     const bool utf8 = NeedsUtf8();
     const bool qp = NeedsQuotedPrintable();
 

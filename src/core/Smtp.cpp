@@ -64,22 +64,22 @@ void IgnoreSigPipe()
 } // namespace
 
 const SmtpCommandEntry SmtpCommandTable[16] = {
-    {SMTP_GREETING, 0, 300, 220, 402},
-    {SMTP_EHLO, 300, 300, 250, 301},
-    {SMTP_AUTH_PLAIN, 300, 300, 235, 302},
-    {SMTP_AUTH_LOGIN, 300, 300, 334, 303},
-    {SMTP_AUTH_CRAM_MD5, 300, 300, 334, 304},
-    {SMTP_AUTH_DIGEST_MD5, 300, 300, 334, 305},
-    {SMTP_DIGEST_MD5_RESPONSE, 300, 300, 334, 306},
-    {SMTP_USER, 300, 300, 334, 407},
-    {SMTP_PASSWORD, 300, 300, 235, 406},
-    {SMTP_MAIL_FROM, 300, 300, 250, 300},
-    {SMTP_RCPT_TO, 300, 300, 250, 309},
-    {SMTP_DATA, 300, 120, 354, 307},
-    {SMTP_DATA_BLOCK, 180, 0, 0, 415},
-    {SMTP_DATA_END, 180, 600, 250, 310},
-    {SMTP_QUIT, 300, 300, 221, 308},
-    {SMTP_STARTTLS, 300, 300, 220, 413},
+    {SMTP_GREETING, 0, 300, 220, SmtpFailure::TimedOut},
+    {SMTP_EHLO, 300, 300, 250, SmtpFailure::EhloRejected},
+    {SMTP_AUTH_PLAIN, 300, 300, 235, SmtpFailure::AuthPlainRejected},
+    {SMTP_AUTH_LOGIN, 300, 300, 334, SmtpFailure::AuthLoginRejected},
+    {SMTP_AUTH_CRAM_MD5, 300, 300, 334, SmtpFailure::AuthCramMd5Rejected},
+    {SMTP_AUTH_DIGEST_MD5, 300, 300, 334, SmtpFailure::AuthDigestMd5Rejected},
+    {SMTP_DIGEST_MD5_RESPONSE, 300, 300, 334, SmtpFailure::DigestMd5ResponseRejected},
+    {SMTP_USER, 300, 300, 334, SmtpFailure::LoginRejected},
+    {SMTP_PASSWORD, 300, 300, 235, SmtpFailure::PasswordRejected},
+    {SMTP_MAIL_FROM, 300, 300, 250, SmtpFailure::MailFromRejected},
+    {SMTP_RCPT_TO, 300, 300, 250, SmtpFailure::RcptToRejected},
+    {SMTP_DATA, 300, 120, 354, SmtpFailure::DataRejected},
+    {SMTP_DATA_BLOCK, 180, 0, 0, SmtpFailure::MessageDataSend},
+    {SMTP_DATA_END, 180, 600, 250, SmtpFailure::DataEndRejected},
+    {SMTP_QUIT, 300, 300, 221, SmtpFailure::QuitRejected},
+    {SMTP_STARTTLS, 300, 300, 220, SmtpFailure::StartTlsRefused},
 };
 
 const SmtpCommandEntry& FindSmtpCommand(int id)
@@ -150,7 +150,7 @@ CSmtp::CSmtp()
     IgnoreSigPipe();
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) != 0)
-        throw ECSmtp(107);
+        throw ECSmtp(SmtpFailure::NoLocalHostName);
     m_localHost = host;
     if (m_localHost.empty())
         m_localHost = "localhost";
@@ -174,14 +174,14 @@ void CSmtp::SetSubject(std::string v) { m_message.subject = StripLineBreaks(std:
 void CSmtp::AddPrimaryRecipient(const std::string& address)
 {
     if (!IsAcceptableAddress(address))
-        throw ECSmtp(209);
+        throw ECSmtp(SmtpFailure::NoRecipientAddress);
     m_message.to.push_back(address);
 }
 
 void CSmtp::AddBlindRecipient(const std::string& address)
 {
     if (!IsAcceptableAddress(address))
-        throw ECSmtp(209);
+        throw ECSmtp(SmtpFailure::NoRecipientAddress);
     m_bcc.push_back(address);
 }
 
@@ -223,7 +223,7 @@ int64_t CSmtp::DeadlineIn(int seconds) const
     return m_messageDeadline > 0 ? std::min(deadline, m_messageDeadline) : deadline;
 }
 
-void CSmtp::WaitFor(Wait what, int64_t deadline, int timeoutCode)
+void CSmtp::WaitFor(Wait what, int64_t deadline, SmtpFailure timeout)
 {
     pollfd fds[2] = {};
     fds[0].fd = m_socket;
@@ -241,14 +241,14 @@ void CSmtp::WaitFor(Wait what, int64_t deadline, int timeoutCode)
         if (r < 0) {
             if (errno == EINTR)
                 continue;
-            throw ECSmtp(109);
+            throw ECSmtp(SmtpFailure::WaitFailed);
         }
         if (n == 2 && (fds[1].revents & POLLIN))
-            throw ECSmtp(402);
+            throw ECSmtp(SmtpFailure::TimedOut);
         if (r > 0 && fds[0].revents)
             return;
         if (MonotonicMs() >= deadline)
-            throw ECSmtp(timeoutCode);
+            throw ECSmtp(timeout);
     }
 }
 
@@ -268,18 +268,18 @@ void CSmtp::WriteCommand(std::string_view text, int row, int capSeconds)
             }
             const int err = SSL_get_error(m_ssl, w);
             if (err == SSL_ERROR_WANT_READ)
-                WaitFor(Wait::Read, deadline, 402);
+                WaitFor(Wait::Read, deadline, SmtpFailure::TimedOut);
             else if (err == SSL_ERROR_WANT_WRITE)
-                WaitFor(Wait::Write, deadline, 402);
+                WaitFor(Wait::Write, deadline, SmtpFailure::TimedOut);
             else
-                throw ECSmtp(414);
+                throw ECSmtp(SmtpFailure::TlsFailed);
         } else {
-            WaitFor(Wait::Write, deadline, 402);
+            WaitFor(Wait::Write, deadline, SmtpFailure::TimedOut);
             const ssize_t w = send(m_socket, text.data() + done, text.size() - done, MSG_NOSIGNAL);
             if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
                 continue;
             if (w <= 0)
-                throw ECSmtp(102);
+                throw ECSmtp(SmtpFailure::PlainSend);
             done += size_t(w);
         }
     }
@@ -297,16 +297,16 @@ void CSmtp::ReadChunk(int64_t deadline, std::string& collected)
     char buf[4096];
     if (!m_ssl) {
         for (;;) {
-            WaitFor(Wait::Read, deadline, 402);
+            WaitFor(Wait::Read, deadline, SmtpFailure::TimedOut);
             const ssize_t got = recv(m_socket, buf, sizeof buf, 0);
             if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
                 continue;
             if (got < 0)
-                throw ECSmtp(103);
+                throw ECSmtp(SmtpFailure::PlainReceive);
             if (got == 0)
-                throw ECSmtp(400);
+                throw ECSmtp(SmtpFailure::ConnectionClosed);
             if (collected.size() + size_t(got) > kReplyLimit)
-                throw ECSmtp(408);
+                throw ECSmtp(SmtpFailure::ReplyTooLong);
             collected.append(buf, size_t(got));
             return;
         }
@@ -315,12 +315,12 @@ void CSmtp::ReadChunk(int64_t deadline, std::string& collected)
     Wait waitFor = Wait::Read;
     for (;;) {
         if (SSL_pending(m_ssl) <= 0 && collected.size() == before)
-            WaitFor(waitFor, deadline, 402);
+            WaitFor(waitFor, deadline, SmtpFailure::TimedOut);
         ERR_clear_error();
         const int got = SSL_read(m_ssl, buf, sizeof buf);
         if (got > 0) {
             if (collected.size() + size_t(got) > kReplyLimit)
-                throw ECSmtp(408);
+                throw ECSmtp(SmtpFailure::ReplyTooLong);
             collected.append(buf, size_t(got));
             if (SSL_pending(m_ssl) > 0)
                 continue;
@@ -329,7 +329,7 @@ void CSmtp::ReadChunk(int64_t deadline, std::string& collected)
         const int err = SSL_get_error(m_ssl, got);
         if (err == SSL_ERROR_ZERO_RETURN) {
             if (collected.size() == before)
-                throw ECSmtp(400);
+                throw ECSmtp(SmtpFailure::ConnectionClosed);
             return;
         }
         if (err == SSL_ERROR_WANT_READ) {
@@ -339,9 +339,9 @@ void CSmtp::ReadChunk(int64_t deadline, std::string& collected)
         } else if (err == SSL_ERROR_WANT_WRITE) {
             waitFor = Wait::ReadWrite;
         } else if (err == SSL_ERROR_SYSCALL && collected.size() == before) {
-            throw ECSmtp(400);
+            throw ECSmtp(SmtpFailure::ConnectionClosed);
         } else {
-            throw ECSmtp(414);
+            throw ECSmtp(SmtpFailure::TlsFailed);
         }
     }
 }
@@ -380,7 +380,7 @@ void CSmtp::ReadReply(int row, int capSeconds)
         return;
     if (row == SMTP_RCPT_TO && code == 251)
         return;
-    throw ECSmtp(r.errorCode);
+    throw ECSmtp(r.failure);
 }
 
 namespace {
@@ -421,25 +421,25 @@ void CSmtp::CreateTlsContext()
         return;
     m_ctx = SharedTlsContext(m_caFile);
     if (!m_ctx)
-        throw ECSmtp(414);
+        throw ECSmtp(SmtpFailure::TlsFailed);
     SSL_CTX_up_ref(m_ctx);
 }
 
 void CSmtp::TlsHandshake()
 {
     if (!m_ctx)
-        throw ECSmtp(414);
+        throw ECSmtp(SmtpFailure::TlsFailed);
     m_ssl = SSL_new(m_ctx);
     if (!m_ssl)
-        throw ECSmtp(414);
+        throw ECSmtp(SmtpFailure::TlsFailed);
     SSL_set_fd(m_ssl, m_socket);
     if (IsIpv4Literal(m_server)) {
         if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_ssl), m_server.c_str()) != 1)
-            throw ECSmtp(414);
+            throw ECSmtp(SmtpFailure::TlsFailed);
     } else {
         SSL_set_tlsext_host_name(m_ssl, m_server.c_str());
         if (SSL_set1_host(m_ssl, m_server.c_str()) != 1)
-            throw ECSmtp(414);
+            throw ECSmtp(SmtpFailure::TlsFailed);
     }
     const int64_t deadline = DeadlineIn(m_limits.handshakeSeconds);
     for (;;) {
@@ -449,19 +449,19 @@ void CSmtp::TlsHandshake()
             break;
         const int err = SSL_get_error(m_ssl, r);
         if (err == SSL_ERROR_WANT_READ)
-            WaitFor(Wait::Read, deadline, 402);
+            WaitFor(Wait::Read, deadline, SmtpFailure::TimedOut);
         else if (err == SSL_ERROR_WANT_WRITE)
-            WaitFor(Wait::Write, deadline, 402);
+            WaitFor(Wait::Write, deadline, SmtpFailure::TimedOut);
         else {
             if (lcSmtp().isDebugEnabled()) {
                 const long v = SSL_get_verify_result(m_ssl);
                 qCDebug(lcSmtp) << "TLS handshake failed:" << X509_verify_cert_error_string(v);
             }
-            throw ECSmtp(414);
+            throw ECSmtp(SmtpFailure::TlsFailed);
         }
     }
     if (SSL_get_verify_result(m_ssl) != X509_V_OK)
-        throw ECSmtp(414);
+        throw ECSmtp(SmtpFailure::TlsFailed);
 }
 
 void CSmtp::GreetServer()
@@ -473,7 +473,7 @@ void CSmtp::GreetServer()
 void CSmtp::StartTlsUpgrade()
 {
     if (!IsKeywordAdvertised(m_reply, "STARTTLS"))
-        throw ECSmtp(416);
+        throw ECSmtp(SmtpFailure::NoStartTls);
     SendCommand("STARTTLS\r\n", SMTP_STARTTLS);
     TlsHandshake();
     GreetServer();
@@ -505,29 +505,29 @@ bool CSmtp::OpenConnection(const std::string& server, uint16_t port, int securit
             const HostLookup::Answer answer =
                 HostLookup::LookupIpv4(server, DeadlineIn(m_limits.connectSeconds), m_cancelFd);
             if (answer.outcome == HostLookup::Outcome::Cancelled)
-                throw ECSmtp(402);
+                throw ECSmtp(SmtpFailure::TimedOut);
             if (answer.outcome != HostLookup::Outcome::Found)
-                throw ECSmtp(105);
+                throw ECSmtp(SmtpFailure::HostNotFound);
             addr.sin_addr.s_addr = answer.ipv4;
         }
         m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (m_socket < 0)
-            throw ECSmtp(106);
+            throw ECSmtp(SmtpFailure::NoSocket);
         // Every command waits for its reply, so small writes must not wait for
         // the peer's delayed acknowledgement.
         const int one = 1;
         setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         const int flags = fcntl(m_socket, F_GETFL, 0);
         if (flags < 0 || fcntl(m_socket, F_SETFL, flags | O_NONBLOCK) < 0)
-            throw ECSmtp(108);
+            throw ECSmtp(SmtpFailure::NonBlocking);
         if (connect(m_socket, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
             if (errno != EINPROGRESS)
-                throw ECSmtp(104);
-            WaitFor(Wait::Write, DeadlineIn(m_limits.connectSeconds), 403);
+                throw ECSmtp(SmtpFailure::Connect);
+            WaitFor(Wait::Write, DeadlineIn(m_limits.connectSeconds), SmtpFailure::ConnectTimedOut);
             int soError = 0;
             socklen_t len = sizeof soError;
             if (getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &soError, &len) != 0 || soError != 0)
-                throw ECSmtp(109);
+                throw ECSmtp(SmtpFailure::WaitFailed);
         }
         if (security != SecurityKeep)
             m_security = security;
@@ -555,9 +555,9 @@ bool CSmtp::OpenConnection(const std::string& server, uint16_t port, int securit
 void CSmtp::Authenticate()
 {
     if (m_login.empty())
-        throw ECSmtp(204);
+        throw ECSmtp(SmtpFailure::NoLogin);
     if (m_password.empty())
-        throw ECSmtp(205);
+        throw ECSmtp(SmtpFailure::NoPassword);
     m_inAuth = true;
     if (IsKeywordAdvertised(m_reply, "LOGIN"))
         AuthLogin();
@@ -569,7 +569,7 @@ void CSmtp::Authenticate()
         AuthDigestMd5();
     else {
         m_inAuth = false;
-        throw ECSmtp(417);
+        throw ECSmtp(SmtpFailure::NoAuthMethod);
     }
     m_inAuth = false;
 }
@@ -588,7 +588,7 @@ void CSmtp::SendCredentials(std::string_view text, int row)
     } catch (const ECSmtp&) {
         // 535: the credentials themselves were refused, whatever the step.
         if (m_reply.rfind("535", 0) == 0)
-            throw ECSmtp(FindSmtpCommand(SMTP_PASSWORD).errorCode);
+            throw ECSmtp(FindSmtpCommand(SMTP_PASSWORD).failure);
         throw;
     }
 }
@@ -616,7 +616,7 @@ void CSmtp::AuthDigestMd5()
     char ip[INET_ADDRSTRLEN] = {};
     if (getpeername(m_socket, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET ||
         !inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip))
-        throw ECSmtp(208);
+        throw ECSmtp(SmtpFailure::NoDigestAddress);
     const std::string digestUri = std::string("smtp/") + ip;
 
     const std::string answer = DigestMd5Answer(m_login, m_password, challenge, cnonce, digestUri);
@@ -637,10 +637,10 @@ void CSmtp::DeliverMessage()
         if (m_socket < 0)
             OpenConnection(m_server, m_port, m_security, m_authenticate);
         if (m_message.senderAddress.empty() || !IsAcceptableAddress(m_message.senderAddress))
-            throw ECSmtp(201);
+            throw ECSmtp(SmtpFailure::NoSender);
         SendCommand("MAIL FROM:<" + m_message.senderAddress + ">\r\n", SMTP_MAIL_FROM);
         if (m_message.to.empty())
-            throw ECSmtp(203);
+            throw ECSmtp(SmtpFailure::NoRecipient);
         for (const auto& a : m_message.to)
             SendCommand("RCPT TO:<" + a + ">\r\n", SMTP_RCPT_TO);
         for (const auto& a : m_bcc)

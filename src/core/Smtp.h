@@ -25,7 +25,7 @@ struct SmtpCommandEntry {
     int sendTimeout;    // seconds
     int receiveTimeout; // seconds
     int expectedReply;
-    int errorCode;
+    SmtpFailure failure;
 };
 
 enum SmtpCommandId {
@@ -113,7 +113,7 @@ private:
     // Monotonic milliseconds by which a step of the given length must end,
     // never later than the message's own deadline.
     int64_t DeadlineIn(int seconds) const;
-    void WaitFor(Wait what, int64_t deadline, int timeoutCode);
+    void WaitFor(Wait what, int64_t deadline, SmtpFailure timeout);
     // capSeconds >= 0 shortens the row's time-outs (the goodbye after a failure).
     void WriteCommand(std::string_view text, int row, int capSeconds = -1);
     void SendCommand(std::string_view text, int row, int capSeconds = -1);

@@ -18,10 +18,10 @@ bool DigestValue(const std::string& challenge, const char* name, std::string* va
         return false;
     const size_t start = at + std::strlen(name) + 2;
     if (start > challenge.size())
-        throw ECSmtp(207);
+        throw ECSmtp(SmtpFailure::BadDigestChallenge);
     const size_t end = challenge.find('"', start);
     if (end == std::string::npos)
-        throw ECSmtp(207);
+        throw ECSmtp(SmtpFailure::BadDigestChallenge);
     *value = challenge.substr(start, end - start);
     return true;
 }
@@ -62,7 +62,7 @@ DigestChallenge ParseDigestChallenge(const std::string& challenge)
 {
     DigestChallenge c;
     if (!DigestValue(challenge, "nonce", &c.nonce))
-        throw ECSmtp(207);
+        throw ECSmtp(SmtpFailure::BadDigestChallenge);
     DigestValue(challenge, "realm", &c.realm);
     return c;
 }
@@ -71,7 +71,7 @@ std::string MakeDigestCnonce()
 {
     unsigned char random[16];
     if (RAND_bytes(random, sizeof random) != 1)
-        throw ECSmtp(206);
+        throw ECSmtp(SmtpFailure::NoAuthMemory);
     return HexText(std::string_view(reinterpret_cast<const char*>(random), sizeof random));
 }
 
