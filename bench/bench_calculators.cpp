@@ -2,10 +2,10 @@
 // The recalculation behind one keystroke of the molar-mass window (parse,
 // mass, reduced and elemental formulas) and bulk unit conversion, on the
 // data files the build generates beside the program.
-#include "calculators/ConverterData.h"
-#include "calculators/ElementDatabase.h"
-#include "calculators/FormulaParser.h"
-#include "foundation/HPANumber.h"
+#include "core/ConverterData.h"
+#include "core/ElementDatabase.h"
+#include "core/FormulaParser.h"
+#include "core/HPANumber.h"
 
 #include "common/CalcBenchData.h"
 

@@ -2,11 +2,11 @@
 // One keystroke in a molar-mass window, from the key event to the repainted
 // results and breakdown list, with a 30-element formula and with a
 // 1000-character formula; on the data files the build generates.
-#include "calculators/ElementDatabase.h"
+#include "core/ElementDatabase.h"
 #include "calculators/FormulaCalculatorBar.h"
 #include "calculators/FormulaCalculatorWnd.h"
 #include "foundation/DrawKit.h"
-#include "platform/system/KnownFolders.h"
+#include "platform/base/KnownFolders.h"
 #include "shell/WndLayout.h"
 
 #include <QApplication>

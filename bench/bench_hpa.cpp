@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/HPAMath.h"
-#include "foundation/HPANumber.h"
+#include "core/HPAMath.h"
+#include "core/HPANumber.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // links: foundation
 // Writing and reading 100 000 mixed records through the record container,
 // beside QDataStream writing and reading the same values, in one run.
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 
 #include <QBuffer>
 #include <QDataStream>

@@ -4,7 +4,7 @@
 // records with QDataStream (what the container costs) and to creating the
 // 100 windows alone (what the windows cost).
 #include "foundation/DrawKit.h"
-#include "foundation/ModeFile.h"
+#include "core/ModeFile.h"
 #include "platform/system/Dialog.h"
 #include "platform/system/UiServices.h"
 #include "shell/BaseWnd.h"
@@ -13,7 +13,7 @@
 #include "shell/WndFactory.h"
 #include "timers/HistoryContainer.h"
 #include "timers/HistoryListCtrl.h"
-#include "timers/LapData.h"
+#include "core/LapData.h"
 
 #include <QApplication>
 #include <QDataStream>

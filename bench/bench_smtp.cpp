@@ -2,7 +2,7 @@
 // 200 messages over STARTTLS with AUTH to a loopback server, a new connection
 // for each (as the send threads do), beside Python's smtplib doing the same
 // against the same server in the same run.
-#include "alerts/Smtp.h"
+#include "core/Smtp.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 // child mode that paints the window and ends), from the start of the
 // process to its end.
 #include "platform/framework/Doc.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 #include "platform/system/SingleInstance.h"
 #include "shell/AppSettings.h"
 #include "shell/BaseWnd.h"

@@ -6,7 +6,7 @@
 // displays need, and the process's CPU use. The first tick of each boundary
 // is also counted apart (wake_*): how late the thread wakes, without the
 // handling of the other windows due at the same boundary.
-#include "platform/system/Clock.h"
+#include "platform/base/Clock.h"
 #include "timers/TimerWnd.h"
 
 #include <QElapsedTimer>

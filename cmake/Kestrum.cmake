@@ -40,7 +40,13 @@ function(kestrum_library name)
 endfunction()
 
 # One GoogleTest binary per test folder, run on Qt's offscreen platform.
+# MAIN names the main library (default kestrum_testmain, a QApplication);
+# the other arguments are further libraries to link.
 function(kestrum_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 _kt "" "MAIN" "")
+  if(NOT _kt_MAIN)
+    set(_kt_MAIN kestrum_testmain)
+  endif()
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT _src)
@@ -48,7 +54,7 @@ function(kestrum_test name)
   endif()
   add_executable(test_${name} ${_src})
   _kestrum_refresh_moc(test_${name} "${_src}")
-  target_link_libraries(test_${name} PRIVATE kestrum_${name} kestrum_testmain ${ARGN})
+  target_link_libraries(test_${name} PRIVATE kestrum_${name} ${_kt_MAIN} ${_kt_UNPARSED_ARGUMENTS})
   target_compile_definitions(test_${name} PRIVATE
     KESTRUM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     KESTRUM_BUILD_DIR="${CMAKE_BINARY_DIR}"

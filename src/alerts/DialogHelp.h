@@ -3,7 +3,7 @@
 // help topic of a dialog is 0x20000 plus its resource id.
 #include "platform/framework/Frame.h"
 #include "platform/system/HelpTopics.h"
-#include "platform/system/Messages.h"
+#include "platform/base/Messages.h"
 #include "platform/system/Wnd.h"
 
 inline constexpr int kAlertsHelpBase = 0x20000;

@@ -1,7 +1,8 @@
 #pragma once
 // What the notification engine needs of the main frame: the queue timers
-// (by id, on the frame), the two posted messages and the shut-down wait
-// dialog. The main frame implements it; tests use their own.
+// (by id, on the frame), the two posted messages and the shut-down wait,
+// which the interface side shows as it likes. The main frame implements it;
+// tests use their own.
 #include <QString>
 
 #include <cstdint>
@@ -23,8 +24,7 @@ public:
     virtual void PostQueueChanged() = 0;
     // Any thread: WM_SHOW_POSTED_MESSAGE with a copy of the text and the style.
     virtual void PostShowMessage(const QString& text, int style) = 0;
-    // User-interface thread: the shut-down wait dialog, modal, until
+    // User-interface thread: waits, showing the user what is left, until
     // runningCount() is 0 or the user cancels; returns 1 or 2 (cancelled).
-    // The default runs CWaitForThreadDlg.
-    virtual int RunWaitDialog(int total, const std::function<int()>& runningCount);
+    virtual int RunWaitDialog(int total, const std::function<int()>& runningCount) = 0;
 };

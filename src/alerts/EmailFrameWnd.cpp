@@ -1,5 +1,6 @@
 #include "alerts/EmailFrameWnd.h"
 
+#include "alerts/WaitForThreadDlg.h"
 #include "platform/system/Wnd.h"
 
 #include <algorithm>
@@ -26,4 +27,9 @@ void CEmailFrameWnd::PostQueueChanged() { ::PostMessage(m_hwnd.load(), WM_EMAIL_
 void CEmailFrameWnd::PostShowMessage(const QString& text, int style)
 {
     ::PostMessage(m_hwnd.load(), WM_SHOW_POSTED_MESSAGE, 0, style, QVariant(text));
+}
+
+int CEmailFrameWnd::RunWaitDialog(int total, const std::function<int()>& runningCount)
+{
+    return RunWaitForThreadDialog(total, runningCount);
 }

@@ -18,6 +18,8 @@ public:
     void KillTimer(unsigned id) override;
     void PostQueueChanged() override;
     void PostShowMessage(const QString& text, int style) override;
+    // The wait dialog ("Waiting for email/text message notifications...").
+    int RunWaitDialog(int total, const std::function<int()>& runningCount) override;
 
 private:
     CWnd* m_frame;

@@ -1,9 +1,8 @@
 #include "alerts/EmailMan.h"
 
-#include "alerts/EmailThread.h"
+#include "core/EmailThread.h"
 #include "alerts/EmailViewMan.h"
-#include "alerts/Smtp.h"
-#include "alerts/WaitForThreadDlg.h"
+#include "core/Smtp.h"
 #include "shell/AppSettings.h"
 
 #include <algorithm>
@@ -27,12 +26,6 @@ QString FormatFailurePrefix(int e, int t)
 {
     return QStringLiteral("Your Kestrum notification %1%2%3 message%4 could not be sent because")
         .arg(e ? "email" : "", e && t ? " and " : "", t ? "text" : "", e + t >= 2 ? "s" : "");
-}
-
-int IEmailFrame::RunWaitDialog(int total, const std::function<int()>& runningCount)
-{
-    CWaitForThreadDlg dlg(total, runningCount);
-    return dlg.exec() == CWaitForThreadDlg::CancelSending ? 2 : 1;
 }
 
 CEmailMan::CEmailMan(IEmailFrame* frame, std::function<CSmtpHostInfo()> account, std::function<QString()> subject)
@@ -308,12 +301,12 @@ int CEmailMan::SendEmailJob(CEmailThread* rawJob)
                 if (e != 0 || t != 0)
                     smtp.DeliverMessage();
             } catch (const ECSmtp& x) {
-                if (x.GetErrorCode() == 105)
+                if (x.Failure() == SmtpFailure::HostNotFound)
                     error = QStringLiteral("%1 a connection to the host \"%2\" could not be made.\n\nMake sure the "
                                            "host name is correct and that you are currently connected to the "
                                            "Internet.")
                                 .arg(prefix, server);
-                else if (x.GetErrorCode() == 406)
+                else if (x.Failure() == SmtpFailure::PasswordRejected)
                     error = QStringLiteral("%1 your login \"%2\" or password is incorrect.").arg(prefix, account);
                 else
                     error = general;

@@ -2,7 +2,7 @@
 
 #include "alerts/DialogHelp.h"
 #include "alerts/EmailMan.h"
-#include "alerts/EmailThread.h"
+#include "core/EmailThread.h"
 #include "alerts/TestEmailDlg.h"
 #include "shell/AppSettings.h"
 #include "shell/DialogArt.h"

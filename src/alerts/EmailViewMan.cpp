@@ -1,7 +1,7 @@
 #include "alerts/EmailViewMan.h"
 
 #include "alerts/EmailMan.h"
-#include "alerts/EmailThread.h"
+#include "core/EmailThread.h"
 
 #include <algorithm>
 #include <atomic>

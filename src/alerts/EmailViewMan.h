@@ -3,7 +3,7 @@
 // order, merged with an equal waiting job of the same window, released to the
 // send manager at most 5 within 30000 ms. Driven by the main-frame timer whose
 // id is the queue's id. User-interface thread only.
-#include "foundation/MsTime.h"
+#include "core/MsTime.h"
 
 #include <cstdint>
 #include <list>

@@ -1,9 +1,9 @@
 #include "alerts/Gateways.h"
 
-#include "alerts/Notifier.h"
-#include "foundation/ControlFile.h"
-#include "foundation/DataFolders.h"
-#include "foundation/ModeFile.h"
+#include "core/Notifier.h"
+#include "core/ControlFile.h"
+#include "core/DataFolders.h"
+#include "core/ModeFile.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 // What the notification panel needs of the timer whose notifiers it edits.
 // The timer window implements it; the panel never owns the timer.
-#include "alerts/Notifier.h"
+#include "core/Notifier.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "alerts/NotifiersDlg.h"
 
 #include "alerts/DialogHelp.h"
-#include "alerts/NotifierFile.h"
+#include "core/NotifierFile.h"
 #include "shell/DialogArt.h"
 #include "shell/LoadErrDlg.h"
 

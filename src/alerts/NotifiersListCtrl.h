@@ -1,7 +1,7 @@
 #pragma once
 // The check-box list of the notifiers dialog: its own copies of notifiers
 // (row-less groups it owns), one ticked row each.
-#include "alerts/Notifier.h"
+#include "core/Notifier.h"
 #include "controls/KestrumListCtrl.h"
 
 inline constexpr char kNoneSpecified[] = "<None Specified>";

@@ -4,7 +4,7 @@
 // the provider list). Each row edits the notifier of its group and tells the
 // panel with WM_NOTIFY_ROW_CHANGED; its remove button asks the panel to
 // remove it.
-#include "alerts/Notifier.h"
+#include "core/Notifier.h"
 #include "controls/ComboBoxes.h"
 #include "controls/RichEditCtrl.h"
 #include "controls/StandardButton.h"

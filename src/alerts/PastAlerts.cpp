@@ -1,7 +1,6 @@
 #include "alerts/PastAlerts.h"
 
 #include "alerts/EmailViewMan.h"
-#include "alerts/PastAlertsDlg.h"
 
 #include <algorithm>
 #include <map>
@@ -49,12 +48,6 @@ void CPastAlerts::RemoveAll()
 {
     m_entries.clear();
     m_nAlertCount = 0;
-}
-
-void CPastAlerts::ShowDialog(IPastAlertsHost* host, CWnd* parent)
-{
-    CPastAlertsDlg dlg(this, host, parent);
-    dlg.DoModal();
 }
 
 CStagedNotifications::~CStagedNotifications() { DropAll(); }

@@ -3,8 +3,8 @@
 // collected while the timers catch up after a load, each with the
 // notification job it would have sent. The sheet view owns one; the
 // alerted-timers dialog lists them and sends the checked ones on request.
-#include "alerts/EmailThread.h"
-#include "foundation/MsTime.h"
+#include "core/EmailThread.h"
+#include "core/MsTime.h"
 #include "platform/system/Geometry.h"
 
 #include <QString>
@@ -13,7 +13,6 @@
 #include <vector>
 
 class CEmailViewMan;
-class CWnd;
 
 // What the list shows of one log record.
 struct CPastAlertRecord {
@@ -75,9 +74,6 @@ public:
     void RemoveAll();
     int GetAlertCount() const { return m_nAlertCount; }
     std::vector<std::unique_ptr<CPastAlertsEntry>>& Entries() { return m_entries; }
-
-    // Runs the alerted-timers dialog on these alerts.
-    void ShowDialog(IPastAlertsHost* host, CWnd* parent = nullptr);
 
 private:
     std::vector<std::unique_ptr<CPastAlertsEntry>> m_entries;

@@ -418,3 +418,9 @@ LRESULT CPastAlertsDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     return CDialogEx::WindowProc(msg, wParam, lParam);
 }
+
+void ShowPastAlertsDialog(CPastAlerts& alerts, IPastAlertsHost* host, CWnd* parent)
+{
+    CPastAlertsDlg dlg(&alerts, host, parent);
+    dlg.DoModal();
+}

@@ -89,3 +89,6 @@ protected:
 QString PastAlertTypeText(const CPastAlertRecord& record);
 QString PastAlertStepText(const CPastAlertRecord& record);
 QString PastAlertFrequencyText(const CPastAlertRecord& record);
+
+// Runs the alerted-timers dialog on the alerts, modally.
+void ShowPastAlertsDialog(CPastAlerts& alerts, IPastAlertsHost* host, CWnd* parent = nullptr);

@@ -1,7 +1,7 @@
 #include "alerts/SmtpHostInfo.h"
 
-#include "platform/system/DebugLog.h"
-#include "platform/system/Profile.h"
+#include "platform/base/DebugLog.h"
+#include "platform/base/Profile.h"
 #include "foundation/HubMessages.h"
 #include "platform/system/UiServices.h"
 #include "platform/system/Wnd.h"

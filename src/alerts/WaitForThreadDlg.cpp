@@ -65,3 +65,9 @@ void CWaitForThreadDlg::Poll()
     if (running == 0)
         accept();
 }
+
+int RunWaitForThreadDialog(int total, const std::function<int()>& runningCount)
+{
+    CWaitForThreadDlg dlg(total, runningCount);
+    return dlg.exec() == CWaitForThreadDlg::CancelSending ? 2 : 1;
+}

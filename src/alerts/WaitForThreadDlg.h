@@ -25,3 +25,7 @@ private:
     QLabel* m_progress = nullptr;
     QPushButton* m_cancel = nullptr;
 };
+
+// Runs the dialog modally: 1 once every thread has ended, 2 when the user
+// cancelled sending.
+int RunWaitForThreadDialog(int total, const std::function<int()>& runningCount);

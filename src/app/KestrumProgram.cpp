@@ -3,8 +3,8 @@
 #include "app/PastAlertsWiring.h"
 #include "app/TimerWiring.h"
 #include "calculators/CalculatorWindows.h"
+#include "platform/base/SaveFile.h"
 #include "platform/system/Accessible.h"
-#include "platform/system/SaveFile.h"
 #include "shell/AppIcon.h"
 #include "shell/WimbrellTimerApp.h"
 

@@ -1,6 +1,6 @@
 #include "app/PastAlertsWiring.h"
 
-#include "alerts/PastAlerts.h"
+#include "alerts/PastAlertsDlg.h"
 #include "app/KestrumServices.h"
 #include "shell/MainFrame.h"
 #include "shell/SheetLoadHooks.h"
@@ -41,7 +41,7 @@ void WirePastAlerts(CKestrumServices& services)
     hooks.showPastAlerts = [&services](CWimbrellTimerView& view) {
         SheetPastAlertsHost host(services, view);
         CWnd* parent = GetMainFrame();
-        SheetPastAlerts(&view).ShowDialog(&host, parent ? parent : &view);
+        ShowPastAlertsDialog(SheetPastAlerts(&view), &host, parent ? parent : &view);
     };
     SetSheetLoadHooks(hooks);
 }

@@ -17,7 +17,7 @@
 #include "timers/HistoryContainer.h"
 #include "timers/LapContainer.h"
 #include "timers/PoppedWindowAdapter.h"
-#include "timers/TimerModel.h"
+#include "core/TimerModel.h"
 #include "timers/TimerSheetWiring.h"
 #include "timers/TimerWnd.h"
 

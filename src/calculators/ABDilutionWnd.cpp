@@ -1,6 +1,6 @@
 #include "calculators/ABDilutionWnd.h"
 
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 #include "foundation/DrawKit.h"
 #include "platform/system/Accessible.h"
 

@@ -1,9 +1,9 @@
 #include "calculators/BreakdownExport.h"
 
-#include "calculators/ElementDatabase.h"
-#include "calculators/FormulaParser.h"
-#include "foundation/HPAFormat.h"
-#include "platform/system/SaveFile.h"
+#include "core/ElementDatabase.h"
+#include "core/FormulaParser.h"
+#include "core/HPAFormat.h"
+#include "platform/base/SaveFile.h"
 
 #include <QStringList>
 

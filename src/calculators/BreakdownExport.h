@@ -2,7 +2,7 @@
 // The molar-mass breakdown as comma-separated text: a header block and the
 // table of the formula's entries, and for databases of composed groups a
 // second block with the chemical elements. Copied or saved as UTF-8.
-#include "foundation/HPANumber.h"
+#include "core/HPANumber.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "calculators/BreakdownTable.h"
 
-#include "calculators/ElementDatabase.h"
-#include "calculators/FormulaParser.h"
-#include "foundation/HPAFormat.h"
+#include "core/ElementDatabase.h"
+#include "core/FormulaParser.h"
+#include "core/HPAFormat.h"
 
 namespace {
 

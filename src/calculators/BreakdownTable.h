@@ -2,7 +2,7 @@
 // The rows of the breakdown list of a molar-mass result: one per database
 // entry in the formula with its count, mass (or composition) and share,
 // the list's title summary and the order of its columns.
-#include "foundation/HPANumber.h"
+#include "core/HPANumber.h"
 
 #include <QString>
 

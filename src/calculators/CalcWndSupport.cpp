@@ -2,7 +2,7 @@
 
 #include "controls/CustomButton.h"
 #include "foundation/ColourTable.h"
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 #include "foundation/DrawKit.h"
 #include "shell/WndLayout.h"
 

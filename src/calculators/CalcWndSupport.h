@@ -3,7 +3,7 @@
 // fillers, the result-field rule (read-only and following the number format
 // exactly while a field is a result), the error texts in fields, and a tool
 // window base that draws its labels and keeps its list row.
-#include "calculators/ConcentrationCalc.h"
+#include "core/ConcentrationCalc.h"
 #include "controls/ComboBoxes.h"
 #include "controls/CustomButton.h"
 #include "controls/RichEditCtrl.h"

@@ -1,8 +1,8 @@
 #include "calculators/ConverterWnd.h"
 
-#include "calculators/ConverterData.h"
+#include "core/ConverterData.h"
 #include "foundation/ColourTable.h"
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 #include "foundation/DrawKit.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/system/Accessible.h"

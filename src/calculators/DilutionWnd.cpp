@@ -1,7 +1,7 @@
 #include "calculators/DilutionWnd.h"
 
 #include "controls/CustomButton.h"
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 #include "foundation/DrawKit.h"
 #include "platform/system/Accessible.h"
 

@@ -1,7 +1,7 @@
 #include "calculators/FormulaCalculatorBar.h"
 
 #include "calculators/BreakdownExport.h"
-#include "calculators/ElementDatabase.h"
+#include "core/ElementDatabase.h"
 #include "calculators/FormulaCalculatorWnd.h"
 #include "controls/ControlHost.h"
 #include "controls/ToolTipCtrl.h"

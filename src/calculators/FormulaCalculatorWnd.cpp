@@ -1,7 +1,7 @@
 #include "calculators/FormulaCalculatorWnd.h"
 
-#include "calculators/ElementDatabase.h"
-#include "foundation/ControlFile.h"
+#include "core/ElementDatabase.h"
+#include "core/ControlFile.h"
 #include "foundation/DrawKit.h"
 #include "platform/system/Accessible.h"
 

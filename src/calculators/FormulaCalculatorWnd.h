@@ -4,7 +4,7 @@
 // mass, the reduced formula and, for databases of composed groups, the
 // elemental formula, all as the user types.
 #include "calculators/CalcWndSupport.h"
-#include "calculators/FormulaParser.h"
+#include "core/FormulaParser.h"
 
 class CElementDatabase;
 

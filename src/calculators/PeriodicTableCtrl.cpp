@@ -1,9 +1,9 @@
 #include "calculators/PeriodicTableCtrl.h"
 
 #include "calculators/BreakdownTable.h"
-#include "calculators/ElementDatabase.h"
+#include "core/ElementDatabase.h"
 #include "calculators/FormulaCalculatorWnd.h"
-#include "foundation/HPAFormat.h"
+#include "core/HPAFormat.h"
 #include "shell/SheetHost.h"
 
 namespace {

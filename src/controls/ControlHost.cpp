@@ -1,7 +1,7 @@
 #include "controls/ControlHost.h"
 
 #include "controls/ToolTipCtrl.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 #include "platform/system/Wnd.h"
 
 namespace {

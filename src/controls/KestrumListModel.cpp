@@ -1,6 +1,6 @@
 #include "controls/KestrumListModel.h"
 
-#include "platform/system/Messages.h"
+#include "platform/base/Messages.h"
 
 #include <algorithm>
 #include <numeric>

@@ -7,7 +7,7 @@
 // CKestrumListCtrl derives from this class; a derived list customises the
 // comparison and the check hooks through the virtual operations below.
 #include "platform/system/Geometry.h"
-#include "platform/system/Messages.h"
+#include "platform/base/Messages.h"
 
 #include <QString>
 

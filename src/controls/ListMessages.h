@@ -1,6 +1,6 @@
 #pragma once
 // Messages between the lists, the sidebars and the windows that scroll them.
-#include "platform/system/Messages.h"
+#include "platform/base/Messages.h"
 
 #include <cstdint>
 
@@ -10,4 +10,4 @@ inline constexpr uint32_t WM_FORWARD_MOUSEWHEEL = 0x6B2;
 // Non-zero: the window scrolls itself and takes the wheel.
 inline constexpr uint32_t WM_QUERY_AUTOSCROLL = 0x6B3;
 
-// WM_COMMANDHELP and WM_HELPHITTEST, the help requests, are in platform/system/Messages.h.
+// WM_COMMANDHELP and WM_HELPHITTEST, the help requests, are in platform/base/Messages.h.

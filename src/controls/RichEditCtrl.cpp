@@ -5,7 +5,7 @@
 #include "controls/KestrumWnd.h"
 #include "controls/ToolTipCtrl.h"
 #include "foundation/DrawKit.h"
-#include "foundation/HPAFormat.h"
+#include "core/HPAFormat.h"
 #include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"
 

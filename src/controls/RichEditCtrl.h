@@ -3,7 +3,7 @@
 // decides on the whole text that a keystroke, paste or drop would produce;
 // refusals are explained in the main frame's balloon tip under the field.
 #include "controls/Validators.h"
-#include "foundation/HPANumber.h"
+#include "core/HPANumber.h"
 #include "platform/system/Wnd.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 #include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "foundation/TabOrderList.h"
-#include "platform/system/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/system/Accessible.h"
 

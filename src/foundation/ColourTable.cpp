@@ -1,6 +1,6 @@
 #include "foundation/ColourTable.h"
 
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 
 const COLORREF g_standardColourTable[kColourCount] = {
     RGB(0,0,0), // 0

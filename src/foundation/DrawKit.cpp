@@ -1,6 +1,6 @@
 #include "foundation/DrawKit.h"
 
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 
 #include <QFontMetrics>
 #include <QPainter>

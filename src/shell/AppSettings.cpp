@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/system/KnownFolders.h"
-#include "platform/system/Profile.h"
+#include "core/TimeFormat.h"
+#include "core/TimerDefaults.h"
+#include "platform/base/KnownFolders.h"
+#include "platform/base/Profile.h"
 
 int g_nRovidizozoNotation;
 int g_nSigDigits;
@@ -41,8 +43,25 @@ namespace {
 
 const QString kSection = QString::fromLatin1(SETTINGS_SECTION);
 
+// The timers' defaults are these settings, read at each use.
+CTimerDefaults SettingsTimerDefaults()
+{
+    return {g_nFlashTimes, g_nSoundTimes, g_nFlashBeh, g_nSoundBeh, g_nShowDialogBox, g_nUseMSDefault != 0};
+}
+
+// Time texts follow "DateFormat" and "24HourFormat".
+CTimeTextSettings SettingsTimeText()
+{
+    return {g_nDateFormat, g_n24HourFormat != 0};
+}
+
 struct DefaultsAtStart {
-    DefaultsAtStart() { ResetAppSettings(); }
+    DefaultsAtStart()
+    {
+        ResetAppSettings();
+        SetTimerDefaultsSource(&SettingsTimerDefaults);
+        SetTimeTextSettingsSource(&SettingsTimeText);
+    }
 } g_defaultsAtStart;
 
 int Clamp(int v, int lo, int hi)

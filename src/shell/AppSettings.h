@@ -9,7 +9,7 @@
 // A command that changes "SigDigits" or "RovidizozoNotation" broadcasts
 // event 0 on the settings hub itself, one that changes "DateFormat" or
 // "24HourFormat" event 1. User-interface thread only.
-#include "foundation/HPAFormat.h"
+#include "core/HPAFormat.h"
 #include "platform/system/Geometry.h"
 #include "shell/NotifyHub.h"
 

@@ -3,7 +3,7 @@
 #include "controls/CustomButton.h"
 #include "controls/ListMan.h"
 #include "controls/RichEditCtrl.h"
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 #include "foundation/DrawKit.h"
 #include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Command ids of the ribbon, the accelerators and the sheet view, the panes
 // of the status bar and the private messages of the main frame.
-#include "platform/system/Messages.h"
+#include "platform/base/Messages.h"
 
 enum : unsigned {
     // Adding windows.

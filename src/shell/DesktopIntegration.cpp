@@ -1,6 +1,6 @@
 #include "shell/DesktopIntegration.h"
 
-#include "platform/system/SaveFile.h"
+#include "platform/base/SaveFile.h"
 #include "shell/AppIcon.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "foundation/ColourTable.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 
 #include <QTabBar>
 #include <QTabWidget>

@@ -1,6 +1,6 @@
 #include "shell/KestrumRibbon.h"
 
-#include "foundation/MsTime.h"
+#include "core/MsTime.h"
 #include "platform/framework/CmdRouting.h"
 #include "platform/framework/FrameLook.h"
 #include "shell/CommandIds.h"

@@ -3,7 +3,7 @@
 // loaded, or that a file comes from a newer version of the program, with a
 // link to the maker's download page.
 #include "controls/KestrumLink.h"
-#include "foundation/DataLoadError.h"
+#include "core/DataLoadError.h"
 #include "platform/system/Dialog.h"
 #include "resources/ProductLinks.h"
 

@@ -1,7 +1,7 @@
 #include "shell/SheetCommands.h"
 
 #include "controls/ListMan.h"
-#include "foundation/MsTime.h"
+#include "core/MsTime.h"
 #include "platform/framework/Ribbon.h"
 #include "platform/system/Rand.h"
 #include "platform/system/UiServices.h"

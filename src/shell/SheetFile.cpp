@@ -1,6 +1,6 @@
 #include "shell/SheetFile.h"
 
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 // is followed by a typed value, skipped by its type; from 10001 up by an
 // int32 length and that many bytes (never more than the bytes left). Every
 // skip marks the sheet incomplete.
-#include "foundation/MsTime.h"
+#include "core/MsTime.h"
 #include "platform/system/Geometry.h"
 
 #include <cstdint>

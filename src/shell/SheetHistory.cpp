@@ -1,6 +1,6 @@
 #include "shell/SheetHistory.h"
 
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 
 namespace {
 ISheetHistoryStore* g_pHistoryStore = nullptr;

@@ -5,6 +5,7 @@
 // the process-wide pointer below, and does without either when it is absent
 // (a window shown on its own, in tests or the gallery).
 #include "controls/ListedWnd.h"
+#include "core/ModifiedReason.h"
 
 #include <QString>
 
@@ -16,20 +17,6 @@ class CNotifyHub;
 // being `sheetTitle` when empty, without a final ".kest"; the characters that
 // cannot stand in a file name (\ / : * ? " < > |) become '-'. No folder.
 QString MakeExportFileName(const QString& prefix, const QString& name, const QString& sheetTitle);
-
-// Reasons handed to ISheetHost::MarkModified.
-enum ModifiedReason : int {
-    MOD_WINDOWS_MOVED = 1,
-    MOD_WINDOW_ADDED = 2,
-    MOD_WINDOW_REMOVED = 3,
-    MOD_VALUE_CHANGED = 4,
-    MOD_TITLE_EDITED = 5,
-    MOD_TIMER_SETTINGS = 6,
-    MOD_LAYOUT_MODE = 7,
-    MOD_COLOUR_OR_POPUP = 8,
-    MOD_LAP_RECORDED = 9,
-    MOD_RECIPIENTS = 10,
-};
 
 // Layout modes of a sheet.
 enum SheetLayoutMode : int { LAYOUT_NORMAL = 1, LAYOUT_LARGE = 2 };

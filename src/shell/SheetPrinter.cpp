@@ -5,7 +5,7 @@
 #include "platform/drawing/Gdi.h"
 #include "platform/framework/DocView.h"
 #include "platform/framework/Print.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 #include "shell/TimeText.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 // pagination itself is a plain layout of items per page, so it is tested
 // without a device.
 #include "controls/KestrumListModel.h"
-#include "foundation/MsTime.h"
+#include "core/MsTime.h"
 #include "platform/drawing/GdiObjects.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "shell/SheetReplicate.h"
 
 #include "controls/ListMan.h"
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 #include "platform/framework/Frame.h"
 #include "platform/system/UiServices.h"
 #include "shell/AnimatedWindow.h"

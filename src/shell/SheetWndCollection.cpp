@@ -1,8 +1,8 @@
 #include "shell/SheetWndCollection.h"
 
 #include "controls/KestrumListModel.h"
-#include "foundation/ControlFile.h"
-#include "foundation/ModeFile.h"
+#include "core/ControlFile.h"
+#include "core/ModeFile.h"
 #include "platform/framework/DocView.h"
 #include "shell/AnimatedWindow.h"
 #include "shell/BaseWnd.h"

@@ -1,22 +1,13 @@
 #pragma once
 // The texts of every time, date and duration the program shows, prints or
-// exports, following the "DateFormat" and "24HourFormat" settings (read at
-// each call). Calendar fields are those of local time.
-#include "foundation/MsTime.h"
+// exports (core/TimeFormat.h, following the "DateFormat" and "24HourFormat"
+// settings), and the texts and box of a failed save.
+#include "core/TimeFormat.h"
 
 #include <QString>
 #include <exception>
 
 class CWnd;
-
-// "--:--:--" for an unset span (zero, unless zeroIsValue), "00:00:00" for a
-// zero or negative one, else "[days.]hh:mm:ss" (".t" with tenths).
-void FormatDuration(int tenths, const CMsTimeSpan& span, QString& out, int zeroIsValue);
-// The date by "DateFormat" and, unless dateOnly, the time of day.
-void FormatDateTime(int tenths, const CMsTime& time, QString& out, int dateOnly);
-void FormatTimeOfDay(int tenths, const CMsTime& time, QString& out);
-// The hour as shown: unchanged in 24-hour form, else 1..12.
-int To12Hour(int hour);
 
 // The text of the "Save Error" box: the text itself, or with an error
 // message the text's one "%s" replaced by it (at most 1024 characters; the

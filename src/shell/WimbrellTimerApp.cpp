@@ -8,7 +8,7 @@
 #include "platform/framework/DocView.h"
 #include "platform/framework/Ribbon.h"
 #include "platform/system/PlatformControls.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 #include "platform/system/UiServices.h"
 #include "shell/AboutDlg.h"
 #include "shell/AppIcon.h"

@@ -1,6 +1,6 @@
 #include "shell/WimbrellTimerDoc.h"
 
-#include "foundation/ModeFile.h"
+#include "core/ModeFile.h"
 #include "platform/system/UiServices.h"
 #include "shell/TimeText.h"
 #include "shell/WimbrellTimerView.h"

@@ -3,7 +3,7 @@
 #include "controls/ListMan.h"
 #include "controls/ListMessages.h"
 #include "foundation/KestrumMessages.h"
-#include "foundation/ModeFile.h"
+#include "core/ModeFile.h"
 #include "platform/framework/Frame.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/HelpTopics.h"

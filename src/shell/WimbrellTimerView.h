@@ -5,7 +5,7 @@
 // counts, writes and reads the sheet file (LoadSave), and offers the
 // services its tool windows call (ISheetCanvas).
 #include "controls/ListMessages.h"
-#include "foundation/MsTime.h"
+#include "core/MsTime.h"
 #include "platform/framework/DocView.h"
 #include "shell/BaseWnd.h"
 #include "shell/PrintPreview.h"

@@ -1,6 +1,6 @@
 #include "timers/AdvCounterWnd.h"
 
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 #include "foundation/KestrumMessages.h"
 #include "controls/Validators.h"
 #include "foundation/ColourTable.h"

@@ -7,7 +7,7 @@
 #include "platform/system/UiServices.h"
 #include "shell/AppSettings.h"
 #include "shell/DialogArt.h"
-#include "timers/SoundFlashInfo.h"
+#include "core/SoundFlashInfo.h"
 
 namespace {
 

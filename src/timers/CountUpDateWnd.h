@@ -8,7 +8,7 @@
 #include "controls/StandardButton.h"
 #include "controls/TimeSelectorWnd.h"
 #include "foundation/TabOrderList.h"
-#include "foundation/MsTime.h"
+#include "core/MsTime.h"
 #include "timers/InfoWndCal.h"
 
 #include <QPointer>

@@ -6,11 +6,11 @@
 #include "platform/system/PlatformControls.h"
 #include "platform/system/UiServices.h"
 #include "shell/AppSettings.h"
-#include "foundation/ModeFile.h"
+#include "core/ModeFile.h"
 #include "shell/NotifyHub.h"
 #include "shell/SheetHost.h"
 #include "timers/HistoryListCtrl.h"
-#include "timers/LapData.h"
+#include "core/LapData.h"
 
 namespace {
 CHistoryContainer* g_pHistoryPane = nullptr;

@@ -1,8 +1,8 @@
 #include "timers/HistoryListCtrl.h"
 
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 #include "foundation/HubMessages.h"
-#include "foundation/ModeFile.h"
+#include "core/ModeFile.h"
 #include "shell/AppSettings.h"
 #include "shell/SheetHistory.h"
 #include "shell/TimeText.h"

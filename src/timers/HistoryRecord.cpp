@@ -1,7 +1,7 @@
 #include "timers/HistoryRecord.h"
 
-#include "foundation/ControlFile.h"
-#include "foundation/FixedValueRun.h"
+#include "core/ControlFile.h"
+#include "core/FixedValueRun.h"
 #include "shell/SheetHistory.h"
 #include "shell/TimeText.h"
 

@@ -3,7 +3,7 @@
 // End, Alarm or Start record (or a note) with the window it came from, as it
 // was at that moment.
 #include "platform/system/Wnd.h"
-#include "timers/LapData.h"
+#include "core/LapData.h"
 
 #include <QPointer>
 #include <QString>

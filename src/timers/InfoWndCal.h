@@ -4,7 +4,7 @@
 // rows of days; days of the month may be bold. Colours come from the active
 // colour table. The selectable range is 1 January 1970 to 31 December 3000.
 #include "platform/system/Wnd.h"
-#include "timers/AlarmCalendar.h"
+#include "core/AlarmCalendar.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
 // The CSV text of a timer's log, for a file or the clipboard.
-#include "timers/TimerModel.h"
+#include "core/TimerModel.h"
 
 #include "resources/ProductLinks.h"
 #include "shell/TimeText.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/DrawKit.h"
 #include "shell/WindowTypes.h"
-#include "timers/TimerModel.h"
+#include "core/TimerModel.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "timers/SoundPlayer.h"
 
 #include "shell/AppSettings.h"
-#include "timers/SoundFlashInfo.h"
+#include "core/SoundFlashInfo.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "timers/TimerSheetWiring.h"
 
-#include "alerts/EmailThread.h"
+#include "core/EmailThread.h"
 #include "alerts/PastAlerts.h"
 #include "shell/AppSettings.h"
 #include "shell/SheetLoadHooks.h"

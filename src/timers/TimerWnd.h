@@ -15,7 +15,7 @@
 #include "shell/BaseWnd.h"
 #include "shell/NotifyHub.h"
 #include "timers/SoundPlayer.h"
-#include "timers/TimerModel.h"
+#include "core/TimerModel.h"
 
 #include <QImage>
 #include <functional>

@@ -6,10 +6,10 @@
 #include "TestSupport.h"
 
 #include "alerts/EmailMan.h"
-#include "alerts/EmailThread.h"
+#include "core/EmailThread.h"
 #include "alerts/EmailViewMan.h"
 #include "alerts/WaitForThreadDlg.h"
-#include "platform/system/HostLookup.h"
+#include "platform/base/HostLookup.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

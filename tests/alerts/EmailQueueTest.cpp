@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "alerts/EmailMan.h"
-#include "alerts/EmailThread.h"
+#include "core/EmailThread.h"
 #include "alerts/EmailViewMan.h"
 
 #include <gtest/gtest.h>

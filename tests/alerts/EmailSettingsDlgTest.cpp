@@ -8,7 +8,7 @@
 
 #include "alerts/EmailMan.h"
 #include "alerts/EmailSettingsDlg.h"
-#include "alerts/EmailThread.h"
+#include "core/EmailThread.h"
 #include "alerts/TestEmailDlg.h"
 #include "shell/AppSettings.h"
 

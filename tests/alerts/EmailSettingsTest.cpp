@@ -4,7 +4,7 @@
 
 #include "alerts/SmtpHostInfo.h"
 #include "foundation/HubMessages.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 #include "platform/system/SecretStore.h"
 #include "platform/system/Wnd.h"
 

@@ -2,6 +2,7 @@
 // A main frame for the notification engine tests: remembers the queue timers
 // and counts the posted messages.
 #include "alerts/EmailFrame.h"
+#include "alerts/WaitForThreadDlg.h"
 
 #include <QStringList>
 
@@ -28,7 +29,7 @@ public:
     int RunWaitDialog(int total, const std::function<int()>& running) override
     {
         waitTotal = total;
-        return IEmailFrame::RunWaitDialog(total, running);
+        return RunWaitForThreadDialog(total, running);
     }
     QStringList Messages()
     {

@@ -3,10 +3,10 @@
 #include "TestSupport.h"
 
 #include "alerts/Gateways.h"
-#include "alerts/Notifier.h"
-#include "alerts/NotifierFile.h"
-#include "foundation/ControlFile.h"
-#include "foundation/ModeFile.h"
+#include "core/Notifier.h"
+#include "core/NotifierFile.h"
+#include "core/ControlFile.h"
+#include "core/ModeFile.h"
 
 #include <QComboBox>
 #include <QDir>

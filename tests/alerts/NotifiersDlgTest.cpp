@@ -4,7 +4,7 @@
 #include "AlertsUiFixture.h"
 #include "TestSupport.h"
 
-#include "alerts/NotifierFile.h"
+#include "core/NotifierFile.h"
 #include "alerts/NotifiersDlg.h"
 #include "shell/LoadErrDlg.h"
 

@@ -136,7 +136,7 @@ TEST_F(PastAlertsTest, OnlyEndsAndAlarmsCountAndListed)
         QApplication::processEvents();
         EXPECT_TRUE(dlg.grab().toImage().save(GalleryPath("past-alerts.png")));
     };
-    alerts.ShowDialog(&host);
+    ShowPastAlertsDialog(alerts, &host);
     EXPECT_EQ(host.accountDialogs, 1);
 }
 
@@ -166,7 +166,7 @@ TEST_F(PastAlertsTest, NoKeepsUnrelatedQueuedJobAndYesReleasesTheWholeQueue)
         EXPECT_EQ(dlg.GetDlgItemText(IDC_PAST_SELECTION), "0 notifications selected");
         EXPECT_FALSE(dlg.GetDlgItem(IDC_PAST_SEND)->IsWindowEnabled());
     };
-    alerts.ShowDialog(&host);
+    ShowPastAlertsDialog(alerts, &host);
     // Two notifications: the two alerts merge into one message, sent
     // together with the job that was already waiting.
     ASSERT_EQ(hooks.boxes.size(), 2);
@@ -192,7 +192,7 @@ TEST_F(PastAlertsTest, NothingToSendSaysSoAndLeavesTheQueue)
         EXPECT_FALSE(d.GetDlgItem(IDC_PAST_SEND)->IsWindowEnabled());
         static_cast<CPastAlertsDlg&>(d).m_list.SendChecked(&host);
     };
-    alerts.ShowDialog(&host);
+    ShowPastAlertsDialog(alerts, &host);
     EXPECT_EQ(hooks.boxes, QStringList{"There are no SMS/email messages to send."});
     EXPECT_EQ(queue->GetCount(), 1);
 }
@@ -239,6 +239,6 @@ TEST_F(PastAlertsTest, TitleSortAndTheRowMenu)
         EXPECT_EQ(list.m_nSelectedCount, 1);
         EXPECT_EQ(d.GetDlgItemText(IDC_PAST_SELECTION), "1 notifications selected");
     };
-    alerts.ShowDialog(&host);
+    ShowPastAlertsDialog(alerts, &host);
     SetMenuHook(oldMenu);
 }

@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 
 #include "alerts/Gateways.h"
-#include "alerts/NotifierFile.h"
+#include "core/NotifierFile.h"
 #include "alerts/NotifiersDlg.h"
 #include "alerts/SmtpHostInfo.h"
 #include "alerts/TimerNotifyWnd.h"

@@ -9,7 +9,7 @@
 #include "alerts/WaitForThreadDlg.h"
 #include "platform/framework/Doc.h"
 #include "platform/system/Desktop.h"
-#include "platform/system/HostLookup.h"
+#include "platform/base/HostLookup.h"
 #include "platform/system/SingleInstance.h"
 #include "shell/CommandIds.h"
 #include "shell/SheetDialogs.h"

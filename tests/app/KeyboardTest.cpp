@@ -5,7 +5,7 @@
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/WimbrellTimerView.h"
-#include "timers/TimerModel.h"
+#include "core/TimerModel.h"
 #include "timers/TimerWnd.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "controls/ListMan.h"
 #include "controls/WndListCtrl.h"
 #include "platform/system/Desktop.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 #include "platform/system/SingleInstance.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"

@@ -4,10 +4,10 @@
 // a new molar-mass window of the program's sheet and the side pane's bar.
 #include "AppProgram.h"
 
-#include "calculators/ElementDatabase.h"
+#include "core/ElementDatabase.h"
 #include "calculators/FormulaCalculatorBar.h"
 #include "calculators/FormulaCalculatorWnd.h"
-#include "platform/system/KnownFolders.h"
+#include "platform/base/KnownFolders.h"
 #include "platform/system/UiServices.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"

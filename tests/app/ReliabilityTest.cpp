@@ -7,7 +7,7 @@
 #include "platform/framework/Doc.h"
 #include "platform/system/DataProtection.h"
 #include "platform/system/Desktop.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 #include "platform/system/SingleInstance.h"
 #include "shell/CommandIds.h"
 #include "shell/LoadVerErrorDlg.h"

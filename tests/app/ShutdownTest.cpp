@@ -1,6 +1,6 @@
 // Ending the program from outside: a SIGTERM (shutdown, `kill`) and the
 // session manager's commit request at logout.
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 #include "platform/system/UiServices.h"
 #include "shell/CommandIds.h"
 

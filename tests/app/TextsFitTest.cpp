@@ -6,7 +6,7 @@
 #include "calculators/FormulaCalculatorWnd.h"
 #include "controls/StandardButton.h"
 #include "foundation/DrawKit.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
 #include "shell/MainFrame.h"

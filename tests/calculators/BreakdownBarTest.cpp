@@ -6,19 +6,19 @@
 
 #include "calculators/ABDilutionWnd.h"
 #include "calculators/BreakdownExport.h"
-#include "calculators/ConverterData.h"
+#include "core/ConverterData.h"
 #include "calculators/ConverterWnd.h"
 #include "calculators/DilutionWnd.h"
-#include "calculators/ElementDatabase.h"
+#include "core/ElementDatabase.h"
 #include "calculators/FormulaCalculatorBar.h"
 #include "calculators/FormulaCalculatorWnd.h"
 #include "calculators/MolarityWnd.h"
-#include "platform/system/KnownFolders.h"
-#include "platform/system/SaveFile.h"
+#include "platform/base/KnownFolders.h"
+#include "platform/base/SaveFile.h"
 #include "platform/system/UiServices.h"
 #include "TestSupport.h"
 #include "foundation/ColourTable.h"
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -4,11 +4,11 @@
 #include "PrintQString.h"
 
 #include "calculators/BreakdownExport.h"
-#include "calculators/ElementDatabase.h"
-#include "calculators/FormulaParser.h"
-#include "foundation/HPAFormat.h"
-#include "foundation/ControlFile.h"
-#include "foundation/ModeFile.h"
+#include "core/ElementDatabase.h"
+#include "core/FormulaParser.h"
+#include "core/HPAFormat.h"
+#include "core/ControlFile.h"
+#include "core/ModeFile.h"
 #include "TestSupport.h"
 
 #include <QDir>

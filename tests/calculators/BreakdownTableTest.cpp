@@ -3,10 +3,10 @@
 #include "PrintQString.h"
 
 #include "calculators/BreakdownTable.h"
-#include "calculators/ElementDatabase.h"
-#include "calculators/FormulaParser.h"
-#include "foundation/ControlFile.h"
-#include "foundation/ModeFile.h"
+#include "core/ElementDatabase.h"
+#include "core/FormulaParser.h"
+#include "core/ControlFile.h"
+#include "core/ModeFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "CalcFixtures.h"
 
-#include "calculators/ConverterData.h"
-#include "calculators/ElementDatabase.h"
-#include "foundation/ControlFile.h"
-#include "foundation/ModeFile.h"
+#include "core/ConverterData.h"
+#include "core/ElementDatabase.h"
+#include "core/ControlFile.h"
+#include "core/ModeFile.h"
 
 namespace CalcTest {
 

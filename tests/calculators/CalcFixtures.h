@@ -2,8 +2,8 @@
 // Fixtures of the calculator tests: data files built record by record in
 // memory, the generated data files of the build, and a recorder of load
 // errors.
-#include "calculators/DataFileSupport.h"
-#include "calculators/FormulaParser.h"
+#include "core/DataFileSupport.h"
+#include "core/FormulaParser.h"
 
 #include <QByteArray>
 #include <QString>

@@ -8,7 +8,7 @@
 #include "calculators/CalculatorWindows.h"
 #include "controls/ComboBoxes.h"
 #include "controls/ControlHost.h"
-#include "foundation/HPAFormat.h"
+#include "core/HPAFormat.h"
 #include "foundation/HubMessages.h"
 #include "shell/WndFactory.h"
 

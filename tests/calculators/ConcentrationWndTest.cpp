@@ -6,7 +6,7 @@
 #include "calculators/DilutionWnd.h"
 #include "calculators/MolarityWnd.h"
 #include "controls/CustomButton.h"
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // categories that exercise the operation table.
 #include "CalcFixtures.h"
 
-#include "calculators/ConverterData.h"
-#include "foundation/ControlFile.h"
-#include "foundation/HPAMath.h"
-#include "foundation/ModeFile.h"
+#include "core/ConverterData.h"
+#include "core/ControlFile.h"
+#include "core/HPAMath.h"
+#include "core/ModeFile.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

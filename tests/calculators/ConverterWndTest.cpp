@@ -3,10 +3,10 @@
 #include "CalcWndFixture.h"
 #include "CalcFixtures.h"
 
-#include "calculators/ConverterData.h"
+#include "core/ConverterData.h"
 #include "calculators/ConverterWnd.h"
-#include "foundation/ControlFile.h"
-#include "platform/system/KnownFolders.h"
+#include "core/ControlFile.h"
+#include "platform/base/KnownFolders.h"
 #include "TestSupport.h"
 #include "foundation/ColourTable.h"
 #include "foundation/DrawKit.h"

@@ -2,13 +2,13 @@
 // the database list and its lookups, and every generated data file.
 #include "CalcFixtures.h"
 
-#include "calculators/ConverterData.h"
-#include "calculators/ElementDatabase.h"
-#include "calculators/FormulaParser.h"
-#include "foundation/ControlFile.h"
-#include "foundation/DataFolders.h"
-#include "foundation/ModeFile.h"
-#include "platform/system/KnownFolders.h"
+#include "core/ConverterData.h"
+#include "core/ElementDatabase.h"
+#include "core/FormulaParser.h"
+#include "core/ControlFile.h"
+#include "core/DataFolders.h"
+#include "core/ModeFile.h"
+#include "platform/base/KnownFolders.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -4,10 +4,10 @@
 #include "CalcWndFixture.h"
 #include "CalcFixtures.h"
 
-#include "calculators/ElementDatabase.h"
+#include "core/ElementDatabase.h"
 #include "calculators/FormulaCalculatorWnd.h"
-#include "foundation/ControlFile.h"
-#include "platform/system/KnownFolders.h"
+#include "core/ControlFile.h"
+#include "platform/base/KnownFolders.h"
 #include "TestSupport.h"
 
 namespace {

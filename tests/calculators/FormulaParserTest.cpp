@@ -2,10 +2,10 @@
 // databases that switch its options.
 #include "CalcFixtures.h"
 
-#include "calculators/ElementDatabase.h"
-#include "calculators/FormulaParser.h"
-#include "foundation/ControlFile.h"
-#include "foundation/HPANumber.h"
+#include "core/ElementDatabase.h"
+#include "core/FormulaParser.h"
+#include "core/ControlFile.h"
+#include "core/HPANumber.h"
 
 #include <gtest/gtest.h>
 

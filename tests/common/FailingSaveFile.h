@@ -3,7 +3,7 @@
 // a number of bytes and then fail with the chosen error (the last one short,
 // as on a disk that fills up), or the sync, close or rename of the commit
 // fails. Stands in for the disk through CModeFile::SetSaveDeviceForTesting.
-#include "platform/system/SaveFile.h"
+#include "platform/base/SaveFile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,6 +3,8 @@
 // process a test asked for).
 #include "TestSupport.h"
 
+#include "platform/system/SecretStore.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -14,9 +16,8 @@ int main(int argc, char** argv)
         qputenv("SDL_AUDIODRIVER", "dummy");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    TestSupport::IsolateProfile();
-    int childExit = 0;
-    if (TestSupport::ChildEntry::RunSelected(&childExit))
-        return childExit;
-    return RUN_ALL_TESTS();
+    // No test reaches the keyring of the user running it: a bus never
+    // connected has no Secret Service.
+    CKeyringSecretStore::SetBusForTesting(QDBusConnection(QStringLiteral("kestrum-no-keyring")));
+    return TestSupport::RunTests();
 }

@@ -1,8 +1,7 @@
 #include "TestSupport.h"
 
-#include "platform/system/KnownFolders.h"
-#include "platform/system/Profile.h"
-#include "platform/system/SecretStore.h"
+#include "platform/base/KnownFolders.h"
+#include "platform/base/Profile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <map>
@@ -123,9 +123,15 @@ void IsolateProfile()
     // Keys, caches and user data folders stay in the scratch folder too.
     KnownFolders::SetForTesting(KnownFolders::Folder::LocalAppData, ScratchDir() + QStringLiteral("/appdata"));
     KnownFolders::SetForTesting(KnownFolders::Folder::Documents, ScratchDir() + QStringLiteral("/documents"));
-    // No test reaches the keyring of the user running it: a bus never
-    // connected has no Secret Service.
-    CKeyringSecretStore::SetBusForTesting(QDBusConnection(QStringLiteral("kestrum-no-keyring")));
+}
+
+int RunTests()
+{
+    IsolateProfile();
+    int childExit = 0;
+    if (ChildEntry::RunSelected(&childExit))
+        return childExit;
+    return RUN_ALL_TESTS();
 }
 
 } // namespace TestSupport

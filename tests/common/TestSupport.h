@@ -8,7 +8,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "platform/system/Clock.h"
+#include "platform/base/Clock.h"
 
 namespace TestSupport {
 
@@ -56,6 +56,10 @@ int RunChildWithKeyring(const char* name, QString* output, QString* skipped);
 void IsolateProfile();
 // The temporary folder of this process (profile, scratch files).
 QString ScratchDir();
+// What a main does once GoogleTest and the application object are set up:
+// isolates the profile, then runs the child entry the environment names or
+// every test; returns the exit code.
+int RunTests();
 
 // Installs a FixedClock for the lifetime of the object.
 class ScopedClock {

@@ -4,7 +4,7 @@
 #include "controls/TimeSelectorWnd.h"
 #include "controls/UpDownEdit.h"
 #include "foundation/ColourTable.h"
-#include "foundation/HPAFormat.h"
+#include "core/HPAFormat.h"
 #include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "foundation/TabOrderList.h"

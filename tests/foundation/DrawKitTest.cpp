@@ -1,7 +1,7 @@
 #include "foundation/DrawKit.h"
 #include "foundation/FlowLayout.h"
 #include "foundation/TabOrderList.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #pragma once
 // The set-up the data-file harnesses share: the fuzz input read as a whole
 // file, with the load errors it causes by design kept out of any dialog.
-#include "foundation/DataLoadError.h"
-#include "foundation/ModeFile.h"
+#include "core/DataLoadError.h"
+#include "core/ModeFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a converter file, then converts between its units.
-// links: foundation calculators
+// links: core
 #include "FuzzDataFile.h"
-#include "calculators/ConverterData.h"
-#include "foundation/HPANumber.h"
+#include "core/ConverterData.h"
+#include "core/HPANumber.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Reads arbitrary bytes as an element database file, then weighs a formula
 // with whatever loaded.
-// links: foundation calculators
+// links: core
 #include "FuzzDataFile.h"
-#include "calculators/ElementDatabase.h"
-#include "calculators/FormulaParser.h"
+#include "core/ElementDatabase.h"
+#include "core/FormulaParser.h"
 
 #include <cstddef>
 #include <cstdint>

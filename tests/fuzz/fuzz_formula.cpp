@@ -1,11 +1,11 @@
 // Parses arbitrary text as a formula against the built-in periodic table and
 // a composition database with terminal groups and odd options.
-// links: foundation calculators
-#include "calculators/ElementDatabase.h"
-#include "calculators/FormulaParser.h"
-#include "foundation/ControlFile.h"
-#include "foundation/HPANumber.h"
-#include "foundation/ModeFile.h"
+// links: core
+#include "core/ElementDatabase.h"
+#include "core/FormulaParser.h"
+#include "core/ControlFile.h"
+#include "core/HPANumber.h"
+#include "core/ModeFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-// links: foundation
+// links: core
 // Text parser and printer of the number engine: any bytes parse without a
 // fault; every printed text is well formed; printing with all the digits and
 // parsing back comes close to the value printed.
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/HPAFormat.h"
-#include "foundation/HPANumber.h"
+#include "core/HPAFormat.h"
+#include "core/HPANumber.h"
 
 namespace {
 

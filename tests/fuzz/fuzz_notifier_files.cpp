@@ -1,11 +1,11 @@
 // Reads arbitrary bytes as a gateway file and as a notifier file; whatever
 // loads must give usable gateways and notifiers that write and read back.
-// links: alerts foundation
+// links: alerts
 #include "alerts/Gateways.h"
-#include "alerts/Notifier.h"
-#include "alerts/NotifierFile.h"
-#include "foundation/ControlFile.h"
-#include "foundation/ModeFile.h"
+#include "core/Notifier.h"
+#include "core/NotifierFile.h"
+#include "core/ControlFile.h"
+#include "core/ModeFile.h"
 
 #include <cstddef>
 #include <cstdint>

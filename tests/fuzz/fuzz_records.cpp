@@ -1,9 +1,9 @@
-// links: foundation
+// links: core
 // Feeds arbitrary bytes to the record container's reader, the stand-alone
 // typed-value readers and the block skippers. Any crash, hang, leak or
 // out-of-bounds access is a fault; failing cleanly is the expected outcome.
 // Every text read writes back as narrow text that reads the same.
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // the sheet's history store. Whatever loads must save, and the saved file
 // must load again into the same number of windows and history rows.
 // links: timers shell controls alerts foundation
-#include "foundation/ModeFile.h"
+#include "core/ModeFile.h"
 #include "platform/system/Dialog.h"
 #include "platform/system/UiServices.h"
 #include "shell/BaseWnd.h"

@@ -3,7 +3,7 @@
 #include "platform/framework/App.h"
 #include "platform/framework/Doc.h"
 #include "platform/system/UiServices.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 
 #include "TestSupport.h"
 

@@ -3,10 +3,10 @@
 #include "TestSupport.h"
 
 #include "platform/system/DataProtection.h"
-#include "platform/system/DebugLog.h"
+#include "platform/base/DebugLog.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/HelpTopics.h"
-#include "platform/system/KnownFolders.h"
+#include "platform/base/KnownFolders.h"
 #include "platform/system/Rand.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/Sound.h"

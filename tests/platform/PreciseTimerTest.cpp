@@ -1,7 +1,7 @@
 // Precise one-shot timers: never before their deadline, in deadline order,
 // re-armed, stopped, deleted from callbacks; as window timers; and the
 // conversion of a clock reading into a monotonic deadline.
-#include "platform/system/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/system/PreciseTimer.h"
 #include "platform/system/Wnd.h"
 

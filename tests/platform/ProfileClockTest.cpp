@@ -1,5 +1,5 @@
-#include "platform/system/Clock.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Profile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/system/SaveFile.h"
+#include "platform/base/SaveFile.h"
 
 #include <QDir>
 #include <QFile>

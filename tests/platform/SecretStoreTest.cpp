@@ -4,7 +4,7 @@
 // keyring leaves no copy in the file.
 #include "TestSupport.h"
 #include "platform/system/DataProtection.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 #include "platform/system/SecretStore.h"
 
 #include <QDBusConnection>

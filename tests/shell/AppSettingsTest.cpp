@@ -1,7 +1,7 @@
-#include "platform/system/KnownFolders.h"
-#include "platform/system/Profile.h"
+#include "platform/base/KnownFolders.h"
+#include "platform/base/Profile.h"
 #include "shell/AppSettings.h"
-#include "foundation/HPANumber.h"
+#include "core/HPANumber.h"
 
 #include <gtest/gtest.h>
 

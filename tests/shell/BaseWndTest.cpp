@@ -3,8 +3,8 @@
 #include "SheetFixture.h"
 
 #include "controls/CustomButton.h"
-#include "foundation/ControlFile.h"
-#include "foundation/ModeFile.h"
+#include "core/ControlFile.h"
+#include "core/ModeFile.h"
 #include "foundation/ColourTable.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/system/PlatformControls.h"

@@ -1,7 +1,7 @@
 // Every help context the program opens has its page among the help pages
 // delivered with it, and the contents page links them all.
 #include "platform/system/HelpTopics.h"
-#include "platform/system/KnownFolders.h"
+#include "platform/base/KnownFolders.h"
 #include "shell/HelpContexts.h"
 
 #include <QFile>

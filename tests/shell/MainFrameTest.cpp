@@ -7,7 +7,7 @@
 #include "platform/framework/FrameStatusBar.h"
 #include "platform/framework/Ribbon.h"
 #include "platform/system/Dialog.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 #include "platform/system/Taskbar.h"
 #include "controls/BarBaseWnd.h"
 #include "controls/ControlHost.h"

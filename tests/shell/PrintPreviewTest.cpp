@@ -11,7 +11,7 @@
 #include "platform/framework/DocView.h"
 #include "platform/framework/Frame.h"
 #include "platform/framework/Print.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 #include "shell/PrintPane.h"
 #include "shell/PrintPreview.h"
 #include "shell/WndLayout.h"

@@ -5,7 +5,7 @@
 #include "platform/framework/Doc.h"
 #include "platform/framework/DocView.h"
 #include "platform/system/HelpTopics.h"
-#include "platform/system/KnownFolders.h"
+#include "platform/base/KnownFolders.h"
 #include "resources/ProductLinks.h"
 #include "shell/AppSettings.h"
 #include "shell/LoadVerErrorDlg.h"

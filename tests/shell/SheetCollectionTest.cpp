@@ -1,8 +1,8 @@
 #include "SheetTestHost.h"
 
 #include "TestSupport.h"
-#include "foundation/ControlFile.h"
-#include "foundation/ModeFile.h"
+#include "core/ControlFile.h"
+#include "core/ModeFile.h"
 #include "platform/system/Rand.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the window limit, the update rules as a table, closing with its question.
 #include "SheetTestHost.h"
 
-#include "foundation/MsTime.h"
+#include "core/MsTime.h"
 #include "platform/system/UiServices.h"
 #include "shell/AppSettings.h"
 #include "shell/CommandIds.h"

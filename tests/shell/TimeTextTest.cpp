@@ -1,6 +1,6 @@
 #include "shell/AppSettings.h"
 #include "shell/TimeText.h"
-#include "foundation/ModeFile.h"
+#include "core/ModeFile.h"
 #include "platform/system/UiServices.h"
 #include "platform/system/Wnd.h"
 

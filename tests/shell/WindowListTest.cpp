@@ -3,7 +3,7 @@
 #include "SheetFixture.h"
 
 #include "TestSupport.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 #include "platform/system/UiServices.h"
 
 #include <QTest>

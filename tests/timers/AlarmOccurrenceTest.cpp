@@ -1,5 +1,5 @@
 // Alarm occurrences step by calendar date across daylight-saving changes.
-#include "timers/AlarmCalendar.h"
+#include "core/AlarmCalendar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "foundation/ControlFile.h"
-#include "timers/CountDownSequence.h"
+#include "core/ControlFile.h"
+#include "core/CountDownSequence.h"
 
 #include <gtest/gtest.h>
 

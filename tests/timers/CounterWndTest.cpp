@@ -1,6 +1,6 @@
 // The counter window: its key table, buttons, typed count, kind change and
 // saved records.
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 #include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/framework/Frame.h"

@@ -1,4 +1,4 @@
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 #include "shell/AppSettings.h"
 #include "shell/TimeText.h"
 #include "timers/HistoryContainer.h"

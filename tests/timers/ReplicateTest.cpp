@@ -1,7 +1,7 @@
 // Copies of a timer window made by the replicate run on real sheet views:
 // numbering, settings and status of the copies, the target sheet, and the
 // window limit's messages.
-#include "foundation/ModeFile.h"
+#include "core/ModeFile.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/UiServices.h"
 #include "shell/MessageDlg.h"

@@ -1,4 +1,4 @@
-#include "foundation/ModeFile.h"
+#include "core/ModeFile.h"
 #include "shell/BaseWnd.h"
 #include "shell/WimbrellTimerDoc.h"
 #include "shell/WimbrellTimerView.h"

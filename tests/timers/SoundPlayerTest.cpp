@@ -1,5 +1,5 @@
 // The alert sound player on SDL's dummy audio driver.
-#include "timers/SoundFlashInfo.h"
+#include "core/SoundFlashInfo.h"
 #include "timers/SoundPlayer.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 // The alert road: bubble, flash, question, notification jobs and catch-up.
-#include "alerts/Notifier.h"
+#include "core/Notifier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Step commands, their enable rules and the keyboard.
-#include "platform/system/Messages.h"
+#include "platform/base/Messages.h"
 
 #include <gtest/gtest.h>
 

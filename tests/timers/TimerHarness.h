@@ -1,9 +1,9 @@
 #pragma once
 // A timer model on a virtual clock, with every outside effect recorded.
-#include "alerts/EmailThread.h"
+#include "core/EmailThread.h"
 #include "alerts/SmtpHostInfo.h"
 #include "shell/AppSettings.h"
-#include "timers/TimerModel.h"
+#include "core/TimerModel.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The timer's saved records: their order, round trips and damaged values.
-#include "foundation/ControlFile.h"
+#include "core/ControlFile.h"
 
 #include <gtest/gtest.h>
 

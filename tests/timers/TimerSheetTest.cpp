@@ -2,7 +2,7 @@
 // the view, alerting, saved and loaded with the sheet, caught up after a load.
 #include "alerts/NotifyBubble.h"
 #include "alerts/PastAlerts.h"
-#include "foundation/ModeFile.h"
+#include "core/ModeFile.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/Dialog.h"
 #include "shell/SheetLoadHooks.h"

@@ -2,7 +2,7 @@
 // bubble, sound and history record, keys and the painted display.
 #include "alerts/NotifyBubble.h"
 #include "platform/system/Desktop.h"
-#include "platform/system/Messages.h"
+#include "platform/base/Messages.h"
 #include "controls/RichEditCtrl.h"
 #include "foundation/ColourTable.h"
 #include "platform/system/UiServices.h"

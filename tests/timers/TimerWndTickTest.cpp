@@ -1,6 +1,6 @@
 // The timer window's display tick on the real clock: it comes at the moment
 // the shown text changes, never before it, and once per change.
-#include "platform/system/Clock.h"
+#include "platform/base/Clock.h"
 #include "timers/TimerWnd.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 //
 // Every source names its output below the output folder ("file = ..."). A
 // source with a mistake stops the build with the file and line.
-#include "calculators/ConverterData.h"
-#include "calculators/ElementDatabase.h"
-#include "foundation/ControlFile.h"
-#include "foundation/ModeFile.h"
+#include "core/ConverterData.h"
+#include "core/ElementDatabase.h"
+#include "core/ControlFile.h"
+#include "core/ModeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // Writes one ".gate" file per "[file] Title" section of the text source:
 // the signature, then one record block with the version 1.0, the title, a
 // description, the count and a name/template pair per gateway.
-#include "alerts/Notifier.h"
-#include "foundation/ControlFile.h"
-#include "foundation/ModeFile.h"
+#include "core/Notifier.h"
+#include "core/ControlFile.h"
+#include "core/ModeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "platform/framework/App.h"
 #include "platform/system/UiServices.h"
-#include "platform/system/Profile.h"
-#include "platform/system/SaveFile.h"
+#include "platform/base/Profile.h"
+#include "platform/base/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "platform/framework/FrameStatusBar.h"
 #include "platform/system/HelpTopics.h"
 #include "platform/framework/Print.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 #include "platform/framework/Ribbon.h"
 #include "platform/system/UiServices.h"
 #include "platform/framework/DocView.h"

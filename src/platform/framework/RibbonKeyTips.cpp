@@ -4,7 +4,7 @@
 #include "platform/framework/Ribbon.h"
 #include "platform/framework/RibbonPage.h"
 #include "platform/framework/RibbonParts.h"
-#include "platform/system/Messages.h"
+#include "platform/base/Messages.h"
 
 #include <QApplication>
 #include <QComboBox>

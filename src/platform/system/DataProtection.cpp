@@ -1,6 +1,6 @@
 #include "platform/system/DataProtection.h"
 
-#include "platform/system/KnownFolders.h"
+#include "platform/base/KnownFolders.h"
 
 #include <QDir>
 #include <QFile>

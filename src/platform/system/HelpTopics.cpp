@@ -1,6 +1,6 @@
 #include "platform/system/HelpTopics.h"
 
-#include "platform/system/KnownFolders.h"
+#include "platform/base/KnownFolders.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/system/PreciseTimer.h"
 
-#include "platform/system/Clock.h"
+#include "platform/base/Clock.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

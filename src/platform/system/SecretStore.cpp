@@ -1,7 +1,7 @@
 #include "platform/system/SecretStore.h"
 
 #include "platform/system/DataProtection.h"
-#include "platform/system/Profile.h"
+#include "platform/base/Profile.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusReply>

@@ -1,6 +1,6 @@
 #include "platform/system/SingleInstance.h"
 
-#include "platform/system/DebugLog.h"
+#include "platform/base/DebugLog.h"
 
 #include <QDir>
 #include <QFile>

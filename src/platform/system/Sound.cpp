@@ -1,6 +1,6 @@
 #include "platform/system/Sound.h"
 
-#include "platform/system/DebugLog.h"
+#include "platform/base/DebugLog.h"
 
 #include <QCoreApplication>
 #include <QFile>

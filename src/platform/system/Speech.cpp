@@ -1,6 +1,6 @@
 #include "platform/system/Speech.h"
 
-#include "platform/system/DebugLog.h"
+#include "platform/base/DebugLog.h"
 
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>

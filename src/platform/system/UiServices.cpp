@@ -1,6 +1,6 @@
 #include "platform/system/UiServices.h"
 
-#include "platform/system/KnownFolders.h"
+#include "platform/base/KnownFolders.h"
 #include "platform/system/Wnd.h"
 
 #include <QAction>

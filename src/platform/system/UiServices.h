@@ -7,7 +7,7 @@
 // anything (Set...Hook returns the hook it replaced; nullptr restores the real
 // service). User-interface thread only.
 #include "platform/system/Geometry.h"
-#include "platform/system/Messages.h"
+#include "platform/base/Messages.h"
 
 #include <QString>
 #include <QUrl>

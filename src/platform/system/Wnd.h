@@ -26,7 +26,7 @@
 // Threads: everything here is for the user-interface thread, except
 // ::PostMessage(HWND, ...), which any thread may call.
 #include "platform/system/Geometry.h"
-#include "platform/system/Messages.h"
+#include "platform/base/Messages.h"
 #include "platform/system/PreciseTimer.h"
 
 #include <QPointer>

@@ -1,0 +1,102 @@
+#include "core/AlarmCalendar.h"
+
+#include <ctime>
+
+int64_t DaysFromCivil(const CivilDate& date)
+{
+    int64_t y = date.year;
+    const int m = date.month;
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+CivilDate CivilFromDays(int64_t z)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    CivilDate d;
+    d.day = int(doy - (153 * mp + 2) / 5 + 1);
+    d.month = int(mp < 10 ? mp + 3 : mp - 9);
+    d.year = int(yoe + era * 400 + (d.month <= 2));
+    return d;
+}
+
+int WeekdayFromDays(int64_t days)
+{
+    const int64_t w = (days + 4) % 7;
+    return int(w < 0 ? w + 7 : w);
+}
+
+namespace {
+
+bool Local(int64_t seconds, std::tm& tm)
+{
+    const time_t t = static_cast<time_t>(seconds);
+    return localtime_r(&t, &tm) != nullptr;
+}
+
+long OffsetAt(int64_t seconds)
+{
+    std::tm tm{};
+    return Local(seconds, tm) ? tm.tm_gmtoff : 0;
+}
+
+bool Shows(int64_t seconds, const CivilDate& date, int hour, int minute, int second)
+{
+    std::tm tm{};
+    return Local(seconds, tm) && tm.tm_year + 1900 == date.year && tm.tm_mon + 1 == date.month
+        && tm.tm_mday == date.day && tm.tm_hour == hour && tm.tm_min == minute && tm.tm_sec == second;
+}
+
+} // namespace
+
+bool LocalDateOf(int64_t seconds, CivilDate& date, int& hour, int& minute, int& second)
+{
+    std::tm tm{};
+    if (!Local(seconds, tm))
+        return false;
+    date = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+    hour = tm.tm_hour;
+    minute = tm.tm_min;
+    second = tm.tm_sec;
+    return true;
+}
+
+int64_t LocalInstant(const CivilDate& date, int hour, int minute, int second)
+{
+    const int64_t wall = DaysFromCivil(date) * 86400 + hour * 3600 + minute * 60 + second;
+    // The offsets in force a day either side cover any one change.
+    const long before = OffsetAt(wall - 86400);
+    const long after = OffsetAt(wall + 86400);
+    const int64_t a = wall - before;
+    const int64_t b = wall - after;
+    const bool aOk = Shows(a, date, hour, minute, second);
+    const bool bOk = Shows(b, date, hour, minute, second);
+    if (aOk && bOk)
+        return a < b ? a : b;
+    if (aOk)
+        return a;
+    if (bOk)
+        return b;
+    // In a gap: the first instant whose offset is the later one.
+    int64_t lo = a < b ? a : b;
+    int64_t hi = a < b ? b : a;
+    if (OffsetAt(hi) != after)
+        return wall - OffsetAt(wall);
+    while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (OffsetAt(mid) == after)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return hi;
+}

@@ -1,0 +1,83 @@
+// Number text as the number fields show it.
+#include "core/HPAFormat.h"
+
+#include <algorithm>
+
+#include "core/HPAInternal.h"
+#include "core/HPAMath.h"
+
+namespace {
+
+const IHPAFormatSettings* g_formatSettings = nullptr;
+
+constexpr int kDefaultSigDigits = 6;
+constexpr int kDefaultNotation = 0;
+
+int SigDigits() { return g_formatSettings ? g_formatSettings->GetSigDigits() : kDefaultSigDigits; }
+int Notation() { return g_formatSettings ? g_formatSettings->GetNotation() : kDefaultNotation; }
+
+bool IsSpecialText(const std::string& t) { return t == "Inf" || t == "-Inf" || t == "NaN"; }
+
+// The fixed-decimals text of a value that is not negative.
+std::string FixedText(const CHPANumber& x, int count)
+{
+    if (HPACompare(x, kHPAOne) < 0) {
+        const int n = std::min(count, 30);
+        std::string t = HPAToText(n, x, 0);
+        if (IsSpecialText(t))
+            return t;
+        if (t.size() > size_t(n) + 2)
+            t.resize(size_t(n) + 2);
+        if (count == 0 && t == "0.")
+            t = "0";
+        return t;
+    }
+    const int a = GetHPAIntegerDigits(x);
+    std::string t = HPAToText(std::min(count + a, 30), x, 0);
+    const size_t point = t.find('.');
+    if (point != std::string::npos) {
+        if (count == 0)
+            t.resize(point);
+        else if (t.size() > point + 1 + size_t(count))
+            t.resize(point + 1 + size_t(count));
+    }
+    return t;
+}
+
+} // namespace
+
+void SetHPAFormatSettings(const IHPAFormatSettings* settings) { g_formatSettings = settings; }
+
+QString FormatHPANumber(const CHPANumber& value, int count)
+{
+    std::string text;
+    if (count < 0) {
+        const int s = SigDigits();
+        const int scientific = Notation() ? 1 : 0;
+        text = HPAToText(HPAIsZero(value) ? s : s - 1, value, scientific);
+    } else if (hpa::IsNeg(value)) {
+        // A negative zero keeps its sign, as in the settings mode.
+        text = FixedText(hpa::Abs(value), count);
+        text.insert(text.begin(), '-');
+    } else {
+        text = FixedText(hpa::Abs(value), count);
+    }
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+int GetHPAIntegerDigits(const CHPANumber& value)
+{
+    if (HPACompare(value, kHPAOne) < 0 || HPAIsInfinite(value))
+        return 0;
+    const CHPANumber x = hpa::Abs(value);
+    const CHPANumber lg = HPAFloor(HPALog10(x));
+    int a = int(HPAToDouble(lg)) + 1;
+    // The truncated logarithm of a power of ten falls just below the integer
+    // (log10 of 10 gives 0.999...), and a value just below a power of ten can
+    // reach it: settle the count against the power itself.
+    if (a < 4932 && HPACompare(x, HPAPowInt(kHPATen, a)) >= 0)
+        ++a;
+    else if (a > 1 && HPACompare(x, HPAPowInt(kHPATen, a - 1)) < 0)
+        --a;
+    return a;
+}

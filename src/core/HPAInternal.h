@@ -1,0 +1,308 @@
+#pragma once
+// Word access shared by the number routines: the 112-bit mantissa is handled
+// as one unsigned 128-bit integer (bit 111 is the leading bit).
+#include "core/HPANumber.h"
+
+namespace hpa {
+
+using u128 = unsigned __int128;
+
+inline constexpr u128 kMask112 = (static_cast<u128>(1) << 112) - 1;
+inline constexpr u128 kTop112 = static_cast<u128>(1) << 111;
+inline constexpr int kBias = 16383;
+inline constexpr int kMaxExp = 0x7fff;
+
+inline int Exp(const CHPANumber& a) { return a.w[0] & 0x7fff; }
+inline uint16_t Sign(const CHPANumber& a) { return a.w[0] & 0x8000; }
+inline bool IsNeg(const CHPANumber& a) { return (a.w[0] & 0x8000) != 0; }
+
+inline u128 Mant(const CHPANumber& a)
+{
+    const uint64_t hi = (uint64_t(a.w[1]) << 32) | (uint64_t(a.w[2]) << 16) | a.w[3];
+    const uint64_t lo = (uint64_t(a.w[4]) << 48) | (uint64_t(a.w[5]) << 32) | (uint64_t(a.w[6]) << 16) | a.w[7];
+    return (static_cast<u128>(hi) << 64) | lo;
+}
+
+inline bool MantIsZero(const CHPANumber& a)
+{
+    return (a.w[1] | a.w[2] | a.w[3] | a.w[4] | a.w[5] | a.w[6] | a.w[7]) == 0;
+}
+
+inline CHPANumber Make(uint16_t w0, u128 m)
+{
+    CHPANumber r;
+    r.w[0] = w0;
+    const uint64_t hi = uint64_t(m >> 64);
+    const uint64_t lo = uint64_t(m);
+    r.w[1] = uint16_t(hi >> 32);
+    r.w[2] = uint16_t(hi >> 16);
+    r.w[3] = uint16_t(hi);
+    r.w[4] = uint16_t(lo >> 48);
+    r.w[5] = uint16_t(lo >> 32);
+    r.w[6] = uint16_t(lo >> 16);
+    r.w[7] = uint16_t(lo);
+    return r;
+}
+
+// Index of the highest set bit of a nonzero value.
+inline int HighBit(u128 m)
+{
+    const uint64_t hi = uint64_t(m >> 64);
+    return hi ? 127 - __builtin_clzll(hi) : 63 - __builtin_clzll(uint64_t(m));
+}
+
+inline CHPANumber Negated(CHPANumber a)
+{
+    a.w[0] ^= 0x8000;
+    return a;
+}
+
+inline CHPANumber Abs(CHPANumber a)
+{
+    a.w[0] &= 0x7fff;
+    return a;
+}
+
+inline CHPANumber WithExp(CHPANumber a, int e)
+{
+    a.w[0] = uint16_t((a.w[0] & 0x8000) | (e & 0x7fff));
+    return a;
+}
+
+// Unbiased exponent: E - 16383.
+inline int Unbiased(const CHPANumber& a) { return Exp(a) - kBias; }
+
+// ---------------------------------------------------------------------------
+// The number unpacked: word 0 and the mantissa as one integer. Chains of
+// operations work on this form and pack only their result.
+
+struct U {
+    uint32_t w0; // sign (bit 15) and exponent
+    u128 m;      // 112-bit mantissa
+};
+
+inline U Unpack(const CHPANumber& a) { return {a.w[0], Mant(a)}; }
+inline CHPANumber Pack(const U& u) { return Make(uint16_t(u.w0), u.m); }
+
+inline constexpr U kUZero{0, 0};
+inline constexpr U kUOne{0x3fff, kTop112};
+inline constexpr U kUTwo{0x4000, kTop112};
+inline constexpr U kUTen{0x4002, static_cast<u128>(0xa000) << 96};
+inline constexpr U kUNaN{0, kMask112};
+
+inline int ExpU(const U& a) { return int(a.w0 & 0x7fff); }
+inline U InfinityU(uint32_t sign) { return {sign | 0x7fff, 0}; }
+inline U NegU(U a)
+{
+    a.w0 ^= 0x8000;
+    return a;
+}
+
+// a + b. Bits shifted out of the smaller operand, and the lowest bit on a
+// carry, are lost; nothing is rounded.
+[[gnu::always_inline]] inline U AddU(const U& a, const U& b)
+{
+    const int ea = ExpU(a);
+    const int eb = ExpU(b);
+
+    // Infinite operands first: an infinity absorbs any finite value, and
+    // infinities of opposite signs have no sum.
+    if (__builtin_expect(ea == kMaxExp || eb == kMaxExp, 0)) {
+        if (ea == kMaxExp && eb == kMaxExp && ((a.w0 ^ b.w0) & 0x8000)) {
+            g_nHPAError = HPA_ERR_DOMAIN;
+            return kUNaN;
+        }
+        return ea == kMaxExp ? a : b;
+    }
+    // A zero operand leaves the other unchanged, whatever exponent the zero
+    // carries (a product with zero keeps an exponent word).
+    if (__builtin_expect(a.m == 0 || b.m == 0, 0)) {
+        if (a.m == 0 && b.m != 0)
+            return b;
+        if (b.m == 0 && a.m != 0)
+            return a;
+    }
+
+    const bool opposite = ((a.w0 ^ b.w0) & 0x8000) != 0;
+    u128 m1, m2;
+    uint32_t w0;
+    if (ea > eb) {
+        const int d = ea - eb;
+        if (d >= 112)
+            return a;
+        m1 = a.m;
+        m2 = b.m >> d;
+        w0 = a.w0;
+    } else if (eb > ea) {
+        const int d = eb - ea;
+        if (d >= 112)
+            return b;
+        m1 = b.m;
+        m2 = a.m >> d;
+        w0 = b.w0;
+    } else if (opposite) {
+        if (a.m == b.m)
+            return kUZero;
+        if (a.m > b.m) {
+            m1 = a.m;
+            m2 = b.m;
+            w0 = a.w0;
+        } else {
+            m1 = b.m;
+            m2 = a.m;
+            w0 = b.w0;
+        }
+    } else {
+        m1 = a.m;
+        m2 = b.m;
+        w0 = a.w0;
+    }
+
+    int e = int(w0 & 0x7fff);
+    const uint32_t sign = w0 & 0x8000;
+    if (opposite) {
+        // Ones' complement plus one: subtraction modulo 2^112.
+        const u128 diff = (m1 - m2) & kMask112;
+        if (diff == 0)
+            return kUZero;
+        const int shift = 111 - HighBit(diff);
+        e -= shift;
+        if (e < 1)
+            return kUZero;
+        return {sign | uint32_t(e), diff << shift};
+    }
+
+    u128 sum = m1 + m2;
+    if (sum >> 112) {
+        ++e;
+        if (e >= kMaxExp) {
+            g_nHPAError = HPA_ERR_OVERFLOW;
+            return InfinityU(sign);
+        }
+        sum >>= 1; // the carry becomes the top bit; the lowest bit is lost
+    }
+    return {sign | uint32_t(e), sum};
+}
+
+// The digit-column sum of a product (see MulU): sum_i a_i * (B >> 16 (i - 1)).
+// Grouped as three wide products and a few small corrections:
+//   a1 B + a2 (B >> 16) + a3 (B >> 32)
+//     = (a1 a2 a3) (B >> 32) + a1 (B mod 2^32) + a2 ((B >> 16) mod 2^16)
+//   a4 K + a5 (K >> 16) + a6 (K >> 32) + a7 (K >> 48), with K = B >> 48,
+//     = (a4 a5 a6 a7) b1 + a4 (K mod 2^48) + a5 ((K >> 16) mod 2^32)
+//       + a6 ((K >> 32) mod 2^16)
+// All sums are exact, so the grouping gives the very same integer.
+[[gnu::always_inline]] inline u128 MulDigits(u128 ma, u128 mb)
+{
+    const uint64_t ahi = uint64_t(ma >> 64); // a1 a2 a3
+    const uint64_t alo = uint64_t(ma);       // a4 a5 a6 a7
+    const u128 bs = mb >> 32;
+    const uint64_t bsLo = uint64_t(bs);
+    const uint64_t b1 = uint64_t(mb >> 96);
+    const uint64_t bLow32 = uint64_t(mb) & 0xffffffffu;
+    const uint64_t k = uint64_t(mb >> 48);
+
+    const uint64_t a1 = ahi >> 32, a2 = (ahi >> 16) & 0xffff;
+    const uint64_t a4 = alo >> 48, a5 = (alo >> 32) & 0xffff, a6 = (alo >> 16) & 0xffff;
+    const uint64_t small = a1 * bLow32 + a2 * ((bLow32 >> 16) & 0xffff) + a5 * ((k >> 16) & 0xffffffffu) +
+                           a6 * ((k >> 32) & 0xffff); // below 2^50
+    const u128 s3 = static_cast<u128>(a4 * (k & 0xffffffffffffull));
+
+    const u128 w1 = static_cast<u128>(ahi) * bsLo;
+    const u128 w2 = static_cast<u128>(ahi * b1) << 64; // (B >> 32) >> 64 is b1
+    const u128 w3 = static_cast<u128>(alo) * b1;
+    return (w1 + w2) + (w3 + (s3 + small));
+}
+
+// The same sum when b's digits b5..b7 are zero (a double-precision value):
+// only the columns of b1..b4 remain.
+[[gnu::always_inline]] inline u128 MulDigitsSparse(u128 ma, u128 mb)
+{
+    const uint64_t bhi = uint64_t(mb >> 64); // b1 b2 b3
+    const uint64_t b4 = uint64_t(mb) >> 48;
+    const u128 t1 = static_cast<u128>(bhi >> 32) * ma;
+    const u128 t2 = static_cast<u128>((bhi >> 16) & 0xffff) * (ma >> 16);
+    const u128 t3 = static_cast<u128>(bhi & 0xffff) * (ma >> 32);
+    const u128 t4 = static_cast<u128>(b4) * uint64_t(ma >> 48);
+    return (t1 + t2) + (t3 + t4);
+}
+
+// a x b.
+//
+// The product is formed from the 16-bit digits a1..a7 and b1..b7 over the
+// columns i + j <= 8 only; the lower columns are never formed. That partial
+// sum equals sum_i a_i * (B >> 16 (i - 1)), computed here on 128-bit
+// integers. It always fits: it is at most A * B / 2^96 < 2^128. When b has a
+// single nonzero digit no column is dropped and the sum is just A * b1.
+template <bool kSparseB = false>
+[[gnu::always_inline]] inline U MulU(const U& a, const U& b)
+{
+    const int ea = ExpU(a);
+    const int eb = ExpU(b);
+    const uint32_t sign = (a.w0 ^ b.w0) & 0x8000;
+
+    // Infinite operands first: infinity times zero has no value; otherwise
+    // the product overflows.
+    if (__builtin_expect(ea == kMaxExp || eb == kMaxExp, 0)) {
+        const U& other = ea == kMaxExp ? b : a;
+        if (ExpU(other) != kMaxExp && other.m == 0) {
+            g_nHPAError = HPA_ERR_DOMAIN;
+            return kUNaN;
+        }
+        g_nHPAError = HPA_ERR_OVERFLOW;
+        return InfinityU(sign);
+    }
+
+    if (__builtin_expect(ea - kBias > kMaxExp - (eb + 1), 0)) {
+        // A zero carrying a large exponent word never overflows.
+        if (a.m == 0 || b.m == 0)
+            return kUZero;
+        g_nHPAError = HPA_ERR_OVERFLOW;
+        return InfinityU(sign);
+    }
+    int e = (ea - kBias) + (eb + 1);
+    if (e < 1)
+        return kUZero;
+
+    u128 r = kSparseB ? MulDigitsSparse(a.m, b.m) : MulDigits(a.m, b.m);
+    // Top bit clear: one place up, exponent one lower (without a branch,
+    // since either case is as likely as the other).
+    const bool low = !(uint64_t(r >> 64) >> 63);
+    e -= low;
+    if (e < 1)
+        return kUZero;
+    if (e >= kMaxExp) {
+        g_nHPAError = HPA_ERR_OVERFLOW;
+        return InfinityU(sign);
+    }
+    return {sign | uint32_t(e), low ? r >> 15 : r >> 16};
+}
+
+// HPASplitInteger: the fraction of a (sign of a); the integer part of |a|
+// to *ipart.
+[[gnu::always_inline]] inline U SplitU(const U& a, int* ipart)
+{
+    const int k = ExpU(a) - kBias;
+    if (__builtin_expect(k >= 15, 0)) {
+        g_nHPAError = HPA_ERR_OVERFLOW;
+        *ipart = -1;
+        return a;
+    }
+    if (k < 0) {
+        *ipart = 0;
+        return a;
+    }
+    *ipart = int(uint64_t(a.m >> (111 - k)));
+    const u128 frac = (a.m << (k + 1)) & kMask112;
+    if (frac == 0)
+        return kUZero;
+    const int shift = 111 - HighBit(frac);
+    return {(a.w0 & 0x8000) | uint32_t(ExpU(a) - (k + 1) - shift), frac << shift};
+}
+
+// a / b (HPADivide).
+U DivU(const U& a, const U& b);
+// a^n for a = 10 (HPAPowInt (10, n)), from cached squares.
+U PowTenU(int n);
+
+} // namespace hpa

@@ -1,0 +1,408 @@
+// Exponentials, logarithms, square root, trigonometric and hyperbolic
+// functions, built only from the core routines.
+#include "core/HPAMath.h"
+
+#include <cmath>
+
+#include "core/HPAInternal.h"
+
+using namespace hpa;
+
+namespace {
+
+CHPANumber Add(const CHPANumber& a, const CHPANumber& b) { return HPAAdd(a, b, 0); }
+CHPANumber Sub(const CHPANumber& a, const CHPANumber& b) { return HPAAdd(a, b, 1); }
+CHPANumber Mul(const CHPANumber& a, const CHPANumber& b) { return HPAMultiply(a, b); }
+CHPANumber Div(const CHPANumber& a, const CHPANumber& b) { return HPADivide(a, b); }
+
+// x / (1 + s / (3 + s / (5 + ... + s / last))), last odd: tanh(x) for
+// s = x^2, tan(x) for s = -x^2.
+CHPANumber OddContinuedFraction(const CHPANumber& x, const CHPANumber& s, int last)
+{
+    CHPANumber d = kHPAZero;
+    for (int k = last; k >= 3; k -= 2)
+        d = Div(s, Add(HPAFromInt(k), d));
+    return Div(x, Add(kHPAOne, d));
+}
+
+// |x| < 2^-56 is answered directly by the trigonometric functions.
+bool IsTiny(const CHPANumber& x) { return Unbiased(x) < -56; }
+
+// x * x overflows from this exponent on (2^8192, about 1.1e2466).
+bool SquareOverflows(const CHPANumber& x) { return Exp(x) >= 0x5fff && !HPAIsZero(x); }
+
+// The sine, cosine and tangent of an infinite angle have no value.
+bool NoAngle(const CHPANumber& x, CHPANumber* out)
+{
+    if (!HPAIsInfinite(x))
+        return false;
+    g_nHPAError = HPA_ERR_DOMAIN;
+    *out = kHPANaN;
+    return true;
+}
+
+// ln 2|x| for an |x| whose square overflows: there sqrt(x^2 + 1) and
+// sqrt(x^2 - 1) equal |x| to every bit kept. Taken as ln |x| + ln 2, since
+// 2|x| itself may overflow.
+CHPANumber LogTwiceAbs(const CHPANumber& x) { return Add(HPALog(Abs(x)), kHPALn2); }
+
+// The series sum 2 atanh(z) of the logarithms, with z = (m - 1) / (m + 1)
+// for the mantissa m of x in [0.5, 1) times sqrt(2). k gets x's exponent.
+CHPANumber LogSeries(const CHPANumber& x, int* k)
+{
+    *k = Exp(x) - 0x3ffe;
+    CHPANumber m = WithExp(x, 0x3ffe);
+    m = Mul(m, kHPASqrt2);
+    const CHPANumber z = Div(Sub(m, kHPAOne), Add(m, kHPAOne));
+    CHPANumber t = HPAScale(z, 1);
+    CHPANumber sum = t;
+    const CHPANumber w = Mul(z, z);
+    int j = 1;
+    while (Unbiased(t) > -112) {
+        t = Mul(t, w);
+        j += 2;
+        sum = Add(sum, Div(t, HPAFromInt(j)));
+    }
+    return sum;
+}
+
+// The cases that end a logarithm before its series; true when *out is set.
+bool LogSpecial(const CHPANumber& x, CHPANumber* out)
+{
+    if (IsNeg(x) || HPAIsZero(x)) {
+        g_nHPAError = HPA_ERR_DOMAIN;
+        *out = kHPANegInf;
+        return true;
+    }
+    if (HPAIsInfinite(x)) {
+        // The series would not shrink on a zero mantissa.
+        g_nHPAError = HPA_ERR_OVERFLOW;
+        *out = kHPAPosInf;
+        return true;
+    }
+    if (HPACompare(x, kHPAOne) == 0) {
+        *out = kHPAZero;
+        return true;
+    }
+    return false;
+}
+
+// ln x, or log2 x when binary: the series gives the logarithm of x's
+// mantissa times sqrt(2), and c = k - 1/2 adds the exponent k back.
+CHPANumber Logarithm(const CHPANumber& x, bool binary)
+{
+    CHPANumber special;
+    if (LogSpecial(x, &special))
+        return special;
+    int k = 0;
+    const CHPANumber sum = LogSeries(x, &k);
+    const CHPANumber c = HPAFromDouble(double(k) - 0.5);
+    return binary ? Add(Mul(sum, kHPALog2E), c) : Add(sum, Mul(kHPALn2, c));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Exponentials.
+
+CHPANumber HPAExp2(CHPANumber x)
+{
+    // Any zero, also one that carries an exponent word: its integer part
+    // would not fit.
+    if (HPAIsZero(x))
+        return kHPAOne;
+    if (HPACompare(x, Negated(kHPAExp2Limit)) < 0)
+        return kHPAZero;
+    if (HPACompare(x, kHPAExp2Limit) > 0) {
+        g_nHPAError = HPA_ERR_OVERFLOW;
+        return kHPAPosInf;
+    }
+    int n = 0;
+    CHPANumber f = HPASplitInteger(x, &n);
+    if (IsNeg(x))
+        n = -n;
+    f = Mul(f, kHPALn2);
+
+    CHPANumber v = kHPAOne;
+    if (!HPAIsZero(f)) {
+        // e^f from the continued fraction of tanh(f / 2).
+        const CHPANumber g = HPAScale(f, -1);
+        const CHPANumber d = OddContinuedFraction(g, Mul(g, g), 21);
+        v = Div(Add(kHPAOne, d), Sub(kHPAOne, d));
+    }
+    const int e = Exp(v) + n;
+    if (e < 1)
+        return kHPAZero;
+    if (e >= kMaxExp) {
+        g_nHPAError = HPA_ERR_OVERFLOW;
+        return kHPAPosInf;
+    }
+    return WithExp(v, e);
+}
+
+CHPANumber HPAExp(CHPANumber x) { return HPAExp2(Mul(x, kHPALog2E)); }
+CHPANumber HPAExp10(CHPANumber x) { return HPAExp2(Mul(x, kHPALog2Ten)); }
+
+// ---------------------------------------------------------------------------
+// Logarithms.
+
+CHPANumber HPALog(CHPANumber x) { return Logarithm(x, false); }
+CHPANumber HPALog2(CHPANumber x) { return Logarithm(x, true); }
+
+CHPANumber HPALog10(CHPANumber x)
+{
+    const CHPANumber y = HPALog(x);
+    if (HPACompare(y, kHPANegInf) <= 0)
+        return kHPANegInf;
+    return Mul(y, kHPALog10E);
+}
+
+// ---------------------------------------------------------------------------
+// Square root: a double-precision estimate and two Newton steps.
+
+CHPANumber HPASqrt(CHPANumber x)
+{
+    if (IsNeg(x)) {
+        g_nHPAError = HPA_ERR_DOMAIN;
+        return kHPAZero;
+    }
+    if (HPAIsZero(x))
+        return kHPAZero;
+    if (HPAIsInfinite(x))
+        return kHPAPosInf;
+    const int d = Exp(x) - kBias;
+    const int r = d % 2;
+    const int h = d / 2;
+    const CHPANumber m = WithExp(x, kBias + r);
+    CHPANumber y = HPAFromDouble(std::sqrt(HPAToDouble(m)));
+    for (int i = 0; i < 2; ++i) {
+        const CHPANumber q = HPAScale(y, 1);
+        const CHPANumber p = Mul(y, y);
+        const CHPANumber u = Sub(m, p);
+        const CHPANumber v = Div(u, q);
+        y = Add(y, v);
+    }
+    return WithExp(y, Exp(y) + h);
+}
+
+// ---------------------------------------------------------------------------
+// Trigonometric functions.
+
+CHPANumber HPAReduceAngle(CHPANumber x, char kind, int* negate)
+{
+    const CHPANumber a = Abs(x);
+    const bool q0 = IsNeg(x);
+    CHPANumber q = kHPAZero;
+    CHPANumber r = HPAFmod(a, kHPAPi, &q);
+    CHPANumber c;
+    if (kind == 's')
+        c = q0 ? Add(q, kHPAOne) : q;
+    else if (kind == 'c')
+        c = q;
+    else
+        c = HPAFromInt(q0 ? 1 : 0);
+    if (HPAGreater(r, kHPAPi2)) {
+        r = Sub(kHPAPi, r);
+        if (kind == 'c' || kind == 't')
+            c = Add(c, kHPAOne);
+    }
+    if (negate)
+        *negate = HPAIsOddInteger(c);
+    return r;
+}
+
+CHPANumber HPATanKernel(CHPANumber r)
+{
+    if (IsTiny(r))
+        return r;
+    const CHPANumber sq = Mul(r, r);
+    if (HPAIsInfinite(sq)) {
+        g_nHPAError = HPA_ERR_OVERFLOW;
+        return kHPAZero;
+    }
+    return OddContinuedFraction(r, Negated(sq), 31);
+}
+
+CHPANumber HPATan(CHPANumber x)
+{
+    CHPANumber none;
+    if (NoAngle(x, &none))
+        return none;
+    int negate = 0;
+    CHPANumber r = HPAReduceAngle(x, 't', &negate);
+    if (HPACompare(r, kHPAPi2) >= 0) {
+        g_nHPAError = HPA_ERR_DOMAIN;
+        return negate ? kHPANegInf : kHPAPosInf;
+    }
+    bool invert = false;
+    if (HPAGreater(r, kHPAPi4)) {
+        r = Sub(kHPAPi2, r);
+        invert = true;
+    }
+    CHPANumber t = HPATanKernel(r);
+    if (negate)
+        t = Negated(t);
+    return invert ? Div(kHPAOne, t) : t;
+}
+
+CHPANumber HPACos(CHPANumber x)
+{
+    CHPANumber none;
+    if (NoAngle(x, &none))
+        return none;
+    int negate = 0;
+    const CHPANumber r = HPAReduceAngle(x, 'c', &negate);
+    if (IsTiny(r))
+        return negate ? Negated(kHPAOne) : kHPAOne;
+    const CHPANumber t = HPATanKernel(HPAScale(r, -1));
+    const CHPANumber u = Mul(t, t);
+    const CHPANumber c = Div(Sub(kHPAOne, u), Add(kHPAOne, u));
+    return negate ? Negated(c) : c;
+}
+
+CHPANumber HPASin(CHPANumber x)
+{
+    CHPANumber none;
+    if (NoAngle(x, &none))
+        return none;
+    int negate = 0;
+    CHPANumber r = HPAReduceAngle(x, 's', &negate);
+    if (!IsTiny(r)) {
+        const CHPANumber t = HPATanKernel(HPAScale(r, -1));
+        r = Div(HPAScale(t, 1), Add(kHPAOne, Mul(t, t)));
+    }
+    return negate ? Negated(r) : r;
+}
+
+CHPANumber HPAAtan(CHPANumber x)
+{
+    // A zero is answered like a tiny argument, whatever exponent word it
+    // carries (a large one would send it through 1 / x).
+    if (IsTiny(x) || HPAIsZero(x))
+        return x;
+    if (HPAIsInfinite(x))
+        return IsNeg(x) ? Negated(kHPAPi2) : kHPAPi2;
+    const bool large = Unbiased(x) >= 0;
+    const CHPANumber y = large ? Div(kHPAOne, x) : x;
+    CHPANumber u = HPAFromDouble(std::atan(HPAToDouble(y)));
+    const CHPANumber c = Add(kHPAOne, Mul(y, y));
+    for (int i = 0; i < 2; ++i)
+        u = Add(u, Div(Sub(y, HPATan(u)), c));
+    if (!large)
+        return u;
+    // The sign comes from x: for |x| near the top of the range 1 / x
+    // underflows to a zero without one.
+    return IsNeg(x) ? Sub(Negated(kHPAPi2), u) : Sub(kHPAPi2, u);
+}
+
+CHPANumber HPAAsin(CHPANumber x)
+{
+    if (HPAGreater(Abs(x), kHPAOne)) {
+        g_nHPAError = HPA_ERR_DOMAIN;
+        return IsNeg(x) ? Negated(kHPAPi2) : kHPAPi2;
+    }
+    if (IsTiny(x) || HPAIsZero(x))
+        return x;
+    const CHPANumber s = HPASqrt(Sub(kHPAOne, Mul(x, x)));
+    if (HPAIsZero(s))
+        return IsNeg(x) ? Negated(kHPAPi2) : kHPAPi2;
+    return HPAAtan(Div(x, s));
+}
+
+CHPANumber HPAAcos(CHPANumber x)
+{
+    if (HPAGreater(Abs(x), kHPAOne)) {
+        g_nHPAError = HPA_ERR_DOMAIN;
+        return IsNeg(x) ? kHPAPi : kHPAZero;
+    }
+    // Any zero, also one that carries an exponent word.
+    if (HPAIsZero(x))
+        return kHPAPi2;
+    const CHPANumber s = HPASqrt(Sub(kHPAOne, Mul(x, x)));
+    const CHPANumber u = HPAAtan(Div(s, x));
+    return IsNeg(x) ? Add(u, kHPAPi) : u;
+}
+
+// ---------------------------------------------------------------------------
+// Hyperbolic functions.
+
+CHPANumber HPATanh(CHPANumber x)
+{
+    if (HPAIsZero(x))
+        return x;
+    if (Unbiased(x) >= 6)
+        return IsNeg(x) ? Negated(kHPAOne) : kHPAOne;
+    if (IsTiny(x))
+        return x;
+    const int k = Exp(x) - 0x3ffe;
+    if (k > 0)
+        x = HPAScale(x, -k);
+    CHPANumber t = OddContinuedFraction(x, Mul(x, x), 25);
+    for (int i = 0; i < k; ++i)
+        t = Div(HPAScale(t, 1), Add(kHPAOne, Mul(t, t)));
+    return t;
+}
+
+CHPANumber HPASinh(CHPANumber x)
+{
+    if (IsTiny(x) || HPAIsZero(x))
+        return x;
+    if (HPACompare(Abs(x), kHPAOne) < 0) {
+        const CHPANumber t = HPATanh(HPAScale(x, -1));
+        return Div(HPAScale(t, 1), Sub(kHPAOne, Mul(t, t)));
+    }
+    const CHPANumber y = HPAExp(x);
+    // e^x of a negative x underflows before sinh x overflows: sinh is odd.
+    if (HPAIsZero(y))
+        return Negated(HPASinh(Abs(x)));
+    if (HPAIsInfinite(y)) {
+        g_nHPAError = HPA_ERR_OVERFLOW;
+        return kHPAPosInf;
+    }
+    return HPAScale(Sub(y, Div(kHPAOne, y)), -1);
+}
+
+CHPANumber HPACosh(CHPANumber x)
+{
+    if (IsTiny(x) || HPAIsZero(x))
+        return kHPAOne;
+    const CHPANumber y = HPAExp(x);
+    // e^x of a negative x underflows before cosh x overflows: cosh is even.
+    if (HPAIsZero(y))
+        return HPACosh(Abs(x));
+    if (HPAIsInfinite(y)) {
+        g_nHPAError = HPA_ERR_OVERFLOW;
+        return kHPAPosInf;
+    }
+    return HPAScale(Add(y, Div(kHPAOne, y)), -1);
+}
+
+CHPANumber HPAAtanh(CHPANumber x)
+{
+    if (HPACompare(Abs(x), kHPAOne) >= 0) {
+        g_nHPAError = HPA_ERR_DOMAIN;
+        return IsNeg(x) ? kHPANegInf : kHPAPosInf;
+    }
+    return HPAScale(HPALog(Div(Add(kHPAOne, x), Sub(kHPAOne, x))), -1);
+}
+
+CHPANumber HPAAsinh(CHPANumber x)
+{
+    if (SquareOverflows(x))
+        return IsNeg(x) ? Negated(LogTwiceAbs(x)) : LogTwiceAbs(x);
+    const CHPANumber s = HPASqrt(Add(kHPAOne, Mul(x, x)));
+    if (IsNeg(x))
+        return Negated(HPALog(Sub(s, x)));
+    return HPALog(Add(x, s));
+}
+
+CHPANumber HPAAcosh(CHPANumber x)
+{
+    if (HPACompare(x, kHPAOne) < 0) {
+        g_nHPAError = HPA_ERR_DOMAIN;
+        return kHPAZero;
+    }
+    if (SquareOverflows(x))
+        return LogTwiceAbs(x);
+    return HPALog(Add(x, HPASqrt(Sub(Mul(x, x), kHPAOne))));
+}

@@ -1,0 +1,507 @@
+// Core arithmetic of the high-precision number: addition, multiplication,
+// division, scaling, powers, integer parts, comparison and conversions.
+#include "core/HPANumber.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "core/HPAInternal.h"
+
+using namespace hpa;
+
+int g_nHPAError = 0;
+
+namespace {
+
+CHPANumber Infinity(uint16_t sign) { return sign ? kHPANegInf : kHPAPosInf; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Addition, subtraction and multiplication (the steps are in HPAInternal.h).
+
+CHPANumber HPAAdd(CHPANumber a, CHPANumber b, int subtract)
+{
+    U ub = Unpack(b);
+    if (subtract)
+        ub.w0 ^= 0x8000;
+    return Pack(AddU(Unpack(a), ub));
+}
+
+CHPANumber HPAMultiply(CHPANumber a, CHPANumber b) { return Pack(MulU(Unpack(a), Unpack(b))); }
+
+// ---------------------------------------------------------------------------
+// Division: a double-precision estimate of 1 / b, two Newton steps, then a
+// multiplication by a.
+
+namespace {
+
+double ToDoubleU(const U& a)
+{
+    const int d = ExpU(a) - 15360;
+    const bool neg = (a.w0 & 0x8000) != 0;
+    if (d >= 2047)
+        return neg ? -1.7976931348623157e308 : 1.7976931348623157e308;
+    if (d <= 0)
+        return 0.0;
+    const uint64_t frac = uint64_t(a.m >> 59) & ((uint64_t(1) << 52) - 1);
+    const uint64_t bits = (uint64_t(neg) << 63) | (uint64_t(d) << 52) | frac;
+    double r;
+    std::memcpy(&r, &bits, sizeof r);
+    return r;
+}
+
+// Finite normal doubles only.
+U FromNormalDoubleU(double x)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const uint32_t field = uint32_t((bits >> 52) & 0x7ff);
+    const uint64_t frac = bits & ((uint64_t(1) << 52) - 1);
+    return {((bits >> 63) ? 0x8000u : 0u) | (field + 15360), static_cast<u128>((uint64_t(1) << 52) | frac) << 59};
+}
+
+U ReciprocalU(const U& b, int eb)
+{
+    const double inv = 1.0 / ToDoubleU(U{0x3fff, b.m});
+    U r = std::isfinite(inv) && inv >= 2.2250738585072014e-308 ? FromNormalDoubleU(inv) : Unpack(HPAFromDouble(inv));
+    r.w0 = (b.w0 & 0x8000) | uint32_t((ExpU(r) + (0x3fff - eb)) & 0x7fff);
+    // First step: r holds only the 53 bits of a double.
+    U p = MulU<true>(b, r);
+    U q = AddU(kUTwo, NegU(p));
+    r = MulU<true>(q, r);
+    // Second step.
+    p = MulU(b, r);
+    q = AddU(kUTwo, NegU(p));
+    return MulU(q, r);
+}
+
+// The same steps for a normalised divisor whose exponent keeps every
+// intermediate far from the ends of the range: on the mantissas alone, with
+// b taken as a value in [1, 2), and the exponent difference put back at the
+// end. No step can then underflow or overflow, so the shortcuts below give
+// the very bits of the general steps.
+[[gnu::always_inline]] inline U ReciprocalNormal(const U& b, int eb)
+{
+    const double inv = 1.0 / ToDoubleU(U{0x3fff, b.m}); // in (0.5, 1]
+    const U r0 = FromNormalDoubleU(inv);
+    const u128 mb = b.m;
+
+    // p = b x r; q = 2 - p; r = q x r, twice. p is close to 1 (exponent
+    // 0x3ffe or 0x3fff), q as well. The digit sums are symmetric; each takes
+    // its shifted operand from a value known early.
+    auto product = [](u128 digits, int& e) {
+        const bool low = !(uint64_t(digits >> 64) >> 63);
+        e -= low;
+        return low ? digits >> 15 : digits >> 16; // constant shifts, selected
+    };
+    auto twoMinus = [](u128 pm, int ep, int& eq) {
+        // 2 - p lies in (0.5, 1.5): its leading bit is bit 110 or 109.
+        const u128 diff = (kTop112 - (ep == 0x3fff ? pm >> 1 : pm >> 2)) & kMask112;
+        const bool two = !(uint64_t(diff >> 64) >> 46);
+        eq = 0x3fff - two;
+        return two ? diff << 2 : diff << 1;
+    };
+
+    const int er0 = ExpU(r0);
+    int ep = er0 + 1; // (0x3fff - 16383) + (er0 + 1)
+    u128 pm = product(MulDigitsSparse(mb, r0.m), ep);
+    int eq = 0;
+    u128 qm = twoMinus(pm, ep, eq);
+    int er = (eq - kBias) + (er0 + 1);
+    u128 rm = product(MulDigits(qm, r0.m), er);
+
+    ep = er + 1;
+    pm = product(MulDigits(rm, mb), ep);
+    qm = twoMinus(pm, ep, eq);
+    int er2 = (eq - kBias) + (er + 1);
+    rm = product(MulDigits(qm, rm), er2);
+    return {(b.w0 & 0x8000) | uint32_t(er2 + (0x3fff - eb)), rm};
+}
+
+// Reciprocals of the small integers that the series divide by, made by the
+// same steps as any other divisor, so the results are unchanged.
+struct SmallReciprocals {
+    U value[64];
+    SmallReciprocals()
+    {
+        for (int j = 1; j < 64; ++j) {
+            const U b = Unpack(HPAFromInt(j));
+            value[j] = ReciprocalU(b, ExpU(b));
+        }
+    }
+};
+
+U ScaleDownBy4(const U& a)
+{
+    if (a.m == 0)
+        return a;
+    const int e = ExpU(a) - 2;
+    if (e < 1)
+        return kUZero;
+    return {(a.w0 & 0x8000) | uint32_t(e), a.m};
+}
+
+} // namespace
+
+U hpa::DivU(const U& a, const U& b)
+{
+    const int eb = ExpU(b);
+    if (b.m == 0 || eb == kMaxExp) {
+        // A zero or infinite divisor.
+        g_nHPAError = HPA_ERR_DIVIDE_BY_ZERO;
+        return kUZero;
+    }
+    // The estimate of 1 / b lies in (0.5, 1]; for |b| of 2^16382 or more its
+    // exponent would leave the word. Both operands are then scaled down by 4,
+    // which leaves the mantissas of every step unchanged.
+    if (eb >= 0x7ffd) {
+        if (ExpU(a) == kMaxExp) {
+            g_nHPAError = HPA_ERR_OVERFLOW;
+            return InfinityU((a.w0 ^ b.w0) & 0x8000);
+        }
+        return DivU(ScaleDownBy4(a), ScaleDownBy4(b));
+    }
+
+    // Small positive integers up to 63: the cached reciprocal.
+    if (b.w0 >= 0x3fff && b.w0 <= 0x4004 && (b.m & ((static_cast<u128>(1) << 96) - 1)) == 0) {
+        const int k = int(b.w0) - 0x3fff;
+        const uint32_t top = uint32_t(b.m >> 96);
+        const uint32_t n = top >> (15 - k);
+        if ((n << (15 - k)) == top) {
+            static const SmallReciprocals table;
+            return MulU(table.value[n], a);
+        }
+    }
+    if (eb >= 0x20 && eb <= 0x7fe0 && (b.m >> 111))
+        return MulU(ReciprocalNormal(b, eb), a);
+    return MulU(ReciprocalU(b, eb), a);
+}
+
+CHPANumber HPADivide(CHPANumber a, CHPANumber b) { return Pack(DivU(Unpack(a), Unpack(b))); }
+
+// ---------------------------------------------------------------------------
+// Scaling and powers.
+
+CHPANumber HPAScale(CHPANumber a, int n)
+{
+    if (MantIsZero(a))
+        return a;
+    const int64_t e = int64_t(Exp(a)) + n;
+    // Exponent 0 with a nonzero mantissa would read as NaN: that is zero too.
+    if (e < 1)
+        return kHPAZero;
+    if (e > 0x7ffe) {
+        g_nHPAError = HPA_ERR_OVERFLOW;
+        return Infinity(Sign(a));
+    }
+    return WithExp(a, int(e));
+}
+
+CHPANumber HPAPowInt(CHPANumber a, int n)
+{
+    CHPANumber r = kHPAOne;
+    int64_t k = n; // 64 bits: INT_MIN negates safely
+    if (k < 0) {
+        if (HPACompare(a, kHPAZero) == 0) {
+            g_nHPAError = HPA_ERR_BAD_EXPONENT;
+            return kHPAZero;
+        }
+        a = HPADivide(kHPAOne, a);
+        k = -k;
+    }
+    if (k == 0) {
+        if (HPACompare(a, kHPAZero) == 0)
+            g_nHPAError = HPA_ERR_BAD_EXPONENT;
+        return kHPAOne;
+    }
+    for (;;) {
+        if (k & 1)
+            r = HPAMultiply(a, r);
+        k >>= 1;
+        if (k == 0)
+            break;
+        a = HPAMultiply(a, a);
+    }
+    return r;
+}
+
+namespace {
+
+// 10^(2^k) and (1/10)^(2^k), by the squarings of HPAPowInt.
+struct TenSquares {
+    U up[13], down[13];
+    TenSquares()
+    {
+        const int saved = g_nHPAError;
+        up[0] = kUTen;
+        down[0] = DivU(kUOne, kUTen);
+        for (int k = 1; k < 13; ++k) {
+            up[k] = MulU(up[k - 1], up[k - 1]);
+            down[k] = MulU(down[k - 1], down[k - 1]);
+        }
+        g_nHPAError = saved;
+    }
+};
+
+} // namespace
+
+// HPAPowInt (10, n) with the squares taken from a table: the same
+// multiplications in the same order.
+U hpa::PowTenU(int n)
+{
+    if (n <= -8192 || n >= 8192)
+        return Unpack(HPAPowInt(kHPATen, n));
+    static const TenSquares squares;
+    const U* a = n < 0 ? squares.down : squares.up;
+    unsigned k = unsigned(n < 0 ? -n : n);
+    U r = kUOne;
+    for (int bit = 0; k; ++bit, k >>= 1) {
+        if (k & 1)
+            r = MulU(a[bit], r);
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Integer and fractional parts.
+
+CHPANumber HPASplitInteger(CHPANumber a, int* ipart)
+{
+    int v = 0;
+    const U f = SplitU(Unpack(a), &v);
+    if (ipart)
+        *ipart = v;
+    return Pack(f);
+}
+
+void HPASnapToInteger(CHPANumber& a)
+{
+    const int e = Exp(a);
+    if (e < 0x3ffe || e == kMaxExp)
+        return;
+    const int intBits = e - 16382; // bits at and above the units position
+    if (intBits >= 112)
+        return; // no fraction bits
+    const int fracBits = 112 - intBits;
+    const u128 m = Mant(a);
+    const u128 fracMask = (static_cast<u128>(1) << fracBits) - 1;
+    if ((m & fracMask) != fracMask)
+        return;
+    // The next integer away from zero.
+    u128 ip = (m >> fracBits) + 1;
+    const int bits = HighBit(ip) + 1;
+    a = Make(uint16_t(Sign(a) | (16382 + bits)), ip << (112 - bits));
+}
+
+CHPANumber HPATrunc(CHPANumber a)
+{
+    HPASnapToInteger(a);
+    const int e = Exp(a);
+    if (e < kBias)
+        return kHPAZero;
+    const int intBits = e - 16382;
+    if (intBits >= 112 || e == kMaxExp)
+        return a;
+    const u128 m = Mant(a) & ~((static_cast<u128>(1) << (112 - intBits)) - 1);
+    return Make(a.w[0], m);
+}
+
+CHPANumber HPAFrac(CHPANumber a)
+{
+    HPASnapToInteger(a);
+    const int e = Exp(a);
+    if (e < kBias)
+        return a;
+    const int intBits = e - 16382;
+    if (intBits >= 112 || e == kMaxExp)
+        return kHPAZero;
+    const u128 frac = (Mant(a) << intBits) & kMask112;
+    if (frac == 0)
+        return kHPAZero;
+    const int shift = 111 - HighBit(frac);
+    return Make(uint16_t(Sign(a) | (0x3ffe - shift)), frac << shift);
+}
+
+CHPANumber HPAFloor(CHPANumber a)
+{
+    if (HPACompare(a, kHPAZero) >= 0)
+        return HPATrunc(a);
+    if (HPACompare(HPAFrac(a), kHPAZero) < 0)
+        return HPAAdd(HPATrunc(a), kHPAOne, 1);
+    return a;
+}
+
+CHPANumber HPAFmod(CHPANumber a, CHPANumber b, CHPANumber* quotient)
+{
+    if (HPAIsZero(b)) {
+        g_nHPAError = HPA_ERR_DIVIDE_BY_ZERO;
+        if (quotient)
+            *quotient = kHPAZero;
+        return kHPAZero;
+    }
+    if (HPAIsInfinite(b)) {
+        // The divisor counts as zero for the quotient; a is what remains.
+        g_nHPAError = HPA_ERR_DIVIDE_BY_ZERO;
+        if (quotient)
+            *quotient = kHPAZero;
+        return a;
+    }
+    const CHPANumber q = HPADivide(a, b);
+    CHPANumber t = Abs(q);
+    const int e = Exp(t);
+    if (e < kBias) {
+        t = Make(t.w[0], 0);
+    } else if (e != kMaxExp && e - 16382 < 112) {
+        const int intBits = e - 16382;
+        t = Make(t.w[0], Mant(t) & ~((static_cast<u128>(1) << (112 - intBits)) - 1));
+    }
+    if (quotient)
+        *quotient = t;
+    return HPAAdd(a, HPAMultiply(b, t), IsNeg(q) ? 0 : 1);
+}
+
+int HPAIsOddInteger(CHPANumber a)
+{
+    const int e = Exp(a);
+    if (e < kBias || e == kMaxExp)
+        return 0;
+    const int pos = e - kBias; // units bit, counted from the leading bit
+    if (pos > 111)
+        return 0;
+    return int((Mant(a) >> (111 - pos)) & 1);
+}
+
+// ---------------------------------------------------------------------------
+// Comparison.
+
+int HPAIsZero(CHPANumber a) { return MantIsZero(a) && Exp(a) != kMaxExp; }
+
+int HPACompare(CHPANumber a, CHPANumber b)
+{
+    if (HPAIsZero(a))
+        a = kHPAZero;
+    if (HPAIsZero(b))
+        b = kHPAZero;
+    const bool na = IsNeg(a);
+    const bool nb = IsNeg(b);
+    if (na != nb)
+        return na ? -1 : 1;
+    const int ea = Exp(a);
+    const int eb = Exp(b);
+    int c = 0;
+    if (ea != eb) {
+        c = ea > eb ? 1 : -1;
+    } else {
+        const u128 ma = Mant(a);
+        const u128 mb = Mant(b);
+        if (ma != mb)
+            c = ma > mb ? 1 : -1;
+    }
+    return na ? -c : c;
+}
+
+int HPAEqual(CHPANumber a, CHPANumber b) { return HPACompare(a, b) == 0; }
+int HPAGreater(CHPANumber a, CHPANumber b) { return HPACompare(a, b) == 1; }
+
+// ---------------------------------------------------------------------------
+// Conversions.
+
+double HPAToDouble(CHPANumber a)
+{
+    const int d = Exp(a) - 15360;
+    const bool neg = IsNeg(a);
+    if (d >= 2047)
+        return neg ? -1.7976931348623157e308 : 1.7976931348623157e308;
+    if (d <= 0)
+        return 0.0;
+    const uint64_t frac = uint64_t(Mant(a) >> 59) & ((uint64_t(1) << 52) - 1);
+    const uint64_t bits = (uint64_t(neg) << 63) | (uint64_t(d) << 52) | frac;
+    double r;
+    std::memcpy(&r, &bits, sizeof r);
+    return r;
+}
+
+CHPANumber HPAFromDouble(double x)
+{
+    if (std::isnan(x))
+        return kHPANaN;
+    if (std::isinf(x))
+        return x < 0 ? kHPANegInf : kHPAPosInf;
+    if (std::fabs(x) < 2.2250738585072014e-308)
+        return kHPAZero;
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int field = int((bits >> 52) & 0x7ff);
+    const uint64_t frac = bits & ((uint64_t(1) << 52) - 1);
+    const u128 m = (static_cast<u128>((uint64_t(1) << 52) | frac)) << 59;
+    return Make(uint16_t(((bits >> 63) ? 0x8000 : 0) | (field + 15360)), m);
+}
+
+CHPANumber HPAFromUInt(uint32_t n)
+{
+    if (n == 0)
+        return kHPAZero;
+    const int len = 32 - __builtin_clz(n);
+    return Make(uint16_t(len + 16382), static_cast<u128>(n) << (112 - len));
+}
+
+CHPANumber HPAFromInt(int32_t n)
+{
+    if (n >= 0)
+        return HPAFromUInt(uint32_t(n));
+    CHPANumber r = HPAFromUInt(uint32_t(-int64_t(n)));
+    r.w[0] |= 0x8000;
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Mantissa helpers.
+
+namespace {
+
+// The shifts with nothing to move: none at all (n or k not positive), or
+// every bit shifted out (the words become zero). True when done.
+bool ShiftNeedsNoMove(int n, uint16_t* words, int k)
+{
+    if (k <= 0 || n <= 0)
+        return true;
+    if (n >= 16 * k) {
+        std::memset(words, 0, sizeof(uint16_t) * size_t(k));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void HPAShiftLeft(int n, uint16_t* words, int k)
+{
+    if (ShiftNeedsNoMove(n, words, k))
+        return;
+    const int ws = n / 16;
+    const int bs = n % 16;
+    for (int i = 0; i < k; ++i) {
+        const int src = i + ws;
+        uint32_t v = src < k ? uint32_t(words[src]) << bs : 0;
+        if (bs && src + 1 < k)
+            v |= uint32_t(words[src + 1]) >> (16 - bs);
+        words[i] = uint16_t(v);
+    }
+}
+
+void HPAShiftRight(int n, uint16_t* words, int k)
+{
+    if (ShiftNeedsNoMove(n, words, k))
+        return;
+    const int ws = n / 16;
+    const int bs = n % 16;
+    for (int i = k - 1; i >= 0; --i) {
+        const int src = i - ws;
+        uint32_t v = src >= 0 ? uint32_t(words[src]) >> bs : 0;
+        if (bs && src - 1 >= 0)
+            v |= uint32_t(words[src - 1]) << (16 - bs);
+        words[i] = uint16_t(v);
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// One log record of a timer window: a lap taken with a lap key, an event
+// (Begin, Pause, End, Alarm, Start) or a note, with the timer's times at
+// that moment. Timer windows own their records in a LapList; the history
+// keeps copies.
+#include "core/MsTime.h"
+
+#include <QString>
+#include <list>
+#include <optional>
+
+class CFileObject;
+class CLapData;
+
+using LapList = std::list<CLapData*>;
+
+enum LapKind : int {
+    LAP_KIND_LAP = 0,
+    LAP_KIND_BEGIN = 1,
+    LAP_KIND_PAUSE = 2,
+    LAP_KIND_END = 3,
+    LAP_KIND_ALARM = 4,
+    LAP_KIND_START = 5,
+    LAP_KIND_NOTE = 6,
+};
+
+// The 37-entry key table: ' ' 0, '0'..'9' 1..10, 'A'..'Z' 11..36.
+inline constexpr int LAP_KEY_TABLE_SIZE = 37;
+// The 35 lap keys: ' ', digits, letters but 'B' and 'P'.
+inline constexpr int LAP_KEY_COUNT = 35;
+// Index of a lap key in the key table; -1 for 'B', 'P' and anything else.
+int LapKeyIndex(char16_t key);
+// The key at an index of the key table.
+char16_t LapKeyAt(int index);
+
+class CLapData {
+public:
+    CLapData() = default;
+    virtual ~CLapData() = default;
+    CLapData(const CLapData&) = default;
+    CLapData& operator=(const CLapData&) = default; // every field, list position included
+
+    // "Lap"/"L<key>" for laps, else "Begin", "Pause", "End", "Alarm", "Start"
+    // or "Note"; out is left alone for an unknown kind or key.
+    void GetActionText(QString& out) const;
+    // "--" when elapsed is zero or negative, else the frequency "%0.5f".
+    void GetFrequencyText(QString& out) const;
+
+    // The record's binary form. Write: 0 done, 1 a value writer failed (the
+    // file's own exception passes through). Read: 0 done, 1 failed (discard
+    // the record), -1 done but the closing block came from a newer version.
+    int Write(CFileObject& file) const;
+    int Read(CFileObject& file);
+
+    // Where the record sits in its timer's list; not saved.
+    std::optional<LapList::iterator> m_listPos;
+    int m_nKind = LAP_KIND_LAP;
+    char16_t m_key = u' ';
+    CMsTime m_time;
+    CMsTimeSpan m_elapsed;
+    CMsTimeSpan m_total;
+    CMsTimeSpan m_remaining;
+    QString m_strStepTitle;
+    int m_nStepIndex = 0;
+    int m_nStepCount = 0;
+    int m_nCycleIndex = 0;
+    int m_nCycleCount = 0;
+    int m_nLapNumber = 0;
+    double m_dFrequency = 0.0;
+    int m_nShowMs = 1;
+    QString m_strNote;
+};
+
+// "Lap" for ' ', "L" and the key for the other lap keys; out is left alone
+// for 'B', 'P' and any other character.
+void FormatLapKey(char16_t key, QString& out);

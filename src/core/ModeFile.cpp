@@ -1,0 +1,184 @@
+#include "core/ModeFile.h"
+
+#include "platform/base/SaveFile.h"
+
+#include <QFile>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+CFileException::CFileException(const QString& message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
+size_t CMemoryFile::Read(void* buffer, size_t n)
+{
+    const int64_t left = m_data.size() - m_pos;
+    if (left <= 0)
+        return 0;
+    if (static_cast<uint64_t>(left) < n)
+        n = static_cast<size_t>(left);
+    std::memcpy(buffer, m_data.constData() + m_pos, n);
+    m_pos += static_cast<int64_t>(n);
+    return n;
+}
+
+void CMemoryFile::Write(const void* buffer, size_t n)
+{
+    if (n == 0)
+        return;
+    if (n > static_cast<size_t>(std::numeric_limits<qsizetype>::max() - m_pos))
+        throw CFileException(QStringLiteral("Memory file too large"));
+    const qsizetype end = static_cast<qsizetype>(m_pos + static_cast<int64_t>(n));
+    if (m_pos == m_data.size()) {
+        m_data.append(static_cast<const char*>(buffer), static_cast<qsizetype>(n));
+    } else {
+        if (end > m_data.size())
+            m_data.resize(end);
+        std::memcpy(m_data.data() + m_pos, buffer, n);
+    }
+    m_pos = end;
+}
+
+void CMemoryFile::Seek(int64_t offset)
+{
+    const int64_t to = m_pos + offset;
+    if (to < 0 || to > m_data.size())
+        throw CFileException(QStringLiteral("Seek outside the data"));
+    m_pos = to;
+}
+
+namespace {
+CModeFile::SaveDeviceFactory& InstalledSaveDevice()
+{
+    static CModeFile::SaveDeviceFactory factory;
+    return factory;
+}
+} // namespace
+
+CModeFile::SaveDeviceFactory CModeFile::SetSaveDeviceForTesting(SaveDeviceFactory factory)
+{
+    return std::exchange(InstalledSaveDevice(), std::move(factory));
+}
+
+CModeFile::CModeFile() = default;
+
+CModeFile::~CModeFile()
+{
+    // Without an explicit Close a save is thrown away; nothing here can fail.
+    Abort();
+}
+
+bool CModeFile::OpenForLoad(const QString& path)
+{
+    Abort();
+    m_path = path;
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        m_error = file->errorString();
+        return false;
+    }
+    m_in = std::move(file);
+    m_error.clear();
+    return true;
+}
+
+bool CModeFile::OpenForSave(const QString& path)
+{
+    Abort();
+    m_path = path;
+    std::unique_ptr<CSaveFile> file = InstalledSaveDevice() ? InstalledSaveDevice()() : std::make_unique<CSaveFile>();
+    if (!file->Open(path)) {
+        m_error = file->ErrorString();
+        return false;
+    }
+    m_out = std::move(file);
+    m_error.clear();
+    return true;
+}
+
+bool CModeFile::IsOpen() const
+{
+    return m_in || m_out;
+}
+
+bool CModeFile::Close()
+{
+    if (m_in) {
+        m_in->close();
+        m_in.reset();
+        return true;
+    }
+    if (m_out) {
+        const bool ok = m_out->Commit();
+        if (!ok)
+            m_error = m_out->ErrorString();
+        m_out.reset();
+        return ok;
+    }
+    return false;
+}
+
+void CModeFile::Abort()
+{
+    if (m_out) {
+        m_out->Discard();
+        m_out.reset();
+    }
+    m_in.reset();
+}
+
+size_t CModeFile::Read(void* buffer, size_t n)
+{
+    if (!m_in)
+        throw CFileException(QStringLiteral("File not open for reading"));
+    size_t done = 0;
+    while (done < n) {
+        const qint64 got = m_in->read(static_cast<char*>(buffer) + done, static_cast<qint64>(n - done));
+        if (got < 0)
+            throw CFileException(m_in->errorString());
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+void CModeFile::Write(const void* buffer, size_t n)
+{
+    if (!m_out) // after a failed write its reason stands
+        throw CFileException(m_error.isEmpty() ? QStringLiteral("File not open for writing") : m_error);
+    if (!m_out->Write(buffer, n)) {
+        m_error = m_out->ErrorString();
+        m_out.reset(); // discarded
+        throw CFileException(m_error);
+    }
+}
+
+void CModeFile::Seek(int64_t offset)
+{
+    if (!m_in)
+        throw CFileException(QStringLiteral("File not open for reading"));
+    const int64_t to = m_in->pos() + offset;
+    if (to < 0 || to > m_in->size() || !m_in->seek(to))
+        throw CFileException(QStringLiteral("Seek outside the file"));
+}
+
+int64_t CModeFile::GetPosition() const
+{
+    if (m_in)
+        return m_in->pos();
+    if (m_out)
+        return m_out->Size();
+    return 0;
+}
+
+int64_t CModeFile::GetLength() const
+{
+    if (m_in)
+        return m_in->size();
+    if (m_out)
+        return m_out->Size();
+    return 0;
+}

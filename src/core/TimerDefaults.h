@@ -1,0 +1,20 @@
+#pragma once
+// The program-wide settings a timer follows: the alert its "use defaults"
+// stands for and whether a new timer shows milliseconds. The settings'
+// owner installs where they come from; the timer code only reads them.
+struct CTimerDefaults {
+    int flashTimes = 5;
+    int soundTimes = 1;
+    int flashBehaviour = 0; // a FlashBehaviour
+    int soundBehaviour = 0; // a SoundBehaviour
+    int showDialogBox = 0;
+    bool showMilliseconds = true;
+};
+
+using TimerDefaultsSource = CTimerDefaults (*)();
+
+// Installs the source; nullptr returns to the built-in values above. Safe
+// to call during static initialisation.
+void SetTimerDefaultsSource(TimerDefaultsSource source);
+// The values of the installed source, read at each call.
+CTimerDefaults CurrentTimerDefaults();

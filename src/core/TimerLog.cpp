@@ -1,0 +1,159 @@
+// The timer's log: lap keys and their tables, making and adding records,
+// notes, and the frequency of laps.
+#include "core/TimerModel.h"
+
+int CTimerModel::GetLapCount(char16_t key) const
+{
+    const int i = LapKeyIndex(key);
+    return i < 0 ? 0 : m_lapCounts[size_t(i)];
+}
+
+void CTimerModel::SetLapCounts(const std::array<int, LAP_KEY_TABLE_SIZE>& counts)
+{
+    m_lapCounts = counts;
+}
+
+void CTimerModel::SetDefaultNotes(const std::array<QString, LAP_KEY_TABLE_SIZE>& notes)
+{
+    m_defaultNotes = notes;
+}
+
+void CTimerModel::RecordLapKey(char16_t key, bool plain)
+{
+    const int i = LapKeyIndex(key);
+    if (i >= 0) {
+        const bool up = plain != (m_nReverseLapKeys != 0);
+        const int64_t next = int64_t(m_lapCounts[size_t(i)]) + (up ? m_nLapIncrement : -int64_t(m_nLapDecrement));
+        if (next >= -LAP_COUNT_LIMIT && next <= LAP_COUNT_LIMIT)
+            m_lapCounts[size_t(i)] = int(next);
+    }
+    AddRecord(key, CMsTime::Now(), LAP_KIND_LAP, false, 0);
+}
+
+CLapData* CTimerModel::MakeLapData(char16_t key, const CMsTime& time, int action, bool keepCount, int count,
+                                   const QString& note) const
+{
+    auto* r = new CLapData;
+    r->m_key = key;
+    r->m_nKind = action;
+    r->m_strNote = note;
+    r->m_nShowMs = m_nShowMs;
+    if (action == LAP_KIND_NOTE)
+        return r;
+    r->m_time = time;
+    if (m_nKind == KIND_COUNT_UP) {
+        const CountUpTimes v = GetCountUpTimes(time, true);
+        r->m_elapsed = v.elapsed;
+        r->m_total = v.total;
+    } else if (m_nKind == KIND_COUNT_DOWN) {
+        const CountDownTimes v = GetCountDownTimes(time, true);
+        r->m_elapsed = v.elapsed;
+        r->m_remaining = v.remaining;
+        const CCountDownEntry* cur = m_sequence.GetCurrent();
+        r->m_nStepCount = m_sequence.GetCount();
+        r->m_nCycleIndex = m_sequence.GetCurrentCycle();
+        if (cur) {
+            r->m_strStepTitle = cur->step.m_strTitle;
+            r->m_nStepIndex = cur->step.m_nIndex;
+            r->m_nCycleCount = cur->step.m_nCycles;
+        } else {
+            r->m_nStepIndex = 0;
+            r->m_nCycleCount = 1;
+        }
+    } else if (m_nKind == KIND_ALARM) {
+        CMsTime next;
+        GetAlarmTimes(time, r->m_remaining, next, true);
+    }
+    r->m_nLapNumber = keepCount ? count : GetLapCount(key);
+    r->m_dFrequency = GetFrequency(&time, r->m_nLapNumber, nullptr);
+    return r;
+}
+
+CLapData* CTimerModel::AddRecord(char16_t key, const CMsTime& time, int action, bool keepCount, int count)
+{
+    const int i = LapKeyIndex(key);
+    QString note = i >= 0 ? m_defaultNotes[size_t(i)] : QString();
+    if (!note.isEmpty() && action != LAP_KIND_LAP)
+        note = QStringLiteral("(") + note + QStringLiteral(")");
+    if (m_collector) {
+        if (!note.isEmpty())
+            note += u' ';
+        note += QStringLiteral("<Since last saved>");
+    }
+    CLapData* r = MakeLapData(key, time, action, keepCount, count, note);
+    m_records.push_back(r);
+    r->m_listPos = std::prev(m_records.end());
+    if (m_collector)
+        m_collector->Add(r);
+    m_fx->MarkModified(MOD_LAP_RECORDED);
+    m_fx->RecordAdded(r, action == LAP_KIND_END || action == LAP_KIND_ALARM || action == LAP_KIND_START);
+    return r;
+}
+
+CLapData* CTimerModel::InsertNote(int where, CLapData* reference)
+{
+    CLapData* r = MakeLapData(u' ', CMsTime(), LAP_KIND_NOTE, true, 0, QString());
+    auto refPos = reference && reference->m_listPos ? *reference->m_listPos : m_records.end();
+    switch (where) {
+    case 1:
+        if (reference && reference->m_listPos)
+            r->m_listPos = m_records.insert(std::next(refPos), r);
+        break;
+    case 2:
+        if (reference && reference->m_listPos)
+            r->m_listPos = m_records.insert(refPos, r);
+        break;
+    case -2:
+        r->m_listPos = m_records.insert(m_records.end(), r);
+        break;
+    case -1:
+        r->m_listPos = m_records.insert(m_records.begin(), r);
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+void CTimerModel::DeleteRecord(CLapData* record)
+{
+    if (!record)
+        return;
+    if (record->m_listPos)
+        m_records.erase(*record->m_listPos);
+    delete record;
+}
+
+void CTimerModel::ClearLaps()
+{
+    for (CLapData* r : m_records)
+        delete r;
+    m_records.clear();
+    m_lapCounts.fill(0);
+    m_fx->LapsChanged();
+}
+
+void CTimerModel::ResetLapCounts()
+{
+    m_lapCounts.fill(0);
+    m_fx->LapsChanged();
+}
+
+double CTimerModel::GetFrequency(const CMsTime* at, int count, QString* text) const
+{
+    const auto none = [text] {
+        if (text)
+            *text = QStringLiteral("--");
+        return 0.0;
+    };
+    if (m_nKind == KIND_ALARM || m_nKind == KIND_NO_TIMER || m_nState == TIMER_WAITING)
+        return none();
+    const CMsTime t = at ? *at : CMsTime::Now();
+    const CMsTimeSpan e = m_nKind == KIND_COUNT_DOWN ? GetElapsed(t, true) : GetCountUpTimes(t, true).elapsed;
+    if (e.IsZeroOrNegative())
+        return none();
+    const double f = double(count) * 1000.0 / double(e.TotalMilliseconds());
+    if (text)
+        *text = QString::asprintf("%0.5f", f);
+    return f;
+}

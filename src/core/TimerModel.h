@@ -1,0 +1,254 @@
+#pragma once
+// A timer with no widget: count up, count down (a step sequence with cycles)
+// or alarm (a date and time, optionally on chosen weekdays). It holds the
+// fields, states, time values, the one-shot display tick delay, the alarm
+// occurrences, the alert road (end check, alert, flash, notification job),
+// the log records and the display texts. "Now" comes from the program clock
+// (Clock.h), which tests replace. Everything outside goes through
+// ITimerEffects.
+#include "core/Notifier.h"
+#include "core/MsTime.h"
+#include "core/CountDownSequence.h"
+#include "core/LapData.h"
+#include "core/SoundFlashInfo.h"
+#include "core/TimerEffects.h"
+
+#include <QString>
+#include <array>
+#include <functional>
+
+class CControlFile;
+
+enum TimerKind : int { KIND_COUNT_UP = 1, KIND_COUNT_DOWN = 2, KIND_ALARM = 3, KIND_NO_TIMER = 4 };
+enum TimerState : int { TIMER_NONE = 0, TIMER_PLAYING = 1, TIMER_PAUSED = 2, TIMER_WAITING = 3, TIMER_ENDED = 4 };
+
+inline constexpr int WND_TYPE_TIMER = 7;
+inline constexpr int WND_TYPE_COUNTER = 6;
+inline constexpr int LAP_COUNT_LIMIT = 999999999;
+// A catch-up records at most this many ends per timer.
+inline constexpr int CATCH_UP_LIMIT = 30;
+inline constexpr int NOTIFICATION_SPACING_MS = 30000;
+
+// Flash animation values.
+inline constexpr int FLASH_TIMER_MS = 60;
+inline constexpr int FLASH_ALPHA_TOP = 195;
+inline constexpr int FLASH_ALPHA_LOW = 18;
+
+// One of the window's five buttons.
+struct TimerButton {
+    bool shown = false;
+    bool enabled = false;
+    int row = 0;            // settings row when placed on a row
+    bool explicitRect = false; // Previous and Next stand beside the display
+};
+
+struct TimerButtons {
+    TimerButton play, pause, reset, previous, next;
+};
+
+struct StepNavigation {
+    bool answered = false;
+    bool next = false;
+    bool previous = false;
+};
+
+struct CountUpTimes {
+    CMsTimeSpan elapsed, total;
+    CMsTime start;
+};
+
+struct CountDownTimes {
+    CMsTimeSpan remaining, elapsed, toFinal, totalElapsed;
+    CMsTime nextEnd, finalEnd;
+    double percent = 0.0, totalPercent = 0.0;
+};
+
+// What the sheet view tells a loading timer.
+struct TimerLoadContext {
+    bool replicating = false;
+    bool preserveStatus = false;
+    CMsTime savedAt;    // when the sheet was saved
+    CMsTime loadBegan;  // when this load began
+    // Counts an alarm or count-down that loads playing.
+    std::function<void()> countLoadedPlaying;
+};
+
+class CTimerModel {
+public:
+    CTimerModel(int kind, ITimerEffects* effects, int wndType = WND_TYPE_TIMER);
+    virtual ~CTimerModel();
+    CTimerModel(const CTimerModel&) = delete;
+    CTimerModel& operator=(const CTimerModel&) = delete;
+
+    // The creation steps of a new window: default step, start time, texts, tick.
+    void Initialise();
+    // The destruction steps that concern the model (sound, state, alert).
+    void Shutdown();
+
+    // ---- commands and states ----
+    void SetState(int state, bool notify);
+    void Play(const CMsTime* t, bool restart);
+    void Pause(const CMsTime* t);
+    void Reset(bool refreshControls);
+    void ResetState(bool refreshControls);
+    void RestartTiming(bool refresh, const CMsTime* t);
+    void OnStarted();
+    StepNavigation GetStepNavigation() const;
+    void NextCycle(bool manual, bool notify);
+    void PreviousCycle();
+    void SetShowMilliseconds(bool show);
+    // Recomputes the buttons (may move a count-down between waiting and ended).
+    void UpdateControls(bool redraw);
+    const TimerButtons& Buttons() const { return m_buttons; }
+    bool CanPlay() const { return m_buttons.play.enabled; }
+    bool CanPause() const { return m_buttons.pause.enabled; }
+    bool CanReset() const { return m_buttons.reset.enabled; }
+    bool CanPreviousCycle() const { return m_buttons.previous.enabled; }
+    bool CanNextCycle() const { return m_buttons.next.enabled; }
+    // A key press for the window (the window checks focus and modifiers):
+    // true when it was a lap key in use (consumed).
+    bool HandleKey(unsigned key, bool shift, bool repeat);
+
+    // ---- steps ----
+    CCountDownEntry* AppendStep(const CCountDownStep& data);
+    void OnStepRemoved(CCountDownEntry* entry);
+    void OnStepChanged(CCountDownEntry* entry, const CCountDownStep& data);
+    void OnStepsMoved(CCountDownEntry* entry, int position);
+    void SelectStep(CCountDownEntry* entry);
+    void BeginStep();
+    void UpdateDurationFromSteps();
+    // The current step's duration once cut to the shown precision is not
+    // zero and it has cycles: the count-down can run.
+    bool HasRunnableStep() const;
+
+    // ---- time values and scheduling ----
+    CountUpTimes GetCountUpTimes(const CMsTime& t, bool cut) const;
+    CMsTimeSpan GetElapsed(const CMsTime& t, bool cut) const;
+    bool IsCountDownEnded(const CMsTime* t = nullptr) const;
+    CountDownTimes GetCountDownTimes(const CMsTime& t, bool cut) const;
+    void GetAlarmTimes(const CMsTime& t, CMsTimeSpan& remaining, CMsTime& next, bool raise) const;
+    int GetTickDelay(const CMsTime* t = nullptr) const;
+    void ArmTick(const CMsTime* t = nullptr);
+    void KillTick();
+    // The display tick fired.
+    void OnTick();
+    void OnClockChanged();
+    void SetStartTime(const CMsTime& t);
+    void SetAlarm(const CMsTime& alarm, const int* weekdays);
+    bool FindAlarmOccurrence(CMsTime& out, const CMsTime& from, bool forward);
+    bool UpdateAlarmState(const CMsTime& from, bool catchUp);
+    void SetSliderPosition(double fraction, bool dragging);
+    void ApplySliderPosition(bool again);
+    void UpdateDisplay(const CMsTime& t, bool refreshListRow, bool force);
+
+    // ---- alert road ----
+    int CheckEnd();
+    void SetAlertSettings(const CSoundFlashInfo& settings);
+    void EndAlert();
+    void FlashStep();
+    void StopFlash();
+    QString BubbleText() const;
+    QString QuestionText() const;
+    CEmailThread* BuildNotificationJob() const;
+    void GetStepText(QString& out) const;
+    void SetCollector(IPastAlertCollector* collector) { m_collector = collector; }
+    IPastAlertCollector* Collector() const { return m_collector; }
+
+    // ---- log ----
+    CLapData* AddRecord(char16_t key, const CMsTime& time, int action, bool keepCount, int count);
+    virtual CLapData* MakeLapData(char16_t key, const CMsTime& time, int action, bool keepCount, int count,
+                                  const QString& note) const;
+    virtual void RecordLapKey(char16_t key, bool plain);
+    virtual int GetLapCount(char16_t key) const;
+    virtual void SetLapCounts(const std::array<int, LAP_KEY_TABLE_SIZE>& counts);
+    void SetDefaultNotes(const std::array<QString, LAP_KEY_TABLE_SIZE>& notes);
+    CLapData* InsertNote(int where, CLapData* reference);
+    void DeleteRecord(CLapData* record);
+    void ClearLaps();
+    void ResetLapCounts();
+    double GetFrequency(const CMsTime* t, int count, QString* text) const;
+    // The CSV text of the log (lines end with CR LF), "Saved On:" = savedOn.
+    QString BuildLapCsv(const CMsTime& savedOn) const;
+
+    // ---- records ----
+    // 0 when every record was added, non-zero at the first failure.
+    int SaveRecords(CControlFile& file, bool replicating) const;
+    // 1 when a required record is missing, else 0.
+    int LoadRecords(CControlFile& file, const TimerLoadContext& context);
+    void RepairCountUp();
+
+    // ---- display ----
+    void UpdateTexts();
+    void UpdateWeekdayText();
+    const QString& Text(int i) const { return m_texts[size_t(i)]; }
+    const QString& MirrorText(int i) const { return m_mirror[size_t(i)]; }
+    QStringList MirrorLabels() const;
+    double Progress() const { return m_dProgress; }
+
+    // ---- fields ----
+    int m_nKind;
+    int m_nWndType;
+    int m_nState = TIMER_WAITING;
+    int m_nAlerted = 0;
+    int m_nResetLapsWhenStarted = 1;
+    std::array<int, LAP_KEY_TABLE_SIZE> m_lapCounts{};
+    std::array<QString, LAP_KEY_TABLE_SIZE> m_defaultNotes;
+    std::array<int, LAP_KEY_TABLE_SIZE> m_keyInUse{};
+    int m_nLapIncrement = 1;
+    int m_nLapDecrement = 1;
+    int m_nReverseLapKeys = 0;
+    int m_nLockLapKeys = 0;
+    LapList m_records;
+    int m_nShowMs = 1;
+    int m_nTickPeriod = 100;
+    int m_nTickSuspended = 0;
+    bool m_bTickArmed = false;
+    int m_nFlashAlpha = 0, m_nFlashStep = 0, m_nFlashStop = 0, m_nFlashCount = 0, m_nFlashEndRequested = 0;
+    bool m_bFlashTimer = false;
+    CMsTime m_shownTime;
+    int m_nEndedOnce = 0;
+    CMsTime m_alarmTime;
+    CMsTime m_startTime;
+    CMsTimeSpan m_duration;
+    CMsTimeSpan m_pausedTotal;
+    CMsTime m_pauseStart;
+    CMsTime m_lastEnd;
+    CMsTime m_lastAlarm;
+    CMsTime m_lastCheck;
+    CMsTime m_finalEnd;
+    std::array<int, 7> m_weekdays{};
+    int m_nWeekdayRepeat = 0;
+    QString m_strWeekdayLabel, m_strWeekdayLetters;
+    CMsTime m_nextEnd;
+    CNotifierList m_notifiers;
+    CCountDownSequence m_sequence;
+    CSoundFlashInfo m_alert;
+    CSoundFlashInfo m_effectiveAlert;
+    CMsTime m_lastNotificationDue;
+    double m_dSliderFraction = 0.0;
+    int m_nSliderDragging = 0;
+
+protected:
+    CMsTime Cut(const CMsTime& t) const;
+    CMsTimeSpan Cut(const CMsTimeSpan& s) const;
+    void Fire();
+    void StartFlash();
+    void UpdateEffectiveAlertSettings();
+    void QueueNotification();
+    void UpdateCountUpTexts();
+    void UpdateCountDownTexts();
+    void UpdateAlarmTexts();
+
+    ITimerEffects* m_fx;
+    IPastAlertCollector* m_collector = nullptr;
+    TimerButtons m_buttons;
+    std::array<QString, 7> m_texts;
+    std::array<QString, 6> m_mirror;
+    double m_dProgress = 0.0;
+};
+
+// Milliseconds cut to tenths (ms / 100 * 100).
+inline int TenthsOf(int ms) { return ms / 100 * 100; }
+// A text without control characters (a notification title).
+QString WithoutControlCharacters(const QString& text);
+bool HasControlCharacters(const QString& text);

@@ -1,0 +1,408 @@
+// Core arithmetic: worked examples as word patterns, the mended faults, and a
+// literal word-by-word model of addition and multiplication that the fast
+// 128-bit paths must match bit for bit.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <random>
+
+#include "HPATestUtil.h"
+
+namespace {
+
+const CHPANumber kThird = W(0x3ffd, 0xaaaa, 0xaaaa, 0xaaaa, 0xaaaa, 0xaaaa, 0xaaaa, 0xaaaa);
+
+struct BinaryCase {
+    const char* name;
+    CHPANumber (*op)(CHPANumber, CHPANumber);
+    CHPANumber a, b, expected;
+    int error;
+};
+
+CHPANumber Add(CHPANumber a, CHPANumber b) { return HPAAdd(a, b, 0); }
+CHPANumber Sub(CHPANumber a, CHPANumber b) { return HPAAdd(a, b, 1); }
+
+TEST(HPAArithmetic, BinaryOperationsGiveTheWordPatterns)
+{
+    const CHPANumber p16000 = HPAScale(kHPAOne, 16000);
+    const CHPANumber m16000 = HPAScale(kHPAOne, -16000);
+    const CHPANumber big = P("1e30");
+    const BinaryCase cases[] = {
+        {"1 + -1", Add, kHPAOne, P("-1"), kHPAZero, 0},
+        {"1e30 + 1e-10", Add, big, P("1e-10"), big, 0},
+        {"2 + 2", Add, kHPATwo, kHPATwo, W(0x4001, 0x8000), 0},
+        {"10 - 2", Sub, kHPATen, kHPATwo, W(0x4002, 0x8000), 0},
+        {"2 - 10", Sub, kHPATwo, kHPATen, W(0xc002, 0x8000), 0},
+        {"1 x 1", HPAMultiply, kHPAOne, kHPAOne, kHPAOne, 0},
+        {"2^16000 squared", HPAMultiply, p16000, p16000, kHPAPosInf, HPA_ERR_OVERFLOW},
+        {"2^-16000 squared", HPAMultiply, m16000, m16000, kHPAZero, 0},
+        {"1 / 0", HPADivide, kHPAOne, kHPAZero, kHPAZero, HPA_ERR_DIVIDE_BY_ZERO},
+        {"1 / 3", HPADivide, kHPAOne, P("3"), kThird, 0},
+        {"1 / inf", HPADivide, kHPAOne, kHPAPosInf, kHPAZero, HPA_ERR_DIVIDE_BY_ZERO},
+        // Infinite operands never come out finite or zero without an error.
+        {"2 x inf", HPAMultiply, kHPATwo, kHPAPosInf, kHPAPosInf, HPA_ERR_OVERFLOW},
+        {"inf x 0.5", HPAMultiply, kHPAPosInf, P("0.5"), kHPAPosInf, HPA_ERR_OVERFLOW},
+        {"-inf x 0.5", HPAMultiply, kHPANegInf, P("0.5"), kHPANegInf, HPA_ERR_OVERFLOW},
+        {"inf x 0", HPAMultiply, kHPAPosInf, kHPAZero, kHPANaN, HPA_ERR_DOMAIN},
+        {"inf / 2", HPADivide, kHPAPosInf, kHPATwo, kHPAPosInf, HPA_ERR_OVERFLOW},
+        {"inf / 2^16383", HPADivide, kHPAPosInf, HPAScale(kHPAOne, 16383), kHPAPosInf, HPA_ERR_OVERFLOW},
+        {"1 / inf with mantissa bits", HPADivide, kHPAOne, W(0x7fff, 0x8000), kHPAZero, HPA_ERR_DIVIDE_BY_ZERO},
+        {"inf - inf", Sub, kHPAPosInf, kHPAPosInf, kHPANaN, HPA_ERR_DOMAIN},
+        {"inf + inf", Add, kHPAPosInf, kHPAPosInf, kHPAPosInf, 0},
+        {"inf + 1", Add, kHPAPosInf, kHPAOne, kHPAPosInf, 0},
+        {"1 - inf", Sub, kHPAOne, kHPAPosInf, kHPANegInf, 0},
+        // A zero that carries a large exponent word neither absorbs the other
+        // operand nor overflows.
+        {"0*2^16000 + 1", Add, HPAMultiply(kHPAZero, p16000), kHPAOne, kHPAOne, 0},
+        {"0*2^16000 x 2^16000", HPAMultiply, W(0x7000, 0), p16000, kHPAZero, 0},
+    };
+    for (const BinaryCase& c : cases) {
+        g_nHPAError = 0;
+        EXPECT_EQ(c.op(c.a, c.b), c.expected) << c.name;
+        EXPECT_EQ(g_nHPAError, c.error) << c.name;
+    }
+}
+
+TEST(HPAArithmetic, ZeroTimesAThousandKeepsAnExponentWord)
+{
+    const CHPANumber z = HPAMultiply(kHPAZero, P("1000"));
+    EXPECT_EQ(z, W(0x0009, 0)); // (0 - 16383) + (0x4008 + 1), one lower for the clear top bit
+    EXPECT_TRUE(HPAIsZero(z));
+    EXPECT_EQ(HPACompare(z, kHPAZero), 0);
+}
+
+TEST(HPAArithmetic, DivisionByHugeValuesStaysFinite)
+{
+    const CHPANumber huge = HPAScale(kHPAOne, 16383);     // the largest binade
+    const CHPANumber third = HPADivide(huge, P("3"));     // also large
+    g_nHPAError = 0;
+    const CHPANumber q = HPADivide(third, huge);
+    EXPECT_EQ(q, kThird);
+    EXPECT_EQ(HPADivide(kHPAOne, huge), HPAScale(kHPAOne, -16383));
+    EXPECT_EQ(g_nHPAError, 0);
+}
+
+TEST(HPAArithmetic, PowersAndScaling)
+{
+    auto run = [](auto f) {
+        g_nHPAError = 0;
+        CHPANumber r = f();
+        return std::pair{r, g_nHPAError};
+    };
+    const auto r00 = run([] { return HPAPowInt(kHPAZero, 0); });
+    EXPECT_EQ(r00.first, kHPAOne);
+    EXPECT_EQ(r00.second, HPA_ERR_BAD_EXPONENT);
+    const auto r0m = run([] { return HPAPowInt(kHPAZero, -1); });
+    EXPECT_EQ(r0m.first, kHPAZero);
+    EXPECT_EQ(r0m.second, HPA_ERR_BAD_EXPONENT);
+    const auto r210 = run([] { return HPAPowInt(kHPATwo, 10); });
+    EXPECT_EQ(r210.first, W(0x4009, 0x8000));
+    EXPECT_EQ(r210.second, 0);
+    // INT_MIN as exponent: no negation overflow.
+    const auto rmin1 = run([] { return HPAPowInt(kHPAOne, INT_MIN); });
+    EXPECT_EQ(rmin1.first, kHPAOne);
+    const auto rmin2 = run([] { return HPAPowInt(kHPATwo, INT_MIN); });
+    EXPECT_TRUE(HPAIsZero(rmin2.first));
+
+    // Scaling: never exponent 0 with a nonzero mantissa (that reads as NaN).
+    const auto s0 = run([] { return HPAScale(kHPAOne, -16383); });
+    EXPECT_EQ(s0.first, kHPAZero);
+    EXPECT_EQ(HPAScale(kHPAOne, -16382), W(0x0001, 0x8000));
+    EXPECT_EQ(run([] { return HPAScale(kHPAOne, INT_MIN); }).first, kHPAZero);
+    const auto sMax = run([] { return HPAScale(P("-1"), INT_MAX); });
+    EXPECT_EQ(sMax.first, kHPANegInf);
+    EXPECT_EQ(sMax.second, HPA_ERR_OVERFLOW);
+    EXPECT_EQ(HPAScale(kHPAZero, 100), kHPAZero);
+}
+
+TEST(HPAArithmetic, IntegerAndFractionalParts)
+{
+    // 2.999... with every fraction bit set snaps to 3.
+    const CHPANumber almost3 = W(0x4000, 0xbfff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff);
+    const CHPANumber three = P("3");
+    EXPECT_EQ(HPATrunc(almost3), three);
+    EXPECT_EQ(HPATrunc(P("2.75")), kHPATwo);
+    EXPECT_EQ(HPATrunc(P("-0.75")), kHPAZero);
+    EXPECT_EQ(HPAFloor(P("-2.5")), P("-3"));
+    EXPECT_EQ(HPAFloor(P("-3")), P("-3"));
+    EXPECT_EQ(HPAFloor(P("2.5")), kHPATwo);
+    const CHPANumber half = W(0x3ffe, 0x8000);
+    EXPECT_EQ(HPAFrac(W(0x4000, 0xa000)), half);           // 2.5
+    EXPECT_EQ(HPAFrac(W(0xc000, 0xa000)), W(0xbffe, 0x8000)); // -2.5
+    EXPECT_EQ(HPAFrac(three), kHPAZero);
+    // [0.5, 1) with an all-ones mantissa becomes 1 with the sign.
+    CHPANumber nearOne = W(0xbffe, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff);
+    HPASnapToInteger(nearOne);
+    EXPECT_EQ(nearOne, P("-1"));
+
+    int ip = 0;
+    EXPECT_EQ(HPASplitInteger(W(0xc001, 0xd000), &ip), W(0xbffe, 0x8000)); // -6.5
+    EXPECT_EQ(ip, 6);
+    g_nHPAError = 0;
+    EXPECT_EQ(HPASplitInteger(P("40000"), &ip), P("40000"));
+    EXPECT_EQ(ip, -1);
+    EXPECT_EQ(g_nHPAError, HPA_ERR_OVERFLOW);
+
+    CHPANumber q;
+    g_nHPAError = 0;
+    EXPECT_EQ(HPAFmod(P("-7"), three, &q), P("-1"));
+    EXPECT_EQ(q, kHPATwo);
+    EXPECT_EQ(HPAFmod(W(0x4001, 0xf000), kHPATwo, &q), W(0x3fff, 0xc000)); // 7.5 mod 2
+    EXPECT_EQ(q, three);
+    EXPECT_EQ(g_nHPAError, 0);
+    EXPECT_EQ(HPAFmod(kHPAOne, kHPAZero, &q), kHPAZero);
+    EXPECT_EQ(g_nHPAError, HPA_ERR_DIVIDE_BY_ZERO);
+
+    EXPECT_EQ(HPAIsOddInteger(three), 1);
+    EXPECT_EQ(HPAIsOddInteger(P("-7.5")), 1);
+    EXPECT_EQ(HPAIsOddInteger(P("4")), 0);
+    EXPECT_EQ(HPAIsOddInteger(P("0.9")), 0);
+    EXPECT_EQ(HPAIsOddInteger(HPAScale(kHPAOne, 200)), 0);
+}
+
+TEST(HPAArithmetic, ComparisonOrdersZerosInfinitiesAndSigns)
+{
+    const CHPANumber negZero = W(0x8000, 0);
+    const CHPANumber zeroWithExponent = W(0x1234, 0);
+    EXPECT_EQ(HPACompare(negZero, kHPAZero), 0);
+    EXPECT_EQ(HPACompare(zeroWithExponent, negZero), 0);
+    EXPECT_EQ(HPACompare(kHPAPosInf, HPAScale(kHPAOne, 16383)), 1);
+    EXPECT_EQ(HPACompare(kHPANegInf, P("-1e4000")), -1);
+    EXPECT_EQ(HPACompare(P("-2"), P("-3")), 1);
+    EXPECT_EQ(HPACompare(P("1.25"), P("1.5")), -1);
+    EXPECT_EQ(HPACompare(P("-1"), kHPAOne), -1);
+    EXPECT_TRUE(HPAEqual(kHPAOne, P("1")));
+    EXPECT_TRUE(HPAGreater(kHPATwo, kHPAOne));
+    EXPECT_FALSE(HPAGreater(kHPAOne, kHPAOne));
+    EXPECT_TRUE(HPAIsZero(zeroWithExponent));
+    EXPECT_FALSE(HPAIsZero(kHPAPosInf));
+    EXPECT_FALSE(HPAIsZero(kHPANaN));
+}
+
+TEST(HPAArithmetic, Conversions)
+{
+    EXPECT_EQ(HPAToDouble(P("1e400")), DBL_MAX);
+    EXPECT_EQ(HPAToDouble(P("-1e400")), -DBL_MAX);
+    EXPECT_EQ(HPAToDouble(P("1e-400")), 0.0);
+    EXPECT_EQ(HPAToDouble(kThird), 0.33333333333333331); // truncated, not rounded
+    EXPECT_EQ(HPAToDouble(W(0x3ffe, 0xc000)), 0.75);
+    EXPECT_EQ(HPAToDouble(P("0.75")), 0.74999999999999989); // the text is below 0.75
+    EXPECT_EQ(HPAFromDouble(5e-324), kHPAZero);
+    EXPECT_EQ(HPAFromDouble(1.0), kHPAOne);
+    EXPECT_EQ(HPAFromDouble(-0.1), W(0xbffb, 0xcccc, 0xcccc, 0xcccc, 0xd000));
+    EXPECT_EQ(HPAFromDouble(HUGE_VAL), kHPAPosInf);
+    EXPECT_EQ(HPAFromDouble(-HUGE_VAL), kHPANegInf);
+    EXPECT_EQ(HPAFromDouble(NAN), kHPANaN);
+    EXPECT_EQ(HPAFromInt(0), kHPAZero);
+    EXPECT_EQ(HPAFromInt(10), kHPATen);
+    EXPECT_EQ(HPAFromInt(INT_MIN), W(0xc01e, 0x8000));
+    EXPECT_EQ(HPAFromInt(-3), W(0xc000, 0xc000));
+    EXPECT_EQ(HPAFromUInt(0xffffffffu), W(0x401e, 0xffff, 0xffff));
+}
+
+TEST(HPAArithmetic, WordShifts)
+{
+    uint16_t w[3] = {0x1234, 0x5678, 0x9abc};
+    HPAShiftLeft(4, w, 3);
+    EXPECT_EQ(w[0], 0x2345);
+    EXPECT_EQ(w[1], 0x6789);
+    EXPECT_EQ(w[2], 0xabc0);
+    HPAShiftRight(20, w, 3);
+    EXPECT_EQ(w[0], 0x0000);
+    EXPECT_EQ(w[1], 0x0234);
+    EXPECT_EQ(w[2], 0x5678);
+    HPAShiftLeft(48, w, 3);
+    EXPECT_EQ(w[0] | w[1] | w[2], 0);
+}
+
+// ---------------------------------------------------------------------------
+// Literal word-by-word model of addition and multiplication.
+
+int Ex(const CHPANumber& a) { return a.w[0] & 0x7fff; }
+
+void ShiftRightWords(uint16_t* m, int n) { HPAShiftRight(n, m, 7); }
+
+CHPANumber ModelAdd(CHPANumber a, CHPANumber b)
+{
+    int ea = Ex(a), eb = Ex(b);
+    const bool opposite = (a.w[0] ^ b.w[0]) & 0x8000;
+    CHPANumber x = a, y = b;
+    if (ea > eb) {
+        if (ea - eb >= 112)
+            return a;
+        ShiftRightWords(&y.w[1], ea - eb);
+    } else if (eb > ea) {
+        if (eb - ea >= 112)
+            return b;
+        x = b;
+        y = a;
+        ShiftRightWords(&y.w[1], eb - ea);
+    } else if (opposite) {
+        int i = 1;
+        while (i < 8 && a.w[i] == b.w[i])
+            ++i;
+        if (i == 8)
+            return kHPAZero;
+        if (b.w[i] > a.w[i]) {
+            x = b;
+            y = a;
+        }
+    }
+    CHPANumber r = x;
+    int e = Ex(x);
+    const uint16_t sign = x.w[0] & 0x8000;
+    if (opposite) {
+        uint32_t carry = 1;
+        for (int i = 7; i >= 1; --i) {
+            const uint32_t s = uint32_t(x.w[i]) + uint32_t(uint16_t(~y.w[i])) + carry;
+            r.w[i] = uint16_t(s);
+            carry = s >> 16;
+        }
+        while (!(r.w[1] & 0x8000)) {
+            HPAShiftLeft(1, &r.w[1], 7);
+            --e;
+        }
+        if (e < 1)
+            return kHPAZero;
+    } else {
+        uint32_t carry = 0;
+        for (int i = 7; i >= 1; --i) {
+            const uint32_t s = uint32_t(x.w[i]) + y.w[i] + carry;
+            r.w[i] = uint16_t(s);
+            carry = s >> 16;
+        }
+        if (carry) {
+            ++e;
+            if (e == 0x7fff)
+                return sign ? kHPANegInf : kHPAPosInf;
+            HPAShiftRight(1, &r.w[1], 7);
+            r.w[1] |= 0x8000;
+        }
+    }
+    r.w[0] = uint16_t(sign | e);
+    return r;
+}
+
+CHPANumber ModelMultiply(CHPANumber a, CHPANumber b)
+{
+    const int ea = Ex(a), eb = Ex(b);
+    const uint16_t sign = (a.w[0] ^ b.w[0]) & 0x8000;
+    if (ea - 16383 > 0x7fff - (eb + 1))
+        return sign ? kHPANegInf : kHPAPosInf;
+    int e = int16_t((ea - 16383) + (eb + 1));
+    if (e < 1)
+        return kHPAZero;
+    uint16_t r[9] = {};
+    uint64_t n = 0, p = 0;
+    for (int c = 8; c >= 2; --c) {
+        for (int i = 1; i <= 7; ++i) {
+            const int j = c - i;
+            if (j < 1 || j > 7)
+                continue;
+            const uint32_t prod = uint32_t(a.w[i]) * b.w[j];
+            n += prod & 0xffff;
+            p += prod >> 16;
+        }
+        r[c] = uint16_t(n);
+        n = p + (n >> 16);
+        p = 0;
+    }
+    r[1] = uint16_t(n);
+    if (!(r[1] & 0x8000)) {
+        --e;
+        if (e < 1)
+            return kHPAZero;
+        HPAShiftLeft(1, &r[1], 8);
+    }
+    if (e == 0x7fff)
+        return sign ? kHPANegInf : kHPAPosInf;
+    CHPANumber out;
+    out.w[0] = uint16_t(sign | e);
+    for (int i = 1; i <= 7; ++i)
+        out.w[i] = r[i];
+    return out;
+}
+
+// Division as the steps read: a double estimate of 1 / b, two Newton steps,
+// then the product with a.
+CHPANumber ModelDivide(CHPANumber a, CHPANumber b)
+{
+    CHPANumber m = b;
+    m.w[0] = 0x3fff;
+    CHPANumber r = HPAFromDouble(1.0 / HPAToDouble(m));
+    r.w[0] = uint16_t((b.w[0] & 0x8000) | ((Ex(r) + (0x3fff - Ex(b))) & 0x7fff));
+    for (int i = 0; i < 2; ++i) {
+        const CHPANumber p = ModelMultiply(b, r);
+        CHPANumber minusP = p;
+        minusP.w[0] ^= 0x8000;
+        const CHPANumber q = ModelAdd(kHPATwo, minusP);
+        r = ModelMultiply(q, r);
+    }
+    return ModelMultiply(r, a);
+}
+
+CHPANumber RandomNormal(std::mt19937_64& rng, int expLo, int expHi)
+{
+    CHPANumber x;
+    std::uniform_int_distribution<int> ed(expLo, expHi);
+    x.w[0] = uint16_t(ed(rng) | ((rng() & 1) ? 0x8000 : 0));
+    const uint64_t bits = rng(), bits2 = rng();
+    for (int i = 1; i <= 4; ++i)
+        x.w[i] = uint16_t(bits >> (16 * (i - 1)));
+    for (int i = 5; i <= 7; ++i)
+        x.w[i] = uint16_t(bits2 >> (16 * (i - 5)));
+    // Runs of zero and all-one words reach the carry and borrow paths.
+    if ((bits2 >> 50) % 4 == 0)
+        x.w[7] = x.w[6] = 0xffff;
+    if ((bits2 >> 52) % 4 == 0)
+        x.w[5] = x.w[4] = 0;
+    x.w[1] |= 0x8000;
+    return x;
+}
+
+TEST(HPAArithmetic, FastPathsMatchTheWordByWordModel)
+{
+    std::mt19937_64 rng(1234);
+    for (int i = 0; i < 200000; ++i) {
+        const int range = i % 4;
+        const int lo = range == 0 ? 16383 - 4 : range == 1 ? 16383 - 130 : range == 2 ? 1 : 32700;
+        const int hi = range == 0 ? 16383 + 4 : range == 1 ? 16383 + 130 : range == 2 ? 200 : 0x7ffe;
+        CHPANumber a = RandomNormal(rng, lo, hi);
+        if (i % 5 == 0)
+            a = RandomNormal(rng, 0x4001, 0x6fff);
+        CHPANumber b = RandomNormal(rng, lo, hi);
+        if (i % 7 == 0) {
+            b = a; // equal exponents, equal leading words
+            b.w[7] ^= uint16_t(rng());
+            b.w[0] ^= 0x8000;
+        }
+        ASSERT_EQ(HPAAdd(a, b, 0), ModelAdd(a, b)) << i;
+        ASSERT_EQ(HPAMultiply(a, b), ModelMultiply(a, b)) << i;
+        if (Ex(b) < 0x7ffd && Ex(b) > 0x10 && Ex(a) > 0x4000 && Ex(a) < 0x7000) {
+            ASSERT_EQ(HPADivide(a, b), ModelDivide(a, b)) << i;
+        }
+    }
+}
+
+} // namespace
+
+#include "core/HPAInternal.h"
+
+namespace {
+
+// The parser and printer take powers of ten from cached squares; they must
+// be the bits of HPAPowInt, errors included.
+TEST(HPAArithmetic, CachedPowersOfTenMatchPowInt)
+{
+    for (int n = -8300; n <= 8300; ++n) {
+        g_nHPAError = 0;
+        const CHPANumber expected = HPAPowInt(kHPATen, n);
+        const int expectedError = g_nHPAError;
+        g_nHPAError = 0;
+        ASSERT_EQ(hpa::Pack(hpa::PowTenU(n)), expected) << n;
+        ASSERT_EQ(g_nHPAError, expectedError) << n;
+    }
+}
+
+} // namespace
