@@ -8,6 +8,8 @@ BUILD ?= build
 DEB_BUILD ?= build-deb
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# WERROR=ON turns compiler warnings into errors.
+WERROR ?= OFF
 
 .PHONY: run test test-sanitize build deps configure bench clean deb
 
@@ -33,7 +35,7 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DKESTRUM_TESTS=ON -DKESTRUM_BENCH=ON >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DKESTRUM_TESTS=ON -DKESTRUM_BENCH=ON -DKESTRUM_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

@@ -122,7 +122,7 @@ bool CConcentrationWnd::MakeRadio(std::unique_ptr<CCustomRadioButton>& button, c
                                   bool startsGroup)
 {
     button = std::make_unique<CCustomRadioButton>();
-    return button->Create(caption, this, id, startsGroup ? TRUE : FALSE) != FALSE;
+    return button->Create(caption, this, id, startsGroup ? RadioGroup::Starts : RadioGroup::Continues) != FALSE;
 }
 
 void CConcentrationWnd::MarkCalcModified()

@@ -352,9 +352,10 @@ TEST(MainFrame, NewVersionNoticeAtStartUpStoresTheChoice)
             EXPECT_EQ(shown, c.shown ? 1 : 0) << c.latest;
         }
         SetDialogHook(previous);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(message, "Version 1.25 of Kestrum is now available.\n\nYou are using version 1.10.\n\nWould you "
                                "like to visit Halvoren to download the latest version?");
+        }
         EXPECT_EQ(Profile::GetInt("Settings", "AskDownload", -1), c.askAfter) << c.latest;
     }
     Profile::WriteInt("Settings", "AskDownload", 0);
