@@ -9,8 +9,6 @@
 namespace CalcUnits {
 
 namespace {
-// Label colour of the calculators' captions.
-constexpr int kLabelColour = 14;
 constexpr int kTallFieldHeight = 14;
 
 DWORD_PTR AsItemData(int power) { return static_cast<DWORD_PTR>(static_cast<intptr_t>(power)); }
