@@ -238,7 +238,7 @@ void RenderGallery(int mode)
     SelectColourMode(0);
 }
 
-TEST(Gallery, RendersEveryControlInBothColourModes)
+TEST(Gallery, GalleryStepEveryControlInBothColourModes)
 {
     RenderGallery(0);
     RenderGallery(1);

@@ -348,7 +348,8 @@ TEST(MainFrame, NewVersionNoticeAtStartUpStoresTheChoice)
         });
         {
             RunningProgram program;
-            QTest::qWait(50);
+            // The notice comes from the start-up's posted work, or not at all.
+            EXPECT_EQ(QTest::qWaitFor([&] { return shown > 0; }, c.shown ? 10000 : 100), c.shown) << c.latest;
             EXPECT_EQ(shown, c.shown ? 1 : 0) << c.latest;
         }
         SetDialogHook(previous);
