@@ -3,13 +3,16 @@
 #   make test  installs what is missing, builds everything and runs every test
 #   make test-sanitize  the same with AddressSanitizer and UndefinedBehaviorSanitizer,
 #              in its own build folder; any report fails the test that made it
+#   make gallery  draws the pictures for review by eye into $(BUILD)/gallery
 #   make deb   builds the Debian package in build-deb/ (no tests) and checks it with lintian
 BUILD ?= build
 DEB_BUILD ?= build-deb
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# WERROR=ON turns compiler warnings into errors.
+WERROR ?= OFF
 
-.PHONY: run test test-sanitize build deps configure bench clean deb
+.PHONY: run test test-sanitize build deps configure bench clean deb gallery
 
 # The program alone. A build folder made by `make test` keeps its tests
 # configured; a fresh one is configured without tests and benchmarks, so
@@ -33,7 +36,7 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DKESTRUM_TESTS=ON -DKESTRUM_BENCH=ON >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DKESTRUM_TESTS=ON -DKESTRUM_BENCH=ON -DKESTRUM_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -51,6 +54,9 @@ test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DKESTRUM_SANITIZE=ON -DKESTRUM_TESTS=ON -DKESTRUM_BENCH=OFF >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest -j $(JOBS) --output-on-failure --timeout 1800
+
+gallery: configure
+	cmake --build $(BUILD) -j $(JOBS) --target gallery
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

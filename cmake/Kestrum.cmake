@@ -47,6 +47,7 @@ function(kestrum_test name)
   if(NOT _kt_MAIN)
     set(_kt_MAIN kestrum_testmain)
   endif()
+  set_property(GLOBAL APPEND PROPERTY KESTRUM_TEST_BINARIES test_${name})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT _src)
@@ -59,9 +60,12 @@ function(kestrum_test name)
     KESTRUM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     KESTRUM_BUILD_DIR="${CMAKE_BINARY_DIR}"
     KESTRUM_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Tests named GalleryStep... only draw pictures for review by eye: they
+  # run in the `gallery` target, not among the tests.
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    TEST_FILTER "-*.GalleryStep*"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;TZ=UTC"
                LABELS ${name})
 endfunction()

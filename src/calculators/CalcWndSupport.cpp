@@ -9,8 +9,6 @@
 namespace CalcUnits {
 
 namespace {
-// Label colour of the calculators' captions.
-constexpr int kLabelColour = 14;
 constexpr int kTallFieldHeight = 14;
 
 DWORD_PTR AsItemData(int power) { return static_cast<DWORD_PTR>(static_cast<intptr_t>(power)); }
@@ -122,7 +120,7 @@ bool CConcentrationWnd::MakeRadio(std::unique_ptr<CCustomRadioButton>& button, c
                                   bool startsGroup)
 {
     button = std::make_unique<CCustomRadioButton>();
-    return button->Create(caption, this, id, startsGroup ? TRUE : FALSE) != FALSE;
+    return button->Create(caption, this, id, startsGroup ? RadioGroup::Starts : RadioGroup::Continues) != FALSE;
 }
 
 void CConcentrationWnd::MarkCalcModified()

@@ -132,11 +132,11 @@ void CCustomButton::OnLButtonDblClk(UINT flags, CPoint point) { OnLButtonDown(fl
 
 // ---- radio button ---------------------------------------------------------
 
-BOOL CCustomRadioButton::Create(const QString& caption, CWnd* parent, UINT id, BOOL startsGroup)
+BOOL CCustomRadioButton::Create(const QString& caption, CWnd* parent, UINT id, RadioGroup group)
 {
     m_bTicked = 0;
     m_nImageRow = 8;
-    if (!CWnd::Create(caption, WS_CHILD | (startsGroup ? static_cast<DWORD>(WS_GROUP) : 0u), CRect(0, 0, 0, 0), parent, id))
+    if (!CWnd::Create(caption, WS_CHILD | (group == RadioGroup::Starts ? static_cast<DWORD>(WS_GROUP) : 0u), CRect(0, 0, 0, 0), parent, id))
         return FALSE;
     return TRUE;
 }

@@ -44,12 +44,17 @@ protected:
     void ChangeState(int state);
 };
 
+// Whether a radio button opens a new group or joins the one before it.
+enum class RadioGroup { Starts, Continues };
+
 class CCustomRadioButton : public CCustomButton {
     Q_OBJECT
 
 public:
     using CCustomButton::Create;
-    BOOL Create(const QString& caption, CWnd* parent, UINT id, BOOL startsGroup);
+    // The group decides which buttons a tick clears; the image row is the
+    // radio button's own.
+    BOOL Create(const QString& caption, CWnd* parent, UINT id, RadioGroup group);
     void Click(BOOL notify) override;
     // Ticking clears the other radio buttons of the group.
     void SetCheck(int ticked);

@@ -12,6 +12,7 @@ public:
     static constexpr UINT kHideAfterMs = 3000;
     static constexpr int kMaxText = 256;
 
+    using CWnd::Create;
     // Records the owner and makes the (hidden) tip window.
     BOOL Create(CWnd* owner);
     // Shows the tip under the owner's bottom centre and (re)starts the

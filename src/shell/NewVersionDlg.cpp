@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int IDC_STATIC = -1;
-
 const DialogTemplate kNewVersionTemplate{
     "New Version of Kestrum",
     250,

@@ -103,6 +103,7 @@ public:
     CPrintPane();
     ~CPrintPane() override;
 
+    using CDockablePaneBase::Create;
     // The docking pane "Kestrum Printing", 295 x 550, docked at the left
     // edge (dockable left and right), without gripper, and shown.
     BOOL Create(CMDIFrameWnd* frame);

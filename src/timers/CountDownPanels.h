@@ -66,6 +66,7 @@ public:
     CCountDownInfoCtrl(CTimerWnd* timer, CCountDownEntry* entry);
     ~CCountDownInfoCtrl() override;
 
+    using CWnd::Create;
     BOOL Create(CWnd* parent, const CRect& rect);
     void FillFromStep();
     CCountDownStep ReadStep() const;

@@ -36,6 +36,7 @@ public:
     explicit CHistoryListCtrl(ISheetWindows* sheet);
     ~CHistoryListCtrl() override;
 
+    using CKestrumListCtrl::Create;
     // A visible child with id 1.
     BOOL Create(const QString& title, CWnd* parent);
     void SetPane(CHistoryContainer* pane) { m_pPane = pane; }

@@ -11,13 +11,6 @@ namespace {
 constexpr int kFirstYear = 1970;
 constexpr int kLastYear = 3000;
 
-int DaysInMonth(int year, int month)
-{
-    const int next = month == 12 ? 1 : month + 1;
-    const int nextYear = month == 12 ? year + 1 : year;
-    return int(DaysFromCivil({nextYear, next, 1}) - DaysFromCivil({year, month, 1}));
-}
-
 const char* const kHeadings[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
                                  "July",    "August",   "September", "October", "November", "December"};

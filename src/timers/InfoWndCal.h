@@ -40,6 +40,7 @@ public:
     static constexpr int kColourTrailing = 43;
 
     CInfoWndCal();
+    using CWnd::Create;
     BOOL Create(CWnd* parent, UINT id, const CRect& rect = CRect(0, 0, kMinWidth, 0));
     static int MinHeight() { return kTitleHeight + kHeadingHeight + 6 * kRowHeight + 4; }
 

@@ -16,6 +16,7 @@ class CLapInfoListCtrl : public CKestrumListCtrl {
 public:
     CLapInfoListCtrl();
 
+    using CKestrumListCtrl::Create;
     // A hidden child "Lap Info" with id 1; 0 when it cannot be created.
     int Create(CWnd* parent);
 

@@ -45,6 +45,7 @@ public:
     CLapListCtrl();
     ~CLapListCtrl() override;
 
+    using CKestrumListCtrl::Create;
     // A hidden child with id 1; the laps pane passes no text.
     BOOL Create(const QString& title, CWnd* parent);
     void SetPane(CLapContainer* pane) { m_pPane = pane; }

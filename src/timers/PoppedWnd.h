@@ -57,6 +57,7 @@ class CPopChild : public CWnd, public IPopupMirror, public IPopupMirrorMenuOwner
 
 public:
     CPopChild(CPoppedWnd* popped, CBaseWnd* wnd, CPoppedEntry* entry);
+    using CWnd::Create;
     BOOL Create();
 
     // IPopupMirror

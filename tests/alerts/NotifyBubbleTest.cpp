@@ -4,6 +4,7 @@
 #include "platform/system/Desktop.h"
 #include "shell/AppSettings.h"
 #include "shell/BaseWnd.h"
+#include "TestSupport.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ protected:
     void TearDown() override
     {
         DismissAllNotifyBubbles();
-        QTest::qWait(1);
+        TestSupport::DeliverPosted();
         Desktop::SetWorkAreaForTesting(std::nullopt);
         ResetAppSettings();
     }

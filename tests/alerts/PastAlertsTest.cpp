@@ -213,7 +213,7 @@ TEST_F(PastAlertsTest, TitleSortAndTheRowMenu)
         for (UINT id : {ID_PAST_CHECK_TIMER, ID_PAST_UNCHECK_TIMER})
             if (menu.GetMenuState(id) & MF_GRAYED)
                 greyed.push_back(id);
-        return UINT(greyed.empty() ? ID_PAST_UNCHECK_TIMER : 0);
+        return greyed.empty() ? UINT(ID_PAST_UNCHECK_TIMER) : UINT(0);
     });
     hooks.dialog = [&](CDialog& d) {
         auto& list = static_cast<CPastAlertsDlg&>(d).m_list;

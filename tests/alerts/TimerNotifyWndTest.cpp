@@ -229,7 +229,7 @@ TEST_F(TimerNotifyWndTest, ImportSkipsEqualNotifiersAndReplaceLeavesTheFileOnes)
     EXPECT_EQ(panel.m_nEmailCount, 2);
 }
 
-TEST_F(TimerNotifyWndTest, GalleryPanelWithTwoRows)
+TEST_F(TimerNotifyWndTest, GalleryStepPanelWithTwoRows)
 {
     timer.AddEmail("lab.manager@example.com");
     timer.AddText("Gone Wireless", "%s@gone.example", "(555) 123-4567");

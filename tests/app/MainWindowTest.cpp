@@ -9,6 +9,7 @@
 #include "platform/system/SingleInstance.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
+#include "shell/KestrumSheetView.h"
 #include "shell/MainFrame.h"
 #include "shell/SheetArranger.h"
 #include "timers/HistoryContainer.h"
@@ -21,6 +22,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "../alerts/AlertsUiFixture.h"
 #include "../timers/TimerHarness.h"
@@ -130,9 +133,9 @@ TEST_F(MainWindowTest, WindowFitsSmallScreensByFoldingRibbonPanels)
     EXPECT_LE(least.height(), 720);
 
     ASSERT_TRUE(program.ShowAt(1366, 768));
-    TestSupport::RunEventsFor(100);
     auto rightEdge = [&](QWidget* w) { return w->mapTo(frame, QPoint(w->width(), 0)).x(); };
     CRibbonBar* ribbon = frame->GetRibbonBar();
+    ASSERT_TRUE(WaitFor([&] { return frame->width() == 1366 && !frame->GetStatusBar()->PaneRect(ID_PANE_CLOCK).isEmpty(); }));
     ASSERT_NE(ribbon->FindByID(ID_HELP_FINDER), nullptr);
     EXPECT_LE(rightEdge(ribbon->FindByID(ID_HELP_FINDER)->GetWidget()), 1366);
     EXPECT_LE(frame->GetStatusBar()->PaneRect(ID_PANE_CLOCK).right(), 1366);
@@ -146,9 +149,12 @@ TEST_F(MainWindowTest, WindowFitsSmallScreensByFoldingRibbonPanels)
         ribbon->SetActiveCategory(c);
         CRibbonPage* page = ribbon->CategoryPage(c);
         ASSERT_NE(page, nullptr);
-        TestSupport::RunEventsFor(50);
+        auto shownPanel = [&](int i) {
+            return page->IsCollapsed(i) ? static_cast<QWidget*>(page->CollapsedButton(i)) : page->PanelBox(i);
+        };
+        ASSERT_TRUE(WaitFor([&] { return shownPanel(page->PanelCount() - 1)->isVisible(); })) << c;
         for (int i = 0; i < page->PanelCount(); ++i) {
-            QWidget* shown = page->IsCollapsed(i) ? static_cast<QWidget*>(page->CollapsedButton(i)) : page->PanelBox(i);
+            QWidget* shown = shownPanel(i);
             EXPECT_TRUE(shown->isVisible()) << c << " " << i;
             EXPECT_LE(rightEdge(shown), 1366) << c << " " << i;
         }
@@ -171,7 +177,9 @@ TEST_F(MainWindowTest, WindowFitsSmallScreensByFoldingRibbonPanels)
     // The picture: a sheet with a timer, a counter and a calculator.
     for (UINT add : {ID_BUTTON_ADDCOUNTDOWN, ID_BUTTON_ADDCOUNTER, ID_BUTTON_ADDFWCALC})
         frame->SendMessage(WM_COMMAND, add, 0);
-    TestSupport::RunEventsFor(600);
+    auto* view = dynamic_cast<CKestrumSheetView*>(frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return view->Collection().GetCount() == 3 && !view->IsAnimating(); }));
     ASSERT_TRUE(frame->grab().save(GalleryDir() + "/main-window-1366x768.png"));
 }
 
@@ -193,16 +201,14 @@ TEST_F(MainWindowTest, ListsPaneKeepsItsHeightAndDocksTopOrBottom)
         EXPECT_EQ(pane->GetDockSide(), Qt::BottomDockWidgetArea);
         EXPECT_EQ(pane->DockWidget()->allowedAreas(), Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
         ASSERT_TRUE(program.ShowAt(1366, 768));
-        TestSupport::RunEventsFor(100);
-        EXPECT_NEAR(paneHeight(program), 200, 4);
+        EXPECT_TRUE(WaitFor([&] { return std::abs(paneHeight(program) - 200) <= 4; })) << paneHeight(program);
         frame->SendMessage(WM_CLOSE, 0, 0);
         ASSERT_TRUE(Profile::Exists(QStringLiteral("Workspace"), QStringLiteral("DockingLayout")));
     }
     Program again;
     ASSERT_TRUE(again.Started());
     again.Frame()->ShowWindow(SW_SHOW);
-    TestSupport::RunEventsFor(100);
-    EXPECT_NEAR(paneHeight(again), 200, 4);
+    EXPECT_TRUE(WaitFor([&] { return std::abs(paneHeight(again) - 200) <= 4; })) << paneHeight(again);
 }
 
 // A click on a row of the Calculators list makes that calculator current and

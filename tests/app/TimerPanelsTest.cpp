@@ -217,8 +217,9 @@ TEST_F(TimerPanelsTest, AlarmCounterBarStacksItsNotificationPanel)
     // Every shown panel of the bar is one of its stack.
     for (QWidget* child : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         auto* panel = dynamic_cast<CKestrumWnd*>(child);
-        if (panel && child->isVisible())
+        if (panel && child->isVisible()) {
             EXPECT_NE(std::find(panels.begin(), panels.end(), panel), panels.end()) << panel->GetTitle().toStdString();
+        }
     }
     const QImage shot = bar->grab().toImage();
     ASSERT_TRUE(shot.save(PanelPicture(QStringLiteral("alarm-counter-bar.png"))));

@@ -71,11 +71,11 @@ TEST_F(Buttons, CellsFollowStateAndDisabledIgnoresTheMouse)
 TEST_F(Buttons, RadioGroupClearsOnlyItsOwnGroup)
 {
     CCustomRadioButton a, b, c, d, e;
-    a.Create("a", &parent, 1, TRUE);
-    b.Create("b", &parent, 2, FALSE);
-    c.Create("c", &parent, 3, FALSE);
-    d.Create("d", &parent, 4, TRUE);
-    e.Create("e", &parent, 5, FALSE);
+    a.Create("a", &parent, 1, RadioGroup::Starts);
+    b.Create("b", &parent, 2, RadioGroup::Continues);
+    c.Create("c", &parent, 3, RadioGroup::Continues);
+    d.Create("d", &parent, 4, RadioGroup::Starts);
+    e.Create("e", &parent, 5, RadioGroup::Continues);
     a.SetCheck(1);
     d.SetCheck(1);
     c.SetCheck(1);

@@ -79,12 +79,12 @@ void RenderGallery(int mode)
         }
     }
     auto* radioA = new CCustomRadioButton;
-    radioA->Create("Ticked radio", &sheet, 200, TRUE);
+    radioA->Create("Ticked radio", &sheet, 200, RadioGroup::Starts);
     radioA->MoveWindow(10, 320, 130, 20);
     radioA->ShowWindow(SW_SHOW);
     radioA->SetCheck(1);
     auto* radioB = new CCustomRadioButton;
-    radioB->Create("Clear radio", &sheet, 201, FALSE);
+    radioB->Create("Clear radio", &sheet, 201, RadioGroup::Continues);
     radioB->MoveWindow(150, 320, 130, 20);
     radioB->ShowWindow(SW_SHOW);
     keep.emplace_back(radioA);
@@ -238,7 +238,7 @@ void RenderGallery(int mode)
     SelectColourMode(0);
 }
 
-TEST(Gallery, RendersEveryControlInBothColourModes)
+TEST(Gallery, GalleryStepEveryControlInBothColourModes)
 {
     RenderGallery(0);
     RenderGallery(1);

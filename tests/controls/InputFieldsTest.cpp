@@ -15,6 +15,8 @@
 #include <QMimeData>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class Fields : public ::testing::Test {
@@ -67,6 +69,50 @@ TEST_F(Fields, RefusedKeystrokesExplainThemselves)
     Key(f, Qt::Key_Backspace);
     EXPECT_EQ(f.GetWindowText(), "-12.");
     EXPECT_DOUBLE_EQ(f.GetNumber(), -12);
+}
+
+// The refusal tip draws what it says: its title line and, below it, the
+// text line, in dark ink on the balloon.
+TEST_F(Fields, RefusalTipDrawsItsTitleAndText)
+{
+    CNumberRichEditCtrl f;
+    Make(f);
+    Type(f, "x");
+    ASSERT_EQ(TipText(), "Only numbers are allowed");
+    const QImage tip = host->tipWnd.grab().toImage();
+    ASSERT_FALSE(tip.isNull());
+    // Bands of rows holding ink (dark, opaque pixels), each with the width its ink spans.
+    struct Band {
+        int top = 0, bottom = 0, left = 0, right = 0;
+    };
+    std::vector<Band> bands;
+    for (int y = 0; y < tip.height(); ++y) {
+        int left = tip.width(), right = -1;
+        for (int x = 0; x < tip.width(); ++x) {
+            const QRgb px = tip.pixel(x, y);
+            if (qAlpha(px) == 255 && qGray(px) < 90) {
+                left = std::min(left, x);
+                right = x;
+            }
+        }
+        if (right < 0)
+            continue;
+        if (bands.empty() || y - bands.back().bottom > 2) // a descender's gap stays in its line
+            bands.push_back({y, y, left, right});
+        bands.back().bottom = y;
+        bands.back().left = std::min(bands.back().left, left);
+        bands.back().right = std::max(bands.back().right, right);
+    }
+    // The last band is the text line; the title line (with the icon's mark) lies above it.
+    ASSERT_GE(bands.size(), 2u) << "a title line and a text line";
+    const Band& text = bands.back();
+    int titleWidth = 0;
+    for (size_t i = 0; i + 1 < bands.size(); ++i)
+        titleWidth = std::max(titleWidth, bands[i].right - bands[i].left);
+    EXPECT_GT(titleWidth, 40) << "the title";
+    EXPECT_GT(text.right - text.left, tip.width() / 2) << "the text spans most of the balloon";
+    EXPECT_GT(text.top, tip.height() / 2) << "the text sits below the title";
+    EXPECT_LT(text.bottom, tip.height() - 2) << "inside the balloon";
 }
 
 TEST_F(Fields, RangeIsCheckedWhileTypingAndWhenEditingEnds)

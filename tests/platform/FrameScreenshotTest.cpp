@@ -153,7 +153,7 @@ public:
 
 } // namespace
 
-TEST(FrameScreenshot, DemoFrameRendersToPng)
+TEST(FrameScreenshot, GalleryStepDemoFrame)
 {
     CWinApp app("Kestrum");
     app.AddDocTemplate(std::make_unique<CDocTemplate>(

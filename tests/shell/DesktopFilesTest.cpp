@@ -82,9 +82,10 @@ TEST(DesktopFiles, ValidatorsAcceptThem)
         f.close();
         EXPECT_EQ(Validate(desktopValidate, {written}), QString());
     }
-    if (!appstream.isEmpty())
+    if (!appstream.isEmpty()) {
         EXPECT_EQ(Validate(appstream, {"validate", "--no-net", SourceFile("com.halvoren.kestrum.metainfo.xml")}),
                   QString());
+    }
 }
 
 TEST(DesktopFiles, RegisterWritesAndUnregisterRemovesTheUsersFiles)

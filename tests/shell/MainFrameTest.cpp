@@ -348,13 +348,15 @@ TEST(MainFrame, NewVersionNoticeAtStartUpStoresTheChoice)
         });
         {
             RunningProgram program;
-            QTest::qWait(50);
+            // The notice comes from the start-up's posted work, or not at all.
+            EXPECT_EQ(QTest::qWaitFor([&] { return shown > 0; }, c.shown ? 10000 : 100), c.shown) << c.latest;
             EXPECT_EQ(shown, c.shown ? 1 : 0) << c.latest;
         }
         SetDialogHook(previous);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(message, "Version 1.25 of Kestrum is now available.\n\nYou are using version 1.10.\n\nWould you "
                                "like to visit Halvoren to download the latest version?");
+        }
         EXPECT_EQ(Profile::GetInt("Settings", "AskDownload", -1), c.askAfter) << c.latest;
     }
     Profile::WriteInt("Settings", "AskDownload", 0);

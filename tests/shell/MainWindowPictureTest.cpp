@@ -32,7 +32,7 @@ TEST(MainWindowPicture, RealFrameWithASheetOfWindows)
         CMainFrame* frame = program.frame();
         frame->showNormal();
         frame->setGeometry(0, 0, 1600, 1000);
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
         auto* view = dynamic_cast<CKestrumSheetView*>(frame->GetActiveView());
         ASSERT_NE(view, nullptr);
         for (unsigned id : {ID_BUTTON_ADDCOUNTDOWN, ID_BUTTON_ADDCOUNTUP, ID_BUTTON_ADDALARM, ID_BUTTON_ADDDILUTION,
@@ -41,9 +41,10 @@ TEST(MainWindowPicture, RealFrameWithASheetOfWindows)
         EXPECT_EQ(view->Collection().GetCount(), 7);
         // Let the windows slide into place and the panes follow.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !view->IsAnimating(); }, 10000));
-        QTest::qWait(100);
-        frame->OnIdleUpdateCmdUI();
-        EXPECT_EQ(frame->GetStatusBar()->GetPaneText(ID_PANE_WINDOW_COUNT), "7 Windows");
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            frame->OnIdleUpdateCmdUI();
+            return frame->GetStatusBar()->GetPaneText(ID_PANE_WINDOW_COUNT) == "7 Windows";
+        }, 10000)) << frame->GetStatusBar()->GetPaneText(ID_PANE_WINDOW_COUNT).toStdString();
         const QString dir = QStringLiteral(KESTRUM_BUILD_DIR "/gallery");
         QDir().mkpath(dir);
         const QImage shot = frame->grab().toImage();

@@ -72,7 +72,8 @@ TEST(SheetWndCollection, FactoryPairs)
     EXPECT_TRUE(sheet.m_reasons.empty());
 
     // Every creatable pair: its width, its title, its type count.
-    const Case made[] = {{1, 0}, {2, 0}, {3, 0}, {5, 0}, {6, 1}, {6, 4}, {7, 1}, {7, 2}, {7, 3}, {8, 0}};
+    const Case made[] = {{1, 0, true}, {2, 0, true}, {3, 0, true}, {5, 0, true}, {6, 1, true},
+                         {6, 4, true}, {7, 1, true}, {7, 2, true}, {7, 3, true}, {8, 0, true}};
     const char* titles[] = {"1) Molarity Calculator", "2) Dilution Calculator", "3) A:B Dilution Calculator", "4) Converter",
                             "5) Counter", "6) Counter", "7) Count Up Timer", "8) Count Down Timer", "9) Alarm",
                             "10) Molar Mass Calculator"};

@@ -57,7 +57,7 @@ void RenderSheet(int mode, const QString& name)
     ASSERT_TRUE(shot.save(GalleryDir() + QStringLiteral("/") + name));
 }
 
-TEST(ShellGalleryTest, SheetOfBaseWindowsInBothLayoutModes)
+TEST(ShellGalleryTest, GalleryStepSheetOfBaseWindowsInBothLayoutModes)
 {
     RenderSheet(LAYOUT_NORMAL, QStringLiteral("sheet-normal.png"));
     RenderSheet(LAYOUT_LARGE, QStringLiteral("sheet-large.png"));

@@ -164,7 +164,7 @@ TEST_F(CountDownBarTest, LeavingAFieldForAnotherRowCommitsTheStep)
     EXPECT_EQ(a->Entry()->step.m_strTitle, "Soak");
 }
 
-TEST_F(CountDownBarTest, GalleryBarWithThreeSteps)
+TEST_F(CountDownBarTest, GalleryStepBarWithThreeSteps)
 {
     while (timer->Model().m_sequence.GetCount() < 3)
         ClickAdd();

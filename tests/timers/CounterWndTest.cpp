@@ -333,8 +333,9 @@ TEST_F(CounterTest, DisplayLiesRightOfTheCountFields)
                              ID_COUNTER_INCREASE, IDC_COUNTER_FREQUENCY, ID_COUNTER_KIND_UP}) {
             CWnd* c = counter->GetDlgItem(id);
             ASSERT_NE(c, nullptr) << id;
-            if (c->isVisible() || state == EXPAND_COMPACT)
+            if (c->isVisible() || state == EXPAND_COMPACT) {
                 EXPECT_LE(c->geometry().right(), display.left) << "state " << state << " control " << id;
+            }
         }
     }
 }

@@ -315,7 +315,7 @@ TEST_F(LapsPaneTest, LapSettingsDialog)
     EXPECT_NE(pane.GetInfoList().FindKeyRow(u'A'), -1);
 }
 
-TEST_F(LapsPaneTest, GalleryLapsPaneWithRecords)
+TEST_F(LapsPaneTest, GalleryStepLapsPaneWithRecords)
 {
     CTimerWnd* t = Make(KIND_COUNT_DOWN);
     CTimerModel& m = t->Model();

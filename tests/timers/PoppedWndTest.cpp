@@ -143,7 +143,7 @@ TEST_F(PoppedTest, MirrorButtonsDriveTheTimer)
     EXPECT_EQ(t->Model().m_nState, TIMER_PAUSED);
 }
 
-TEST_F(PoppedTest, GalleryWithTwoTimers)
+TEST_F(PoppedTest, GalleryStepTwoTimers)
 {
     CTimerWnd* a = Make(KIND_COUNT_DOWN, "1) PCR extension");
     CTimerWnd* b = Make(KIND_COUNT_UP, "2) Stirring");
@@ -153,8 +153,7 @@ TEST_F(PoppedTest, GalleryWithTwoTimers)
     b->Play();
     popped.SetWindowPos(nullptr, 0, 0, 420, popped.GetWindowRect().Height(), SWP_NOMOVE | SWP_NOZORDER);
     popped.ShowWindow(SW_SHOWNA);
-    QTest::qWait(150);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popped));
     const QString dir = QStringLiteral(KESTRUM_BUILD_DIR) + QStringLiteral("/gallery");
     QDir().mkpath(dir);
     ASSERT_TRUE(popped.grab().toImage().save(dir + QStringLiteral("/popped-window.png")));

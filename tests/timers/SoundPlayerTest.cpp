@@ -57,8 +57,8 @@ TEST(SoundPlayer, RepeatsUntilStoppedAndDropsStaleEnds)
     EXPECT_FALSE(player.IsPlaying());
     const int plays = seen.plays;
     player.OnPlayEnded(generation);
-    QTest::qWait(100);
-    EXPECT_EQ(seen.plays, plays) << "a notice of a stopped playback starts nothing";
+    EXPECT_FALSE(QTest::qWaitFor([&] { return seen.plays != plays; }, 100))
+        << "a notice of a stopped playback starts nothing";
 }
 
 TEST(SoundPlayer, NothingToPlayAndFilesThatCannotBePlayed)

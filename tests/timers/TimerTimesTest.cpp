@@ -1,6 +1,8 @@
 // Display texts, the display tick's delay and the timer in virtual time.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "TimerHarness.h"
 
 TEST(TimerDisplay, CountDownTexts)
@@ -46,6 +48,39 @@ TEST(TimerDisplay, CountUpAndAlarmTexts)
     alarm.model->UpdateDisplay(alarm.Now(), false, false);
     EXPECT_EQ(alarm.model->Text(0), "03/05/2024 11:00:00.0");
     EXPECT_EQ(alarm.model->Text(1), "00:59:59.8") << "the remaining time is raised to the next tenth";
+}
+
+TEST(TimerDisplay, PausedTimeIsLeftOutOnResume)
+{
+    // Run in virtual time: {play, pause, play, pause, ...} spans in ms.
+    struct Case {
+        const char* name;
+        int kind;
+        std::vector<int64_t> spans;
+        int textIndex;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"count-up elapsed", KIND_COUNT_UP, {5000, 10000, 1000}, 2, "00:00:06.0"},
+        {"count-up since start", KIND_COUNT_UP, {5000, 10000, 1000}, 1, "00:00:16.0"},
+        {"count-up, two pauses", KIND_COUNT_UP, {5000, 10000, 1000, 3000, 2000}, 2, "00:00:08.0"},
+        {"count-down remaining", KIND_COUNT_DOWN, {5000, 10000, 1000}, 0, "00:04:54.0"},
+        {"count-down, two pauses", KIND_COUNT_DOWN, {5000, 10000, 1000, 3000, 2000}, 0, "00:04:52.0"},
+    };
+    for (const Case& c : cases) {
+        TimerHarness h(c.kind);
+        CTimerModel& m = *h.model;
+        for (size_t i = 0; i < c.spans.size(); ++i) {
+            if (i % 2 == 0)
+                m.Play(nullptr, true);
+            else
+                m.Pause(nullptr);
+            h.Run(c.spans[i]);
+        }
+        ASSERT_EQ(m.m_nState, TIMER_PLAYING) << c.name;
+        m.UpdateDisplay(h.Now(), false, false);
+        EXPECT_EQ(m.Text(c.textIndex), c.shown) << c.name;
+    }
 }
 
 TEST(TimerTick, DelayTable)
