@@ -4,12 +4,13 @@
 #   make test-sanitize  the same with AddressSanitizer and UndefinedBehaviorSanitizer,
 #              in its own build folder; any report fails the test that made it
 #   make deb   builds the Debian package in build-deb/ (no tests) and checks it with lintian
+#   make tidy  runs clang-tidy (the checks in .clang-tidy) over src/; any finding fails it
 BUILD ?= build
 DEB_BUILD ?= build-deb
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test test-sanitize build deps configure bench clean deb
+.PHONY: run test test-sanitize build deps configure bench clean deb tidy
 
 # The program alone. A build folder made by `make test` keeps its tests
 # configured; a fresh one is configured without tests and benchmarks, so
@@ -68,6 +69,11 @@ deb:
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB
 	lintian --fail-on error,warning $(DEB_BUILD)/kestrum_*.deb
+
+# Static checks, in their own build folder; not part of `make test` (too slow).
+tidy:
+	@scripts/install-deps.sh --tidy
+	JOBS=$(JOBS) scripts/tidy.sh
 
 clean:
 	rm -rf $(BUILD) $(DEB_BUILD)

@@ -127,10 +127,10 @@ void CTimerWnd::PaintDisplay(QImage& frame)
         p.drawText(QRect(d.left, d.top, d.Width(), d.Height()), Qt::AlignCenter, QStringLiteral("No Timer"));
         return;
     }
-    const QFont titleFont = g_fontLabelBold.GetQFont();
-    const QFont bigDigits = g_fontDigits27.GetQFont();
-    const QFont midDigits = g_fontDigits16.GetQFont();
-    const QFont labelFont = g_fontList.GetQFont();
+    const QFont& titleFont = g_fontLabelBold.GetQFont();
+    const QFont& bigDigits = g_fontDigits27.GetQFont();
+    const QFont& midDigits = g_fontDigits16.GetQFont();
+    const QFont& labelFont = g_fontList.GetQFont();
     if (expanded) {
         p.setPen(KitQColor(kTimerColourTitle));
         p.setFont(titleFont);
@@ -157,8 +157,8 @@ void CTimerWnd::PaintDisplay(QImage& frame)
         DrawFitted(p, bigDigits, value, d.left, d.top, d.Width(), 8, Qt::AlignHCenter);
         const int band = d.bottom - 25;
         const int w = value2.isEmpty() ? d.Width() : int(d.Width() * 0.37333333333333335);
-        const QFont footerLabel = g_fontTiny.GetQFont();
-        const QFont footerValue = g_fontDigits11.GetQFont();
+        const QFont& footerLabel = g_fontTiny.GetQFont();
+        const QFont& footerValue = g_fontDigits11.GetQFont();
         if (!value1.isEmpty() || !label1.isEmpty()) {
             p.setPen(KitQColor(kTimerColourFooterLabel));
             p.setFont(footerLabel);
