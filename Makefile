@@ -5,6 +5,7 @@
 #              in its own build folder; any report fails the test that made it
 #   make gallery  draws the pictures for review by eye into $(BUILD)/gallery
 #   make deb   builds the Debian package in build-deb/ (no tests) and checks it with lintian
+#   make tidy  runs clang-tidy (the checks in .clang-tidy) over src/; any finding fails it
 BUILD ?= build
 DEB_BUILD ?= build-deb
 JOBS ?= $(shell nproc)
@@ -12,7 +13,7 @@ CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # WERROR=ON turns compiler warnings into errors.
 WERROR ?= OFF
 
-.PHONY: run test test-sanitize build deps configure bench clean deb gallery
+.PHONY: run test test-sanitize build deps configure bench clean deb gallery tidy
 
 # The program alone. A build folder made by `make test` keeps its tests
 # configured; a fresh one is configured without tests and benchmarks, so
@@ -74,6 +75,11 @@ deb:
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB
 	lintian --fail-on error,warning $(DEB_BUILD)/kestrum_*.deb
+
+# Static checks, in their own build folder; not part of `make test` (too slow).
+tidy:
+	@scripts/install-deps.sh --tidy
+	JOBS=$(JOBS) scripts/tidy.sh
 
 clean:
 	rm -rf $(BUILD) $(DEB_BUILD)

@@ -2,6 +2,7 @@
 # Installs the Debian packages Kestrum needs.
 #   --run   what building and starting the program needs (and Xvfb, to start it without a display)
 #   --deb   what building the Debian package and checking it with lintian needs
+#   --tidy  what scripts/tidy.sh needs (the program's build and clang-tidy)
 #   (none)  everything: the program, the tests, the benchmarks and the fuzz harnesses
 # As root it runs apt-get itself; otherwise it prints the line to run.
 set -euo pipefail
@@ -16,6 +17,8 @@ if [[ "${1:-}" == "--run" ]]; then
   packages+=(xvfb xauth)
 elif [[ "${1:-}" == "--deb" ]]; then
   packages+=(dpkg-dev lintian)
+elif [[ "${1:-}" == "--tidy" ]]; then
+  packages+=(clang-tidy)
 else
   packages+=(
     desktop-file-utils appstream

@@ -8,7 +8,7 @@
 #include <atomic>
 
 class CWnd;
-struct HWND__;
+struct HWND__; // NOLINT(bugprone-reserved-identifier): the handle type as platform/system/Messages.h names it
 
 class CEmailFrameWnd : public IEmailFrame {
 public:

@@ -335,6 +335,7 @@ void DismissAllNotifyBubbles()
     // Ending an alert may close windows: walk a copy.
     const std::vector<CNotifyBubbleEntry*> copy(g_bubbles.begin(), g_bubbles.end());
     std::vector<QPointer<CNotifyBubble>> bubbles;
+    bubbles.reserve(copy.size());
     for (CNotifyBubbleEntry* e : copy)
         bubbles.emplace_back(e->bubble);
     for (const QPointer<CNotifyBubble>& b : bubbles) {

@@ -75,7 +75,7 @@ public:
     void insert(int index, std::unique_ptr<CKestrumListEntry> row)
     {
         m_rows.insert(m_rows.begin() + index, row.get());
-        row.release();
+        (void)row.release(); // the store owns it now; released only once the insert held
     }
     void erase(int index)
     {

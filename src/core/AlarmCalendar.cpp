@@ -72,7 +72,7 @@ bool LocalDateOf(int64_t seconds, CivilDate& date, int& hour, int& minute, int& 
 
 int64_t LocalInstant(const CivilDate& date, int hour, int minute, int second)
 {
-    const int64_t wall = DaysFromCivil(date) * 86400 + hour * 3600 + minute * 60 + second;
+    const int64_t wall = DaysFromCivil(date) * 86400 + int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
     // The offsets in force a day either side cover any one change.
     const long before = OffsetAt(wall - 86400);
     const long after = OffsetAt(wall + 86400);

@@ -51,7 +51,7 @@ inline CHPANumber GetHPA(const unsigned char* p)
 {
     CHPANumber n;
     for (int i = 0; i < 8; ++i)
-        n.w[i] = GetUInt16(p + 2 * i);
+        n.w[i] = GetUInt16(p + 2 * std::ptrdiff_t(i));
     return n;
 }
 

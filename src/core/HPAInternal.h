@@ -206,12 +206,12 @@ inline U NegU(U a)
     const uint64_t a4 = alo >> 48, a5 = (alo >> 32) & 0xffff, a6 = (alo >> 16) & 0xffff;
     const uint64_t small = a1 * bLow32 + a2 * ((bLow32 >> 16) & 0xffff) + a5 * ((k >> 16) & 0xffffffffu) +
                            a6 * ((k >> 32) & 0xffff); // below 2^50
-    const u128 s3 = static_cast<u128>(a4 * (k & 0xffffffffffffull));
+    const uint64_t s3 = a4 * (k & 0xffffffffffffull); // below 2^64
 
     const u128 w1 = static_cast<u128>(ahi) * bsLo;
     const u128 w2 = static_cast<u128>(ahi * b1) << 64; // (B >> 32) >> 64 is b1
     const u128 w3 = static_cast<u128>(alo) * b1;
-    return (w1 + w2) + (w3 + (s3 + small));
+    return (w1 + w2) + (w3 + (u128{s3} + small));
 }
 
 // The same sum when b's digits b5..b7 are zero (a double-precision value):

@@ -30,7 +30,7 @@ void CMemoryFile::Write(const void* buffer, size_t n)
         return;
     if (n > static_cast<size_t>(std::numeric_limits<qsizetype>::max() - m_pos))
         throw CFileException(QStringLiteral("Memory file too large"));
-    const qsizetype end = static_cast<qsizetype>(m_pos + static_cast<int64_t>(n));
+    const qsizetype end = m_pos + static_cast<qsizetype>(n);
     if (m_pos == m_data.size()) {
         m_data.append(static_cast<const char*>(buffer), static_cast<qsizetype>(n));
     } else {

@@ -177,11 +177,13 @@ CMsTimeSpan CMsTimeSpan::operator*(int n) const
 CMsTimeSpan CMsTimeSpan::Scale(double f) const
 {
     const int64_t s = seconds;
+    // Whole days, hours and minutes: the integer steps are meant.
+    const int64_t days = s / 86400, hours = s / 3600, minutes = s / 60;
     const double fields[5] = {
-        static_cast<double>(s / 86400),
-        static_cast<double>(s / 3600 - 24 * (s / 86400)),
-        static_cast<double>(s / 60 - 60 * (s / 3600)),
-        static_cast<double>(s - 60 * (s / 60)),
+        static_cast<double>(days),
+        static_cast<double>(hours - 24 * days),
+        static_cast<double>(minutes - 60 * hours),
+        static_cast<double>(s - 60 * minutes),
         static_cast<double>(milliseconds),
     };
     static const double factors[5] = {24, 60, 60, 1000, 0};

@@ -237,7 +237,7 @@ void CSmtp::WaitFor(Wait what, int64_t deadline, SmtpFailure timeout)
     for (;;) {
         // Past the deadline the socket is still looked at once, without waiting.
         const int64_t left = std::max<int64_t>(deadline - MonotonicMs(), 0);
-        const int r = poll(fds, n, int(std::min<int64_t>(left, 1000 * 1000)));
+        const int r = poll(fds, n, int(std::min<int64_t>(left, int64_t{1000} * 1000)));
         if (r < 0) {
             if (errno == EINTR)
                 continue;

@@ -74,9 +74,7 @@ bool CTimerModel::UpdateAlarmState(const CMsTime& from, bool catchUp)
     if (m_nKind != KIND_ALARM)
         return false;
     const bool changed = FindAlarmOccurrence(m_nextEnd, from, true);
-    if (m_nWeekdayRepeat && AnyWeekday(m_weekdays)) {
-        SetState(TIMER_PLAYING, true);
-    } else if (CMsTime::Now() < m_nextEnd || catchUp) {
+    if ((m_nWeekdayRepeat && AnyWeekday(m_weekdays)) || CMsTime::Now() < m_nextEnd || catchUp) {
         SetState(TIMER_PLAYING, true);
     } else {
         m_lastAlarm = m_lastEnd = m_nextEnd;

@@ -144,7 +144,7 @@ int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
     if (m_nWeekdayRepeat && haveDays && days.size() >= kWeekdayBlobBytes) {
         for (int i = 0; i < 7; ++i) {
             int32_t v = 0;
-            memcpy(&v, days.constData() + i * 4, 4);
+            memcpy(&v, days.constData() + qsizetype{i} * 4, 4);
             m_weekdays[size_t(i)] = v ? 1 : 0;
         }
     }
@@ -169,9 +169,8 @@ int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
             anyDay = anyDay || d;
         if (m_nState == TIMER_ENDED) {
             m_lastEnd = m_lastAlarm = m_nextEnd;
-        } else if (m_nWeekdayRepeat && anyDay) {
-            m_lastEnd = m_lastAlarm = CMsTime();
-        } else if (ctx.savedAt > m_nextEnd) {
+        } else if (!(m_nWeekdayRepeat && anyDay) && ctx.savedAt > m_nextEnd) {
+            // A one-off alarm that fell due while the file was closed.
             m_lastEnd = m_lastAlarm = m_nextEnd;
             m_nState = TIMER_ENDED;
         } else {

@@ -23,7 +23,8 @@ double SliderGeometry::FractionFromX(int x, const CRect& track, int thumbWidth)
 {
     const double span = static_cast<double>(track.right - thumbWidth - track.left);
     if (span <= 0) return 0.0;
-    const double f = (x - thumbWidth / 2 - track.left) / span;
+    const int thumbLeft = x - thumbWidth / 2; // whole pixels, as the thumb is drawn
+    const double f = (thumbLeft - track.left) / span;
     if (f > 1.0) return 1.0;
     if (!(f > 0.0)) return 0.0;
     return f;

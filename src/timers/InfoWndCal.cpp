@@ -120,7 +120,7 @@ CInfoWndCal::Hit CInfoWndCal::HitTest(CPoint p) const
     if (row >= 6)
         return hit;
     hit.part = HIT_DAY;
-    hit.date = CivilFromDays(FirstCellDay() + row * 7 + col);
+    hit.date = CivilFromDays(FirstCellDay() + int64_t{row} * 7 + col);
     return hit;
 }
 

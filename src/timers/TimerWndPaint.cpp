@@ -173,10 +173,10 @@ void CTimerWnd::PaintDisplay(QImage& frame)
         noted.push_back({QStringLiteral("No Timer"), QRect(d.left, d.top, d.Width(), d.Height())});
         return;
     }
-    const QFont titleFont = g_fontLabelBold.GetQFont();
-    const QFont bigDigits = g_fontDigits27.GetQFont();
-    const QFont midDigits = g_fontDigits16.GetQFont();
-    const QFont labelFont = g_fontList.GetQFont();
+    const QFont& titleFont = g_fontLabelBold.GetQFont();
+    const QFont& bigDigits = g_fontDigits27.GetQFont();
+    const QFont& midDigits = g_fontDigits16.GetQFont();
+    const QFont& labelFont = g_fontList.GetQFont();
     if (expanded) {
         p.setPen(KitQColor(kTimerColourTitle));
         p.setFont(titleFont);
@@ -213,8 +213,8 @@ void CTimerWnd::PaintDisplay(QImage& frame)
         DrawFitted(p, noted, bigDigits, value, d.left, d.top, d.Width(), 8, Qt::AlignHCenter);
         const int band = d.bottom - 25;
         const int w = value2.isEmpty() ? d.Width() : int(d.Width() * 0.37333333333333335);
-        const QFont footerLabel = g_fontTiny.GetQFont();
-        const QFont footerValue = g_fontDigits11.GetQFont();
+        const QFont& footerLabel = g_fontTiny.GetQFont();
+        const QFont& footerValue = g_fontDigits11.GetQFont();
         const int valueTop = band + 7;
         const int labelHeight = QFontMetrics(footerLabel).height();
         if (!value1.isEmpty() || !label1.isEmpty()) {

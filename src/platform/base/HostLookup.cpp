@@ -93,7 +93,7 @@ Answer LookupIpv4(const std::string& host, int64_t deadlineMs, int cancelFd)
     const nfds_t n = cancelFd >= 0 ? 2 : 1;
     for (;;) {
         const int64_t left = std::max<int64_t>(deadlineMs - MonotonicMs(), 0);
-        const int r = poll(fds, n, int(std::min<int64_t>(left, 1000 * 1000)));
+        const int r = poll(fds, n, int(std::min<int64_t>(left, int64_t{1000} * 1000)));
         if (r < 0 && errno != EINTR)
             return {};
         if (r > 0 && (fds[0].revents & POLLIN)) {

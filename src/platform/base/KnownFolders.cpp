@@ -22,7 +22,7 @@ QString InstalledDataFolder(const QString& programFolder)
 {
     const QDir dir(programFolder);
     if (dir.dirName() == QLatin1String("bin")) {
-        const QString shared = QDir::cleanPath(programFolder + QStringLiteral("/../share/kestrum"));
+        QString shared = QDir::cleanPath(programFolder + QStringLiteral("/../share/kestrum"));
         if (QFileInfo(shared).isDir())
             return shared;
     }
@@ -59,7 +59,7 @@ QString ApplicationDataFolder()
     const QString base = LocalAppData();
     if (base.isEmpty())
         return {};
-    const QString folder = base + QStringLiteral("/Halvoren Rovidizozo/Kestrum");
+    QString folder = base + QStringLiteral("/Halvoren Rovidizozo/Kestrum");
     if (!QFileInfo(folder).isDir()) {
         if (!QDir().mkpath(folder))
             return {};

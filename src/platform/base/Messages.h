@@ -29,7 +29,7 @@ using LRESULT = intptr_t;
 // A window handle: an opaque number naming a window for as long as it exists.
 // Handles are never reused, so a handle kept after its window was destroyed
 // names nothing (CWnd::FromHandle gives nullptr, posted messages are dropped).
-struct HWND__;
+struct HWND__; // NOLINT(bugprone-reserved-identifier): the handle name window code has always used
 using HWND = HWND__*;
 
 constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xffff); }

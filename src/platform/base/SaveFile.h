@@ -34,7 +34,7 @@ QString SystemErrorText(int error);
 class CSaveFile {
 public:
     // Bytes gathered before they are handed to the system.
-    static constexpr size_t kDefaultBufferSize = 64 * 1024;
+    static constexpr size_t kDefaultBufferSize = size_t{64} * 1024;
 
     explicit CSaveFile(size_t bufferSize = kDefaultBufferSize);
     virtual ~CSaveFile();

@@ -20,6 +20,8 @@
 
 COLORREF GetSysColor(int index)
 {
+    // One line per system colour: equal values are the palette's, not a slip.
+    // NOLINTBEGIN(bugprone-branch-clone)
     switch (index) {
     case COLOR_SCROLLBAR: return RGB(200, 200, 200);
     case COLOR_BACKGROUND: return RGB(0, 0, 0);
@@ -49,6 +51,7 @@ COLORREF GetSysColor(int index)
     case COLOR_HOTLIGHT: return RGB(0, 102, 204);
     default: return 0;
     }
+    // NOLINTEND(bugprone-branch-clone)
 }
 
 // ---- Base -----------------------------------------------------------------------

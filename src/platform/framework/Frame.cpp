@@ -255,7 +255,7 @@ bool CMDIFrameWnd::MakeDocumentFrame(CDocument* doc)
     const CRect area(0, 0, std::max(100, m_center->width()), std::max(100, m_center->height()));
     if (!child->Create(doc->GetTitle(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, area, this)) return false;
     child->SetAutoDelete(true);
-    childOwned.release();
+    (void)childOwned.release(); // the window deletes itself from here on
     CView* view = viewOwned.get();
     view->SetDocument(doc);
     if (!view->Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, area.Width(), area.Height()), child, kFirstPaneId)) {
@@ -264,7 +264,7 @@ bool CMDIFrameWnd::MakeDocumentFrame(CDocument* doc)
         return false;
     }
     view->SetAutoDelete(true);
-    viewOwned.release();
+    (void)viewOwned.release(); // the window deletes itself from here on
     child->m_view = view;
     child->m_activeView = view;
     m_children.push_back(child);

@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QToolButton>
+#include <cmath>
 
 namespace {
 
@@ -238,7 +239,7 @@ void CPreviewView::BeginJob()
 {
     if (m_jobOpen || !GetSourceView()) return;
     m_reference = QImage(PagePixels(), QImage::Format_RGB32);
-    const int dpm = static_cast<int>(Dpi() / 0.0254 + 0.5);
+    const int dpm = static_cast<int>(std::lround(Dpi() / 0.0254));
     m_reference.setDotsPerMeterX(dpm);
     m_reference.setDotsPerMeterY(dpm);
     m_refPainter = std::make_unique<QPainter>(&m_reference);

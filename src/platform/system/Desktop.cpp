@@ -23,7 +23,7 @@ void SetWorkAreaForTesting(std::optional<CRect> area)
     g_testArea = area;
 }
 
-void WatchWorkArea(QObject* context, std::function<void()> changed)
+void WatchWorkArea(QObject* context, const std::function<void()>& changed)
 {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app || !context || !changed)

@@ -21,6 +21,6 @@ void SetWorkAreaForTesting(std::optional<CRect> area);
 // Calls `changed` (queued, on the user-interface thread) whenever a screen is
 // added or removed or a screen's available area changes, for as long as
 // `context` lives.
-void WatchWorkArea(QObject* context, std::function<void()> changed);
+void WatchWorkArea(QObject* context, const std::function<void()>& changed);
 
 } // namespace Desktop

@@ -178,8 +178,8 @@ BOOL CDialog::Build(CWnd* parent, bool modal)
         }
         if (!ok && made && !made->GetSafeHwnd()) {
             // Anything else is a plain child window in the template's place.
-            if (raw && made.get() == raw) ok = made->Create(text, base, r, this, id);
-            else if (item.kind == DialogItem::Custom) ok = made->Create(text, base, r, this, id);
+            if ((raw && made.get() == raw) || item.kind == DialogItem::Custom)
+                ok = made->Create(text, base, r, this, id);
         }
         if (!ok) return FALSE;
         switch (item.kind) {

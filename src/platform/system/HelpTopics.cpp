@@ -18,7 +18,7 @@ QString PageInFolder(const QString& name)
     if (folder.isEmpty())
         return {};
     const QFileInfo page(folder + QLatin1Char('/') + name);
-    const QString canonical = page.canonicalFilePath();
+    QString canonical = page.canonicalFilePath();
     if (canonical.isEmpty() || !QFileInfo(canonical).isFile()
         || !canonical.startsWith(folder + QLatin1Char('/')))
         return {};

@@ -38,7 +38,7 @@ QString LockName()
 QByteArray Record(const QString& path)
 {
     QByteArray out(SingleInstance::kRecordBytes, '\0');
-    for (int i = 0; i < path.size(); ++i)
+    for (qsizetype i = 0; i < path.size(); ++i)
         qToLittleEndian(path.at(i).unicode(), out.data() + 2 * i);
     return out;
 }

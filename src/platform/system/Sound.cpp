@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kMaxChannels = 256;
 constexpr int kFirstChannels = 16;
-constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxFileBytes = qint64{64} * 1024 * 1024;
 constexpr int kFrequency = 44100;
 
 bool g_open = false;

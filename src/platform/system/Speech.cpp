@@ -6,6 +6,7 @@
 #include <espeak-ng/speak_lib.h>
 
 #include <QtEndian>
+#include <algorithm>
 
 #include <cstring>
 #include <mutex>
@@ -67,9 +68,9 @@ QByteArray WaveImage(const std::vector<short>& samples, int rate)
     char* p = out.data();
     auto put32 = [&p](quint32 v) { qToLittleEndian(v, p); p += 4; };
     auto put16 = [&p](quint16 v) { qToLittleEndian(v, p); p += 2; };
-    std::memcpy(p, "RIFF", 4); p += 4;
+    p = std::copy_n("RIFF", 4, p);
     put32(36 + dataBytes);
-    std::memcpy(p, "WAVEfmt ", 8); p += 8;
+    p = std::copy_n("WAVEfmt ", 8, p);
     put32(16);
     put16(1);                 // PCM
     put16(1);                 // mono
@@ -77,7 +78,7 @@ QByteArray WaveImage(const std::vector<short>& samples, int rate)
     put32(quint32(rate) * 2); // bytes per second
     put16(2);                 // block align
     put16(16);                // bits per sample
-    std::memcpy(p, "data", 4); p += 4;
+    p = std::copy_n("data", 4, p);
     put32(dataBytes);
     for (short s : samples) {
         qToLittleEndian(qint16(s), p);

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QVariantMap>
 #include <QWidget>
+#include <cmath>
 
 #include <optional>
 
@@ -27,7 +28,7 @@ QDBusConnection Bus()
 // so a count-down ticking every 100 ms sends at most once a percent.
 int Percent(double fraction)
 {
-    return int(fraction * 100.0 + 0.5);
+    return int(std::lround(fraction * 100.0));
 }
 
 void Publish()
