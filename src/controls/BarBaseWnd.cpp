@@ -40,6 +40,8 @@ int CBarBaseWnd::OnCreate(LPCREATESTRUCT cs)
     if (CWnd::OnCreate(cs) == -1)
         return -1;
     ModifyStyle(WS_CLIPCHILDREN, 0);
+    // The background and banner are painted over the whole window at once.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_pScrollBar = std::make_unique<CScrollBar>();
     m_pScrollBar->Create(WS_CHILD | SBS_VERT, CRect(0, 0, kScrollBarWidth, 40), this, kScrollBarId);
     m_pScrollBar->EnableWindow(FALSE);

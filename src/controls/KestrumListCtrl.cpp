@@ -176,11 +176,16 @@ void CKestrumListCtrl::DeleteEntry(int row, int updateScrollBar)
 
 void CKestrumListCtrl::FitColumns(int from)
 {
+    FitColumnsToWidth(from);
+    RedrawList(1);
+}
+
+void CKestrumListCtrl::FitColumnsToWidth(int from)
+{
     CRect list;
     GetListRect(&list, 0);
     FitColumnWidths(list.Width(), from);
     UpdateHeader();
-    RedrawList(1);
 }
 
 int CKestrumListCtrl::InsertEntry(int position, const CKestrumListEntry& entry, int ensureVisible)
@@ -427,11 +432,10 @@ void CKestrumListCtrl::RefreshLayout()
     UpdateScrollBar();
     CWnd* parent = GetParent();
     // Repaints are left to the event loop: the layout changes while the user types, and
-    // painting here would flush the pane at every keystroke.
-    if (parent) {
+    // painting here would flush the pane at every keystroke. Whatever moved or
+    // was uncovered in the parent is repainted by the move itself.
+    if (parent)
         parent->SendMessage(WM_BAR_RECALC_LAYOUT, 0, 0);
-        parent->Invalidate(TRUE);
-    }
     Invalidate(TRUE);
     if (m_pScrollBar && m_pScrollBar->IsWindow())
         m_pScrollBar->Invalidate(TRUE);
@@ -1004,6 +1008,9 @@ int CKestrumListCtrl::OnCreate(LPCREATESTRUCT cs)
     m_pScrollBar = std::make_unique<CScrollBar>();
     m_pScrollBar->Create(WS_CHILD | SBS_VERT, CRect(0, 0, kScrollBarWidth, 40), this, kScrollBarId);
     ModifyStyle(0, WS_CLIPCHILDREN);
+    // Every paint covers the whole window (one opaque bitmap), so what lies
+    // beneath need not be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_nFixedHeight = -1;
     ClampScrollPos();
     UpdateScrollBar();
@@ -1031,9 +1038,10 @@ void CKestrumListCtrl::OnSize(UINT type, int cx, int cy)
     if (m_pScrollBar && m_pScrollBar->IsWindow()) {
         const int w = m_pScrollBar->GetClientRect().Width();
         m_pScrollBar->MoveWindow(cx - w, m_nHeaderBottom, w, std::max(0, m_nRowsAreaHeight - 1), TRUE);
-        m_pScrollBar->RedrawWindow();
     }
     UpdateScrollBar();
     UpdateHeader();
-    FitColumns(0);
+    // A resized window is repainted whole by the event loop; painting it here
+    // would only paint it twice.
+    FitColumnsToWidth(0);
 }

@@ -129,6 +129,8 @@ protected:
     // Brings the model's geometry (header bottom, rows-area height, line
     // height) up to date with the window.
     void SyncGeometry();
+    // FitColumns without the repaint (header image rebuilt).
+    void FitColumnsToWidth(int from);
     // The row drawing into the row buffer.
     void BuildRowImage(int row, int width);
     void DrawCells(CDC& dc, const CKestrumListEntry& entry, int top, int rowWidth, int current);

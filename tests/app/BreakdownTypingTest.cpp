@@ -8,11 +8,13 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -102,13 +104,30 @@ public:
     {
         if (e->type() == QEvent::Paint)
             for (size_t i = 0; i < watched.size(); ++i)
-                if (o == watched[i])
+                if (o == watched[i]) {
                     ++counts[i];
+                    regions[i] += static_cast<QPaintEvent*>(e)->region();
+                }
         return QObject::eventFilter(o, e);
+    }
+    void Reset()
+    {
+        std::fill(counts.begin(), counts.end(), 0);
+        std::fill(regions.begin(), regions.end(), QRegion());
     }
     std::vector<QWidget*> watched;
     std::vector<int> counts = std::vector<int>(watched.size(), 0);
+    std::vector<QRegion> regions = std::vector<QRegion>(watched.size());
 };
+
+// Delivers every pending repaint.
+void FlushPaints()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
 
 // Typing repaints what shows the result, not the sheet's scroll bars or its tab.
 TEST_F(BreakdownTypingTest, KeystrokesLeaveTheSheetsScrollBarsAndTabUnpainted)
@@ -136,6 +155,46 @@ TEST_F(BreakdownTypingTest, KeystrokesLeaveTheSheetsScrollBarsAndTabUnpainted)
     EXPECT_EQ(paints.counts[1], 0);
     EXPECT_EQ(paints.counts[2], 0);
     EXPECT_EQ(paints.counts[3], 0);
+}
+
+// A keystroke paints the breakdown once and, beneath it, only what the list
+// uncovered or pushed: neither the pane, its dock nor the main window, and
+// not the whole bar.
+TEST_F(BreakdownTypingTest, KeystrokePaintsTheBreakdownOnceAndNotThePaneBehindIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTyping());
+    CElementsListCtrl& list = bar->List();
+    QTest::keyClick(QApplication::focusWidget(), 'C');
+    QTest::keyClick(QApplication::focusWidget(), 'H');
+    FlushPaints();
+    ASSERT_EQ(list.GetRowCount(), 2);
+    QWidget* pane = bar->parentWidget();
+    QWidget* dock = pane->parentWidget();
+    PaintCount paints({&list, bar, pane, dock, program.Frame()});
+
+    struct Key {
+        char text;
+        int rows;
+    };
+    // As many rows with a new count, then a row more (the list grows and
+    // the periodic table below it moves down).
+    for (const Key key : {Key{'4', 2}, Key{'O', 3}}) {
+        SCOPED_TRACE(key.text);
+        paints.Reset();
+        QTest::keyClick(QApplication::focusWidget(), key.text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paints.counts[0] > 0; }, 5000));
+        FlushPaints();
+        ASSERT_EQ(list.GetRowCount(), key.rows);
+        EXPECT_EQ(paints.counts[0], 1);
+        EXPECT_FALSE(paints.regions[1].intersects(list.geometry())) << "the bar was repainted beneath the list";
+        // At most the gap between the list and the periodic table.
+        const QRect table = bar->PeriodicTable().geometry();
+        const QRect gap(0, list.geometry().top(), bar->width(), table.top() - list.geometry().top());
+        EXPECT_TRUE((paints.regions[1] - gap).isEmpty()) << "the bar was repainted beyond what the list uncovered";
+        EXPECT_EQ(paints.counts[2], 0);
+        EXPECT_EQ(paints.counts[3], 0);
+        EXPECT_EQ(paints.counts[4], 0);
+    }
 }
 
 } // namespace

@@ -24,9 +24,13 @@ protected:
         KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QStringLiteral(KESTRUM_DATA_OUTPUT_DIR));
         ElementDatabaseList().ClearForTesting();
         previousHook = SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
+        // A copy of its own, which no other test process running at the same
+        // time takes for a first copy to hand its start over to.
+        AppProgram::UseTestDesktop(QStringLiteral("instance-molar-mass"));
     }
     ~MolarMassProgramTest() override
     {
+        AppProgram::EndTestDesktop();
         SetMessageBoxHook(previousHook);
         ElementDatabaseList().ClearForTesting();
         KnownFolders::SetForTesting(KnownFolders::Folder::Documents, QString());
