@@ -94,6 +94,11 @@ TEST_F(KeyboardTest, AltThenTipsRunARibbonCommand)
     EXPECT_TRUE(Ribbon()->ShownKeyTips().isEmpty());
     EXPECT_FALSE(Ribbon()->KeyTipsShown());
     EXPECT_FALSE(Ribbon()->hasFocus());
+    // The new window keeps the focus the command gave it, as after a click
+    // on the button: its own keys work at once.
+    Key(Qt::Key_P);
+    EXPECT_EQ(added->Model().m_nState, TIMER_PLAYING);
+    Key(Qt::Key_P);
 
     // With a timer current (it takes P itself), P is still the tip's: Play.
     Frame()->SetCurrentWindow(added);

@@ -85,5 +85,7 @@ TEST_F(MiddleClickTest, ScrollerOnTheSheetSelectionPasteInATextField)
     MiddleClick(field, QPoint(field->width() - 4, field->height() / 2));
     EXPECT_FALSE(Scroller().IsScrolling());
     EXPECT_TRUE(field->hasFocus());
-    if (selection) EXPECT_EQ(field->text(), QStringLiteral("Buffer B"));
+    if (selection) {
+        EXPECT_EQ(field->text(), QStringLiteral("Buffer B"));
+    }
 }

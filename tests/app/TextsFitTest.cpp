@@ -97,7 +97,7 @@ protected:
 TEST_F(TextsFitTest, StepBoxesAndNotificationCaptionShowTheirWholeText)
 {
     OnEachScreen(ID_BUTTON_ADDCOUNTDOWN, BAR_COUNT_DOWN, [](CBarBaseWnd* bar) {
-        for (const QString text : {QStringLiteral("Pause after each cycle"), QStringLiteral("Send texts and emails")}) {
+        for (const QString& text : {QStringLiteral("Pause after each cycle"), QStringLiteral("Send texts and emails")}) {
             CStandardCheckBox* box = CheckBoxOf(bar, text);
             ASSERT_NE(box, nullptr) << text.toStdString();
             EXPECT_TRUE(Fits(box->ButtonFont(), text, box->LabelRect().ToQRect(), false));

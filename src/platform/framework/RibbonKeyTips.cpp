@@ -236,7 +236,10 @@ void CRibbonKeyTips::Close(bool closeAppMenu, bool restoreFocus)
     m_targets.clear();
     ClearLabels();
     if (appMenu && closeAppMenu) m_bar->CloseApplicationMenu();
-    if (restoreFocus && m_restoreFocus)
+    // A command that placed the focus itself (a new window, a dialog) keeps it.
+    QWidget* now = QApplication::focusWidget();
+    const bool focusOnRibbon = !now || now == m_bar || m_bar->isAncestorOf(now);
+    if (restoreFocus && focusOnRibbon && m_restoreFocus)
         m_restoreFocus->setFocus(Qt::ShortcutFocusReason);
     else if (restoreFocus && m_bar->hasFocus())
         m_bar->clearFocus();
