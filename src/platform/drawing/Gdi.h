@@ -73,17 +73,6 @@ constexpr unsigned SRCPAINT = 0x00EE0086;
 constexpr unsigned SRCAND = 0x008800C6;
 constexpr unsigned SRCINVERT = 0x00660046;
 constexpr unsigned NOTSRCCOPY = 0x00330008;
-constexpr unsigned PATCOPY = 0x00F00021;
-constexpr unsigned PATINVERT = 0x005A0049;
-constexpr unsigned DSTINVERT = 0x00550009;
-constexpr unsigned BLACKNESS = 0x00000042;
-constexpr unsigned WHITENESS = 0x00FF0062;
-
-// Stretch modes.
-constexpr int BLACKONWHITE = 1;
-constexpr int WHITEONBLACK = 2;
-constexpr int COLORONCOLOR = 3;
-constexpr int HALFTONE = 4;
 
 // Mapping modes (only MM_TEXT: one logical unit is one device pixel).
 constexpr int MM_TEXT = 1;
@@ -95,32 +84,6 @@ constexpr int BITSPIXEL = 12;
 constexpr int PLANES = 14;
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
-
-// Alpha blending.
-constexpr uint8_t AC_SRC_OVER = 0x00;
-constexpr uint8_t AC_SRC_ALPHA = 0x01;
-struct BLENDFUNCTION {
-    uint8_t BlendOp = AC_SRC_OVER;
-    uint8_t BlendFlags = 0;
-    uint8_t SourceConstantAlpha = 255;
-    uint8_t AlphaFormat = 0;   // AC_SRC_ALPHA: the source has premultiplied per-pixel alpha
-};
-
-// Gradients: colour channels are 16 bits (0x0000-0xff00).
-constexpr unsigned GRADIENT_FILL_RECT_H = 0;
-constexpr unsigned GRADIENT_FILL_RECT_V = 1;
-struct TRIVERTEX {
-    int x = 0;
-    int y = 0;
-    uint16_t Red = 0;
-    uint16_t Green = 0;
-    uint16_t Blue = 0;
-    uint16_t Alpha = 0;
-};
-struct GRADIENT_RECT {
-    unsigned UpperLeft = 0;
-    unsigned LowerRight = 1;
-};
 
 class CDC {
 public:
@@ -173,8 +136,6 @@ public:
     int GetPolyFillMode() const { return m_s.polyFillMode; }
     unsigned SetTextAlign(unsigned align);
     unsigned GetTextAlign() const { return m_s.textAlign; }
-    int SetStretchBltMode(int mode);
-    int GetStretchBltMode() const { return m_s.stretchMode; }
     int SetMapMode(int mode);
     int GetMapMode() const { return MM_TEXT; }
 
@@ -219,8 +180,6 @@ public:
     void FillRect(const CRect* rect, CBrush* brush) { if (rect) FillRect(*rect, brush); }
     void FrameRect(const CRect& rect, CBrush* brush);
     void FrameRect(const CRect* rect, CBrush* brush) { if (rect) FrameRect(*rect, brush); }
-    void InvertRect(const CRect& rect);
-    void InvertRect(const CRect* rect) { if (rect) InvertRect(*rect); }
     void Draw3dRect(const CRect& rect, COLORREF topLeft, COLORREF bottomRight);
     void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
     // Outline with the pen, inside with the brush; without a pen the filled
@@ -250,25 +209,9 @@ public:
     bool FillRgn(CRgn* region, CBrush* brush);
     bool FrameRgn(CRgn* region, CBrush* brush, int width, int height);
     bool PaintRgn(CRgn* region);
-    // Rectangle gradients (GRADIENT_FILL_RECT_H or _V); each rectangle runs
-    // from the colour of its upper-left vertex to that of its lower-right one.
-    bool GradientFill(const TRIVERTEX* vertices, unsigned vertexCount, const GRADIENT_RECT* rects,
-                      unsigned rectCount, unsigned mode);
-    // The same for one rectangle, from colour `from` to colour `to`.
-    bool FillGradient(const CRect& rect, COLORREF from, COLORREF to, bool vertical);
 
     // ---- Copying pixels
     bool BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, unsigned rop);
-    bool StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth,
-                    int srcHeight, unsigned rop);
-    bool PatBlt(int x, int y, int width, int height, unsigned rop);
-    // Source over destination: with a constant alpha a, each channel becomes
-    // (src x a + dst x (255 - a)) / 255; with AC_SRC_ALPHA the source is
-    // premultiplied and dst = src' + dst x (255 - srcAlpha') / 255, where src'
-    // and srcAlpha' are the source scaled by a / 255. Results are rounded to
-    // the nearest integer. Fails when the source rectangle leaves the source bitmap.
-    bool AlphaBlend(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth,
-                    int srcHeight, BLENDFUNCTION blend);
     // Draws a picture unchanged at a point (a device-independent copy).
     bool DrawImage(int x, int y, const QImage& image);
 
@@ -310,7 +253,6 @@ private:
         int bkMode = OPAQUE;
         int polyFillMode = ALTERNATE;
         unsigned textAlign = 0;
-        int stretchMode = BLACKONWHITE;
         CPoint pos;
         CPoint viewportOrg;
         bool hasClip = false;
@@ -331,7 +273,7 @@ private:
     bool HasBrush() const { return m_s.brushStyle != BS_NULL; }
     void FillLogical(const QRect& r, const QBrush& brush);
     void StrokeOutline(const QRect& box);
-    bool BlitImage(const QRect& dst, const QImage& srcImage, const QRect& srcRect, unsigned rop, bool smooth);
+    bool BlitImage(const QRect& dst, const QImage& srcImage, const QRect& srcRect, unsigned rop);
     const QImage* SourceImage(CDC* src) const;
     void DrawTextLine(int x, int y, const QString& line, int underline, bool expandTabs, int tabWidth);
     int LineAdvance(const QString& line, bool expandTabs, int tabWidth) const;

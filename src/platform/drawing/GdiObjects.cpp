@@ -90,21 +90,14 @@ bool CGdiObject::CreateStockObject(int index)
 
 bool CPen::CreatePen(int style, int width, COLORREF color)
 {
-    int s = style & PS_STYLE_MASK;
-    if (s > PS_ALTERNATE || s == 7)
+    const int s = style & PS_STYLE_MASK;
+    if (s != PS_SOLID && s != PS_NULL && s != PS_INSIDEFRAME)
         return false;
     m_style = style;
     m_width = std::max(0, width);
     m_color = color & 0xFFFFFF;
     m_created = true;
     return true;
-}
-
-bool CPen::CreatePen(int style, int width, const LOGBRUSH& brush)
-{
-    if (brush.lbStyle != BS_SOLID)
-        return false;
-    return CreatePen(style, width, brush.lbColor);
 }
 
 bool CPen::CreatePenIndirect(const LOGPEN* pen)

@@ -23,16 +23,9 @@ class CDC;
 
 // Pen styles.
 constexpr int PS_SOLID = 0;
-constexpr int PS_DASH = 1;        // 18 on, 6 off
-constexpr int PS_DOT = 2;         // 3 on, 3 off
-constexpr int PS_DASHDOT = 3;
-constexpr int PS_DASHDOTDOT = 4;
 constexpr int PS_NULL = 5;
 constexpr int PS_INSIDEFRAME = 6;
-constexpr int PS_ALTERNATE = 8;   // every other pixel
 constexpr int PS_STYLE_MASK = 0x0000000F;
-constexpr int PS_COSMETIC = 0x00000000;
-constexpr int PS_GEOMETRIC = 0x00010000;
 
 // Brush styles and hatches.
 constexpr unsigned BS_SOLID = 0;
@@ -231,9 +224,6 @@ public:
     CPen() : CGdiObject(Kind::Pen) {}
     CPen(int style, int width, COLORREF color) : CPen() { CreatePen(style, width, color); }
     bool CreatePen(int style, int width, COLORREF color);
-    // Extended form: geometric or cosmetic pen (PS_ALTERNATE needs PS_COSMETIC)
-    // with the colour of a solid brush.
-    bool CreatePen(int style, int width, const LOGBRUSH& brush);
     bool CreatePenIndirect(const LOGPEN* pen);
     int GetLogPen(LOGPEN* pen) const;
 
