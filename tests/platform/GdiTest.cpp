@@ -407,62 +407,35 @@ TEST(Gdi, FontsMapFacesHeightsAndWidths)
     EXPECT_GE(tm.tmHeight, 18);
 }
 
-TEST(Gdi, ClipRegionsLimitDrawing)
+TEST(Gdi, ExcludedRectanglesLimitDrawing)
 {
-    {   // Rectangle region, then a hole cut out of it.
+    {   // A hole cut out of the canvas: the clip box stays the whole canvas.
         Canvas c(20, 20);
-        CRgn rgn;
-        rgn.CreateRectRgn(2, 3, 12, 13);
-        EXPECT_EQ(c.dc.SelectClipRgn(&rgn), SIMPLEREGION);
         EXPECT_EQ(c.dc.ExcludeClipRect(4, 5, 6, 7), COMPLEXREGION);
         CRect box;
         EXPECT_EQ(c.dc.GetClipBox(&box), COMPLEXREGION);
-        EXPECT_EQ(box, CRect(2, 3, 12, 13));
+        EXPECT_EQ(box, CRect(0, 0, 20, 20));
         c.dc.FillSolidRect(0, 0, 20, 20, kRed);
-        EXPECT_EQ(c.Count(kRed), 10 * 10 - 2 * 2);
+        EXPECT_EQ(c.Count(kRed), 400 - 2 * 2);
         EXPECT_EQ(c.At(4, 5), RGB(255, 255, 255));
-        EXPECT_FALSE(c.dc.PtVisible(4, 5));
-        EXPECT_TRUE(c.dc.PtVisible(2, 3));
-        // Removing the clip region paints everywhere again.
-        c.dc.SelectClipRgn(nullptr);
-        c.dc.FillSolidRect(0, 0, 20, 20, kRed);
-        EXPECT_EQ(c.Count(kRed), 400);
+        EXPECT_EQ(c.At(6, 7), kRed);   // right and bottom edges excluded from the hole
+        // Excluding the rest leaves nothing to draw on.
+        EXPECT_EQ(c.dc.ExcludeClipRect(0, 0, 20, 20), NULLREGION);
+        EXPECT_EQ(c.dc.GetClipBox(&box), NULLREGION);
+        EXPECT_TRUE(box.IsRectEmpty());
     }
-    {   // Combined regions: a polygon (triangle) and a round rectangle.
-        CRgn tri, round, both;
-        const CPoint pts[3] = {{0, 0}, {10, 0}, {0, 10}};
-        ASSERT_TRUE(tri.CreatePolygonRgn(pts, 3, ALTERNATE));
-        ASSERT_TRUE(round.CreateRoundRectRgn(0, 0, 10, 10, 6, 6));
-        both.CreateRectRgn(0, 0, 0, 0);
-        EXPECT_EQ(both.CombineRgn(&tri, &round, RGN_AND), COMPLEXREGION);
-        EXPECT_TRUE(both.PtInRegion(2, 2));
-        EXPECT_FALSE(both.PtInRegion(0, 0));   // the rounded corner
-        EXPECT_FALSE(both.PtInRegion(8, 8));   // outside the triangle
-        EXPECT_TRUE(round.PtInRegion(9, 5));
-        EXPECT_FALSE(round.PtInRegion(10, 5));   // right edge excluded
-        CRgn none;
-        none.CreateRectRgn(0, 0, 0, 0);
-        EXPECT_EQ(none.CombineRgn(&tri, &tri, RGN_DIFF), NULLREGION);
-        CRect box;
-        EXPECT_EQ(round.GetRgnBox(&box), COMPLEXREGION);
-        EXPECT_EQ(box, CRect(0, 0, 10, 10));
-
-        Canvas c(10, 10);
-        c.dc.SelectClipRgn(&both);
-        c.dc.FillSolidRect(0, 0, 10, 10, kRed);
-        for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 10; ++x)
-                EXPECT_EQ(c.At(x, y) == kRed, both.PtInRegion(x, y)) << x << "," << y;
-    }
-    {   // Clip regions are in device coordinates, clip rectangles in logical ones.
+    {   // Excluded rectangles are in logical coordinates.
         Canvas c(20, 20);
         c.dc.SetViewportOrg(5, 5);
-        c.dc.IntersectClipRect(0, 0, 4, 4);
+        c.dc.ExcludeClipRect(0, 0, 4, 4);
         CRect box;
         c.dc.GetClipBox(&box);
-        EXPECT_EQ(box, CRect(0, 0, 4, 4));
+        EXPECT_EQ(box, CRect(-5, -5, 15, 15));
         c.dc.FillSolidRect(-5, -5, 20, 20, kRed);
-        EXPECT_EQ(c.Ink(), CRect(5, 5, 9, 9));
+        EXPECT_EQ(c.Count(kRed), 400 - 4 * 4);
+        EXPECT_EQ(c.At(5, 5), RGB(255, 255, 255));
+        EXPECT_EQ(c.At(8, 8), RGB(255, 255, 255));
+        EXPECT_EQ(c.At(9, 9), kRed);
     }
     {   // DrawText clips to its rectangle unless DT_NOCLIP.
         Canvas c(100, 30);
@@ -483,7 +456,7 @@ TEST(Gdi, SaveAndRestoreBringBackStateAndClip)
     c.dc.SetTextColor(RGB(2, 2, 2));
     c.dc.SetBkMode(TRANSPARENT);
     c.dc.SelectStockObject(BLACK_PEN);
-    c.dc.IntersectClipRect(0, 0, 1, 1);
+    c.dc.ExcludeClipRect(0, 0, 20, 20);
     c.dc.SaveDC();
     c.dc.SetViewportOrg(3, 3);
     EXPECT_TRUE(c.dc.RestoreDC(level));
@@ -510,7 +483,7 @@ TEST(Gdi, BitBltCopiesPixels)
         EXPECT_EQ(dst.At(7, 8), kRed);
         EXPECT_EQ(dst.Ink(RGB(0, 0, 0)), CRect(5, 6, 8, 9));
         // With a clip rectangle only its part is copied.
-        dst.dc.IntersectClipRect(0, 0, 2, 10);
+        dst.dc.ExcludeClipRect(2, 0, 10, 10);
         dst.dc.BitBlt(0, 0, 4, 4, &src.dc, 0, 0, SRCCOPY);
         EXPECT_EQ(dst.At(1, 0), RGB(0, 0, 255));
         EXPECT_EQ(dst.At(2, 3), RGB(0, 0, 0));

@@ -23,6 +23,14 @@ QRect Normalized(int left, int top, int right, int bottom)
     return RectOf(left, top, right, bottom);
 }
 
+// NULLREGION, SIMPLEREGION or COMPLEXREGION for a clip area.
+int RegionType(const QRegion& region)
+{
+    if (region.isEmpty())
+        return NULLREGION;
+    return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
 }  // namespace
 
 // ---- Life cycle -------------------------------------------------------------------
@@ -246,8 +254,6 @@ CBrush* CDC::SelectObject(CBrush* brush)
     m_s.brush = brush;
     m_s.brushStyle = brush->Style();
     m_s.brushColor = brush->Color();
-    m_s.brushHatch = brush->Hatch();
-    m_s.brushPattern = brush->Pattern();
     return old;
 }
 
@@ -287,11 +293,6 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap)
     return old;
 }
 
-int CDC::SelectObject(CRgn* region)
-{
-    return SelectClipRgn(region);
-}
-
 CGdiObject* CDC::SelectObject(CGdiObject* object)
 {
     if (!object)
@@ -301,7 +302,6 @@ CGdiObject* CDC::SelectObject(CGdiObject* object)
     case CGdiObject::Kind::Brush: return SelectObject(static_cast<CBrush*>(object));
     case CGdiObject::Kind::Font: return SelectObject(static_cast<CFont*>(object));
     case CGdiObject::Kind::Bitmap: return SelectObject(static_cast<CBitmap*>(object));
-    case CGdiObject::Kind::Region: SelectClipRgn(static_cast<CRgn*>(object)); return nullptr;
     }
     return nullptr;
 }
@@ -435,54 +435,6 @@ bool CDC::RestoreDC(int saved)
 
 // ---- Clipping ---------------------------------------------------------------------
 
-int CDC::SelectClipRgn(CRgn* region)
-{
-    if (!m_painter)
-        return RGN_ERROR;
-    if (!region) {
-        m_s.hasClip = false;
-        m_s.clip = QRegion();
-    } else {
-        if (!region->IsCreated())
-            return RGN_ERROR;
-        m_s.hasClip = true;
-        m_s.clip = region->GetRegion();
-    }
-    ApplyClip();
-    return CRgn::RegionType(VisibleRegion());
-}
-
-int CDC::SelectClipRgn(CRgn* region, int mode)
-{
-    if (mode == RGN_COPY)
-        return SelectClipRgn(region);
-    if (!m_painter || !region || !region->IsCreated())
-        return RGN_ERROR;
-    const QRegion current = m_s.hasClip ? m_s.clip : QRegion(DeviceBounds());
-    const QRegion& r = region->GetRegion();
-    switch (mode) {
-    case RGN_AND: m_s.clip = current & r; break;
-    case RGN_OR: m_s.clip = current | r; break;
-    case RGN_XOR: m_s.clip = current ^ r; break;
-    case RGN_DIFF: m_s.clip = current - r; break;
-    default: return RGN_ERROR;
-    }
-    m_s.hasClip = true;
-    ApplyClip();
-    return CRgn::RegionType(VisibleRegion());
-}
-
-int CDC::IntersectClipRect(int left, int top, int right, int bottom)
-{
-    if (!m_painter)
-        return RGN_ERROR;
-    QRect r = Normalized(left, top, right, bottom).translated(m_s.viewportOrg.x, m_s.viewportOrg.y);
-    m_s.clip = (m_s.hasClip ? m_s.clip : QRegion(DeviceBounds())) & QRegion(r);
-    m_s.hasClip = true;
-    ApplyClip();
-    return CRgn::RegionType(VisibleRegion());
-}
-
 int CDC::ExcludeClipRect(int left, int top, int right, int bottom)
 {
     if (!m_painter)
@@ -491,7 +443,7 @@ int CDC::ExcludeClipRect(int left, int top, int right, int bottom)
     m_s.clip = (m_s.hasClip ? m_s.clip : QRegion(DeviceBounds())) - QRegion(r);
     m_s.hasClip = true;
     ApplyClip();
-    return CRgn::RegionType(VisibleRegion());
+    return RegionType(VisibleRegion());
 }
 
 int CDC::GetClipBox(CRect* rect) const
@@ -507,32 +459,7 @@ int CDC::GetClipBox(CRect* rect) const
             DPtoLP(rect);
         }
     }
-    return CRgn::RegionType(visible);
-}
-
-bool CDC::PtVisible(int x, int y) const
-{
-    return m_painter && VisibleRegion().contains(QPoint(x + m_s.viewportOrg.x, y + m_s.viewportOrg.y));
-}
-
-bool CDC::RectVisible(const CRect& rect) const
-{
-    CRect r = rect;
-    r.NormalizeRect();
-    if (!m_painter || r.IsRectEmpty())
-        return false;
-    LPtoDP(&r);
-    return VisibleRegion().intersects(r.ToQRect());
-}
-
-int CDC::GetClipRgn(CRgn* region) const
-{
-    if (!region || !m_painter)
-        return -1;
-    if (!m_s.hasClip)
-        return 0;
-    region->CreateFromRegion(m_s.clip);
-    return 1;
+    return RegionType(visible);
 }
 
 // ---- Pens and brushes ---------------------------------------------------------------
@@ -559,12 +486,6 @@ QBrush CDC::MakeQBrush() const
 {
     switch (m_s.brushStyle) {
     case BS_NULL: return QBrush(Qt::NoBrush);
-    case BS_PATTERN: return QBrush(m_s.brushPattern);
-    case BS_HATCHED: {
-        static const Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern, Qt::BDiagPattern,
-                                                Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-        return QBrush(ToQColor(m_s.brushColor), styles[std::clamp(m_s.brushHatch, 0, 5)]);
-    }
     default: return QBrush(ToQColor(m_s.brushColor));
     }
 }
@@ -575,12 +496,6 @@ QBrush CDC::QBrushOf(const CBrush* brush) const
         return QBrush(Qt::NoBrush);
     switch (brush->Style()) {
     case BS_NULL: return QBrush(Qt::NoBrush);
-    case BS_PATTERN: return QBrush(brush->Pattern());
-    case BS_HATCHED: {
-        static const Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern, Qt::BDiagPattern,
-                                                Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-        return QBrush(ToQColor(brush->Color()), styles[std::clamp(brush->Hatch(), 0, 5)]);
-    }
     default: return QBrush(ToQColor(brush->Color()));
     }
 }
@@ -589,8 +504,6 @@ void CDC::FillLogical(const QRect& r, const QBrush& brush)
 {
     if (!m_painter || r.isEmpty() || brush.style() == Qt::NoBrush)
         return;
-    if (brush.style() != Qt::SolidPattern && brush.style() != Qt::TexturePattern && m_s.bkMode == OPAQUE)
-        m_painter->fillRect(r, ToQColor(m_s.bkColor));   // hatch background
     m_painter->fillRect(r, brush);
 }
 
@@ -848,41 +761,6 @@ COLORREF CDC::GetPixel(int x, int y) const
         return CLR_INVALID;
     const QRgb v = reinterpret_cast<const QRgb*>(image->constScanLine(d.y()))[d.x()];
     return RGB(qRed(v), qGreen(v), qBlue(v));
-}
-
-bool CDC::FillRgn(CRgn* region, CBrush* brush)
-{
-    if (!m_painter || !region || !region->IsCreated())
-        return false;
-    const QBrush b = QBrushOf(brush);
-    for (const QRect& r : region->GetRegion())
-        FillLogical(r, b);
-    return true;
-}
-
-bool CDC::PaintRgn(CRgn* region)
-{
-    if (!m_painter || !region || !region->IsCreated())
-        return false;
-    const QBrush b = MakeQBrush();
-    for (const QRect& r : region->GetRegion())
-        FillLogical(r, b);
-    return true;
-}
-
-bool CDC::FrameRgn(CRgn* region, CBrush* brush, int width, int height)
-{
-    if (!m_painter || !region || !region->IsCreated() || width < 0 || height < 0)
-        return false;
-    const QRegion& r = region->GetRegion();
-    QRegion inner = r;
-    for (int dx = -width; dx <= width; dx += std::max(1, width))
-        for (int dy = -height; dy <= height; dy += std::max(1, height))
-            inner &= r.translated(dx, dy);
-    const QBrush b = QBrushOf(brush);
-    for (const QRect& part : r - inner)
-        FillLogical(part, b);
-    return true;
 }
 
 // ---- Pixel copies ---------------------------------------------------------------------

@@ -116,8 +116,6 @@ public:
     // Memory contexts only; returns the previous bitmap, or null when the
     // bitmap is selected into another context or this is not a memory context.
     CBitmap* SelectObject(CBitmap* bitmap);
-    // Same as SelectClipRgn; returns the region type.
-    int SelectObject(CRgn* region);
     CGdiObject* SelectObject(CGdiObject* object);
     CGdiObject* SelectStockObject(int index);
     CPen* GetCurrentPen() const { return m_s.pen; }
@@ -155,23 +153,11 @@ public:
     int SaveDC();
     bool RestoreDC(int saved);
 
-    // ---- Clipping. Regions given to SelectClipRgn are in device coordinates,
-    // rectangles in logical ones. Results are region types.
-    int SelectClipRgn(CRgn* region);
-    int SelectClipRgn(CRgn* region, int mode);
-    int IntersectClipRect(int left, int top, int right, int bottom);
-    int IntersectClipRect(const CRect& r) { return IntersectClipRect(r.left, r.top, r.right, r.bottom); }
+    // ---- Clipping: rectangles are in logical coordinates; results are region types.
     int ExcludeClipRect(int left, int top, int right, int bottom);
     int ExcludeClipRect(const CRect& r) { return ExcludeClipRect(r.left, r.top, r.right, r.bottom); }
     // The smallest rectangle around the visible area, in logical coordinates.
     int GetClipBox(CRect* rect) const;
-    bool PtVisible(int x, int y) const;
-    bool PtVisible(CPoint p) const { return PtVisible(p.x, p.y); }
-    bool RectVisible(const CRect& rect) const;
-    // The selected clip region in device coordinates: 1 when there is one, 0
-    // when the context is not clipped (region left unchanged).
-    int GetClipRgn(CRgn* region) const;
-
     // ---- Filling and shapes
     void FillSolidRect(const CRect& rect, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
@@ -206,9 +192,6 @@ public:
     // bitmap or the clip region, or on other contexts.
     COLORREF GetPixel(int x, int y) const;
     COLORREF GetPixel(CPoint p) const { return GetPixel(p.x, p.y); }
-    bool FillRgn(CRgn* region, CBrush* brush);
-    bool FrameRgn(CRgn* region, CBrush* brush, int width, int height);
-    bool PaintRgn(CRgn* region);
 
     // ---- Copying pixels
     bool BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, unsigned rop);
@@ -245,8 +228,6 @@ private:
         COLORREF penColor = 0;
         unsigned brushStyle = BS_SOLID;
         COLORREF brushColor = 0xFFFFFF;
-        int brushHatch = 0;
-        QImage brushPattern;
         QFont qfont;
         COLORREF textColor = 0;
         COLORREF bkColor = 0xFFFFFF;
