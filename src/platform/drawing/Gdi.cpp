@@ -365,21 +365,6 @@ CPoint CDC::SetViewportOrg(int x, int y)
     return old;
 }
 
-CPoint CDC::OffsetViewportOrg(int dx, int dy)
-{
-    return SetViewportOrg(m_s.viewportOrg.x + dx, m_s.viewportOrg.y + dy);
-}
-
-void CDC::LPtoDP(CPoint* p) const
-{
-    if (p) p->Offset(m_s.viewportOrg.x, m_s.viewportOrg.y);
-}
-
-void CDC::LPtoDP(CRect* r) const
-{
-    if (r) r->OffsetRect(m_s.viewportOrg.x, m_s.viewportOrg.y);
-}
-
 void CDC::DPtoLP(CPoint* p) const
 {
     if (p) p->Offset(-m_s.viewportOrg.x, -m_s.viewportOrg.y);
@@ -772,15 +757,8 @@ const QImage* CDC::SourceImage(CDC* src) const
 
 bool CDC::BlitImage(const QRect& dst, const QImage& srcImage, const QRect& srcRect, unsigned rop)
 {
-    QPainter::CompositionMode mode;
-    switch (rop) {
-    case SRCCOPY: mode = QPainter::CompositionMode_Source; break;
-    case SRCPAINT: mode = QPainter::RasterOp_SourceOrDestination; break;
-    case SRCAND: mode = QPainter::RasterOp_SourceAndDestination; break;
-    case SRCINVERT: mode = QPainter::RasterOp_SourceXorDestination; break;
-    case NOTSRCCOPY: mode = QPainter::RasterOp_NotSource; break;
-    default: return false;
-    }
+    if (rop != SRCCOPY)
+        return false;
     // A copy within one picture reads from a snapshot of the source area.
     QImage source = &srcImage == GetTargetImage() ? srcImage.copy(srcRect) : QImage();
     const QImage& from = source.isNull() ? srcImage : source;
@@ -803,7 +781,7 @@ bool CDC::BlitImage(const QRect& dst, const QImage& srcImage, const QRect& srcRe
         img = &opaque;
         imgRect = QRect(QPoint(0, 0), opaque.size());
     }
-    m_painter->setCompositionMode(mode);
+    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
     m_painter->drawImage(QRectF(dst), *img, QRectF(imgRect));
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     return true;

@@ -69,10 +69,6 @@ constexpr unsigned ETO_CLIPPED = 0x0004;
 
 // Raster operations.
 constexpr unsigned SRCCOPY = 0x00CC0020;
-constexpr unsigned SRCPAINT = 0x00EE0086;
-constexpr unsigned SRCAND = 0x008800C6;
-constexpr unsigned SRCINVERT = 0x00660046;
-constexpr unsigned NOTSRCCOPY = 0x00330008;
 
 // Mapping modes (only MM_TEXT: one logical unit is one device pixel).
 constexpr int MM_TEXT = 1;
@@ -105,7 +101,6 @@ public:
     const void* GetSafeHdc() const { return m_painter ? this : nullptr; }
     QPainter* GetPainter() const { return m_painter; }
     QPaintDevice* GetDevice() const;
-    bool IsMemoryDC() const { return m_memory; }
     // The picture a memory context draws on (null for other contexts).
     QImage* GetTargetImage() const;
 
@@ -140,10 +135,7 @@ public:
     // ---- Coordinates: device = logical + viewport origin.
     CPoint SetViewportOrg(int x, int y);
     CPoint SetViewportOrg(CPoint p) { return SetViewportOrg(p.x, p.y); }
-    CPoint OffsetViewportOrg(int dx, int dy);
     CPoint GetViewportOrg() const { return m_s.viewportOrg; }
-    void LPtoDP(CPoint* p) const;
-    void LPtoDP(CRect* r) const;
     void DPtoLP(CPoint* p) const;
     void DPtoLP(CRect* r) const;
     int GetDeviceCaps(int index) const;
@@ -207,7 +199,6 @@ public:
     bool TextOut(int x, int y, const QString& text);
     bool ExtTextOut(int x, int y, unsigned options, const CRect* rect, const QString& text);
     CSize GetTextExtent(const QString& text) const;
-    CSize GetOutputTextExtent(const QString& text) const { return GetTextExtent(text); }
     bool GetTextMetrics(TEXTMETRIC* tm) const;
     const QFont& GetQFont() const { return m_s.qfont; }
 
@@ -300,7 +291,6 @@ public:
 private:
     QImage m_scratch;
 };
-using CWindowDC = CClientDC;
 
 // Off-screen drawing for one paint: GetDC() is a memory context of the size
 // of the rectangle (or the widget), in the same coordinates as the target;
