@@ -134,16 +134,6 @@ TEST(Gdi, ShapesExcludeRightAndBottomEdges)
         EXPECT_EQ(c.Ink(), CRect(2, 2, 7, 6));
         EXPECT_EQ(c.Count(RGB(0, 255, 0)), 5 * 2 + 2 * 2);
     }
-    {   // Alternate-dot pen: every other pixel of the outline.
-        Canvas c(10, 10);
-        CPen dots(PS_ALTERNATE, 1, RGB(0, 0, 0));
-        c.dc.SelectObject(&dots);
-        c.dc.SelectStockObject(NULL_BRUSH);
-        c.dc.Rectangle(0, 0, 9, 9);
-        EXPECT_EQ(c.Count(0), 16);
-        EXPECT_EQ(c.At(0, 0), RGB(0, 0, 0));
-        EXPECT_EQ(c.At(1, 0), RGB(255, 255, 255));
-    }
 }
 
 TEST(Gdi, PolygonsAndDiagonalsCoverTheirPixels)
@@ -417,141 +407,35 @@ TEST(Gdi, FontsMapFacesHeightsAndWidths)
     EXPECT_GE(tm.tmHeight, 18);
 }
 
-TEST(Gdi, AlphaBlendWithConstantAlpha)
+TEST(Gdi, ExcludedRectanglesLimitDrawing)
 {
-    // Destination greys and a source of mixed colours, blended at several alphas.
-    for (int alpha : {0, 1, 128, 200, 230, 255}) {
-        Canvas dst(4, 1);
-        Canvas src(4, 1);
-        const int greys[4] = {0, 100, 200, 255};
-        const COLORREF colours[4] = {RGB(255, 255, 255), RGB(0, 0, 0), RGB(10, 128, 250), RGB(255, 0, 0)};
-        for (int i = 0; i < 4; ++i) {
-            dst.dc.SetPixel(i, 0, RGB(greys[i], greys[i], greys[i]));
-            src.dc.SetPixel(i, 0, colours[i]);
-        }
-        BLENDFUNCTION bf{AC_SRC_OVER, 0, static_cast<uint8_t>(alpha), 0};
-        ASSERT_TRUE(dst.dc.AlphaBlend(0, 0, 4, 1, &src.dc, 0, 0, 4, 1, bf));
-        for (int i = 0; i < 4; ++i) {
-            auto expect = [&](int s) { return (s * alpha + greys[i] * (255 - alpha) + 127) / 255; };
-            const COLORREF got = dst.At(i, 0);
-            EXPECT_EQ(GetRValue(got), expect(GetRValue(colours[i]))) << "alpha " << alpha << " px " << i;
-            EXPECT_EQ(GetGValue(got), expect(GetGValue(colours[i]))) << "alpha " << alpha << " px " << i;
-            EXPECT_EQ(GetBValue(got), expect(GetBValue(colours[i]))) << "alpha " << alpha << " px " << i;
-        }
-    }
-    // A black shade at 200 keeps 55/255 of each channel.
-    Canvas c(2, 1, RGB(255, 100, 51));
-    Canvas black(2, 1, RGB(0, 0, 0));
-    c.dc.AlphaBlend(0, 0, 2, 1, &black.dc, 0, 0, 2, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 200, 0});
-    EXPECT_EQ(c.At(1, 0), RGB(55, 22, 11));
-}
-
-TEST(Gdi, AlphaBlendWithPremultipliedPixels)
-{
-    // Source pixels: premultiplied (r, g, b, a).
-    QImage src(4, 1, QImage::Format_ARGB32_Premultiplied);
-    const QRgb pixels[4] = {qRgba(0, 0, 0, 0), qRgba(128, 0, 64, 128), qRgba(255, 255, 255, 255),
-                            qRgba(10, 20, 30, 40)};
-    for (int i = 0; i < 4; ++i)
-        reinterpret_cast<QRgb*>(src.scanLine(0))[i] = pixels[i];
-    CBitmap srcBmp;
-    ASSERT_TRUE(srcBmp.CreateFromImage(src));
-    CDC srcDC;
-    srcDC.CreateCompatibleDC(nullptr);
-    srcDC.SelectObject(&srcBmp);
-
-    for (int sca : {255, 128}) {
-        Canvas dst(4, 1, RGB(200, 100, 50));
-        ASSERT_TRUE(dst.dc.AlphaBlend(0, 0, 4, 1, &srcDC, 0, 0, 4, 1,
-                                      BLENDFUNCTION{AC_SRC_OVER, 0, static_cast<uint8_t>(sca), AC_SRC_ALPHA}));
-        for (int i = 0; i < 4; ++i) {
-            const QRgb s = pixels[i];
-            // dst = src x sca/255 + dst x (1 - srcAlpha x sca / 255^2), rounded.
-            auto expect = [&](int sc, int dc) {
-                const double v = sc * sca / 255.0 + dc * (1.0 - qAlpha(s) * sca / (255.0 * 255.0));
-                return static_cast<int>(std::floor(v + 0.5));
-            };
-            const COLORREF got = dst.At(i, 0);
-            EXPECT_EQ(GetRValue(got), expect(qRed(s), 200)) << "sca " << sca << " px " << i;
-            EXPECT_EQ(GetGValue(got), expect(qGreen(s), 100)) << "sca " << sca << " px " << i;
-            EXPECT_EQ(GetBValue(got), expect(qBlue(s), 50)) << "sca " << sca << " px " << i;
-        }
-    }
-}
-
-TEST(Gdi, AlphaBlendKeepsToClipAndSourceBounds)
-{
-    Canvas dst(6, 6, RGB(0, 0, 0));
-    Canvas src(4, 4, RGB(255, 255, 255));
-    dst.dc.IntersectClipRect(0, 0, 3, 6);
-    ASSERT_TRUE(dst.dc.AlphaBlend(1, 1, 4, 4, &src.dc, 0, 0, 4, 4, BLENDFUNCTION{AC_SRC_OVER, 0, 255, 0}));
-    EXPECT_EQ(dst.Ink(RGB(0, 0, 0)), CRect(1, 1, 3, 5));
-    // A source rectangle outside the source bitmap is refused.
-    EXPECT_FALSE(dst.dc.AlphaBlend(0, 0, 2, 2, &src.dc, 3, 3, 2, 2, BLENDFUNCTION{AC_SRC_OVER, 0, 255, 0}));
-    // Stretched: each source pixel covers two destination pixels.
-    Canvas wide(8, 2, RGB(0, 0, 0));
-    Canvas two(2, 1, RGB(0, 0, 0));
-    two.dc.SetPixel(1, 0, RGB(255, 255, 255));
-    ASSERT_TRUE(wide.dc.AlphaBlend(0, 0, 4, 2, &two.dc, 0, 0, 2, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 255, 0}));
-    EXPECT_EQ(wide.Ink(RGB(0, 0, 0)), CRect(2, 0, 4, 2));
-}
-
-TEST(Gdi, ClipRegionsLimitDrawing)
-{
-    {   // Rectangle region, then a hole cut out of it.
+    {   // A hole cut out of the canvas: the clip box stays the whole canvas.
         Canvas c(20, 20);
-        CRgn rgn;
-        rgn.CreateRectRgn(2, 3, 12, 13);
-        EXPECT_EQ(c.dc.SelectClipRgn(&rgn), SIMPLEREGION);
         EXPECT_EQ(c.dc.ExcludeClipRect(4, 5, 6, 7), COMPLEXREGION);
         CRect box;
         EXPECT_EQ(c.dc.GetClipBox(&box), COMPLEXREGION);
-        EXPECT_EQ(box, CRect(2, 3, 12, 13));
+        EXPECT_EQ(box, CRect(0, 0, 20, 20));
         c.dc.FillSolidRect(0, 0, 20, 20, kRed);
-        EXPECT_EQ(c.Count(kRed), 10 * 10 - 2 * 2);
+        EXPECT_EQ(c.Count(kRed), 400 - 2 * 2);
         EXPECT_EQ(c.At(4, 5), RGB(255, 255, 255));
-        EXPECT_FALSE(c.dc.PtVisible(4, 5));
-        EXPECT_TRUE(c.dc.PtVisible(2, 3));
-        // Removing the clip region paints everywhere again.
-        c.dc.SelectClipRgn(nullptr);
-        c.dc.FillSolidRect(0, 0, 20, 20, kRed);
-        EXPECT_EQ(c.Count(kRed), 400);
+        EXPECT_EQ(c.At(6, 7), kRed);   // right and bottom edges excluded from the hole
+        // Excluding the rest leaves nothing to draw on.
+        EXPECT_EQ(c.dc.ExcludeClipRect(0, 0, 20, 20), NULLREGION);
+        EXPECT_EQ(c.dc.GetClipBox(&box), NULLREGION);
+        EXPECT_TRUE(box.IsRectEmpty());
     }
-    {   // Combined regions: a polygon (triangle) and a round rectangle.
-        CRgn tri, round, both;
-        const CPoint pts[3] = {{0, 0}, {10, 0}, {0, 10}};
-        ASSERT_TRUE(tri.CreatePolygonRgn(pts, 3, ALTERNATE));
-        ASSERT_TRUE(round.CreateRoundRectRgn(0, 0, 10, 10, 6, 6));
-        both.CreateRectRgn(0, 0, 0, 0);
-        EXPECT_EQ(both.CombineRgn(&tri, &round, RGN_AND), COMPLEXREGION);
-        EXPECT_TRUE(both.PtInRegion(2, 2));
-        EXPECT_FALSE(both.PtInRegion(0, 0));   // the rounded corner
-        EXPECT_FALSE(both.PtInRegion(8, 8));   // outside the triangle
-        EXPECT_TRUE(round.PtInRegion(9, 5));
-        EXPECT_FALSE(round.PtInRegion(10, 5));   // right edge excluded
-        CRgn none;
-        none.CreateRectRgn(0, 0, 0, 0);
-        EXPECT_EQ(none.CombineRgn(&tri, &tri, RGN_DIFF), NULLREGION);
-        CRect box;
-        EXPECT_EQ(round.GetRgnBox(&box), COMPLEXREGION);
-        EXPECT_EQ(box, CRect(0, 0, 10, 10));
-
-        Canvas c(10, 10);
-        c.dc.SelectClipRgn(&both);
-        c.dc.FillSolidRect(0, 0, 10, 10, kRed);
-        for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 10; ++x)
-                EXPECT_EQ(c.At(x, y) == kRed, both.PtInRegion(x, y)) << x << "," << y;
-    }
-    {   // Clip regions are in device coordinates, clip rectangles in logical ones.
+    {   // Excluded rectangles are in logical coordinates.
         Canvas c(20, 20);
         c.dc.SetViewportOrg(5, 5);
-        c.dc.IntersectClipRect(0, 0, 4, 4);
+        c.dc.ExcludeClipRect(0, 0, 4, 4);
         CRect box;
         c.dc.GetClipBox(&box);
-        EXPECT_EQ(box, CRect(0, 0, 4, 4));
+        EXPECT_EQ(box, CRect(-5, -5, 15, 15));
         c.dc.FillSolidRect(-5, -5, 20, 20, kRed);
-        EXPECT_EQ(c.Ink(), CRect(5, 5, 9, 9));
+        EXPECT_EQ(c.Count(kRed), 400 - 4 * 4);
+        EXPECT_EQ(c.At(5, 5), RGB(255, 255, 255));
+        EXPECT_EQ(c.At(8, 8), RGB(255, 255, 255));
+        EXPECT_EQ(c.At(9, 9), kRed);
     }
     {   // DrawText clips to its rectangle unless DT_NOCLIP.
         Canvas c(100, 30);
@@ -572,7 +456,7 @@ TEST(Gdi, SaveAndRestoreBringBackStateAndClip)
     c.dc.SetTextColor(RGB(2, 2, 2));
     c.dc.SetBkMode(TRANSPARENT);
     c.dc.SelectStockObject(BLACK_PEN);
-    c.dc.IntersectClipRect(0, 0, 1, 1);
+    c.dc.ExcludeClipRect(0, 0, 20, 20);
     c.dc.SaveDC();
     c.dc.SetViewportOrg(3, 3);
     EXPECT_TRUE(c.dc.RestoreDC(level));
@@ -586,7 +470,7 @@ TEST(Gdi, SaveAndRestoreBringBackStateAndClip)
     EXPECT_EQ(c.Count(kRed), 10);
 }
 
-TEST(Gdi, BitBltAndStretchBltCopyPixels)
+TEST(Gdi, BitBltCopiesPixels)
 {
     Canvas src(4, 4);
     src.dc.FillSolidRect(0, 0, 2, 2, RGB(0, 0, 255));
@@ -599,24 +483,13 @@ TEST(Gdi, BitBltAndStretchBltCopyPixels)
         EXPECT_EQ(dst.At(7, 8), kRed);
         EXPECT_EQ(dst.Ink(RGB(0, 0, 0)), CRect(5, 6, 8, 9));
         // With a clip rectangle only its part is copied.
-        dst.dc.IntersectClipRect(0, 0, 2, 10);
+        dst.dc.ExcludeClipRect(2, 0, 10, 10);
         dst.dc.BitBlt(0, 0, 4, 4, &src.dc, 0, 0, SRCCOPY);
         EXPECT_EQ(dst.At(1, 0), RGB(0, 0, 255));
         EXPECT_EQ(dst.At(2, 3), RGB(0, 0, 0));
         // A context that has no picture cannot be a source.
         CDC empty;
         EXPECT_FALSE(dst.dc.BitBlt(0, 0, 2, 2, &empty, 0, 0, SRCCOPY));
-    }
-    {   // Doubled by nearest pixel; negative width mirrors.
-        Canvas dst(8, 8, RGB(0, 0, 0));
-        ASSERT_TRUE(dst.dc.StretchBlt(0, 0, 8, 8, &src.dc, 0, 0, 4, 4, SRCCOPY));
-        EXPECT_EQ(dst.At(3, 3), RGB(0, 0, 255));
-        EXPECT_EQ(dst.At(4, 4), kRed);
-        EXPECT_EQ(dst.Count(kRed), 16);
-        Canvas mirror(4, 4, RGB(0, 0, 0));
-        ASSERT_TRUE(mirror.dc.StretchBlt(4, 0, -4, 4, &src.dc, 0, 0, 4, 4, SRCCOPY));
-        EXPECT_EQ(mirror.At(3, 0), RGB(0, 0, 255));
-        EXPECT_EQ(mirror.At(0, 3), kRed);
     }
     {   // Copying inside one bitmap reads the source before writing.
         Canvas c(6, 1, RGB(0, 0, 0));
@@ -743,16 +616,4 @@ TEST(Gdi, ContextsOverOtherPaintersAndForMeasuring)
     EXPECT_EQ(lf.lfHeight, -11);
     measure.SelectObject(&eight);
     EXPECT_EQ(measure.GetTextExtent("Print").cx, QFontMetrics(eight.GetQFont()).horizontalAdvance("Print"));
-}
-
-TEST(Gdi, GradientsRunFromFirstToSecondColour)
-{
-    Canvas c(4, 2);
-    ASSERT_TRUE(c.dc.FillGradient(CRect(0, 0, 4, 2), RGB(0, 0, 0), RGB(200, 100, 40), false));
-    EXPECT_EQ(c.At(0, 0), RGB(0, 0, 0));
-    EXPECT_EQ(c.At(2, 1), RGB(100, 50, 20));
-    EXPECT_EQ(c.At(3, 0), RGB(150, 75, 30));
-    Canvas v(2, 4);
-    v.dc.FillGradient(CRect(0, 0, 2, 4), RGB(0, 0, 0), RGB(200, 100, 40), true);
-    EXPECT_EQ(v.At(1, 2), RGB(100, 50, 20));
 }

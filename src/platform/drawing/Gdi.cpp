@@ -23,24 +23,12 @@ QRect Normalized(int left, int top, int right, int bottom)
     return RectOf(left, top, right, bottom);
 }
 
-// Dash patterns of the cosmetic pen styles, in pixels, on/off alternating.
-const std::vector<int>* DashPattern(int style)
+// NULLREGION, SIMPLEREGION or COMPLEXREGION for a clip area.
+int RegionType(const QRegion& region)
 {
-    static const std::vector<int> dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3},
-        alternate{1, 1};
-    switch (style) {
-    case PS_DASH: return &dash;
-    case PS_DOT: return &dot;
-    case PS_DASHDOT: return &dashDot;
-    case PS_DASHDOTDOT: return &dashDotDot;
-    case PS_ALTERNATE: return &alternate;
-    default: return nullptr;
-    }
-}
-
-uint8_t Blend8(int s, int d, int a)
-{
-    return static_cast<uint8_t>((s * a + d * (255 - a) + 127) / 255);
+    if (region.isEmpty())
+        return NULLREGION;
+    return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 }  // namespace
@@ -266,8 +254,6 @@ CBrush* CDC::SelectObject(CBrush* brush)
     m_s.brush = brush;
     m_s.brushStyle = brush->Style();
     m_s.brushColor = brush->Color();
-    m_s.brushHatch = brush->Hatch();
-    m_s.brushPattern = brush->Pattern();
     return old;
 }
 
@@ -307,11 +293,6 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap)
     return old;
 }
 
-int CDC::SelectObject(CRgn* region)
-{
-    return SelectClipRgn(region);
-}
-
 CGdiObject* CDC::SelectObject(CGdiObject* object)
 {
     if (!object)
@@ -321,7 +302,6 @@ CGdiObject* CDC::SelectObject(CGdiObject* object)
     case CGdiObject::Kind::Brush: return SelectObject(static_cast<CBrush*>(object));
     case CGdiObject::Kind::Font: return SelectObject(static_cast<CFont*>(object));
     case CGdiObject::Kind::Bitmap: return SelectObject(static_cast<CBitmap*>(object));
-    case CGdiObject::Kind::Region: SelectClipRgn(static_cast<CRgn*>(object)); return nullptr;
     }
     return nullptr;
 }
@@ -372,15 +352,6 @@ unsigned CDC::SetTextAlign(unsigned align)
     return old;
 }
 
-int CDC::SetStretchBltMode(int mode)
-{
-    if (mode < BLACKONWHITE || mode > HALFTONE)
-        return 0;
-    int old = m_s.stretchMode;
-    m_s.stretchMode = mode;
-    return old;
-}
-
 int CDC::SetMapMode(int mode)
 {
     return mode == MM_TEXT ? MM_TEXT : 0;
@@ -392,21 +363,6 @@ CPoint CDC::SetViewportOrg(int x, int y)
     m_s.viewportOrg = CPoint(x, y);
     ApplyTransform();
     return old;
-}
-
-CPoint CDC::OffsetViewportOrg(int dx, int dy)
-{
-    return SetViewportOrg(m_s.viewportOrg.x + dx, m_s.viewportOrg.y + dy);
-}
-
-void CDC::LPtoDP(CPoint* p) const
-{
-    if (p) p->Offset(m_s.viewportOrg.x, m_s.viewportOrg.y);
-}
-
-void CDC::LPtoDP(CRect* r) const
-{
-    if (r) r->OffsetRect(m_s.viewportOrg.x, m_s.viewportOrg.y);
 }
 
 void CDC::DPtoLP(CPoint* p) const
@@ -464,54 +420,6 @@ bool CDC::RestoreDC(int saved)
 
 // ---- Clipping ---------------------------------------------------------------------
 
-int CDC::SelectClipRgn(CRgn* region)
-{
-    if (!m_painter)
-        return RGN_ERROR;
-    if (!region) {
-        m_s.hasClip = false;
-        m_s.clip = QRegion();
-    } else {
-        if (!region->IsCreated())
-            return RGN_ERROR;
-        m_s.hasClip = true;
-        m_s.clip = region->GetRegion();
-    }
-    ApplyClip();
-    return CRgn::RegionType(VisibleRegion());
-}
-
-int CDC::SelectClipRgn(CRgn* region, int mode)
-{
-    if (mode == RGN_COPY)
-        return SelectClipRgn(region);
-    if (!m_painter || !region || !region->IsCreated())
-        return RGN_ERROR;
-    const QRegion current = m_s.hasClip ? m_s.clip : QRegion(DeviceBounds());
-    const QRegion& r = region->GetRegion();
-    switch (mode) {
-    case RGN_AND: m_s.clip = current & r; break;
-    case RGN_OR: m_s.clip = current | r; break;
-    case RGN_XOR: m_s.clip = current ^ r; break;
-    case RGN_DIFF: m_s.clip = current - r; break;
-    default: return RGN_ERROR;
-    }
-    m_s.hasClip = true;
-    ApplyClip();
-    return CRgn::RegionType(VisibleRegion());
-}
-
-int CDC::IntersectClipRect(int left, int top, int right, int bottom)
-{
-    if (!m_painter)
-        return RGN_ERROR;
-    QRect r = Normalized(left, top, right, bottom).translated(m_s.viewportOrg.x, m_s.viewportOrg.y);
-    m_s.clip = (m_s.hasClip ? m_s.clip : QRegion(DeviceBounds())) & QRegion(r);
-    m_s.hasClip = true;
-    ApplyClip();
-    return CRgn::RegionType(VisibleRegion());
-}
-
 int CDC::ExcludeClipRect(int left, int top, int right, int bottom)
 {
     if (!m_painter)
@@ -520,7 +428,7 @@ int CDC::ExcludeClipRect(int left, int top, int right, int bottom)
     m_s.clip = (m_s.hasClip ? m_s.clip : QRegion(DeviceBounds())) - QRegion(r);
     m_s.hasClip = true;
     ApplyClip();
-    return CRgn::RegionType(VisibleRegion());
+    return RegionType(VisibleRegion());
 }
 
 int CDC::GetClipBox(CRect* rect) const
@@ -536,32 +444,7 @@ int CDC::GetClipBox(CRect* rect) const
             DPtoLP(rect);
         }
     }
-    return CRgn::RegionType(visible);
-}
-
-bool CDC::PtVisible(int x, int y) const
-{
-    return m_painter && VisibleRegion().contains(QPoint(x + m_s.viewportOrg.x, y + m_s.viewportOrg.y));
-}
-
-bool CDC::RectVisible(const CRect& rect) const
-{
-    CRect r = rect;
-    r.NormalizeRect();
-    if (!m_painter || r.IsRectEmpty())
-        return false;
-    LPtoDP(&r);
-    return VisibleRegion().intersects(r.ToQRect());
-}
-
-int CDC::GetClipRgn(CRgn* region) const
-{
-    if (!region || !m_painter)
-        return -1;
-    if (!m_s.hasClip)
-        return 0;
-    region->CreateFromRegion(m_s.clip);
-    return 1;
+    return RegionType(visible);
 }
 
 // ---- Pens and brushes ---------------------------------------------------------------
@@ -576,12 +459,6 @@ QPen CDC::MakeQPen() const
         pen.setCosmetic(true);
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::MiterJoin);
-        if (const std::vector<int>* dashes = DashPattern(m_s.penStyle)) {
-            QList<qreal> pattern;
-            for (int d : *dashes)
-                pattern << d;
-            pen.setDashPattern(pattern);
-        }
     } else {
         pen.setWidth(m_s.penWidth);
         pen.setCapStyle(Qt::RoundCap);
@@ -594,12 +471,6 @@ QBrush CDC::MakeQBrush() const
 {
     switch (m_s.brushStyle) {
     case BS_NULL: return QBrush(Qt::NoBrush);
-    case BS_PATTERN: return QBrush(m_s.brushPattern);
-    case BS_HATCHED: {
-        static const Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern, Qt::BDiagPattern,
-                                                Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-        return QBrush(ToQColor(m_s.brushColor), styles[std::clamp(m_s.brushHatch, 0, 5)]);
-    }
     default: return QBrush(ToQColor(m_s.brushColor));
     }
 }
@@ -610,12 +481,6 @@ QBrush CDC::QBrushOf(const CBrush* brush) const
         return QBrush(Qt::NoBrush);
     switch (brush->Style()) {
     case BS_NULL: return QBrush(Qt::NoBrush);
-    case BS_PATTERN: return QBrush(brush->Pattern());
-    case BS_HATCHED: {
-        static const Qt::BrushStyle styles[] = {Qt::HorPattern,   Qt::VerPattern, Qt::BDiagPattern,
-                                                Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-        return QBrush(ToQColor(brush->Color()), styles[std::clamp(brush->Hatch(), 0, 5)]);
-    }
     default: return QBrush(ToQColor(brush->Color()));
     }
 }
@@ -624,8 +489,6 @@ void CDC::FillLogical(const QRect& r, const QBrush& brush)
 {
     if (!m_painter || r.isEmpty() || brush.style() == Qt::NoBrush)
         return;
-    if (brush.style() != Qt::SolidPattern && brush.style() != Qt::TexturePattern && m_s.bkMode == OPAQUE)
-        m_painter->fillRect(r, ToQColor(m_s.bkColor));   // hatch background
     m_painter->fillRect(r, brush);
 }
 
@@ -672,17 +535,6 @@ void CDC::FrameRect(const CRect& rect, CBrush* brush)
     }
 }
 
-void CDC::InvertRect(const CRect& rect)
-{
-    CRect r = rect;
-    r.NormalizeRect();
-    if (!m_painter || r.IsRectEmpty())
-        return;
-    m_painter->setCompositionMode(QPainter::CompositionMode_Difference);
-    m_painter->fillRect(r.ToQRect(), Qt::white);
-    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-}
-
 void CDC::Draw3dRect(const CRect& rect, COLORREF topLeft, COLORREF bottomRight)
 {
     Draw3dRect(rect.left, rect.top, rect.Width(), rect.Height(), topLeft, bottomRight);
@@ -703,49 +555,31 @@ void CDC::Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bo
 namespace {
 
 // One-pixel line from a to b, leaving out b, as the original platform draws it.
-// `phase` carries a dash pattern from one segment to the next.
-void CosmeticLine(QPainter* p, QPoint a, QPoint b, const std::vector<int>* dashes, int& phase)
+void CosmeticLine(QPainter* p, QPoint a, QPoint b)
 {
     if (a == b)
         return;
     const int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
     const int sx = b.x() > a.x() ? 1 : -1, sy = b.y() > a.y() ? 1 : -1;
-    if (!dashes && (dx == 0 || dy == 0)) {
-        // Straight solid line: one rectangle.
+    if (dx == 0 || dy == 0) {
+        // Straight line: one rectangle.
         QRect r = dx == 0 ? QRect(QPoint(a.x(), std::min(a.y(), b.y() - sy)), QSize(1, dy))
                           : QRect(QPoint(std::min(a.x(), b.x() - sx), a.y()), QSize(dx, 1));
         p->fillRect(r, p->pen().color());
         return;
     }
-    int period = 0;
-    if (dashes)
-        for (int d : *dashes)
-            period += d;
-    auto on = [&](int k) {
-        if (!dashes)
-            return true;
-        int pos = k % period;
-        for (size_t i = 0; i < dashes->size(); ++i) {
-            if (pos < (*dashes)[i])
-                return i % 2 == 0;
-            pos -= (*dashes)[i];
-        }
-        return true;
-    };
     QPolygon points;
     points.reserve(std::max(dx, dy));
     int x = a.x(), y = a.y();
     const int steps = std::max(dx, dy);
     int err = (dx > dy ? dx : -dy) / 2;
     for (int i = 0; i < steps; ++i) {
-        if (on(phase++))
-            points << QPoint(x, y);
+        points << QPoint(x, y);
         const int e = err;
         if (e > -dx) { err -= dy; x += sx; }
         if (e < dy) { err += dx; y += sy; }
     }
-    if (!points.isEmpty())
-        p->drawPoints(points);
+    p->drawPoints(points);
 }
 
 }  // namespace
@@ -772,9 +606,8 @@ void CDC::StrokeOutline(const QRect& box)
     }
     const QPoint pts[5] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
     m_painter->setPen(MakeQPen());
-    int phase = 0;
     for (int i = 0; i < 4; ++i)
-        CosmeticLine(m_painter, pts[i], pts[i + 1], DashPattern(m_s.penStyle), phase);
+        CosmeticLine(m_painter, pts[i], pts[i + 1]);
 }
 
 CPoint CDC::MoveTo(int x, int y)
@@ -794,8 +627,7 @@ bool CDC::LineTo(int x, int y)
         return true;
     if (m_s.penWidth <= 1) {
         m_painter->setPen(MakeQPen());
-        int phase = 0;
-        CosmeticLine(m_painter, a, b, DashPattern(m_s.penStyle), phase);
+        CosmeticLine(m_painter, a, b);
     } else {
         m_painter->setPen(MakeQPen());
         m_painter->drawLine(a, b);
@@ -811,9 +643,8 @@ bool CDC::Polyline(const CPoint* points, int count)
         return true;
     m_painter->setPen(MakeQPen());
     if (m_s.penWidth <= 1) {
-        int phase = 0;
         for (int i = 0; i + 1 < count; ++i)
-            CosmeticLine(m_painter, points[i].ToQPoint(), points[i + 1].ToQPoint(), DashPattern(m_s.penStyle), phase);
+            CosmeticLine(m_painter, points[i].ToQPoint(), points[i + 1].ToQPoint());
     } else {
         QPolygon poly;
         for (int i = 0; i < count; ++i)
@@ -887,9 +718,8 @@ bool CDC::Polygon(const CPoint* points, int count)
     if (HasPen()) {
         m_painter->setPen(MakeQPen());
         if (m_s.penWidth <= 1) {
-            int phase = 0;
             for (int i = 0; i < count; ++i)
-                CosmeticLine(m_painter, poly[i], poly[(i + 1) % count], DashPattern(m_s.penStyle), phase);
+                CosmeticLine(m_painter, poly[i], poly[(i + 1) % count]);
         } else {
             m_painter->setBrush(Qt::NoBrush);
             m_painter->drawPolygon(poly);
@@ -918,91 +748,6 @@ COLORREF CDC::GetPixel(int x, int y) const
     return RGB(qRed(v), qGreen(v), qBlue(v));
 }
 
-bool CDC::FillRgn(CRgn* region, CBrush* brush)
-{
-    if (!m_painter || !region || !region->IsCreated())
-        return false;
-    const QBrush b = QBrushOf(brush);
-    for (const QRect& r : region->GetRegion())
-        FillLogical(r, b);
-    return true;
-}
-
-bool CDC::PaintRgn(CRgn* region)
-{
-    if (!m_painter || !region || !region->IsCreated())
-        return false;
-    const QBrush b = MakeQBrush();
-    for (const QRect& r : region->GetRegion())
-        FillLogical(r, b);
-    return true;
-}
-
-bool CDC::FrameRgn(CRgn* region, CBrush* brush, int width, int height)
-{
-    if (!m_painter || !region || !region->IsCreated() || width < 0 || height < 0)
-        return false;
-    const QRegion& r = region->GetRegion();
-    QRegion inner = r;
-    for (int dx = -width; dx <= width; dx += std::max(1, width))
-        for (int dy = -height; dy <= height; dy += std::max(1, height))
-            inner &= r.translated(dx, dy);
-    const QBrush b = QBrushOf(brush);
-    for (const QRect& part : r - inner)
-        FillLogical(part, b);
-    return true;
-}
-
-bool CDC::GradientFill(const TRIVERTEX* vertices, unsigned vertexCount, const GRADIENT_RECT* rects,
-                       unsigned rectCount, unsigned mode)
-{
-    if (!m_painter || !vertices || !rects || (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V))
-        return false;
-    for (unsigned i = 0; i < rectCount; ++i) {
-        if (rects[i].UpperLeft >= vertexCount || rects[i].LowerRight >= vertexCount)
-            return false;
-        const TRIVERTEX& a = vertices[rects[i].UpperLeft];
-        const TRIVERTEX& b = vertices[rects[i].LowerRight];
-        const QRect box = Normalized(a.x, a.y, b.x, b.y);
-        if (box.isEmpty())
-            continue;
-        const bool horizontal = mode == GRADIENT_FILL_RECT_H;
-        // Colours run from the vertex at the left (top) edge to the other one.
-        const bool aFirst = horizontal ? a.x <= b.x : a.y <= b.y;
-        const TRIVERTEX& from = aFirst ? a : b;
-        const TRIVERTEX& to = aFirst ? b : a;
-        const int n = horizontal ? box.width() : box.height();
-        for (int k = 0; k < n; ++k) {
-            auto channel = [&](uint16_t c0, uint16_t c1) {
-                const long v = c0 + (static_cast<long>(c1) - c0) * k / n;
-                return static_cast<int>(v >> 8);
-            };
-            const QColor c(channel(from.Red, to.Red), channel(from.Green, to.Green), channel(from.Blue, to.Blue));
-            const QRect line = horizontal ? QRect(box.left() + k, box.top(), 1, box.height())
-                                          : QRect(box.left(), box.top() + k, box.width(), 1);
-            m_painter->fillRect(line, c);
-        }
-    }
-    return true;
-}
-
-bool CDC::FillGradient(const CRect& rect, COLORREF from, COLORREF to, bool vertical)
-{
-    TRIVERTEX v[2];
-    v[0].x = rect.left;
-    v[0].y = rect.top;
-    v[0].Red = static_cast<uint16_t>(GetRValue(from) << 8);
-    v[0].Green = static_cast<uint16_t>(GetGValue(from) << 8);
-    v[0].Blue = static_cast<uint16_t>(GetBValue(from) << 8);
-    v[1].x = rect.right;
-    v[1].y = rect.bottom;
-    v[1].Red = static_cast<uint16_t>(GetRValue(to) << 8);
-    v[1].Green = static_cast<uint16_t>(GetGValue(to) << 8);
-    v[1].Blue = static_cast<uint16_t>(GetBValue(to) << 8);
-    GRADIENT_RECT g;
-    return GradientFill(v, 2, &g, 1, vertical ? GRADIENT_FILL_RECT_V : GRADIENT_FILL_RECT_H);
-}
-
 // ---- Pixel copies ---------------------------------------------------------------------
 
 const QImage* CDC::SourceImage(CDC* src) const
@@ -1010,17 +755,10 @@ const QImage* CDC::SourceImage(CDC* src) const
     return src ? src->GetTargetImage() : nullptr;
 }
 
-bool CDC::BlitImage(const QRect& dst, const QImage& srcImage, const QRect& srcRect, unsigned rop, bool smooth)
+bool CDC::BlitImage(const QRect& dst, const QImage& srcImage, const QRect& srcRect, unsigned rop)
 {
-    QPainter::CompositionMode mode;
-    switch (rop) {
-    case SRCCOPY: mode = QPainter::CompositionMode_Source; break;
-    case SRCPAINT: mode = QPainter::RasterOp_SourceOrDestination; break;
-    case SRCAND: mode = QPainter::RasterOp_SourceAndDestination; break;
-    case SRCINVERT: mode = QPainter::RasterOp_SourceXorDestination; break;
-    case NOTSRCCOPY: mode = QPainter::RasterOp_NotSource; break;
-    default: return false;
-    }
+    if (rop != SRCCOPY)
+        return false;
     // A copy within one picture reads from a snapshot of the source area.
     QImage source = &srcImage == GetTargetImage() ? srcImage.copy(srcRect) : QImage();
     const QImage& from = source.isNull() ? srcImage : source;
@@ -1043,141 +781,21 @@ bool CDC::BlitImage(const QRect& dst, const QImage& srcImage, const QRect& srcRe
         img = &opaque;
         imgRect = QRect(QPoint(0, 0), opaque.size());
     }
-    m_painter->setCompositionMode(mode);
-    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
     m_painter->drawImage(QRectF(dst), *img, QRectF(imgRect));
-    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     return true;
-}
-
-bool CDC::PatBlt(int x, int y, int width, int height, unsigned rop)
-{
-    if (!m_painter)
-        return false;
-    const QRect r = Normalized(x, y, x + width, y + height);
-    if (r.isEmpty())
-        return true;
-    switch (rop) {
-    case PATCOPY: FillLogical(r, MakeQBrush()); return true;
-    case BLACKNESS: m_painter->fillRect(r, Qt::black); return true;
-    case WHITENESS: m_painter->fillRect(r, Qt::white); return true;
-    case DSTINVERT: InvertRect(CRect(r)); return true;
-    case PATINVERT:
-        m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        m_painter->fillRect(r, MakeQBrush());
-        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        return true;
-    default: return false;
-    }
 }
 
 bool CDC::BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, unsigned rop)
 {
     if (!m_painter)
         return false;
-    if (rop == PATCOPY || rop == PATINVERT || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS)
-        return PatBlt(x, y, width, height, rop);
     const QImage* image = SourceImage(src);
     if (!image || width <= 0 || height <= 0)
         return false;
     const QRect srcRect(xSrc + src->m_s.viewportOrg.x, ySrc + src->m_s.viewportOrg.y, width, height);
-    return BlitImage(QRect(x, y, width, height), *image, srcRect, rop, false);
-}
-
-bool CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth,
-                     int srcHeight, unsigned rop)
-{
-    if (!m_painter)
-        return false;
-    if (rop == PATCOPY || rop == PATINVERT || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS)
-        return PatBlt(x, y, width, height, rop);
-    const QImage* image = SourceImage(src);
-    if (!image || width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0)
-        return false;
-    QRect srcRect = Normalized(xSrc, ySrc, xSrc + srcWidth, ySrc + srcHeight)
-                        .translated(src->m_s.viewportOrg.x, src->m_s.viewportOrg.y);
-    const QRect dst = Normalized(x, y, x + width, y + height);
-    const bool mirrorX = (width < 0) != (srcWidth < 0);
-    const bool mirrorY = (height < 0) != (srcHeight < 0);
-    const bool smooth = m_s.stretchMode == HALFTONE;
-    if (mirrorX || mirrorY) {
-        QImage part = image->copy(srcRect).mirrored(mirrorX, mirrorY);
-        return BlitImage(dst, part, part.rect(), rop, smooth);
-    }
-    return BlitImage(dst, *image, srcRect, rop, smooth);
-}
-
-bool CDC::AlphaBlend(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth,
-                     int srcHeight, BLENDFUNCTION blend)
-{
-    if (!m_painter || blend.BlendOp != AC_SRC_OVER)
-        return false;
-    const QImage* image = SourceImage(src);
-    if (!image || width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0)
-        return false;
-    const QRect srcRect(xSrc + src->m_s.viewportOrg.x, ySrc + src->m_s.viewportOrg.y, srcWidth, srcHeight);
-    if (!image->rect().contains(srcRect))
-        return false;
-    const bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) != 0;
-    const int sca = blend.SourceConstantAlpha;
-
-    // Source pixels as premultiplied values, scaled to the destination size.
-    QImage part = image->copy(srcRect);
-    if (part.format() != QImage::Format_ARGB32_Premultiplied && part.format() != QImage::Format_RGB32)
-        part = part.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (part.size() != QSize(width, height))
-        part = part.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-
-    QImage* target = GetTargetImage();
-    if (!target || (target->format() != QImage::Format_RGB32 &&
-                    target->format() != QImage::Format_ARGB32_Premultiplied)) {
-        // Painting on a widget or a foreign device: let the painter blend.
-        QImage shown = perPixel ? part
-                                : QImage(part.constBits(), part.width(), part.height(), part.bytesPerLine(),
-                                         QImage::Format_RGB32);
-        m_painter->setOpacity(sca / 255.0);
-        m_painter->drawImage(QPoint(x, y), shown);
-        m_painter->setOpacity(1.0);
-        return true;
-    }
-
-    const bool destAlpha = target->format() == QImage::Format_ARGB32_Premultiplied;
-    const QPoint origin(x + m_s.viewportOrg.x, y + m_s.viewportOrg.y);
-    const QRegion area = VisibleRegion() & QRegion(QRect(origin, QSize(width, height)));
-    for (const QRect& r : area) {
-        for (int row = r.top(); row <= r.bottom(); ++row) {
-            // Written in place, like the painter does: scanLine() could detach
-            // the picture from the painter working on it.
-            auto* d = reinterpret_cast<QRgb*>(const_cast<uchar*>(target->constScanLine(row)));
-            const auto* s = reinterpret_cast<const QRgb*>(part.constScanLine(row - origin.y()));
-            for (int col = r.left(); col <= r.right(); ++col) {
-                const QRgb sv = s[col - origin.x()];
-                const QRgb dv = d[col];
-                int dr, dg, db, da;
-                if (!perPixel) {
-                    dr = Blend8(qRed(sv), qRed(dv), sca);
-                    dg = Blend8(qGreen(sv), qGreen(dv), sca);
-                    db = Blend8(qBlue(sv), qBlue(dv), sca);
-                    da = destAlpha ? Blend8(qAlpha(sv), qAlpha(dv), sca) : 255;
-                } else {
-                    // dst = src x sca/255 + dst x (1 - srcAlpha x sca / 255²), rounded once.
-                    const int sa = qAlpha(sv);
-                    const int keep = 255 * 255 - sa * sca;
-                    auto mix = [&](int sc, int dc) {
-                        const int v = (sc * sca * 255 + dc * keep + 255 * 255 / 2) / (255 * 255);
-                        return std::min(v, 255);
-                    };
-                    dr = mix(qRed(sv), qRed(dv));
-                    dg = mix(qGreen(sv), qGreen(dv));
-                    db = mix(qBlue(sv), qBlue(dv));
-                    da = destAlpha ? mix(sa, qAlpha(dv)) : 255;
-                }
-                d[col] = qRgba(dr, dg, db, da);
-            }
-        }
-    }
-    return true;
+    return BlitImage(QRect(x, y, width, height), *image, srcRect, rop);
 }
 
 bool CDC::DrawImage(int x, int y, const QImage& image)

@@ -69,21 +69,6 @@ constexpr unsigned ETO_CLIPPED = 0x0004;
 
 // Raster operations.
 constexpr unsigned SRCCOPY = 0x00CC0020;
-constexpr unsigned SRCPAINT = 0x00EE0086;
-constexpr unsigned SRCAND = 0x008800C6;
-constexpr unsigned SRCINVERT = 0x00660046;
-constexpr unsigned NOTSRCCOPY = 0x00330008;
-constexpr unsigned PATCOPY = 0x00F00021;
-constexpr unsigned PATINVERT = 0x005A0049;
-constexpr unsigned DSTINVERT = 0x00550009;
-constexpr unsigned BLACKNESS = 0x00000042;
-constexpr unsigned WHITENESS = 0x00FF0062;
-
-// Stretch modes.
-constexpr int BLACKONWHITE = 1;
-constexpr int WHITEONBLACK = 2;
-constexpr int COLORONCOLOR = 3;
-constexpr int HALFTONE = 4;
 
 // Mapping modes (only MM_TEXT: one logical unit is one device pixel).
 constexpr int MM_TEXT = 1;
@@ -95,32 +80,6 @@ constexpr int BITSPIXEL = 12;
 constexpr int PLANES = 14;
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
-
-// Alpha blending.
-constexpr uint8_t AC_SRC_OVER = 0x00;
-constexpr uint8_t AC_SRC_ALPHA = 0x01;
-struct BLENDFUNCTION {
-    uint8_t BlendOp = AC_SRC_OVER;
-    uint8_t BlendFlags = 0;
-    uint8_t SourceConstantAlpha = 255;
-    uint8_t AlphaFormat = 0;   // AC_SRC_ALPHA: the source has premultiplied per-pixel alpha
-};
-
-// Gradients: colour channels are 16 bits (0x0000-0xff00).
-constexpr unsigned GRADIENT_FILL_RECT_H = 0;
-constexpr unsigned GRADIENT_FILL_RECT_V = 1;
-struct TRIVERTEX {
-    int x = 0;
-    int y = 0;
-    uint16_t Red = 0;
-    uint16_t Green = 0;
-    uint16_t Blue = 0;
-    uint16_t Alpha = 0;
-};
-struct GRADIENT_RECT {
-    unsigned UpperLeft = 0;
-    unsigned LowerRight = 1;
-};
 
 class CDC {
 public:
@@ -142,7 +101,6 @@ public:
     const void* GetSafeHdc() const { return m_painter ? this : nullptr; }
     QPainter* GetPainter() const { return m_painter; }
     QPaintDevice* GetDevice() const;
-    bool IsMemoryDC() const { return m_memory; }
     // The picture a memory context draws on (null for other contexts).
     QImage* GetTargetImage() const;
 
@@ -153,8 +111,6 @@ public:
     // Memory contexts only; returns the previous bitmap, or null when the
     // bitmap is selected into another context or this is not a memory context.
     CBitmap* SelectObject(CBitmap* bitmap);
-    // Same as SelectClipRgn; returns the region type.
-    int SelectObject(CRgn* region);
     CGdiObject* SelectObject(CGdiObject* object);
     CGdiObject* SelectStockObject(int index);
     CPen* GetCurrentPen() const { return m_s.pen; }
@@ -173,18 +129,13 @@ public:
     int GetPolyFillMode() const { return m_s.polyFillMode; }
     unsigned SetTextAlign(unsigned align);
     unsigned GetTextAlign() const { return m_s.textAlign; }
-    int SetStretchBltMode(int mode);
-    int GetStretchBltMode() const { return m_s.stretchMode; }
     int SetMapMode(int mode);
     int GetMapMode() const { return MM_TEXT; }
 
     // ---- Coordinates: device = logical + viewport origin.
     CPoint SetViewportOrg(int x, int y);
     CPoint SetViewportOrg(CPoint p) { return SetViewportOrg(p.x, p.y); }
-    CPoint OffsetViewportOrg(int dx, int dy);
     CPoint GetViewportOrg() const { return m_s.viewportOrg; }
-    void LPtoDP(CPoint* p) const;
-    void LPtoDP(CRect* r) const;
     void DPtoLP(CPoint* p) const;
     void DPtoLP(CRect* r) const;
     int GetDeviceCaps(int index) const;
@@ -194,23 +145,11 @@ public:
     int SaveDC();
     bool RestoreDC(int saved);
 
-    // ---- Clipping. Regions given to SelectClipRgn are in device coordinates,
-    // rectangles in logical ones. Results are region types.
-    int SelectClipRgn(CRgn* region);
-    int SelectClipRgn(CRgn* region, int mode);
-    int IntersectClipRect(int left, int top, int right, int bottom);
-    int IntersectClipRect(const CRect& r) { return IntersectClipRect(r.left, r.top, r.right, r.bottom); }
+    // ---- Clipping: rectangles are in logical coordinates; results are region types.
     int ExcludeClipRect(int left, int top, int right, int bottom);
     int ExcludeClipRect(const CRect& r) { return ExcludeClipRect(r.left, r.top, r.right, r.bottom); }
     // The smallest rectangle around the visible area, in logical coordinates.
     int GetClipBox(CRect* rect) const;
-    bool PtVisible(int x, int y) const;
-    bool PtVisible(CPoint p) const { return PtVisible(p.x, p.y); }
-    bool RectVisible(const CRect& rect) const;
-    // The selected clip region in device coordinates: 1 when there is one, 0
-    // when the context is not clipped (region left unchanged).
-    int GetClipRgn(CRgn* region) const;
-
     // ---- Filling and shapes
     void FillSolidRect(const CRect& rect, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
@@ -219,8 +158,6 @@ public:
     void FillRect(const CRect* rect, CBrush* brush) { if (rect) FillRect(*rect, brush); }
     void FrameRect(const CRect& rect, CBrush* brush);
     void FrameRect(const CRect* rect, CBrush* brush) { if (rect) FrameRect(*rect, brush); }
-    void InvertRect(const CRect& rect);
-    void InvertRect(const CRect* rect) { if (rect) InvertRect(*rect); }
     void Draw3dRect(const CRect& rect, COLORREF topLeft, COLORREF bottomRight);
     void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
     // Outline with the pen, inside with the brush; without a pen the filled
@@ -247,28 +184,9 @@ public:
     // bitmap or the clip region, or on other contexts.
     COLORREF GetPixel(int x, int y) const;
     COLORREF GetPixel(CPoint p) const { return GetPixel(p.x, p.y); }
-    bool FillRgn(CRgn* region, CBrush* brush);
-    bool FrameRgn(CRgn* region, CBrush* brush, int width, int height);
-    bool PaintRgn(CRgn* region);
-    // Rectangle gradients (GRADIENT_FILL_RECT_H or _V); each rectangle runs
-    // from the colour of its upper-left vertex to that of its lower-right one.
-    bool GradientFill(const TRIVERTEX* vertices, unsigned vertexCount, const GRADIENT_RECT* rects,
-                      unsigned rectCount, unsigned mode);
-    // The same for one rectangle, from colour `from` to colour `to`.
-    bool FillGradient(const CRect& rect, COLORREF from, COLORREF to, bool vertical);
 
     // ---- Copying pixels
     bool BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, unsigned rop);
-    bool StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth,
-                    int srcHeight, unsigned rop);
-    bool PatBlt(int x, int y, int width, int height, unsigned rop);
-    // Source over destination: with a constant alpha a, each channel becomes
-    // (src x a + dst x (255 - a)) / 255; with AC_SRC_ALPHA the source is
-    // premultiplied and dst = src' + dst x (255 - srcAlpha') / 255, where src'
-    // and srcAlpha' are the source scaled by a / 255. Results are rounded to
-    // the nearest integer. Fails when the source rectangle leaves the source bitmap.
-    bool AlphaBlend(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth,
-                    int srcHeight, BLENDFUNCTION blend);
     // Draws a picture unchanged at a point (a device-independent copy).
     bool DrawImage(int x, int y, const QImage& image);
 
@@ -281,7 +199,6 @@ public:
     bool TextOut(int x, int y, const QString& text);
     bool ExtTextOut(int x, int y, unsigned options, const CRect* rect, const QString& text);
     CSize GetTextExtent(const QString& text) const;
-    CSize GetOutputTextExtent(const QString& text) const { return GetTextExtent(text); }
     bool GetTextMetrics(TEXTMETRIC* tm) const;
     const QFont& GetQFont() const { return m_s.qfont; }
 
@@ -302,15 +219,12 @@ private:
         COLORREF penColor = 0;
         unsigned brushStyle = BS_SOLID;
         COLORREF brushColor = 0xFFFFFF;
-        int brushHatch = 0;
-        QImage brushPattern;
         QFont qfont;
         COLORREF textColor = 0;
         COLORREF bkColor = 0xFFFFFF;
         int bkMode = OPAQUE;
         int polyFillMode = ALTERNATE;
         unsigned textAlign = 0;
-        int stretchMode = BLACKONWHITE;
         CPoint pos;
         CPoint viewportOrg;
         bool hasClip = false;
@@ -331,7 +245,7 @@ private:
     bool HasBrush() const { return m_s.brushStyle != BS_NULL; }
     void FillLogical(const QRect& r, const QBrush& brush);
     void StrokeOutline(const QRect& box);
-    bool BlitImage(const QRect& dst, const QImage& srcImage, const QRect& srcRect, unsigned rop, bool smooth);
+    bool BlitImage(const QRect& dst, const QImage& srcImage, const QRect& srcRect, unsigned rop);
     const QImage* SourceImage(CDC* src) const;
     void DrawTextLine(int x, int y, const QString& line, int underline, bool expandTabs, int tabWidth);
     int LineAdvance(const QString& line, bool expandTabs, int tabWidth) const;
@@ -377,7 +291,6 @@ public:
 private:
     QImage m_scratch;
 };
-using CWindowDC = CClientDC;
 
 // Off-screen drawing for one paint: GetDC() is a memory context of the size
 // of the rectangle (or the widget), in the same coordinates as the target;

@@ -63,38 +63,12 @@ bool CGdiObject::DeleteObject()
     return was;
 }
 
-bool CGdiObject::CreateStockObject(int index)
-{
-    CGdiObject* stock = ::GetStockObject(index);
-    if (!stock || stock->m_kind != m_kind)
-        return false;
-    switch (m_kind) {
-    case Kind::Pen: {
-        LOGPEN lp;
-        static_cast<CPen*>(stock)->GetLogPen(&lp);
-        return static_cast<CPen*>(this)->CreatePenIndirect(&lp);
-    }
-    case Kind::Brush: {
-        LOGBRUSH lb;
-        static_cast<CBrush*>(stock)->GetLogBrush(&lb);
-        return static_cast<CBrush*>(this)->CreateBrushIndirect(&lb);
-    }
-    case Kind::Font: {
-        LOGFONT lf;
-        static_cast<CFont*>(stock)->GetLogFont(&lf);
-        return static_cast<CFont*>(this)->CreateFontIndirect(&lf);
-    }
-    default:
-        return false;
-    }
-}
-
 // ---- Pen ------------------------------------------------------------------------
 
 bool CPen::CreatePen(int style, int width, COLORREF color)
 {
-    int s = style & PS_STYLE_MASK;
-    if (s > PS_ALTERNATE || s == 7)
+    const int s = style & PS_STYLE_MASK;
+    if (s != PS_SOLID && s != PS_NULL && s != PS_INSIDEFRAME)
         return false;
     m_style = style;
     m_width = std::max(0, width);
@@ -103,92 +77,22 @@ bool CPen::CreatePen(int style, int width, COLORREF color)
     return true;
 }
 
-bool CPen::CreatePen(int style, int width, const LOGBRUSH& brush)
-{
-    if (brush.lbStyle != BS_SOLID)
-        return false;
-    return CreatePen(style, width, brush.lbColor);
-}
-
-bool CPen::CreatePenIndirect(const LOGPEN* pen)
-{
-    return pen && CreatePen(pen->lopnStyle, pen->lopnWidth.x, pen->lopnColor);
-}
-
-int CPen::GetLogPen(LOGPEN* pen) const
-{
-    if (!m_created || !pen)
-        return 0;
-    pen->lopnStyle = m_style;
-    pen->lopnWidth = CPoint(m_width, 0);
-    pen->lopnColor = m_color;
-    return 1;
-}
-
 // ---- Brush ----------------------------------------------------------------------
 
 bool CBrush::CreateSolidBrush(COLORREF color)
 {
     m_style = BS_SOLID;
     m_color = color & 0xFFFFFF;
-    m_pattern = QImage();
     m_created = true;
     return true;
 }
 
-bool CBrush::CreateHatchBrush(int hatch, COLORREF color)
+bool CBrush::CreateNullBrush()
 {
-    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
-        return false;
-    m_style = BS_HATCHED;
-    m_hatch = hatch;
-    m_color = color & 0xFFFFFF;
-    m_pattern = QImage();
-    m_created = true;
-    return true;
-}
-
-bool CBrush::CreatePatternBrush(const CBitmap* bitmap)
-{
-    if (!bitmap || !bitmap->IsCreated())
-        return false;
-    m_style = BS_PATTERN;
-    m_pattern = bitmap->GetImage().copy();
+    m_style = BS_NULL;
     m_color = 0;
     m_created = true;
     return true;
-}
-
-bool CBrush::CreateSysColorBrush(int index)
-{
-    return CreateSolidBrush(GetSysColor(index));
-}
-
-bool CBrush::CreateBrushIndirect(const LOGBRUSH* brush)
-{
-    if (!brush)
-        return false;
-    switch (brush->lbStyle) {
-    case BS_SOLID: return CreateSolidBrush(brush->lbColor);
-    case BS_HATCHED: return CreateHatchBrush(static_cast<int>(brush->lbHatch), brush->lbColor);
-    case BS_NULL:
-        m_style = BS_NULL;
-        m_color = 0;
-        m_pattern = QImage();
-        m_created = true;
-        return true;
-    default: return false;
-    }
-}
-
-int CBrush::GetLogBrush(LOGBRUSH* brush) const
-{
-    if (!m_created || !brush)
-        return 0;
-    brush->lbStyle = m_style;
-    brush->lbColor = m_color;
-    brush->lbHatch = m_hatch;
-    return 1;
 }
 
 // ---- Font -----------------------------------------------------------------------
@@ -557,158 +461,6 @@ int CBitmap::GetBitmap(BITMAP* bm) const
     return static_cast<int>(sizeof(BITMAP));
 }
 
-// ---- Region ---------------------------------------------------------------------
-
-int CRgn::RegionType(const QRegion& region)
-{
-    if (region.isEmpty())
-        return NULLREGION;
-    return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
-
-bool CRgn::CreateRectRgn(int left, int top, int right, int bottom)
-{
-    CRect r(left, top, right, bottom);
-    r.NormalizeRect();
-    m_region = r.IsRectEmpty() ? QRegion() : QRegion(r.ToQRect());
-    m_created = true;
-    return true;
-}
-
-bool CRgn::CreateRectRgnIndirect(const CRect& rect)
-{
-    return CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom);
-}
-
-bool CRgn::CreateEllipticRgn(int left, int top, int right, int bottom)
-{
-    CRect r(left, top, right, bottom);
-    r.NormalizeRect();
-    m_region = r.IsRectEmpty() ? QRegion() : QRegion(r.ToQRect(), QRegion::Ellipse);
-    m_created = true;
-    return true;
-}
-
-bool CRgn::CreateEllipticRgnIndirect(const CRect& rect)
-{
-    return CreateEllipticRgn(rect.left, rect.top, rect.right, rect.bottom);
-}
-
-bool CRgn::CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
-{
-    CRect r(left, top, right, bottom);
-    r.NormalizeRect();
-    if (r.IsRectEmpty()) {
-        m_region = QRegion();
-    } else {
-        QPainterPath path;
-        const double rx = std::min(std::abs(ellipseWidth), r.Width()) / 2.0;
-        const double ry = std::min(std::abs(ellipseHeight), r.Height()) / 2.0;
-        path.addRoundedRect(QRectF(r.left, r.top, r.Width(), r.Height()), rx, ry);
-        m_region = QRegion(path.toFillPolygon().toPolygon(), Qt::OddEvenFill) & QRegion(r.ToQRect());
-    }
-    m_created = true;
-    return true;
-}
-
-bool CRgn::CreatePolygonRgn(const CPoint* points, int count, int fillMode)
-{
-    if (!points || count < 2)
-        return false;
-    QPolygon poly;
-    poly.reserve(count);
-    for (int i = 0; i < count; ++i)
-        poly << points[i].ToQPoint();
-    m_region = QRegion(poly, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    m_created = true;
-    return true;
-}
-
-bool CRgn::CreateFromRegion(const QRegion& region)
-{
-    m_region = region;
-    m_created = true;
-    return true;
-}
-
-bool CRgn::DeleteObject()
-{
-    m_region = QRegion();
-    return CGdiObject::DeleteObject();
-}
-
-int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode)
-{
-    if (!a || !a->m_created)
-        return RGN_ERROR;
-    if (mode == RGN_COPY) {
-        m_region = a->m_region;
-        m_created = true;
-        return RegionType(m_region);
-    }
-    if (!b || !b->m_created)
-        return RGN_ERROR;
-    QRegion result;
-    switch (mode) {
-    case RGN_AND: result = a->m_region & b->m_region; break;
-    case RGN_OR: result = a->m_region | b->m_region; break;
-    case RGN_XOR: result = a->m_region ^ b->m_region; break;
-    case RGN_DIFF: result = a->m_region - b->m_region; break;
-    default: return RGN_ERROR;
-    }
-    m_region = result;
-    m_created = true;
-    return RegionType(m_region);
-}
-
-int CRgn::CopyRgn(const CRgn* src)
-{
-    return CombineRgn(src, nullptr, RGN_COPY);
-}
-
-void CRgn::SetRectRgn(int left, int top, int right, int bottom)
-{
-    CreateRectRgn(left, top, right, bottom);
-}
-
-int CRgn::OffsetRgn(int dx, int dy)
-{
-    if (!m_created)
-        return RGN_ERROR;
-    m_region.translate(dx, dy);
-    return RegionType(m_region);
-}
-
-bool CRgn::PtInRegion(int x, int y) const
-{
-    return m_created && m_region.contains(QPoint(x, y));
-}
-
-bool CRgn::RectInRegion(const CRect& rect) const
-{
-    CRect r = rect;
-    r.NormalizeRect();
-    return m_created && !r.IsRectEmpty() && m_region.intersects(r.ToQRect());
-}
-
-bool CRgn::EqualRgn(const CRgn* other) const
-{
-    return other && m_created && other->m_created && m_region == other->m_region;
-}
-
-int CRgn::GetRgnBox(CRect* rect) const
-{
-    if (!m_created)
-        return RGN_ERROR;
-    if (rect) {
-        if (m_region.isEmpty())
-            rect->SetRectEmpty();
-        else
-            *rect = CRect(m_region.boundingRect());
-    }
-    return RegionType(m_region);
-}
-
 // ---- Stock objects ----------------------------------------------------------------
 
 namespace {
@@ -724,9 +476,7 @@ struct StockObjects {
         brushes[GRAY_BRUSH].CreateSolidBrush(RGB(128, 128, 128));
         brushes[DKGRAY_BRUSH].CreateSolidBrush(RGB(64, 64, 64));
         brushes[BLACK_BRUSH].CreateSolidBrush(RGB(0, 0, 0));
-        LOGBRUSH nullBrush;
-        nullBrush.lbStyle = BS_NULL;
-        brushes[NULL_BRUSH].CreateBrushIndirect(&nullBrush);
+        brushes[NULL_BRUSH].CreateNullBrush();
         pens[0].CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
         pens[1].CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
         pens[2].CreatePen(PS_NULL, 0, 0);
@@ -776,15 +526,4 @@ CGdiObject* GetStockObject(int index)
     case SYSTEM_FIXED_FONT: return &s.fixedFont;
     default: return nullptr;
     }
-}
-
-CBrush* GetSysColorBrush(int index)
-{
-    static std::array<CBrush, 32> brushes;
-    if (index < 0 || index >= static_cast<int>(brushes.size()))
-        return nullptr;
-    CBrush& b = brushes[static_cast<size_t>(index)];
-    if (!b.IsCreated())
-        b.CreateSolidBrush(GetSysColor(index));
-    return &b;
 }

@@ -11,7 +11,6 @@
 
 #include <QFont>
 #include <QImage>
-#include <QRegion>
 #include <QString>
 
 #include <atomic>
@@ -23,29 +22,14 @@ class CDC;
 
 // Pen styles.
 constexpr int PS_SOLID = 0;
-constexpr int PS_DASH = 1;        // 18 on, 6 off
-constexpr int PS_DOT = 2;         // 3 on, 3 off
-constexpr int PS_DASHDOT = 3;
-constexpr int PS_DASHDOTDOT = 4;
 constexpr int PS_NULL = 5;
 constexpr int PS_INSIDEFRAME = 6;
-constexpr int PS_ALTERNATE = 8;   // every other pixel
 constexpr int PS_STYLE_MASK = 0x0000000F;
-constexpr int PS_COSMETIC = 0x00000000;
-constexpr int PS_GEOMETRIC = 0x00010000;
 
 // Brush styles and hatches.
 constexpr unsigned BS_SOLID = 0;
 constexpr unsigned BS_NULL = 1;
 constexpr unsigned BS_HOLLOW = BS_NULL;
-constexpr unsigned BS_HATCHED = 2;
-constexpr unsigned BS_PATTERN = 3;
-constexpr int HS_HORIZONTAL = 0;
-constexpr int HS_VERTICAL = 1;
-constexpr int HS_FDIAGONAL = 2;
-constexpr int HS_BDIAGONAL = 3;
-constexpr int HS_CROSS = 4;
-constexpr int HS_DIAGCROSS = 5;
 
 // Stock objects.
 constexpr int WHITE_BRUSH = 0;
@@ -90,16 +74,11 @@ constexpr uint8_t FF_ROMAN = 0x10;
 constexpr uint8_t FF_SWISS = 0x20;
 constexpr uint8_t FF_MODERN = 0x30;
 
-// Region results and combine modes.
+// Clip area results.
 constexpr int RGN_ERROR = 0;
 constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
 constexpr int COMPLEXREGION = 3;
-constexpr int RGN_AND = 1;
-constexpr int RGN_OR = 2;
-constexpr int RGN_XOR = 3;
-constexpr int RGN_DIFF = 4;
-constexpr int RGN_COPY = 5;
 
 // Polygon fill modes.
 constexpr int ALTERNATE = 1;
@@ -180,18 +159,6 @@ struct TEXTMETRIC {
     uint8_t tmPitchAndFamily = 0;
 };
 
-struct LOGBRUSH {
-    unsigned lbStyle = BS_SOLID;
-    COLORREF lbColor = 0;
-    intptr_t lbHatch = 0;
-};
-
-struct LOGPEN {
-    int lopnStyle = PS_SOLID;
-    CPoint lopnWidth;
-    COLORREF lopnColor = 0;
-};
-
 // Bitmap description. Rows are top-down: bmBits points at the top row.
 struct BITMAP {
     int bmType = 0;
@@ -207,7 +174,7 @@ struct BITMAP {
 
 class CGdiObject {
 public:
-    enum class Kind { Pen, Brush, Font, Bitmap, Region };
+    enum class Kind { Pen, Brush, Font, Bitmap };
     virtual ~CGdiObject() = default;
     CGdiObject(const CGdiObject&) = delete;
     CGdiObject& operator=(const CGdiObject&) = delete;
@@ -217,8 +184,6 @@ public:
     const void* GetSafeHandle() const { return m_created ? this : nullptr; }
     bool IsCreated() const { return m_created; }
     virtual bool DeleteObject();
-    // Makes this object a copy of a stock object of the same kind.
-    bool CreateStockObject(int index);
 
 protected:
     explicit CGdiObject(Kind kind) : m_kind(kind) {}
@@ -231,11 +196,6 @@ public:
     CPen() : CGdiObject(Kind::Pen) {}
     CPen(int style, int width, COLORREF color) : CPen() { CreatePen(style, width, color); }
     bool CreatePen(int style, int width, COLORREF color);
-    // Extended form: geometric or cosmetic pen (PS_ALTERNATE needs PS_COSMETIC)
-    // with the colour of a solid brush.
-    bool CreatePen(int style, int width, const LOGBRUSH& brush);
-    bool CreatePenIndirect(const LOGPEN* pen);
-    int GetLogPen(LOGPEN* pen) const;
 
     int Style() const { return m_style & PS_STYLE_MASK; }
     int Width() const { return m_width; }
@@ -254,22 +214,15 @@ public:
     CBrush() : CGdiObject(Kind::Brush) {}
     explicit CBrush(COLORREF color) : CBrush() { CreateSolidBrush(color); }
     bool CreateSolidBrush(COLORREF color);
-    bool CreateHatchBrush(int hatch, COLORREF color);
-    bool CreatePatternBrush(const CBitmap* bitmap);
-    bool CreateSysColorBrush(int index);
-    bool CreateBrushIndirect(const LOGBRUSH* brush);
-    int GetLogBrush(LOGBRUSH* brush) const;
+    // A brush that fills nothing.
+    bool CreateNullBrush();
 
     unsigned Style() const { return m_style; }
     COLORREF Color() const { return m_color; }
-    int Hatch() const { return m_hatch; }
-    const QImage& Pattern() const { return m_pattern; }
 
 private:
     unsigned m_style = BS_SOLID;
     COLORREF m_color = 0;
-    int m_hatch = 0;
-    QImage m_pattern;
 };
 
 class CFont : public CGdiObject {
@@ -354,42 +307,5 @@ using BitmapResourceLoader = QImage (*)(unsigned resourceId);
 // Registered once at start-up by the resources library.
 void SetBitmapResourceLoader(BitmapResourceLoader loader);
 
-// A region with integer edges; like a CRect it excludes its right and bottom.
-class CRgn : public CGdiObject {
-public:
-    CRgn() : CGdiObject(Kind::Region) {}
-    bool CreateRectRgn(int left, int top, int right, int bottom);
-    bool CreateRectRgnIndirect(const CRect& rect);
-    bool CreateEllipticRgn(int left, int top, int right, int bottom);
-    bool CreateEllipticRgnIndirect(const CRect& rect);
-    // Corner ellipse width and height as for CDC::RoundRect.
-    bool CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
-    bool CreatePolygonRgn(const CPoint* points, int count, int fillMode);
-    bool CreateFromRegion(const QRegion& region);
-    bool DeleteObject() override;
-
-    // This region becomes a combination of two (either may be this one).
-    // Returns NULLREGION, SIMPLEREGION, COMPLEXREGION or RGN_ERROR.
-    int CombineRgn(const CRgn* a, const CRgn* b, int mode);
-    int CopyRgn(const CRgn* src);
-    void SetRectRgn(int left, int top, int right, int bottom);
-    void SetRectRgn(const CRect& rect) { SetRectRgn(rect.left, rect.top, rect.right, rect.bottom); }
-    int OffsetRgn(int dx, int dy);
-    int OffsetRgn(CPoint p) { return OffsetRgn(p.x, p.y); }
-    bool PtInRegion(int x, int y) const;
-    bool PtInRegion(CPoint p) const { return PtInRegion(p.x, p.y); }
-    bool RectInRegion(const CRect& rect) const;
-    bool EqualRgn(const CRgn* other) const;
-    int GetRgnBox(CRect* rect) const;
-
-    const QRegion& GetRegion() const { return m_region; }
-    // NULLREGION, SIMPLEREGION or COMPLEXREGION for a region (RGN_ERROR when unmade).
-    static int RegionType(const QRegion& region);
-
-private:
-    QRegion m_region;
-};
-
 // Stock objects, made on first use and kept for the run.
 CGdiObject* GetStockObject(int index);
-CBrush* GetSysColorBrush(int index);
