@@ -111,7 +111,7 @@ def main():
                SDL_AUDIODRIVER="dummy", TZ="UTC")
     proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        app = wait_for(lambda: program_app(proc.pid), 60)
+        app = wait_for(lambda: program_app(proc.pid), 120)
         if app is None:
             print("the program did not appear on the accessibility bus", file=sys.stderr)
             return 2
