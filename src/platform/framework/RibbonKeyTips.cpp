@@ -7,6 +7,7 @@
 #include "platform/base/Messages.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -281,7 +282,13 @@ void CRibbonKeyTips::Rebuild()
 {
     m_typed.clear();
     m_targets = m_bar->KeyTipTargets(static_cast<int>(m_level));
+    // A category just opened lays its elements out when its layout request
+    // comes round: the tips go under them once they stand in their places.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     Place();
+    QTimer::singleShot(0, this, [this] {
+        if (m_level != Level::Off) Place();
+    });
 }
 
 bool CRibbonKeyTips::HandleKey(unsigned vk)
