@@ -1,4 +1,5 @@
 #include "platform/system/Accessible.h"
+#include "platform/system/ControlText.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
@@ -188,17 +189,7 @@ void InstallAccessibleFactory()
 
 QString AccessibleLabelText(const QString& label)
 {
-    QString out;
-    out.reserve(label.size());
-    for (qsizetype i = 0; i < label.size(); ++i) {
-        if (label[i] == QLatin1Char('&')) {
-            if (i + 1 < label.size() && label[i + 1] == QLatin1Char('&'))
-                out += label[++i];
-            continue;
-        }
-        out += label[i];
-    }
-    out = out.trimmed();
+    QString out = PlatformControlText::StripPrefix(label).trimmed();
     if (out.endsWith(QLatin1Char(':')))
         out.chop(1);
     return out.trimmed();
