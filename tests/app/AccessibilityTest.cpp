@@ -73,7 +73,7 @@ public:
     // The main window shown with a count-down and the calculators on its sheet.
     bool Open()
     {
-        if (!ShowMainWindow())
+        if (!Started() || !ShowActive())
             return false;
         Frame()->resize(1280, 900);
         // Every calculator, the count-down last: the settings pane shows the

@@ -75,23 +75,6 @@ public:
         return QTest::qWaitForWindowActive(Frame());
     }
 
-    // The main window shown and active, as after a start from the desktop.
-    void Show()
-    {
-        Frame()->ShowWindow(SW_SHOW);
-        QApplication::setActiveWindow(Frame());
-        (void)QTest::qWaitForWindowActive(Frame());
-    }
-
-    // Started, with the main window shown.
-    bool ShowMainWindow()
-    {
-        if (!Started())
-            return false;
-        Frame()->ShowWindow(SW_SHOW);
-        return true;
-    }
-
 private:
     CKestrumProgram m_program;
     bool m_started = false;

@@ -130,7 +130,7 @@ TEST_F(PrintDialogTest, PreviewPrintAsksForThePrinterQuickPrintDoesNot)
 {
     PrintProgram program;
     ASSERT_TRUE(program.Started());
-    program.Show();
+    EXPECT_TRUE(program.ShowActive());
     // A second sheet with a timer: the job's name is the active sheet's.
     QTest::keyClick(program.Focused(), Qt::Key_N, Qt::ControlModifier);
     ASSERT_TRUE(WaitFor([&] {

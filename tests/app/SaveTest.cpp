@@ -115,7 +115,7 @@ protected:
     // A sheet of a few timers saved as `path` with Ctrl+S.
     static void MakeSavedSheet(SaveProgram& program, const QString& path)
     {
-        program.Show();
+        EXPECT_TRUE(program.ShowActive());
         for (int i = 0; i < 4; ++i)
             ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
         program.nextFile = path;
@@ -262,7 +262,7 @@ TEST_F(SaveTest, FailedOpenLeavesTheCurrentSheetsListsShowing)
 {
     SaveProgram program;
     ASSERT_TRUE(program.Started());
-    program.Show();
+    EXPECT_TRUE(program.ShowActive());
     CWimbrellTimerView* sheet = program.ActiveSheet();
     CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
     ASSERT_NE(t, nullptr);
@@ -297,7 +297,7 @@ TEST_F(SaveTest, DialogsStartWhereTheSheetWasSavedAndExportNamesAreSafe)
     SetDocumentFolder(QString());
     SaveProgram program;
     ASSERT_TRUE(program.Started());
-    program.Show();
+    EXPECT_TRUE(program.ShowActive());
     program.nextFile.clear();
     program.Frame()->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
     ASSERT_EQ(program.fileRequests.size(), 1u);
@@ -330,7 +330,7 @@ TEST_F(SaveTest, FailedPrintFromThePreviewIsReported)
 {
     SaveProgram program;
     ASSERT_TRUE(program.Started());
-    program.Show();
+    EXPECT_TRUE(program.ShowActive());
     ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
     QPrinter* printer = program.App().GetPrinter();
     printer->setOutputFormat(QPrinter::PdfFormat);
