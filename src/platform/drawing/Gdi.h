@@ -5,7 +5,7 @@
 // event), on the bitmap selected into a memory context (CreateCompatibleDC),
 // or through a painter someone else owns (printing, rendering into an image).
 // It keeps the selected pen, brush and font, the text and background colours,
-// the background mode, the current position, the viewport origin and a clip
+// the background mode, the viewport origin and a clip
 // region, with Win32's conventions: integer pixels, rectangles that exclude
 // their right and bottom edges, lines that exclude their last point, COLORREF
 // colours, no anti-aliasing for shapes. A new context has a black one-pixel
@@ -54,18 +54,12 @@ constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
 // Text alignment for TextOut.
-constexpr unsigned TA_NOUPDATECP = 0;
-constexpr unsigned TA_UPDATECP = 1;
 constexpr unsigned TA_LEFT = 0;
 constexpr unsigned TA_RIGHT = 2;
 constexpr unsigned TA_CENTER = 6;
 constexpr unsigned TA_TOP = 0;
 constexpr unsigned TA_BOTTOM = 8;
 constexpr unsigned TA_BASELINE = 24;
-
-// ExtTextOut options.
-constexpr unsigned ETO_OPAQUE = 0x0002;
-constexpr unsigned ETO_CLIPPED = 0x0004;
 
 // Raster operations.
 constexpr unsigned SRCCOPY = 0x00CC0020;
@@ -156,28 +150,9 @@ public:
     void FillSolidRect(const CRect* rect, COLORREF color) { if (rect) FillSolidRect(*rect, color); }
     void FillRect(const CRect& rect, CBrush* brush);
     void FillRect(const CRect* rect, CBrush* brush) { if (rect) FillRect(*rect, brush); }
-    void FrameRect(const CRect& rect, CBrush* brush);
-    void FrameRect(const CRect* rect, CBrush* brush) { if (rect) FrameRect(*rect, brush); }
     void Draw3dRect(const CRect& rect, COLORREF topLeft, COLORREF bottomRight);
     void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
-    // Outline with the pen, inside with the brush; without a pen the filled
-    // area is one pixel narrower and lower.
-    bool Rectangle(int left, int top, int right, int bottom);
-    bool Rectangle(const CRect& r) { return Rectangle(r.left, r.top, r.right, r.bottom); }
-    bool Rectangle(const CRect* r) { return r && Rectangle(*r); }
-    bool Ellipse(int left, int top, int right, int bottom);
-    bool Ellipse(const CRect& r) { return Ellipse(r.left, r.top, r.right, r.bottom); }
-    bool Ellipse(const CRect* r) { return r && Ellipse(*r); }
-    bool RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
-    bool RoundRect(const CRect& r, CPoint ellipse) { return RoundRect(r.left, r.top, r.right, r.bottom, ellipse.x, ellipse.y); }
     bool Polygon(const CPoint* points, int count);
-    bool Polyline(const CPoint* points, int count);
-    CPoint MoveTo(int x, int y);
-    CPoint MoveTo(CPoint p) { return MoveTo(p.x, p.y); }
-    // Draws from the current position up to, not including, the point.
-    bool LineTo(int x, int y);
-    bool LineTo(CPoint p) { return LineTo(p.x, p.y); }
-    CPoint GetCurrentPosition() const { return m_s.pos; }
     COLORREF SetPixel(int x, int y, COLORREF color);
     COLORREF SetPixel(CPoint p, COLORREF color) { return SetPixel(p.x, p.y, color); }
     // The colour at a point of a memory context; CLR_INVALID outside the
@@ -197,7 +172,6 @@ public:
     int DrawText(const QString& text, CRect* rect, unsigned format);
     int DrawText(const QString& text, CRect& rect, unsigned format) { return DrawText(text, &rect, format); }
     bool TextOut(int x, int y, const QString& text);
-    bool ExtTextOut(int x, int y, unsigned options, const CRect* rect, const QString& text);
     CSize GetTextExtent(const QString& text) const;
     bool GetTextMetrics(TEXTMETRIC* tm) const;
     const QFont& GetQFont() const { return m_s.qfont; }
@@ -225,7 +199,6 @@ private:
         int bkMode = OPAQUE;
         int polyFillMode = ALTERNATE;
         unsigned textAlign = 0;
-        CPoint pos;
         CPoint viewportOrg;
         bool hasClip = false;
         QRegion clip;   // device coordinates
@@ -244,7 +217,6 @@ private:
     bool HasPen() const { return m_s.penStyle != PS_NULL; }
     bool HasBrush() const { return m_s.brushStyle != BS_NULL; }
     void FillLogical(const QRect& r, const QBrush& brush);
-    void StrokeOutline(const QRect& box);
     bool BlitImage(const QRect& dst, const QImage& srcImage, const QRect& srcRect, unsigned rop);
     const QImage* SourceImage(CDC* src) const;
     void DrawTextLine(int x, int y, const QString& line, int underline, bool expandTabs, int tabWidth);

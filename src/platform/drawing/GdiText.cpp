@@ -288,55 +288,25 @@ int CDC::DrawText(const QString& text, CRect* rect, unsigned format)
 
 bool CDC::TextOut(int x, int y, const QString& text)
 {
-    return ExtTextOut(x, y, 0, nullptr, text);
-}
-
-bool CDC::ExtTextOut(int x, int y, unsigned options, const CRect* rect, const QString& text)
-{
     if (!m_painter)
         return false;
     const QFontMetrics fm(m_s.qfont);
     const int w = fm.horizontalAdvance(text);
     const int h = fm.height();
     const unsigned align = m_s.textAlign;
-    const bool updateCp = align & TA_UPDATECP;
-    const CPoint at = updateCp ? m_s.pos : CPoint(x, y);
-    int left = at.x;
+    int left = x;
     if ((align & TA_CENTER) == TA_CENTER)
-        left = at.x - w / 2;
+        left = x - w / 2;
     else if (align & TA_RIGHT)
-        left = at.x - w;
-    int top = at.y;
+        left = x - w;
+    int top = y;
     if ((align & TA_BASELINE) == TA_BASELINE)
-        top = at.y - fm.ascent();
+        top = y - fm.ascent();
     else if (align & TA_BOTTOM)
-        top = at.y - h;
-
-    if (rect && (options & ETO_OPAQUE)) {
-        CRect r = *rect;
-        r.NormalizeRect();
-        m_painter->fillRect(r.ToQRect(), ToQColor(m_s.bkColor));
-    }
-    const bool clip = rect && (options & ETO_CLIPPED);
-    if (clip) {
-        CRect r = *rect;
-        r.NormalizeRect();
-        m_painter->save();
-        m_painter->setClipRect(r.ToQRect(), Qt::IntersectClip);
-    }
+        top = y - h;
     if (m_s.bkMode == OPAQUE && w > 0)
         m_painter->fillRect(QRect(left, top, w, h), ToQColor(m_s.bkColor));
     DrawTextLine(left, top, text, -1, false, 0);
-    if (clip)
-        m_painter->restore();
-    if (updateCp) {
-        if ((align & TA_CENTER) == TA_CENTER)
-            ;   // a centred text leaves the position where it was
-        else if (align & TA_RIGHT)
-            m_s.pos.x = left;
-        else
-            m_s.pos.x = left + w;
-    }
     return true;
 }
 
