@@ -246,11 +246,11 @@ int RunEmailAccountDialog(CWnd* parent, CEmailSettings& settings)
 {
     CEmailSettingsDlg dlg(parent);
     dlg.SetAccount(settings.HostInfo());
-    dlg.m_strSubject = g_strEmailTextSubject;
+    dlg.m_strSubject = AppSettings().emailTextSubject();
     const int result = int(dlg.DoModal());
     if (result == IDOK) {
         const CSmtpHostInfo info = dlg.GetAccount();
-        g_strEmailTextSubject = CleanEmailSubject(dlg.m_strSubject);
+        AppSettings().setEmailTextSubject(dlg.m_strSubject);
         settings.SetHostInfo(info);
     }
     return result;

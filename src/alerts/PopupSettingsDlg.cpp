@@ -67,9 +67,9 @@ BOOL CPopupNotificationSettingsDlg::OnInitDialog()
                                   "A maximum of %1 notifications can be displayed at once.")
                        .arg(kMaxBubbles));
     UpdateDismissButton();
-    m_nShow = g_nShowNotifications ? 1 : 0;
-    m_nSeconds = g_nShowNotificationsDuration;
-    m_nDisplayChoice = g_nShowNotificationsForever ? 0 : 1;
+    m_nShow = AppSettings().showNotifications() ? 1 : 0;
+    m_nSeconds = AppSettings().showNotificationsDuration();
+    m_nDisplayChoice = AppSettings().showNotificationsForever() ? 0 : 1;
     UpdateData(FALSE);
     UpdateControlStates();
     if (auto* edit = GetDlgItemAs<CEdit>(IDC_POPUP_SECONDS))
@@ -120,9 +120,9 @@ void CPopupNotificationSettingsDlg::OnOK()
         RefuseSeconds();
         return;
     }
-    g_nShowNotifications = m_nShow;
-    g_nShowNotificationsDuration = m_nSeconds;
-    g_nShowNotificationsForever = m_nDisplayChoice == 0 ? 1 : 0;
+    AppSettings().setShowNotifications(m_nShow != 0);
+    AppSettings().setShowNotificationsDuration(m_nSeconds);
+    AppSettings().setShowNotificationsForever(m_nDisplayChoice == 0);
     EndDialog(IDOK);
 }
 

@@ -175,7 +175,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 
     // 16-19. The clock, the tray icon, the queue pane, the start-up check.
     SetTimer(FRAME_TIMER_CLOCK, 0);
-    if (g_nHideFromTaskBar) AddTrayIcon();
+    if (AppSettings().hideFromTaskBar()) AddTrayIcon();
     UpdateQueuePane(false);
     SetTimer(FRAME_TIMER_STARTUP, 0);
     return 0;
@@ -183,19 +183,25 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 
 void CMainFrame::InitRibbonControls()
 {
-    FillMouseCommandList(Element(ID_COMBO_MSELBUTTON), g_nLButtonWndType, g_nLButtonSubType, 2);
-    FillMouseCommandList(Element(ID_COMBO_MSERBUTTON), g_nRButtonWndType, g_nRButtonSubType, 3);
+    CAppSettings& settings = AppSettings();
+    int type = settings.lButtonWndType(), kind = settings.lButtonSubType();
+    FillMouseCommandList(Element(ID_COMBO_MSELBUTTON), type, kind, 2);
+    settings.setLButtonCommand(type, kind);
+    type = settings.rButtonWndType();
+    kind = settings.rButtonSubType();
+    FillMouseCommandList(Element(ID_COMBO_MSERBUTTON), type, kind, 3);
+    settings.setRButtonCommand(type, kind);
     if (CRibbonElement* dates = Element(ID_COMBO_DATEFORMAT)) {
         dates->RemoveAllItems();
         const QStringList samples = DateFormatSamples(CMsTime::Now());
         for (int i = 0; i < samples.size(); ++i) dates->AddItem(samples[i], i);
-        dates->SelectItemByData(g_nDateFormat);
+        dates->SelectItemByData(settings.dateFormat());
     }
-    if (CRibbonElement* e = Element(ID_SPIN_ADDLEFT)) e->SetEditText(QString::number(g_nMultiAddLeft));
-    if (CRibbonElement* e = Element(ID_SPIN_ADDRIGHT)) e->SetEditText(QString::number(g_nMultiAddRight));
-    if (CRibbonElement* e = Element(ID_SPIN_SIGDIGITS)) e->SetEditText(QString::number(g_nSigDigits));
-    if (CRibbonElement* e = Element(ID_BUTTON_ICONCOLOR)) e->SetColor(g_crDefaultIcon);
-    if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR)) e->SetColor(g_crDefaultBackground);
+    if (CRibbonElement* e = Element(ID_SPIN_ADDLEFT)) e->SetEditText(QString::number(settings.multiAddLeft()));
+    if (CRibbonElement* e = Element(ID_SPIN_ADDRIGHT)) e->SetEditText(QString::number(settings.multiAddRight()));
+    if (CRibbonElement* e = Element(ID_SPIN_SIGDIGITS)) e->SetEditText(QString::number(settings.sigDigits()));
+    if (CRibbonElement* e = Element(ID_BUTTON_ICONCOLOR)) e->SetColor(settings.defaultIcon());
+    if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR)) e->SetColor(settings.defaultBackground());
     if (CRibbonElement* e = Element(ID_TIMER_SLIDER); e && !m_pSlider) {
         m_pSlider = CRibbonTimerSlider::Make(ID_TIMER_SLIDER);
         if (m_pSlider) e->SetCustomWidget(m_pSlider);
@@ -232,40 +238,31 @@ void CMainFrame::MapFrameCommands()
     MapCommand(ID_STYLE_MENU, [] {});
 
     MapCommand(ID_CHECK_SCINOTATION, [this] {
-        const int value = Element(ID_CHECK_SCINOTATION) && Element(ID_CHECK_SCINOTATION)->IsChecked() ? 0 : 1;
-        if (value != g_nRovidizozoNotation) {
-            g_nRovidizozoNotation = value;
-            if (CWimbrellTimerApp* app = KestrumApp())
-                app->GetSettings().GetHub().Broadcast(SETTINGS_EVENT_NUMBER_FORMAT, 0);
-        }
+        // The setting announces its change on the settings hub.
+        AppSettings().setRovidizozoNotation(!(Element(ID_CHECK_SCINOTATION) && Element(ID_CHECK_SCINOTATION)->IsChecked()));
     });
-    MapUpdate(ID_CHECK_SCINOTATION, [](CCmdUI* ui) { ui->SetCheck(g_nRovidizozoNotation ? 1 : 0); });
+    MapUpdate(ID_CHECK_SCINOTATION, [](CCmdUI* ui) { ui->SetCheck(AppSettings().rovidizozoNotation() ? 1 : 0); });
     MapCommand(ID_SPIN_SIGDIGITS, [this] { OnSigDigits(); });
     MapUpdate(ID_SPIN_SIGDIGITS, [](CCmdUI* ui) { ui->Enable(true); });
 
     MapCommand(ID_CHECK_24HOURFORMAT, [this] {
-        const int value = Element(ID_CHECK_24HOURFORMAT) && Element(ID_CHECK_24HOURFORMAT)->IsChecked() ? 0 : 1;
-        if (value != g_n24HourFormat) {
-            g_n24HourFormat = value;
-            if (CWimbrellTimerApp* app = KestrumApp())
-                app->GetSettings().GetHub().Broadcast(SETTINGS_EVENT_DATE_FORMAT, 0);
-        }
+        AppSettings().setTwentyFourHourFormat(!(Element(ID_CHECK_24HOURFORMAT) && Element(ID_CHECK_24HOURFORMAT)->IsChecked()));
     });
-    MapUpdate(ID_CHECK_24HOURFORMAT, [](CCmdUI* ui) { ui->SetCheck(g_n24HourFormat ? 1 : 0); });
+    MapUpdate(ID_CHECK_24HOURFORMAT, [](CCmdUI* ui) { ui->SetCheck(AppSettings().twentyFourHourFormat() ? 1 : 0); });
     MapCommand(ID_COMBO_DATEFORMAT, [this] { OnDateFormat(); });
     MapUpdate(ID_COMBO_DATEFORMAT, [](CCmdUI* ui) { ui->Enable(true); });
 
     MapCommand(ID_CHECK_HIDEFROMTASKBAR, [this] {
         const bool wasChecked = Element(ID_CHECK_HIDEFROMTASKBAR) && Element(ID_CHECK_HIDEFROMTASKBAR)->IsChecked();
-        g_nHideFromTaskBar = wasChecked ? 0 : 1;
-        if (g_nHideFromTaskBar)
+        AppSettings().setHideFromTaskBar(!wasChecked);
+        if (AppSettings().hideFromTaskBar())
             AddTrayIcon();
         else
             RemoveKestrumTrayIcon();
     });
-    MapUpdate(ID_CHECK_HIDEFROMTASKBAR, [](CCmdUI* ui) { ui->SetCheck(g_nHideFromTaskBar ? 1 : 0); });
-    MapCommand(ID_CHECK_MSBYDEFAULT, [] { g_nUseMSDefault = g_nUseMSDefault ? 0 : 1; });
-    MapUpdate(ID_CHECK_MSBYDEFAULT, [](CCmdUI* ui) { ui->SetCheck(g_nUseMSDefault ? 1 : 0); });
+    MapUpdate(ID_CHECK_HIDEFROMTASKBAR, [](CCmdUI* ui) { ui->SetCheck(AppSettings().hideFromTaskBar() ? 1 : 0); });
+    MapCommand(ID_CHECK_MSBYDEFAULT, [] { AppSettings().setUseMSDefault(!AppSettings().useMSDefault()); });
+    MapUpdate(ID_CHECK_MSBYDEFAULT, [](CCmdUI* ui) { ui->SetCheck(AppSettings().useMSDefault() ? 1 : 0); });
 
     MapCommand(ID_CHECK_SHOWPANE, [this] {
         if (!m_pSettingsPane) return;
@@ -289,15 +286,15 @@ void CMainFrame::MapFrameCommands()
     MapCommand(ID_SPIN_ADDLEFT, [this] { OnAddCountEdited(true); });
     MapCommand(ID_SPIN_ADDRIGHT, [this] { OnAddCountEdited(false); });
     for (unsigned id : {ID_SPIN_ADDLEFT, ID_BUTTON_ADDLEFT})
-        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(g_nLButtonWndType != 0); });
+        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(AppSettings().lButtonWndType() != 0); });
     for (unsigned id : {ID_SPIN_ADDRIGHT, ID_BUTTON_ADDRIGHT})
-        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(g_nRButtonWndType != 0); });
+        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(AppSettings().rButtonWndType() != 0); });
 
     MapCommand(ID_DEFAULT_ICON_COLOR, [this] {
-        if (CRibbonElement* e = Element(ID_BUTTON_ICONCOLOR)) g_crDefaultIcon = e->GetColor();
+        if (CRibbonElement* e = Element(ID_BUTTON_ICONCOLOR)) AppSettings().setDefaultIcon(e->GetColor());
     });
     MapCommand(ID_DEFAULT_BACKGROUND_COLOR, [this] {
-        if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR)) g_crDefaultBackground = e->GetColor();
+        if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR)) AppSettings().setDefaultBackground(e->GetColor());
     });
     MapCommand(ID_DISMISS_ALL_BUBBLES, [] { FrameServices().DismissAllNotifyBubbles(); });
 }
@@ -334,10 +331,7 @@ void CMainFrame::OnSigDigits()
     if (!e) return;
     const int value = std::clamp(e->GetEditText().trimmed().toInt(), 1, 25);
     e->SetEditText(QString::number(value));
-    if (value != g_nSigDigits) {
-        g_nSigDigits = value;
-        if (CWimbrellTimerApp* app = KestrumApp()) app->GetSettings().GetHub().Broadcast(SETTINGS_EVENT_NUMBER_FORMAT, 0);
-    }
+    AppSettings().setSigDigits(value);
 }
 
 void CMainFrame::OnAddCountEdited(bool left)
@@ -346,7 +340,10 @@ void CMainFrame::OnAddCountEdited(bool left)
     if (!e) return;
     const int value = std::clamp(e->GetEditText().trimmed().toInt(), 1, 100);
     e->SetEditText(QString::number(value));
-    (left ? g_nMultiAddLeft : g_nMultiAddRight) = value;
+    if (left)
+        AppSettings().setMultiAddLeft(value);
+    else
+        AppSettings().setMultiAddRight(value);
 }
 
 void CMainFrame::OnDateFormat()
@@ -354,9 +351,7 @@ void CMainFrame::OnDateFormat()
     CRibbonElement* e = Element(ID_COMBO_DATEFORMAT);
     if (!e || e->GetCurSel() < 0) return;
     const int value = static_cast<int>(e->GetItemData(e->GetCurSel()));
-    if (value == g_nDateFormat) return;
-    g_nDateFormat = value;
-    if (CWimbrellTimerApp* app = KestrumApp()) app->GetSettings().GetHub().Broadcast(SETTINGS_EVENT_DATE_FORMAT, 0);
+    AppSettings().setDateFormat(value);
 }
 
 void CMainFrame::OnMouseCommandList(bool left)
@@ -364,8 +359,10 @@ void CMainFrame::OnMouseCommandList(bool left)
     CRibbonElement* e = Element(left ? ID_COMBO_MSELBUTTON : ID_COMBO_MSERBUTTON);
     if (!e || e->GetCurSel() < 0) return;
     const qintptr data = e->GetItemData(e->GetCurSel());
-    (left ? g_nLButtonWndType : g_nRButtonWndType) = MouseItemType(data);
-    (left ? g_nLButtonSubType : g_nRButtonSubType) = MouseItemKind(data);
+    if (left)
+        AppSettings().setLButtonCommand(MouseItemType(data), MouseItemKind(data));
+    else
+        AppSettings().setRButtonCommand(MouseItemType(data), MouseItemKind(data));
 }
 
 // ------------------------------------------------------------------ help
@@ -498,7 +495,7 @@ static QString WhyNotASheetFile(const QString& path)
 void CMainFrame::QueueHandedOverPath(const QString& path)
 {
     // The hand-off brings the window forward, also one that started hidden.
-    if (isHidden() && !(g_nHideFromTaskBar && GetTrayIcon().IsAdded() && isMinimized())) show();
+    if (isHidden() && !(AppSettings().hideFromTaskBar() && GetTrayIcon().IsAdded() && isMinimized())) show();
     BringWindowToForeground(this);
     if (path.isEmpty()) return;
     QMutexLocker lock(&m_queueLock);
@@ -549,7 +546,7 @@ void CMainFrame::changeEvent(QEvent* e)
 {
     CMDIFrameWnd::changeEvent(e);
     // With a tray icon to come back through, a minimised window leaves the taskbar.
-    if (e->type() == QEvent::WindowStateChange && isMinimized() && g_nHideFromTaskBar && GetTrayIcon().IsAdded()
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && AppSettings().hideFromTaskBar() && GetTrayIcon().IsAdded()
         && TrayIcon::IsSystemTrayAvailable())
         QMetaObject::invokeMethod(this, [this] { hide(); }, Qt::QueuedConnection);
 }
@@ -578,7 +575,7 @@ void CMainFrame::StartupCheck()
 {
     if (!m_bStartupCheckPending) return;
     m_bStartupCheckPending = 0;
-    if (g_nAskDownload && IsNewerVersion(g_dLatestVersion, PROGRAM_VERSION)) {
+    if (AppSettings().askDownload() && IsNewerVersion(AppSettings().latestVersion(), PROGRAM_VERSION)) {
         CNewVersionDlg dlg(this);
         dlg.DoModal();
     }

@@ -70,7 +70,7 @@ BOOL CNewVersionDlg::OnInitDialog()
     CDialogEx::OnInitDialog();
     if (auto* picture = GetDlgItemAs<CStatic>(IDC_NEWVERSION_PICTURE))
         picture->SetBitmap(QPixmap::fromImage(DialogPictureImage()));
-    SetDlgItemText(IDC_NEWVERSION_MESSAGE, NewVersionMessage(g_dLatestVersion, PROGRAM_VERSION));
+    SetDlgItemText(IDC_NEWVERSION_MESSAGE, NewVersionMessage(AppSettings().latestVersion(), PROGRAM_VERSION));
     if (CWnd* placeholder = GetDlgItem(IDC_NEWVERSION_LINK)) {
         placeholder->ShowWindow(SW_HIDE);
         CRect r = placeholder->GetWindowRect();
@@ -85,8 +85,8 @@ void CNewVersionDlg::StoreChoice()
     if (m_stored) return;
     m_stored = true;
     m_bDontAsk = IsDlgButtonChecked(IDC_NEWVERSION_DONTASK) == BST_CHECKED ? 1 : 0;
-    g_nAskDownload = m_bDontAsk ? 0 : 1;
-    SaveVersionSettings();
+    AppSettings().setAskDownload(!m_bDontAsk);
+    AppSettings().SaveVersion();
 }
 
 void CNewVersionDlg::OnOK()

@@ -183,7 +183,7 @@ TEST(EmailSettingsDlgTest, OkStoresAccountAndSubject)
 {
     CEmailSettings settings;
     settings.m_showMessage = [](const QString&) {};
-    const QString oldSubject = g_strEmailTextSubject;
+    const QString oldSubject = AppSettings().emailTextSubject();
     HookScope hook([](CDialog& d) {
         d.SetDlgItemText(IDC_EMAIL_ADDRESS, "lab@example.org");
         d.SetDlgItemText(IDC_EMAIL_PASSWORD, "s3cret");
@@ -196,6 +196,6 @@ TEST(EmailSettingsDlgTest, OkStoresAccountAndSubject)
     EXPECT_EQ(settings.HostInfo().m_email, "lab@example.org");
     EXPECT_EQ(settings.HostInfo().m_port, 587);
     EXPECT_EQ(settings.HostInfo().m_securityType, 1);
-    EXPECT_EQ(g_strEmailTextSubject, "Bench alert");
-    g_strEmailTextSubject = oldSubject;
+    EXPECT_EQ(AppSettings().emailTextSubject(), "Bench alert");
+    AppSettings().setEmailTextSubject(oldSubject);
 }

@@ -19,15 +19,15 @@ struct Scope {
             boxes << r.text;
             return IDOK;
         });
-        g_nShowNotifications = 1;
-        g_nShowNotificationsDuration = 12;
-        g_nShowNotificationsForever = 0;
+        AppSettings().setShowNotifications(true);
+        AppSettings().setShowNotificationsDuration(12);
+        AppSettings().setShowNotificationsForever(false);
     }
     ~Scope()
     {
         SetDialogHook(old);
         SetMessageBoxHook(oldBox);
-        ResetAppSettings();
+        AppSettings().Reset();
     }
     DialogHook old;
     MessageBoxHook oldBox;
@@ -59,9 +59,9 @@ TEST(PopupSettingsDlgTest, ControlStatesFollowShowAndChoice)
     });
     CPopupNotificationSettingsDlg dlg;
     ASSERT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(g_nShowNotifications, 1);
-    EXPECT_EQ(g_nShowNotificationsDuration, 0);
-    EXPECT_EQ(g_nShowNotificationsForever, 1);
+    EXPECT_TRUE(AppSettings().showNotifications());
+    EXPECT_EQ(AppSettings().showNotificationsDuration(), 0);
+    EXPECT_TRUE(AppSettings().showNotificationsForever());
 }
 
 TEST(PopupSettingsDlgTest, EmptySecondsIsRefusedOnceAndNothingApplied)
@@ -75,8 +75,8 @@ TEST(PopupSettingsDlgTest, EmptySecondsIsRefusedOnceAndNothingApplied)
     CPopupNotificationSettingsDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(scope.boxes, QStringList{"Enter an integer."});
-    EXPECT_EQ(g_nShowNotifications, 1);
-    EXPECT_EQ(g_nShowNotificationsDuration, 12);
+    EXPECT_TRUE(AppSettings().showNotifications());
+    EXPECT_EQ(AppSettings().showNotificationsDuration(), 12);
 }
 
 // An emptied seconds field is refused as soon as a choice changes, not only
@@ -99,7 +99,7 @@ TEST(PopupSettingsDlgTest, EmptySecondsIsRefusedWhenAChoiceChanges)
     });
     CPopupNotificationSettingsDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_EQ(g_nShowNotifications, 1);
+    EXPECT_TRUE(AppSettings().showNotifications());
 }
 
 TEST(PopupSettingsDlgTest, DismissAllFollowsTheBubbles)
