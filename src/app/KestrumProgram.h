@@ -25,8 +25,8 @@ public:
     CAppSettings& Settings() { return m_settings; }
 
 private:
-    CKestrumServices m_services;
     CAppSettings m_settings; // the process's current settings while the program lives
+    CKestrumServices m_services{m_settings};
     std::unique_ptr<CWimbrellTimerApp> m_app;
 };
 

@@ -217,7 +217,7 @@ bool CWimbrellTimerApp::InitInstance()
 
 bool CWimbrellTimerApp::InitMainFrame()
 {
-    m_frame = std::make_unique<CMainFrame>();
+    m_frame = std::make_unique<CMainFrame>(m_settings);
     m_pMainWnd = m_frame.get();
     if (!m_frame->CreateFrame()) {
         m_pMainWnd = nullptr;

@@ -57,7 +57,7 @@ TEST(PopupSettingsDlgTest, ControlStatesFollowShowAndChoice)
         d.SetDlgItemText(IDC_POPUP_SECONDS, "0");
         Click(d, IDOK);
     });
-    CPopupNotificationSettingsDlg dlg;
+    CPopupNotificationSettingsDlg dlg(AppSettings());
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(AppSettings().showNotifications());
     EXPECT_EQ(AppSettings().showNotificationsDuration(), 0);
@@ -72,7 +72,7 @@ TEST(PopupSettingsDlgTest, EmptySecondsIsRefusedOnceAndNothingApplied)
         Click(d, IDOK);
         Click(d, IDCANCEL);
     });
-    CPopupNotificationSettingsDlg dlg;
+    CPopupNotificationSettingsDlg dlg(AppSettings());
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(scope.boxes, QStringList{"Enter an integer."});
     EXPECT_TRUE(AppSettings().showNotifications());
@@ -97,7 +97,7 @@ TEST(PopupSettingsDlgTest, EmptySecondsIsRefusedWhenAChoiceChanges)
         EXPECT_FALSE(Enabled(d, IDC_POPUP_DELAY));
         Click(d, IDCANCEL);
     });
-    CPopupNotificationSettingsDlg dlg;
+    CPopupNotificationSettingsDlg dlg(AppSettings());
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(AppSettings().showNotifications());
 }
@@ -117,7 +117,7 @@ TEST(PopupSettingsDlgTest, DismissAllFollowsTheBubbles)
         bubbles = 0; // and closed by itself
         EXPECT_TRUE(WaitFor([&] { return !Enabled(d, IDC_POPUP_DISMISS_ALL); }));
     });
-    CPopupNotificationSettingsDlg dlg;
+    CPopupNotificationSettingsDlg dlg(AppSettings());
     dlg.m_bubbleCount = [&] { return bubbles; };
     dlg.m_dismissAll = [&] {
         ++dismissed;
