@@ -69,7 +69,7 @@ QString CEmailMan::Subject() const
 {
     if (m_subject)
         return m_subject();
-    return g_strEmailTextSubject;
+    return AppSettings().emailTextSubject();
 }
 
 void CEmailMan::SetFrame(IEmailFrame* frame)

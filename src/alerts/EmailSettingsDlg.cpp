@@ -242,15 +242,15 @@ LRESULT CEmailSettingsDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     return CDialogEx::WindowProc(msg, wParam, lParam);
 }
 
-int RunEmailAccountDialog(CWnd* parent, CEmailSettings& settings)
+int RunEmailAccountDialog(CWnd* parent, CEmailSettings& settings, CAppSettings& appSettings)
 {
     CEmailSettingsDlg dlg(parent);
     dlg.SetAccount(settings.HostInfo());
-    dlg.m_strSubject = g_strEmailTextSubject;
+    dlg.m_strSubject = appSettings.emailTextSubject();
     const int result = int(dlg.DoModal());
     if (result == IDOK) {
         const CSmtpHostInfo info = dlg.GetAccount();
-        g_strEmailTextSubject = CleanEmailSubject(dlg.m_strSubject);
+        appSettings.setEmailTextSubject(dlg.m_strSubject);
         settings.SetHostInfo(info);
     }
     return result;

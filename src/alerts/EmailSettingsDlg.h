@@ -6,6 +6,8 @@
 #include "alerts/SmtpHostInfo.h"
 #include "platform/system/Dialog.h"
 
+class CAppSettings;
+
 #include <QString>
 
 class CEmailMan;
@@ -93,4 +95,4 @@ private:
 // Runs the dialog on the stored account and the "EmailTextSubject" setting;
 // on OK stores both (the settings broadcast the change, then save). Returns
 // the dialog's result.
-int RunEmailAccountDialog(CWnd* parent, CEmailSettings& settings);
+int RunEmailAccountDialog(CWnd* parent, CEmailSettings& settings, CAppSettings& appSettings);

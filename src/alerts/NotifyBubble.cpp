@@ -272,7 +272,7 @@ void CNotifyBubble::Close()
 
 void ShowNotifyBubble(const QString& title, const QString& text, CBaseWnd* source)
 {
-    if (!g_nShowNotifications || !g_nShowNotificationsDuration)
+    if (!AppSettings().showNotifications() || !AppSettings().showNotificationsDuration())
         return;
     const bool full = int(g_bubbles.size()) >= kMaxNotifyBubbles;
     if (full && g_overflow)
@@ -310,8 +310,8 @@ void ShowNotifyBubble(const QString& title, const QString& text, CBaseWnd* sourc
     e.targetX = e.startX = x;
     e.targetY = e.startY = y;
     Place(bubble, x, y);
-    if (!g_nShowNotificationsForever)
-        bubble->SetTimer(kBubbleTimerClose, UINT(g_nShowNotificationsDuration) * 1000u);
+    if (!AppSettings().showNotificationsForever())
+        bubble->SetTimer(kBubbleTimerClose, UINT(AppSettings().showNotificationsDuration()) * 1000u);
 }
 
 void RelayoutNotifyBubbles()

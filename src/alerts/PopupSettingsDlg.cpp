@@ -36,7 +36,10 @@ const DialogTemplate kPopupTemplate{
 
 } // namespace
 
-CPopupNotificationSettingsDlg::CPopupNotificationSettingsDlg(CWnd* parent) : CDialogEx(&kPopupTemplate, parent) {}
+CPopupNotificationSettingsDlg::CPopupNotificationSettingsDlg(CAppSettings& settings, CWnd* parent)
+    : CDialogEx(&kPopupTemplate, parent), m_settings(settings)
+{
+}
 
 void CPopupNotificationSettingsDlg::DoDataExchange(bool save)
 {
@@ -67,9 +70,9 @@ BOOL CPopupNotificationSettingsDlg::OnInitDialog()
                                   "A maximum of %1 notifications can be displayed at once.")
                        .arg(kMaxBubbles));
     UpdateDismissButton();
-    m_nShow = g_nShowNotifications ? 1 : 0;
-    m_nSeconds = g_nShowNotificationsDuration;
-    m_nDisplayChoice = g_nShowNotificationsForever ? 0 : 1;
+    m_nShow = m_settings.showNotifications() ? 1 : 0;
+    m_nSeconds = m_settings.showNotificationsDuration();
+    m_nDisplayChoice = m_settings.showNotificationsForever() ? 0 : 1;
     UpdateData(FALSE);
     UpdateControlStates();
     if (auto* edit = GetDlgItemAs<CEdit>(IDC_POPUP_SECONDS))
@@ -120,9 +123,9 @@ void CPopupNotificationSettingsDlg::OnOK()
         RefuseSeconds();
         return;
     }
-    g_nShowNotifications = m_nShow;
-    g_nShowNotificationsDuration = m_nSeconds;
-    g_nShowNotificationsForever = m_nDisplayChoice == 0 ? 1 : 0;
+    m_settings.setShowNotifications(m_nShow != 0);
+    m_settings.setShowNotificationsDuration(m_nSeconds);
+    m_settings.setShowNotificationsForever(m_nDisplayChoice == 0);
     EndDialog(IDOK);
 }
 

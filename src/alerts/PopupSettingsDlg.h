@@ -5,6 +5,8 @@
 // "ShowNotificationsDuration" and "ShowNotificationsForever", changed on OK.
 #include "platform/system/Dialog.h"
 
+class CAppSettings;
+
 #include <functional>
 
 enum : int {
@@ -29,7 +31,8 @@ public:
     static constexpr UINT_PTR kIdleTimer = 1; // keeps "Dismiss All..." current
     static constexpr UINT kIdleMs = 200;
 
-    explicit CPopupNotificationSettingsDlg(CWnd* parent = nullptr);
+    // settings: where the bubble values are read and, on OK, kept.
+    explicit CPopupNotificationSettingsDlg(CAppSettings& settings, CWnd* parent = nullptr);
 
     // The bubbles: how many are listed now, and closing them all. Unset:
     // none are listed.
@@ -60,5 +63,6 @@ private:
     bool TakeValues();
     // "Enter an integer.", then the focus to the seconds field.
     void RefuseSeconds();
+    CAppSettings& m_settings;
     bool m_bSecondsValid = true;
 };

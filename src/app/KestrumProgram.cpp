@@ -18,7 +18,8 @@ CKestrumProgram::CKestrumProgram(const QStringList& arguments)
     // Screen readers see the windows that draw themselves.
     InstallAccessibleFactory();
     SetFrameServices(&m_services);
-    m_app = std::make_unique<CWimbrellTimerApp>();
+    SetCurrentAppSettings(&m_settings);
+    m_app = std::make_unique<CWimbrellTimerApp>(m_settings);
     m_app->SetArguments(arguments);
     WireTimerWindows(*m_app, m_services);
     WirePastAlerts(m_services);
@@ -32,6 +33,7 @@ CKestrumProgram::~CKestrumProgram()
     UnwirePastAlerts();
     UnwireTimerWindows();
     m_app.reset();
+    SetCurrentAppSettings(nullptr);
     SetFrameServices(nullptr);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// The program as main starts it: the frame services, the application object,
-// the timer and calculator windows and the sheets' past alerts, wired in that
-// order and unwired in reverse. main runs its start-up and event loop; the
+// The program as main starts it: its settings (the process's current ones
+// while it lives), the frame services, the application object (handed the
+// settings), the timer and calculator windows and the sheets' past alerts,
+// wired in that order and unwired in reverse. main runs its start-up and event loop; the
 // end-to-end tests start the same program in their own process.
 #include "app/KestrumServices.h"
+#include "shell/AppSettings.h"
 
 #include <QStringList>
 
@@ -20,9 +22,11 @@ public:
 
     CWimbrellTimerApp& App() { return *m_app; }
     CKestrumServices& Services() { return m_services; }
+    CAppSettings& Settings() { return m_settings; }
 
 private:
-    CKestrumServices m_services;
+    CAppSettings m_settings; // the process's current settings while the program lives
+    CKestrumServices m_services{m_settings};
     std::unique_ptr<CWimbrellTimerApp> m_app;
 };
 

@@ -10,8 +10,8 @@
 static_assert(WM_EMAIL_QUEUE_CHANGED == WM_EMAIL_QUEUE_CHANGED_FRAME, "the frame hears the queue messages");
 static_assert(WM_SHOW_POSTED_MESSAGE == WM_SHOW_POSTED_MESSAGE_FRAME, "the frame shows posted messages");
 
-CKestrumServices::CKestrumServices()
-    : m_emailMan(std::make_unique<CEmailMan>(nullptr, [this] { return m_emailSettings.HostInfo(); }))
+CKestrumServices::CKestrumServices(CAppSettings& settings)
+    : m_settings(settings), m_emailMan(std::make_unique<CEmailMan>(nullptr, [this] { return m_emailSettings.HostInfo(); }))
 {
 }
 
@@ -65,12 +65,12 @@ CEmailViewMan* CKestrumServices::QueueFor(const void* sheet)
 
 int CKestrumServices::ShowEmailAccountDialog(CWnd* parent)
 {
-    return RunEmailAccountDialog(parent, m_emailSettings);
+    return RunEmailAccountDialog(parent, m_emailSettings, m_settings);
 }
 
 void CKestrumServices::ShowPopupNotificationSettings(CWnd* parent)
 {
-    CPopupNotificationSettingsDlg dlg(parent);
+    CPopupNotificationSettingsDlg dlg(m_settings, parent);
     dlg.m_bubbleCount = [] { return NotifyBubbleCount(); };
     dlg.m_dismissAll = [] { ::DismissAllNotifyBubbles(); };
     dlg.DoModal();

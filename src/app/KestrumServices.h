@@ -8,9 +8,12 @@
 
 #include <memory>
 
+class CAppSettings;
+
 class CKestrumServices final : public IFrameServices {
 public:
-    CKestrumServices();
+    // settings: the program's, handed to the dialogs that show and change them.
+    explicit CKestrumServices(CAppSettings& settings);
     ~CKestrumServices() override;
 
     CEmailSettings& EmailSettings() { return m_emailSettings; }
@@ -39,6 +42,7 @@ public:
     bool IsCountDownTimer(CWnd* wnd) const override;
 
 private:
+    CAppSettings& m_settings;
     CEmailSettings m_emailSettings;
     std::unique_ptr<CEmailMan> m_emailMan;
     std::unique_ptr<CEmailFrameWnd> m_frame;

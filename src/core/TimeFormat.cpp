@@ -4,9 +4,7 @@
 
 namespace {
 
-// Constant-initialised, so a source installed by another file's static
-// initialisation is never overwritten.
-TimeTextSettingsSource g_source = nullptr;
+const ITimeTextSettingsSource* g_source = nullptr;
 
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -66,14 +64,14 @@ QString TimeOfDay(int tenths, const std::tm& tm, int ms)
 
 } // namespace
 
-void SetTimeTextSettingsSource(TimeTextSettingsSource source)
+void SetTimeTextSettingsSource(const ITimeTextSettingsSource* source)
 {
     g_source = source;
 }
 
 CTimeTextSettings CurrentTimeTextSettings()
 {
-    return g_source ? g_source() : CTimeTextSettings{};
+    return g_source ? g_source->GetTimeTextSettings() : CTimeTextSettings{};
 }
 
 int To12Hour(int hour)

@@ -7,16 +7,29 @@
 
 #include <QString>
 
+// The forms of a date; the numbers are those the settings store.
+enum DateFormat {
+    DATE_MONTH_DAY_YEAR = 0, // mm/dd/yyyy
+    DATE_DAY_MONTH_YEAR = 1, // dd/mm/yyyy
+    DATE_MONTH_FIRST = 2,    // month name first
+    DATE_DAY_FIRST = 3,      // day first, month name second
+};
+
 struct CTimeTextSettings {
-    int dateFormat = 3; // 0 mm/dd/yyyy, 1 dd/mm/yyyy, 2 month first, 3 day first
+    DateFormat dateFormat = DATE_DAY_FIRST;
     bool twentyFourHour = false;
 };
 
-using TimeTextSettingsSource = CTimeTextSettings (*)();
+// Where the time texts find their settings; the application settings
+// implement it.
+struct ITimeTextSettingsSource {
+    virtual ~ITimeTextSettingsSource() = default;
+    virtual CTimeTextSettings GetTimeTextSettings() const = 0;
+};
 
-// Installs the source; nullptr returns to the built-in values above. Safe
-// to call during static initialisation.
-void SetTimeTextSettingsSource(TimeTextSettingsSource source);
+// Installs the source; nullptr returns to the built-in values above. The
+// source must outlive its installation.
+void SetTimeTextSettingsSource(const ITimeTextSettingsSource* source);
 CTimeTextSettings CurrentTimeTextSettings();
 
 // "--:--:--" for an unset span (zero, unless zeroIsValue), "00:00:00" for a

@@ -2,18 +2,16 @@
 
 namespace {
 
-// Constant-initialised, so a source installed by another file's static
-// initialisation is never overwritten.
-TimerDefaultsSource g_source = nullptr;
+const ITimerDefaultsSource* g_source = nullptr;
 
 } // namespace
 
-void SetTimerDefaultsSource(TimerDefaultsSource source)
+void SetTimerDefaultsSource(const ITimerDefaultsSource* source)
 {
     g_source = source;
 }
 
 CTimerDefaults CurrentTimerDefaults()
 {
-    return g_source ? g_source() : CTimerDefaults{};
+    return g_source ? g_source->GetTimerDefaults() : CTimerDefaults{};
 }

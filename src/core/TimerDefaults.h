@@ -11,10 +11,14 @@ struct CTimerDefaults {
     bool showMilliseconds = true;
 };
 
-using TimerDefaultsSource = CTimerDefaults (*)();
+// Where the timers find those values; the application settings implement it.
+struct ITimerDefaultsSource {
+    virtual ~ITimerDefaultsSource() = default;
+    virtual CTimerDefaults GetTimerDefaults() const = 0;
+};
 
-// Installs the source; nullptr returns to the built-in values above. Safe
-// to call during static initialisation.
-void SetTimerDefaultsSource(TimerDefaultsSource source);
+// Installs the source; nullptr returns to the built-in values above. The
+// source must outlive its installation.
+void SetTimerDefaultsSource(const ITimerDefaultsSource* source);
 // The values of the installed source, read at each call.
 CTimerDefaults CurrentTimerDefaults();

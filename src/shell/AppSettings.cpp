@@ -2,76 +2,46 @@
 
 #include <algorithm>
 
-#include "core/TimeFormat.h"
-#include "core/TimerDefaults.h"
 #include "platform/base/KnownFolders.h"
 #include "platform/base/Profile.h"
-
-int g_nRovidizozoNotation;
-int g_nSigDigits;
-int g_nMultiAddLeft;
-int g_nMultiAddRight;
-QString g_strEmailTextSubject;
-int g_n24HourFormat;
-int g_nDateFormat;
-int g_nHideFromTaskBar;
-int g_nShowNotifications;
-int g_nShowNotificationsDuration;
-int g_nShowNotificationsForever;
-COLORREF g_crDefaultIcon;
-COLORREF g_crDefaultBackground;
-int g_nAutoScrollHistory;
-int g_nAutoScrollLaps;
-int g_nUseMSDefault;
-int g_nPreserveReplicateStatus;
-int g_nReplicateCount;
-int g_nLapInfoWidth;
-int g_nLapInfoSortColumn;
-int g_nLapInfoSortAscending;
-int g_nLButtonWndType, g_nLButtonSubType;
-int g_nRButtonWndType, g_nRButtonSubType;
-int g_nFlashTimes;
-int g_nSoundTimes;
-int g_nFlashBeh;
-int g_nSoundBeh;
-int g_nShowDialogBox;
-QString g_strDefSoundFile;
-double g_dLatestVersion;
-int g_nAskDownload;
 
 namespace {
 
 const QString kSection = QString::fromLatin1(SETTINGS_SECTION);
 
-// The timers' defaults are these settings, read at each use.
-CTimerDefaults SettingsTimerDefaults()
+CAppSettings* g_current = nullptr;
+CAppSettings* g_own = nullptr;
+
+// The process's own settings, current whenever no other is.
+CAppSettings& Own()
 {
-    return {g_nFlashTimes, g_nSoundTimes, g_nFlashBeh, g_nSoundBeh, g_nShowDialogBox, g_nUseMSDefault != 0};
+    static CAppSettings own;
+    g_own = &own;
+    return own;
 }
 
-// Time texts follow "DateFormat" and "24HourFormat".
-CTimeTextSettings SettingsTimeText()
+void Install(CAppSettings* settings)
 {
-    return {g_nDateFormat, g_n24HourFormat != 0};
+    g_current = settings;
+    SetHPAFormatSettings(settings);
+    SetTimeTextSettingsSource(settings);
+    SetTimerDefaultsSource(settings);
 }
 
-struct DefaultsAtStart {
-    DefaultsAtStart()
-    {
-        ResetAppSettings();
-        SetTimerDefaultsSource(&SettingsTimerDefaults);
-        SetTimeTextSettingsSource(&SettingsTimeText);
-    }
-} g_defaultsAtStart;
-
-int Clamp(int v, int lo, int hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
+// From the start of the process the settings' compiled-in defaults are what
+// number formatting, the time texts and the timers read.
+const struct OwnAtStart {
+    OwnAtStart() { SetCurrentAppSettings(nullptr); }
+} g_ownAtStart;
 
 int ReadInt(const char* name, int current)
 {
     return Profile::GetInt(kSection, QString::fromLatin1(name), current);
+}
+
+bool ReadFlag(const char* name, bool current)
+{
+    return ReadInt(name, current ? 1 : 0) != 0;
 }
 
 void WriteInt(const char* name, int value)
@@ -96,49 +66,18 @@ void CheckButtonPair(int& type, int& kind, int defType, int defKind)
     }
 }
 
+// A stored date format; an unknown one is day first.
+DateFormat KnownDateFormat(int format)
+{
+    return format >= DATE_MONTH_DAY_YEAR && format <= DATE_DAY_FIRST ? DateFormat(format) : DATE_DAY_FIRST;
+}
+
 QString VersionText(double v)
 {
     return QString::asprintf("%0.2f", v);
 }
 
 } // namespace
-
-void ResetAppSettings()
-{
-    g_nRovidizozoNotation = 0;
-    g_nSigDigits = 6;
-    g_nMultiAddLeft = 1;
-    g_nMultiAddRight = 1;
-    g_strEmailTextSubject = QStringLiteral("Kestrum Notification");
-    g_n24HourFormat = 0;
-    g_nDateFormat = 3;
-    g_nHideFromTaskBar = 0;
-    g_nShowNotifications = 1;
-    g_nShowNotificationsDuration = 12;
-    g_nShowNotificationsForever = 0;
-    g_crDefaultIcon = RGB(90, 90, 189);
-    g_crDefaultBackground = RGB(0, 208, 99);
-    g_nAutoScrollHistory = 1;
-    g_nAutoScrollLaps = 1;
-    g_nUseMSDefault = 1;
-    g_nPreserveReplicateStatus = 1;
-    g_nReplicateCount = 1;
-    g_nLapInfoWidth = 220;
-    g_nLapInfoSortColumn = 0;
-    g_nLapInfoSortAscending = 1;
-    g_nLButtonWndType = 7;
-    g_nLButtonSubType = 2;
-    g_nRButtonWndType = 7;
-    g_nRButtonSubType = 3;
-    g_nFlashTimes = 5;
-    g_nSoundTimes = 1;
-    g_nFlashBeh = 0;
-    g_nSoundBeh = 0;
-    g_nShowDialogBox = 0;
-    g_strDefSoundFile.clear();
-    g_dLatestVersion = PROGRAM_VERSION;
-    g_nAskDownload = 0;
-}
 
 QString CleanEmailSubject(const QString& subject)
 {
@@ -153,119 +92,254 @@ void GetDefaultSoundFilePath(QString& out)
     out = KnownFolders::ProgramDataFolder() + QStringLiteral("/Sounds/Success.mp3");
 }
 
-void SetDefaultSoundFile(const QString& path)
-{
-    g_strDefSoundFile = path.trimmed();
-    if (g_strDefSoundFile.isEmpty())
-        GetDefaultSoundFilePath(g_strDefSoundFile);
-}
-
-void LoadAppSettings()
-{
-    g_strEmailTextSubject =
-        CleanEmailSubject(Profile::GetString(kSection, QStringLiteral("EmailTextSubject"), g_strEmailTextSubject));
-
-    g_nFlashTimes = Clamp(ReadInt("FlashTimes", g_nFlashTimes), 0, 99999999);
-    g_nSoundTimes = Clamp(ReadInt("SoundTimes", g_nSoundTimes), 0, 99999999);
-    g_nFlashBeh = Clamp(ReadInt("FlashBeh", g_nFlashBeh), 0, 2);
-    g_nSoundBeh = Clamp(ReadInt("SoundBeh", g_nSoundBeh), 0, 1);
-    g_nShowDialogBox = ReadInt("ShowDialogBox", g_nShowDialogBox);
-    SetDefaultSoundFile(Profile::GetString(kSection, QStringLiteral("DefSoundFile"), g_strDefSoundFile));
-
-    g_nLButtonWndType = ReadInt("LButtonWndType", 7);
-    g_nLButtonSubType = ReadInt("LButtonSubType", 2);
-    g_nRButtonWndType = ReadInt("RButtonWndType", 7);
-    g_nRButtonSubType = ReadInt("RButtonSubType", 3);
-    CheckButtonPair(g_nLButtonWndType, g_nLButtonSubType, 7, 2);
-    CheckButtonPair(g_nRButtonWndType, g_nRButtonSubType, 7, 3);
-
-    g_nHideFromTaskBar = ReadInt("HideFromTaskBar", g_nHideFromTaskBar);
-    g_nShowNotifications = ReadInt("ShowNotifications", g_nShowNotifications);
-    g_nShowNotificationsDuration = Clamp(ReadInt("ShowNotificationsDuration", g_nShowNotificationsDuration), 0, 99999);
-    g_nShowNotificationsForever = ReadInt("ShowNotificationsForever", g_nShowNotificationsForever);
-    g_crDefaultIcon = static_cast<COLORREF>(ReadInt("DefaultIcon", static_cast<int>(g_crDefaultIcon)));
-    g_crDefaultBackground = static_cast<COLORREF>(ReadInt("DefaultBackground", static_cast<int>(g_crDefaultBackground)));
-    g_nAutoScrollHistory = ReadInt("AutoScrollHistory", g_nAutoScrollHistory);
-    g_nAutoScrollLaps = ReadInt("AutoScrollLaps", g_nAutoScrollLaps);
-    g_nUseMSDefault = ReadInt("UseMSDefault", g_nUseMSDefault);
-    g_nPreserveReplicateStatus = ReadInt("PreserveReplicateStatus", g_nPreserveReplicateStatus);
-    // The replicate dialog counts 0..99.
-    g_nReplicateCount = std::clamp(ReadInt("ReplicateCount", g_nReplicateCount), 0, 99);
-    g_nLapInfoWidth = ReadInt("LapInfoWidth", g_nLapInfoWidth);
-    g_nLapInfoSortColumn = ReadInt("LapInfoSortColumn", g_nLapInfoSortColumn);
-    g_nLapInfoSortAscending = ReadInt("LapInfoSortAscending", g_nLapInfoSortAscending);
-
-    g_nRovidizozoNotation = ReadInt("RovidizozoNotation", g_nRovidizozoNotation);
-    g_nSigDigits = Clamp(ReadInt("SigDigits", g_nSigDigits), 0, 25);
-    g_n24HourFormat = ReadInt("24HourFormat", g_n24HourFormat);
-    g_nDateFormat = ReadInt("DateFormat", g_nDateFormat);
-    if (g_nDateFormat < 0 || g_nDateFormat > 3)
-        g_nDateFormat = 3;
-    g_nMultiAddLeft = Clamp(ReadInt("MultiAddLeft", g_nMultiAddLeft), 1, 100);
-    g_nMultiAddRight = Clamp(ReadInt("MultiAddRight", g_nMultiAddRight), 1, 100);
-
-    // A text that is no number reads as 0.
-    g_dLatestVersion = Profile::GetString(kSection, QStringLiteral("LatestVersion"), VersionText(g_dLatestVersion))
-                           .trimmed()
-                           .toDouble();
-    g_nAskDownload = ReadInt("AskDownload", g_nAskDownload);
-}
-
-void SaveAppSettings()
-{
-    if (g_strDefSoundFile.isEmpty())
-        GetDefaultSoundFilePath(g_strDefSoundFile);
-    WriteInt("FlashTimes", g_nFlashTimes);
-    WriteInt("SoundTimes", g_nSoundTimes);
-    WriteInt("FlashBeh", g_nFlashBeh);
-    WriteInt("SoundBeh", g_nSoundBeh);
-    WriteInt("ShowDialogBox", g_nShowDialogBox);
-    Profile::WriteString(kSection, QStringLiteral("DefSoundFile"), g_strDefSoundFile);
-    WriteInt("LButtonWndType", g_nLButtonWndType);
-    WriteInt("LButtonSubType", g_nLButtonSubType);
-    WriteInt("RButtonWndType", g_nRButtonWndType);
-    WriteInt("RButtonSubType", g_nRButtonSubType);
-    WriteInt("RovidizozoNotation", g_nRovidizozoNotation);
-    WriteInt("SigDigits", g_nSigDigits);
-    WriteInt("24HourFormat", g_n24HourFormat);
-    WriteInt("DateFormat", g_nDateFormat);
-    WriteInt("HideFromTaskBar", g_nHideFromTaskBar);
-    WriteInt("ShowNotifications", g_nShowNotifications);
-    WriteInt("ShowNotificationsDuration", g_nShowNotificationsDuration);
-    WriteInt("ShowNotificationsForever", g_nShowNotificationsForever);
-    WriteInt("DefaultIcon", static_cast<int>(g_crDefaultIcon));
-    WriteInt("DefaultBackground", static_cast<int>(g_crDefaultBackground));
-    WriteInt("AutoScrollHistory", g_nAutoScrollHistory);
-    WriteInt("AutoScrollLaps", g_nAutoScrollLaps);
-    WriteInt("UseMSDefault", g_nUseMSDefault);
-    WriteInt("PreserveReplicateStatus", g_nPreserveReplicateStatus);
-    WriteInt("ReplicateCount", g_nReplicateCount);
-    WriteInt("LapInfoWidth", g_nLapInfoWidth);
-    WriteInt("LapInfoSortColumn", g_nLapInfoSortColumn);
-    WriteInt("LapInfoSortAscending", g_nLapInfoSortAscending);
-    WriteInt("MultiAddLeft", g_nMultiAddLeft);
-    WriteInt("MultiAddRight", g_nMultiAddRight);
-    WriteInt("FirstLoad", 0);
-    Profile::WriteString(kSection, QStringLiteral("EmailTextSubject"), CleanEmailSubject(g_strEmailTextSubject));
-    Profile::Flush();
-}
-
-void SaveVersionSettings()
-{
-    Profile::WriteString(kSection, QStringLiteral("LatestVersion"), VersionText(g_dLatestVersion));
-    WriteInt("AskDownload", g_nAskDownload);
-    Profile::Flush();
-}
-
 CAppSettings::CAppSettings()
 {
     m_hub.SetEvents({WM_FORMAT_CHANGED, WM_FORMAT_CHANGED});
-    SetHPAFormatSettings(this);
+    Reset();
 }
 
 CAppSettings::~CAppSettings()
 {
-    SetHPAFormatSettings(nullptr);
+    if (g_current != this)
+        return;
+    if (this == g_own)
+        Install(nullptr); // the end of the process
+    else
+        SetCurrentAppSettings(nullptr);
+}
+
+void CAppSettings::Reset()
+{
+    m_rovidizozoNotation = false;
+    m_sigDigits = 6;
+    m_multiAddLeft = 1;
+    m_multiAddRight = 1;
+    m_emailTextSubject = QStringLiteral("Kestrum Notification");
+    m_twentyFourHourFormat = false;
+    m_dateFormat = DATE_DAY_FIRST;
+    m_hideFromTaskBar = false;
+    m_showNotifications = true;
+    m_showNotificationsDuration = 12;
+    m_showNotificationsForever = false;
+    m_defaultIcon = RGB(90, 90, 189);
+    m_defaultBackground = RGB(0, 208, 99);
+    m_autoScrollHistory = true;
+    m_autoScrollLaps = true;
+    m_useMSDefault = true;
+    m_preserveReplicateStatus = true;
+    m_replicateCount = 1;
+    m_lapInfoWidth = 220;
+    m_lapInfoSortColumn = 0;
+    m_lapInfoSortAscending = true;
+    m_lButtonWndType = 7;
+    m_lButtonSubType = 2;
+    m_rButtonWndType = 7;
+    m_rButtonSubType = 3;
+    m_flashTimes = 5;
+    m_soundTimes = 1;
+    m_flashBeh = FLASH_UNTIL_ENDED;
+    m_soundBeh = SOUND_UNTIL_ENDED;
+    m_showDialogBox = false;
+    m_defSoundFile.clear();
+    m_latestVersion = PROGRAM_VERSION;
+    m_askDownload = false;
+}
+
+void CAppSettings::Load()
+{
+    setEmailTextSubject(Profile::GetString(kSection, QStringLiteral("EmailTextSubject"), m_emailTextSubject));
+
+    setFlashTimes(ReadInt("FlashTimes", m_flashTimes));
+    setSoundTimes(ReadInt("SoundTimes", m_soundTimes));
+    setFlashBeh(ReadInt("FlashBeh", m_flashBeh));
+    setSoundBeh(ReadInt("SoundBeh", m_soundBeh));
+    m_showDialogBox = ReadFlag("ShowDialogBox", m_showDialogBox);
+    setDefSoundFile(Profile::GetString(kSection, QStringLiteral("DefSoundFile"), m_defSoundFile));
+
+    m_lButtonWndType = ReadInt("LButtonWndType", 7);
+    m_lButtonSubType = ReadInt("LButtonSubType", 2);
+    m_rButtonWndType = ReadInt("RButtonWndType", 7);
+    m_rButtonSubType = ReadInt("RButtonSubType", 3);
+    CheckButtonPair(m_lButtonWndType, m_lButtonSubType, 7, 2);
+    CheckButtonPair(m_rButtonWndType, m_rButtonSubType, 7, 3);
+
+    m_hideFromTaskBar = ReadFlag("HideFromTaskBar", m_hideFromTaskBar);
+    m_showNotifications = ReadFlag("ShowNotifications", m_showNotifications);
+    setShowNotificationsDuration(ReadInt("ShowNotificationsDuration", m_showNotificationsDuration));
+    m_showNotificationsForever = ReadFlag("ShowNotificationsForever", m_showNotificationsForever);
+    m_defaultIcon = static_cast<COLORREF>(ReadInt("DefaultIcon", static_cast<int>(m_defaultIcon)));
+    m_defaultBackground = static_cast<COLORREF>(ReadInt("DefaultBackground", static_cast<int>(m_defaultBackground)));
+    m_autoScrollHistory = ReadFlag("AutoScrollHistory", m_autoScrollHistory);
+    m_autoScrollLaps = ReadFlag("AutoScrollLaps", m_autoScrollLaps);
+    m_useMSDefault = ReadFlag("UseMSDefault", m_useMSDefault);
+    m_preserveReplicateStatus = ReadFlag("PreserveReplicateStatus", m_preserveReplicateStatus);
+    setReplicateCount(ReadInt("ReplicateCount", m_replicateCount));
+    m_lapInfoWidth = ReadInt("LapInfoWidth", m_lapInfoWidth);
+    m_lapInfoSortColumn = ReadInt("LapInfoSortColumn", m_lapInfoSortColumn);
+    m_lapInfoSortAscending = ReadFlag("LapInfoSortAscending", m_lapInfoSortAscending);
+
+    // Loading announces nothing: the windows that show numbers and dates are
+    // made after it.
+    m_rovidizozoNotation = ReadFlag("RovidizozoNotation", m_rovidizozoNotation);
+    m_sigDigits = std::clamp(ReadInt("SigDigits", m_sigDigits), 0, SIG_DIGITS_MAX);
+    m_twentyFourHourFormat = ReadFlag("24HourFormat", m_twentyFourHourFormat);
+    m_dateFormat = KnownDateFormat(ReadInt("DateFormat", m_dateFormat));
+    setMultiAddLeft(ReadInt("MultiAddLeft", m_multiAddLeft));
+    setMultiAddRight(ReadInt("MultiAddRight", m_multiAddRight));
+
+    // A text that is no number reads as 0.
+    m_latestVersion =
+        Profile::GetString(kSection, QStringLiteral("LatestVersion"), VersionText(m_latestVersion)).trimmed().toDouble();
+    m_askDownload = ReadFlag("AskDownload", m_askDownload);
+}
+
+void CAppSettings::Save()
+{
+    if (m_defSoundFile.isEmpty())
+        GetDefaultSoundFilePath(m_defSoundFile);
+    WriteInt("FlashTimes", m_flashTimes);
+    WriteInt("SoundTimes", m_soundTimes);
+    WriteInt("FlashBeh", m_flashBeh);
+    WriteInt("SoundBeh", m_soundBeh);
+    WriteInt("ShowDialogBox", m_showDialogBox);
+    Profile::WriteString(kSection, QStringLiteral("DefSoundFile"), m_defSoundFile);
+    WriteInt("LButtonWndType", m_lButtonWndType);
+    WriteInt("LButtonSubType", m_lButtonSubType);
+    WriteInt("RButtonWndType", m_rButtonWndType);
+    WriteInt("RButtonSubType", m_rButtonSubType);
+    WriteInt("RovidizozoNotation", m_rovidizozoNotation);
+    WriteInt("SigDigits", m_sigDigits);
+    WriteInt("24HourFormat", m_twentyFourHourFormat);
+    WriteInt("DateFormat", m_dateFormat);
+    WriteInt("HideFromTaskBar", m_hideFromTaskBar);
+    WriteInt("ShowNotifications", m_showNotifications);
+    WriteInt("ShowNotificationsDuration", m_showNotificationsDuration);
+    WriteInt("ShowNotificationsForever", m_showNotificationsForever);
+    WriteInt("DefaultIcon", static_cast<int>(m_defaultIcon));
+    WriteInt("DefaultBackground", static_cast<int>(m_defaultBackground));
+    WriteInt("AutoScrollHistory", m_autoScrollHistory);
+    WriteInt("AutoScrollLaps", m_autoScrollLaps);
+    WriteInt("UseMSDefault", m_useMSDefault);
+    WriteInt("PreserveReplicateStatus", m_preserveReplicateStatus);
+    WriteInt("ReplicateCount", m_replicateCount);
+    WriteInt("LapInfoWidth", m_lapInfoWidth);
+    WriteInt("LapInfoSortColumn", m_lapInfoSortColumn);
+    WriteInt("LapInfoSortAscending", m_lapInfoSortAscending);
+    WriteInt("MultiAddLeft", m_multiAddLeft);
+    WriteInt("MultiAddRight", m_multiAddRight);
+    WriteInt("FirstLoad", 0);
+    Profile::WriteString(kSection, QStringLiteral("EmailTextSubject"), m_emailTextSubject);
+    Profile::Flush();
+}
+
+void CAppSettings::SaveVersion()
+{
+    Profile::WriteString(kSection, QStringLiteral("LatestVersion"), VersionText(m_latestVersion));
+    WriteInt("AskDownload", m_askDownload);
+    Profile::Flush();
+}
+
+template <typename T>
+void CAppSettings::Change(T& value, T to, unsigned event)
+{
+    if (value == to) return;
+    value = to;
+    if (m_hub.GetEventCount() > event)
+        m_hub.Broadcast(event, 0);
+}
+
+void CAppSettings::setRovidizozoNotation(bool on)
+{
+    Change(m_rovidizozoNotation, on, SETTINGS_EVENT_NUMBER_FORMAT);
+}
+
+void CAppSettings::setSigDigits(int digits)
+{
+    Change(m_sigDigits, std::clamp(digits, 0, SIG_DIGITS_MAX), SETTINGS_EVENT_NUMBER_FORMAT);
+}
+
+void CAppSettings::setDateFormat(int format)
+{
+    Change(m_dateFormat, KnownDateFormat(format), SETTINGS_EVENT_DATE_FORMAT);
+}
+
+void CAppSettings::setTwentyFourHourFormat(bool on)
+{
+    Change(m_twentyFourHourFormat, on, SETTINGS_EVENT_DATE_FORMAT);
+}
+
+void CAppSettings::setMultiAddLeft(int count)
+{
+    m_multiAddLeft = std::clamp(count, 1, MULTI_ADD_MAX);
+}
+
+void CAppSettings::setMultiAddRight(int count)
+{
+    m_multiAddRight = std::clamp(count, 1, MULTI_ADD_MAX);
+}
+
+void CAppSettings::setLButtonCommand(int wndType, int subType)
+{
+    m_lButtonWndType = wndType;
+    m_lButtonSubType = subType;
+}
+
+void CAppSettings::setRButtonCommand(int wndType, int subType)
+{
+    m_rButtonWndType = wndType;
+    m_rButtonSubType = subType;
+}
+
+void CAppSettings::setEmailTextSubject(const QString& subject)
+{
+    m_emailTextSubject = CleanEmailSubject(subject);
+}
+
+void CAppSettings::setShowNotificationsDuration(int seconds)
+{
+    m_showNotificationsDuration = std::clamp(seconds, 0, NOTIFICATION_SECONDS_MAX);
+}
+
+void CAppSettings::setReplicateCount(int count)
+{
+    m_replicateCount = std::clamp(count, 0, REPLICATE_COUNT_MAX);
+}
+
+void CAppSettings::setFlashTimes(int times)
+{
+    m_flashTimes = std::clamp(times, 0, ALERT_TIMES_MAX);
+}
+
+void CAppSettings::setSoundTimes(int times)
+{
+    m_soundTimes = std::clamp(times, 0, ALERT_TIMES_MAX);
+}
+
+void CAppSettings::setFlashBeh(int behaviour)
+{
+    m_flashBeh = FlashBehaviour(std::clamp(behaviour, int(FLASH_UNTIL_ENDED), int(FLASH_CUSTOM_TIMES)));
+}
+
+void CAppSettings::setSoundBeh(int behaviour)
+{
+    m_soundBeh = SoundBehaviour(std::clamp(behaviour, int(SOUND_UNTIL_ENDED), int(SOUND_CUSTOM_TIMES)));
+}
+
+void CAppSettings::setDefSoundFile(const QString& path)
+{
+    m_defSoundFile = path.trimmed();
+    if (m_defSoundFile.isEmpty())
+        GetDefaultSoundFilePath(m_defSoundFile);
+}
+
+CTimeTextSettings CAppSettings::GetTimeTextSettings() const
+{
+    return {m_dateFormat, m_twentyFourHourFormat};
+}
+
+CTimerDefaults CAppSettings::GetTimerDefaults() const
+{
+    return {m_flashTimes, m_soundTimes, m_flashBeh, m_soundBeh, m_showDialogBox ? 1 : 0, m_useMSDefault};
 }
 
 void CAppSettings::AddRecentSoundFile(const QString& path)
@@ -282,4 +356,16 @@ void CAppSettings::AddRecentSoundFile(const QString& path)
 void CAppSettings::GetRecentSoundFiles(QStringList& out) const
 {
     out = m_recentSoundFiles;
+}
+
+CAppSettings& AppSettings()
+{
+    if (!g_current)
+        SetCurrentAppSettings(nullptr);
+    return *g_current;
+}
+
+void SetCurrentAppSettings(CAppSettings* settings)
+{
+    Install(settings ? settings : &Own());
 }

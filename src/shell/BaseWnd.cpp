@@ -39,7 +39,7 @@ CKestrumPane* SettingsPane()
 CBaseWnd::CBaseWnd() : m_layout(this)
 {
     RegisterToolWindowSkins();
-    m_crIcon = g_crDefaultIcon;
+    m_crIcon = AppSettings().defaultIcon();
     m_nSkinBaseBitmap = kSkinToolWindowBase;
     m_nSkinOverlayBitmap = kSkinToolWindowBadge;
 }

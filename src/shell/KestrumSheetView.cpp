@@ -142,8 +142,8 @@ void CKestrumSheetView::TogglePoppedWindow() { TogglePoppedVisible(); }
 
 void CKestrumSheetView::AddAtClick(bool left, CPoint point)
 {
-    const int type = left ? g_nLButtonWndType : g_nRButtonWndType;
-    const int kind = left ? g_nLButtonSubType : g_nRButtonSubType;
+    const int type = left ? AppSettings().lButtonWndType() : AppSettings().rButtonWndType();
+    const int kind = left ? AppSettings().lButtonSubType() : AppSettings().rButtonSubType();
     if (type == 0 || IsLoadingWindows()) return;
     AddWindowOptions options;
     options.point = &point;

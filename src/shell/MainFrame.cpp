@@ -43,7 +43,7 @@ constexpr unsigned kStatePanes[5] = {ID_PANE_PLAYING, ID_PANE_PAUSED, ID_PANE_WA
 
 CMainFrame* GetMainFrame() { return g_mainFrame; }
 
-CMainFrame::CMainFrame()
+CMainFrame::CMainFrame(CAppSettings& settings) : m_settings(settings)
 {
     setObjectName(QStringLiteral("Kestrum100MainFrame"));
     MapFrameCommands();
@@ -104,13 +104,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 
     // 1, 2. The balloon tip; the hubs.
     m_toolTip.Create(this);
-    if (CWimbrellTimerApp* app = KestrumApp()) {
-        if (app->GetSettings().GetHub().GetEventCount() > SETTINGS_EVENT_DATE_FORMAT)
-            app->GetSettings().GetHub().Subscribe(this, SETTINGS_EVENT_DATE_FORMAT);
+    if (m_settings.GetHub().GetEventCount() > SETTINGS_EVENT_DATE_FORMAT)
+        m_settings.GetHub().Subscribe(this, SETTINGS_EVENT_DATE_FORMAT);
+    if (CWimbrellTimerApp* app = KestrumApp())
         if (app->GetAppHub().GetEventCount() > APP_EVENT_WINDOW_CLOSED)
             app->GetAppHub().Subscribe(this, APP_EVENT_WINDOW_CLOSED);
-        m_subscribed = true;
-    }
+    m_subscribed = true;
 
     // 3, 4. Fonts and brushes; the application look.
     InitGlobalFontsAndBrushes();
@@ -175,7 +174,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 
     // 16-19. The clock, the tray icon, the queue pane, the start-up check.
     SetTimer(FRAME_TIMER_CLOCK, 0);
-    if (g_nHideFromTaskBar) AddTrayIcon();
+    if (m_settings.hideFromTaskBar()) AddTrayIcon();
     UpdateQueuePane(false);
     SetTimer(FRAME_TIMER_STARTUP, 0);
     return 0;
@@ -183,19 +182,25 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 
 void CMainFrame::InitRibbonControls()
 {
-    FillMouseCommandList(Element(ID_COMBO_MSELBUTTON), g_nLButtonWndType, g_nLButtonSubType, 2);
-    FillMouseCommandList(Element(ID_COMBO_MSERBUTTON), g_nRButtonWndType, g_nRButtonSubType, 3);
+    CAppSettings& settings = m_settings;
+    int type = settings.lButtonWndType(), kind = settings.lButtonSubType();
+    FillMouseCommandList(Element(ID_COMBO_MSELBUTTON), type, kind, 2);
+    settings.setLButtonCommand(type, kind);
+    type = settings.rButtonWndType();
+    kind = settings.rButtonSubType();
+    FillMouseCommandList(Element(ID_COMBO_MSERBUTTON), type, kind, 3);
+    settings.setRButtonCommand(type, kind);
     if (CRibbonElement* dates = Element(ID_COMBO_DATEFORMAT)) {
         dates->RemoveAllItems();
         const QStringList samples = DateFormatSamples(CMsTime::Now());
         for (int i = 0; i < samples.size(); ++i) dates->AddItem(samples[i], i);
-        dates->SelectItemByData(g_nDateFormat);
+        dates->SelectItemByData(settings.dateFormat());
     }
-    if (CRibbonElement* e = Element(ID_SPIN_ADDLEFT)) e->SetEditText(QString::number(g_nMultiAddLeft));
-    if (CRibbonElement* e = Element(ID_SPIN_ADDRIGHT)) e->SetEditText(QString::number(g_nMultiAddRight));
-    if (CRibbonElement* e = Element(ID_SPIN_SIGDIGITS)) e->SetEditText(QString::number(g_nSigDigits));
-    if (CRibbonElement* e = Element(ID_BUTTON_ICONCOLOR)) e->SetColor(g_crDefaultIcon);
-    if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR)) e->SetColor(g_crDefaultBackground);
+    if (CRibbonElement* e = Element(ID_SPIN_ADDLEFT)) e->SetEditText(QString::number(settings.multiAddLeft()));
+    if (CRibbonElement* e = Element(ID_SPIN_ADDRIGHT)) e->SetEditText(QString::number(settings.multiAddRight()));
+    if (CRibbonElement* e = Element(ID_SPIN_SIGDIGITS)) e->SetEditText(QString::number(settings.sigDigits()));
+    if (CRibbonElement* e = Element(ID_BUTTON_ICONCOLOR)) e->SetColor(settings.defaultIcon());
+    if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR)) e->SetColor(settings.defaultBackground());
     if (CRibbonElement* e = Element(ID_TIMER_SLIDER); e && !m_pSlider) {
         m_pSlider = CRibbonTimerSlider::Make(ID_TIMER_SLIDER);
         if (m_pSlider) e->SetCustomWidget(m_pSlider);
@@ -232,40 +237,31 @@ void CMainFrame::MapFrameCommands()
     MapCommand(ID_STYLE_MENU, [] {});
 
     MapCommand(ID_CHECK_SCINOTATION, [this] {
-        const int value = Element(ID_CHECK_SCINOTATION) && Element(ID_CHECK_SCINOTATION)->IsChecked() ? 0 : 1;
-        if (value != g_nRovidizozoNotation) {
-            g_nRovidizozoNotation = value;
-            if (CWimbrellTimerApp* app = KestrumApp())
-                app->GetSettings().GetHub().Broadcast(SETTINGS_EVENT_NUMBER_FORMAT, 0);
-        }
+        // The setting announces its change on the settings hub.
+        m_settings.setRovidizozoNotation(!(Element(ID_CHECK_SCINOTATION) && Element(ID_CHECK_SCINOTATION)->IsChecked()));
     });
-    MapUpdate(ID_CHECK_SCINOTATION, [](CCmdUI* ui) { ui->SetCheck(g_nRovidizozoNotation ? 1 : 0); });
+    MapUpdate(ID_CHECK_SCINOTATION, [this](CCmdUI* ui) { ui->SetCheck(m_settings.rovidizozoNotation() ? 1 : 0); });
     MapCommand(ID_SPIN_SIGDIGITS, [this] { OnSigDigits(); });
     MapUpdate(ID_SPIN_SIGDIGITS, [](CCmdUI* ui) { ui->Enable(true); });
 
     MapCommand(ID_CHECK_24HOURFORMAT, [this] {
-        const int value = Element(ID_CHECK_24HOURFORMAT) && Element(ID_CHECK_24HOURFORMAT)->IsChecked() ? 0 : 1;
-        if (value != g_n24HourFormat) {
-            g_n24HourFormat = value;
-            if (CWimbrellTimerApp* app = KestrumApp())
-                app->GetSettings().GetHub().Broadcast(SETTINGS_EVENT_DATE_FORMAT, 0);
-        }
+        m_settings.setTwentyFourHourFormat(!(Element(ID_CHECK_24HOURFORMAT) && Element(ID_CHECK_24HOURFORMAT)->IsChecked()));
     });
-    MapUpdate(ID_CHECK_24HOURFORMAT, [](CCmdUI* ui) { ui->SetCheck(g_n24HourFormat ? 1 : 0); });
+    MapUpdate(ID_CHECK_24HOURFORMAT, [this](CCmdUI* ui) { ui->SetCheck(m_settings.twentyFourHourFormat() ? 1 : 0); });
     MapCommand(ID_COMBO_DATEFORMAT, [this] { OnDateFormat(); });
     MapUpdate(ID_COMBO_DATEFORMAT, [](CCmdUI* ui) { ui->Enable(true); });
 
     MapCommand(ID_CHECK_HIDEFROMTASKBAR, [this] {
         const bool wasChecked = Element(ID_CHECK_HIDEFROMTASKBAR) && Element(ID_CHECK_HIDEFROMTASKBAR)->IsChecked();
-        g_nHideFromTaskBar = wasChecked ? 0 : 1;
-        if (g_nHideFromTaskBar)
+        m_settings.setHideFromTaskBar(!wasChecked);
+        if (m_settings.hideFromTaskBar())
             AddTrayIcon();
         else
             RemoveKestrumTrayIcon();
     });
-    MapUpdate(ID_CHECK_HIDEFROMTASKBAR, [](CCmdUI* ui) { ui->SetCheck(g_nHideFromTaskBar ? 1 : 0); });
-    MapCommand(ID_CHECK_MSBYDEFAULT, [] { g_nUseMSDefault = g_nUseMSDefault ? 0 : 1; });
-    MapUpdate(ID_CHECK_MSBYDEFAULT, [](CCmdUI* ui) { ui->SetCheck(g_nUseMSDefault ? 1 : 0); });
+    MapUpdate(ID_CHECK_HIDEFROMTASKBAR, [this](CCmdUI* ui) { ui->SetCheck(m_settings.hideFromTaskBar() ? 1 : 0); });
+    MapCommand(ID_CHECK_MSBYDEFAULT, [this] { m_settings.setUseMSDefault(!m_settings.useMSDefault()); });
+    MapUpdate(ID_CHECK_MSBYDEFAULT, [this](CCmdUI* ui) { ui->SetCheck(m_settings.useMSDefault() ? 1 : 0); });
 
     MapCommand(ID_CHECK_SHOWPANE, [this] {
         if (!m_pSettingsPane) return;
@@ -289,15 +285,15 @@ void CMainFrame::MapFrameCommands()
     MapCommand(ID_SPIN_ADDLEFT, [this] { OnAddCountEdited(true); });
     MapCommand(ID_SPIN_ADDRIGHT, [this] { OnAddCountEdited(false); });
     for (unsigned id : {ID_SPIN_ADDLEFT, ID_BUTTON_ADDLEFT})
-        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(g_nLButtonWndType != 0); });
+        MapUpdate(id, [this](CCmdUI* ui) { ui->Enable(m_settings.lButtonWndType() != 0); });
     for (unsigned id : {ID_SPIN_ADDRIGHT, ID_BUTTON_ADDRIGHT})
-        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(g_nRButtonWndType != 0); });
+        MapUpdate(id, [this](CCmdUI* ui) { ui->Enable(m_settings.rButtonWndType() != 0); });
 
     MapCommand(ID_DEFAULT_ICON_COLOR, [this] {
-        if (CRibbonElement* e = Element(ID_BUTTON_ICONCOLOR)) g_crDefaultIcon = e->GetColor();
+        if (CRibbonElement* e = Element(ID_BUTTON_ICONCOLOR)) m_settings.setDefaultIcon(e->GetColor());
     });
     MapCommand(ID_DEFAULT_BACKGROUND_COLOR, [this] {
-        if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR)) g_crDefaultBackground = e->GetColor();
+        if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR)) m_settings.setDefaultBackground(e->GetColor());
     });
     MapCommand(ID_DISMISS_ALL_BUBBLES, [] { FrameServices().DismissAllNotifyBubbles(); });
 }
@@ -334,10 +330,7 @@ void CMainFrame::OnSigDigits()
     if (!e) return;
     const int value = std::clamp(e->GetEditText().trimmed().toInt(), 1, 25);
     e->SetEditText(QString::number(value));
-    if (value != g_nSigDigits) {
-        g_nSigDigits = value;
-        if (CWimbrellTimerApp* app = KestrumApp()) app->GetSettings().GetHub().Broadcast(SETTINGS_EVENT_NUMBER_FORMAT, 0);
-    }
+    m_settings.setSigDigits(value);
 }
 
 void CMainFrame::OnAddCountEdited(bool left)
@@ -346,7 +339,10 @@ void CMainFrame::OnAddCountEdited(bool left)
     if (!e) return;
     const int value = std::clamp(e->GetEditText().trimmed().toInt(), 1, 100);
     e->SetEditText(QString::number(value));
-    (left ? g_nMultiAddLeft : g_nMultiAddRight) = value;
+    if (left)
+        m_settings.setMultiAddLeft(value);
+    else
+        m_settings.setMultiAddRight(value);
 }
 
 void CMainFrame::OnDateFormat()
@@ -354,9 +350,7 @@ void CMainFrame::OnDateFormat()
     CRibbonElement* e = Element(ID_COMBO_DATEFORMAT);
     if (!e || e->GetCurSel() < 0) return;
     const int value = static_cast<int>(e->GetItemData(e->GetCurSel()));
-    if (value == g_nDateFormat) return;
-    g_nDateFormat = value;
-    if (CWimbrellTimerApp* app = KestrumApp()) app->GetSettings().GetHub().Broadcast(SETTINGS_EVENT_DATE_FORMAT, 0);
+    m_settings.setDateFormat(value);
 }
 
 void CMainFrame::OnMouseCommandList(bool left)
@@ -364,8 +358,10 @@ void CMainFrame::OnMouseCommandList(bool left)
     CRibbonElement* e = Element(left ? ID_COMBO_MSELBUTTON : ID_COMBO_MSERBUTTON);
     if (!e || e->GetCurSel() < 0) return;
     const qintptr data = e->GetItemData(e->GetCurSel());
-    (left ? g_nLButtonWndType : g_nRButtonWndType) = MouseItemType(data);
-    (left ? g_nLButtonSubType : g_nRButtonSubType) = MouseItemKind(data);
+    if (left)
+        m_settings.setLButtonCommand(MouseItemType(data), MouseItemKind(data));
+    else
+        m_settings.setRButtonCommand(MouseItemType(data), MouseItemKind(data));
 }
 
 // ------------------------------------------------------------------ help
@@ -498,7 +494,7 @@ static QString WhyNotASheetFile(const QString& path)
 void CMainFrame::QueueHandedOverPath(const QString& path)
 {
     // The hand-off brings the window forward, also one that started hidden.
-    if (isHidden() && !(g_nHideFromTaskBar && GetTrayIcon().IsAdded() && isMinimized())) show();
+    if (isHidden() && !(m_settings.hideFromTaskBar() && GetTrayIcon().IsAdded() && isMinimized())) show();
     BringWindowToForeground(this);
     if (path.isEmpty()) return;
     QMutexLocker lock(&m_queueLock);
@@ -549,7 +545,7 @@ void CMainFrame::changeEvent(QEvent* e)
 {
     CMDIFrameWnd::changeEvent(e);
     // With a tray icon to come back through, a minimised window leaves the taskbar.
-    if (e->type() == QEvent::WindowStateChange && isMinimized() && g_nHideFromTaskBar && GetTrayIcon().IsAdded()
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && m_settings.hideFromTaskBar() && GetTrayIcon().IsAdded()
         && TrayIcon::IsSystemTrayAvailable())
         QMetaObject::invokeMethod(this, [this] { hide(); }, Qt::QueuedConnection);
 }
@@ -578,8 +574,8 @@ void CMainFrame::StartupCheck()
 {
     if (!m_bStartupCheckPending) return;
     m_bStartupCheckPending = 0;
-    if (g_nAskDownload && IsNewerVersion(g_dLatestVersion, PROGRAM_VERSION)) {
-        CNewVersionDlg dlg(this);
+    if (m_settings.askDownload() && IsNewerVersion(m_settings.latestVersion(), PROGRAM_VERSION)) {
+        CNewVersionDlg dlg(m_settings, this);
         dlg.DoModal();
     }
 }
@@ -655,9 +651,9 @@ void CMainFrame::ShutDownNotifications()
     services.DismissAllNotifyBubbles();
     services.StopQueueMessages();
     if (m_subscribed) {
+        if (m_settings.GetHub().GetEventCount() > SETTINGS_EVENT_DATE_FORMAT)
+            m_settings.GetHub().Unsubscribe(this, SETTINGS_EVENT_DATE_FORMAT);
         if (CWimbrellTimerApp* app = KestrumApp()) {
-            if (app->GetSettings().GetHub().GetEventCount() > SETTINGS_EVENT_DATE_FORMAT)
-                app->GetSettings().GetHub().Unsubscribe(this, SETTINGS_EVENT_DATE_FORMAT);
             if (app->GetAppHub().GetEventCount() > APP_EVENT_WINDOW_CLOSED)
                 app->GetAppHub().Unsubscribe(this, APP_EVENT_WINDOW_CLOSED);
         }

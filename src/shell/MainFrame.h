@@ -20,6 +20,7 @@
 #include <QRecursiveMutex>
 #include <QStringList>
 
+class CAppSettings;
 class CBaseWnd;
 class CKestrumPane;
 class CKestrumSplitPane;
@@ -45,7 +46,8 @@ class CMainFrame : public CMDIFrameWnd, public IToolWindowFrame, public IPrintPr
     Q_OBJECT
 
 public:
-    CMainFrame();
+    // The settings are the application's, handed over; they outlive the frame.
+    explicit CMainFrame(CAppSettings& settings);
     ~CMainFrame() override;
 
     // Makes the window (hidden): ribbon, panes, status bar, timers.
@@ -129,6 +131,7 @@ private:
     CRibbonElement* Element(unsigned id) const;
     void ShutDownNotifications();
 
+    CAppSettings& m_settings;
     int m_bStartupCheckPending = 1;
     QRecursiveMutex m_queueLock;
     QStringList m_queuedPaths;

@@ -60,7 +60,10 @@ bool IsNewerVersion(double latest, double own)
     return std::llround(latest * 100.0) > std::llround(own * 100.0);
 }
 
-CNewVersionDlg::CNewVersionDlg(CWnd* parent) : CDialogEx(&kNewVersionTemplate, parent) {}
+CNewVersionDlg::CNewVersionDlg(CAppSettings& settings, CWnd* parent)
+    : CDialogEx(&kNewVersionTemplate, parent), m_settings(settings)
+{
+}
 
 void CNewVersionDlg::DoDataExchange(bool save) { DDX_Check(save, IDC_NEWVERSION_DONTASK, m_bDontAsk); }
 
@@ -70,7 +73,7 @@ BOOL CNewVersionDlg::OnInitDialog()
     CDialogEx::OnInitDialog();
     if (auto* picture = GetDlgItemAs<CStatic>(IDC_NEWVERSION_PICTURE))
         picture->SetBitmap(QPixmap::fromImage(DialogPictureImage()));
-    SetDlgItemText(IDC_NEWVERSION_MESSAGE, NewVersionMessage(g_dLatestVersion, PROGRAM_VERSION));
+    SetDlgItemText(IDC_NEWVERSION_MESSAGE, NewVersionMessage(m_settings.latestVersion(), PROGRAM_VERSION));
     if (CWnd* placeholder = GetDlgItem(IDC_NEWVERSION_LINK)) {
         placeholder->ShowWindow(SW_HIDE);
         CRect r = placeholder->GetWindowRect();
@@ -85,8 +88,8 @@ void CNewVersionDlg::StoreChoice()
     if (m_stored) return;
     m_stored = true;
     m_bDontAsk = IsDlgButtonChecked(IDC_NEWVERSION_DONTASK) == BST_CHECKED ? 1 : 0;
-    g_nAskDownload = m_bDontAsk ? 0 : 1;
-    SaveVersionSettings();
+    m_settings.setAskDownload(!m_bDontAsk);
+    m_settings.SaveVersion();
 }
 
 void CNewVersionDlg::OnOK()

@@ -5,6 +5,8 @@
 #include "controls/KestrumLink.h"
 #include "platform/system/Dialog.h"
 
+class CAppSettings;
+
 enum : int {
     IDC_NEWVERSION_MESSAGE = 1219,
     IDC_NEWVERSION_DONTASK = 1220,
@@ -25,7 +27,8 @@ class CNewVersionDlg : public CDialogEx {
     Q_OBJECT
 
 public:
-    explicit CNewVersionDlg(CWnd* parent = nullptr);
+    // settings: where "LatestVersion" is read and "AskDownload" kept.
+    explicit CNewVersionDlg(CAppSettings& settings, CWnd* parent = nullptr);
     int m_bDontAsk = 0;
     CKestrumLink& GetLink() { return m_link; }
 
@@ -38,6 +41,7 @@ protected:
 private:
     // The box's choice becomes "AskDownload"; both version values are saved.
     void StoreChoice();
+    CAppSettings& m_settings;
     CKestrumLink m_link;
     bool m_stored = false;
 };

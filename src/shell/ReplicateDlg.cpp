@@ -81,8 +81,8 @@ BOOL CReplicateDlg::OnInitDialog()
         spin->SetRange32(0, maxCount);
     SetDlgItemText(IDC_REPLICATE_MAX, QStringLiteral("Number of replicants (Max %1):").arg(maxCount));
 
-    m_nStatusChoice = g_nPreserveReplicateStatus ? 0 : 1;
-    m_nCount = g_nReplicateCount;
+    m_nStatusChoice = AppSettings().preserveReplicateStatus() ? 0 : 1;
+    m_nCount = AppSettings().replicateCount();
     CDialogEx::OnInitDialog();
 
     FillSheets();
@@ -138,8 +138,8 @@ void CReplicateDlg::FillSheets()
 void CReplicateDlg::OnOK()
 {
     UpdateData(TRUE);
-    g_nPreserveReplicateStatus = m_nStatusChoice == 0 ? 1 : 0;
-    g_nReplicateCount = m_nCount;
+    AppSettings().setPreserveReplicateStatus(m_nStatusChoice == 0);
+    AppSettings().setReplicateCount(m_nCount);
     m_pChosenSheet = nullptr;
     if (auto* combo = GetDlgItemAs<CComboBox>(IDC_REPLICATE_SHEET)) {
         const int sel = combo->GetCurSel();

@@ -208,8 +208,8 @@ void CSheetCommands::AddFromEdit(bool left)
 {
     // The edit's number as it stands: nothing for 0, a negative number or text.
     const int count = RibbonText(left ? ID_SPIN_ADDLEFT : ID_SPIN_ADDRIGHT).trimmed().toInt();
-    const int type = left ? g_nLButtonWndType : g_nRButtonWndType;
-    const int kind = left ? g_nLButtonSubType : g_nRButtonSubType;
+    const int type = left ? AppSettings().lButtonWndType() : AppSettings().rButtonWndType();
+    const int kind = left ? AppSettings().lButtonSubType() : AppSettings().rButtonSubType();
     if (type == 0) return;
     AddBatch(count, [type, kind] { return std::make_pair(type, kind); }, count > 5);
 }
@@ -217,8 +217,8 @@ void CSheetCommands::AddFromEdit(bool left)
 void CSheetCommands::AddMany(int count, AddSource source)
 {
     CWaitCursor wait;
-    const std::pair<int, int> left(g_nLButtonWndType, g_nLButtonSubType);
-    const std::pair<int, int> right(g_nRButtonWndType, g_nRButtonSubType);
+    const std::pair<int, int> left(AppSettings().lButtonWndType(), AppSettings().lButtonSubType());
+    const std::pair<int, int> right(AppSettings().rButtonWndType(), AppSettings().rButtonSubType());
     if ((source == AddSource::Left && left.first == 0) || (source == AddSource::Right && right.first == 0)) return;
     AddBatch(count, [&] {
         if (source == AddSource::Left) return left;
@@ -343,7 +343,7 @@ void CSheetCommands::MapCommands()
         w->RebuildBackBuffer(1);
     });
     MapCommand(ID_ICON_COLOR_ALL, [this] {
-        const COLORREF colour = RibbonColour(ID_BUTTON_ICONCOLOR, g_crDefaultIcon);
+        const COLORREF colour = RibbonColour(ID_BUTTON_ICONCOLOR, AppSettings().defaultIcon());
         bool changed = false;
         for (CBaseWnd* w : m_view.WindowsInOrder()) {
             if (!w || w->GetIconColor() == colour) continue;

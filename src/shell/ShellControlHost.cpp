@@ -17,7 +17,7 @@ CWnd* CShellControlHost::GetCurrentToolWindow()
     return frame ? frame->GetCurrentWindow() : nullptr;
 }
 
-bool CShellControlHost::Is24HourFormat() const { return g_n24HourFormat != 0; }
+bool CShellControlHost::Is24HourFormat() const { return m_app.GetSettings().twentyFourHourFormat(); }
 
 void CShellControlHost::SubscribeSettingsEvent(CWnd* wnd, int event)
 {

@@ -51,7 +51,7 @@ void BringWindowToForeground(QWidget* window)
     window->activateWindow();
 }
 
-CWimbrellTimerApp::CWimbrellTimerApp() : CWinApp(QStringLiteral("Kestrum"))
+CWimbrellTimerApp::CWimbrellTimerApp(CAppSettings& settings) : CWinApp(QStringLiteral("Kestrum")), m_settings(settings)
 {
     g_kestrumApp = this;
     SetAppHub(&m_appHub);
@@ -143,7 +143,7 @@ bool CWimbrellTimerApp::InitInstance()
 
     // 8, 9. Profile, recent files, settings.
     LoadStdProfileSettings(8);
-    LoadAppSettings();
+    m_settings.Load();
     FrameServices().LoadEmailSettings();
     m_settingsLoaded = true;
     InstallDataLoadErrorDialog();
@@ -217,7 +217,7 @@ bool CWimbrellTimerApp::InitInstance()
 
 bool CWimbrellTimerApp::InitMainFrame()
 {
-    m_frame = std::make_unique<CMainFrame>();
+    m_frame = std::make_unique<CMainFrame>(m_settings);
     m_pMainWnd = m_frame.get();
     if (!m_frame->CreateFrame()) {
         m_pMainWnd = nullptr;
@@ -244,7 +244,7 @@ void CWimbrellTimerApp::SaveSettings()
     // A start that ended before reading the settings (a hand-off to the
     // running instance) must not write its defaults over them.
     if (m_settingsLoaded) {
-        SaveAppSettings();
+        m_settings.Save();
         FrameServices().SaveEmailSettings();
     }
     CWinApp::SaveSettings();

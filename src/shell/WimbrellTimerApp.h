@@ -1,8 +1,8 @@
 #pragma once
 // The application object: the process-wide services (mouse scroller,
-// settings, application hub), the start-up sequence, the single-instance
-// hand-off, the message filter every key and mouse message passes, and the
-// end of the program.
+// application hub; the settings it is handed), the start-up sequence, the
+// single-instance hand-off, the message filter every key and mouse message
+// passes, and the end of the program.
 //
 // User-interface thread only.
 #include "platform/framework/App.h"
@@ -31,7 +31,8 @@ class CWimbrellTimerApp : public CWinApp {
     Q_OBJECT
 
 public:
-    CWimbrellTimerApp();
+    // The settings are the program's, handed over; they outlive the application.
+    explicit CWimbrellTimerApp(CAppSettings& settings);
     ~CWimbrellTimerApp() override;
 
     // The program's arguments (without the program's name); set before Run.
@@ -77,7 +78,7 @@ private:
     bool InitMainFrame();
 
     CMouseScroller m_scroller;
-    CAppSettings m_settings;
+    CAppSettings& m_settings;
     CNotifyHub m_appHub;
     CListMan m_listMan;
     CShellControlHost m_controlHost{*this};

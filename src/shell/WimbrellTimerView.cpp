@@ -53,7 +53,7 @@ private:
 
 } // namespace
 
-CWimbrellTimerView::CWimbrellTimerView() : m_motion(*this, m_arranger), m_crBackground(g_crDefaultBackground)
+CWimbrellTimerView::CWimbrellTimerView() : m_motion(*this, m_arranger), m_crBackground(AppSettings().defaultBackground())
 {
     m_arranger.SetHost(this);
     m_collection.SetSheet(this);

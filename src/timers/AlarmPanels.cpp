@@ -256,7 +256,7 @@ void CAlarmOtherSettingsWnd::OnAlerts()
     CAlarmSoundSettingsDlg dlg(this);
     dlg.m_strTitle = timer->GetTitleText().isEmpty() ? QStringLiteral("<No Title>") : timer->GetTitleText();
     dlg.SetFrom(info);
-    dlg.m_nPopUp = info.m_nUseDefaults ? g_nShowDialogBox : info.m_nShowDialogBox;
+    dlg.m_nPopUp = info.m_nUseDefaults ? AppSettings().showDialogBox() : info.m_nShowDialogBox;
     if (dlg.DoModal() != IDOK)
         return;
     const CSoundFlashInfo result = dlg.Result();

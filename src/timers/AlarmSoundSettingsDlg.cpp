@@ -85,14 +85,14 @@ INT_PTR CAlarmSoundSettingsDlg::EditDefaults(CWnd* parent)
 {
     CAlarmSoundSettingsDlg dlg(parent);
     dlg.m_bDefaultsMode = true;
-    dlg.m_nSoundTimes = g_nSoundTimes;
-    dlg.m_nSoundBeh = g_nSoundBeh;
-    dlg.m_nFlashTimes = g_nFlashTimes;
-    dlg.m_nFlashBeh = g_nFlashBeh;
-    dlg.m_strSoundFile = g_strDefSoundFile;
-    dlg.m_nPopUp = g_nShowDialogBox;
+    dlg.m_nSoundTimes = AppSettings().soundTimes();
+    dlg.m_nSoundBeh = AppSettings().soundBeh();
+    dlg.m_nFlashTimes = AppSettings().flashTimes();
+    dlg.m_nFlashBeh = AppSettings().flashBeh();
+    dlg.m_strSoundFile = AppSettings().defSoundFile();
+    dlg.m_nPopUp = AppSettings().showDialogBox();
     if (g_pSettings)
-        g_pSettings->AddRecentSoundFile(g_strDefSoundFile);
+        g_pSettings->AddRecentSoundFile(AppSettings().defSoundFile());
     return dlg.DoModal();
 }
 
@@ -218,7 +218,7 @@ void CAlarmSoundSettingsDlg::FillSoundList(const QString& select)
     if (!list)
         return;
     if (m_bDefaultsMode && g_pSettings)
-        g_pSettings->AddRecentSoundFile(g_strDefSoundFile);
+        g_pSettings->AddRecentSoundFile(AppSettings().defSoundFile());
     list->ResetContent();
     m_soundData.clear();
     QStringList recent;
@@ -338,7 +338,7 @@ BOOL CAlarmSoundSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_ALERT_BROWSE: {
         QString start = m_strSoundFile;
         if (start == QLatin1String(SOUND_FILE_DEFAULT))
-            start = g_strDefSoundFile;
+            start = AppSettings().defSoundFile();
         else if (start == QLatin1String(SOUND_FILE_MUTE))
             start.clear();
         CFileDialog dlg(TRUE, QStringLiteral("wav"), start, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST,
@@ -380,13 +380,14 @@ void CAlarmSoundSettingsDlg::OnOK()
         return;
     StopPreview();
     if (m_bDefaultsMode) {
-        SetDefaultSoundFile(m_strSoundFile);
+        CAppSettings& settings = AppSettings();
+        settings.setDefSoundFile(m_strSoundFile);
         const auto clampDefault = [](int n) { return n < 0 || n > ALERT_TIMES_MAX ? ALERT_TIMES_MAX : n; };
-        g_nSoundTimes = clampDefault(m_nSoundTimes);
-        g_nFlashTimes = clampDefault(m_nFlashTimes);
-        g_nSoundBeh = m_nSoundBeh;
-        g_nFlashBeh = m_nFlashBeh;
-        g_nShowDialogBox = m_nPopUp;
+        settings.setSoundTimes(clampDefault(m_nSoundTimes));
+        settings.setFlashTimes(clampDefault(m_nFlashTimes));
+        settings.setSoundBeh(m_nSoundBeh);
+        settings.setFlashBeh(m_nFlashBeh);
+        settings.setShowDialogBox(m_nPopUp != 0);
     }
     EndDialog(IDOK);
 }

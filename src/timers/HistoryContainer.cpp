@@ -43,7 +43,8 @@ void HistoryHubSet::Unsubscribe(CWnd* wnd) const
 // --- Strip ------------------------------------------------------------------------------------
 
 CHistoryCommands::CHistoryCommands()
-    : CPaneCommands(ID_HISTORY_AUTOSCROLL, g_nAutoScrollHistory, {ID_HISTORY_SAVE, ID_HISTORY_COPY, ID_HISTORY_CLEAR})
+    : CPaneCommands(ID_HISTORY_AUTOSCROLL, {&CAppSettings::autoScrollHistory, &CAppSettings::setAutoScrollHistory},
+                    {ID_HISTORY_SAVE, ID_HISTORY_COPY, ID_HISTORY_CLEAR})
 {
 }
 

@@ -20,7 +20,8 @@ const QString kLapsTitle = QStringLiteral("Laps");
 // --- Strip ------------------------------------------------------------------------------------
 
 CLapCommands::CLapCommands()
-    : CPaneCommands(ID_LAPS_AUTOSCROLL, g_nAutoScrollLaps, {ID_LAPS_SAVE, ID_LAPS_COPY, ID_LAPS_CLEAR})
+    : CPaneCommands(ID_LAPS_AUTOSCROLL, {&CAppSettings::autoScrollLaps, &CAppSettings::setAutoScrollLaps},
+                    {ID_LAPS_SAVE, ID_LAPS_COPY, ID_LAPS_CLEAR})
 {
 }
 
@@ -80,7 +81,7 @@ int CLapContainer::OnCreate(LPCREATESTRUCT cs)
 {
     if (CWnd::OnCreate(cs) == -1)
         return -1;
-    m_nInfoWidth = g_nLapInfoWidth;
+    m_nInfoWidth = AppSettings().lapInfoWidth();
     if (!m_placeholder.Create(QString(), WS_CHILD, CRect(0, 0, 0, 0), this, 2))
         return -1;
     if (!m_strip.Create(CRect(0, 0, 0, kStripHeight), this))
@@ -101,7 +102,7 @@ int CLapContainer::OnCreate(LPCREATESTRUCT cs)
 
 void CLapContainer::OnDestroy()
 {
-    g_nLapInfoWidth = m_nInfoWidth;
+    AppSettings().setLapInfoWidth(m_nInfoWidth);
     CWnd::OnDestroy();
 }
 

@@ -53,8 +53,8 @@ int CLapInfoListCtrl::Create(CWnd* parent)
 {
     if (!CWnd::Create(m_strTitle, WS_CHILD, CRect(0, 0, 0, 0), parent, 1))
         return 0;
-    SetAscending(g_nLapInfoSortAscending);
-    Sort(g_nLapInfoSortColumn, 1);
+    SetAscending(AppSettings().lapInfoSortAscending());
+    Sort(AppSettings().lapInfoSortColumn(), 1);
     UpdateScrollBar();
     return 1;
 }
@@ -180,8 +180,8 @@ int CLapInfoListCtrl::CompareRows(int a, int b)
 void CLapInfoListCtrl::Sort(int column, int refresh)
 {
     CKestrumListCtrl::Sort(column, refresh);
-    g_nLapInfoSortColumn = GetSortColumn();
-    g_nLapInfoSortAscending = IsAscending();
+    AppSettings().setLapInfoSortColumn(GetSortColumn());
+    AppSettings().setLapInfoSortAscending(IsAscending());
 }
 
 BOOL CLapInfoListCtrl::OnCommand(WPARAM wParam, LPARAM lParam)

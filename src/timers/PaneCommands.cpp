@@ -4,9 +4,14 @@
 #include "controls/KestrumListCtrl.h"
 #include "platform/system/PlatformControls.h"
 
-CPaneCommands::CPaneCommands(int autoScrollId, int& autoScrollSetting, std::initializer_list<int> rowButtons)
-    : m_nAutoScrollId(autoScrollId), m_nAutoScrollSetting(autoScrollSetting), m_rowButtons(rowButtons)
+CPaneCommands::CPaneCommands(int autoScrollId, CAutoScrollSetting autoScrollSetting, std::initializer_list<int> rowButtons)
+    : m_nAutoScrollId(autoScrollId), m_autoScrollSetting(autoScrollSetting), m_rowButtons(rowButtons)
 {
+}
+
+bool CPaneCommands::AutoScrollSetting() const
+{
+    return (AppSettings().*m_autoScrollSetting.read)();
 }
 
 int CPaneCommands::OnCreate(LPCREATESTRUCT cs)
@@ -17,7 +22,7 @@ int CPaneCommands::OnCreate(LPCREATESTRUCT cs)
     AddButtons();
     if (!AddNoteEntries())
         return -1;
-    SetAutoScrollCheck(m_nAutoScrollSetting);
+    SetAutoScrollCheck(AutoScrollSetting());
     return 0;
 }
 
@@ -25,13 +30,13 @@ bool CPaneCommands::IsAutoScrollChecked() const
 {
     CCommandsWndEntry* e = FindEntry(m_nAutoScrollId);
     if (!e || !e->m_pControl)
-        return m_nAutoScrollSetting != 0;
+        return AutoScrollSetting();
     return static_cast<CStandardCheckBox*>(e->m_pControl.get())->GetCheck() != 0;
 }
 
 bool CPaneCommands::IsAutoScrollOn() const
 {
-    return IsWindow() ? IsAutoScrollChecked() : m_nAutoScrollSetting != 0;
+    return IsWindow() ? IsAutoScrollChecked() : AutoScrollSetting();
 }
 
 void CPaneCommands::UpdateButtons()
@@ -55,7 +60,7 @@ BOOL CPaneCommands::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
     if (id == m_nAutoScrollId) {
-        m_nAutoScrollSetting = IsAutoScrollChecked() ? 1 : 0;
+        (AppSettings().*m_autoScrollSetting.write)(IsAutoScrollChecked());
         return TRUE;
     }
     if (id == kNewNoteId) {

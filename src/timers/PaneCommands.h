@@ -5,9 +5,16 @@
 // "New Note" while there is no list; the note label and edit while there is
 // no current row.
 #include "controls/ListCommands.h"
+#include "shell/AppSettings.h"
 
 #include <initializer_list>
 #include <vector>
+
+// A flag of the settings, read and written through its accessors.
+struct CAutoScrollSetting {
+    bool (CAppSettings::*read)() const;
+    void (CAppSettings::*write)(bool);
+};
 
 class CPaneCommands : public CListCommands {
     Q_OBJECT
@@ -15,7 +22,7 @@ class CPaneCommands : public CListCommands {
 public:
     // autoScrollSetting: the setting the check box starts from and is kept in.
     // rowButtons: the buttons that need rows in the list.
-    CPaneCommands(int autoScrollId, int& autoScrollSetting, std::initializer_list<int> rowButtons);
+    CPaneCommands(int autoScrollId, CAutoScrollSetting autoScrollSetting, std::initializer_list<int> rowButtons);
 
     void UpdateButtons() override;
     // The check box; the setting while the box does not exist.
@@ -40,6 +47,8 @@ protected:
 
 private:
     int m_nAutoScrollId;
-    int& m_nAutoScrollSetting;
+    bool AutoScrollSetting() const;
+
+    CAutoScrollSetting m_autoScrollSetting;
     std::vector<int> m_rowButtons;
 };

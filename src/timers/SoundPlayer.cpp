@@ -23,7 +23,7 @@ QString CSoundPlayer::ResolveFile(const QString& file)
 {
     QString path = file;
     if (path == QLatin1String(SOUND_FILE_DEFAULT)) {
-        path = g_strDefSoundFile;
+        path = AppSettings().defSoundFile();
         if (path.trimmed().isEmpty())
             GetDefaultSoundFilePath(path);
     }

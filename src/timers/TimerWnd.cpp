@@ -243,7 +243,7 @@ int CTimerWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
     ISheetHost* host = GetSheetHost();
     ctx.replicating = host && host->IsReplicating();
     auto* view = dynamic_cast<CWimbrellTimerView*>(host);
-    ctx.preserveStatus = view ? view->PreservesReplicaStatus() : g_nPreserveReplicateStatus != 0;
+    ctx.preserveStatus = view ? view->PreservesReplicaStatus() : AppSettings().preserveReplicateStatus() != 0;
     if (view) {
         ctx.savedAt = view->GetSavedTime();
         ctx.loadBegan = view->GetLoadTime();

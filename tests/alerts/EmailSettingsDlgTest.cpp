@@ -163,7 +163,7 @@ TEST(EmailSettingsDlgTest, TestEmailIsSentThroughLoopbackServerWithShownValues)
         Click(d, IDC_EMAIL_SEND_TEST);
         Click(d, IDCANCEL);
     });
-    EXPECT_EQ(RunEmailAccountDialog(nullptr, settings), IDCANCEL);
+    EXPECT_EQ(RunEmailAccountDialog(nullptr, settings, AppSettings()), IDCANCEL);
 
     ASSERT_TRUE(WaitFor([&] { return man.GetPendingCount() == 0; }));
     EXPECT_TRUE(frame.Messages().isEmpty()) << frame.Messages().join("|").toStdString();
@@ -183,7 +183,7 @@ TEST(EmailSettingsDlgTest, OkStoresAccountAndSubject)
 {
     CEmailSettings settings;
     settings.m_showMessage = [](const QString&) {};
-    const QString oldSubject = g_strEmailTextSubject;
+    const QString oldSubject = AppSettings().emailTextSubject();
     HookScope hook([](CDialog& d) {
         d.SetDlgItemText(IDC_EMAIL_ADDRESS, "lab@example.org");
         d.SetDlgItemText(IDC_EMAIL_PASSWORD, "s3cret");
@@ -192,10 +192,10 @@ TEST(EmailSettingsDlgTest, OkStoresAccountAndSubject)
         EXPECT_TRUE(d.grab().toImage().save(GalleryPath("email-account-dialog.png")));
         Click(d, IDOK);
     });
-    EXPECT_EQ(RunEmailAccountDialog(nullptr, settings), IDOK);
+    EXPECT_EQ(RunEmailAccountDialog(nullptr, settings, AppSettings()), IDOK);
     EXPECT_EQ(settings.HostInfo().m_email, "lab@example.org");
     EXPECT_EQ(settings.HostInfo().m_port, 587);
     EXPECT_EQ(settings.HostInfo().m_securityType, 1);
-    EXPECT_EQ(g_strEmailTextSubject, "Bench alert");
-    g_strEmailTextSubject = oldSubject;
+    EXPECT_EQ(AppSettings().emailTextSubject(), "Bench alert");
+    AppSettings().setEmailTextSubject(oldSubject);
 }

@@ -22,7 +22,7 @@ class BubbleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetAppSettings();
+        AppSettings().Reset();
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
     }
     void TearDown() override
@@ -30,7 +30,7 @@ protected:
         DismissAllNotifyBubbles();
         TestSupport::DeliverPosted();
         Desktop::SetWorkAreaForTesting(std::nullopt);
-        ResetAppSettings();
+        AppSettings().Reset();
     }
     std::vector<CNotifyBubble*> Listed() const
     {
@@ -75,12 +75,12 @@ TEST_F(BubbleTest, RowAlongTheBottomAndTheOverflowBubble)
 
 TEST_F(BubbleTest, SettingsThatShowNothingAndTheDisplayTime)
 {
-    g_nShowNotificationsDuration = 0;
-    g_nShowNotificationsForever = 1;
+    AppSettings().setShowNotificationsDuration(0);
+    AppSettings().setShowNotificationsForever(true);
     ShowNotifyBubble("T", "x", nullptr);
     EXPECT_EQ(NotifyBubbleCount(), 0);
-    g_nShowNotificationsForever = 0;
-    g_nShowNotificationsDuration = 1;
+    AppSettings().setShowNotificationsForever(false);
+    AppSettings().setShowNotificationsDuration(1);
     AlertingWnd source;
     ShowNotifyBubble("T", "x", &source);
     ASSERT_EQ(NotifyBubbleCount(), 1);

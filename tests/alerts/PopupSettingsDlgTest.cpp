@@ -19,15 +19,15 @@ struct Scope {
             boxes << r.text;
             return IDOK;
         });
-        g_nShowNotifications = 1;
-        g_nShowNotificationsDuration = 12;
-        g_nShowNotificationsForever = 0;
+        AppSettings().setShowNotifications(true);
+        AppSettings().setShowNotificationsDuration(12);
+        AppSettings().setShowNotificationsForever(false);
     }
     ~Scope()
     {
         SetDialogHook(old);
         SetMessageBoxHook(oldBox);
-        ResetAppSettings();
+        AppSettings().Reset();
     }
     DialogHook old;
     MessageBoxHook oldBox;
@@ -57,11 +57,11 @@ TEST(PopupSettingsDlgTest, ControlStatesFollowShowAndChoice)
         d.SetDlgItemText(IDC_POPUP_SECONDS, "0");
         Click(d, IDOK);
     });
-    CPopupNotificationSettingsDlg dlg;
+    CPopupNotificationSettingsDlg dlg(AppSettings());
     ASSERT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(g_nShowNotifications, 1);
-    EXPECT_EQ(g_nShowNotificationsDuration, 0);
-    EXPECT_EQ(g_nShowNotificationsForever, 1);
+    EXPECT_TRUE(AppSettings().showNotifications());
+    EXPECT_EQ(AppSettings().showNotificationsDuration(), 0);
+    EXPECT_TRUE(AppSettings().showNotificationsForever());
 }
 
 TEST(PopupSettingsDlgTest, EmptySecondsIsRefusedOnceAndNothingApplied)
@@ -72,11 +72,11 @@ TEST(PopupSettingsDlgTest, EmptySecondsIsRefusedOnceAndNothingApplied)
         Click(d, IDOK);
         Click(d, IDCANCEL);
     });
-    CPopupNotificationSettingsDlg dlg;
+    CPopupNotificationSettingsDlg dlg(AppSettings());
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(scope.boxes, QStringList{"Enter an integer."});
-    EXPECT_EQ(g_nShowNotifications, 1);
-    EXPECT_EQ(g_nShowNotificationsDuration, 12);
+    EXPECT_TRUE(AppSettings().showNotifications());
+    EXPECT_EQ(AppSettings().showNotificationsDuration(), 12);
 }
 
 // An emptied seconds field is refused as soon as a choice changes, not only
@@ -97,9 +97,9 @@ TEST(PopupSettingsDlgTest, EmptySecondsIsRefusedWhenAChoiceChanges)
         EXPECT_FALSE(Enabled(d, IDC_POPUP_DELAY));
         Click(d, IDCANCEL);
     });
-    CPopupNotificationSettingsDlg dlg;
+    CPopupNotificationSettingsDlg dlg(AppSettings());
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_EQ(g_nShowNotifications, 1);
+    EXPECT_TRUE(AppSettings().showNotifications());
 }
 
 TEST(PopupSettingsDlgTest, DismissAllFollowsTheBubbles)
@@ -117,7 +117,7 @@ TEST(PopupSettingsDlgTest, DismissAllFollowsTheBubbles)
         bubbles = 0; // and closed by itself
         EXPECT_TRUE(WaitFor([&] { return !Enabled(d, IDC_POPUP_DISMISS_ALL); }));
     });
-    CPopupNotificationSettingsDlg dlg;
+    CPopupNotificationSettingsDlg dlg(AppSettings());
     dlg.m_bubbleCount = [&] { return bubbles; };
     dlg.m_dismissAll = [&] {
         ++dismissed;

@@ -45,8 +45,8 @@ class Program : public AppProgram {
 public:
     Program()
     {
-        g_n24HourFormat = 1;
-        g_nDateFormat = 0;
+        AppSettings().setTwentyFourHourFormat(true);
+        AppSettings().setDateFormat(0);
     }
     CKestrumTabCtrl* Tabs() const { return Frame()->GetListsPane()->GetTabCtrl(); }
     QString TabLabelOf(CWnd* wnd) const { return Tabs()->GetTabLabel(Tabs()->GetTabIndex(wnd)); }

@@ -46,9 +46,9 @@ public:
     explicit Program(quint16 port)
     {
         // The texts below are in month/day/year and 24-hour form.
-        g_n24HourFormat = 1;
-        g_nDateFormat = 0;
-        g_strDefSoundFile = WriteSilentWave("program.wav", 3000);
+        AppSettings().setTwentyFourHourFormat(true);
+        AppSettings().setDateFormat(0);
+        AppSettings().setDefSoundFile(WriteSilentWave("program.wav", 3000));
         CSmtpHostInfo account;
         account.m_server = "127.0.0.1";
         account.m_port = port;

@@ -7,14 +7,11 @@
 namespace {
 
 CTimerDefaults g_installed;
-CTimerDefaults Installed()
-{
-    return g_installed;
-}
 
-struct ScopedDefaults {
-    ScopedDefaults() { SetTimerDefaultsSource(&Installed); }
-    ~ScopedDefaults() { SetTimerDefaultsSource(nullptr); }
+struct ScopedDefaults : ITimerDefaultsSource {
+    ScopedDefaults() { SetTimerDefaultsSource(this); }
+    ~ScopedDefaults() override { SetTimerDefaultsSource(nullptr); }
+    CTimerDefaults GetTimerDefaults() const override { return g_installed; }
 };
 
 } // namespace

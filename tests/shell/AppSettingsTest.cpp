@@ -5,54 +5,71 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 class AppSettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Profile::RemoveSection(SETTINGS_SECTION);
-        ResetAppSettings();
-    }
-    void TearDown() override
-    {
-        Profile::RemoveSection(SETTINGS_SECTION);
-        ResetAppSettings();
-    }
+    void SetUp() override { Profile::RemoveSection(SETTINGS_SECTION); }
+    void TearDown() override { Profile::RemoveSection(SETTINGS_SECTION); }
     static void Store(const char* name, int v) { Profile::WriteInt(SETTINGS_SECTION, name, v); }
     static void StoreText(const char* name, const QString& v) { Profile::WriteString(SETTINGS_SECTION, name, v); }
+    static int Stored(const char* name) { return Profile::GetInt(SETTINGS_SECTION, name, -12345); }
+
+    CAppSettings s;
 };
+
+// Counts the settings hub's messages by event.
+class HubListener : public CWnd {
+public:
+    int heard[2] = {0, 0};
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_FORMAT_CHANGED && wParam < 2) ++heard[wParam];
+        return CWnd::WindowProc(msg, wParam, lParam);
+    }
+};
+
+using Read = std::function<int(const CAppSettings&)>;
+using Write = std::function<void(CAppSettings&, int)>;
 } // namespace
 
-TEST_F(AppSettingsTest, ClampsAtLoad)
+TEST_F(AppSettingsTest, ClampsAtLoadAndInTheSetters)
 {
     struct {
         const char* name;
-        int stored;
-        int* value;
-        int loaded;
+        int value;
+        int held;
+        Read read;
+        Write write;
     } cases[] = {
-        {"SigDigits", 40, &g_nSigDigits, 25},
-        {"SigDigits", -3, &g_nSigDigits, 0},
-        {"DateFormat", 7, &g_nDateFormat, 3},
-        {"DateFormat", -1, &g_nDateFormat, 3},
-        {"DateFormat", 2, &g_nDateFormat, 2},
-        {"MultiAddLeft", 0, &g_nMultiAddLeft, 1},
-        {"MultiAddRight", 500, &g_nMultiAddRight, 100},
-        {"ShowNotificationsDuration", 100000, &g_nShowNotificationsDuration, 99999},
-        {"ShowNotificationsDuration", -1, &g_nShowNotificationsDuration, 0},
-        {"FlashTimes", 100000000, &g_nFlashTimes, 99999999},
-        {"SoundTimes", -2, &g_nSoundTimes, 0},
-        {"FlashBeh", 3, &g_nFlashBeh, 2},
-        {"SoundBeh", 2, &g_nSoundBeh, 1},
-        {"SoundBeh", -1, &g_nSoundBeh, 0},
-        {"ReplicateCount", 250, &g_nReplicateCount, 99},
-        {"ReplicateCount", -4, &g_nReplicateCount, 0},
+        {"SigDigits", 40, 25, &CAppSettings::sigDigits, &CAppSettings::setSigDigits},
+        {"SigDigits", -3, 0, &CAppSettings::sigDigits, &CAppSettings::setSigDigits},
+        {"DateFormat", 7, 3, &CAppSettings::dateFormat, &CAppSettings::setDateFormat},
+        {"DateFormat", -1, 3, &CAppSettings::dateFormat, &CAppSettings::setDateFormat},
+        {"DateFormat", 1, 1, &CAppSettings::dateFormat, &CAppSettings::setDateFormat},
+        {"MultiAddLeft", 0, 1, &CAppSettings::multiAddLeft, &CAppSettings::setMultiAddLeft},
+        {"MultiAddRight", 500, 100, &CAppSettings::multiAddRight, &CAppSettings::setMultiAddRight},
+        {"ShowNotificationsDuration", 100000, 99999, &CAppSettings::showNotificationsDuration,
+         &CAppSettings::setShowNotificationsDuration},
+        {"ShowNotificationsDuration", -1, 0, &CAppSettings::showNotificationsDuration,
+         &CAppSettings::setShowNotificationsDuration},
+        {"FlashTimes", 100000000, 99999999, &CAppSettings::flashTimes, &CAppSettings::setFlashTimes},
+        {"SoundTimes", -2, 0, &CAppSettings::soundTimes, &CAppSettings::setSoundTimes},
+        {"FlashBeh", 3, 2, &CAppSettings::flashBeh, &CAppSettings::setFlashBeh},
+        {"SoundBeh", 2, 1, &CAppSettings::soundBeh, &CAppSettings::setSoundBeh},
+        {"SoundBeh", -1, 0, &CAppSettings::soundBeh, &CAppSettings::setSoundBeh},
+        {"ReplicateCount", 250, 99, &CAppSettings::replicateCount, &CAppSettings::setReplicateCount},
+        {"ReplicateCount", -4, 0, &CAppSettings::replicateCount, &CAppSettings::setReplicateCount},
     };
     for (const auto& c : cases) {
-        ResetAppSettings();
-        Store(c.name, c.stored);
-        LoadAppSettings();
-        EXPECT_EQ(*c.value, c.loaded) << c.name << " stored as " << c.stored;
+        s.Reset();
+        Store(c.name, c.value);
+        s.Load();
+        EXPECT_EQ(c.read(s), c.held) << c.name << " stored as " << c.value;
+        s.Reset();
+        c.write(s, c.value);
+        EXPECT_EQ(c.read(s), c.held) << c.name << " set to " << c.value;
     }
 }
 
@@ -68,79 +85,225 @@ TEST_F(AppSettingsTest, MouseButtonPairs)
         Store("LButtonSubType", c.kind);
         Store("RButtonWndType", c.type);
         Store("RButtonSubType", c.kind);
-        LoadAppSettings();
-        EXPECT_EQ(g_nLButtonWndType, c.valid ? c.type : 7) << c.type << "," << c.kind;
-        EXPECT_EQ(g_nLButtonSubType, c.valid ? c.kind : 2) << c.type << "," << c.kind;
-        EXPECT_EQ(g_nRButtonWndType, c.valid ? c.type : 7) << c.type << "," << c.kind;
-        EXPECT_EQ(g_nRButtonSubType, c.valid ? c.kind : 3) << c.type << "," << c.kind;
+        s.Load();
+        EXPECT_EQ(s.lButtonWndType(), c.valid ? c.type : 7) << c.type << "," << c.kind;
+        EXPECT_EQ(s.lButtonSubType(), c.valid ? c.kind : 2) << c.type << "," << c.kind;
+        EXPECT_EQ(s.rButtonWndType(), c.valid ? c.type : 7) << c.type << "," << c.kind;
+        EXPECT_EQ(s.rButtonSubType(), c.valid ? c.kind : 3) << c.type << "," << c.kind;
     }
 }
 
-TEST_F(AppSettingsTest, TextsVersionAndRoundTrip)
+TEST_F(AppSettingsTest, TextsAndVersion)
 {
     StoreText("EmailTextSubject", "Alert\r\nBcc: someone@example.com");
     StoreText("DefSoundFile", "   ");
     StoreText("LatestVersion", "1.5");
-    LoadAppSettings();
-    EXPECT_EQ(g_strEmailTextSubject, "AlertBcc: someone@example.com");
+    s.Load();
+    EXPECT_EQ(s.emailTextSubject(), "AlertBcc: someone@example.com");
     QString def;
     GetDefaultSoundFilePath(def);
     EXPECT_EQ(def, KnownFolders::ProgramDataFolder() + "/Sounds/Success.mp3");
-    EXPECT_EQ(g_strDefSoundFile, def);
-    EXPECT_DOUBLE_EQ(g_dLatestVersion, 1.5);
-    SaveVersionSettings();
+    EXPECT_EQ(s.defSoundFile(), def);
+    EXPECT_DOUBLE_EQ(s.latestVersion(), 1.5);
+    s.SaveVersion();
     EXPECT_EQ(Profile::GetString(SETTINGS_SECTION, "LatestVersion"), "1.50");
 
     StoreText("LatestVersion", "soon");
-    LoadAppSettings();
-    EXPECT_EQ(g_dLatestVersion, 0.0);
+    s.Load();
+    EXPECT_EQ(s.latestVersion(), 0.0);
 
-    // Defaults are written at exit, and read back the same; the version
-    // values are only written by the version notice.
-    Profile::RemoveSection(SETTINGS_SECTION);
-    ResetAppSettings();
-    g_nSigDigits = 12;
-    g_crDefaultIcon = RGB(255, 255, 255);
-    SaveAppSettings();
-    EXPECT_EQ(Profile::GetString(SETTINGS_SECTION, "DefSoundFile"), def);
-    EXPECT_EQ(Profile::GetInt(SETTINGS_SECTION, "FirstLoad", -1), 0);
+    s.setEmailTextSubject("Bench\n4\r");
+    EXPECT_EQ(s.emailTextSubject(), "Bench4");
+    s.setDefSoundFile("  /tmp/bell.wav ");
+    EXPECT_EQ(s.defSoundFile(), "/tmp/bell.wav");
+    s.setDefSoundFile("");
+    EXPECT_EQ(s.defSoundFile(), def);
+}
+
+// Every value changed from its default is written with the numbers the
+// profile has always held and read back the same by a fresh object; the
+// version values are only written by the version notice.
+TEST_F(AppSettingsTest, RoundTripThroughTheProfile)
+{
+    s.setRovidizozoNotation(true);
+    s.setSigDigits(12);
+    s.setMultiAddLeft(3);
+    s.setMultiAddRight(4);
+    s.setEmailTextSubject("Bench 4");
+    s.setTwentyFourHourFormat(true);
+    s.setDateFormat(DATE_MONTH_FIRST);
+    s.setHideFromTaskBar(true);
+    s.setShowNotifications(false);
+    s.setShowNotificationsDuration(30);
+    s.setShowNotificationsForever(true);
+    s.setDefaultIcon(RGB(255, 255, 255));
+    s.setDefaultBackground(RGB(1, 2, 3));
+    s.setAutoScrollHistory(false);
+    s.setAutoScrollLaps(false);
+    s.setUseMSDefault(false);
+    s.setPreserveReplicateStatus(false);
+    s.setReplicateCount(5);
+    s.setLapInfoWidth(300);
+    s.setLapInfoSortColumn(2);
+    s.setLapInfoSortAscending(false);
+    s.setLButtonCommand(6, 4);
+    s.setRButtonCommand(3, 0);
+    s.setFlashTimes(9);
+    s.setSoundTimes(8);
+    s.setFlashBeh(FLASH_CUSTOM_TIMES);
+    s.setSoundBeh(SOUND_CUSTOM_TIMES);
+    s.setShowDialogBox(true);
+    s.setDefSoundFile("/tmp/bell.wav");
+    s.setLatestVersion(2.0);
+    s.setAskDownload(true);
+    s.Save();
+
+    EXPECT_EQ(Stored("RovidizozoNotation"), 1);
+    EXPECT_EQ(Stored("24HourFormat"), 1);
+    EXPECT_EQ(Stored("DateFormat"), 2);
+    EXPECT_EQ(Stored("ShowNotifications"), 0);
+    EXPECT_EQ(Stored("FlashBeh"), 2);
+    EXPECT_EQ(Stored("SoundBeh"), 1);
+    EXPECT_EQ(Stored("DefaultIcon"), int(RGB(255, 255, 255)));
+    EXPECT_EQ(Stored("FirstLoad"), 0);
     EXPECT_FALSE(Profile::Exists(SETTINGS_SECTION, "AskDownload"));
     EXPECT_FALSE(Profile::Exists(SETTINGS_SECTION, "LatestVersion"));
-    ResetAppSettings();
-    LoadAppSettings();
-    EXPECT_EQ(g_nSigDigits, 12);
-    EXPECT_EQ(g_crDefaultIcon, RGB(255, 255, 255));
-    EXPECT_EQ(g_crDefaultBackground, RGB(0, 208, 99));
-    EXPECT_EQ(g_strEmailTextSubject, "Kestrum Notification");
+
+    CAppSettings r;
+    r.Load();
+    EXPECT_TRUE(r.rovidizozoNotation());
+    EXPECT_EQ(r.sigDigits(), 12);
+    EXPECT_EQ(r.multiAddLeft(), 3);
+    EXPECT_EQ(r.multiAddRight(), 4);
+    EXPECT_EQ(r.emailTextSubject(), "Bench 4");
+    EXPECT_TRUE(r.twentyFourHourFormat());
+    EXPECT_EQ(r.dateFormat(), DATE_MONTH_FIRST);
+    EXPECT_TRUE(r.hideFromTaskBar());
+    EXPECT_FALSE(r.showNotifications());
+    EXPECT_EQ(r.showNotificationsDuration(), 30);
+    EXPECT_TRUE(r.showNotificationsForever());
+    EXPECT_EQ(r.defaultIcon(), RGB(255, 255, 255));
+    EXPECT_EQ(r.defaultBackground(), RGB(1, 2, 3));
+    EXPECT_FALSE(r.autoScrollHistory());
+    EXPECT_FALSE(r.autoScrollLaps());
+    EXPECT_FALSE(r.useMSDefault());
+    EXPECT_FALSE(r.preserveReplicateStatus());
+    EXPECT_EQ(r.replicateCount(), 5);
+    EXPECT_EQ(r.lapInfoWidth(), 300);
+    EXPECT_EQ(r.lapInfoSortColumn(), 2);
+    EXPECT_FALSE(r.lapInfoSortAscending());
+    EXPECT_EQ(r.lButtonWndType(), 6);
+    EXPECT_EQ(r.lButtonSubType(), 4);
+    EXPECT_EQ(r.rButtonWndType(), 3);
+    EXPECT_EQ(r.rButtonSubType(), 0);
+    EXPECT_EQ(r.flashTimes(), 9);
+    EXPECT_EQ(r.soundTimes(), 8);
+    EXPECT_EQ(r.flashBeh(), FLASH_CUSTOM_TIMES);
+    EXPECT_EQ(r.soundBeh(), SOUND_CUSTOM_TIMES);
+    EXPECT_TRUE(r.showDialogBox());
+    EXPECT_EQ(r.defSoundFile(), "/tmp/bell.wav");
+    EXPECT_DOUBLE_EQ(r.latestVersion(), PROGRAM_VERSION);
+    EXPECT_FALSE(r.askDownload());
+
+    // An empty sound file is written as the default path.
+    CAppSettings fresh;
+    fresh.Save();
+    QString def;
+    GetDefaultSoundFilePath(def);
+    EXPECT_EQ(Profile::GetString(SETTINGS_SECTION, "DefSoundFile"), def);
+}
+
+// A change of the number format is event 0 of the hub, one of the date and
+// time format event 1, each told once; setting the value it has, other
+// values and loading tell nothing.
+TEST_F(AppSettingsTest, FormatChangesAreToldOnTheHub)
+{
+    HubListener listener;
+    ASSERT_TRUE(listener.Create(QString(), WS_POPUP, CRect(), nullptr));
+    ASSERT_EQ(s.GetHub().GetEventCount(), 2u);
+    s.GetHub().Subscribe(&listener, SETTINGS_EVENT_NUMBER_FORMAT);
+    s.GetHub().Subscribe(&listener, SETTINGS_EVENT_DATE_FORMAT);
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        int numberEvents, dateEvents;
+    } cases[] = {
+        {"same digits", [&] { s.setSigDigits(6); }, 0, 0},
+        {"digits", [&] { s.setSigDigits(9); }, 1, 0},
+        {"digits clamped", [&] { s.setSigDigits(40); }, 1, 0},
+        {"digits clamped again", [&] { s.setSigDigits(30); }, 0, 0},
+        {"notation", [&] { s.setRovidizozoNotation(true); }, 1, 0},
+        {"same notation", [&] { s.setRovidizozoNotation(true); }, 0, 0},
+        {"same date format", [&] { s.setDateFormat(DATE_DAY_FIRST); }, 0, 0},
+        {"date format", [&] { s.setDateFormat(DATE_MONTH_DAY_YEAR); }, 0, 1},
+        {"date format out of range", [&] { s.setDateFormat(9); }, 0, 1},
+        {"24-hour", [&] { s.setTwentyFourHourFormat(true); }, 0, 1},
+        {"same 24-hour", [&] { s.setTwentyFourHourFormat(true); }, 0, 0},
+        {"other values", [&] { s.setMultiAddLeft(5); s.setUseMSDefault(false); }, 0, 0},
+        {"load", [&] { Store("SigDigits", 3); Store("DateFormat", 0); s.Load(); }, 0, 0},
+    };
+    for (const auto& c : cases) {
+        listener.heard[0] = listener.heard[1] = 0;
+        c.apply();
+        EXPECT_EQ(listener.heard[0], c.numberEvents) << c.change;
+        EXPECT_EQ(listener.heard[1], c.dateEvents) << c.change;
+    }
+    EXPECT_EQ(s.sigDigits(), 3);
+    listener.DestroyWindow();
 }
 
 TEST_F(AppSettingsTest, RecentSoundFiles)
 {
-    CAppSettings settings;
-    EXPECT_EQ(settings.GetHub().GetEventCount(), 2u);
     for (const char* f : {"a.wav", "b.wav", " a.wav ", "  <mute> ", "<default>", "", "<Mute>"})
-        settings.AddRecentSoundFile(f);
+        s.AddRecentSoundFile(f);
     QStringList list{"stale"};
-    settings.GetRecentSoundFiles(list);
+    s.GetRecentSoundFiles(list);
     EXPECT_EQ(list, (QStringList{"<Mute>", "a.wav", "b.wav"}));
     for (int i = 0; i < 8; ++i)
-        settings.AddRecentSoundFile(QString("s%1.wav").arg(i));
-    settings.GetRecentSoundFiles(list);
+        s.AddRecentSoundFile(QString("s%1.wav").arg(i));
+    s.GetRecentSoundFiles(list);
     ASSERT_EQ(list.size(), 8);
     EXPECT_EQ(list.first(), "s7.wav");
     EXPECT_EQ(list.last(), "s0.wav");
 }
 
-TEST_F(AppSettingsTest, NumberFormattingFollowsTheSettings)
+// The current settings are where number formatting, the time texts and the
+// timers' defaults look; destroyed, the process's own settings are again.
+TEST_F(AppSettingsTest, CurrentSettingsFeedNumbersTimesAndTimerDefaults)
 {
     const CHPANumber third = HPAFromDouble(1.0 / 3.0);
-    const QString before = FormatHPANumber(third, -1);
+    const CMsTime noon{1709640000, 0}; // 2024-03-05 12:00:00 UTC
+    SetCurrentAppSettings(nullptr);
+    const CAppSettings* own = &AppSettings();
+    const QString digitsBefore = FormatHPANumber(third, -1);
+    QString dateBefore;
+    FormatDateTime(0, noon, dateBefore, 0);
+    const int flashTimesBefore = CurrentTimerDefaults().flashTimes;
     {
-        CAppSettings settings;
-        g_nSigDigits = 2;
+        CAppSettings current;
+        SetCurrentAppSettings(&current);
+        EXPECT_EQ(&AppSettings(), &current);
+        current.setSigDigits(2);
         EXPECT_EQ(FormatHPANumber(third, -1), "0.33");
-        g_nSigDigits = 4;
-        EXPECT_EQ(FormatHPANumber(third, -1), "0.3333");
+        current.setRovidizozoNotation(true);
+        current.setSigDigits(3);
+        EXPECT_EQ(FormatHPANumber(HPAFromDouble(123456.0), -1), "1.23e+5");
+        current.setDateFormat(DATE_MONTH_DAY_YEAR);
+        current.setTwentyFourHourFormat(true);
+        QString text;
+        FormatDateTime(0, noon, text, 0);
+        EXPECT_EQ(text, "03/05/2024 12:00:00");
+        current.setFlashTimes(7);
+        current.setSoundBeh(SOUND_CUSTOM_TIMES);
+        current.setUseMSDefault(false);
+        EXPECT_EQ(CurrentTimerDefaults().flashTimes, 7);
+        EXPECT_EQ(CurrentTimerDefaults().soundBehaviour, SOUND_CUSTOM_TIMES);
+        EXPECT_FALSE(CurrentTimerDefaults().showMilliseconds);
     }
-    EXPECT_EQ(FormatHPANumber(third, -1), before); // back to the built-in defaults
+    EXPECT_EQ(FormatHPANumber(third, -1), digitsBefore);
+    QString dateAfter;
+    FormatDateTime(0, noon, dateAfter, 0);
+    EXPECT_EQ(dateAfter, dateBefore);
+    EXPECT_EQ(CurrentTimerDefaults().flashTimes, flashTimesBefore);
+    EXPECT_EQ(&AppSettings(), own); // the process's own again
 }

@@ -23,8 +23,8 @@ struct RunningProgram {
     {
         SingleInstance::SetDirectoryForTesting(TestSupport::ScratchDir() + "/instance");
         QDir().mkpath(TestSupport::ScratchDir() + "/instance");
-        ResetAppSettings();
-        app = std::make_unique<CWimbrellTimerApp>();
+        AppSettings().Reset();
+        app = std::make_unique<CWimbrellTimerApp>(AppSettings());
         app->SetArguments(arguments);
         started = app->InitInstance();
     }

@@ -59,12 +59,12 @@ struct Sheets {
 };
 
 struct Settings {
-    int preserve = g_nPreserveReplicateStatus;
-    int count = g_nReplicateCount;
+    bool preserve = AppSettings().preserveReplicateStatus();
+    int count = AppSettings().replicateCount();
     ~Settings()
     {
-        g_nPreserveReplicateStatus = preserve;
-        g_nReplicateCount = count;
+        AppSettings().setPreserveReplicateStatus(preserve);
+        AppSettings().setReplicateCount(count);
     }
 };
 
@@ -85,8 +85,8 @@ TEST(ReplicateDlg, ListsOpenSheetsAndReturnsTheChosenOne)
 {
     Sheets s;
     Settings keep;
-    g_nReplicateCount = 7;
-    g_nPreserveReplicateStatus = 1;
+    AppSettings().setReplicateCount(7);
+    AppSettings().setPreserveReplicateStatus(true);
     CReplicateDlg dlg;
     dlg.m_strWindowName = "2) Count Down Timer";
     dlg.m_nShowStatusChoice = 1;
@@ -111,8 +111,8 @@ TEST(ReplicateDlg, ListsOpenSheetsAndReturnsTheChosenOne)
     EXPECT_EQ(dlg.m_pChosenSheet, s.sheets[2]);
     EXPECT_EQ(dlg.m_nCount, 12);
     EXPECT_EQ(dlg.m_nStatusChoice, 1);
-    EXPECT_EQ(g_nReplicateCount, 12);
-    EXPECT_EQ(g_nPreserveReplicateStatus, 0);
+    EXPECT_EQ(AppSettings().replicateCount(), 12);
+    EXPECT_FALSE(AppSettings().preserveReplicateStatus());
 
     // The next dialog opens with what was chosen; Cancel stores nothing.
     CReplicateDlg again;
@@ -126,7 +126,7 @@ TEST(ReplicateDlg, ListsOpenSheetsAndReturnsTheChosenOne)
                       Click(d, IDCANCEL);
                   }),
               IDCANCEL);
-    EXPECT_EQ(g_nReplicateCount, 12);
+    EXPECT_EQ(AppSettings().replicateCount(), 12);
 }
 
 TEST(ReplicateDlg, WithoutStatusChoiceTheDialogIsShorter)
@@ -168,7 +168,7 @@ TEST(ReplicateDlg, WithoutStatusChoiceTheDialogIsShorter)
 TEST(ReplicateDlg, CountTakesTwoDigitsAndTheSpinStopsAt99)
 {
     Settings keep;
-    g_nReplicateCount = 1;
+    AppSettings().setReplicateCount(1);
     CReplicateDlg dlg;
     RunAsUser(dlg, [&](CReplicateDlg& d) {
         auto* edit = d.GetDlgItemAs<CEdit>(IDC_REPLICATE_COUNT);

@@ -85,7 +85,7 @@ struct Fixture {
     MessageBoxHook previous;
     Fixture()
     {
-        ResetAppSettings();
+        AppSettings().Reset();
         view.sheet.m_animateNew = false;
         view.sheet.Open(1000, 700);
         CSheetCommands::SetRibbonReader([this](unsigned id) { return edits[id]; }, nullptr);
@@ -145,7 +145,7 @@ TEST(SheetCommands, AddLeftTakesTheEditsNumberAsItStands)
     f.edits[ID_SPIN_ADDLEFT] = "3";
     f.Run(ID_BUTTON_ADDLEFT);
     EXPECT_EQ(f.Count(), 3);
-    g_nLButtonWndType = 0; // "Do Nothing"
+    AppSettings().setLButtonCommand(0, 0); // "Do Nothing"
     f.Run(ID_BUTTON_ADDLEFT);
     EXPECT_EQ(f.Count(), 3);
     EXPECT_TRUE(f.boxes.empty());

@@ -11,17 +11,18 @@ namespace {
 struct FormatSettings {
     FormatSettings(int dateFormat, int h24)
     {
-        m_date = g_nDateFormat;
-        m_h24 = g_n24HourFormat;
-        g_nDateFormat = dateFormat;
-        g_n24HourFormat = h24;
+        m_date = AppSettings().dateFormat();
+        m_h24 = AppSettings().twentyFourHourFormat();
+        AppSettings().setDateFormat(dateFormat);
+        AppSettings().setTwentyFourHourFormat(h24);
     }
     ~FormatSettings()
     {
-        g_nDateFormat = m_date;
-        g_n24HourFormat = m_h24;
+        AppSettings().setDateFormat(m_date);
+        AppSettings().setTwentyFourHourFormat(m_h24);
     }
-    int m_date, m_h24;
+    int m_date;
+    bool m_h24;
 };
 
 CMsTime Utc(int y, int mo, int d, int h, int mi, int s, int ms)

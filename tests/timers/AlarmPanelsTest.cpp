@@ -184,8 +184,8 @@ TEST_F(BarTest, CountUpBarAppliesOnlyAnEditToAWindowThatExists)
 TEST(AlertSettingsDlg, DefaultsModeReadsAndWritesTheSettings)
 {
     UseTestSettings();
-    g_nSoundTimes = 3;
-    g_nFlashBeh = FLASH_WHILE_SOUND;
+    AppSettings().setSoundTimes(3);
+    AppSettings().setFlashBeh(FLASH_WHILE_SOUND);
     QStringList data;
     QString caption;
     const DialogHook old = SetDialogHook([&](CDialog& d) {
@@ -204,8 +204,8 @@ TEST(AlertSettingsDlg, DefaultsModeReadsAndWritesTheSettings)
     EXPECT_EQ(caption, "Default Alert Settings");
     EXPECT_FALSE(data.contains(QStringLiteral("<default>")));
     EXPECT_EQ(data.value(0), "<mute>");
-    EXPECT_EQ(g_nSoundTimes, 7);
-    EXPECT_EQ(g_nFlashBeh, FLASH_CUSTOM_TIMES);
+    EXPECT_EQ(AppSettings().soundTimes(), 7);
+    EXPECT_EQ(AppSettings().flashBeh(), FLASH_CUSTOM_TIMES);
     UseTestSettings();
 }
 

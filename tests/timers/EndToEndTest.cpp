@@ -52,7 +52,7 @@ TEST(EndToEnd, CountDownFromTheRibbonAlertsAndComesBackWithTheSheet)
         ASSERT_NE(program.frame(), nullptr);
         CWimbrellTimerView* view = program.view();
         ASSERT_NE(view, nullptr);
-        g_strDefSoundFile = WriteSilentWave("end-to-end.wav", 3000);
+        AppSettings().setDefSoundFile(WriteSilentWave("end-to-end.wav", 3000));
         program.frame()->SendMessage(WM_COMMAND, ID_BUTTON_ADDCOUNTDOWN, 0);
         CTimerWnd* t = OnlyTimer(view);
         ASSERT_NE(t, nullptr);

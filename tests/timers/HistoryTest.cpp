@@ -39,17 +39,18 @@ int Load(CHistoryListCtrl& list, const QByteArray& block)
     return list.Serialize(f, false);
 }
 
-struct DateFormat {
-    int date = g_nDateFormat, hours = g_n24HourFormat;
-    DateFormat()
+struct MonthFirst24HourDates {
+    int date = AppSettings().dateFormat();
+    bool hours = AppSettings().twentyFourHourFormat();
+    MonthFirst24HourDates()
     {
-        g_nDateFormat = 0;
-        g_n24HourFormat = 1;
+        AppSettings().setDateFormat(0);
+        AppSettings().setTwentyFourHourFormat(true);
     }
-    ~DateFormat()
+    ~MonthFirst24HourDates()
     {
-        g_nDateFormat = date;
-        g_n24HourFormat = hours;
+        AppSettings().setDateFormat(date);
+        AppSettings().setTwentyFourHourFormat(hours);
     }
 };
 
@@ -103,7 +104,7 @@ TEST(History, RoundTripFindsWindowsByIdAndKeepsNotes)
 // changed in between.
 TEST(History, LoadedRowsReadAsTheRowsSaved)
 {
-    DateFormat format;
+    MonthFirst24HourDates format;
     FakeSheet sheet;
     CWnd* timer = sheet.AddTimer(3, QStringLiteral("1) Stopwatch"), RGB(1, 2, 3), 0);
     CHistoryListCtrl list(&sheet);
@@ -205,7 +206,7 @@ TEST(History, ClosedWindowRowsAreMatchedByWindowNotId)
 
 TEST(History, CsvText)
 {
-    DateFormat format;
+    MonthFirst24HourDates format;
     FakeSheet sheet;
     CWnd* timer = sheet.AddTimer(3, QStringLiteral("3) Count: A/B"), 0, 1);
     CHistoryListCtrl list(&sheet);
@@ -395,15 +396,15 @@ TEST(History, ContextMenus)
 
 TEST(History, NewRowsFollowAutoScrollOnlyWhenAllowed)
 {
-    const int saved = g_nAutoScrollHistory;
+    const bool saved = AppSettings().autoScrollHistory();
     FakeSheet sheet;
     CWnd* timer = sheet.AddTimer(3, QStringLiteral("1) Alarm"));
     for (int autoScroll : {1, 0}) {
-        g_nAutoScrollHistory = autoScroll;
+        AppSettings().setAutoScrollHistory(autoScroll);
         CHistoryListCtrl list(&sheet);
         list.AddEntry(timer, Record(LAP_KIND_END, 1), -2, 1, nullptr);
         list.AddEntry(timer, Record(LAP_KIND_END, 2), -2, 1, nullptr);
         EXPECT_EQ(list.GetCurrentRow(), autoScroll ? 1 : -1) << autoScroll;
     }
-    g_nAutoScrollHistory = saved;
+    AppSettings().setAutoScrollHistory(saved);
 }

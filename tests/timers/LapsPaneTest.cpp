@@ -234,7 +234,7 @@ TEST_F(LapsPaneTest, LapInfoRowsAndCounts)
     // Sorted by "Lap #", descending: a lap on '7' moves its row to the top.
     info.SetAscending(0);
     info.Sort(1, 1);
-    EXPECT_EQ(g_nLapInfoSortColumn, 1);
+    EXPECT_EQ(AppSettings().lapInfoSortColumn(), 1);
     m.RecordLapKey(u'7', true);
     EXPECT_EQ(info.GetRowKey(0), u'7');
     EXPECT_EQ(info.GetEntry(0).m_cells[1], "1");
@@ -259,7 +259,7 @@ TEST_F(LapsPaneTest, SizerKeepsTheInfoWidthInTheClient)
     pane.SetWindowPos(nullptr, 0, 0, 150, 200, SWP_NOZORDER);
     EXPECT_EQ(pane.GetSizer().GetWindowRect().left - pane.GetWindowRect().left, 0);
     pane.DestroyWindow();
-    EXPECT_EQ(g_nLapInfoWidth, 220);
+    EXPECT_EQ(AppSettings().lapInfoWidth(), 220);
 }
 
 TEST_F(LapsPaneTest, CounterShowsAdd)

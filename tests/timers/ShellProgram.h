@@ -20,7 +20,7 @@ struct ShellProgram {
         SingleInstance::SetDirectoryForTesting(TestSupport::ScratchDir() + "/instance");
         QDir().mkpath(TestSupport::ScratchDir() + "/instance");
         UseTestSettings();
-        app = std::make_unique<CWimbrellTimerApp>();
+        app = std::make_unique<CWimbrellTimerApp>(AppSettings());
         app->InitInstance();
     }
     ~ShellProgram()

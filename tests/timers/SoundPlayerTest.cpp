@@ -90,7 +90,7 @@ TEST(SoundPlayer, NothingToPlayAndFilesThatCannotBePlayed)
     EXPECT_EQ(CSoundPlayer::ResolveFile(ogg), ogg);
 
     const QString def = WriteSilentWave("default.wav", 20);
-    g_strDefSoundFile = def;
+    AppSettings().setDefSoundFile(def);
     EXPECT_EQ(CSoundPlayer::ResolveFile("<default>"), def);
     UseTestSettings();
 }

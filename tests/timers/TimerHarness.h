@@ -97,10 +97,10 @@ public:
 // Known settings: 24-hour clock, month first, milliseconds shown, defaults.
 inline void UseTestSettings()
 {
-    ResetAppSettings();
-    g_n24HourFormat = 1;
-    g_nDateFormat = 0;
-    g_nUseMSDefault = 1;
+    AppSettings().Reset();
+    AppSettings().setTwentyFourHourFormat(true);
+    AppSettings().setDateFormat(0);
+    AppSettings().setUseMSDefault(true);
 }
 
 struct TimerHarness {

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         UseTestSettings();
-        g_strDefSoundFile = WriteSilentWave(QStringLiteral("alert.wav"), 2000);
+        AppSettings().setDefSoundFile(WriteSilentWave(QStringLiteral("alert.wav"), 2000));
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
         TimerSheetServices s;
         s.recordAdded = [this](CTimerWnd*, CLapData* r, bool toHistory) {
@@ -125,7 +125,7 @@ TEST_F(TimerWndTest, QuestionYesIsSafeAfterTheWindowIsGone)
         w.reset();
         return IDYES;
     });
-    g_nShowDialogBox = 1;
+    AppSettings().setShowDialogBox(true);
     w->Model().SetAlarm(CMsTime::Now() + CMsTimeSpan(0, 300), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 5000));
     SetMessageBoxHook(old);
