@@ -43,6 +43,8 @@ public:
     const void* GetOwner() const { return m_owner; }
     void SetOwner(const void* owner) { m_owner = owner; }
     bool IsEmpty() const { return m_entries.empty(); }
+    // Its sheet has closed and its last job has been released: the manager drops it.
+    bool IsFinished() const { return m_owner == nullptr && m_entries.empty(); }
     int GetCount() const { return int(m_entries.size()); }
     const std::list<CEmailEntry*>& Entries() const { return m_entries; }
 
@@ -54,8 +56,6 @@ public:
 
 private:
     void KillActiveTimer();
-    // The manager may delete this queue: nothing may touch members afterwards.
-    void DeleteSelfIfOrphaned();
 
     unsigned m_id;
     CEmailMan* m_manager;

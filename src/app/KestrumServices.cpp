@@ -36,7 +36,7 @@ void CKestrumServices::DetachFrame()
 void CKestrumServices::SendAllAndWait()
 {
     m_emailMan->ResetGate();
-    for (CEmailViewMan* queue : std::list<CEmailViewMan*>(m_emailMan->ViewMans())) queue->SendAll();
+    for (CEmailViewMan* queue : m_emailMan->ViewMans()) queue->SendAll();
     m_emailMan->WaitForThreads();
 }
 

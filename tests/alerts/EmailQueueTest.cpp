@@ -186,6 +186,9 @@ TEST_F(EmailQueueTest, ClosedSheetQueueLivesUntilItsLastJob)
     Add(Job(1, {"x@y.z"}), In(1000));
     man.ReleaseViewMan(&view);
     ASSERT_EQ(man.ViewMans().size(), 1u);
+    Fire(); // early: the job is not due, the queue waits on
+    ASSERT_EQ(man.ViewMans().size(), 1u);
+    EXPECT_EQ(q->GetCount(), 1);
     clock.AdvanceMs(1000);
     Fire();
     EXPECT_TRUE(man.ViewMans().empty());
