@@ -120,7 +120,7 @@ void CEmailMan::SetGate()
     m_gateCv.notify_all();
 }
 
-CEmailViewMan* CEmailMan::CreateViewMan(const void* view)
+CEmailViewMan* CEmailMan::CreateViewMan(const CWimbrellTimerView* view)
 {
     return m_queues.emplace_back(std::make_unique<CEmailViewMan>(this, view)).get();
 }
@@ -157,7 +157,7 @@ void CEmailMan::DeleteAllViewMans()
     queues.clear();
 }
 
-void CEmailMan::ReleaseViewMan(const void* view)
+void CEmailMan::ReleaseViewMan(const CWimbrellTimerView* view)
 {
     auto it = std::find_if(m_queues.begin(), m_queues.end(), [view](const auto& q) { return q->GetOwner() == view; });
     if (it == m_queues.end())

@@ -24,6 +24,7 @@
 
 class CEmailThread;
 class CEmailViewMan;
+class CWimbrellTimerView;
 
 // "Your Kestrum notification %s%s%s message%s could not be sent because"
 // filled for e e-mail and t text-message recipients.
@@ -42,12 +43,12 @@ public:
     static CEmailMan* Instance() { return s_instance; }
 
     // A new queue for a sheet view, owned by the manager.
-    CEmailViewMan* CreateViewMan(const void* view);
+    CEmailViewMan* CreateViewMan(const CWimbrellTimerView* view);
     void StartSend(CEmailThread* job, bool skipAccountCheck);
     void DeleteAllViewMans();
     // The view is going: its queue loses its owner and goes at once when
     // empty, else after its last job has been released.
-    void ReleaseViewMan(const void* view);
+    void ReleaseViewMan(const CWimbrellTimerView* view);
     void AbortAll();
     void WaitForThreads();
     // The frame's timer `id` fired: the frame has killed it; the queue sends

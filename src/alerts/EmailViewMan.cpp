@@ -14,7 +14,7 @@ int64_t Ms(const CMsTime& t) { return t.seconds * 1000 + t.milliseconds; }
 
 } // namespace
 
-CEmailViewMan::CEmailViewMan(CEmailMan* manager, const void* owner)
+CEmailViewMan::CEmailViewMan(CEmailMan* manager, const CWimbrellTimerView* owner)
     : m_id(++g_queueCounter), m_manager(manager), m_owner(owner)
 {
 }
@@ -33,7 +33,7 @@ void CEmailViewMan::KillActiveTimer()
     }
 }
 
-void CEmailViewMan::AddEmail(CEmailThread* job, CMsTime due, const void* sourceWnd, int64_t sourceWndId,
+void CEmailViewMan::AddEmail(CEmailThread* job, CMsTime due, const CWnd* sourceWnd, int64_t sourceWndId,
                              CMsTime& latest)
 {
     auto* entry = new CEmailEntry{sourceWnd, sourceWnd ? sourceWndId : 0, job};
