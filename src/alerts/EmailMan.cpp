@@ -120,55 +120,51 @@ void CEmailMan::SetGate()
     m_gateCv.notify_all();
 }
 
-CEmailViewMan* CEmailMan::CreateViewMan(const void* view)
+CEmailViewMan* CEmailMan::CreateViewMan(const CWimbrellTimerView* view)
 {
-    auto* q = new CEmailViewMan(this, view);
-    m_queues.push_back(q);
-    return q;
+    return m_queues.emplace_back(std::make_unique<CEmailViewMan>(this, view)).get();
+}
+
+std::vector<CEmailViewMan*> CEmailMan::ViewMans() const
+{
+    std::vector<CEmailViewMan*> queues;
+    queues.reserve(m_queues.size());
+    for (const auto& q : m_queues)
+        queues.push_back(q.get());
+    return queues;
 }
 
 bool CEmailMan::OnQueueTimer(unsigned id)
 {
-    for (CEmailViewMan* q : m_queues)
-        if (q->GetId() == id) {
-            q->SendDue();
-            return true;
-        }
-    return false;
+    auto it = std::find_if(m_queues.begin(), m_queues.end(), [id](const auto& q) { return q->GetId() == id; });
+    if (it == m_queues.end())
+        return false;
+    (*it)->SendDue();
+    // SendDue starts sends and sets timers, never adds or removes queues: `it` still stands.
+    if ((*it)->IsFinished())
+        m_queues.erase(it);
+    return true;
 }
 
 void CEmailMan::DeleteAllViewMans()
 {
-    std::list<CEmailViewMan*> queues;
+    // Taken out first: a queue going away reaches back for the frame and the
+    // pending count, never for the list.
+    std::list<std::unique_ptr<CEmailViewMan>> queues;
     queues.swap(m_queues);
-    for (CEmailViewMan* q : queues) {
+    for (auto& q : queues)
         q->RemoveAll();
-        delete q;
-    }
+    queues.clear();
 }
 
-void CEmailMan::ReleaseViewMan(const void* view)
+void CEmailMan::ReleaseViewMan(const CWimbrellTimerView* view)
 {
-    for (auto it = m_queues.begin(); it != m_queues.end(); ++it) {
-        if ((*it)->GetOwner() != view)
-            continue;
-        CEmailViewMan* q = *it;
-        q->SetOwner(nullptr);
-        if (q->IsEmpty()) {
-            m_queues.erase(it);
-            delete q;
-        }
-        return;
-    }
-}
-
-void CEmailMan::DeleteViewMan(CEmailViewMan* queue)
-{
-    auto it = std::find(m_queues.begin(), m_queues.end(), queue);
+    auto it = std::find_if(m_queues.begin(), m_queues.end(), [view](const auto& q) { return q->GetOwner() == view; });
     if (it == m_queues.end())
         return;
-    m_queues.erase(it);
-    delete queue;
+    (*it)->SetOwner(nullptr);
+    if ((*it)->IsFinished())
+        m_queues.erase(it);
 }
 
 void CEmailMan::ReapFinished()

@@ -24,6 +24,7 @@
 
 class CEmailThread;
 class CEmailViewMan;
+class CWimbrellTimerView;
 
 // "Your Kestrum notification %s%s%s message%s could not be sent because"
 // filled for e e-mail and t text-message recipients.
@@ -42,14 +43,16 @@ public:
     static CEmailMan* Instance() { return s_instance; }
 
     // A new queue for a sheet view, owned by the manager.
-    CEmailViewMan* CreateViewMan(const void* view);
+    CEmailViewMan* CreateViewMan(const CWimbrellTimerView* view);
     void StartSend(CEmailThread* job, bool skipAccountCheck);
     void DeleteAllViewMans();
-    void ReleaseViewMan(const void* view);
-    void DeleteViewMan(CEmailViewMan* queue);
+    // The view is going: its queue loses its owner and goes at once when
+    // empty, else after its last job has been released.
+    void ReleaseViewMan(const CWimbrellTimerView* view);
     void AbortAll();
     void WaitForThreads();
-    // The frame's timer `id` fired: the frame has killed it; the queue sends what is due.
+    // The frame's timer `id` fired: the frame has killed it; the queue sends
+    // what is due, and goes when that was the last job of a closed sheet.
     bool OnQueueTimer(unsigned id);
 
     // Pending count: queued notifications plus send threads not yet finished.
@@ -70,7 +73,8 @@ public:
     void KillQueueTimer(unsigned id);
     CSmtpHostInfo Account() const { return m_account ? m_account() : CSmtpHostInfo{}; }
     QString Subject() const;
-    const std::list<CEmailViewMan*>& ViewMans() const { return m_queues; }
+    // The queues in the order they were made (pointers stay the manager's).
+    std::vector<CEmailViewMan*> ViewMans() const;
     // Send threads started and not yet finished.
     int RunningThreadCount() const;
 
@@ -101,7 +105,8 @@ private:
     bool m_gateOpen = true;
 
     std::atomic<int> m_pending{0};
-    std::list<CEmailViewMan*> m_queues;
+    // The one owner of the queues: a queue never deletes itself.
+    std::list<std::unique_ptr<CEmailViewMan>> m_queues;
 
     mutable std::mutex m_threadListLock;
     std::vector<uint64_t> m_listed;         // the send threads' list (ids)

@@ -14,7 +14,7 @@ int64_t Ms(const CMsTime& t) { return t.seconds * 1000 + t.milliseconds; }
 
 } // namespace
 
-CEmailViewMan::CEmailViewMan(CEmailMan* manager, const void* owner)
+CEmailViewMan::CEmailViewMan(CEmailMan* manager, const CWimbrellTimerView* owner)
     : m_id(++g_queueCounter), m_manager(manager), m_owner(owner)
 {
 }
@@ -33,13 +33,7 @@ void CEmailViewMan::KillActiveTimer()
     }
 }
 
-void CEmailViewMan::DeleteSelfIfOrphaned()
-{
-    if (m_owner == nullptr)
-        m_manager->DeleteViewMan(this);
-}
-
-void CEmailViewMan::AddEmail(CEmailThread* job, CMsTime due, const void* sourceWnd, int64_t sourceWndId,
+void CEmailViewMan::AddEmail(CEmailThread* job, CMsTime due, const CWnd* sourceWnd, int64_t sourceWndId,
                              CMsTime& latest)
 {
     auto* entry = new CEmailEntry{sourceWnd, sourceWnd ? sourceWndId : 0, job};
@@ -108,10 +102,8 @@ void CEmailViewMan::SendDue()
     KillActiveTimer();
     if (m_held)
         return;
-    if (m_entries.empty()) {
-        DeleteSelfIfOrphaned();
+    if (m_entries.empty())
         return;
-    }
     const CMsTime now = CMsTime::Now();
     if (DueBefore(now, m_entries.front()->m_job->m_due)) {
         ScheduleNext();
@@ -137,17 +129,13 @@ void CEmailViewMan::SendDue()
     }
     if (!m_entries.empty())
         ScheduleNext();
-    else
-        DeleteSelfIfOrphaned();
 }
 
 void CEmailViewMan::ScheduleNext()
 {
     KillActiveTimer();
-    if (m_entries.empty()) {
-        DeleteSelfIfOrphaned();
+    if (m_entries.empty())
         return;
-    }
     int64_t next = Ms(m_entries.front()->m_job->m_due);
     if (m_sendsInWindow >= kSendsPerWindow && Ms(m_windowStart) + kRateWindowMs > next)
         next = Ms(m_windowStart) + kRateWindowMs;

@@ -10,9 +10,11 @@
 
 class CEmailThread;
 class CEmailMan;
+class CWimbrellTimerView;
+class CWnd;
 
 struct CEmailEntry {
-    const void* m_sourceWnd = nullptr;
+    const CWnd* m_sourceWnd = nullptr;
     int64_t m_sourceWndId = 0;
     CEmailThread* m_job = nullptr;
 };
@@ -22,13 +24,14 @@ public:
     static constexpr int kRateWindowMs = 30000;
     static constexpr int kSendsPerWindow = 5;
 
-    CEmailViewMan(CEmailMan* manager, const void* owner);
+    // owner: the sheet view the queue serves (null once the view has gone).
+    CEmailViewMan(CEmailMan* manager, const CWimbrellTimerView* owner);
     ~CEmailViewMan();
     CEmailViewMan(const CEmailViewMan&) = delete;
     CEmailViewMan& operator=(const CEmailViewMan&) = delete;
 
     // Takes the job; latest: in/out latest due time among this window's queued jobs.
-    void AddEmail(CEmailThread* job, CMsTime due, const void* sourceWnd, int64_t sourceWndId, CMsTime& latest);
+    void AddEmail(CEmailThread* job, CMsTime due, const CWnd* sourceWnd, int64_t sourceWndId, CMsTime& latest);
     void SendDue();
     void ScheduleNext();
     void SendAll();
@@ -40,9 +43,11 @@ public:
     void SendAllAtOnce();
 
     unsigned GetId() const { return m_id; }
-    const void* GetOwner() const { return m_owner; }
-    void SetOwner(const void* owner) { m_owner = owner; }
+    const CWimbrellTimerView* GetOwner() const { return m_owner; }
+    void SetOwner(const CWimbrellTimerView* owner) { m_owner = owner; }
     bool IsEmpty() const { return m_entries.empty(); }
+    // Its sheet has closed and its last job has been released: the manager drops it.
+    bool IsFinished() const { return m_owner == nullptr && m_entries.empty(); }
     int GetCount() const { return int(m_entries.size()); }
     const std::list<CEmailEntry*>& Entries() const { return m_entries; }
 
@@ -54,11 +59,9 @@ public:
 
 private:
     void KillActiveTimer();
-    // The manager may delete this queue: nothing may touch members afterwards.
-    void DeleteSelfIfOrphaned();
 
     unsigned m_id;
     CEmailMan* m_manager;
-    const void* m_owner;
+    const CWimbrellTimerView* m_owner;
     std::list<CEmailEntry*> m_entries;
 };

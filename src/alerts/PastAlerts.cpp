@@ -7,15 +7,15 @@
 
 namespace {
 
-std::map<const void*, std::unique_ptr<CPastAlerts>>& SheetAlerts()
+std::map<const CWimbrellTimerView*, std::unique_ptr<CPastAlerts>>& SheetAlerts()
 {
-    static std::map<const void*, std::unique_ptr<CPastAlerts>> alerts;
+    static std::map<const CWimbrellTimerView*, std::unique_ptr<CPastAlerts>> alerts;
     return alerts;
 }
 
 } // namespace
 
-CPastAlerts& SheetPastAlerts(const void* view)
+CPastAlerts& SheetPastAlerts(const CWimbrellTimerView* view)
 {
     std::unique_ptr<CPastAlerts>& slot = SheetAlerts()[view];
     if (!slot)
@@ -23,7 +23,7 @@ CPastAlerts& SheetPastAlerts(const void* view)
     return *slot;
 }
 
-void ForgetSheetPastAlerts(const void* view) { SheetAlerts().erase(view); }
+void ForgetSheetPastAlerts(const CWimbrellTimerView* view) { SheetAlerts().erase(view); }
 
 void CPastAlerts::Add(const CPastAlertSource& source, const CPastAlertRecord& record)
 {
@@ -52,7 +52,7 @@ void CPastAlerts::RemoveAll()
 
 CStagedNotifications::~CStagedNotifications() { DropAll(); }
 
-void CStagedNotifications::Add(const CEmailThread& job, const void* sourceWnd, int64_t sourceWndId)
+void CStagedNotifications::Add(const CEmailThread& job, const CWnd* sourceWnd, int64_t sourceWndId)
 {
     auto* copy = new CEmailThread(job);
     m_nNotifications += copy->m_emailCount + copy->m_textCount;

@@ -13,6 +13,8 @@
 #include <vector>
 
 class CEmailViewMan;
+class CWimbrellTimerView;
+class CWnd;
 
 // What the list shows of one log record.
 struct CPastAlertRecord {
@@ -32,7 +34,7 @@ struct CPastAlertRecord {
 
 // The window that made a record.
 struct CPastAlertSource {
-    const void* m_pWnd = nullptr;
+    const CWnd* m_pWnd = nullptr;
     int64_t m_wndId = 0;
     QString m_title;
     COLORREF m_colour = 0;
@@ -82,8 +84,8 @@ private:
 
 // The past alerts of each sheet view, kept here because the view's library
 // stands below this one: made on first use, dropped when the view goes.
-CPastAlerts& SheetPastAlerts(const void* view);
-void ForgetSheetPastAlerts(const void* view);
+CPastAlerts& SheetPastAlerts(const CWimbrellTimerView* view);
+void ForgetSheetPastAlerts(const CWimbrellTimerView* view);
 
 // Copies of the jobs to send, merged like the sheet's queue merges them
 // (an equal job of the same window), kept apart from the live queue until
@@ -91,7 +93,7 @@ void ForgetSheetPastAlerts(const void* view);
 class CStagedNotifications {
 public:
     ~CStagedNotifications();
-    void Add(const CEmailThread& job, const void* sourceWnd, int64_t sourceWndId);
+    void Add(const CEmailThread& job, const CWnd* sourceWnd, int64_t sourceWndId);
     // Notifications (recipients) staged.
     int NotificationCount() const { return m_nNotifications; }
     // Separate messages the queue would send with the staged jobs added:
@@ -105,7 +107,7 @@ public:
 
 private:
     struct Staged {
-        const void* wnd;
+        const CWnd* wnd;
         int64_t id;
         CEmailThread* job;
     };

@@ -166,7 +166,7 @@ int CPastAlertsListCtrl::CanChangeCheck(int row, int column, int newState)
     return 1;
 }
 
-void CPastAlertsListCtrl::SetChecksOfWindow(const void* wnd, int checked)
+void CPastAlertsListCtrl::SetChecksOfWindow(const CWnd* wnd, int checked)
 {
     for (int row = 0; row < GetRowCount(); ++row)
         if (EntryOf(row) && EntryOf(row)->m_source.m_pWnd == wnd)

@@ -36,7 +36,7 @@ public:
     void FillFromPastAlerts(CPastAlerts* alerts);
     // The send command; host gives the queue and the account check.
     void SendChecked(IPastAlertsHost* host);
-    void SetChecksOfWindow(const void* wnd, int checked);
+    void SetChecksOfWindow(const CWnd* wnd, int checked);
     void OnMenuCommand(UINT id);
     // Shows the row menu (row -1: below the last row).
     void ShowRowMenu(int row, CPoint screenPoint);

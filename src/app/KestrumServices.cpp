@@ -36,7 +36,7 @@ void CKestrumServices::DetachFrame()
 void CKestrumServices::SendAllAndWait()
 {
     m_emailMan->ResetGate();
-    for (CEmailViewMan* queue : std::list<CEmailViewMan*>(m_emailMan->ViewMans())) queue->SendAll();
+    for (CEmailViewMan* queue : m_emailMan->ViewMans()) queue->SendAll();
     m_emailMan->WaitForThreads();
 }
 
@@ -48,15 +48,15 @@ void CKestrumServices::DeleteAllAndCancel()
 
 void CKestrumServices::DismissAllNotifyBubbles() { ::DismissAllNotifyBubbles(); }
 
-void CKestrumServices::SheetCreated(const void* sheet) { QueueFor(sheet); }
+void CKestrumServices::SheetCreated(const CWimbrellTimerView* sheet) { QueueFor(sheet); }
 
-void CKestrumServices::SheetDestroyed(const void* sheet)
+void CKestrumServices::SheetDestroyed(const CWimbrellTimerView* sheet)
 {
     ForgetSheetPastAlerts(sheet);
     m_emailMan->ReleaseViewMan(sheet);
 }
 
-CEmailViewMan* CKestrumServices::QueueFor(const void* sheet)
+CEmailViewMan* CKestrumServices::QueueFor(const CWimbrellTimerView* sheet)
 {
     for (CEmailViewMan* queue : m_emailMan->ViewMans())
         if (queue->GetOwner() == sheet) return queue;

@@ -19,15 +19,15 @@ public:
     CEmailSettings& EmailSettings() { return m_emailSettings; }
     CEmailMan& EmailMan() { return *m_emailMan; }
     // The sheet's notification queue, made when it has none yet.
-    CEmailViewMan* QueueFor(const void* sheet);
+    CEmailViewMan* QueueFor(const CWimbrellTimerView* sheet);
 
     void AttachFrame(CWnd* frame) override;
     void DetachFrame() override;
     void LoadEmailSettings() override { m_emailSettings.Load(); }
     void SaveEmailSettings() override { m_emailSettings.Save(); }
-    void SheetCreated(const void* sheet) override;
+    void SheetCreated(const CWimbrellTimerView* sheet) override;
     // The sheet's queue and its past alerts go with it.
-    void SheetDestroyed(const void* sheet) override;
+    void SheetDestroyed(const CWimbrellTimerView* sheet) override;
     int PendingCount() const override { return m_emailMan->GetPendingCount(); }
     void StopQueueMessages() override { m_emailMan->SetClosing(); }
     bool OnQueueTimer(unsigned id) override { return m_emailMan->OnQueueTimer(id); }

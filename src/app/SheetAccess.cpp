@@ -25,4 +25,4 @@ bool SheetLoadTimes(CWnd* wnd, CMsTime& savedAt, CMsTime& loadBegan)
     return true;
 }
 
-const void* SheetKey(CWnd* wnd) { return SheetOf(wnd); }
+const CWimbrellTimerView* SheetKey(CWnd* wnd) { return SheetOf(wnd); }

@@ -2,6 +2,7 @@
 // The sheet view's services for the timer windows, in a file of their own
 // (the sheet's state names and the timers' state names are both global).
 class CMsTime;
+class CWimbrellTimerView;
 class CWnd;
 
 // The sheet that hosts the window: its status counts follow a state change.
@@ -10,5 +11,5 @@ void SheetTimerStateChanged(CWnd* wnd, int oldState, int newState);
 void SheetAlertedChanged(CWnd* wnd, bool alerted);
 // When the window's sheet was saved and when its load began; false without a sheet.
 bool SheetLoadTimes(CWnd* wnd, CMsTime& savedAt, CMsTime& loadBegan);
-// The window's sheet as a key (its notification queue's owner); null without one.
-const void* SheetKey(CWnd* wnd);
+// The window's sheet, the owner of its notification queue; null without one.
+const CWimbrellTimerView* SheetKey(CWnd* wnd);

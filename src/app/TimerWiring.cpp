@@ -80,7 +80,7 @@ void WireTimerWindows(CWimbrellTimerApp& app, CKestrumServices& services)
     s.account = [&services] { return &services.EmailSettings().HostInfo(); };
     // A notification job joins the queue of the window's sheet (made on first use).
     s.queueJob = [&services](CTimerWnd* wnd, CEmailThread* job, const CMsTime& due, CMsTime& lastDue) {
-        const void* sheet = SheetKey(wnd);
+        const CWimbrellTimerView* sheet = SheetKey(wnd);
         CEmailViewMan* queue = sheet ? services.QueueFor(sheet) : nullptr;
         if (!queue) return false;
         queue->AddEmail(job, due, wnd, wnd->WindowId(), lastDue);

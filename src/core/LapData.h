@@ -1,18 +1,21 @@
 #pragma once
 // One log record of a timer window: a lap taken with a lap key, an event
 // (Begin, Pause, End, Alarm, Start) or a note, with the timer's times at
-// that moment. Timer windows own their records in a LapList; the history
-// keeps copies.
+// that moment. Timer windows own their records in a LapList, in the order
+// they are shown and saved; the laps pane points at them, the history keeps
+// copies.
 #include "core/MsTime.h"
 
 #include <QString>
-#include <list>
-#include <optional>
+#include <memory>
+#include <vector>
 
 class CFileObject;
 class CLapData;
 
-using LapList = std::list<CLapData*>;
+// Owned records: a record keeps its address while it is in the list, so the
+// laps pane's rows may point at it until it is removed.
+using LapList = std::vector<std::unique_ptr<CLapData>>;
 
 enum LapKind : int {
     LAP_KIND_LAP = 0,
@@ -38,7 +41,7 @@ public:
     CLapData() = default;
     virtual ~CLapData() = default;
     CLapData(const CLapData&) = default;
-    CLapData& operator=(const CLapData&) = default; // every field, list position included
+    CLapData& operator=(const CLapData&) = default;
 
     // "Lap"/"L<key>" for laps, else "Begin", "Pause", "End", "Alarm", "Start"
     // or "Note"; out is left alone for an unknown kind or key.
@@ -52,8 +55,6 @@ public:
     int Write(CFileObject& file) const;
     int Read(CFileObject& file);
 
-    // Where the record sits in its timer's list; not saved.
-    std::optional<LapList::iterator> m_listPos;
     int m_nKind = LAP_KIND_LAP;
     char16_t m_key = u' ';
     CMsTime m_time;

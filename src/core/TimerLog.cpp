@@ -2,6 +2,8 @@
 // notes, and the frequency of laps.
 #include "core/TimerModel.h"
 
+#include <algorithm>
+
 int CTimerModel::GetLapCount(char16_t key) const
 {
     const int i = LapKeyIndex(key);
@@ -30,10 +32,19 @@ void CTimerModel::RecordLapKey(char16_t key, bool plain)
     AddRecord(key, CMsTime::Now(), LAP_KIND_LAP, false, 0);
 }
 
-CLapData* CTimerModel::MakeLapData(char16_t key, const CMsTime& time, int action, bool keepCount, int count,
-                                   const QString& note) const
+namespace {
+
+LapList::iterator Find(LapList& records, const CLapData* record)
 {
-    auto* r = new CLapData;
+    return std::find_if(records.begin(), records.end(), [record](const auto& r) { return r.get() == record; });
+}
+
+} // namespace
+
+std::unique_ptr<CLapData> CTimerModel::MakeLapData(char16_t key, const CMsTime& time, int action, bool keepCount,
+                                                   int count, const QString& note) const
+{
+    auto r = std::make_unique<CLapData>();
     r->m_key = key;
     r->m_nKind = action;
     r->m_strNote = note;
@@ -80,9 +91,7 @@ CLapData* CTimerModel::AddRecord(char16_t key, const CMsTime& time, int action, 
             note += u' ';
         note += QStringLiteral("<Since last saved>");
     }
-    CLapData* r = MakeLapData(key, time, action, keepCount, count, note);
-    m_records.push_back(r);
-    r->m_listPos = std::prev(m_records.end());
+    CLapData* r = m_records.emplace_back(MakeLapData(key, time, action, keepCount, count, note)).get();
     if (m_collector)
         m_collector->Add(r);
     m_fx->MarkModified(MOD_LAP_RECORDED);
@@ -90,44 +99,51 @@ CLapData* CTimerModel::AddRecord(char16_t key, const CMsTime& time, int action, 
     return r;
 }
 
-CLapData* CTimerModel::InsertNote(int where, CLapData* reference)
+CLapData* CTimerModel::InsertNote(int where, const CLapData* reference)
 {
-    CLapData* r = MakeLapData(u' ', CMsTime(), LAP_KIND_NOTE, true, 0, QString());
-    auto refPos = reference && reference->m_listPos ? *reference->m_listPos : m_records.end();
+    LapList::iterator at;
     switch (where) {
-    case 1:
-        if (reference && reference->m_listPos)
-            r->m_listPos = m_records.insert(std::next(refPos), r);
-        break;
-    case 2:
-        if (reference && reference->m_listPos)
-            r->m_listPos = m_records.insert(refPos, r);
+    case -1:
+        at = m_records.begin();
         break;
     case -2:
-        r->m_listPos = m_records.insert(m_records.end(), r);
+        at = m_records.end();
         break;
-    case -1:
-        r->m_listPos = m_records.insert(m_records.begin(), r);
+    case 1:
+    case 2:
+        at = Find(m_records, reference);
+        if (!reference || at == m_records.end())
+            return nullptr;
+        if (where == 1)
+            ++at;
         break;
     default:
-        break;
+        return nullptr;
     }
-    return r;
+    return m_records.insert(at, MakeLapData(u' ', CMsTime(), LAP_KIND_NOTE, true, 0, QString()))->get();
 }
 
-void CTimerModel::DeleteRecord(CLapData* record)
+void CTimerModel::DeleteRecord(const CLapData* record)
 {
-    if (!record)
-        return;
-    if (record->m_listPos)
-        m_records.erase(*record->m_listPos);
-    delete record;
+    if (auto it = Find(m_records, record); record && it != m_records.end())
+        m_records.erase(it);
+}
+
+bool CTimerModel::MoveRecord(const CLapData* record, const CLapData* reference, bool after)
+{
+    auto from = Find(m_records, record);
+    if (!record || !reference || record == reference || from == m_records.end()
+        || Find(m_records, reference) == m_records.end())
+        return false;
+    std::unique_ptr<CLapData> moved = std::move(*from);
+    m_records.erase(from);
+    auto to = Find(m_records, reference);
+    m_records.insert(after ? std::next(to) : to, std::move(moved));
+    return true;
 }
 
 void CTimerModel::ClearLaps()
 {
-    for (CLapData* r : m_records)
-        delete r;
     m_records.clear();
     m_lapCounts.fill(0);
     m_fx->LapsChanged();

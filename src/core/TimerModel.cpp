@@ -54,8 +54,6 @@ CTimerModel::CTimerModel(int kind, ITimerEffects* effects, int wndType)
 CTimerModel::~CTimerModel()
 {
     m_sequence.m_onModified = nullptr;
-    for (CLapData* r : m_records)
-        delete r;
     m_records.clear();
     qDeleteAll(m_notifiers);
     m_notifiers.clear();

@@ -155,15 +155,24 @@ public:
     IPastAlertCollector* Collector() const { return m_collector; }
 
     // ---- log ----
+    // Makes a record and appends it to the log; the pointer stays the log's.
     CLapData* AddRecord(char16_t key, const CMsTime& time, int action, bool keepCount, int count);
-    virtual CLapData* MakeLapData(char16_t key, const CMsTime& time, int action, bool keepCount, int count,
-                                  const QString& note) const;
+    // A record of the timer's state, not yet in the log.
+    virtual std::unique_ptr<CLapData> MakeLapData(char16_t key, const CMsTime& time, int action, bool keepCount,
+                                                  int count, const QString& note) const;
     virtual void RecordLapKey(char16_t key, bool plain);
     virtual int GetLapCount(char16_t key) const;
     virtual void SetLapCounts(const std::array<int, LAP_KEY_TABLE_SIZE>& counts);
     void SetDefaultNotes(const std::array<QString, LAP_KEY_TABLE_SIZE>& notes);
-    CLapData* InsertNote(int where, CLapData* reference);
-    void DeleteRecord(CLapData* record);
+    // A new empty note in the log: where -1 at the head, -2 at the tail, 1
+    // just after the reference, 2 just before it. Null when the reference is
+    // not in the log (or where is none of these); the pointer stays the log's.
+    CLapData* InsertNote(int where, const CLapData* reference);
+    // Takes the record out of the log and deletes it; a record not in the log is left alone.
+    void DeleteRecord(const CLapData* record);
+    // Moves a record of the log next to another (after it when `after`);
+    // false when either is not in the log or both are the same.
+    bool MoveRecord(const CLapData* record, const CLapData* reference, bool after);
     void ClearLaps();
     void ResetLapCounts();
     double GetFrequency(const CMsTime* t, int count, QString* text) const;

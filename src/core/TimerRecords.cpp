@@ -79,7 +79,7 @@ int CTimerModel::SaveRecords(CControlFile& f, bool replicating) const
         try {
             const int32_t count = int32_t(m_records.size());
             mem.Write(&count, 4);
-            for (const CLapData* r : m_records)
+            for (const auto& r : m_records)
                 if (r->Write(mem) != 0)
                     return 1;
         } catch (const CFileException&) {
@@ -200,19 +200,16 @@ int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
             int32_t count = 0;
             if (mem.Read(&count, 4) == 4) {
                 for (int32_t i = 0; i < count && mem.BytesLeft() > 0; ++i) {
-                    auto* r = new CLapData;
+                    auto r = std::make_unique<CLapData>();
                     int rc = 1;
                     try {
                         rc = r->Read(mem);
                     } catch (const CFileException&) {
                         rc = 1;
                     }
-                    if (rc > 0) {
-                        delete r;
+                    if (rc > 0)
                         break;
-                    }
-                    m_records.push_back(r);
-                    r->m_listPos = std::prev(m_records.end());
+                    m_records.push_back(std::move(r));
                 }
             }
         }

@@ -10,6 +10,7 @@
 #include <QString>
 
 class CView;
+class CWimbrellTimerView;
 
 class IFrameServices {
 public:
@@ -25,8 +26,8 @@ public:
 
     // A sheet's notification queue is made with the sheet and released when
     // the sheet goes (a released queue lives on until its jobs are sent).
-    virtual void SheetCreated(const void* sheet) { (void)sheet; }
-    virtual void SheetDestroyed(const void* sheet) { (void)sheet; }
+    virtual void SheetCreated(const CWimbrellTimerView* sheet) { (void)sheet; }
+    virtual void SheetDestroyed(const CWimbrellTimerView* sheet) { (void)sheet; }
 
     // Notifications queued or being sent.
     virtual int PendingCount() const { return 0; }

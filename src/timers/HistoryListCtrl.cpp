@@ -156,7 +156,6 @@ void CHistoryListCtrl::AddEntry(CWnd* window, const CLapData& record, int index,
             rec->m_crIcon = facts.iconColour;
         }
         rec->m_record = record;
-        rec->m_record.m_listPos.reset();
         rec->m_nShowMs = 1;
     }
     const CKestrumListEntry row = MakeRow(*rec);

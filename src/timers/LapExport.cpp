@@ -53,7 +53,7 @@ QString CTimerModel::BuildLapCsv(const CMsTime& savedOnIn) const
     const int k = (m_nKind >= 1 && m_nKind <= 4) ? m_nKind : 4;
     line({TextCell(QStringLiteral("Timer Type:")), TextCell(QString::fromLatin1(kTypes[k - 1]))});
 
-    const std::unique_ptr<CLapData> now(MakeLapData(u' ', savedOn, LAP_KIND_LAP, true, GetLapCount(u' '), QString()));
+    const std::unique_ptr<CLapData> now = MakeLapData(u' ', savedOn, LAP_KIND_LAP, true, GetLapCount(u' '), QString());
     if (m_nKind == KIND_COUNT_UP) {
         line({TextCell(QStringLiteral("Elapsed:")), FormatExportSeconds(now->m_elapsed, true)});
         line({TextCell(QStringLiteral("Total Elapsed:")), FormatExportSeconds(now->m_total, true)});
@@ -111,7 +111,7 @@ QString CTimerModel::BuildLapCsv(const CMsTime& savedOnIn) const
     line(columns);
 
     const QString empty = TextCell(QString());
-    for (const CLapData* r : m_records) {
+    for (const auto& r : m_records) {
         const bool note = r->m_nKind == LAP_KIND_NOTE;
         QStringList cells;
         QString action;

@@ -167,7 +167,7 @@ void CLapListCtrl::Fill(CTimerWnd* timer)
         CListRedrawLock lock(this, false);
         RemoveAllRows();
         if (timer)
-            for (const CLapData* r : timer->Model().m_records)
+            for (const auto& r : timer->Model().m_records)
                 InsertRow(-2, BuildLapRow(*r, m_nKind));
         SetCurrentRow(GetRowCount() - 1);
         UpdateCaption();
@@ -235,7 +235,7 @@ void CLapListCtrl::InsertNote(int position)
         note = model.InsertNote(NOTE_AT_START, nullptr);
     else if (CLapData* ref = GetRecord(position))
         note = model.InsertNote(NOTE_BEFORE, ref);
-    else
+    if (!note)
         return;
     // A note in the log is a change of the sheet.
     m_timer->MarkModified(MOD_LAP_RECORDED);
@@ -344,17 +344,12 @@ void CLapListCtrl::DropRow()
 {
     CLapData* dragged = GetRecord(m_nDragSource);
     const int drop = m_nDropPosition;
-    if (m_timer && dragged && dragged->m_listPos && drop >= 0 && drop <= GetRowCount()) {
-        LapList& list = m_timer->Model().m_records;
-        CLapData* ref = drop == GetRowCount() ? GetRecord(GetRowCount() - 1) : GetRecord(drop);
-        if (ref && ref != dragged && ref->m_listPos) {
-            list.erase(*dragged->m_listPos);
-            auto at = *ref->m_listPos;
-            if (drop == GetRowCount())
-                ++at;
-            dragged->m_listPos = list.insert(at, dragged);
+    if (m_timer && dragged && drop >= 0 && drop <= GetRowCount()) {
+        // Dropped below the last row: after its record; else before the record of the row dropped on.
+        const bool atEnd = drop == GetRowCount();
+        const CLapData* ref = atEnd ? GetRecord(GetRowCount() - 1) : GetRecord(drop);
+        if (m_timer->Model().MoveRecord(dragged, ref, atEnd))
             m_timer->MarkModified(MOD_LAP_RECORDED);
-        }
     }
     CKestrumListCtrl::DropRow();
 }

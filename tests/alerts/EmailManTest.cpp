@@ -10,6 +10,7 @@
 #include "alerts/EmailViewMan.h"
 #include "alerts/WaitForThreadDlg.h"
 #include "platform/base/HostLookup.h"
+#include "shell/WimbrellTimerView.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -64,7 +65,7 @@ protected:
 
 TEST_F(EmailManTest, QueuedJobIsSentWithEnvelopeAndBody)
 {
-    int view = 0;
+    CWimbrellTimerView view;
     CEmailViewMan* q = man.CreateViewMan(&view);
     auto* job = new CEmailThread(42);
     job->m_kind = 2;
@@ -127,7 +128,7 @@ TEST_F(EmailManTest, FailuresAreReportedWithTheirTexts)
 TEST_F(EmailManTest, IncompleteAccountDropsReleasedJob)
 {
     account.m_password.clear();
-    int view = 0;
+    CWimbrellTimerView view;
     CEmailViewMan* q = man.CreateViewMan(&view);
     CMsTime latest;
     auto* job = new CEmailThread(1);
@@ -139,7 +140,7 @@ TEST_F(EmailManTest, IncompleteAccountDropsReleasedJob)
 
 TEST_F(EmailManTest, ShutDownYesSendsEverythingBehindTheWaitDialog)
 {
-    int view = 0;
+    CWimbrellTimerView view;
     CEmailViewMan* q = man.CreateViewMan(&view);
     q->m_held = 1;
     CMsTime latest;
@@ -167,7 +168,7 @@ TEST_F(EmailManTest, ShutDownYesSendsEverythingBehindTheWaitDialog)
 
 TEST_F(EmailManTest, ShutDownNoDropsEverythingAndNothingReports)
 {
-    int view = 0;
+    CWimbrellTimerView view;
     CEmailViewMan* q = man.CreateViewMan(&view);
     q->m_held = 1;
     CMsTime latest;

@@ -6,6 +6,9 @@
 #include "alerts/EmailMan.h"
 #include "core/EmailThread.h"
 #include "alerts/EmailViewMan.h"
+#include "shell/WimbrellTimerView.h"
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -78,8 +81,9 @@ protected:
     FakeEmailFrame frame;
     CEmailMan man{&frame, [] { return CSmtpHostInfo{}; }};
     TestSupport::ScopedClock clock{{1800000000, 0}};
-    int view = 0;
+    CWimbrellTimerView view;
     CEmailViewMan* q = man.CreateViewMan(&view);
+    std::map<int64_t, CWnd> windows; // the jobs' source windows, by id
     CMsTime latest;
 
     CMsTime In(int64_t ms) const
@@ -89,8 +93,7 @@ protected:
     }
     void Add(CEmailThread* job, CMsTime due)
     {
-        const auto* wnd = reinterpret_cast<const void*>(uintptr_t(0x1000 + job->m_sourceWndId));
-        q->AddEmail(job, due, wnd, job->m_sourceWndId, latest);
+        q->AddEmail(job, due, &windows[job->m_sourceWndId], job->m_sourceWndId, latest);
     }
     void Fire()
     {
@@ -186,11 +189,14 @@ TEST_F(EmailQueueTest, ClosedSheetQueueLivesUntilItsLastJob)
     Add(Job(1, {"x@y.z"}), In(1000));
     man.ReleaseViewMan(&view);
     ASSERT_EQ(man.ViewMans().size(), 1u);
+    Fire(); // early: the job is not due, the queue waits on
+    ASSERT_EQ(man.ViewMans().size(), 1u);
+    EXPECT_EQ(q->GetCount(), 1);
     clock.AdvanceMs(1000);
     Fire();
     EXPECT_TRUE(man.ViewMans().empty());
 
-    int other = 0;
+    CWimbrellTimerView other;
     man.CreateViewMan(&other);
     man.ReleaseViewMan(&other); // empty: gone at once
     EXPECT_TRUE(man.ViewMans().empty());

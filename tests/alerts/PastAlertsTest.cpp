@@ -8,6 +8,7 @@
 #include "alerts/EmailMan.h"
 #include "alerts/EmailViewMan.h"
 #include "alerts/PastAlertsDlg.h"
+#include "shell/WimbrellTimerView.h"
 
 #include <gtest/gtest.h>
 
@@ -69,9 +70,9 @@ protected:
 
     FakeEmailFrame frame;
     CEmailMan man{&frame, [] { return CSmtpHostInfo{}; }};
-    int view = 0;
+    CWimbrellTimerView view;
     CEmailViewMan* queue = nullptr;
-    int wndA = 0, wndB = 0;
+    CWnd wndA, wndB;
     CPastAlertSource A{&wndA, 11, "1) Gel", RGB(200, 60, 40)};
     CPastAlertSource B{&wndB, 12, "2) Wash", RGB(40, 160, 70)};
 };
@@ -92,7 +93,7 @@ TEST(PastAlertsTexts, HeaderAndQuestionNumbers)
 
 TEST(PastAlertsPerSheet, EachViewHasItsOwnUntilForgotten)
 {
-    int v1 = 0, v2 = 0;
+    CWimbrellTimerView v1, v2;
     SheetPastAlerts(&v1).Add({}, Record(CPastAlertRecord::End, 1));
     EXPECT_EQ(SheetPastAlerts(&v1).GetAlertCount(), 1);
     EXPECT_EQ(SheetPastAlerts(&v2).GetAlertCount(), 0);

@@ -102,7 +102,7 @@ public:
 int LapRecords(const CTimerWnd* t, int kind = LAP_KIND_LAP)
 {
     int n = 0;
-    for (const CLapData* r : t->Model().m_records)
+    for (const auto& r : t->Model().m_records)
         n += r->m_nKind == kind ? 1 : 0;
     return n;
 }

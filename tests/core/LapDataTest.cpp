@@ -56,15 +56,11 @@ TEST(LapData, RoundTripsEveryField)
     lap.m_dFrequency = 7 / 12.34;
     lap.m_nShowMs = 0;
     lap.m_strNote = "note";
-    LapList owner{&lap};
-    lap.m_listPos = owner.begin();
 
     CMemoryFile f(Written(lap));
     CLapData back;
     ASSERT_EQ(back.Read(f), 0);
     EXPECT_EQ(f.BytesLeft(), 0);
-    EXPECT_FALSE(back.m_listPos.has_value());
-    back.m_listPos = lap.m_listPos;
     EXPECT_EQ(Written(back), Written(lap));
     EXPECT_EQ(back.m_dFrequency, lap.m_dFrequency);
     EXPECT_EQ(back.m_strStepTitle, lap.m_strStepTitle);

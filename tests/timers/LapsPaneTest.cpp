@@ -80,6 +80,15 @@ protected:
     std::vector<std::unique_ptr<CTimerWnd>> timers;
 };
 
+// Each row of the list stands for the record at the same place in the timer's log.
+void ExpectRowsAreTheLog(CLapListCtrl& list, const CTimerWnd& t)
+{
+    const LapList& log = t.Model().m_records;
+    ASSERT_EQ(size_t(list.GetRowCount()), log.size());
+    for (int i = 0; i < list.GetRowCount(); ++i)
+        EXPECT_EQ(list.GetRecord(i), log[size_t(i)].get()) << "row " << i;
+}
+
 std::vector<QString> Captions(int kind)
 {
     std::vector<QString> out;
@@ -166,6 +175,7 @@ TEST_F(LapsPaneTest, NotesFollowTheTimersList)
     list->RunMenuCommand(ID_LAPS_NOTE_BEFORE, 3);
     ASSERT_EQ(list->GetRowCount(), 5);
     EXPECT_EQ(list->GetCurrentRow(), 3);
+    ExpectRowsAreTheLog(*list, *t);
     // The note edit now writes into the note.
     pane.GetStrip().SetNote("sample 3 spilled");
     pane.RefreshLaps(t);
@@ -176,6 +186,7 @@ TEST_F(LapsPaneTest, NotesFollowTheTimersList)
     // Removing a row removes the record: a refill does not bring it back.
     list->RunMenuCommand(ID_LAPS_REMOVE, 0);
     EXPECT_EQ(t->Model().m_records.size(), 4u);
+    ExpectRowsAreTheLog(*list, *t);
     pane.RefreshLaps(t);
     EXPECT_EQ(list->GetRowCount(), 4);
 
@@ -208,6 +219,7 @@ TEST_F(LapsPaneTest, DraggedNoteMovesInTheTimersList)
     ASSERT_TRUE(TestSupport::WaitFor([&] { return list->GetDropPosition() == 4; })) << list->GetDropPosition();
     QTest::mouseRelease(list, Qt::LeftButton, {}, gap);
     EXPECT_EQ(t->Model().m_records.back()->m_nKind, LAP_KIND_NOTE);
+    ExpectRowsAreTheLog(*list, *t);
     pane.RefreshLaps(t);
     EXPECT_EQ(list->GetRecord(3)->m_nKind, LAP_KIND_NOTE);
 }

@@ -75,7 +75,7 @@ TEST(TimerCommands, PauseAfterEachCycleWaitsAndGoingOnLosesNoTime)
     h.Run(2500);
     EXPECT_EQ(m.m_nState, TIMER_ENDED);
     std::vector<CMsTime> ends;
-    for (const CLapData* r : m.m_records)
+    for (const auto& r : m.m_records)
         if (r->m_nKind == LAP_KIND_END)
             ends.push_back(r->m_time);
     ASSERT_EQ(ends.size(), 3u) << "the last end is recorded once";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "TimerHarness.h"
 
 namespace {
@@ -253,4 +255,79 @@ TEST(TimerRecords, OneShotAlarmSavedBeforeOrAfterItsTime)
         EXPECT_EQ(back->m_nState, c.state);
         EXPECT_EQ(back->CheckEnd(), c.state == TIMER_PLAYING ? 1 : 0);
     }
+}
+
+// Notes linked anywhere in the log and moved about: the log keeps them in
+// that order, saves them in it and reads them back the same, byte for byte.
+TEST(TimerRecords, NotesAndMovesKeepTheirPlaceInTheSavedLog)
+{
+    TimerHarness h(KIND_COUNT_UP);
+    CTimerModel& m = *h.model;
+    auto names = [](const CTimerModel& model) {
+        QStringList out;
+        for (const auto& r : model.m_records)
+            out << r->m_strNote;
+        return out.join(u' ');
+    };
+    std::map<QString, CLapData*> rec;
+    for (const char* name : {"a", "b", "c"}) {
+        h.Advance(1000);
+        rec[name] = m.AddRecord(u' ', h.Now(), LAP_KIND_LAP, false, 0);
+        rec[name]->m_strNote = name;
+    }
+    const auto note = [&](const char* name, int where, const CLapData* ref) {
+        CLapData* r = m.InsertNote(where, ref);
+        ASSERT_NE(r, nullptr) << name;
+        EXPECT_EQ(r->m_nKind, LAP_KIND_NOTE);
+        r->m_strNote = name;
+        rec[name] = r;
+    };
+    note("head", -1, nullptr);
+    note("tail", -2, nullptr);
+    note("afterB", 1, rec["b"]);
+    note("beforeB", 2, rec["b"]);
+    ASSERT_EQ(names(m), "head a beforeB b afterB c tail");
+
+    // A reference outside the log, or no place at all: nothing is linked.
+    CLapData stranger;
+    EXPECT_EQ(m.InsertNote(1, &stranger), nullptr);
+    EXPECT_EQ(m.InsertNote(2, nullptr), nullptr);
+    EXPECT_EQ(m.InsertNote(0, rec["a"]), nullptr);
+
+    struct Move {
+        const char* what;
+        const char* ref;
+        bool after;
+        bool moved;
+        const char* log;
+    };
+    const Move moves[] = {
+        {"head", "c", false, true, "a beforeB b afterB head c tail"},   // forward, before
+        {"tail", "a", false, true, "tail a beforeB b afterB head c"},   // back to the front
+        {"tail", "c", true, true, "a beforeB b afterB head c tail"},    // after the last
+        {"a", "beforeB", true, true, "beforeB a b afterB head c tail"}, // one step on
+        {"a", "a", true, false, "beforeB a b afterB head c tail"},
+        {"stranger", "a", false, false, "beforeB a b afterB head c tail"},
+        {"a", "stranger", false, false, "beforeB a b afterB head c tail"},
+    };
+    rec["stranger"] = &stranger;
+    for (const Move& mv : moves) {
+        EXPECT_EQ(m.MoveRecord(rec[mv.what], rec[mv.ref], mv.after), mv.moved) << mv.what << " " << mv.ref;
+        EXPECT_EQ(names(m), mv.log) << mv.what << " " << mv.ref;
+    }
+    m.DeleteRecord(rec["b"]);
+    m.DeleteRecord(&stranger); // not the log's: left alone
+    EXPECT_EQ(names(m), "beforeB a afterB head c tail");
+    EXPECT_EQ(rec["c"]->m_strNote, "c") << "the other records stay where they were";
+
+    FakeTimerEffects fx;
+    auto back = RoundTrip(m, fx, TimerLoadContext{});
+    EXPECT_EQ(names(*back), names(m));
+    CControlFile saved, again;
+    ASSERT_EQ(m.SaveRecords(saved, false), 0);
+    ASSERT_EQ(back->SaveRecords(again, false), 0);
+    QByteArray log, logAgain;
+    ASSERT_TRUE(saved.GetData(&log, CF_TYPE_BLOB, 1110));
+    ASSERT_TRUE(again.GetData(&logAgain, CF_TYPE_BLOB, 1110));
+    EXPECT_EQ(logAgain, log);
 }

@@ -147,7 +147,7 @@ TEST_F(TimerSheetTest, CatchUpAfterALoadRecordsQuietly)
     EXPECT_EQ(later.view.GetAlertedCount(), 0);
     EXPECT_GE(t->TickDelay(), 0) << "the tick runs again";
     int sinceSaved = 0;
-    for (const CLapData* r : t->Model().m_records)
+    for (const auto& r : t->Model().m_records)
         sinceSaved += r->m_strNote.contains("<Since last saved>");
     EXPECT_EQ(sinceSaved, 5);
 }
