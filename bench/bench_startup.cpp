@@ -66,7 +66,7 @@ double StartProgram(const QStringList& arguments, int* windows = nullptr)
 {
     QElapsedTimer t;
     t.start();
-    auto app = std::make_unique<CWimbrellTimerApp>();
+    auto app = std::make_unique<CWimbrellTimerApp>(AppSettings());
     app->SetArguments(arguments);
     PaintWatch watch;
     if (!app->InitInstance()) return -1;
@@ -125,7 +125,7 @@ QString HundredWindowSheet()
     static QString path;
     if (!path.isEmpty()) return path;
     path = Scratch().path() + "/hundred.kest";
-    auto app = std::make_unique<CWimbrellTimerApp>();
+    auto app = std::make_unique<CWimbrellTimerApp>(AppSettings());
     if (!app->InitInstance()) return path;
     auto* view = dynamic_cast<CKestrumSheetView*>(app->GetMainFrame()->GetActiveView());
     view->Commands().AddMany(100, AddSource::Random);
