@@ -96,6 +96,14 @@ TEST_F(BreakdownTypingTest, BreakdownAndPaneLayoutFollowEveryKeystroke)
 }
 
 // Paint events of chosen widgets.
+std::string Describe(const QRegion& r)
+{
+    std::string out;
+    for (const QRect& x : r)
+        out += QStringLiteral("(%1,%2 %3x%4) ").arg(x.x()).arg(x.y()).arg(x.width()).arg(x.height()).toStdString();
+    return out;
+}
+
 class PaintCount : public QObject {
 public:
     explicit PaintCount(std::vector<QWidget*> widgets) : watched(std::move(widgets)) { qApp->installEventFilter(this); }
@@ -193,7 +201,10 @@ TEST_F(BreakdownTypingTest, KeystrokePaintsTheBreakdownOnceAndNotThePaneBehindIt
         EXPECT_TRUE((paints.regions[1] - gap).isEmpty()) << "the bar was repainted beyond what the list uncovered";
         EXPECT_EQ(paints.counts[2], 0);
         EXPECT_EQ(paints.counts[3], 0);
-        EXPECT_EQ(paints.counts[4], 0);
+        // The status bar's clock may repaint its strip of the main window
+        // at any second; nothing behind the pane may be painted.
+        const QRect dockArea(dock->mapTo(program.Frame(), QPoint()), dock->size());
+        EXPECT_FALSE(paints.regions[4].intersects(dockArea)) << "main window painted " << Describe(paints.regions[4]);
     }
 }
 
