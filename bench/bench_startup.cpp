@@ -6,7 +6,8 @@
 // windows on its command line. Each is measured twice: within this process
 // (Qt already warm), and as a fresh process (this binary started again in a
 // child mode that paints the window and ends), from the start of the
-// process to its end.
+// process to its end. Offscreen unless QT_QPA_PLATFORM says otherwise
+// (xcb with an Xvfb DISPLAY measures on an X server).
 #include "platform/framework/Doc.h"
 #include "platform/base/Profile.h"
 #include "platform/system/SingleInstance.h"
@@ -186,7 +187,8 @@ BENCHMARK(BM_ProcessKestrumStartUpWith100WindowSheet)->UseManualTime()->Unit(ben
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1 && args[1] == "--child-bare") {

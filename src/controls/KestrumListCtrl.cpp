@@ -460,10 +460,19 @@ void CKestrumListCtrl::UpdateHeader()
     const int width = std::max(1, list.Width());
     const int lh = m_nLineHeight;
     const int rh = GetRowHeight();
+    const int headerWidth = std::max(1, m_rcHeader.Width());
+    // Rows changing under an unchanged header (typing into a window whose
+    // breakdown this list shows) keep the images drawn last time.
+    const QString look = HeaderLook(width, headerWidth);
+    if (look == m_strHeaderLook && !m_bmpHeader.GetImage().isNull()) {
+        if (IsWindow())
+            InvalidateRect(&list, FALSE);
+        return;
+    }
+    m_strHeaderLook = look;
     m_sizeRowBuffer = CSize(width, rh);
     m_bmpRowBackground.CreateCompatibleBitmap(nullptr, width, rh);
     m_bmpRowBuffer.CreateCompatibleBitmap(nullptr, width, rh);
-    const int headerWidth = std::max(1, m_rcHeader.Width());
     m_bmpHeader.CreateCompatibleBitmap(nullptr, headerWidth, m_rcHeader.Height());
 
     CDC back;
@@ -509,6 +518,29 @@ void CKestrumListCtrl::UpdateHeader()
     }
     if (IsWindow())
         InvalidateRect(&list, FALSE);
+}
+
+// Everything the header and row background images are drawn from.
+QString CKestrumListCtrl::HeaderLook(int width, int headerWidth) const
+{
+    QString look = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                       .arg(width)
+                       .arg(GetRowHeight())
+                       .arg(m_nLineHeight)
+                       .arg(headerWidth)
+                       .arg(m_rcHeader.Height())
+                       .arg(m_bTwoLineRows)
+                       .arg(m_nSortColumn)
+                       .arg(m_bAscending)
+                       .arg(m_nHorzInset);
+    look += QStringLiteral(" %1 %2").arg(m_nVertInset).arg(g_fontListBold.GetQFont().toString());
+    for (int colour : {44, 45, 48, 49})
+        look += QLatin1Char(' ') + QString::number(KitColour(colour));
+    for (int i = 0; i < GetColumnCount(); ++i) {
+        const CListColumn& col = GetColumn(i);
+        look += QStringLiteral("|%1 %2 ").arg(col.width).arg(col.flags) + col.caption;
+    }
+    return look;
 }
 
 void CKestrumListCtrl::DrawCells(CDC& dc, const CKestrumListEntry& entry, int top, int rowWidth, int current)

@@ -134,6 +134,7 @@ protected:
     // The row drawing into the row buffer.
     void BuildRowImage(int row, int width);
     void DrawCells(CDC& dc, const CKestrumListEntry& entry, int top, int rowWidth, int current);
+    QString HeaderLook(int width, int headerWidth) const;
     CRect DropBandRect() const;
     void SetDropPosition(int position);
     void ClickRoutine(int left, CPoint point);
@@ -153,6 +154,7 @@ protected:
     CBitmap m_bmpRowBackground;
     CBitmap m_bmpRowBuffer;
     CBitmap m_bmpHeader;
+    QString m_strHeaderLook;
     CRect m_rcHeader;
     std::unique_ptr<CScrollBar> m_pScrollBar;
     QImage m_checkImages;

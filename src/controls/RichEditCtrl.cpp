@@ -17,6 +17,7 @@
 #include <QInputMethodEvent>
 #include <QTextCharFormat>
 #include <QLineEdit>
+#include <QPointer>
 #include <QMenu>
 #include <QMimeData>
 
@@ -133,12 +134,18 @@ int CCustomRichEditCtrl::OnCreate(LPCREATESTRUCT cs)
     if (!cs->name.isEmpty())
         m_pEdit->setText(cs->name);
     connect(m_pEdit, &QLineEdit::textChanged, this, [this] {
-        if (!m_rangeFormats.empty() && m_pEdit->text() != m_strFormattedText) {
+        // Range formats belong to the text they were set for. The window told
+        // of the change mostly sets new ones at once (a formula recalculated
+        // as it is typed), and each setting lays the text out again: the old
+        // ones are cleared only when it did not.
+        const bool stale = !m_rangeFormats.empty() && m_pEdit->text() != m_strFormattedText;
+        if (stale)
             m_rangeFormats.clear();
-            ApplyRangeFormats();
-        }
+        const QPointer<QLineEdit> edit = m_pEdit;
         if (!m_bChangeSuspended && IsWindow())
             NotifyParent(EN_CHANGE);
+        if (stale && edit && m_rangeFormats.empty() && edit->text() != m_strFormattedText)
+            ApplyRangeFormats();
     });
     CreateValidator();
     ApplyStyle();

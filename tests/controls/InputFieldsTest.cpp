@@ -583,6 +583,9 @@ TEST_F(Fields, RangeFormatsShowWithoutTouchingTheText)
     Type(f, "x");
     EXPECT_EQ(f.GetWindowText(), "H2Ox");
     EXPECT_TRUE(f.GetRangeFormats().empty());
+    const QImage typed = shot(); // no subscript left on screen either
+    f.SetRangeFormats({});
+    EXPECT_EQ(shot(), typed);
     Key(f, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(f.GetWindowText(), "H2O");
     // Formats out of range are cut to the text.

@@ -6,9 +6,11 @@
 
 #include "controls/KestrumListCtrl.h"
 #include "controls/ListMessages.h"
+#include "foundation/ColourTable.h"
 #include "foundation/KestrumMessages.h"
 
 #include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -255,6 +257,45 @@ TEST_F(KestrumListWindow, PaintsRowsHeaderAndCurrentRow)
     EXPECT_EQ(at(QPoint(x, list.GetHeaderRect().top)), KitColour(49));
     // The divider after "Name" runs down the rows in colour 44.
     EXPECT_EQ(at(RowPoint(0, 199)), KitColour(44));
+}
+
+// The header is drawn again whenever anything it shows changes, and only
+// then stays as it was.
+TEST_F(KestrumListWindow, HeaderFollowsCaptionsSortWidthsAndColours)
+{
+    const auto header = [&] {
+        list.RedrawList(1);
+        return list.grab(QRect(list.GetHeaderRect().left, list.GetHeaderRect().top, list.GetHeaderRect().Width(),
+                               list.GetHeaderRect().Height()))
+            .toImage();
+    };
+    QImage before = header();
+    list.UpdateHeader();
+    EXPECT_EQ(header(), before) << "nothing changed";
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"caption", [&] {
+             CListColumn renamed[3] = {kColumns[0], kColumns[1], kColumns[2]};
+             renamed[1].caption = QStringLiteral("Title");
+             list.SetColumns(renamed);
+             list.UpdateHeader();
+         }},
+        {"sorted", [&] { QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(100, list.GetHeaderRect().top + 3)); }},
+        {"sorted the other way",
+         [&] { QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(100, list.GetHeaderRect().top + 3)); }},
+        {"column width", [&] { list.ResizeColumn(1, 40 + 120); }},
+        {"colours", [&] {
+             SelectColourMode(1);
+             list.UpdateHeader();
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        const QImage after = header();
+        EXPECT_NE(after, before) << what;
+        before = after;
+    }
+    SelectColourMode(0);
 }
 
 TEST_F(KestrumListWindow, DraggingARowWithTheMouse)

@@ -289,6 +289,33 @@ TEST(Gdi, DrawTextMeasuresWithCalcRect)
     EXPECT_EQ(c.Ink(), CRect());
 }
 
+// Widths measured once are kept; they must follow the font in the context.
+TEST(Gdi, MeasuredWidthsFollowTheSelectedFont)
+{
+    Canvas c(10, 10);
+    CFont bold, large;
+    bold.CreateFont(-13, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    large.CreateFont(-40, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    const auto width = [&](const QString& text) {
+        CRect r(0, 0, 1000, 0);
+        c.dc.DrawText(text, &r, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+        return r.Width();
+    };
+    for (int round = 0; round < 2; ++round)
+        for (CFont* font : {Arial13(), &bold, &large, Arial13()}) {
+            c.dc.SelectObject(font);
+            for (const QString text : {"Mass %", "Carbon", "12.011"})
+                EXPECT_EQ(width(text), QFontMetrics(font->GetQFont()).horizontalAdvance(text))
+                    << text.toStdString() << " in " << font->GetQFont().toString().toStdString();
+        }
+    // Many texts later, earlier ones still measure right.
+    c.dc.SelectObject(&large);
+    for (int i = 0; i < 5000; ++i)
+        width(QString::number(i));
+    EXPECT_EQ(width("Mass %"), QFontMetrics(large.GetQFont()).horizontalAdvance("Mass %"));
+    EXPECT_EQ(width("4999"), QFontMetrics(large.GetQFont()).horizontalAdvance("4999"));
+}
+
 TEST(Gdi, WordBreakDrawsLinesBelowEachOther)
 {
     Canvas c(200, 80);
