@@ -6,6 +6,7 @@
 #   make gallery  draws the pictures for review by eye into $(BUILD)/gallery
 #   make deb   builds the Debian package in build-deb/ (no tests) and checks it with lintian
 #   make tidy  runs clang-tidy (the checks in .clang-tidy) over src/; any finding fails it
+#   make format  lays out src/ with clang-format (.clang-format); scripts/format.sh --check only reports
 BUILD ?= build
 DEB_BUILD ?= build-deb
 JOBS ?= $(shell nproc)
@@ -13,7 +14,7 @@ CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # WERROR=ON turns compiler warnings into errors.
 WERROR ?= OFF
 
-.PHONY: run test test-sanitize build deps configure bench clean deb gallery tidy
+.PHONY: run test test-sanitize build deps configure bench clean deb gallery tidy format
 
 # The program alone. A build folder made by `make test` keeps its tests
 # configured; a fresh one is configured without tests and benchmarks, so
@@ -80,6 +81,10 @@ deb:
 tidy:
 	@scripts/install-deps.sh --tidy
 	JOBS=$(JOBS) scripts/tidy.sh
+
+format:
+	@scripts/install-deps.sh --format
+	scripts/format.sh
 
 clean:
 	rm -rf $(BUILD) $(DEB_BUILD)

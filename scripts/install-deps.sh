@@ -3,6 +3,7 @@
 #   --run   what building and starting the program needs (and Xvfb, to start it without a display)
 #   --deb   what building the Debian package and checking it with lintian needs
 #   --tidy  what scripts/tidy.sh needs (the program's build and clang-tidy)
+#   --format  what scripts/format.sh needs (clang-format)
 #   (none)  everything: the program, the tests, the benchmarks and the fuzz harnesses
 # As root it runs apt-get itself; otherwise it prints the line to run.
 set -euo pipefail
@@ -19,6 +20,8 @@ elif [[ "${1:-}" == "--deb" ]]; then
   packages+=(dpkg-dev lintian)
 elif [[ "${1:-}" == "--tidy" ]]; then
   packages+=(clang-tidy)
+elif [[ "${1:-}" == "--format" ]]; then
+  packages=(clang-format)
 else
   packages+=(
     desktop-file-utils appstream
