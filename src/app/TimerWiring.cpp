@@ -70,6 +70,18 @@ ITimerControl* ControlFor(CBaseWnd* wnd)
     return slot.get();
 }
 
+// A new timer or counter window's records reach the history and laps panes.
+void ConnectTimerWindow(CTimerWnd& wnd)
+{
+    if (g_history) {
+        QObject::connect(&wnd, &CTimerWnd::historyRecordAdded, g_history.get(), &CHistoryContainer::AddRecord);
+        QObject::connect(&wnd, &CTimerWnd::historyPrecisionChanged, g_history.get(),
+                         qOverload<CWnd*>(&CHistoryContainer::RefreshWindowEntries));
+    }
+    if (g_laps)
+        ConnectLapsPane(wnd, *g_laps);
+}
+
 } // namespace
 
 void WireTimerWindows(CWimbrellTimerApp& app, CKestrumServices& services)
@@ -104,25 +116,16 @@ void WireTimerWindows(CWimbrellTimerApp& app, CKestrumServices& services)
         SheetLoadTimes(wnd, c.savedAt, c.loadBegan);
         return c;
     };
-    s.recordAdded = [](CTimerWnd* wnd, CLapData* record, bool toHistory) {
-        if (CHistoryContainer* history = GetHistoryContainer(); history && record && toHistory)
-            history->AddRecord(wnd, *record);
-    };
-    s.historyPrecisionChanged = [](CTimerWnd* wnd) {
-        if (CHistoryContainer* history = GetHistoryContainer())
-            history->RefreshWindowEntries(static_cast<CWnd*>(wnd));
-    };
     s.settingsHub = &app.GetSettings().GetHub();
     SetTimerSheetServices(s);
     g_history = std::make_unique<CHistoryContainer>();
     HistoryHubs().settings = &app.GetSettings().GetHub();
     RegisterHistoryStore(g_history.get());
     InstallTimerLoadHooks();
-    // The laps pane chains itself onto the services just set.
     g_laps = std::make_unique<CLapContainer>();
     RegisterLapsPane(g_laps.get());
     RegisterTimerBars();
-    RegisterCounterWindows();
+    RegisterCounterWindows(ConnectTimerWindow);
     CAlarmSoundSettingsDlg::SetSettingsSource(&app.GetSettings());
     // The notification panels: the account they check, and where
     // "configure" leads.
@@ -131,7 +134,7 @@ void WireTimerWindows(CWimbrellTimerApp& app, CKestrumServices& services)
         if (CMainFrame* frame = GetMainFrame())
             frame->ShowEmailAccountDialog();
     });
-    RegisterTimerWindows();
+    RegisterTimerWindows(ConnectTimerWindow);
     InstallSheetPoppedWindows();
     CSheetCommands::SetTimerControlProvider(ControlFor);
 }

@@ -52,13 +52,16 @@ TimerSheetServices& GetTimerSheetServices()
     return g_services;
 }
 
-void RegisterTimerWindows()
+void RegisterTimerWindows(TimerWndConnector connect)
 {
     WndClassEntry entry;
-    entry.create = [](int kind) -> CBaseWnd* {
+    entry.create = [connect](int kind) -> CBaseWnd* {
         if (kind < KIND_COUNT_UP || kind > KIND_ALARM)
             return nullptr;
-        return new CTimerWnd(kind);
+        auto* wnd = new CTimerWnd(kind);
+        if (connect)
+            connect(*wnd);
+        return wnd;
     };
     entry.prepareNew = [](CBaseWnd* w, bool startTimer) {
         if (auto* t = dynamic_cast<CTimerWnd*>(w); t && startTimer)
@@ -658,20 +661,21 @@ void CTimerWnd::PostMessageText(const QString& text)
 
 void CTimerWnd::RecordAdded(CLapData* record, bool toHistory)
 {
-    if (g_services.recordAdded)
-        g_services.recordAdded(this, record, toHistory);
+    if (!record)
+        return;
+    if (toHistory)
+        emit historyRecordAdded(this, *record);
+    emit lapRecordAdded(this, record);
 }
 
 void CTimerWnd::LapsChanged()
 {
-    if (g_services.lapsChanged)
-        g_services.lapsChanged(this);
+    emit lapsChanged(this);
 }
 
 void CTimerWnd::HistoryPrecisionChanged()
 {
-    if (g_services.historyPrecisionChanged)
-        g_services.historyPrecisionChanged(this);
+    emit historyPrecisionChanged(this);
 }
 
 void CTimerWnd::SliderChanged(double fraction, bool alerted, bool paused)

@@ -14,6 +14,7 @@
 #include "controls/CustomButton.h"
 #include "shell/BaseWnd.h"
 #include "shell/NotifyHub.h"
+#include "shell/SheetHistory.h"
 #include "timers/SoundPlayer.h"
 #include "core/TimerModel.h"
 
@@ -63,9 +64,6 @@ struct TimerSheetServices {
     // Takes the job into the window's sheet queue (true), or leaves it to the caller.
     std::function<bool(CTimerWnd*, CEmailThread*, const CMsTime& due, CMsTime& lastDue)> queueJob;
     std::function<void(const QString&)> postMessage;
-    std::function<void(CTimerWnd*, CLapData*, bool toHistory)> recordAdded;
-    std::function<void(CTimerWnd*)> lapsChanged;
-    std::function<void(CTimerWnd*)> historyPrecisionChanged;
     std::function<void(double fraction, bool alerted, bool paused)> sliderChanged;
     std::function<void()> flashTaskbar;
     // The times a loading window needs (when the sheet was saved, when the load began).
@@ -76,8 +74,13 @@ struct TimerSheetServices {
 void SetTimerSheetServices(const TimerSheetServices& services);
 TimerSheetServices& GetTimerSheetServices();
 
-// Registers the timer window class with the window factory (type 7).
-void RegisterTimerWindows();
+// Makes a new timer window's connections (to the panes, the sheet, ...)
+// before its window exists.
+using TimerWndConnector = std::function<void(CTimerWnd&)>;
+
+// Registers the timer window class with the window factory (type 7); every
+// window it makes goes through `connect` first.
+void RegisterTimerWindows(TimerWndConnector connect = {});
 // Presets the clock of a new count-up, count-down or alarm: the alarm time
 // becomes now (to tenths), so a new alarm has ended at the moment it was made.
 void StartNewTimer(CTimerWnd& wnd);
@@ -96,7 +99,8 @@ class CTimerWnd : public CBaseWnd,
                   public ITimerEffects,
                   public ITimerMenuState,
                   public INotifyBubbleSource,
-                  public INotifierOwner {
+                  public INotifierOwner,
+                  public IHistoryTimeSource {
     Q_OBJECT
 
 public:
@@ -147,6 +151,9 @@ public:
     // INotifyBubbleSource
     void EndAlertFromBubble() override { EndAlert(); }
 
+    // IHistoryTimeSource: the window's history rows show tenths as it does.
+    int HistoryShowsMilliseconds() const override { return m_model->m_nShowMs; }
+
     // ITimerEffects
     void StateChanged(int oldState, int newState) override;
     void MarkModified(int reason) override;
@@ -186,6 +193,16 @@ public:
 
     // Test hooks: timers armed by the window and the last question asked.
     int TickDelay() const { return m_nTickDelay; }
+
+signals:
+    // A record of the timer's log that the history keeps (Begin, Pause, End, ...).
+    void historyRecordAdded(CTimerWnd* timer, const CLapData& record);
+    // Any new record of the log, as the laps show it.
+    void lapRecordAdded(CTimerWnd* timer, const CLapData* record);
+    // The log was rebuilt or emptied.
+    void lapsChanged(CTimerWnd* timer);
+    // The window's history rows show their times with other precision.
+    void historyPrecisionChanged(CTimerWnd* timer);
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

@@ -39,13 +39,12 @@ CTimerWnd* OnlyTimer(CWimbrellTimerView* view)
 TEST(EndToEnd, CountDownFromTheRibbonAlertsAndComesBackWithTheSheet)
 {
     Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
-    RegisterTimerWindows();
-    InstallTimerSheetWiring();
     std::vector<int> history;
-    GetTimerSheetServices().recordAdded = [&](CTimerWnd*, CLapData* r, bool toHistory) {
-        if (toHistory)
-            history.push_back(r->m_nKind);
-    };
+    RegisterTimerWindows([&history](CTimerWnd& wnd) {
+        QObject::connect(&wnd, &CTimerWnd::historyRecordAdded,
+                         [&history](CTimerWnd*, const CLapData& r) { history.push_back(r.m_nKind); });
+    });
+    InstallTimerSheetWiring();
     const QString path = TestSupport::ScratchDir() + "/end-to-end.kest";
     {
         Program program;

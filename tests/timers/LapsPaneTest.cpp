@@ -62,6 +62,7 @@ protected:
     CTimerWnd* Make(int kind)
     {
         auto w = std::make_unique<CTimerWnd>(kind);
+        ConnectLapsPane(*w, pane);
         w->SetTitleText("1) Timer", 1);
         EXPECT_TRUE(w->CreateToolWindow(&host, CRect(0, 0, 331, 102)));
         timers.push_back(std::move(w));
@@ -265,6 +266,7 @@ TEST_F(LapsPaneTest, SizerKeepsTheInfoWidthInTheClient)
 TEST_F(LapsPaneTest, CounterShowsAdd)
 {
     auto c = std::make_unique<CAdvCounterWnd>(KIND_NO_TIMER);
+    ConnectLapsPane(*c, pane);
     ASSERT_TRUE(c->CreateToolWindow(&host, CRect(0, 0, 331, 102)));
     pane.ShowLaps(static_cast<CWnd*>(c.get()));
     EXPECT_EQ(pane.GetCurrentLapList(), pane.GetLapList(4));

@@ -57,12 +57,11 @@ protected:
     {
         UseTestSettings();
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
-        RegisterTimerWindows();
+        RegisterTimerWindows([this](CTimerWnd& wnd) {
+            QObject::connect(&wnd, &CTimerWnd::historyRecordAdded,
+                             [this](CTimerWnd*, const CLapData& r) { history.push_back(r.m_nKind); });
+        });
         InstallTimerSheetWiring();
-        GetTimerSheetServices().recordAdded = [this](CTimerWnd*, CLapData* r, bool toHistory) {
-            if (toHistory)
-                history.push_back(r->m_nKind);
-        };
     }
     void TearDown() override
     {

@@ -27,10 +27,6 @@ protected:
         g_strDefSoundFile = WriteSilentWave(QStringLiteral("alert.wav"), 2000);
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
         TimerSheetServices s;
-        s.recordAdded = [this](CTimerWnd*, CLapData* r, bool toHistory) {
-            if (toHistory)
-                history.push_back(r->m_nKind);
-        };
         s.stateChanged = [this](CTimerWnd*, int, int n) { states.push_back(n); };
         s.alertedChanged = [this](CTimerWnd*, bool on) { alerted += on ? 1 : -1; };
         SetTimerSheetServices(s);
@@ -47,6 +43,8 @@ protected:
     std::unique_ptr<CTimerWnd> Make(int kind)
     {
         auto w = std::make_unique<CTimerWnd>(kind);
+        QObject::connect(w.get(), &CTimerWnd::historyRecordAdded,
+                         [this](CTimerWnd*, const CLapData& r) { history.push_back(r.m_nKind); });
         w->SetTitleText("1) Count Down Timer", 1);
         EXPECT_TRUE(w->CreateToolWindow(&host, CRect(0, 0, 331, 185)));
         w->SetExpandState(EXPAND_FULL);
