@@ -20,7 +20,7 @@ CKestrumProgram::CKestrumProgram(const QStringList& arguments)
     SetFrameServices(&m_services);
     m_app = std::make_unique<CWimbrellTimerApp>();
     m_app->SetArguments(arguments);
-    WireTimerWindows(*m_app, m_services);
+    m_timers = std::make_unique<CTimerWiring>(*m_app, m_services);
     WirePastAlerts(m_services);
     RegisterCalculatorWindows();
 }
@@ -30,7 +30,7 @@ CKestrumProgram::~CKestrumProgram()
     // The laps and history panes leave the application's hubs as they go,
     // so they go before the application.
     UnwirePastAlerts();
-    UnwireTimerWindows();
+    m_timers.reset();
     m_app.reset();
     SetFrameServices(nullptr);
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class CTimerWiring;
 class CWimbrellTimerApp;
 
 class CKestrumProgram {
@@ -24,6 +25,7 @@ public:
 private:
     CKestrumServices m_services;
     std::unique_ptr<CWimbrellTimerApp> m_app;
+    std::unique_ptr<CTimerWiring> m_timers;
 };
 
 // The application's names and icon; the profile and the data folders are

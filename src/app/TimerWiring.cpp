@@ -10,6 +10,7 @@
 #include "shell/SheetCommands.h"
 #include "shell/TimerSlider.h"
 #include "shell/WimbrellTimerApp.h"
+#include "shell/WndFactory.h"
 #include "timers/AdvCounterWnd.h"
 #include "timers/AlarmPanels.h"
 #include "timers/AlarmSoundSettingsDlg.h"
@@ -53,10 +54,6 @@ private:
 };
 
 std::map<CBaseWnd*, std::unique_ptr<TimerControl>> g_controls;
-// The history pane: made before the main frame, which makes it a tab of the
-// lists pane; it outlives the frame.
-std::unique_ptr<CHistoryContainer> g_history;
-std::unique_ptr<CLapContainer> g_laps;
 
 ITimerControl* ControlFor(CBaseWnd* wnd)
 {
@@ -70,62 +67,20 @@ ITimerControl* ControlFor(CBaseWnd* wnd)
     return slot.get();
 }
 
-// A new timer or counter window's records reach the history and laps panes.
-void ConnectTimerWindow(CTimerWnd& wnd)
-{
-    if (g_history) {
-        QObject::connect(&wnd, &CTimerWnd::historyRecordAdded, g_history.get(), &CHistoryContainer::AddRecord);
-        QObject::connect(&wnd, &CTimerWnd::historyPrecisionChanged, g_history.get(),
-                         qOverload<CWnd*>(&CHistoryContainer::RefreshWindowEntries));
-    }
-    if (g_laps)
-        ConnectLapsPane(wnd, *g_laps);
-}
-
 } // namespace
 
-void WireTimerWindows(CWimbrellTimerApp& app, CKestrumServices& services)
+CTimerWiring::CTimerWiring(CWimbrellTimerApp& app, CKestrumServices& services)
+    : m_app(app), m_services(services)
 {
-    TimerSheetServices s;
-    s.stateChanged = [](CTimerWnd* wnd, int oldState, int newState) { SheetTimerStateChanged(wnd, oldState, newState); };
-    s.alertedChanged = [](CTimerWnd* wnd, bool alerted) { SheetAlertedChanged(wnd, alerted); };
-    s.account = [&services] { return &services.EmailSettings().HostInfo(); };
-    // A notification job joins the queue of the window's sheet (made on first use).
-    s.queueJob = [&services](CTimerWnd* wnd, CEmailThread* job, const CMsTime& due, CMsTime& lastDue) {
-        const void* sheet = SheetKey(wnd);
-        CEmailViewMan* queue = sheet ? services.QueueFor(sheet) : nullptr;
-        if (!queue) return false;
-        queue->AddEmail(job, due, wnd, wnd->WindowId(), lastDue);
-        return true;
-    };
-    s.postMessage = [](const QString& text) {
-        if (CMainFrame* frame = GetMainFrame())
-            frame->PostMessage(WM_SHOW_POSTED_MESSAGE, 0, kPostedMessageStyle, QVariant(text));
-    };
-    s.sliderChanged = [](double fraction, bool alerted, bool paused) {
-        g_timerProgress.fraction = fraction;
-        g_timerProgress.alerting = alerted;
-        g_timerProgress.paused = paused;
-        CTimerSliderWnd::UpdateAll();
-    };
-    s.flashTaskbar = [] {
-        if (CMainFrame* frame = GetMainFrame()) Taskbar::FlashWindow(frame);
-    };
-    s.loadContext = [](CTimerWnd* wnd) {
-        TimerLoadContext c;
-        SheetLoadTimes(wnd, c.savedAt, c.loadBegan);
-        return c;
-    };
-    s.settingsHub = &app.GetSettings().GetHub();
-    SetTimerSheetServices(s);
-    g_history = std::make_unique<CHistoryContainer>();
+    m_history = std::make_unique<CHistoryContainer>();
     HistoryHubs().settings = &app.GetSettings().GetHub();
-    RegisterHistoryStore(g_history.get());
+    RegisterHistoryStore(m_history.get());
     InstallTimerLoadHooks();
-    g_laps = std::make_unique<CLapContainer>();
-    RegisterLapsPane(g_laps.get());
+    m_laps = std::make_unique<CLapContainer>();
+    RegisterLapsPane(m_laps.get());
     RegisterTimerBars();
-    RegisterCounterWindows(ConnectTimerWindow);
+    const auto connect = [this](CTimerWnd& wnd) { Connect(wnd); };
+    RegisterCounterWindows(connect);
     CAlarmSoundSettingsDlg::SetSettingsSource(&app.GetSettings());
     // The notification panels: the account they check, and where
     // "configure" leads.
@@ -134,29 +89,66 @@ void WireTimerWindows(CWimbrellTimerApp& app, CKestrumServices& services)
         if (CMainFrame* frame = GetMainFrame())
             frame->ShowEmailAccountDialog();
     });
-    RegisterTimerWindows(ConnectTimerWindow);
+    RegisterTimerWindows(connect);
     InstallSheetPoppedWindows();
     CSheetCommands::SetTimerControlProvider(ControlFor);
 }
 
-void UnwireTimerWindows()
+CTimerWiring::~CTimerWiring()
 {
     CSheetCommands::SetTimerControlProvider(nullptr);
     g_controls.clear();
+    // The factory's timer and counter classes connect through this object.
+    WndFactory::Register(WT_TIMER, {});
+    WndFactory::Register(WT_COUNTER, {});
     CTimerNotifyWnd::SetConfigureHandler({});
     CTimerNotifyWnd::SetEmailSettings(nullptr);
     CAlarmSoundSettingsDlg::SetSettingsSource(nullptr);
     RegisterLapsPane(nullptr);
-    if (g_laps && g_laps->GetSafeHwnd())
-        g_laps->DestroyWindow();
-    g_laps.reset();
+    if (m_laps->GetSafeHwnd())
+        m_laps->DestroyWindow();
+    m_laps.reset();
     RegisterHistoryStore(nullptr);
     HistoryHubs() = HistoryHubSet{};
-    if (g_history && g_history->GetSafeHwnd())
-        g_history->DestroyWindow();
-    g_history.reset();
-    SetTimerSheetServices(TimerSheetServices{});
+    if (m_history->GetSafeHwnd())
+        m_history->DestroyWindow();
+    m_history.reset();
 }
+
+// A new timer or counter window: its account and settings, and its signals
+// to the sheet, the notification queues, the main frame and the panes.
+void CTimerWiring::Connect(CTimerWnd& wnd)
+{
+    ConnectTimerToSheet(wnd);
+    wnd.SetSettingsHub(&m_app.GetSettings().GetHub());
+    wnd.SetAccount(&m_services.EmailSettings().HostInfo());
+    // A notification job joins the queue of the window's sheet (made on first use).
+    QObject::connect(
+        &wnd, &CTimerWnd::notificationReady, &wnd,
+        [services = &m_services](CTimerWnd* timer, CEmailThread* job, const CMsTime& due, CMsTime& lastDue) {
+            const void* sheet = SheetKey(timer);
+            if (CEmailViewMan* queue = sheet ? services->QueueFor(sheet) : nullptr)
+                queue->AddEmail(job, due, timer, timer->WindowId(), lastDue);
+            else
+                delete job;
+        },
+        Qt::DirectConnection);
+    QObject::connect(&wnd, &CTimerWnd::messagePosted, &wnd, [](const QString& text) {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->PostMessage(WM_SHOW_POSTED_MESSAGE, 0, kPostedMessageStyle, QVariant(text));
+    });
+    QObject::connect(&wnd, &CTimerWnd::progressChanged, &wnd, [](double fraction, bool alerted, bool paused) {
+        g_timerProgress.fraction = fraction;
+        g_timerProgress.alerting = alerted;
+        g_timerProgress.paused = paused;
+        CTimerSliderWnd::UpdateAll();
+    });
+    QObject::connect(&wnd, &CTimerWnd::historyRecordAdded, m_history.get(), &CHistoryContainer::AddRecord);
+    QObject::connect(&wnd, &CTimerWnd::historyPrecisionChanged, m_history.get(),
+                     qOverload<CWnd*>(&CHistoryContainer::RefreshWindowEntries));
+    ConnectLapsPane(wnd, *m_laps);
+}
+
 
 bool CKestrumServices::OfferKeyToTimer(CWnd* current, UINT key, UINT repeat, UINT flags)
 {

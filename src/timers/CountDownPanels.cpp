@@ -263,7 +263,7 @@ void CCountDownInfoCtrl::JoinHubs(bool join)
     if (join) {
         if (CNotifyHub* hub = HistoryHubs().app)
             hub->Subscribe(this, 0);
-        m_pSettingsHub = GetTimerSheetServices().settingsHub;
+        m_pSettingsHub = m_timer ? m_timer->SettingsHub() : nullptr;
         if (m_pSettingsHub)
             m_pSettingsHub->Subscribe(this, SETTINGS_EVENT_DATE_FORMAT);
         m_timerHub = m_timer;

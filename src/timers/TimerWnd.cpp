@@ -22,12 +22,11 @@
 #include "timers/CountDownPanels.h"
 #include "timers/CountUpDateWnd.h"
 
+#include <QMetaMethod>
 #include <QPointer>
 #include <algorithm>
 
 namespace {
-
-TimerSheetServices g_services;
 
 struct ButtonSpec {
     UINT id;
@@ -41,16 +40,6 @@ const ButtonSpec kButtons[5] = {{ID_TIMER_PLAY, "Play (P)", 0},
                                 {ID_TIMER_NEXT, "Next Step/Cycle (Right)", 3}};
 
 } // namespace
-
-void SetTimerSheetServices(const TimerSheetServices& services)
-{
-    g_services = services;
-}
-
-TimerSheetServices& GetTimerSheetServices()
-{
-    return g_services;
-}
 
 void RegisterTimerWindows(TimerWndConnector connect)
 {
@@ -129,7 +118,6 @@ int CTimerWnd::OnCreate(LPCREATESTRUCT cs)
     m_hub.SetEvents(&msTimer, 1);
     if (CNotifyHub* app = GetAppHub())
         app->Subscribe(this, APP_EVENT_CLOCK_CHANGED);
-    m_pSettingsHub = g_services.settingsHub;
     if (m_pSettingsHub)
         m_pSettingsHub->Subscribe(this, SETTINGS_EVENT_DATE_FORMAT);
     CCustomButton* buttons[5] = {&m_play, &m_pause, &m_reset, &m_previous, &m_next};
@@ -150,7 +138,6 @@ void CTimerWnd::OnDestroy()
         app->Unsubscribe(this, APP_EVENT_CLOCK_CHANGED);
     if (m_pSettingsHub)
         m_pSettingsHub->Unsubscribe(this, SETTINGS_EVENT_DATE_FORMAT);
-    m_pSettingsHub = nullptr;
     CBaseWnd::OnDestroy();
 }
 
@@ -241,8 +228,6 @@ int CTimerWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
         return r;
     TimerLoadContext ctx;
     ctx.savedAt = ctx.loadBegan = CMsTime::Now();
-    if (g_services.loadContext)
-        ctx = g_services.loadContext(this);
     ISheetHost* host = GetSheetHost();
     ctx.replicating = host && host->IsReplicating();
     auto* view = dynamic_cast<CWimbrellTimerView*>(host);
@@ -476,8 +461,8 @@ bool CTimerWnd::ExportLaps(bool toFile)
 
 void CTimerWnd::StateChanged(int oldState, int newState)
 {
-    if (g_services.stateChanged && IsWindow())
-        g_services.stateChanged(this, oldState, newState);
+    if (IsWindow())
+        emit stateChanged(this, oldState, newState);
 }
 
 CNotifierList& CTimerWnd::Notifiers() { return m_model->m_notifiers; }
@@ -492,8 +477,7 @@ void CTimerWnd::MarkModified(int reason)
 
 void CTimerWnd::AlertedChanged(bool alerted)
 {
-    if (g_services.alertedChanged)
-        g_services.alertedChanged(this, alerted);
+    emit alertedChanged(this, alerted);
 }
 
 bool CTimerWnd::IsCurrentWindow() const
@@ -617,10 +601,6 @@ void CTimerWnd::SetAlertingMarks(bool on)
 
 void CTimerWnd::FlashTaskbar()
 {
-    if (g_services.flashTaskbar) {
-        g_services.flashTaskbar();
-        return;
-    }
     if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd)
         Taskbar::FlashWindow(app->m_pMainWnd);
 }
@@ -644,19 +624,21 @@ void CTimerWnd::AskQuestion(const QString& text)
 
 const CSmtpHostInfo* CTimerWnd::Account() const
 {
-    return g_services.account ? g_services.account() : nullptr;
+    return m_pAccount;
 }
 
 void CTimerWnd::QueueJob(CEmailThread* job, const CMsTime& due, CMsTime& lastDue)
 {
-    if (!g_services.queueJob || !g_services.queueJob(this, job, due, lastDue))
+    if (!isSignalConnected(QMetaMethod::fromSignal(&CTimerWnd::notificationReady))) {
         delete job;
+        return;
+    }
+    emit notificationReady(this, job, due, lastDue);
 }
 
 void CTimerWnd::PostMessageText(const QString& text)
 {
-    if (g_services.postMessage)
-        g_services.postMessage(text);
+    emit messagePosted(text);
 }
 
 void CTimerWnd::RecordAdded(CLapData* record, bool toHistory)
@@ -680,6 +662,5 @@ void CTimerWnd::HistoryPrecisionChanged()
 
 void CTimerWnd::SliderChanged(double fraction, bool alerted, bool paused)
 {
-    if (g_services.sliderChanged)
-        g_services.sliderChanged(fraction, alerted, paused);
+    emit progressChanged(fraction, alerted, paused);
 }

@@ -7,8 +7,8 @@
 // notification queue, the laps and history panes and the ribbon slider.
 //
 // What the sheet and the main frame do for timers (state counts, alerted
-// count, notification queue, account, panes) reaches the window through
-// TimerSheetServices, which the application fills in at start-up.
+// count, notification queue, panes, slider) they do on the window's signals,
+// which the program connects as the factory makes each window.
 #include "alerts/NotifierOwner.h"
 #include "alerts/NotifyBubble.h"
 #include "controls/CustomButton.h"
@@ -16,6 +16,7 @@
 #include "shell/NotifyHub.h"
 #include "shell/SheetHistory.h"
 #include "timers/SoundPlayer.h"
+#include "core/EmailThread.h"
 #include "core/TimerModel.h"
 
 #include <QImage>
@@ -52,27 +53,7 @@ inline constexpr int kTimerColourProgressEnded = 26;
 inline constexpr COLORREF kTimerFlashRed = RGB(255, 20, 20);
 
 class CTimerWnd;
-class CEmailThread;
 struct CSmtpHostInfo;
-
-// What the sheet, its view and the main frame do for the timer windows.
-// Every member may be empty: the window then does without.
-struct TimerSheetServices {
-    std::function<void(CTimerWnd*, int oldState, int newState)> stateChanged;
-    std::function<void(CTimerWnd*, bool alerted)> alertedChanged;
-    std::function<const CSmtpHostInfo*()> account;
-    // Takes the job into the window's sheet queue (true), or leaves it to the caller.
-    std::function<bool(CTimerWnd*, CEmailThread*, const CMsTime& due, CMsTime& lastDue)> queueJob;
-    std::function<void(const QString&)> postMessage;
-    std::function<void(double fraction, bool alerted, bool paused)> sliderChanged;
-    std::function<void()> flashTaskbar;
-    // The times a loading window needs (when the sheet was saved, when the load began).
-    std::function<TimerLoadContext(CTimerWnd*)> loadContext;
-    // The settings hub (event 1: date and time format changed), or none.
-    CNotifyHub* settingsHub = nullptr;
-};
-void SetTimerSheetServices(const TimerSheetServices& services);
-TimerSheetServices& GetTimerSheetServices();
 
 // Makes a new timer window's connections (to the panes, the sheet, ...)
 // before its window exists.
@@ -194,7 +175,25 @@ public:
     // Test hooks: timers armed by the window and the last question asked.
     int TickDelay() const { return m_nTickDelay; }
 
+    // The SMTP account the notifications go out from (none: they are dropped).
+    void SetAccount(const CSmtpHostInfo* account) { m_pAccount = account; }
+    // The settings hub (event 1: date and time format changed) the window and
+    // its panels follow; given before the window is created.
+    void SetSettingsHub(CNotifyHub* hub) { m_pSettingsHub = hub; }
+    CNotifyHub* SettingsHub() const { return m_pSettingsHub; }
+
 signals:
+    // The state (1 playing .. 4 ended) changed, while the window exists.
+    void stateChanged(CTimerWnd* timer, int oldState, int newState);
+    void alertedChanged(CTimerWnd* timer, bool alerted);
+    // A notification job for the window's sheet queue, due at `due`; the
+    // receiver takes the job (a window without a receiver drops it) and may
+    // move `lastDue`. Connect it directly.
+    void notificationReady(CTimerWnd* timer, CEmailThread* job, const CMsTime& due, CMsTime& lastDue);
+    // A message for the user (a failed sound, a dropped notification).
+    void messagePosted(const QString& text);
+    // Where the ribbon slider stands for the current timer.
+    void progressChanged(double fraction, bool alerted, bool paused);
     // A record of the timer's log that the history keeps (Begin, Pause, End, ...).
     void historyRecordAdded(CTimerWnd* timer, const CLapData& record);
     // Any new record of the log, as the laps show it.
@@ -237,4 +236,5 @@ private:
     int m_nTickDelay = -1;
     bool m_bAlertingMarks = false;
     CNotifyHub* m_pSettingsHub = nullptr; // subscribed to, while the window exists
+    const CSmtpHostInfo* m_pAccount = nullptr;
 };

@@ -41,7 +41,6 @@ protected:
     void SetUp() override
     {
         UseTestSettings();
-        SetTimerSheetServices({});
         host.CreateEx(0, "host", WS_OVERLAPPED, CRect(0, 0, 900, 300), nullptr);
         ASSERT_TRUE(pane.Create(&host, CLapContainer::kPaneId));
         RegisterLapsPane(&pane);
@@ -56,7 +55,6 @@ protected:
         RegisterLapsPane(nullptr);
         pane.DestroyWindow();
         host.DestroyWindow();
-        SetTimerSheetServices({});
         UseTestSettings();
     }
     CTimerWnd* Make(int kind)

@@ -58,15 +58,15 @@ protected:
         UseTestSettings();
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
         RegisterTimerWindows([this](CTimerWnd& wnd) {
+            ConnectTimerToSheet(wnd);
             QObject::connect(&wnd, &CTimerWnd::historyRecordAdded,
                              [this](CTimerWnd*, const CLapData& r) { history.push_back(r.m_nKind); });
         });
-        InstallTimerSheetWiring();
+        InstallTimerLoadHooks();
     }
     void TearDown() override
     {
         DismissAllNotifyBubbles();
-        SetTimerSheetServices({});
         SetSheetLoadHooks({});
         WndFactory::ClearRegistrations();
         Desktop::SetWorkAreaForTesting(std::nullopt);
