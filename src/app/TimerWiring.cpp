@@ -5,9 +5,7 @@
 #include "alerts/EmailFrame.h"
 #include "alerts/TimerNotifyWnd.h"
 #include "alerts/EmailViewMan.h"
-#include "platform/system/Taskbar.h"
 #include "shell/MainFrame.h"
-#include "shell/SheetCommands.h"
 #include "shell/TimerSlider.h"
 #include "shell/WimbrellTimerApp.h"
 #include "shell/WndFactory.h"
@@ -22,52 +20,7 @@
 #include "timers/TimerSheetWiring.h"
 #include "timers/TimerWnd.h"
 
-#include <QPointer>
-
-#include <map>
 #include <memory>
-
-namespace {
-
-// The sheet commands' view of a timer window.
-class TimerControl final : public ITimerControl {
-public:
-    explicit TimerControl(CTimerWnd* wnd) : m_wnd(wnd) {}
-    bool Alive() const { return !m_wnd.isNull(); }
-    CTimerModel& M() const { return m_wnd->Model(); }
-    int GetTimerKind() const override { return M().m_nKind; }
-    bool CanPlay() const override { return M().CanPlay(); }
-    bool CanPause() const override { return M().CanPause(); }
-    bool CanReset() const override { return M().CanReset(); }
-    bool IsAlerted() const override { return m_wnd->IsAlerted(); }
-    bool ShowsMilliseconds() const override { return m_wnd->ShowsMilliseconds(); }
-    void Play(const CMsTime* at) override { M().Play(at, true); }
-    void Pause(const CMsTime* at) override { M().Pause(at); }
-    void Reset(bool refreshControls) override { M().Reset(refreshControls); }
-    void EndAlert() override { m_wnd->EndAlert(); }
-    void SetShowMilliseconds(bool show) override { m_wnd->SetShowMilliseconds(show); }
-    void SetBatchStart(const CMsTime& at) override { M().SetAlarm(at, nullptr); }
-    void SetSliderPosition(double fraction, bool dragging) override { M().SetSliderPosition(fraction, dragging); }
-
-private:
-    QPointer<CTimerWnd> m_wnd;
-};
-
-std::map<CBaseWnd*, std::unique_ptr<TimerControl>> g_controls;
-
-ITimerControl* ControlFor(CBaseWnd* wnd)
-{
-    auto* timer = dynamic_cast<CTimerWnd*>(wnd);
-    if (!timer) return nullptr;
-    // Forget the adapters of windows that are gone.
-    for (auto it = g_controls.begin(); it != g_controls.end();)
-        it = it->second->Alive() ? std::next(it) : g_controls.erase(it);
-    auto& slot = g_controls[wnd];
-    if (!slot) slot = std::make_unique<TimerControl>(timer);
-    return slot.get();
-}
-
-} // namespace
 
 CTimerWiring::CTimerWiring(CWimbrellTimerApp& app, CKestrumServices& services)
     : m_app(app), m_services(services)
@@ -91,13 +44,10 @@ CTimerWiring::CTimerWiring(CWimbrellTimerApp& app, CKestrumServices& services)
     });
     RegisterTimerWindows(connect);
     InstallSheetPoppedWindows();
-    CSheetCommands::SetTimerControlProvider(ControlFor);
 }
 
 CTimerWiring::~CTimerWiring()
 {
-    CSheetCommands::SetTimerControlProvider(nullptr);
-    g_controls.clear();
     // The factory's timer and counter classes connect through this object.
     WndFactory::Register(WT_TIMER, {});
     WndFactory::Register(WT_COUNTER, {});

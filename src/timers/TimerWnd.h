@@ -15,6 +15,7 @@
 #include "shell/BaseWnd.h"
 #include "shell/NotifyHub.h"
 #include "shell/SheetHistory.h"
+#include "shell/TimerControl.h"
 #include "timers/SoundPlayer.h"
 #include "core/EmailThread.h"
 #include "core/TimerModel.h"
@@ -81,7 +82,8 @@ class CTimerWnd : public CBaseWnd,
                   public ITimerMenuState,
                   public INotifyBubbleSource,
                   public INotifierOwner,
-                  public IHistoryTimeSource {
+                  public IHistoryTimeSource,
+                  public ITimerControl {
     Q_OBJECT
 
 public:
@@ -97,8 +99,8 @@ public:
     void Play() { m_model->Play(nullptr, true); }
     void Pause() { m_model->Pause(nullptr); }
     void Reset() { m_model->Reset(true); }
-    void EndAlert() { m_model->EndAlert(); }
-    void SetShowMilliseconds(bool show);
+    void EndAlert() override { m_model->EndAlert(); }
+    void SetShowMilliseconds(bool show) override;
     int CheckEnd() { return m_model->CheckEnd(); }
     // The sheet's catch-up after a load.
     void SetPastAlertCollector(IPastAlertCollector* collector) { m_model->SetCollector(collector); }
@@ -131,6 +133,17 @@ public:
 
     // INotifyBubbleSource
     void EndAlertFromBubble() override { EndAlert(); }
+
+    // ITimerControl: the sheet's commands on the window.
+    int GetTimerKind() const override { return m_model->m_nKind; }
+    bool CanPlay() const override { return m_model->CanPlay(); }
+    bool CanPause() const override { return m_model->CanPause(); }
+    bool CanReset() const override { return m_model->CanReset(); }
+    void Play(const CMsTime* at) override { m_model->Play(at, true); }
+    void Pause(const CMsTime* at) override { m_model->Pause(at); }
+    void Reset(bool refreshControls) override { m_model->Reset(refreshControls); }
+    void SetBatchStart(const CMsTime& at) override { m_model->SetAlarm(at, nullptr); }
+    void SetSliderPosition(double fraction, bool dragging) override { m_model->SetSliderPosition(fraction, dragging); }
 
     // IHistoryTimeSource: the window's history rows show tenths as it does.
     int HistoryShowsMilliseconds() const override { return m_model->m_nShowMs; }
