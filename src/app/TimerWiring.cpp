@@ -31,17 +31,10 @@ CTimerWiring::CTimerWiring(CWimbrellTimerApp& app, CKestrumServices& services)
     InstallTimerLoadHooks();
     m_laps = std::make_unique<CLapContainer>();
     RegisterLapsPane(m_laps.get());
-    RegisterTimerBars();
+    RegisterTimerBars([this](CTimerNotifyWnd& panel) { ConnectNotifyPanel(panel); });
     const auto connect = [this](CTimerWnd& wnd) { Connect(wnd); };
     RegisterCounterWindows(connect);
     CAlarmSoundSettingsDlg::SetSettingsSource(&app.GetSettings());
-    // The notification panels: the account they check, and where
-    // "configure" leads.
-    CTimerNotifyWnd::SetEmailSettings(&services.EmailSettings());
-    CTimerNotifyWnd::SetConfigureHandler([] {
-        if (CMainFrame* frame = GetMainFrame())
-            frame->ShowEmailAccountDialog();
-    });
     RegisterTimerWindows(connect);
     InstallSheetPoppedWindows();
 }
@@ -51,8 +44,8 @@ CTimerWiring::~CTimerWiring()
     // The factory's timer and counter classes connect through this object.
     WndFactory::Register(WT_TIMER, {});
     WndFactory::Register(WT_COUNTER, {});
-    CTimerNotifyWnd::SetConfigureHandler({});
-    CTimerNotifyWnd::SetEmailSettings(nullptr);
+    // The settings bars' notification panels connect through this object.
+    RegisterTimerBars();
     CAlarmSoundSettingsDlg::SetSettingsSource(nullptr);
     RegisterLapsPane(nullptr);
     if (m_laps->GetSafeHwnd())
@@ -99,6 +92,17 @@ void CTimerWiring::Connect(CTimerWnd& wnd)
     ConnectLapsPane(wnd, *m_laps);
 }
 
+
+// A new notification panel of a timer's settings bar: the account it
+// reports on, and "Configure..." opens the account dialog.
+void CTimerWiring::ConnectNotifyPanel(CTimerNotifyWnd& panel)
+{
+    panel.SetEmailSettings(&m_services.EmailSettings());
+    QObject::connect(&panel, &CTimerNotifyWnd::configureRequested, &panel, [] {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->ShowEmailAccountDialog();
+    });
+}
 
 bool CKestrumServices::OfferKeyToTimer(CWnd* current, UINT key, UINT repeat, UINT flags)
 {

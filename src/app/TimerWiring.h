@@ -10,6 +10,7 @@
 class CHistoryContainer;
 class CKestrumServices;
 class CLapContainer;
+class CTimerNotifyWnd;
 class CTimerWnd;
 class CWimbrellTimerApp;
 
@@ -23,6 +24,7 @@ public:
 private:
     // A new timer or counter window, before its window exists.
     void Connect(CTimerWnd& wnd);
+    void ConnectNotifyPanel(CTimerNotifyWnd& panel);
 
     CWimbrellTimerApp& m_app;
     CKestrumServices& m_services;

@@ -373,10 +373,11 @@ LRESULT CAlarmBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void RegisterTimerBars()
+void RegisterTimerBars(const NotifyPanelConnector& connect)
 {
-    CKestrumPane::RegisterBar(ALARM_BAR_ID, [] { return std::make_unique<CAlarmBar>(); });
+    CKestrumPane::RegisterBar(ALARM_BAR_ID, [connect] { return WithNotifyPanel(std::make_unique<CAlarmBar>(), connect); });
     CKestrumPane::RegisterBar(COUNTUP_BAR_ID, [] { return std::make_unique<CCountUpBar>(); });
-    CKestrumPane::RegisterBar(COUNTDOWN_BAR_ID, [] { return std::make_unique<CCountDownBar>(); });
-    RegisterCounterBars();
+    CKestrumPane::RegisterBar(COUNTDOWN_BAR_ID,
+                              [connect] { return WithNotifyPanel(std::make_unique<CCountDownBar>(), connect); });
+    RegisterCounterBars(connect);
 }

@@ -1,9 +1,13 @@
 // What a timer tells the rest of the program reaches it: the main window's
 // messages, the ribbon slider, and a change of the clock format.
+#include "alerts/EmailSettingsDlg.h"
+#include "alerts/TimerNotifyWnd.h"
 #include "core/Notifier.h"
 #include "core/TimerModel.h"
 #include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
 #include "shell/TimerSlider.h"
+#include "timers/CountDownPanels.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -95,4 +99,47 @@ TEST_F(TimerConnectionsTest, ClockFormatReachesAPausedTimer)
     program.Frame()->SendMessage(WM_COMMAND, ID_CHECK_24HOURFORMAT, 0);
     ASSERT_EQ(g_n24HourFormat, 0);
     EXPECT_EQ(t->Model().Text(0), "03/05/2024 10:00:00.0 AM");
+}
+
+// The notification panel of a count-down's settings bar reports on the
+// program's account as it changes, and its "Configure..." opens the
+// account dialog.
+TEST_F(TimerConnectionsTest, NotificationPanelFollowsTheAccount)
+{
+    CSmtpHostInfo account;
+    account.m_server = "127.0.0.1";
+    account.m_port = 2525;
+    account.m_email = "alice@example.com";
+    account.m_password = "s3cret";
+    program.Services().EmailSettings().SetHostInfo(account);
+    ASSERT_TRUE(program.ShowActive());
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(t, nullptr);
+    const CRect display = t->DisplayRect();
+    QTest::mouseClick(t, Qt::LeftButton, {}, QPoint(display.left + 20, display.top + 20));
+    CCountDownBar* bar = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        bar = dynamic_cast<CCountDownBar*>(program.Frame()->GetSettingsPane()->GetShownBar());
+        return bar && bar->GetTargetWnd() == t;
+    }));
+    CTimerNotifyWnd& panel = bar->NotifyPanel();
+    EXPECT_EQ(panel.GetCaption(), "Text Messages (0) & Emails (0)");
+
+    account.m_disable = 1;
+    program.Services().EmailSettings().SetHostInfo(account);
+    ASSERT_TRUE(WaitFor([&] { return panel.GetCaption().startsWith("(Disabled!) "); }))
+        << panel.GetCaption().toStdString();
+
+    int dialogs = 0;
+    hooks.dialog = [&](CDialog& d) {
+        if (dynamic_cast<CEmailSettingsDlg*>(&d))
+            ++dialogs;
+        d.EndDialog(IDCANCEL);
+    };
+    panel.SetExpanded(1);
+    CWnd* configure = panel.GetDlgItem(CTimerNotifyWnd::IDC_CONFIGURE);
+    ASSERT_NE(configure, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return configure->isVisible(); }));
+    QTest::mouseClick(configure, Qt::LeftButton);
+    EXPECT_EQ(dialogs, 1);
 }
