@@ -25,28 +25,31 @@ TEST(HistoryPrecisionTest, RowsDropAndRegainTenthsWithTheTimer)
     ASSERT_TRUE(program.Started());
     CHistoryContainer* pane = GetHistoryContainer();
     ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return pane->GetCurrentList() != nullptr; })); // the sheet's list
 
-    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    // A count-up played and paused: its Begin row.
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
     ASSERT_NE(t, nullptr);
-    SetSteps(t->Model(), {MakeStep("Incubate", 2)});
     t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
-    clock.AdvanceMs(2000);
-    ASSERT_TRUE(WaitFor([&] { return t->Model().m_nState == TIMER_ENDED; }));
-    t->EndAlert();
-    CHistoryListCtrl* list = pane->GetCurrentList();
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->GetRowCount(), 2);
-    const auto endTime = [&] { return list->GetEntry(1).m_cells.at(1); };
-    ASSERT_EQ(endTime(), "03/05/2024 10:00:02.0");
+    clock.AdvanceMs(1500);
+    t->SendMessage(WM_COMMAND, ID_TIMER_PAUSE, 0);
+    ASSERT_EQ(t->Model().m_nState, TIMER_PAUSED);
+    CHistoryListCtrl* list = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        list = pane->GetCurrentList();
+        return list && list->GetRowCount() == 1;
+    }));
+    const auto beginTime = [&] { return list->GetEntry(0).m_cells.at(1); };
+    ASSERT_EQ(beginTime(), "03/05/2024 10:00:00.0");
 
     // The ribbon's "show milliseconds" of the current timer, off and on again.
     ASSERT_TRUE(t->ShowsMilliseconds());
     program.Frame()->SendMessage(WM_COMMAND, ID_CHECK_SHOWMS, 0);
     ASSERT_FALSE(t->ShowsMilliseconds());
-    EXPECT_EQ(endTime(), "03/05/2024 10:00:02");
+    EXPECT_EQ(beginTime(), "03/05/2024 10:00:00");
     program.Frame()->SendMessage(WM_COMMAND, ID_CHECK_SHOWMS, 0);
     ASSERT_TRUE(t->ShowsMilliseconds());
-    EXPECT_EQ(endTime(), "03/05/2024 10:00:02.0");
+    EXPECT_EQ(beginTime(), "03/05/2024 10:00:00.0");
 }
 
 } // namespace
