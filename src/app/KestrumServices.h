@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class CAppSettings;
+
 class CKestrumServices final : public IFrameServices {
 public:
     CKestrumServices();
@@ -15,6 +17,9 @@ public:
 
     CEmailSettings& EmailSettings() { return m_emailSettings; }
     CEmailMan& EmailMan() { return *m_emailMan; }
+    // The application's settings, while the timer windows are wired (the
+    // default alert dialog offers their recent sound files).
+    void SetAppSettings(CAppSettings* settings) { m_pAppSettings = settings; }
     // The sheet's notification queue, made when it has none yet.
     CEmailViewMan* QueueFor(const void* sheet);
 
@@ -42,4 +47,5 @@ private:
     CEmailSettings m_emailSettings;
     std::unique_ptr<CEmailMan> m_emailMan;
     std::unique_ptr<CEmailFrameWnd> m_frame;
+    CAppSettings* m_pAppSettings = nullptr;
 };

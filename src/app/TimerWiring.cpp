@@ -34,7 +34,7 @@ CTimerWiring::CTimerWiring(CWimbrellTimerApp& app, CKestrumServices& services)
     RegisterTimerBars([this](CTimerNotifyWnd& panel) { ConnectNotifyPanel(panel); });
     const auto connect = [this](CTimerWnd& wnd) { Connect(wnd); };
     RegisterCounterWindows(connect);
-    CAlarmSoundSettingsDlg::SetSettingsSource(&app.GetSettings());
+    services.SetAppSettings(&app.GetSettings());
     RegisterTimerWindows(connect);
     InstallSheetPoppedWindows();
 }
@@ -46,7 +46,7 @@ CTimerWiring::~CTimerWiring()
     WndFactory::Register(WT_COUNTER, {});
     // The settings bars' notification panels connect through this object.
     RegisterTimerBars();
-    CAlarmSoundSettingsDlg::SetSettingsSource(nullptr);
+    m_services.SetAppSettings(nullptr);
     RegisterLapsPane(nullptr);
     if (m_laps->GetSafeHwnd())
         m_laps->DestroyWindow();
@@ -63,7 +63,7 @@ CTimerWiring::~CTimerWiring()
 void CTimerWiring::Connect(CTimerWnd& wnd)
 {
     ConnectTimerToSheet(wnd);
-    wnd.SetSettingsHub(&m_app.GetSettings().GetHub());
+    wnd.SetAppSettings(&m_app.GetSettings());
     wnd.SetAccount(&m_services.EmailSettings().HostInfo());
     // A notification job joins the queue of the window's sheet (made on first use).
     QObject::connect(
@@ -112,4 +112,7 @@ bool CKestrumServices::OfferKeyToTimer(CWnd* current, UINT key, UINT repeat, UIN
 
 bool CKestrumServices::IsCountDownTimer(CWnd* wnd) const { return IsCountDownTimerWindow(wnd); }
 
-void CKestrumServices::ShowDefaultAlertSettings(CWnd* parent) { CAlarmSoundSettingsDlg::EditDefaults(parent); }
+void CKestrumServices::ShowDefaultAlertSettings(CWnd* parent)
+{
+    CAlarmSoundSettingsDlg::EditDefaults(parent, m_pAppSettings);
+}

@@ -253,7 +253,7 @@ void CAlarmOtherSettingsWnd::OnAlerts()
     if (!timer)
         return;
     const CSoundFlashInfo& info = timer->Model().m_alert;
-    CAlarmSoundSettingsDlg dlg(this);
+    CAlarmSoundSettingsDlg dlg(this, timer->AppSettings());
     dlg.m_strTitle = timer->GetTitleText().isEmpty() ? QStringLiteral("<No Title>") : timer->GetTitleText();
     dlg.SetFrom(info);
     dlg.m_nPopUp = info.m_nUseDefaults ? g_nShowDialogBox : info.m_nShowDialogBox;

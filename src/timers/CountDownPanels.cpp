@@ -303,7 +303,7 @@ void CCountDownInfoCtrl::OnAlerts()
     if (!m_pEntry || !m_timer)
         return;
     const CCountDownStep& s = m_pEntry->step;
-    CAlarmSoundSettingsDlg dlg(this);
+    CAlarmSoundSettingsDlg dlg(this, m_timer->AppSettings());
     dlg.m_strCaption = QString::asprintf("Step %d: ", s.m_nIndex + 1) +
                        (s.m_strTitle.isEmpty() ? QStringLiteral("<No Title>") : s.m_strTitle);
     dlg.m_strTitle = dlg.m_strCaption;

@@ -201,6 +201,12 @@ void CTimerWnd::SetShowMilliseconds(bool show)
     m_hub.Broadcast(0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
 }
 
+void CTimerWnd::SetAppSettings(CAppSettings* settings)
+{
+    m_pAppSettings = settings;
+    m_pSettingsHub = settings ? &settings->GetHub() : nullptr;
+}
+
 void CTimerWnd::SetTickSuspended(bool suspended)
 {
     m_model->m_nTickSuspended = suspended ? 1 : 0;

@@ -53,6 +53,7 @@ inline constexpr int kTimerColourProgress = 25;
 inline constexpr int kTimerColourProgressEnded = 26;
 inline constexpr COLORREF kTimerFlashRed = RGB(255, 20, 20);
 
+class CAppSettings;
 class CTimerWnd;
 struct CSmtpHostInfo;
 
@@ -190,9 +191,11 @@ public:
 
     // The SMTP account the notifications go out from (none: they are dropped).
     void SetAccount(const CSmtpHostInfo* account) { m_pAccount = account; }
-    // The settings hub (event 1: date and time format changed) the window and
-    // its panels follow; given before the window is created.
-    void SetSettingsHub(CNotifyHub* hub) { m_pSettingsHub = hub; }
+    // The application's settings: their hub (event 1: date and time format
+    // changed), which the window and its panels follow, and the recent sound
+    // files its alert dialogs offer. Given before the window is created.
+    void SetAppSettings(CAppSettings* settings);
+    CAppSettings* AppSettings() const { return m_pAppSettings; }
     CNotifyHub* SettingsHub() const { return m_pSettingsHub; }
 
 signals:
@@ -250,4 +253,5 @@ private:
     bool m_bAlertingMarks = false;
     CNotifyHub* m_pSettingsHub = nullptr; // subscribed to, while the window exists
     const CSmtpHostInfo* m_pAccount = nullptr;
+    CAppSettings* m_pAppSettings = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
 #include "shell/TimerSlider.h"
+#include "timers/AlarmSoundSettingsDlg.h"
 #include "timers/CountDownPanels.h"
 
 #include <QTest>
@@ -142,4 +143,22 @@ TEST_F(TimerConnectionsTest, NotificationPanelFollowsTheAccount)
     ASSERT_TRUE(WaitFor([&] { return configure->isVisible(); }));
     QTest::mouseClick(configure, Qt::LeftButton);
     EXPECT_EQ(dialogs, 1);
+}
+
+// The ribbon's default alerts dialog offers the program's recent sound files.
+TEST_F(TimerConnectionsTest, DefaultAlertsDialogOffersTheRecentSoundFiles)
+{
+    ASSERT_TRUE(program.ShowActive());
+    QStringList offered;
+    int dialogs = 0;
+    hooks.dialog = [&](CDialog& d) {
+        if (auto* alerts = dynamic_cast<CAlarmSoundSettingsDlg*>(&d)) {
+            ++dialogs;
+            offered = alerts->SoundData();
+        }
+        d.EndDialog(IDCANCEL);
+    };
+    program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_DEFAULTALERTS, 0);
+    ASSERT_EQ(dialogs, 1);
+    EXPECT_TRUE(offered.contains(g_strDefSoundFile)) << offered.join(", ").toStdString();
 }
