@@ -19,8 +19,6 @@
 
 namespace {
 
-CEmailSettings* g_emailSettings = nullptr;
-std::function<void()> g_configure;
 
 constexpr int kButtonGap = 5;
 constexpr int kButtonLeft = 10;
@@ -47,8 +45,6 @@ QString NotifyPanelCaption(int textCount, int emailCount, bool disabled, bool no
     return caption;
 }
 
-void CTimerNotifyWnd::SetEmailSettings(CEmailSettings* settings) { g_emailSettings = settings; }
-void CTimerNotifyWnd::SetConfigureHandler(std::function<void()> handler) { g_configure = std::move(handler); }
 
 CTimerNotifyWnd::CTimerNotifyWnd()
 {
@@ -90,8 +86,8 @@ int CTimerNotifyWnd::OnCreate(LPCREATESTRUCT cs)
     }
     if (CNotifyHub* hub = GetAppHub())
         hub->Subscribe(this, APP_EVENT_WINDOW_CLOSED);
-    if (g_emailSettings)
-        g_emailSettings->Hub().Subscribe(this, 0);
+    if (m_pEmailSettings)
+        m_pEmailSettings->Hub().Subscribe(this, 0);
     m_bNotConfigured = -1; // forces the first refresh
     RefreshEmailStatus();
     SetExpanded(0);
@@ -102,8 +98,8 @@ void CTimerNotifyWnd::OnDestroy()
 {
     if (CNotifyHub* hub = GetAppHub())
         hub->Unsubscribe(this, APP_EVENT_WINDOW_CLOSED);
-    if (g_emailSettings)
-        g_emailSettings->Hub().Unsubscribe(this, 0);
+    if (m_pEmailSettings)
+        m_pEmailSettings->Hub().Unsubscribe(this, 0);
     DetachRows();
     m_pTimer = nullptr;
     CKestrumWnd::OnDestroy();
@@ -111,7 +107,7 @@ void CTimerNotifyWnd::OnDestroy()
 
 void CTimerNotifyWnd::RefreshEmailStatus()
 {
-    const CSmtpHostInfo info = g_emailSettings ? g_emailSettings->HostInfo() : CSmtpHostInfo{};
+    const CSmtpHostInfo info = m_pEmailSettings ? m_pEmailSettings->HostInfo() : CSmtpHostInfo{};
     const int notConfigured = info.IsComplete() ? 0 : 1;
     const int disabled = info.m_disable ? 1 : 0;
     if (notConfigured == m_bNotConfigured && disabled == m_bDisabled)
@@ -441,8 +437,7 @@ BOOL CTimerNotifyWnd::OnCommand(WPARAM wParam, LPARAM lParam)
         case IDC_IMPORT: if (m_pTimer) OnImport(); return TRUE;
         case IDC_EXPORT: if (m_pTimer) OnExport(); return TRUE;
         case IDC_CONFIGURE:
-            if (g_configure)
-                g_configure();
+            emit configureRequested();
             return TRUE;
         default: break;
         }

@@ -18,6 +18,11 @@
 #include <functional>
 
 class CEmailSettings;
+class CTimerNotifyWnd;
+
+// Makes a new notification panel's connections (its account, where
+// "Configure..." leads) before the panel is created.
+using NotifyPanelConnector = std::function<void(CTimerNotifyWnd&)>;
 
 class CTimerNotifyWnd : public CKestrumWnd {
     Q_OBJECT
@@ -33,14 +38,12 @@ public:
     static constexpr const char* kTitle = "Text Messages (%d) & Emails (%d)";
     static constexpr int kHelpTopic = 0x20000 + 471;
 
-    // Process-wide: the account the panels report on, and what "Configure..."
-    // runs (the main frame's e-mail account dialog).
-    static void SetEmailSettings(CEmailSettings* settings);
-    static void SetConfigureHandler(std::function<void()> handler);
-
     CTimerNotifyWnd();
     ~CTimerNotifyWnd() override;
 
+    // The account the panel reports on (none: "Not Configured"); given
+    // before the panel is created.
+    void SetEmailSettings(CEmailSettings* settings) { m_pEmailSettings = settings; }
     BOOL CreatePanel(CWnd* parent, UINT id);
 
     // Binds the panel to a timer (nullptr: none); the same timer again does nothing.
@@ -82,6 +85,10 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+signals:
+    // "Configure...": the user asks for the e-mail account dialog.
+    void configureRequested();
+
 private:
     void OnRowChanged(CTimerNotifyCtrl* row);
     void MarkModified();
@@ -89,6 +96,7 @@ private:
     void LayoutRows(int width);
 
     INotifierOwner* m_pTimer = nullptr;
+    CEmailSettings* m_pEmailSettings = nullptr;
 };
 
 // The caption for the counts and the account state.

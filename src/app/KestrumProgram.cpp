@@ -21,7 +21,7 @@ CKestrumProgram::CKestrumProgram(const QStringList& arguments)
     SetCurrentAppSettings(&m_settings);
     m_app = std::make_unique<CWimbrellTimerApp>(m_settings);
     m_app->SetArguments(arguments);
-    WireTimerWindows(*m_app, m_services);
+    m_timers = std::make_unique<CTimerWiring>(*m_app, m_services);
     WirePastAlerts(m_services);
     RegisterCalculatorWindows();
 }
@@ -31,7 +31,7 @@ CKestrumProgram::~CKestrumProgram()
     // The laps and history panes leave the application's hubs as they go,
     // so they go before the application.
     UnwirePastAlerts();
-    UnwireTimerWindows();
+    m_timers.reset();
     m_app.reset();
     SetCurrentAppSettings(nullptr);
     SetFrameServices(nullptr);

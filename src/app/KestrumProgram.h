@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class CTimerWiring;
 class CWimbrellTimerApp;
 
 class CKestrumProgram {
@@ -28,6 +29,7 @@ private:
     CAppSettings m_settings; // the process's current settings while the program lives
     CKestrumServices m_services{m_settings};
     std::unique_ptr<CWimbrellTimerApp> m_app;
+    std::unique_ptr<CTimerWiring> m_timers;
 };
 
 // The application's names and icon; the profile and the data folders are

@@ -5,11 +5,10 @@
 #include "alerts/EmailFrame.h"
 #include "alerts/TimerNotifyWnd.h"
 #include "alerts/EmailViewMan.h"
-#include "platform/system/Taskbar.h"
 #include "shell/MainFrame.h"
-#include "shell/SheetCommands.h"
 #include "shell/TimerSlider.h"
 #include "shell/WimbrellTimerApp.h"
+#include "shell/WndFactory.h"
 #include "timers/AdvCounterWnd.h"
 #include "timers/AlarmPanels.h"
 #include "timers/AlarmSoundSettingsDlg.h"
@@ -21,138 +20,88 @@
 #include "timers/TimerSheetWiring.h"
 #include "timers/TimerWnd.h"
 
-#include <QPointer>
-
-#include <map>
 #include <memory>
 
-namespace {
-
-// The sheet commands' view of a timer window.
-class TimerControl final : public ITimerControl {
-public:
-    explicit TimerControl(CTimerWnd* wnd) : m_wnd(wnd) {}
-    bool Alive() const { return !m_wnd.isNull(); }
-    CTimerModel& M() const { return m_wnd->Model(); }
-    int GetTimerKind() const override { return M().m_nKind; }
-    bool CanPlay() const override { return M().CanPlay(); }
-    bool CanPause() const override { return M().CanPause(); }
-    bool CanReset() const override { return M().CanReset(); }
-    bool IsAlerted() const override { return m_wnd->IsAlerted(); }
-    bool ShowsMilliseconds() const override { return m_wnd->ShowsMilliseconds(); }
-    void Play(const CMsTime* at) override { M().Play(at, true); }
-    void Pause(const CMsTime* at) override { M().Pause(at); }
-    void Reset(bool refreshControls) override { M().Reset(refreshControls); }
-    void EndAlert() override { m_wnd->EndAlert(); }
-    void SetShowMilliseconds(bool show) override { m_wnd->SetShowMilliseconds(show); }
-    void SetBatchStart(const CMsTime& at) override { M().SetAlarm(at, nullptr); }
-    void SetSliderPosition(double fraction, bool dragging) override { M().SetSliderPosition(fraction, dragging); }
-
-private:
-    QPointer<CTimerWnd> m_wnd;
-};
-
-std::map<CBaseWnd*, std::unique_ptr<TimerControl>> g_controls;
-// The history pane: made before the main frame, which makes it a tab of the
-// lists pane; it outlives the frame.
-std::unique_ptr<CHistoryContainer> g_history;
-std::unique_ptr<CLapContainer> g_laps;
-
-ITimerControl* ControlFor(CBaseWnd* wnd)
+CTimerWiring::CTimerWiring(CWimbrellTimerApp& app, CKestrumServices& services)
+    : m_app(app), m_services(services)
 {
-    auto* timer = dynamic_cast<CTimerWnd*>(wnd);
-    if (!timer) return nullptr;
-    // Forget the adapters of windows that are gone.
-    for (auto it = g_controls.begin(); it != g_controls.end();)
-        it = it->second->Alive() ? std::next(it) : g_controls.erase(it);
-    auto& slot = g_controls[wnd];
-    if (!slot) slot = std::make_unique<TimerControl>(timer);
-    return slot.get();
+    m_history = std::make_unique<CHistoryContainer>();
+    HistoryHubs().settings = &app.GetSettings().GetHub();
+    RegisterHistoryStore(m_history.get());
+    InstallTimerLoadHooks();
+    m_laps = std::make_unique<CLapContainer>();
+    RegisterLapsPane(m_laps.get());
+    RegisterTimerBars([this](CTimerNotifyWnd& panel) { ConnectNotifyPanel(panel); });
+    const auto connect = [this](CTimerWnd& wnd) { Connect(wnd); };
+    RegisterCounterWindows(connect);
+    services.SetAppSettings(&app.GetSettings());
+    RegisterTimerWindows(connect);
+    InstallSheetPoppedWindows();
 }
 
-} // namespace
-
-void WireTimerWindows(CWimbrellTimerApp& app, CKestrumServices& services)
+CTimerWiring::~CTimerWiring()
 {
-    TimerSheetServices s;
-    s.stateChanged = [](CTimerWnd* wnd, int oldState, int newState) { SheetTimerStateChanged(wnd, oldState, newState); };
-    s.alertedChanged = [](CTimerWnd* wnd, bool alerted) { SheetAlertedChanged(wnd, alerted); };
-    s.account = [&services] { return &services.EmailSettings().HostInfo(); };
+    // The factory's timer and counter classes connect through this object.
+    WndFactory::Register(WT_TIMER, {});
+    WndFactory::Register(WT_COUNTER, {});
+    // The settings bars' notification panels connect through this object.
+    RegisterTimerBars();
+    m_services.SetAppSettings(nullptr);
+    RegisterLapsPane(nullptr);
+    if (m_laps->GetSafeHwnd())
+        m_laps->DestroyWindow();
+    m_laps.reset();
+    RegisterHistoryStore(nullptr);
+    HistoryHubs() = HistoryHubSet{};
+    if (m_history->GetSafeHwnd())
+        m_history->DestroyWindow();
+    m_history.reset();
+}
+
+// A new timer or counter window: its account and settings, and its signals
+// to the sheet, the notification queues, the main frame and the panes.
+void CTimerWiring::Connect(CTimerWnd& wnd)
+{
+    ConnectTimerToSheet(wnd);
+    wnd.SetAppSettings(&m_app.GetSettings());
+    wnd.SetAccount(&m_services.EmailSettings().HostInfo());
     // A notification job joins the queue of the window's sheet (made on first use).
-    s.queueJob = [&services](CTimerWnd* wnd, CEmailThread* job, const CMsTime& due, CMsTime& lastDue) {
-        const CWimbrellTimerView* sheet = SheetKey(wnd);
-        CEmailViewMan* queue = sheet ? services.QueueFor(sheet) : nullptr;
-        if (!queue) return false;
-        queue->AddEmail(job, due, wnd, wnd->WindowId(), lastDue);
-        return true;
-    };
-    s.postMessage = [](const QString& text) {
+    QObject::connect(
+        &wnd, &CTimerWnd::notificationReady, &wnd,
+        [services = &m_services](CTimerWnd* timer, CEmailThread* job, const CMsTime& due, CMsTime& lastDue) {
+            const CWimbrellTimerView* sheet = SheetKey(timer);
+            if (CEmailViewMan* queue = sheet ? services->QueueFor(sheet) : nullptr)
+                queue->AddEmail(job, due, timer, timer->WindowId(), lastDue);
+            else
+                delete job;
+        },
+        Qt::DirectConnection);
+    QObject::connect(&wnd, &CTimerWnd::messagePosted, &wnd, [](const QString& text) {
         if (CMainFrame* frame = GetMainFrame())
             frame->PostMessage(WM_SHOW_POSTED_MESSAGE, 0, kPostedMessageStyle, QVariant(text));
-    };
-    s.sliderChanged = [](double fraction, bool alerted, bool paused) {
+    });
+    QObject::connect(&wnd, &CTimerWnd::progressChanged, &wnd, [](double fraction, bool alerted, bool paused) {
         g_timerProgress.fraction = fraction;
         g_timerProgress.alerting = alerted;
         g_timerProgress.paused = paused;
         CTimerSliderWnd::UpdateAll();
-    };
-    s.flashTaskbar = [] {
-        if (CMainFrame* frame = GetMainFrame()) Taskbar::FlashWindow(frame);
-    };
-    s.loadContext = [](CTimerWnd* wnd) {
-        TimerLoadContext c;
-        SheetLoadTimes(wnd, c.savedAt, c.loadBegan);
-        return c;
-    };
-    s.recordAdded = [](CTimerWnd* wnd, CLapData* record, bool toHistory) {
-        if (CHistoryContainer* history = GetHistoryContainer(); history && record && toHistory)
-            history->AddRecord(wnd, *record);
-    };
-    s.historyPrecisionChanged = [](CTimerWnd* wnd) {
-        if (CHistoryContainer* history = GetHistoryContainer())
-            history->RefreshWindowEntries(static_cast<CWnd*>(wnd));
-    };
-    s.settingsHub = &app.GetSettings().GetHub();
-    SetTimerSheetServices(s);
-    g_history = std::make_unique<CHistoryContainer>();
-    HistoryHubs().settings = &app.GetSettings().GetHub();
-    RegisterHistoryStore(g_history.get());
-    InstallTimerLoadHooks();
-    // The laps pane chains itself onto the services just set.
-    g_laps = std::make_unique<CLapContainer>();
-    RegisterLapsPane(g_laps.get());
-    RegisterTimerBars();
-    RegisterCounterWindows();
-    CAlarmSoundSettingsDlg::SetSettingsSource(&app.GetSettings());
-    // The notification panels: the account they check, and where
-    // "configure" leads.
-    CTimerNotifyWnd::SetEmailSettings(&services.EmailSettings());
-    CTimerNotifyWnd::SetConfigureHandler([] {
+    });
+    QObject::connect(&wnd, &CTimerWnd::historyRecordAdded, m_history.get(), &CHistoryContainer::AddRecord);
+    QObject::connect(&wnd, &CTimerWnd::historyPrecisionChanged, m_history.get(),
+                     qOverload<CWnd*>(&CHistoryContainer::RefreshWindowEntries));
+    ConnectLapsPane(wnd, *m_laps);
+}
+
+
+// A new notification panel of a timer's settings bar: the account it
+// reports on, and "Configure..." opens the account dialog.
+void CTimerWiring::ConnectNotifyPanel(CTimerNotifyWnd& panel)
+{
+    panel.SetEmailSettings(&m_services.EmailSettings());
+    QObject::connect(&panel, &CTimerNotifyWnd::configureRequested, &panel, [] {
         if (CMainFrame* frame = GetMainFrame())
             frame->ShowEmailAccountDialog();
     });
-    RegisterTimerWindows();
-    InstallSheetPoppedWindows();
-    CSheetCommands::SetTimerControlProvider(ControlFor);
-}
-
-void UnwireTimerWindows()
-{
-    CSheetCommands::SetTimerControlProvider(nullptr);
-    g_controls.clear();
-    CTimerNotifyWnd::SetConfigureHandler({});
-    CTimerNotifyWnd::SetEmailSettings(nullptr);
-    CAlarmSoundSettingsDlg::SetSettingsSource(nullptr);
-    RegisterLapsPane(nullptr);
-    if (g_laps && g_laps->GetSafeHwnd())
-        g_laps->DestroyWindow();
-    g_laps.reset();
-    RegisterHistoryStore(nullptr);
-    HistoryHubs() = HistoryHubSet{};
-    if (g_history && g_history->GetSafeHwnd())
-        g_history->DestroyWindow();
-    g_history.reset();
-    SetTimerSheetServices(TimerSheetServices{});
 }
 
 bool CKestrumServices::OfferKeyToTimer(CWnd* current, UINT key, UINT repeat, UINT flags)
@@ -163,4 +112,7 @@ bool CKestrumServices::OfferKeyToTimer(CWnd* current, UINT key, UINT repeat, UIN
 
 bool CKestrumServices::IsCountDownTimer(CWnd* wnd) const { return IsCountDownTimerWindow(wnd); }
 
-void CKestrumServices::ShowDefaultAlertSettings(CWnd* parent) { CAlarmSoundSettingsDlg::EditDefaults(parent); }
+void CKestrumServices::ShowDefaultAlertSettings(CWnd* parent)
+{
+    CAlarmSoundSettingsDlg::EditDefaults(parent, m_pAppSettings);
+}

@@ -21,7 +21,6 @@ namespace {
 
 std::function<QString(unsigned)> g_readText;
 std::function<COLORREF(unsigned)> g_readColour;
-std::function<ITimerControl*(CBaseWnd*)> g_timerProvider;
 
 CRibbonElement* RibbonElement(unsigned id)
 {
@@ -46,8 +45,7 @@ COLORREF RibbonColour(unsigned id, COLORREF fallback)
 ITimerControl* AsTimer(CBaseWnd* wnd)
 {
     if (!wnd) return nullptr;
-    if (auto* t = dynamic_cast<ITimerControl*>(wnd)) return t;
-    return g_timerProvider ? g_timerProvider(wnd) : nullptr;
+    return dynamic_cast<ITimerControl*>(wnd);
 }
 
 // Replaces the first "%s" of a text by `value`, as text.
@@ -64,11 +62,6 @@ void CSheetCommands::SetRibbonReader(std::function<QString(unsigned)> text, std:
 {
     g_readText = std::move(text);
     g_readColour = std::move(colour);
-}
-
-void CSheetCommands::SetTimerControlProvider(std::function<ITimerControl*(CBaseWnd*)> provider)
-{
-    g_timerProvider = std::move(provider);
 }
 
 QString WindowKindName(int type, int kind)

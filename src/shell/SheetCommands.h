@@ -10,6 +10,7 @@
 #include "platform/framework/CmdRouting.h"
 #include "platform/system/Geometry.h"
 #include "shell/MainFrame.h"
+#include "shell/TimerControl.h"
 #include "shell/WindowTypes.h"
 
 #include <QString>
@@ -20,31 +21,6 @@
 class CBaseWnd;
 class CMsTime;
 class ISheetCanvas;
-
-// What a timer or counter window offers the sheet's commands.
-class ITimerControl {
-public:
-    virtual ~ITimerControl() = default;
-    // 1 count up, 2 count down, 3 alarm, 4 a counter without a timer.
-    virtual int GetTimerKind() const = 0;
-    virtual bool CanPlay() const = 0;
-    virtual bool CanPause() const = 0;
-    virtual bool CanReset() const = 0;
-    virtual bool IsAlerted() const = 0;
-    virtual bool ShowsMilliseconds() const = 0;
-    // At the given moment, or now when null.
-    virtual void Play(const CMsTime* at) = 0;
-    virtual void Pause(const CMsTime* at) = 0;
-    virtual void Reset(bool refreshControls) = 0;
-    virtual void EndAlert() = 0;
-    virtual void SetShowMilliseconds(bool show) = 0;
-    // A window of a batch: its start and alarm time are the batch's moment.
-    virtual void SetBatchStart(const CMsTime& at) = 0;
-    // The count-down moves to the fraction of its duration.
-    virtual void SetSliderPosition(double fraction, bool dragging) = 0;
-    // May be shown in the popped window.
-    virtual bool MayShowInPopup() const { return true; }
-};
 
 // What the commands need of the sheet view beyond its canvas.
 class ISheetCommandView {
@@ -103,9 +79,6 @@ public:
     // Where the ribbon's edit texts and colours come from (the main frame's
     // ribbon unless a test sets it).
     static void SetRibbonReader(std::function<QString(unsigned id)> text, std::function<COLORREF(unsigned id)> colour);
-    // How a window of a higher library offers ITimerControl when it does not
-    // derive from it (src/app installs an adapter for the timer windows).
-    static void SetTimerControlProvider(std::function<ITimerControl*(CBaseWnd*)> provider);
 
 private:
     // Adds `count` of (type, kind) as one batch; returns the first window.

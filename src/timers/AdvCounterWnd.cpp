@@ -574,13 +574,16 @@ LRESULT CAdvCounterWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     return CTimerWnd::WindowProc(msg, wParam, lParam);
 }
 
-void RegisterCounterWindows()
+void RegisterCounterWindows(TimerWndConnector connect)
 {
     WndClassEntry entry;
-    entry.create = [](int kind) -> CBaseWnd* {
+    entry.create = [connect](int kind) -> CBaseWnd* {
         if (kind < KIND_COUNT_UP || kind > KIND_NO_TIMER)
             return nullptr;
-        return new CAdvCounterWnd(kind);
+        auto* wnd = new CAdvCounterWnd(kind);
+        if (connect)
+            connect(*wnd);
+        return wnd;
     };
     // A new counter with its start flag presets its clock; its timer then
     // waits, quietly reset.

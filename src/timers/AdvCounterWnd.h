@@ -129,5 +129,6 @@ private:
     bool m_bVoiceTried = false;
 };
 
-// Registers the counter window class with the window factory (type 6).
-void RegisterCounterWindows();
+// Registers the counter window class with the window factory (type 6); every
+// window it makes goes through `connect` first.
+void RegisterCounterWindows(TimerWndConnector connect = {});

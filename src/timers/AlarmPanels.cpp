@@ -253,7 +253,7 @@ void CAlarmOtherSettingsWnd::OnAlerts()
     if (!timer)
         return;
     const CSoundFlashInfo& info = timer->Model().m_alert;
-    CAlarmSoundSettingsDlg dlg(this);
+    CAlarmSoundSettingsDlg dlg(this, timer->AppSettings());
     dlg.m_strTitle = timer->GetTitleText().isEmpty() ? QStringLiteral("<No Title>") : timer->GetTitleText();
     dlg.SetFrom(info);
     dlg.m_nPopUp = info.m_nUseDefaults ? AppSettings().showDialogBox() : info.m_nShowDialogBox;
@@ -373,10 +373,11 @@ LRESULT CAlarmBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void RegisterTimerBars()
+void RegisterTimerBars(const NotifyPanelConnector& connect)
 {
-    CKestrumPane::RegisterBar(ALARM_BAR_ID, [] { return std::make_unique<CAlarmBar>(); });
+    CKestrumPane::RegisterBar(ALARM_BAR_ID, [connect] { return WithNotifyPanel(std::make_unique<CAlarmBar>(), connect); });
     CKestrumPane::RegisterBar(COUNTUP_BAR_ID, [] { return std::make_unique<CCountUpBar>(); });
-    CKestrumPane::RegisterBar(COUNTDOWN_BAR_ID, [] { return std::make_unique<CCountDownBar>(); });
-    RegisterCounterBars();
+    CKestrumPane::RegisterBar(COUNTDOWN_BAR_ID,
+                              [connect] { return WithNotifyPanel(std::make_unique<CCountDownBar>(), connect); });
+    RegisterCounterBars(connect);
 }

@@ -110,6 +110,7 @@ public:
     void LoadFromTimer(CTimerWnd* timer);
     void ApplyToTimer(bool refresh);
     CAlarmDateWnd& DatePanel() { return m_date; }
+    CTimerNotifyWnd& NotifyPanel() { return m_notify; }
     CAlarmOtherSettingsWnd& OtherPanel() { return m_other; }
 
 protected:
@@ -121,5 +122,6 @@ protected:
     CTimerNotifyWnd m_notify;
 };
 
-// Registers the timer and counter settings bars with the settings pane.
-void RegisterTimerBars();
+// Registers the timer and counter settings bars with the settings pane;
+// the notification panel of every bar they make goes through `connect`.
+void RegisterTimerBars(const NotifyPanelConnector& connect = {});

@@ -15,7 +15,6 @@ constexpr int IDC_STATIC = -1;
 constexpr uint32_t kAlertHelpId = 0x201D0;
 constexpr UINT_PTR kPreviewPoll = 1;
 constexpr int kCountChars = 8;
-CAppSettings* g_pSettings = nullptr;
 
 const DialogTemplate kAlertTemplate{
     "Alert Settings",
@@ -75,24 +74,27 @@ QString FileNamePart(const QString& path)
 
 } // namespace
 
-CAlarmSoundSettingsDlg::CAlarmSoundSettingsDlg(CWnd* parent) : CDialogEx(&kAlertTemplate, parent) {}
+CAlarmSoundSettingsDlg::CAlarmSoundSettingsDlg(CWnd* parent, CAppSettings* settings)
+    : CDialogEx(&kAlertTemplate, parent), m_pSettings(settings)
+{
+}
 
 CAlarmSoundSettingsDlg::~CAlarmSoundSettingsDlg() { m_player.Stop(); }
 
-void CAlarmSoundSettingsDlg::SetSettingsSource(CAppSettings* settings) { g_pSettings = settings; }
 
-INT_PTR CAlarmSoundSettingsDlg::EditDefaults(CWnd* parent)
+INT_PTR CAlarmSoundSettingsDlg::EditDefaults(CWnd* parent, CAppSettings* settings)
 {
-    CAlarmSoundSettingsDlg dlg(parent);
+    CAlarmSoundSettingsDlg dlg(parent, settings);
     dlg.m_bDefaultsMode = true;
-    dlg.m_nSoundTimes = AppSettings().soundTimes();
-    dlg.m_nSoundBeh = AppSettings().soundBeh();
-    dlg.m_nFlashTimes = AppSettings().flashTimes();
-    dlg.m_nFlashBeh = AppSettings().flashBeh();
-    dlg.m_strSoundFile = AppSettings().defSoundFile();
-    dlg.m_nPopUp = AppSettings().showDialogBox();
-    if (g_pSettings)
-        g_pSettings->AddRecentSoundFile(AppSettings().defSoundFile());
+    const CAppSettings& current = settings ? *settings : AppSettings();
+    dlg.m_nSoundTimes = current.soundTimes();
+    dlg.m_nSoundBeh = current.soundBeh();
+    dlg.m_nFlashTimes = current.flashTimes();
+    dlg.m_nFlashBeh = current.flashBeh();
+    dlg.m_strSoundFile = current.defSoundFile();
+    dlg.m_nPopUp = current.showDialogBox();
+    if (settings)
+        settings->AddRecentSoundFile(current.defSoundFile());
     return dlg.DoModal();
 }
 
@@ -100,8 +102,8 @@ void CAlarmSoundSettingsDlg::SetFrom(const CSoundFlashInfo& info)
 {
     // The list offers the recent files: the settings' own sound leads them,
     // so that it is shown chosen (and kept on OK) rather than lost.
-    if (g_pSettings)
-        g_pSettings->AddRecentSoundFile(info.m_strSoundFile);
+    if (m_pSettings)
+        m_pSettings->AddRecentSoundFile(info.m_strSoundFile);
     m_nDefaultsChoice = info.m_nUseDefaults ? 0 : 1;
     m_strSoundFile = info.m_strSoundFile;
     m_nSoundBeh = info.m_nSoundBeh;
@@ -217,13 +219,13 @@ void CAlarmSoundSettingsDlg::FillSoundList(const QString& select)
     auto* list = GetDlgItemAs<CComboBox>(IDC_ALERT_SOUND_LIST);
     if (!list)
         return;
-    if (m_bDefaultsMode && g_pSettings)
-        g_pSettings->AddRecentSoundFile(AppSettings().defSoundFile());
+    if (m_bDefaultsMode && m_pSettings)
+        m_pSettings->AddRecentSoundFile(m_pSettings->defSoundFile());
     list->ResetContent();
     m_soundData.clear();
     QStringList recent;
-    if (g_pSettings)
-        g_pSettings->GetRecentSoundFiles(recent);
+    if (m_pSettings)
+        m_pSettings->GetRecentSoundFiles(recent);
     // Most recent first; the fixed entries above them.
     for (const QString& path : recent) {
         list->InsertString(-1, FileNamePart(path));
@@ -347,14 +349,14 @@ BOOL CAlarmSoundSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
                         this);
         if (dlg.DoModal() == IDOK) {
             m_strSoundFile = dlg.GetPathName();
-            if (g_pSettings)
-                g_pSettings->AddRecentSoundFile(m_strSoundFile);
+            if (m_pSettings)
+                m_pSettings->AddRecentSoundFile(m_strSoundFile);
             FillSoundList(m_strSoundFile.trimmed());
         }
         return TRUE;
     }
     case IDC_ALERT_EDIT_DEFAULTS:
-        EditDefaults(this);
+        EditDefaults(this, m_pSettings);
         return TRUE;
     default:
         return CDialogEx::OnCommand(wParam, lParam);

@@ -39,20 +39,18 @@ enum : int {
     IDC_ALERT_PLAY = 1113,
     IDC_ALERT_STOP = 1114,
 };
-inline constexpr UINT ID_BUTTON_DEFAULTALERTS = 33114;
 
 class CAlarmSoundSettingsDlg : public CDialogEx {
     Q_OBJECT
 
 public:
-    explicit CAlarmSoundSettingsDlg(CWnd* parent = nullptr);
+    // `settings`: the settings object whose recent sound files the list
+    // offers (the application's); without one the list has no recent files.
+    explicit CAlarmSoundSettingsDlg(CWnd* parent = nullptr, CAppSettings* settings = nullptr);
     ~CAlarmSoundSettingsDlg() override;
 
-    // The settings object whose recent sound files the list offers (the
-    // application's); without one the list has no recent files.
-    static void SetSettingsSource(CAppSettings* settings);
     // Opens the dialog in its defaults mode ("Settings" values).
-    static INT_PTR EditDefaults(CWnd* parent = nullptr);
+    static INT_PTR EditDefaults(CWnd* parent = nullptr, CAppSettings* settings = nullptr);
 
     // Normal mode: fill from and build a timer's or step's settings.
     void SetFrom(const CSoundFlashInfo& info);
@@ -94,6 +92,7 @@ private:
     void StopPreview();
 
     CSoundPlayer m_player;
+    CAppSettings* m_pSettings = nullptr;
     QStringList m_soundData;
     bool m_bPlaying = false;
 };

@@ -173,6 +173,7 @@ public:
     CCountDownDurationCtrl& DurationPanel() { return m_duration; }
     // The bar that shows the timer's steps now, or none.
     static CCountDownBar* ShowingTimer(CTimerWnd* timer);
+    CTimerNotifyWnd& NotifyPanel() { return m_notify; }
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

@@ -148,11 +148,12 @@ void CAlarmCounterBar::SetTargetWnd(CWnd* target)
     ShowCounterOptions(m_options, target);
 }
 
-void RegisterCounterBars()
+void RegisterCounterBars(const NotifyPanelConnector& connect)
 {
     CKestrumPane::RegisterBar(368, [] { return std::make_unique<CCountUpCounterBar>(); });
-    CKestrumPane::RegisterBar(369, [] { return std::make_unique<CCountDownCounterBar>(); });
-    CKestrumPane::RegisterBar(455, [] { return std::make_unique<CAlarmCounterBar>(); });
+    CKestrumPane::RegisterBar(369,
+                              [connect] { return WithNotifyPanel(std::make_unique<CCountDownCounterBar>(), connect); });
+    CKestrumPane::RegisterBar(455, [connect] { return WithNotifyPanel(std::make_unique<CAlarmCounterBar>(), connect); });
     CKestrumPane::RegisterBar(378, [] { return std::make_unique<CNoTimerCounterBar>(std::make_unique<CCounterOptionsWnd>()); });
 }
 

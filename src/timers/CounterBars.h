@@ -72,8 +72,18 @@ protected:
     CCounterOptionsWnd m_options;
 };
 
-// Registers the four counter bars (368, 369, 455, 378) with the settings pane.
-void RegisterCounterBars();
+// Registers the four counter bars (368, 369, 455, 378) with the settings
+// pane; the notification panel of every bar they make goes through `connect`.
+void RegisterCounterBars(const NotifyPanelConnector& connect = {});
+
+// A new bar whose notification panel has gone through `connect` (when set).
+template <class Bar>
+std::unique_ptr<Bar> WithNotifyPanel(std::unique_ptr<Bar> bar, const NotifyPanelConnector& connect)
+{
+    if (connect)
+        connect(bar->NotifyPanel());
+    return bar;
+}
 // A key press for the frame's current tool window when it is a counter:
 // true when the counter took it (offer it before OfferKeyToTimerWindow).
 bool OfferKeyToCounterWindow(CWnd* current, UINT key, UINT repeat, UINT flags);

@@ -391,31 +391,16 @@ LRESULT CLapContainer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 CLapContainer* GetLapContainer() { return g_pLapsPane; }
 
-void ConnectLapsPane(TimerSheetServices& s)
+void ConnectLapsPane(CTimerWnd& timer, CLapContainer& pane)
 {
-    auto added = s.recordAdded;
-    s.recordAdded = [added](CTimerWnd* t, CLapData* r, bool toHistory) {
-        if (added)
-            added(t, r, toHistory);
-        if (CLapContainer* pane = GetLapContainer())
-            pane->AddRecord(t, r);
-    };
-    auto changed = s.lapsChanged;
-    s.lapsChanged = [changed](CTimerWnd* t) {
-        if (changed)
-            changed(t);
-        if (CLapContainer* pane = GetLapContainer())
-            pane->RefreshLaps(t);
-    };
+    QObject::connect(&timer, &CTimerWnd::lapRecordAdded, &pane, &CLapContainer::AddRecord);
+    QObject::connect(&timer, &CTimerWnd::lapsChanged, &pane, &CLapContainer::RefreshLaps);
 }
 
 void RegisterLapsPane(CLapContainer* pane)
 {
     CLapContainer* old = g_pLapsPane;
     g_pLapsPane = pane;
-    // The services reach whichever pane is registered when they are called.
-    if (pane && !old)
-        ConnectLapsPane(GetTimerSheetServices());
     if (CListMan* man = GetListMan()) {
         if (pane)
             man->SetLapsPane(pane);

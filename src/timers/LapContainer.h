@@ -14,7 +14,6 @@
 
 class CLapData;
 class CTimerWnd;
-struct TimerSheetServices;
 
 // Commands of the strip.
 enum : int {
@@ -109,10 +108,9 @@ private:
     CLapListCtrl* m_pCurrent = nullptr;
 };
 
-// Makes `pane` the laps pane: of the lists pane manager (when it exists) and
-// of the timer windows (their new records and refills reach it through the
-// timer services, chained after whatever was there). Null unregisters.
+// Makes `pane` the laps pane of the lists pane manager (when it exists).
+// Null unregisters.
 void RegisterLapsPane(CLapContainer* pane);
 CLapContainer* GetLapContainer();
-// Adds the laps pane's handling to a set of timer services (kept chained).
-void ConnectLapsPane(TimerSheetServices& services);
+// Shows the timer window's new records and refills in `pane`.
+void ConnectLapsPane(CTimerWnd& timer, CLapContainer& pane);

@@ -78,20 +78,16 @@ CPastAlertRecord PastAlertRecordOf(const CTimerWnd& wnd, const CLapData& record)
 
 int SheetPastAlertCount(const CWimbrellTimerView& view) { return SheetPastAlerts(&view).GetAlertCount(); }
 
-void InstallTimerSheetWiring()
+void ConnectTimerToSheet(CTimerWnd& timer)
 {
-    TimerSheetServices& s = GetTimerSheetServices();
-    if (!s.stateChanged)
-        s.stateChanged = [](CTimerWnd* w, int oldState, int newState) {
-            if (CWimbrellTimerView* view = ViewOf(w))
-                view->OnTimerStateChanged(oldState, newState);
-        };
-    if (!s.alertedChanged)
-        s.alertedChanged = [](CTimerWnd* w, bool alerted) {
-            if (CWimbrellTimerView* view = ViewOf(w))
-                view->RaiseAlertedCount(alerted ? 1 : -1);
-        };
-    InstallTimerLoadHooks();
+    QObject::connect(&timer, &CTimerWnd::stateChanged, [](CTimerWnd* w, int oldState, int newState) {
+        if (CWimbrellTimerView* view = ViewOf(w))
+            view->OnTimerStateChanged(oldState, newState);
+    });
+    QObject::connect(&timer, &CTimerWnd::alertedChanged, [](CTimerWnd* w, bool alerted) {
+        if (CWimbrellTimerView* view = ViewOf(w))
+            view->RaiseAlertedCount(alerted ? 1 : -1);
+    });
 }
 
 void InstallTimerLoadHooks()

@@ -1,9 +1,9 @@
 #pragma once
 // Connects the timer windows with the sheet view: the view's state and
-// alerted counts, the times a load needs, and the steps of a sheet load
-// (catch-up of the timers with the time that passed while the sheet was
-// closed, reset when the user does not resume them, the ticks started
-// again). Called once at start-up.
+// alerted counts (for each window) and the steps of a sheet load (catch-up
+// of the timers with the time that passed while the sheet was closed, reset
+// when the user does not resume them, the ticks started again; once at
+// start-up).
 class CLapData;
 class CTimerWnd;
 class CWimbrellTimerView;
@@ -12,9 +12,8 @@ struct CPastAlertSource;
 
 // The sheet load's timer steps (catch-up, reset, tick restart, past alerts).
 void InstallTimerLoadHooks();
-// The same, and the view's state and alerted counts where the timer
-// services do not have them yet.
-void InstallTimerSheetWiring();
+// The timer's state and alert changes reach its sheet's counts.
+void ConnectTimerToSheet(CTimerWnd& timer);
 
 // What the sheet's past alerts keep of a timer window and of one of its
 // records: copies, so that nothing points into the timer's log.

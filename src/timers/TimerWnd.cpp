@@ -22,12 +22,11 @@
 #include "timers/CountDownPanels.h"
 #include "timers/CountUpDateWnd.h"
 
+#include <QMetaMethod>
 #include <QPointer>
 #include <algorithm>
 
 namespace {
-
-TimerSheetServices g_services;
 
 struct ButtonSpec {
     UINT id;
@@ -42,23 +41,16 @@ const ButtonSpec kButtons[5] = {{ID_TIMER_PLAY, "Play (P)", 0},
 
 } // namespace
 
-void SetTimerSheetServices(const TimerSheetServices& services)
-{
-    g_services = services;
-}
-
-TimerSheetServices& GetTimerSheetServices()
-{
-    return g_services;
-}
-
-void RegisterTimerWindows()
+void RegisterTimerWindows(TimerWndConnector connect)
 {
     WndClassEntry entry;
-    entry.create = [](int kind) -> CBaseWnd* {
+    entry.create = [connect](int kind) -> CBaseWnd* {
         if (kind < KIND_COUNT_UP || kind > KIND_ALARM)
             return nullptr;
-        return new CTimerWnd(kind);
+        auto* wnd = new CTimerWnd(kind);
+        if (connect)
+            connect(*wnd);
+        return wnd;
     };
     entry.prepareNew = [](CBaseWnd* w, bool startTimer) {
         if (auto* t = dynamic_cast<CTimerWnd*>(w); t && startTimer)
@@ -126,7 +118,6 @@ int CTimerWnd::OnCreate(LPCREATESTRUCT cs)
     m_hub.SetEvents(&msTimer, 1);
     if (CNotifyHub* app = GetAppHub())
         app->Subscribe(this, APP_EVENT_CLOCK_CHANGED);
-    m_pSettingsHub = g_services.settingsHub;
     if (m_pSettingsHub)
         m_pSettingsHub->Subscribe(this, SETTINGS_EVENT_DATE_FORMAT);
     CCustomButton* buttons[5] = {&m_play, &m_pause, &m_reset, &m_previous, &m_next};
@@ -147,7 +138,6 @@ void CTimerWnd::OnDestroy()
         app->Unsubscribe(this, APP_EVENT_CLOCK_CHANGED);
     if (m_pSettingsHub)
         m_pSettingsHub->Unsubscribe(this, SETTINGS_EVENT_DATE_FORMAT);
-    m_pSettingsHub = nullptr;
     CBaseWnd::OnDestroy();
 }
 
@@ -211,6 +201,12 @@ void CTimerWnd::SetShowMilliseconds(bool show)
     m_hub.Broadcast(0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
 }
 
+void CTimerWnd::SetAppSettings(CAppSettings* settings)
+{
+    m_pAppSettings = settings;
+    m_pSettingsHub = settings ? &settings->GetHub() : nullptr;
+}
+
 void CTimerWnd::SetTickSuspended(bool suspended)
 {
     m_model->m_nTickSuspended = suspended ? 1 : 0;
@@ -238,12 +234,10 @@ int CTimerWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
         return r;
     TimerLoadContext ctx;
     ctx.savedAt = ctx.loadBegan = CMsTime::Now();
-    if (g_services.loadContext)
-        ctx = g_services.loadContext(this);
     ISheetHost* host = GetSheetHost();
     ctx.replicating = host && host->IsReplicating();
     auto* view = dynamic_cast<CWimbrellTimerView*>(host);
-    ctx.preserveStatus = view ? view->PreservesReplicaStatus() : AppSettings().preserveReplicateStatus() != 0;
+    ctx.preserveStatus = view ? view->PreservesReplicaStatus() : (m_pAppSettings ? *m_pAppSettings : ::AppSettings()).preserveReplicateStatus();
     if (view) {
         ctx.savedAt = view->GetSavedTime();
         ctx.loadBegan = view->GetLoadTime();
@@ -473,8 +467,8 @@ bool CTimerWnd::ExportLaps(bool toFile)
 
 void CTimerWnd::StateChanged(int oldState, int newState)
 {
-    if (g_services.stateChanged && IsWindow())
-        g_services.stateChanged(this, oldState, newState);
+    if (IsWindow())
+        emit stateChanged(this, oldState, newState);
 }
 
 CNotifierList& CTimerWnd::Notifiers() { return m_model->m_notifiers; }
@@ -489,8 +483,7 @@ void CTimerWnd::MarkModified(int reason)
 
 void CTimerWnd::AlertedChanged(bool alerted)
 {
-    if (g_services.alertedChanged)
-        g_services.alertedChanged(this, alerted);
+    emit alertedChanged(this, alerted);
 }
 
 bool CTimerWnd::IsCurrentWindow() const
@@ -614,10 +607,6 @@ void CTimerWnd::SetAlertingMarks(bool on)
 
 void CTimerWnd::FlashTaskbar()
 {
-    if (g_services.flashTaskbar) {
-        g_services.flashTaskbar();
-        return;
-    }
     if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd)
         Taskbar::FlashWindow(app->m_pMainWnd);
 }
@@ -641,41 +630,43 @@ void CTimerWnd::AskQuestion(const QString& text)
 
 const CSmtpHostInfo* CTimerWnd::Account() const
 {
-    return g_services.account ? g_services.account() : nullptr;
+    return m_pAccount;
 }
 
 void CTimerWnd::QueueJob(CEmailThread* job, const CMsTime& due, CMsTime& lastDue)
 {
-    if (!g_services.queueJob || !g_services.queueJob(this, job, due, lastDue))
+    if (!isSignalConnected(QMetaMethod::fromSignal(&CTimerWnd::notificationReady))) {
         delete job;
+        return;
+    }
+    emit notificationReady(this, job, due, lastDue);
 }
 
 void CTimerWnd::PostMessageText(const QString& text)
 {
-    if (g_services.postMessage)
-        g_services.postMessage(text);
+    emit messagePosted(text);
 }
 
 void CTimerWnd::RecordAdded(CLapData* record, bool toHistory)
 {
-    if (g_services.recordAdded)
-        g_services.recordAdded(this, record, toHistory);
+    if (!record)
+        return;
+    if (toHistory)
+        emit historyRecordAdded(this, *record);
+    emit lapRecordAdded(this, record);
 }
 
 void CTimerWnd::LapsChanged()
 {
-    if (g_services.lapsChanged)
-        g_services.lapsChanged(this);
+    emit lapsChanged(this);
 }
 
 void CTimerWnd::HistoryPrecisionChanged()
 {
-    if (g_services.historyPrecisionChanged)
-        g_services.historyPrecisionChanged(this);
+    emit historyPrecisionChanged(this);
 }
 
 void CTimerWnd::SliderChanged(double fraction, bool alerted, bool paused)
 {
-    if (g_services.sliderChanged)
-        g_services.sliderChanged(fraction, alerted, paused);
+    emit progressChanged(fraction, alerted, paused);
 }

@@ -7,14 +7,17 @@
 // notification queue, the laps and history panes and the ribbon slider.
 //
 // What the sheet and the main frame do for timers (state counts, alerted
-// count, notification queue, account, panes) reaches the window through
-// TimerSheetServices, which the application fills in at start-up.
+// count, notification queue, panes, slider) they do on the window's signals,
+// which the program connects as the factory makes each window.
 #include "alerts/NotifierOwner.h"
 #include "alerts/NotifyBubble.h"
 #include "controls/CustomButton.h"
 #include "shell/BaseWnd.h"
 #include "shell/NotifyHub.h"
+#include "shell/SheetHistory.h"
+#include "shell/TimerControl.h"
 #include "timers/SoundPlayer.h"
+#include "core/EmailThread.h"
 #include "core/TimerModel.h"
 
 #include <QImage>
@@ -50,34 +53,17 @@ inline constexpr int kTimerColourProgress = 25;
 inline constexpr int kTimerColourProgressEnded = 26;
 inline constexpr COLORREF kTimerFlashRed = RGB(255, 20, 20);
 
+class CAppSettings;
 class CTimerWnd;
-class CEmailThread;
 struct CSmtpHostInfo;
 
-// What the sheet, its view and the main frame do for the timer windows.
-// Every member may be empty: the window then does without.
-struct TimerSheetServices {
-    std::function<void(CTimerWnd*, int oldState, int newState)> stateChanged;
-    std::function<void(CTimerWnd*, bool alerted)> alertedChanged;
-    std::function<const CSmtpHostInfo*()> account;
-    // Takes the job into the window's sheet queue (true), or leaves it to the caller.
-    std::function<bool(CTimerWnd*, CEmailThread*, const CMsTime& due, CMsTime& lastDue)> queueJob;
-    std::function<void(const QString&)> postMessage;
-    std::function<void(CTimerWnd*, CLapData*, bool toHistory)> recordAdded;
-    std::function<void(CTimerWnd*)> lapsChanged;
-    std::function<void(CTimerWnd*)> historyPrecisionChanged;
-    std::function<void(double fraction, bool alerted, bool paused)> sliderChanged;
-    std::function<void()> flashTaskbar;
-    // The times a loading window needs (when the sheet was saved, when the load began).
-    std::function<TimerLoadContext(CTimerWnd*)> loadContext;
-    // The settings hub (event 1: date and time format changed), or none.
-    CNotifyHub* settingsHub = nullptr;
-};
-void SetTimerSheetServices(const TimerSheetServices& services);
-TimerSheetServices& GetTimerSheetServices();
+// Makes a new timer window's connections (to the panes, the sheet, ...)
+// before its window exists.
+using TimerWndConnector = std::function<void(CTimerWnd&)>;
 
-// Registers the timer window class with the window factory (type 7).
-void RegisterTimerWindows();
+// Registers the timer window class with the window factory (type 7); every
+// window it makes goes through `connect` first.
+void RegisterTimerWindows(TimerWndConnector connect = {});
 // Presets the clock of a new count-up, count-down or alarm: the alarm time
 // becomes now (to tenths), so a new alarm has ended at the moment it was made.
 void StartNewTimer(CTimerWnd& wnd);
@@ -96,7 +82,9 @@ class CTimerWnd : public CBaseWnd,
                   public ITimerEffects,
                   public ITimerMenuState,
                   public INotifyBubbleSource,
-                  public INotifierOwner {
+                  public INotifierOwner,
+                  public IHistoryTimeSource,
+                  public ITimerControl {
     Q_OBJECT
 
 public:
@@ -112,8 +100,8 @@ public:
     void Play() { m_model->Play(nullptr, true); }
     void Pause() { m_model->Pause(nullptr); }
     void Reset() { m_model->Reset(true); }
-    void EndAlert() { m_model->EndAlert(); }
-    void SetShowMilliseconds(bool show);
+    void EndAlert() override { m_model->EndAlert(); }
+    void SetShowMilliseconds(bool show) override;
     int CheckEnd() { return m_model->CheckEnd(); }
     // The sheet's catch-up after a load.
     void SetPastAlertCollector(IPastAlertCollector* collector) { m_model->SetCollector(collector); }
@@ -146,6 +134,20 @@ public:
 
     // INotifyBubbleSource
     void EndAlertFromBubble() override { EndAlert(); }
+
+    // ITimerControl: the sheet's commands on the window.
+    int GetTimerKind() const override { return m_model->m_nKind; }
+    bool CanPlay() const override { return m_model->CanPlay(); }
+    bool CanPause() const override { return m_model->CanPause(); }
+    bool CanReset() const override { return m_model->CanReset(); }
+    void Play(const CMsTime* at) override { m_model->Play(at, true); }
+    void Pause(const CMsTime* at) override { m_model->Pause(at); }
+    void Reset(bool refreshControls) override { m_model->Reset(refreshControls); }
+    void SetBatchStart(const CMsTime& at) override { m_model->SetAlarm(at, nullptr); }
+    void SetSliderPosition(double fraction, bool dragging) override { m_model->SetSliderPosition(fraction, dragging); }
+
+    // IHistoryTimeSource: the window's history rows show tenths as it does.
+    int HistoryShowsMilliseconds() const override { return m_model->m_nShowMs; }
 
     // ITimerEffects
     void StateChanged(int oldState, int newState) override;
@@ -187,6 +189,36 @@ public:
     // Test hooks: timers armed by the window and the last question asked.
     int TickDelay() const { return m_nTickDelay; }
 
+    // The SMTP account the notifications go out from (none: they are dropped).
+    void SetAccount(const CSmtpHostInfo* account) { m_pAccount = account; }
+    // The application's settings: their hub (event 1: date and time format
+    // changed), which the window and its panels follow, and the recent sound
+    // files its alert dialogs offer. Given before the window is created.
+    void SetAppSettings(CAppSettings* settings);
+    CAppSettings* AppSettings() const { return m_pAppSettings; }
+    CNotifyHub* SettingsHub() const { return m_pSettingsHub; }
+
+signals:
+    // The state (1 playing .. 4 ended) changed, while the window exists.
+    void stateChanged(CTimerWnd* timer, int oldState, int newState);
+    void alertedChanged(CTimerWnd* timer, bool alerted);
+    // A notification job for the window's sheet queue, due at `due`; the
+    // receiver takes the job (a window without a receiver drops it) and may
+    // move `lastDue`. Connect it directly.
+    void notificationReady(CTimerWnd* timer, CEmailThread* job, const CMsTime& due, CMsTime& lastDue);
+    // A message for the user (a failed sound, a dropped notification).
+    void messagePosted(const QString& text);
+    // Where the ribbon slider stands for the current timer.
+    void progressChanged(double fraction, bool alerted, bool paused);
+    // A record of the timer's log that the history keeps (Begin, Pause, End, ...).
+    void historyRecordAdded(CTimerWnd* timer, const CLapData& record);
+    // Any new record of the log, as the laps show it.
+    void lapRecordAdded(CTimerWnd* timer, const CLapData* record);
+    // The log was rebuilt or emptied.
+    void lapsChanged(CTimerWnd* timer);
+    // The window's history rows show their times with other precision.
+    void historyPrecisionChanged(CTimerWnd* timer);
+
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnDestroy() override;
@@ -220,4 +252,6 @@ private:
     int m_nTickDelay = -1;
     bool m_bAlertingMarks = false;
     CNotifyHub* m_pSettingsHub = nullptr; // subscribed to, while the window exists
+    const CSmtpHostInfo* m_pAccount = nullptr;
+    CAppSettings* m_pAppSettings = nullptr;
 };

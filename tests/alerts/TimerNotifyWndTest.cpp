@@ -49,7 +49,7 @@ protected:
     {
         ResetGatewaysForTesting({gateDir.path()});
         settings.m_showMessage = [](const QString&) {};
-        CTimerNotifyWnd::SetEmailSettings(&settings);
+        panel.SetEmailSettings(&settings);
         ShowTopLevel(top, 420, 700);
         ASSERT_TRUE(panel.CreatePanel(&top, 100));
         panel.SetExpanded(1);
@@ -57,7 +57,6 @@ protected:
     void TearDown() override
     {
         panel.DestroyWindow();
-        CTimerNotifyWnd::SetEmailSettings(nullptr);
         ResetGatewaysForTesting();
     }
     CTimerNotifyCtrl* RowOf(int i) { return dynamic_cast<CTimerNotifyCtrl*>(timer.list[i]->m_row); }

@@ -39,13 +39,13 @@ CTimerWnd* OnlyTimer(CWimbrellTimerView* view)
 TEST(EndToEnd, CountDownFromTheRibbonAlertsAndComesBackWithTheSheet)
 {
     Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
-    RegisterTimerWindows();
-    InstallTimerSheetWiring();
     std::vector<int> history;
-    GetTimerSheetServices().recordAdded = [&](CTimerWnd*, CLapData* r, bool toHistory) {
-        if (toHistory)
-            history.push_back(r->m_nKind);
-    };
+    RegisterTimerWindows([&history](CTimerWnd& wnd) {
+        ConnectTimerToSheet(wnd);
+        QObject::connect(&wnd, &CTimerWnd::historyRecordAdded,
+                         [&history](CTimerWnd*, const CLapData& r) { history.push_back(r.m_nKind); });
+    });
+    InstallTimerLoadHooks();
     const QString path = TestSupport::ScratchDir() + "/end-to-end.kest";
     {
         Program program;
@@ -83,7 +83,6 @@ TEST(EndToEnd, CountDownFromTheRibbonAlertsAndComesBackWithTheSheet)
         ASSERT_EQ(t->Model().m_records.size(), 2u);
         EXPECT_EQ(t->Model().m_records.back()->m_nKind, LAP_KIND_END);
     }
-    SetTimerSheetServices({});
     SetSheetLoadHooks({});
     WndFactory::ClearRegistrations();
     Desktop::SetWorkAreaForTesting(std::nullopt);

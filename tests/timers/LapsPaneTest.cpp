@@ -41,7 +41,6 @@ protected:
     void SetUp() override
     {
         UseTestSettings();
-        SetTimerSheetServices({});
         host.CreateEx(0, "host", WS_OVERLAPPED, CRect(0, 0, 900, 300), nullptr);
         ASSERT_TRUE(pane.Create(&host, CLapContainer::kPaneId));
         RegisterLapsPane(&pane);
@@ -56,12 +55,12 @@ protected:
         RegisterLapsPane(nullptr);
         pane.DestroyWindow();
         host.DestroyWindow();
-        SetTimerSheetServices({});
         UseTestSettings();
     }
     CTimerWnd* Make(int kind)
     {
         auto w = std::make_unique<CTimerWnd>(kind);
+        ConnectLapsPane(*w, pane);
         w->SetTitleText("1) Timer", 1);
         EXPECT_TRUE(w->CreateToolWindow(&host, CRect(0, 0, 331, 102)));
         timers.push_back(std::move(w));
@@ -277,6 +276,7 @@ TEST_F(LapsPaneTest, SizerKeepsTheInfoWidthInTheClient)
 TEST_F(LapsPaneTest, CounterShowsAdd)
 {
     auto c = std::make_unique<CAdvCounterWnd>(KIND_NO_TIMER);
+    ConnectLapsPane(*c, pane);
     ASSERT_TRUE(c->CreateToolWindow(&host, CRect(0, 0, 331, 102)));
     pane.ShowLaps(static_cast<CWnd*>(c.get()));
     EXPECT_EQ(pane.GetCurrentLapList(), pane.GetLapList(4));

@@ -62,14 +62,13 @@ protected:
     void SetUp() override
     {
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
-        RegisterTimerWindows();
-        InstallTimerSheetWiring();
+        RegisterTimerWindows(ConnectTimerToSheet);
+        InstallTimerLoadHooks();
         InstallSheetPoppedWindows();
     }
     void TearDown() override
     {
         SetSheetPoppedWindowMaker({});
-        SetTimerSheetServices({});
         SetSheetLoadHooks({});
         WndFactory::ClearRegistrations();
         Desktop::SetWorkAreaForTesting(std::nullopt);

@@ -46,8 +46,8 @@ protected:
     {
         UseTestSettings();
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
-        RegisterTimerWindows();
-        InstallTimerSheetWiring();
+        RegisterTimerWindows(ConnectTimerToSheet);
+        InstallTimerLoadHooks();
         m_oldHook = SetMessageBoxHook([this](const MessageBoxRequest& r) {
             boxes << r.text;
             types << r.type;
@@ -57,7 +57,6 @@ protected:
     void TearDown() override
     {
         SetMessageBoxHook(m_oldHook);
-        SetTimerSheetServices({});
         WndFactory::ClearRegistrations();
         Desktop::SetWorkAreaForTesting(std::nullopt);
         UseTestSettings();
@@ -227,14 +226,13 @@ TEST_F(ReplicateTest, MoreThanFiveCopiesShowTheReplicatingMessageWhileTheyAreMad
     ASSERT_NE(source, nullptr);
     for (const int count : {5, 6}) {
         SCOPED_TRACE(count);
-        // Each copy looks for the message as it reads its records.
+        // Each copy looks for the message as it is made.
         QStringList seen;
-        GetTimerSheetServices().loadContext = [&seen](CTimerWnd*) {
+        RegisterTimerWindows([&seen](CTimerWnd&) {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* message = qobject_cast<CMessageDlg*>(w); message && message->isVisible())
                     seen << message->GetDlgItemText(IDC_MESSAGE_TEXT);
-            return TimerLoadContext{};
-        };
+        });
         EXPECT_EQ(ReplicateWindow(sheet.view, *source, sheet.view, count, true), count);
         EXPECT_EQ(seen, count > kReplicateProgressAbove ? QStringList(count, "Replicating...") : QStringList());
         for (QWidget* w : QApplication::topLevelWidgets())

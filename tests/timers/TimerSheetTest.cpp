@@ -57,17 +57,16 @@ protected:
     {
         UseTestSettings();
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
-        RegisterTimerWindows();
-        InstallTimerSheetWiring();
-        GetTimerSheetServices().recordAdded = [this](CTimerWnd*, CLapData* r, bool toHistory) {
-            if (toHistory)
-                history.push_back(r->m_nKind);
-        };
+        RegisterTimerWindows([this](CTimerWnd& wnd) {
+            ConnectTimerToSheet(wnd);
+            QObject::connect(&wnd, &CTimerWnd::historyRecordAdded,
+                             [this](CTimerWnd*, const CLapData& r) { history.push_back(r.m_nKind); });
+        });
+        InstallTimerLoadHooks();
     }
     void TearDown() override
     {
         DismissAllNotifyBubbles();
-        SetTimerSheetServices({});
         SetSheetLoadHooks({});
         WndFactory::ClearRegistrations();
         Desktop::SetWorkAreaForTesting(std::nullopt);

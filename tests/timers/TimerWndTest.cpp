@@ -26,27 +26,22 @@ protected:
         UseTestSettings();
         AppSettings().setDefSoundFile(WriteSilentWave(QStringLiteral("alert.wav"), 2000));
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
-        TimerSheetServices s;
-        s.recordAdded = [this](CTimerWnd*, CLapData* r, bool toHistory) {
-            if (toHistory)
-                history.push_back(r->m_nKind);
-        };
-        s.stateChanged = [this](CTimerWnd*, int, int n) { states.push_back(n); };
-        s.alertedChanged = [this](CTimerWnd*, bool on) { alerted += on ? 1 : -1; };
-        SetTimerSheetServices(s);
         host.CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 400, 300), nullptr);
     }
     void TearDown() override
     {
         DismissAllNotifyBubbles();
         host.DestroyWindow();
-        SetTimerSheetServices({});
         Desktop::SetWorkAreaForTesting(std::nullopt);
         UseTestSettings();
     }
     std::unique_ptr<CTimerWnd> Make(int kind)
     {
         auto w = std::make_unique<CTimerWnd>(kind);
+        QObject::connect(w.get(), &CTimerWnd::historyRecordAdded,
+                         [this](CTimerWnd*, const CLapData& r) { history.push_back(r.m_nKind); });
+        QObject::connect(w.get(), &CTimerWnd::stateChanged, [this](CTimerWnd*, int, int n) { states.push_back(n); });
+        QObject::connect(w.get(), &CTimerWnd::alertedChanged, [this](CTimerWnd*, bool on) { alerted += on ? 1 : -1; });
         w->SetTitleText("1) Count Down Timer", 1);
         EXPECT_TRUE(w->CreateToolWindow(&host, CRect(0, 0, 331, 185)));
         w->SetExpandState(EXPAND_FULL);
