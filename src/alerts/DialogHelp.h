@@ -18,7 +18,4 @@ inline bool RouteF1ToHelp(CWnd* dialog, const MSG* msg)
     return false;
 }
 
-inline void ShowDialogHelp(int dialogId)
-{
-    HelpTopics::ShowTopic(static_cast<uint32_t>(kAlertsHelpBase + dialogId));
-}
+inline void ShowDialogHelp(int dialogId) { HelpTopics::ShowTopic(static_cast<uint32_t>(kAlertsHelpBase + dialogId)); }

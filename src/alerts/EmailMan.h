@@ -34,8 +34,7 @@ class CEmailMan {
 public:
     // account: the current SMTP account (read on the user-interface thread
     // when a job is released); subject: defaults to the "EmailTextSubject" setting.
-    CEmailMan(IEmailFrame* frame, std::function<CSmtpHostInfo()> account,
-              std::function<QString()> subject = {});
+    CEmailMan(IEmailFrame* frame, std::function<CSmtpHostInfo()> account, std::function<QString()> subject = {});
     ~CEmailMan();
     CEmailMan(const CEmailMan&) = delete;
     CEmailMan& operator=(const CEmailMan&) = delete;
@@ -109,8 +108,8 @@ private:
     std::list<std::unique_ptr<CEmailViewMan>> m_queues;
 
     mutable std::mutex m_threadListLock;
-    std::vector<uint64_t> m_listed;         // the send threads' list (ids)
-    std::vector<SendThread> m_threads;      // every thread object, joined later
+    std::vector<uint64_t> m_listed;    // the send threads' list (ids)
+    std::vector<SendThread> m_threads; // every thread object, joined later
     uint64_t m_nextThreadId = 1;
 
     std::atomic<bool> m_closing{false};

@@ -58,15 +58,9 @@ const int kRadioIds[3] = {IDC_EMAIL_TLS, IDC_EMAIL_SSL, IDC_EMAIL_NONE};
 
 } // namespace
 
-int SecurityTypeToChoice(int securityType)
-{
-    return securityType == 1 ? 0 : securityType == 2 ? 1 : 2;
-}
+int SecurityTypeToChoice(int securityType) { return securityType == 1 ? 0 : securityType == 2 ? 1 : 2; }
 
-int ChoiceToSecurityType(int choice)
-{
-    return choice == 0 ? 1 : choice == 1 ? 2 : 0;
-}
+int ChoiceToSecurityType(int choice) { return choice == 0 ? 1 : choice == 1 ? 2 : 0; }
 
 int ParsePortText(const QString& text)
 {

@@ -76,8 +76,8 @@ BOOL CNotifiersDlg::OnInitDialog()
     setMinimumSize(kMinWidth, kMinHeight);
     m_nReplace = 0;
     SetDlgItemText(IDC_NOTIFIERS_INSTRUCTIONS, QString::fromLatin1(m_nMode == Import ? kImportText : kExportText));
-    SetDlgItemText(IDC_NOTIFIERS_SUBMIT, m_nMode == Import ? QStringLiteral("Import Checked")
-                                                           : QStringLiteral("Export Checked..."));
+    SetDlgItemText(IDC_NOTIFIERS_SUBMIT,
+                   m_nMode == Import ? QStringLiteral("Import Checked") : QStringLiteral("Export Checked..."));
     if (!m_list.CreateList(this, CRect(0, 0, 100, 100)))
         return FALSE;
     UpdateData(FALSE);
@@ -239,12 +239,8 @@ BOOL CNotifiersDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
         case IDC_NOTIFIERS_SUBMIT: OnSubmit(); return TRUE;
-        case IDC_NOTIFIERS_CHECK_ALL:
-            m_list.CheckAll(1);
-            return TRUE;
-        case IDC_NOTIFIERS_UNCHECK_ALL:
-            m_list.CheckAll(0);
-            return TRUE;
+        case IDC_NOTIFIERS_CHECK_ALL: m_list.CheckAll(1); return TRUE;
+        case IDC_NOTIFIERS_UNCHECK_ALL: m_list.CheckAll(0); return TRUE;
         default: break;
         }
     }

@@ -144,8 +144,8 @@ int CNotifiersListCtrl::CompareRows(int a, int b)
     case 1: return Sign(QString::compare(ea.m_cells[1], eb.m_cells[1]));
     case 2: return Sign(QString::compare(ea.m_cells[2], eb.m_cells[2], Qt::CaseInsensitive));
     case 3:
-        return Sign(QString::compare(ProviderCellText(ElementOf(ea)), ProviderCellText(ElementOf(eb)),
-                                     Qt::CaseInsensitive));
+        return Sign(
+            QString::compare(ProviderCellText(ElementOf(ea)), ProviderCellText(ElementOf(eb)), Qt::CaseInsensitive));
     default: return 0;
     }
 }

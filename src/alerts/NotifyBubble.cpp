@@ -43,20 +43,11 @@ double BubbleSlideFactor(int step)
     return (1.0 - std::cos(M_PI * step / 10.0)) / 2.0;
 }
 
-const std::list<CNotifyBubbleEntry*>& NotifyBubbleList()
-{
-    return g_bubbles;
-}
+const std::list<CNotifyBubbleEntry*>& NotifyBubbleList() { return g_bubbles; }
 
-int NotifyBubbleCount()
-{
-    return int(g_bubbles.size());
-}
+int NotifyBubbleCount() { return int(g_bubbles.size()); }
 
-CNotifyBubble* OverflowNotifyBubble()
-{
-    return g_overflow;
-}
+CNotifyBubble* OverflowNotifyBubble() { return g_overflow; }
 
 CNotifyBubble::CNotifyBubble(const QString& title, const QString& text, CBaseWnd* source)
     : m_strTitle(title), m_strText(text)
@@ -277,9 +268,9 @@ void ShowNotifyBubble(const QString& title, const QString& text, CBaseWnd* sourc
     const bool full = int(g_bubbles.size()) >= kMaxNotifyBubbles;
     if (full && g_overflow)
         return;
-    auto* bubble = full ? new CNotifyBubble(QString::fromLatin1(kOverflowTitle), QString::fromLatin1(kOverflowText),
-                                            nullptr)
-                        : new CNotifyBubble(title, text, source);
+    auto* bubble =
+        full ? new CNotifyBubble(QString::fromLatin1(kOverflowTitle), QString::fromLatin1(kOverflowText), nullptr)
+             : new CNotifyBubble(title, text, source);
     if (full)
         g_overflow = bubble;
     if (!bubble->CreateBubble()) {

@@ -289,8 +289,7 @@ void CSMSNotifyCtrl::FillProviders()
         return;
     const int sel = m_provider.GetCurSel();
     const QString shown = sel >= 0 ? m_provider.GetLBText(sel) : QString();
-    const bool unlisted =
-        sel > 0 && m_provider.Combo()->itemData(sel).toInt() == kUnlistedProviderData;
+    const bool unlisted = sel > 0 && m_provider.Combo()->itemData(sel).toInt() == kUnlistedProviderData;
     FillProviderCombo(m_provider.Combo());
     m_provider.m_bFilled = 1;
     if (unlisted)

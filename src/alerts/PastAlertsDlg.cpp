@@ -12,14 +12,10 @@
 namespace {
 
 const CListColumn kColumns[8] = {
-    {20, QString(), LCF_CHECK | LCF_FIXED | LCF_SORTABLE},
-    {140, QStringLiteral("Date & Time"), LCF_SORTABLE},
-    {105, QStringLiteral("Timer Type"), LCF_SORTABLE},
-    {90, QStringLiteral("Step (Cycle)"), LCF_SORTABLE},
-    {100, QStringLiteral("Step Title"), LCF_SORTABLE},
-    {80, QStringLiteral("Lap"), LCF_SORTABLE},
-    {80, QStringLiteral("Frequency"), LCF_SORTABLE},
-    {80, QStringLiteral("Emails/Texts"), LCF_SORTABLE},
+    {20, QString(), LCF_CHECK | LCF_FIXED | LCF_SORTABLE}, {140, QStringLiteral("Date & Time"), LCF_SORTABLE},
+    {105, QStringLiteral("Timer Type"), LCF_SORTABLE},     {90, QStringLiteral("Step (Cycle)"), LCF_SORTABLE},
+    {100, QStringLiteral("Step Title"), LCF_SORTABLE},     {80, QStringLiteral("Lap"), LCF_SORTABLE},
+    {80, QStringLiteral("Frequency"), LCF_SORTABLE},       {80, QStringLiteral("Emails/Texts"), LCF_SORTABLE},
 };
 
 const DialogTemplate kPastAlertsTemplate{
@@ -84,9 +80,9 @@ CRect ItemRect(CWnd* parent, CWnd* child)
 
 QString PastAlertTypeText(const CPastAlertRecord& r)
 {
-    QString type = r.m_timerKind == CPastAlertRecord::CountDown ? QStringLiteral("Count Down Timer")
+    QString type = r.m_timerKind == CPastAlertRecord::CountDown   ? QStringLiteral("Count Down Timer")
                    : r.m_timerKind == CPastAlertRecord::AlarmKind ? QStringLiteral("Alarm Timer")
-                                                                   : QString();
+                                                                  : QString();
     return r.m_counter ? QStringLiteral("Counter (") + type + QStringLiteral(")") : type;
 }
 

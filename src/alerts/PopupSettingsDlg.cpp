@@ -22,8 +22,8 @@ const DialogTemplate kPopupTemplate{
         {DialogItem::CheckBox, IDC_POPUP_SHOW, "Show popup notifications", 14, 92, 200, 10, WS_TABSTOP},
         {DialogItem::RadioButton, IDC_POPUP_FOREVER, "Display notifications forever, until dismissed.", 24, 108, 230,
          10, WS_GROUP | WS_TABSTOP},
-        {DialogItem::RadioButton, IDC_POPUP_DELAY, "Automatically hide notifications after a delay of:", 24, 122,
-         230, 10},
+        {DialogItem::RadioButton, IDC_POPUP_DELAY, "Automatically hide notifications after a delay of:", 24, 122, 230,
+         10},
         {DialogItem::EditText, IDC_POPUP_SECONDS, "", 36, 136, 40, 12, ES_NUMBER},
         {DialogItem::UpDown, IDC_POPUP_SPIN, "", 76, 136, 10, 12,
          UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_ALIGNRIGHT | UDS_NOTHOUSANDS},
@@ -135,9 +135,7 @@ BOOL CPopupNotificationSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         switch (LOWORD(wParam)) {
         case IDC_POPUP_SHOW:
         case IDC_POPUP_FOREVER:
-        case IDC_POPUP_DELAY:
-            UpdateControlStates();
-            return TRUE;
+        case IDC_POPUP_DELAY: UpdateControlStates(); return TRUE;
         case IDC_POPUP_DISMISS_ALL:
             if (m_dismissAll)
                 m_dismissAll();

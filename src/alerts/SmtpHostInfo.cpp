@@ -60,11 +60,8 @@ void CEmailSettings::Load()
     QString password;
     QString error;
     switch (m_secrets.Read(&password, nullptr, &error)) {
-    case ISecretStore::ReadResult::Found:
-        m_info.m_password = password;
-        break;
-    case ISecretStore::ReadResult::Missing:
-        break;
+    case ISecretStore::ReadResult::Found: m_info.m_password = password; break;
+    case ISecretStore::ReadResult::Missing: break;
     case ISecretStore::ReadResult::Failed:
         TRACE("SMTP password could not be read: %s", qPrintable(error));
         // Said once, here: the next save stores the password entered then.

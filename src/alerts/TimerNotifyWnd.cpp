@@ -19,7 +19,6 @@
 
 namespace {
 
-
 constexpr int kButtonGap = 5;
 constexpr int kButtonLeft = 10;
 constexpr int kButtonHeight = 25;
@@ -44,7 +43,6 @@ QString NotifyPanelCaption(int textCount, int emailCount, bool disabled, bool no
         return QStringLiteral("(Not Configured!) ") + caption;
     return caption;
 }
-
 
 CTimerNotifyWnd::CTimerNotifyWnd()
 {
@@ -432,13 +430,23 @@ BOOL CTimerNotifyWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
-        case IDC_ADD_EMAIL: if (m_pTimer) OnAddEmail(); return TRUE;
-        case IDC_ADD_TEXT: if (m_pTimer) OnAddText(); return TRUE;
-        case IDC_IMPORT: if (m_pTimer) OnImport(); return TRUE;
-        case IDC_EXPORT: if (m_pTimer) OnExport(); return TRUE;
-        case IDC_CONFIGURE:
-            emit configureRequested();
+        case IDC_ADD_EMAIL:
+            if (m_pTimer)
+                OnAddEmail();
             return TRUE;
+        case IDC_ADD_TEXT:
+            if (m_pTimer)
+                OnAddText();
+            return TRUE;
+        case IDC_IMPORT:
+            if (m_pTimer)
+                OnImport();
+            return TRUE;
+        case IDC_EXPORT:
+            if (m_pTimer)
+                OnExport();
+            return TRUE;
+        case IDC_CONFIGURE: emit configureRequested(); return TRUE;
         default: break;
         }
     }
@@ -448,12 +456,8 @@ BOOL CTimerNotifyWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CTimerNotifyWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_NOTIFY_ROW_CHANGED:
-        OnRowChanged(reinterpret_cast<CTimerNotifyCtrl*>(wParam));
-        return 0;
-    case WM_EMAIL_SETTINGS_CHANGED:
-        RefreshEmailStatus();
-        return 0;
+    case WM_NOTIFY_ROW_CHANGED: OnRowChanged(reinterpret_cast<CTimerNotifyCtrl*>(wParam)); return 0;
+    case WM_EMAIL_SETTINGS_CHANGED: RefreshEmailStatus(); return 0;
     case WM_SHEETWND_CLOSED:
         if (m_pTimer && reinterpret_cast<LPARAM>(m_pTimer->NotifierOwnerWnd()) == lParam) {
             DetachRows();
@@ -461,11 +465,8 @@ LRESULT CTimerNotifyWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             UpdateCaption();
         }
         return 0;
-    case WM_COMMANDHELP:
-        HelpTopics::ShowTopic(uint32_t(kHelpTopic));
-        return 1;
-    case WM_HELPHITTEST:
-        return kHelpTopic;
+    case WM_COMMANDHELP: HelpTopics::ShowTopic(uint32_t(kHelpTopic)); return 1;
+    case WM_HELPHITTEST: return kHelpTopic;
     default: break;
     }
     return CKestrumWnd::WindowProc(msg, wParam, lParam);

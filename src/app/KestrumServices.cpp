@@ -11,7 +11,8 @@ static_assert(WM_EMAIL_QUEUE_CHANGED == WM_EMAIL_QUEUE_CHANGED_FRAME, "the frame
 static_assert(WM_SHOW_POSTED_MESSAGE == WM_SHOW_POSTED_MESSAGE_FRAME, "the frame shows posted messages");
 
 CKestrumServices::CKestrumServices(CAppSettings& settings)
-    : m_settings(settings), m_emailMan(std::make_unique<CEmailMan>(nullptr, [this] { return m_emailSettings.HostInfo(); }))
+    : m_settings(settings),
+      m_emailMan(std::make_unique<CEmailMan>(nullptr, [this] { return m_emailSettings.HostInfo(); }))
 {
 }
 
@@ -36,7 +37,8 @@ void CKestrumServices::DetachFrame()
 void CKestrumServices::SendAllAndWait()
 {
     m_emailMan->ResetGate();
-    for (CEmailViewMan* queue : m_emailMan->ViewMans()) queue->SendAll();
+    for (CEmailViewMan* queue : m_emailMan->ViewMans())
+        queue->SendAll();
     m_emailMan->WaitForThreads();
 }
 
@@ -59,7 +61,8 @@ void CKestrumServices::SheetDestroyed(const CWimbrellTimerView* sheet)
 CEmailViewMan* CKestrumServices::QueueFor(const CWimbrellTimerView* sheet)
 {
     for (CEmailViewMan* queue : m_emailMan->ViewMans())
-        if (queue->GetOwner() == sheet) return queue;
+        if (queue->GetOwner() == sheet)
+            return queue;
     return m_emailMan->CreateViewMan(sheet);
 }
 

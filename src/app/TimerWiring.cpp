@@ -22,8 +22,7 @@
 
 #include <memory>
 
-CTimerWiring::CTimerWiring(CWimbrellTimerApp& app, CKestrumServices& services)
-    : m_app(app), m_services(services)
+CTimerWiring::CTimerWiring(CWimbrellTimerApp& app, CKestrumServices& services) : m_app(app), m_services(services)
 {
     m_history = std::make_unique<CHistoryContainer>();
     HistoryHubs().settings = &app.GetSettings().GetHub();
@@ -91,7 +90,6 @@ void CTimerWiring::Connect(CTimerWnd& wnd)
                      qOverload<CWnd*>(&CHistoryContainer::RefreshWindowEntries));
     ConnectLapsPane(wnd, *m_laps);
 }
-
 
 // A new notification panel of a timer's settings bar: the account it
 // reports on, and "Configure..." opens the account dialog.

@@ -19,18 +19,13 @@ namespace {
 int AnswerTerminalRequest(const CTerminalRequest& request)
 {
     switch (request.kind) {
-    case CTerminalRequest::Help:
-        std::fputs(CommandLineHelpText().toLocal8Bit().constData(), stdout);
-        return 0;
-    case CTerminalRequest::Version:
-        std::fputs(CommandLineVersionText().toLocal8Bit().constData(), stdout);
-        return 0;
+    case CTerminalRequest::Help: std::fputs(CommandLineHelpText().toLocal8Bit().constData(), stdout); return 0;
+    case CTerminalRequest::Version: std::fputs(CommandLineVersionText().toLocal8Bit().constData(), stdout); return 0;
     case CTerminalRequest::UnknownOption:
         std::fprintf(stderr, "kestrum: unknown option '%s'\nTry 'kestrum --help' for the options.\n",
                      request.option.toLocal8Bit().constData());
         return 2;
-    case CTerminalRequest::None:
-        break;
+    case CTerminalRequest::None: break;
     }
     return -1;
 }
@@ -73,8 +68,8 @@ int main(int argc, char** argv)
 
     // With both X11 and Wayland at hand, X11: bubbles, the popped window and
     // the scroller place top-level windows at global positions.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")
-        && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY") &&
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);

@@ -40,9 +40,9 @@ int CABDilutionWnd::OnCreate(LPCREATESTRUCT cs)
     SetFieldName(m_pDiluentUnit.get(), QStringLiteral("Required Diluent Unit"));
     CTabOrderList& order = FocusOrder();
     order.RemoveAll();
-    for (CWnd* w : std::initializer_list<CWnd*>{m_pA.get(), m_pB.get(), m_pVolume.get(), m_pVolumeUnit.get(),
-                                                m_pStock.get(), m_pStockUnit.get(), m_pDiluent.get(),
-                                                m_pDiluentUnit.get(), GetTitleField()})
+    for (CWnd* w :
+         std::initializer_list<CWnd*>{m_pA.get(), m_pB.get(), m_pVolume.get(), m_pVolumeUnit.get(), m_pStock.get(),
+                                      m_pStockUnit.get(), m_pDiluent.get(), m_pDiluentUnit.get(), GetTitleField()})
         order.Add(w);
     m_bCreated = true;
     const int quiet = m_bQuiet;
@@ -158,10 +158,7 @@ bool CABDilutionWnd::SaveOwnRecords(CControlFile& file)
            SaveUnits(file, {m_pVolumeUnit.get(), m_pStockUnit.get(), m_pDiluentUnit.get()}, REC_DESIRED_UNIT);
 }
 
-void CABDilutionWnd::FollowLoadedRecords()
-{
-    Recalculate();
-}
+void CABDilutionWnd::FollowLoadedRecords() { Recalculate(); }
 
 int CABDilutionWnd::ApplyOwnRecords(CControlFile& file)
 {

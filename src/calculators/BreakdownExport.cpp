@@ -73,8 +73,10 @@ bool AppendPass(QStringList& lines, const CBreakdownExportSource& src, const CFo
         lines << Line({Cell(info.endGroupLabel), Cell(GroupName(*db, parser.EndGroupRow()))});
     const QString unit = info.unit;
     if (first) {
-        lines << Line({Cell(QStringLiteral("Molar Mass:")), BySettings(src.molarMass), Cell(unit + QStringLiteral("/mol"))});
-        lines << Line({Cell(QStringLiteral("1 ") + unit + QLatin1Char(':')), BySettings(src.amount), Cell(src.molPrefixText)});
+        lines << Line(
+            {Cell(QStringLiteral("Molar Mass:")), BySettings(src.molarMass), Cell(unit + QStringLiteral("/mol"))});
+        lines << Line(
+            {Cell(QStringLiteral("1 ") + unit + QLatin1Char(':')), BySettings(src.amount), Cell(src.molPrefixText)});
     }
     const bool byComposition = info.breakdownByComposition != 0;
     lines << QString();

@@ -62,10 +62,10 @@ int CDilutionWnd::OnCreate(LPCREATESTRUCT cs)
 
     CTabOrderList& order = FocusOrder();
     order.RemoveAll();
-    for (CWnd* w : std::initializer_list<CWnd*>{m_pC1.get(), m_pC1Molar.get(), m_pC1Mass.get(), m_pC1PerVol.get(),
-                                                m_pC2.get(), m_pC2Molar.get(), m_pC2Mass.get(), m_pC2PerVol.get(),
-                                                m_pV1.get(), m_pV1Unit.get(), m_pV2.get(), m_pDiluent.get(),
-                                                m_pV2Unit.get(), GetTitleField()})
+    for (CWnd* w :
+         std::initializer_list<CWnd*>{m_pC1.get(), m_pC1Molar.get(), m_pC1Mass.get(), m_pC1PerVol.get(), m_pC2.get(),
+                                      m_pC2Molar.get(), m_pC2Mass.get(), m_pC2PerVol.get(), m_pV1.get(),
+                                      m_pV1Unit.get(), m_pV2.get(), m_pDiluent.get(), m_pV2Unit.get(), GetTitleField()})
         order.Add(w);
 
     m_pByMolarity->SetCheck(1);
@@ -290,7 +290,7 @@ void CDilutionWnd::LayoutControls(int redraw)
         m_pC2Molar->MoveWindow(CRect(m2.left, 82, m2.left + 50, 102), TRUE);
         m_pDiluent->ShowWindow(SW_SHOWNOACTIVATE);
     } else if (mode == EXPAND_COMPACT) {
-        const CWndLayout::Item r0[] = {Row(m_pC1.get(), 48, 67),      Row(m_pC1Mass.get(), 5, 50),
+        const CWndLayout::Item r0[] = {Row(m_pC1.get(), 48, 67),       Row(m_pC1Mass.get(), 5, 50),
                                        Row(m_pC1PerVol.get(), 10, 50), Row(m_pC2.get(), 59, 66),
                                        Row(m_pC2Mass.get(), 5, 50),    Row(m_pC2PerVol.get(), 10, 50),
                                        Row(m_pByMolarity.get(), 7, 97)};

@@ -82,7 +82,7 @@ private:
     void CheckOnly(UINT id, UINT other);
 
     std::unique_ptr<CHPANumberRichEditCtrl> m_pC1, m_pC2, m_pV1, m_pV2, m_pDiluent;
-    std::unique_ptr<CCustomComboBox> m_pC1Molar, m_pC2Molar, m_pC1Mass, m_pC2Mass, m_pC1PerVol, m_pC2PerVol,
-        m_pV1Unit, m_pV2Unit;
+    std::unique_ptr<CCustomComboBox> m_pC1Molar, m_pC2Molar, m_pC1Mass, m_pC2Mass, m_pC1PerVol, m_pC2PerVol, m_pV1Unit,
+        m_pV2Unit;
     std::unique_ptr<CCustomRadioButton> m_pSolveV1, m_pSolveV2, m_pByMolarity, m_pByMass;
 };

@@ -41,9 +41,11 @@ void Place(CWnd& control, const CRect& r)
 CElementsListCtrl::CElementsListCtrl()
 {
     m_strTitle = QStringLiteral("Breakdown");
-    static const CListColumn columns[] = {
-        {40, QStringLiteral("#"), 2}, {65, QStringLiteral("Sym"), 2}, {40, QStringLiteral("#"), 2},
-        {70, QStringLiteral("Mass"), 3}, {75, QStringLiteral("% Mass"), 3}};
+    static const CListColumn columns[] = {{40, QStringLiteral("#"), 2},
+                                          {65, QStringLiteral("Sym"), 2},
+                                          {40, QStringLiteral("#"), 2},
+                                          {70, QStringLiteral("Mass"), 3},
+                                          {75, QStringLiteral("% Mass"), 3}};
     SetColumnCount(5);
     SetColumns(columns);
 }
@@ -453,7 +455,7 @@ bool CElementsListCtrl::CopyData()
     QApplication::clipboard()->setText(text);
     if (QApplication::clipboard()->text() != text) {
         ShowMessage(this, QStringLiteral("Kestrum could not open the clipboard. The data were not copied."),
-                          QStringLiteral("Clipboard Error"), MB_ICONEXCLAMATION);
+                    QStringLiteral("Clipboard Error"), MB_ICONEXCLAMATION);
         return false;
     }
     if (CCustomToolTipCtrl* tip = ControlHost().GetTrackingToolTip())
@@ -467,7 +469,7 @@ void CElementsListCtrl::SaveData()
     const QString text = ExportText();
     if (text.isEmpty()) {
         ShowMessage(this, QString::fromLatin1(BreakdownExportText::kNothingToExport),
-                          QString::fromLatin1(BreakdownExportText::kSaveErrorCaption), MB_ICONINFORMATION);
+                    QString::fromLatin1(BreakdownExportText::kSaveErrorCaption), MB_ICONINFORMATION);
         return;
     }
     const QString prefix = QStringLiteral("Elements");

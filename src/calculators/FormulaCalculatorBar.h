@@ -69,7 +69,10 @@ public:
     // The panel whose masses follow the decimals.
     void SetPeriodicTable(CPeriodicTableCtrl* table) { m_pPeriodicTable = table; }
 
-    CStandardButton* ViewButton(int view) const { return view == VIEW_BREAKDOWN ? m_pBreakdown.get() : m_pElements.get(); }
+    CStandardButton* ViewButton(int view) const
+    {
+        return view == VIEW_BREAKDOWN ? m_pBreakdown.get() : m_pElements.get();
+    }
     const CBreakdownTable& Table() const { return m_table; }
     CFormulaCalculatorWnd* ShownWindow() const { return m_pWnd.data(); }
     CStandardButton* CopyButton() const { return m_pCopy.get(); }

@@ -19,8 +19,8 @@ std::vector<CRangeFormat> RangeFormats(const std::vector<TFormulaSpan>& spans)
     std::vector<CRangeFormat> out;
     out.reserve(spans.size());
     for (const TFormulaSpan& s : spans)
-        out.push_back({s.start, s.length,
-                       s.kind == TFormulaSpan::ErrorMark ? CRangeFormat::ErrorMark : CRangeFormat::Subscript});
+        out.push_back(
+            {s.start, s.length, s.kind == TFormulaSpan::ErrorMark ? CRangeFormat::ErrorMark : CRangeFormat::Subscript});
     return out;
 }
 
@@ -104,8 +104,8 @@ int CFormulaCalculatorWnd::OnCreate(LPCREATESTRUCT cs)
     CTabOrderList& order = FocusOrder();
     order.RemoveAll();
     for (CWnd* w : std::initializer_list<CWnd*>{m_pFormula.get(), m_pEnd.get(), m_pMolarMass.get(), m_pAmount.get(),
-                                                m_pPrefix.get(), m_pReduced.get(), m_pElemental.get(),
-                                                GetTitleField(), m_pStart.get()})
+                                                m_pPrefix.get(), m_pReduced.get(), m_pElemental.get(), GetTitleField(),
+                                                m_pStart.get()})
         order.Add(w);
     m_bCreated = true;
     UpdateListRow();
@@ -148,7 +148,8 @@ void CFormulaCalculatorWnd::FillTerminalLists()
             m_pStart->SetItemData(m_pStart->AddString(e.symbol), Data(i));
         if (e.flags & ELEM_FLAG_END_GROUP)
             m_pEnd->SetItemData(m_pEnd->AddString(e.symbol), Data(i));
-        if ((e.flags & (ELEM_FLAG_START_GROUP | ELEM_FLAG_DEFAULT_START)) == (ELEM_FLAG_START_GROUP | ELEM_FLAG_DEFAULT_START))
+        if ((e.flags & (ELEM_FLAG_START_GROUP | ELEM_FLAG_DEFAULT_START)) ==
+            (ELEM_FLAG_START_GROUP | ELEM_FLAG_DEFAULT_START))
             defaultStart = e.symbol;
         if ((e.flags & (ELEM_FLAG_END_GROUP | ELEM_FLAG_DEFAULT_END)) == (ELEM_FLAG_END_GROUP | ELEM_FLAG_DEFAULT_END))
             defaultEnd = e.symbol;
@@ -203,8 +204,8 @@ void CFormulaCalculatorWnd::Recalculate(bool terminalsOnly)
         if (!m_ptParser.Database())
             m_strMassError = QString::fromLatin1(ConcCalc::kMissingData);
         else if (!m_ptParser.Calculate(m_parser.ElementalText()))
-            m_strMassError = m_ptParser.ErrorText().isEmpty() ? QString::fromLatin1(ConcCalc::kInvalidData)
-                                                              : m_ptParser.ErrorText();
+            m_strMassError =
+                m_ptParser.ErrorText().isEmpty() ? QString::fromLatin1(ConcCalc::kInvalidData) : m_ptParser.ErrorText();
         else if (m_ptParser.WeighsUnknownMass())
             m_strMassError = QString::fromLatin1(ConcCalc::kInvalidData);
         m_molarMass = m_strMassError.isEmpty() ? m_ptParser.MolarMass() : kHPAZero;
@@ -329,8 +330,7 @@ BOOL CFormulaCalculatorWnd::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     case IDC_REDUCED:
     case IDC_ELEMENTAL:
-    case IDC_AMOUNT:
-        return TRUE;
+    case IDC_AMOUNT: return TRUE;
     default: break;
     }
     return CConcentrationWnd::OnCommand(wParam, lParam);

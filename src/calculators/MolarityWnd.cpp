@@ -220,8 +220,7 @@ BOOL CMolarityWnd::OnCommand(WPARAM wParam, LPARAM lParam)
             OnSolveForClicked();
         }
         return TRUE;
-    default:
-        break;
+    default: break;
     }
     return CConcentrationWnd::OnCommand(wParam, lParam);
 }
@@ -249,9 +248,9 @@ void CMolarityWnd::LayoutControls(int redraw)
         m_layout.LayoutRow(mode, 2, r2, 1);
         m_layout.LayoutRow(mode, 3, r3, 3);
     } else if (mode == EXPAND_COMPACT) {
-        const CWndLayout::Item r0[] = {Row(m_pSolveConc.get(), 98, 20),   Row(m_pConc.get(), 3, 123),
-                                       Row(m_pConcUnit.get(), 5, 50),     Row(m_pSolveVolume.get(), 70, 20),
-                                       Row(m_pVolume.get(), 3, 123),      Row(m_pVolumeUnit.get(), 5, 50)};
+        const CWndLayout::Item r0[] = {Row(m_pSolveConc.get(), 98, 20), Row(m_pConc.get(), 3, 123),
+                                       Row(m_pConcUnit.get(), 5, 50),   Row(m_pSolveVolume.get(), 70, 20),
+                                       Row(m_pVolume.get(), 3, 123),    Row(m_pVolumeUnit.get(), 5, 50)};
         const CWndLayout::Item r1[] = {Row(m_pMolarMass.get(), 121, 123), Row(m_pSolveMass.get(), 125, 20),
                                        Row(m_pMass.get(), 3, 123), Row(m_pMassUnit.get(), 5, 50)};
         m_layout.LayoutRow(mode, 0, r0, 6);
@@ -287,10 +286,7 @@ bool CMolarityWnd::SaveOwnRecords(CControlFile& file)
            SaveUnits(file, {m_pConcUnit.get(), m_pVolumeUnit.get(), m_pMassUnit.get()}, REC_CONCENTRATION_UNIT);
 }
 
-void CMolarityWnd::FollowLoadedRecords()
-{
-    OnSolveForClicked();
-}
+void CMolarityWnd::FollowLoadedRecords() { OnSolveForClicked(); }
 
 int CMolarityWnd::ApplyOwnRecords(CControlFile& file)
 {

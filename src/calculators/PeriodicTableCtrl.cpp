@@ -25,8 +25,10 @@ int Sign(const CHPANumber& a, const CHPANumber& b)
 CPeriodicTableCtrl::CPeriodicTableCtrl()
 {
     m_strTitle = QStringLiteral("Elements Database In Use");
-    static const CListColumn columns[] = {{40, QString(), 2}, {65, QStringLiteral("Sym"), 2},
-                                          {80, QStringLiteral("Name"), 2}, {80, QStringLiteral("Mass"), 3}};
+    static const CListColumn columns[] = {{40, QString(), 2},
+                                          {65, QStringLiteral("Sym"), 2},
+                                          {80, QStringLiteral("Name"), 2},
+                                          {80, QStringLiteral("Mass"), 3}};
     SetColumnCount(4);
     SetColumns(columns);
     m_bScrollsItself = 1;

@@ -222,14 +222,9 @@ void CBarBaseWnd::OnPaint()
 LRESULT CBarBaseWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PANEL_LAYOUT_CHANGED:
-        RecalcLayout();
-        return 0;
-    case WM_BAR_RECALC_LAYOUT:
-        MeasureAndSetRange();
-        return 0;
+    case WM_ERASEBKGND: return 1;
+    case WM_PANEL_LAYOUT_CHANGED: RecalcLayout(); return 0;
+    case WM_BAR_RECALC_LAYOUT: MeasureAndSetRange(); return 0;
     case WM_SCROLL_INTO_VIEW: {
         CWnd* child = CWnd::FromHandle(LParamToHandle(lParam));
         if (!child)
@@ -261,8 +256,7 @@ LRESULT CBarBaseWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         ScrollBy(GET_WHEEL_DELTA_WPARAM(wParam) * lines * -10 / WHEEL_DELTA);
         return Default();
     }
-    case WM_QUERY_AUTOSCROLL:
-        return 1;
+    case WM_QUERY_AUTOSCROLL: return 1;
     case WM_SHEETWND_CLOSED:
         // lParam: the closing window itself (compared, never used).
         if (m_pTargetWnd && reinterpret_cast<CWnd*>(lParam) == m_pTargetWnd)
@@ -278,8 +272,7 @@ LRESULT CBarBaseWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         if (auto* target = dynamic_cast<IHelpTarget*>(m_pTargetWnd))
             return target->GetHelpId() + 0x10000;
         return 0;
-    default:
-        return CWnd::WindowProc(msg, wParam, lParam);
+    default: return CWnd::WindowProc(msg, wParam, lParam);
     }
 }
 
@@ -348,8 +341,7 @@ void CNoneBar::OnVScroll(UINT code, UINT pos, CWnd* scrollBar)
 
 // --- CNoTimerCounterBar -------------------------------------------------------------------------
 
-CNoTimerCounterBar::CNoTimerCounterBar(std::unique_ptr<CKestrumWnd> optionsPanel)
-    : m_pOptions(std::move(optionsPanel))
+CNoTimerCounterBar::CNoTimerCounterBar(std::unique_ptr<CKestrumWnd> optionsPanel) : m_pOptions(std::move(optionsPanel))
 {
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 struct CCommandSlot {
-    int width = 0;  // natural size
+    int width = 0; // natural size
     int height = 20;
     bool stretch = false;
 };

@@ -190,7 +190,8 @@ void CCommandsWnd::RecalcLayout()
             UINT flags = SWP_NOACTIVATE | SWP_NOZORDER;
             if (!(e.m_nKind == CCommandsWndEntry::Edit && e.m_bDisabled))
                 flags |= SWP_SHOWWINDOW;
-            e.m_pControl->SetWindowPos(nullptr, e.m_rect.left, e.m_rect.top, e.m_rect.Width(), e.m_rect.Height(), flags);
+            e.m_pControl->SetWindowPos(nullptr, e.m_rect.left, e.m_rect.top, e.m_rect.Width(), e.m_rect.Height(),
+                                       flags);
         }
     }
     Invalidate();

@@ -18,16 +18,15 @@ bool PrepareLinkAddress(const QString& address, QString* url);
 
 // What inserting a text into a field would do.
 struct CInsertPlan {
-    QString wouldBe;   // the text after the insertion (and the removal of a moved source)
+    QString wouldBe; // the text after the insertion (and the removal of a moved source)
     bool isMove = false;
     int sourceStart = 0; // the moved source, in the current text
     int sourceEnd = 0;
-    int caret = 0;     // where the caret ends
+    int caret = 0; // where the caret ends
 };
 // `inserted` replaces [start, end) of `current`; with isMove the source
 // [s, e) is removed as well, unless the two ranges overlap or touch.
-CInsertPlan PlanInsert(const QString& current, const QString& inserted, int start, int end, bool isMove, int s,
-                       int e);
+CInsertPlan PlanInsert(const QString& current, const QString& inserted, int start, int end, bool isMove, int s, int e);
 
 // The entry of an up/down text list that a key chooses: the first non-empty
 // string whose first character matches the key, ignoring case; -1 when none.

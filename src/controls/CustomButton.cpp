@@ -136,7 +136,8 @@ BOOL CCustomRadioButton::Create(const QString& caption, CWnd* parent, UINT id, R
 {
     m_bTicked = 0;
     m_nImageRow = 8;
-    if (!CWnd::Create(caption, WS_CHILD | (group == RadioGroup::Starts ? static_cast<DWORD>(WS_GROUP) : 0u), CRect(0, 0, 0, 0), parent, id))
+    if (!CWnd::Create(caption, WS_CHILD | (group == RadioGroup::Starts ? static_cast<DWORD>(WS_GROUP) : 0u),
+                      CRect(0, 0, 0, 0), parent, id))
         return FALSE;
     return TRUE;
 }

@@ -55,7 +55,8 @@ void CKestrumLink::OnPaint()
     COLORREF back = m_crBackground;
     if (m_bParentBackground) {
         COLORREF asked = 0;
-        if (CWnd* parent = GetParent(); parent && parent->SendMessage(WM_QUERY_BACKGROUND, reinterpret_cast<WPARAM>(&asked), 0))
+        if (CWnd* parent = GetParent();
+            parent && parent->SendMessage(WM_QUERY_BACKGROUND, reinterpret_cast<WPARAM>(&asked), 0))
             back = asked;
     }
     p->fillRect(client.ToQRect(), ToQColor(back));

@@ -222,10 +222,7 @@ void CKestrumListCtrl::SetEntryTitle(int row, const QString& title)
     EnsureVisible(GetCurrentRow(), 0);
 }
 
-void CKestrumListCtrl::OnRowMoved(int row)
-{
-    InvalidateRow(row);
-}
+void CKestrumListCtrl::OnRowMoved(int row) { InvalidateRow(row); }
 
 int CKestrumListCtrl::ResortEntry(int row)
 {
@@ -572,7 +569,8 @@ void CKestrumListCtrl::DrawCells(CDC& dc, const CKestrumListEntry& entry, int to
         } else if (!text.isEmpty()) {
             CRect r(left, top + m_nVertInset, right, top + m_nVertInset + lh);
             dc.DrawText(text, &r,
-                        DT_SINGLELINE | DT_NOPREFIX | DT_WORD_ELLIPSIS | ((col.flags & LCF_RIGHT) ? DT_RIGHT : DT_LEFT));
+                        DT_SINGLELINE | DT_NOPREFIX | DT_WORD_ELLIPSIS |
+                            ((col.flags & LCF_RIGHT) ? DT_RIGHT : DT_LEFT));
         }
         if (spanCell)
             break;
@@ -901,16 +899,10 @@ void CKestrumListCtrl::OnVScroll(UINT code, UINT pos, CWnd* scrollBar)
         ScrollBy(rh * target - m_nScrollPos, 1);
         break;
     }
-    case SB_PAGEUP:
-        ScrollToRow(FirstFullyVisibleRow() - GetRowsPerPage() + 1, 1, 1);
-        break;
-    case SB_PAGEDOWN:
-        ScrollToRow(FirstVisibleRow() + GetRowsPerPage() - 1, 1, 1);
-        break;
+    case SB_PAGEUP: ScrollToRow(FirstFullyVisibleRow() - GetRowsPerPage() + 1, 1, 1); break;
+    case SB_PAGEDOWN: ScrollToRow(FirstVisibleRow() + GetRowsPerPage() - 1, 1, 1); break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        ScrollBy(static_cast<int>(pos) - m_nScrollPos - m_nPendingScroll, 1);
-        break;
+    case SB_THUMBTRACK: ScrollBy(static_cast<int>(pos) - m_nScrollPos - m_nPendingScroll, 1); break;
     case SB_TOP:
         m_nScrollPos = 0;
         UpdateScrollBar();
@@ -919,8 +911,7 @@ void CKestrumListCtrl::OnVScroll(UINT code, UINT pos, CWnd* scrollBar)
         m_nScrollPos = rh * (GetRowCount() - 1);
         UpdateScrollBar();
         break;
-    default:
-        break;
+    default: break;
     }
     RedrawList(1);
     CKestrumWnd::OnVScroll(code, pos, scrollBar);
@@ -991,8 +982,7 @@ BOOL CKestrumListCtrl::PreTranslateMessage(MSG* msg)
             }
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return CKestrumWnd::PreTranslateMessage(msg);
@@ -1001,8 +991,7 @@ BOOL CKestrumListCtrl::PreTranslateMessage(MSG* msg)
 LRESULT CKestrumListCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_MOUSEWHEEL:
         // A wheel the list does not take goes on to its parent, as an
         // unhandled wheel does.
@@ -1024,9 +1013,9 @@ LRESULT CKestrumListCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 1;
     }
     case WM_QUERY_AUTOSCROLL:
-        return m_pScrollBar && m_pScrollBar->IsWindow() && IsScrollBarShown() && m_pScrollBar->IsWindowEnabled() ? 1 : 0;
-    default:
-        return CKestrumWnd::WindowProc(msg, wParam, lParam);
+        return m_pScrollBar && m_pScrollBar->IsWindow() && IsScrollBarShown() && m_pScrollBar->IsWindowEnabled() ? 1
+                                                                                                                 : 0;
+    default: return CKestrumWnd::WindowProc(msg, wParam, lParam);
     }
 }
 

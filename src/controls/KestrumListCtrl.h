@@ -19,8 +19,8 @@ class CKestrumListCtrl : public CKestrumWnd, public CKestrumListModel {
 
 public:
     // Timer ids of the list window.
-    static constexpr UINT_PTR kDragTimer = 1;     // row-drag auto-scroll, 20 ms
-    static constexpr UINT_PTR kSmoothTimer = 10;  // smooth scrolling, 30 ms
+    static constexpr UINT_PTR kDragTimer = 1;    // row-drag auto-scroll, 20 ms
+    static constexpr UINT_PTR kSmoothTimer = 10; // smooth scrolling, 30 ms
     static constexpr int kScrollBarId = 1;
 
     CKestrumListCtrl();

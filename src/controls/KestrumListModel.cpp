@@ -26,10 +26,7 @@ int CompareOrdinal(const QString& a, const QString& b)
 
 // --- CKestrumListEntry -------------------------------------------------------
 
-CKestrumListEntry::CKestrumListEntry(int cellCount)
-    : m_cells(static_cast<size_t>(std::max(0, cellCount)))
-{
-}
+CKestrumListEntry::CKestrumListEntry(int cellCount) : m_cells(static_cast<size_t>(std::max(0, cellCount))) {}
 
 bool CKestrumListEntry::IsChecked(int column) const
 {
@@ -46,8 +43,8 @@ void CKestrumListEntry::ToggleCheckText(int column)
 const QString& CKestrumListEntry::SortKey() const
 {
     // A title that still shares the remembered text is unchanged.
-    const bool same = m_keyValid && m_keySource.size() == m_strTitle.size()
-        && (m_keySource.constData() == m_strTitle.constData() || m_keySource == m_strTitle);
+    const bool same = m_keyValid && m_keySource.size() == m_strTitle.size() &&
+                      (m_keySource.constData() == m_strTitle.constData() || m_keySource == m_strTitle);
     if (!same) {
         m_keySource = m_strTitle;
         m_key = WithoutLeadingSpace(m_strTitle).toUpper();
@@ -484,10 +481,7 @@ int CKestrumListModel::GetMaxScrollPos() const
     return std::max(0, GetRowHeight() * GetRowCount() - m_nRowsAreaHeight + 1);
 }
 
-void CKestrumListModel::ClampScrollPos()
-{
-    m_nScrollPos = std::clamp(m_nScrollPos, 0, GetMaxScrollPos());
-}
+void CKestrumListModel::ClampScrollPos() { m_nScrollPos = std::clamp(m_nScrollPos, 0, GetMaxScrollPos()); }
 
 int CKestrumListModel::FirstVisibleRow() const
 {

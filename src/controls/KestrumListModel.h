@@ -32,11 +32,11 @@ public:
     CKestrumListEntry() = default;
     explicit CKestrumListEntry(int cellCount);
 
-    void* m_pItem = nullptr;          // what the row stands for, not owned
-    std::vector<QString> m_cells;     // one text per column
-    int m_nSpanColumn = -1;           // -1 normal row, else the spanning column
+    void* m_pItem = nullptr;      // what the row stands for, not owned
+    std::vector<QString> m_cells; // one text per column
+    int m_nSpanColumn = -1;       // -1 normal row, else the spanning column
     int m_bHideColourBox = 0;
-    int m_nNumberKey = -1;            // leading number of the title, -1 none
+    int m_nNumberKey = -1; // leading number of the title, -1 none
     int m_bHighlighted = 0;
     QString m_strTitle;
     COLORREF m_crBox = 0xFFFFFF;
@@ -219,8 +219,8 @@ public:
     // Set by the window whenever its geometry changes.
     int m_nLineHeight = 16;
     int m_bTwoLineRows = 0;
-    int m_nHeaderBottom = 0;    // client y of the header's bottom edge
-    int m_nRowsAreaHeight = 0;  // including the line below the last row
+    int m_nHeaderBottom = 0;   // client y of the header's bottom edge
+    int m_nRowsAreaHeight = 0; // including the line below the last row
     int m_nScrollPos = 0;
     int m_nPendingScroll = 0;
 

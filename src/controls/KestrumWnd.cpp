@@ -216,7 +216,4 @@ void CKestrumWnd::OnLButtonUp(UINT flags, CPoint point)
     CWnd::OnLButtonUp(flags, point);
 }
 
-void CKestrumWnd::OnCaptureChanged(CWnd* newCapture)
-{
-    CWnd::OnCaptureChanged(newCapture);
-}
+void CKestrumWnd::OnCaptureChanged(CWnd* newCapture) { CWnd::OnCaptureChanged(newCapture); }

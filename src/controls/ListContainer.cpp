@@ -13,10 +13,7 @@ CListContainer::ListFactory& Factory()
 }
 } // namespace
 
-void CListContainer::SetListFactory(ListFactory factory)
-{
-    Factory() = std::move(factory);
-}
+void CListContainer::SetListFactory(ListFactory factory) { Factory() = std::move(factory); }
 
 CListContainer::CListContainer() = default;
 

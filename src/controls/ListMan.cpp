@@ -42,15 +42,9 @@ QIcon ContainerIcon(int iconId)
 }
 } // namespace
 
-void SetListMan(CListMan* man)
-{
-    s_listMan = man;
-}
+void SetListMan(CListMan* man) { s_listMan = man; }
 
-CListMan* GetListMan()
-{
-    return s_listMan;
-}
+CListMan* GetListMan() { return s_listMan; }
 
 const std::array<CListMan::ContainerInfo, WLG_COUNT>& CListMan::ContainerTable()
 {

@@ -105,10 +105,8 @@ bool CRichEditDropTarget::eventFilter(QObject* watched, QEvent* e)
         }
         return true;
     }
-    case QEvent::DragLeave:
-        return true;
-    default:
-        return QObject::eventFilter(watched, e);
+    case QEvent::DragLeave: return true;
+    default: return QObject::eventFilter(watched, e);
     }
 }
 
@@ -554,7 +552,8 @@ void CCustomRichEditCtrl::OnKillFocus(CWnd* newWnd)
         NormaliseText();
     // An entry left half typed (a bare sign or point outside the range)
     // does not stay: the text it had when editing began comes back.
-    if (RestoresIncompleteEntry() && m_pValidator && m_pValidator->IsIncomplete(GetWindowText()) && !m_pValidator->IsIncomplete(m_strTextAtFocus))
+    if (RestoresIncompleteEntry() && m_pValidator && m_pValidator->IsIncomplete(GetWindowText()) &&
+        !m_pValidator->IsIncomplete(m_strTextAtFocus))
         SetWindowText(m_strTextAtFocus);
     if (m_pEdit)
         m_pEdit->setCursorPosition(0);
@@ -598,16 +597,12 @@ bool CCustomRichEditCtrl::PreKeyDown(UINT vk)
         RequestScrollIntoView();
     } else {
         switch (vk) {
-        case 'A':
-            SetSel(0, -1);
-            return true;
+        case 'A': SetSel(0, -1); return true;
         case 'C':
             if (m_pEdit)
                 m_pEdit->copy();
             return true;
-        case 'V':
-            PasteAsUser();
-            return true;
+        case 'V': PasteAsUser(); return true;
         case 'X':
             if (IsReadOnly()) {
                 ShowReadOnlyTip();
@@ -620,8 +615,7 @@ bool CCustomRichEditCtrl::PreKeyDown(UINT vk)
             if (m_pEdit)
                 m_pEdit->undo();
             return true;
-        default:
-            break;
+        default: break;
         }
     }
     if (vk == VK_RETURN || vk == VK_ESCAPE) {
@@ -758,11 +752,8 @@ BOOL CCustomRichEditCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_EDIT_COPY:
     case ID_EDIT_PASTE:
     case ID_EDIT_SELECT_ALL_TEXT:
-    case ID_EDIT_CLEAR_ALL_TEXT:
-        RunMenuCommand(id);
-        return TRUE;
-    default:
-        return CWnd::OnCommand(wParam, lParam);
+    case ID_EDIT_CLEAR_ALL_TEXT: RunMenuCommand(id); return TRUE;
+    default: return CWnd::OnCommand(wParam, lParam);
     }
 }
 

@@ -61,7 +61,10 @@ public:
 
     using CWnd::Create;
     // A field of the given style (WS_BORDER draws a frame).
-    BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id) { return CWnd::Create(QString(), style, rect, parent, id); }
+    BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id)
+    {
+        return CWnd::Create(QString(), style, rect, parent, id);
+    }
 
     // Makes the validator: a string validator here.
     virtual void CreateValidator();

@@ -31,7 +31,10 @@ struct CTimeOfDay {
     // False when the minute or the second lies outside 0..59 (the entry reads
     // as the zero time, keeping its milliseconds).
     bool valid = true;
-    int TotalMilliseconds() const { return valid ? ((hour * 60 + minute) * 60 + second) * 1000 + milliseconds : milliseconds; }
+    int TotalMilliseconds() const
+    {
+        return valid ? ((hour * 60 + minute) * 60 + second) * 1000 + milliseconds : milliseconds;
+    }
     friend bool operator==(const CTimeOfDay&, const CTimeOfDay&) = default;
 };
 

@@ -322,7 +322,9 @@ void CStandardCheckBox::OnPaint()
             const QFontMetrics fm(ButtonFont());
             const bool wrap = (m_nTextFormat & DT_WORDBREAK) != 0;
             int align = Qt::AlignVCenter;
-            align |= (m_nTextFormat & DT_CENTER) ? Qt::AlignHCenter : (m_nTextFormat & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+            align |= (m_nTextFormat & DT_CENTER)  ? Qt::AlignHCenter
+                     : (m_nTextFormat & DT_RIGHT) ? Qt::AlignRight
+                                                  : Qt::AlignLeft;
             QString text = GetWindowText();
             if (wrap)
                 q.drawText(label.ToQRect(), align | Qt::TextWordWrap, text);

@@ -57,9 +57,10 @@ int CTimeSelectorWnd::OnCreate(LPCREATESTRUCT cs)
     m_second.SetAlignment(Qt::AlignLeft);
     m_tenths.SetAlignment(Qt::AlignLeft);
     m_ampm.SetAlignment(Qt::AlignHCenter);
-    for (CCustomRichEditCtrl* f : {static_cast<CCustomRichEditCtrl*>(&m_hour), static_cast<CCustomRichEditCtrl*>(&m_minute),
-                                   static_cast<CCustomRichEditCtrl*>(&m_second), static_cast<CCustomRichEditCtrl*>(&m_tenths),
-                                   static_cast<CCustomRichEditCtrl*>(&m_ampm)})
+    for (CCustomRichEditCtrl* f :
+         {static_cast<CCustomRichEditCtrl*>(&m_hour), static_cast<CCustomRichEditCtrl*>(&m_minute),
+          static_cast<CCustomRichEditCtrl*>(&m_second), static_cast<CCustomRichEditCtrl*>(&m_tenths),
+          static_cast<CCustomRichEditCtrl*>(&m_ampm)})
         f->SetColours(8, 9, FALSE);
     m_ampm.AddString(QStringLiteral("AM"));
     m_ampm.AddString(QStringLiteral("PM"));
@@ -136,9 +137,10 @@ int CTimeSelectorWnd::Layout(int width)
     }
     m_ampm.MoveWindow(x, 0, 30, 20);
     m_ampm.ShowWindow(m_b24Hour ? SW_HIDE : SW_SHOWNA);
-    for (CCustomRichEditCtrl* f : {static_cast<CCustomRichEditCtrl*>(&m_hour), static_cast<CCustomRichEditCtrl*>(&m_minute),
-                                   static_cast<CCustomRichEditCtrl*>(&m_second), static_cast<CCustomRichEditCtrl*>(&m_tenths),
-                                   static_cast<CCustomRichEditCtrl*>(&m_ampm)})
+    for (CCustomRichEditCtrl* f :
+         {static_cast<CCustomRichEditCtrl*>(&m_hour), static_cast<CCustomRichEditCtrl*>(&m_minute),
+          static_cast<CCustomRichEditCtrl*>(&m_second), static_cast<CCustomRichEditCtrl*>(&m_tenths),
+          static_cast<CCustomRichEditCtrl*>(&m_ampm)})
         SetEditTextRect(f, 5);
     SetWindowPos(nullptr, 0, 0, width, 20, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return 20;
@@ -278,9 +280,9 @@ bool CTimeSelectorWnd::IsOwnField(HWND wnd) const
 {
     if (!wnd)
         return false;
-    for (const CWnd* f : {static_cast<const CWnd*>(&m_hour), static_cast<const CWnd*>(&m_minute),
-                          static_cast<const CWnd*>(&m_second), static_cast<const CWnd*>(&m_tenths),
-                          static_cast<const CWnd*>(&m_ampm)})
+    for (const CWnd* f :
+         {static_cast<const CWnd*>(&m_hour), static_cast<const CWnd*>(&m_minute), static_cast<const CWnd*>(&m_second),
+          static_cast<const CWnd*>(&m_tenths), static_cast<const CWnd*>(&m_ampm)})
         if (f->GetSafeHwnd() == wnd)
             return true;
     return false;
@@ -293,10 +295,8 @@ BOOL CTimeSelectorWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_MINUTE:
     case IDC_SECOND:
     case IDC_TENTHS:
-    case IDC_AMPM:
-        return TRUE; // change notices of the fields stay here
-    default:
-        return CWnd::OnCommand(wParam, lParam);
+    case IDC_AMPM: return TRUE; // change notices of the fields stay here
+    default: return CWnd::OnCommand(wParam, lParam);
     }
 }
 
@@ -323,7 +323,6 @@ LRESULT CTimeSelectorWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             grand->SendMessage(WM_APPLY_TIME_ENTRY, 0, 0);
         return 0;
     }
-    default:
-        return CWnd::WindowProc(msg, wParam, lParam);
+    default: return CWnd::WindowProc(msg, wParam, lParam);
     }
 }

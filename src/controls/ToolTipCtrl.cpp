@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kStem = 10;    // height of the stem that points at the owner
+constexpr int kStem = 10; // height of the stem that points at the owner
 constexpr int kPad = 8;
 constexpr int kIcon = 16;
 constexpr int kMaxWidth = 320;
@@ -51,7 +51,8 @@ void CCustomToolTipCtrl::ShowTip(CWnd* owner, const QString& title, const QStrin
         const int titleWidth = (icon != IconNone ? kIcon + 6 : 0) + tf.horizontalAdvance(title);
         const QRect body = bf.boundingRect(QRect(0, 0, kMaxWidth, 2000), Qt::TextWordWrap, m_strText);
         const int width = std::max({titleWidth, body.width(), 60}) + 2 * kPad;
-        const int height = kStem + kPad + std::max(tf.height(), icon != IconNone ? kIcon : 0) + 4 + body.height() + kPad;
+        const int height =
+            kStem + kPad + std::max(tf.height(), icon != IconNone ? kIcon : 0) + 4 + body.height() + kPad;
         // The stem points at the owner's bottom centre.
         const int cx = (ownerRect.left + ownerRect.right) / 2;
         int left = cx - std::min(24, width / 2);
@@ -136,7 +137,9 @@ void CCustomToolTipCtrl::OnPaint()
         QFont mark = TitleFont();
         mark.setPixelSize(11);
         p->setFont(mark);
-        const QString glyph = m_nIcon == IconInfo ? QStringLiteral("i") : m_nIcon == IconError ? QStringLiteral("x") : QStringLiteral("!");
+        const QString glyph = m_nIcon == IconInfo    ? QStringLiteral("i")
+                              : m_nIcon == IconError ? QStringLiteral("x")
+                                                     : QStringLiteral("!");
         p->drawText(icon.adjusted(0, m_nIcon == IconWarning ? 3 : 0, 0, 0), Qt::AlignCenter, glyph);
         x += kIcon + 6;
     }

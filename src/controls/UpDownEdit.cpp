@@ -43,7 +43,9 @@ void CUpDownNumberEdit::Step(int delta)
 
 void CUpDownNumberEdit::AfterFocusLost()
 {
-    const auto hasDigit = [](const QString& t) { return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); }); };
+    const auto hasDigit = [](const QString& t) {
+        return std::any_of(t.begin(), t.end(), [](QChar c) { return c.isDigit(); });
+    };
     if (!hasDigit(GetWindowText()) && hasDigit(m_strTextAtFocus))
         SetWindowText(m_strTextAtFocus);
     Step(0);

@@ -48,14 +48,15 @@ bool CNumberValidator::CheckNumber(const QString& part, bool allowSign, bool all
                 m_strMessage = QString::fromLatin1(ValidatorText::kSignAtStart);
             } else {
                 m_strMessage = QString::fromLatin1(i == 0 && c == QLatin1Char('-') ? ValidatorText::kNoNegative
-                                                                                    : ValidatorText::kOnlyNumbers);
+                                                                                   : ValidatorText::kOnlyNumbers);
             }
             return false;
         }
         if (c == QLatin1Char('.')) {
             if (allowDecimal)
                 continue;
-            m_strMessage = QString::fromLatin1(isExponent ? ValidatorText::kExponentDecimals : ValidatorText::kNoDecimals);
+            m_strMessage =
+                QString::fromLatin1(isExponent ? ValidatorText::kExponentDecimals : ValidatorText::kNoDecimals);
             return false;
         }
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
@@ -67,8 +68,8 @@ bool CNumberValidator::CheckNumber(const QString& part, bool allowSign, bool all
     if (HasRange() && !IsExemptFromRange(part)) {
         const double v = LeadingDouble(part);
         if (v < m_dMinimum || v > m_dMaximum) {
-            m_strMessage = QString::asprintf(ValidatorText::kRange, static_cast<int>(m_dMinimum),
-                                             static_cast<int>(m_dMaximum));
+            m_strMessage =
+                QString::asprintf(ValidatorText::kRange, static_cast<int>(m_dMinimum), static_cast<int>(m_dMaximum));
             return false;
         }
     }

@@ -52,8 +52,8 @@ long OffsetAt(int64_t seconds)
 bool Shows(int64_t seconds, const CivilDate& date, int hour, int minute, int second)
 {
     std::tm tm{};
-    return Local(seconds, tm) && tm.tm_year + 1900 == date.year && tm.tm_mon + 1 == date.month
-        && tm.tm_mday == date.day && tm.tm_hour == hour && tm.tm_min == minute && tm.tm_sec == second;
+    return Local(seconds, tm) && tm.tm_year + 1900 == date.year && tm.tm_mon + 1 == date.month &&
+           tm.tm_mday == date.day && tm.tm_hour == hour && tm.tm_min == minute && tm.tm_sec == second;
 }
 
 } // namespace

@@ -2,10 +2,7 @@
 
 namespace ByteCodec {
 
-bool ReadExact(CFileObject& f, void* buffer, size_t n)
-{
-    return f.Read(buffer, n) == n;
-}
+bool ReadExact(CFileObject& f, void* buffer, size_t n) { return f.Read(buffer, n) == n; }
 
 bool ReadInt32(CFileObject& f, int32_t& v)
 {
@@ -16,10 +13,7 @@ bool ReadInt32(CFileObject& f, int32_t& v)
     return true;
 }
 
-bool CountFits(const CFileObject& f, int64_t count)
-{
-    return count >= 0 && count <= f.BytesLeft();
-}
+bool CountFits(const CFileObject& f, int64_t count) { return count >= 0 && count <= f.BytesLeft(); }
 
 void WriteInt32s(CFileObject& f, std::initializer_list<int32_t> values)
 {

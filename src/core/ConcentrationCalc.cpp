@@ -91,10 +91,8 @@ Result SolveMolarity(const MolarityInputs& in)
     switch (in.solve) {
     case MolaritySolve::Concentration:
         return Checked(FromBase(HPADivide(HPADivide(Mb, MW), Vb), *in.concentrationUnit));
-    case MolaritySolve::Volume:
-        return Checked(FromBase(HPADivide(HPADivide(Mb, MW), Cb), *in.volumeUnit));
-    case MolaritySolve::Mass:
-        break;
+    case MolaritySolve::Volume: return Checked(FromBase(HPADivide(HPADivide(Mb, MW), Cb), *in.volumeUnit));
+    case MolaritySolve::Mass: break;
     }
     return Checked(FromBase(HPAMultiply(HPAMultiply(Cb, Vb), MW), *in.massUnit));
 }

@@ -64,8 +64,8 @@ Result SolveMolarity(const MolarityInputs& in);
 struct DilutionInputs {
     QString c1, c2, v1, v2; // as typed
     bool byMolarity = true;
-    Unit c1Molar = 0, c2Molar = 0;  // "By Molarity"
-    Unit c1Mass = 0, c2Mass = 0;    // "By Mass": numerator
+    Unit c1Molar = 0, c2Molar = 0;   // "By Molarity"
+    Unit c1Mass = 0, c2Mass = 0;     // "By Mass": numerator
     Unit c1PerVol = 0, c2PerVol = 0; // "By Mass": denominator
     Unit v1Unit = 0, v2Unit = 0;
     bool solveV1 = true;

@@ -117,18 +117,13 @@ inline int32_t FixedPayloadSize(int type)
 {
     switch (type) {
     case CF_TYPE_INT:
-    case CF_TYPE_COLOR:
-        return 4;
-    case CF_TYPE_BYTE:
-        return 1;
+    case CF_TYPE_COLOR: return 4;
+    case CF_TYPE_BYTE: return 1;
     case CF_TYPE_HPA:
-    case CF_TYPE_DOUBLE:
-        return static_cast<int32_t>(kHPASize);
+    case CF_TYPE_DOUBLE: return static_cast<int32_t>(kHPASize);
     case CF_TYPE_TIME:
-    case CF_TYPE_TIMESPAN:
-        return static_cast<int32_t>(kTimeSize);
-    default:
-        return -1;
+    case CF_TYPE_TIMESPAN: return static_cast<int32_t>(kTimeSize);
+    default: return -1;
     }
 }
 
@@ -142,15 +137,9 @@ void PutTime(unsigned char* p, int64_t seconds, int32_t milliseconds)
 
 // ---- records ------------------------------------------------------------------
 
-CControlFileData::CControlFileData(const CControlFileData& o)
-{
-    CopyFrom(o);
-}
+CControlFileData::CControlFileData(const CControlFileData& o) { CopyFrom(o); }
 
-CControlFileData::CControlFileData(CControlFileData&& o) noexcept
-{
-    MoveFrom(o);
-}
+CControlFileData::CControlFileData(CControlFileData&& o) noexcept { MoveFrom(o); }
 
 CControlFileData& CControlFileData::operator=(const CControlFileData& o)
 {
@@ -259,9 +248,7 @@ void CControlFileData::SetValue(const void* pValue, int nType, int nKey)
         PutUInt32(p, *static_cast<const uint32_t*>(pValue));
         break;
     }
-    case CF_TYPE_BYTE:
-        m_v.raw[0] = *static_cast<const uint8_t*>(pValue);
-        break;
+    case CF_TYPE_BYTE: m_v.raw[0] = *static_cast<const uint8_t*>(pValue); break;
     case CF_TYPE_HPA: {
         unsigned char* p = m_v.raw;
         PutHPA(p, *static_cast<const CHPANumber*>(pValue));
@@ -282,8 +269,7 @@ void CControlFileData::SetValue(const void* pValue, int nType, int nKey)
         PutHPA(p, HPAFromDouble(*static_cast<const double*>(pValue)));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -304,21 +290,11 @@ int CControlFileData::GetValue(void* pValue, int nType) const
         else
             *static_cast<QString*>(pValue) = QString();
         return 1;
-    case CF_TYPE_BLOB:
-        *static_cast<QByteArray*>(pValue) = m_store == kBytes ? m_v.bytes : QByteArray();
-        return 1;
-    case CF_TYPE_INT:
-        *static_cast<int32_t*>(pValue) = GetInt32(m_v.raw);
-        return 1;
-    case CF_TYPE_COLOR:
-        *static_cast<uint32_t*>(pValue) = GetUInt32(m_v.raw);
-        return 1;
-    case CF_TYPE_BYTE:
-        *static_cast<uint8_t*>(pValue) = m_v.raw[0];
-        return 1;
-    case CF_TYPE_HPA:
-        *static_cast<CHPANumber*>(pValue) = GetHPA(m_v.raw);
-        return 1;
+    case CF_TYPE_BLOB: *static_cast<QByteArray*>(pValue) = m_store == kBytes ? m_v.bytes : QByteArray(); return 1;
+    case CF_TYPE_INT: *static_cast<int32_t*>(pValue) = GetInt32(m_v.raw); return 1;
+    case CF_TYPE_COLOR: *static_cast<uint32_t*>(pValue) = GetUInt32(m_v.raw); return 1;
+    case CF_TYPE_BYTE: *static_cast<uint8_t*>(pValue) = m_v.raw[0]; return 1;
+    case CF_TYPE_HPA: *static_cast<CHPANumber*>(pValue) = GetHPA(m_v.raw); return 1;
     case CF_TYPE_TIME: {
         const auto [s, ms] = StoredTime(m_v.raw);
         *static_cast<CMsTime*>(pValue) = CMsTime(s, ms);
@@ -329,8 +305,7 @@ int CControlFileData::GetValue(void* pValue, int nType) const
         *static_cast<CMsTimeSpan*>(pValue) = CMsTimeSpan(s, ms);
         return 1;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -365,9 +340,7 @@ int CControlFileData::Write(CFileObject& file) const
             WriteCounted(file, m_nKey, CF_TYPE_BLOB, b.constData(), b.size(), false);
             return 1;
         }
-        case CF_TYPE_DOUBLE:
-            WriteFixed(file, m_nKey, CF_TYPE_HPA, m_v.raw, kHPASize);
-            return 1;
+        case CF_TYPE_DOUBLE: WriteFixed(file, m_nKey, CF_TYPE_HPA, m_v.raw, kHPASize); return 1;
         default: {
             const int32_t n = FixedPayloadSize(m_nType);
             if (n < 0)
@@ -408,19 +381,15 @@ void CControlFileRecords::clear()
 int ReadTypedValue(CFileObject& file, CControlFileData& record, int nType)
 {
     switch (nType) {
-    case CF_TYPE_TEXT:
-        return ReadTextBytes(file, record.Bytes()) ? 1 : 0;
-    case CF_TYPE_BLOB:
-        return ReadBlobBytes(file, record.Bytes()) ? 1 : 0;
+    case CF_TYPE_TEXT: return ReadTextBytes(file, record.Bytes()) ? 1 : 0;
+    case CF_TYPE_BLOB: return ReadBlobBytes(file, record.Bytes()) ? 1 : 0;
     case CF_TYPE_INT:
     case CF_TYPE_COLOR:
     case CF_TYPE_BYTE:
     case CF_TYPE_HPA:
     case CF_TYPE_TIME:
-    case CF_TYPE_TIMESPAN:
-        return ReadExact(file, record.m_v.raw, static_cast<size_t>(FixedPayloadSize(nType))) ? 1 : 0;
-    default:
-        return 0; // unknown, and 9, which is never stored
+    case CF_TYPE_TIMESPAN: return ReadExact(file, record.m_v.raw, static_cast<size_t>(FixedPayloadSize(nType))) ? 1 : 0;
+    default: return 0; // unknown, and 9, which is never stored
     }
 }
 
@@ -529,26 +498,16 @@ void CControlFile::ResetReadMarks()
 int WriteTypedValue(CFileObject& file, const void* pValue, int nType, int nTag)
 {
     switch (nType) {
-    case CF_TYPE_TEXT:
-        return WriteTextValue(nTag, file, *static_cast<const QString*>(pValue));
-    case CF_TYPE_INT:
-        return WriteIntValue(nTag, file, *static_cast<const int32_t*>(pValue));
-    case CF_TYPE_BYTE:
-        return WriteByteValue(nTag, file, *static_cast<const uint8_t*>(pValue));
-    case CF_TYPE_COLOR:
-        return WriteColorValue(nTag, file, *static_cast<const uint32_t*>(pValue));
-    case CF_TYPE_HPA:
-        return WriteHPAValue(nTag, file, *static_cast<const CHPANumber*>(pValue));
-    case CF_TYPE_TIME:
-        return WriteTimeValue(nTag, file, *static_cast<const CMsTime*>(pValue));
-    case CF_TYPE_TIMESPAN:
-        return WriteTimeSpanValue(nTag, file, *static_cast<const CMsTimeSpan*>(pValue));
-    case CF_TYPE_BLOB:
-        return WriteBlobValue(nTag, file, *static_cast<const QByteArray*>(pValue));
-    case CF_TYPE_DOUBLE:
-        return WriteDoubleAsHPAValue(file, nTag, *static_cast<const double*>(pValue));
-    default:
-        return 0;
+    case CF_TYPE_TEXT: return WriteTextValue(nTag, file, *static_cast<const QString*>(pValue));
+    case CF_TYPE_INT: return WriteIntValue(nTag, file, *static_cast<const int32_t*>(pValue));
+    case CF_TYPE_BYTE: return WriteByteValue(nTag, file, *static_cast<const uint8_t*>(pValue));
+    case CF_TYPE_COLOR: return WriteColorValue(nTag, file, *static_cast<const uint32_t*>(pValue));
+    case CF_TYPE_HPA: return WriteHPAValue(nTag, file, *static_cast<const CHPANumber*>(pValue));
+    case CF_TYPE_TIME: return WriteTimeValue(nTag, file, *static_cast<const CMsTime*>(pValue));
+    case CF_TYPE_TIMESPAN: return WriteTimeSpanValue(nTag, file, *static_cast<const CMsTimeSpan*>(pValue));
+    case CF_TYPE_BLOB: return WriteBlobValue(nTag, file, *static_cast<const QByteArray*>(pValue));
+    case CF_TYPE_DOUBLE: return WriteDoubleAsHPAValue(file, nTag, *static_cast<const double*>(pValue));
+    default: return 0;
     }
 }
 
@@ -711,10 +670,7 @@ int ReadDoubleFromHPAValue(int nCheckType, CFileObject& file, double& out)
     return 1;
 }
 
-int ReadBlobValue(CFileObject& file, QByteArray& out)
-{
-    return ReadBlobBytes(file, out) ? 1 : 0;
-}
+int ReadBlobValue(CFileObject& file, QByteArray& out) { return ReadBlobBytes(file, out) ? 1 : 0; }
 
 int SkipTypedValue(CFileObject& file)
 {

@@ -108,7 +108,8 @@ public:
     CControlFileData& operator[](size_t i) { return m_chunks[i / kChunk][i % kChunk]; }
     void push_back(CControlFileData&& r);
     void clear();
-    template <class F> void ForEach(F f)
+    template <class F>
+    void ForEach(F f)
     {
         for (size_t i = 0; i < m_size; ++i)
             f((*this)[i]);
@@ -205,4 +206,3 @@ int WriteReservedBlock(CFileObject& file);
 // Reads a reserved block and returns its length (4 for this version, more
 // for a newer one whose extra bytes were passed over), or 0 on failure.
 int SkipReservedBlock(CFileObject& file);
-

@@ -88,24 +88,15 @@ void CConverterData::Clear()
 
 CDataFileLoad CConverterData::Loader()
 {
-    return {MAGIC_CONVERTER, "Converter", m_info.path, m_info.loaded, [this] { Clear(); },
-            [this](CControlFile& records) { return ReadRecords(records); }};
+    return {MAGIC_CONVERTER, "Converter",         m_info.path,
+            m_info.loaded,   [this] { Clear(); }, [this](CControlFile& records) { return ReadRecords(records); }};
 }
 
-void CConverterData::ShowLoadError(bool newerVersion)
-{
-    FailDataFileLoad(Loader(), newerVersion);
-}
+void CConverterData::ShowLoadError(bool newerVersion) { FailDataFileLoad(Loader(), newerVersion); }
 
-int CConverterData::Load()
-{
-    return LoadDataFile(Loader());
-}
+int CConverterData::Load() { return LoadDataFile(Loader()); }
 
-int CConverterData::LoadFrom(CFileObject& file)
-{
-    return LoadDataFileFrom(file, Loader());
-}
+int CConverterData::LoadFrom(CFileObject& file) { return LoadDataFileFrom(file, Loader()); }
 
 DataReadResult CConverterData::ReadRecords(CControlFile& r)
 {
@@ -115,9 +106,10 @@ DataReadResult CConverterData::ReadRecords(CControlFile& r)
         return version;
 
     int32_t unitCount = 0;
-    if (!ReadRecordText(r, CONV_KEY_NAME, m_info.name) || !ReadRecordText(r, CONV_KEY_SOURCE, m_info.source)
-        || !ReadRecordInt(r, CONV_KEY_UNIT_COUNT, unitCount) || !ReadRecordText(r, CONV_KEY_DEFAULT_FROM, m_info.defaultFrom)
-        || !ReadRecordText(r, CONV_KEY_DEFAULT_TO, m_info.defaultTo) || unitCount < 0)
+    if (!ReadRecordText(r, CONV_KEY_NAME, m_info.name) || !ReadRecordText(r, CONV_KEY_SOURCE, m_info.source) ||
+        !ReadRecordInt(r, CONV_KEY_UNIT_COUNT, unitCount) ||
+        !ReadRecordText(r, CONV_KEY_DEFAULT_FROM, m_info.defaultFrom) ||
+        !ReadRecordText(r, CONV_KEY_DEFAULT_TO, m_info.defaultTo) || unitCount < 0)
         return DataReadResult::Damaged;
 
     // Counts are claims checked against the records present: units and
@@ -127,9 +119,10 @@ DataReadResult CConverterData::ReadRecords(CControlFile& r)
     for (int32_t u = 0; u < unitCount; ++u) {
         CConverterUnit unit;
         int32_t stepCount = 0;
-        if (!ReadRecordText(r, CONV_KEY_UNIT_NAME, unit.name) || !ReadRecordText(r, CONV_KEY_UNIT_SYMBOL, unit.symbol)
-            || !ReadRecordText(r, CONV_KEY_UNIT_NOTE, unit.note) || !ReadRecordInt(r, CONV_KEY_UNIT_FLAGS, unit.flags)
-            || !ReadRecordInt(r, CONV_KEY_STEP_COUNT, stepCount) || stepCount < 0)
+        if (!ReadRecordText(r, CONV_KEY_UNIT_NAME, unit.name) ||
+            !ReadRecordText(r, CONV_KEY_UNIT_SYMBOL, unit.symbol) ||
+            !ReadRecordText(r, CONV_KEY_UNIT_NOTE, unit.note) || !ReadRecordInt(r, CONV_KEY_UNIT_FLAGS, unit.flags) ||
+            !ReadRecordInt(r, CONV_KEY_STEP_COUNT, stepCount) || stepCount < 0)
             return DataReadResult::Damaged;
         unit.steps.reserve(static_cast<size_t>(std::min(stepCount, r.GetCount() / 2 + 1)));
         for (int32_t s = 0; s < stepCount; ++s) {
@@ -264,7 +257,4 @@ int BuildConverterList()
     return list.Build(files);
 }
 
-CConverterData* GetConverterData(int index)
-{
-    return ConverterList().At(index);
-}
+CConverterData* GetConverterData(int index) { return ConverterList().At(index); }

@@ -49,10 +49,10 @@ enum ConversionOp : uint32_t {
     CONV_OP_EXP = 5,      // e^x    / ln
     CONV_OP_EXP2 = 6,
     CONV_OP_EXP10 = 7,
-    CONV_OP_LOG = 8,      // ln     / e^x
+    CONV_OP_LOG = 8, // ln     / e^x
     CONV_OP_LOG2 = 9,
     CONV_OP_LOG10 = 10,
-    CONV_OP_TAN = 11,     // trigonometric ones work in radians
+    CONV_OP_TAN = 11, // trigonometric ones work in radians
     CONV_OP_COS = 12,
     CONV_OP_SIN = 13,
     CONV_OP_ATAN = 14,

@@ -11,10 +11,7 @@ CMsTimeSpan MultiplySpan(const CMsTimeSpan& span, int64_t n)
 
 namespace {
 
-CMsTimeSpan WholeSeconds(const CMsTimeSpan& span)
-{
-    return CMsTimeSpan(span.seconds, 0);
-}
+CMsTimeSpan WholeSeconds(const CMsTimeSpan& span) { return CMsTimeSpan(span.seconds, 0); }
 
 } // namespace
 
@@ -52,26 +49,27 @@ const CMsTimeSpan& CCountDownStep::WholeSecondTotal() const
 
 bool CCountDownStep::SameDuration(const CCountDownStep& o) const
 {
-    return m_nDays == o.m_nDays && m_nHours == o.m_nHours && m_nMinutes == o.m_nMinutes && m_nSeconds == o.m_nSeconds
-        && m_nTenths == o.m_nTenths;
+    return m_nDays == o.m_nDays && m_nHours == o.m_nHours && m_nMinutes == o.m_nMinutes && m_nSeconds == o.m_nSeconds &&
+           m_nTenths == o.m_nTenths;
 }
 
 bool CCountDownStep::SameRest(const CCountDownStep& o) const
 {
-    return m_strTitle == o.m_strTitle && m_nPauseAfterCycle == o.m_nPauseAfterCycle
-        && m_nSendNotifications == o.m_nSendNotifications && m_alert == o.m_alert && m_nCycles == o.m_nCycles;
+    return m_strTitle == o.m_strTitle && m_nPauseAfterCycle == o.m_nPauseAfterCycle &&
+           m_nSendNotifications == o.m_nSendNotifications && m_alert == o.m_alert && m_nCycles == o.m_nCycles;
 }
 
 int CCountDownStep::SaveRecords(CControlFile& file) const
 {
-    const int32_t ints[] = {m_nDays, m_nHours, m_nMinutes, m_nSeconds, m_nTenths, m_nCycles, m_nPauseAfterCycle, m_nIndex};
+    const int32_t ints[] = {m_nDays,   m_nHours,  m_nMinutes,         m_nSeconds,
+                            m_nTenths, m_nCycles, m_nPauseAfterCycle, m_nIndex};
     for (int i = 0; i < 8; ++i)
         if (!file.AddData(&ints[i], CF_TYPE_INT, KEY_STEP_DAYS + i))
             return 0;
     const uint8_t current = uint8_t(m_nCurrent);
     const uint8_t send = uint8_t(m_nSendNotifications);
-    if (!file.AddData(&current, CF_TYPE_BYTE, KEY_STEP_CURRENT) || !file.AddData(&send, CF_TYPE_BYTE, KEY_STEP_SEND)
-        || !file.AddData(&m_strTitle, CF_TYPE_TEXT, KEY_STEP_TITLE))
+    if (!file.AddData(&current, CF_TYPE_BYTE, KEY_STEP_CURRENT) || !file.AddData(&send, CF_TYPE_BYTE, KEY_STEP_SEND) ||
+        !file.AddData(&m_strTitle, CF_TYPE_TEXT, KEY_STEP_TITLE))
         return 0;
     return m_alert.SaveRecords(file);
 }
@@ -84,8 +82,8 @@ int CCountDownStep::LoadRecords(CControlFile& file)
             return 0;
     uint8_t current = 0, send = 0;
     QString title;
-    if (!file.GetData(&current, CF_TYPE_BYTE, KEY_STEP_CURRENT) || !file.GetData(&send, CF_TYPE_BYTE, KEY_STEP_SEND)
-        || !file.GetData(&title, CF_TYPE_TEXT, KEY_STEP_TITLE))
+    if (!file.GetData(&current, CF_TYPE_BYTE, KEY_STEP_CURRENT) || !file.GetData(&send, CF_TYPE_BYTE, KEY_STEP_SEND) ||
+        !file.GetData(&title, CF_TYPE_TEXT, KEY_STEP_TITLE))
         return 0;
     if (!m_alert.LoadRecords(file))
         return 0;
@@ -204,8 +202,8 @@ void CCountDownSequence::RecomputeTotals()
     m_total = m_wholeTotal = CMsTimeSpan();
     for (CCountDownEntry* e = m_first; e; e = e->next) {
         m_total = CMsTimeSpan::FromMilliseconds(m_total.TotalMilliseconds() + e->step.Total().TotalMilliseconds());
-        m_wholeTotal = CMsTimeSpan::FromMilliseconds(m_wholeTotal.TotalMilliseconds()
-                                                     + e->step.WholeSecondTotal().TotalMilliseconds());
+        m_wholeTotal = CMsTimeSpan::FromMilliseconds(m_wholeTotal.TotalMilliseconds() +
+                                                     e->step.WholeSecondTotal().TotalMilliseconds());
     }
 }
 

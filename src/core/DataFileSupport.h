@@ -27,7 +27,6 @@ bool ReadRecordText(CControlFile& records, int key, QString& out);
 bool ReadRecordInt(CControlFile& records, int key, int32_t& out);
 bool ReadRecordByte(CControlFile& records, int key, uint8_t& out);
 
-
 // How the records of a data file read.
 enum class DataReadResult { Ok, Damaged, Newer };
 
@@ -47,11 +46,11 @@ enum : int { DATA_LOAD_FAILED = 0, DATA_LOAD_DONE = 1, DATA_LOAD_ALREADY = 2 };
 // What the load of a data file needs of the object it fills; the load runs
 // the same way for every kind.
 struct CDataFileLoad {
-    const char* magic;   // the signature at the head of the file
-    const char* kind;    // the kind as the load error names it: "Elements", "Converter"
-    const QString& path; // the file, named in the load error; emptying keeps it
-    int& loaded;         // the object's flag: 1 once loaded
-    std::function<void()> clear;                              // empties the object
+    const char* magic;           // the signature at the head of the file
+    const char* kind;            // the kind as the load error names it: "Elements", "Converter"
+    const QString& path;         // the file, named in the load error; emptying keeps it
+    int& loaded;                 // the object's flag: 1 once loaded
+    std::function<void()> clear; // empties the object
     std::function<DataReadResult(CControlFile&)> readRecords; // fills it from the records
 };
 

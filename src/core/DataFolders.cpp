@@ -15,15 +15,9 @@ QString Join(const QString& base, const QString& part)
 
 } // namespace
 
-QString GetUserDataFolder()
-{
-    return Join(KnownFolders::Documents(), USER_DATA_FOLDER_NAME);
-}
+QString GetUserDataFolder() { return Join(KnownFolders::Documents(), USER_DATA_FOLDER_NAME); }
 
-QString GetProgramDataFolder()
-{
-    return KnownFolders::ProgramDataFolder();
-}
+QString GetProgramDataFolder() { return KnownFolders::ProgramDataFolder(); }
 
 void GetDataSearchFolders(QStringList& out, const QString& kindFolder, const QString& documentsFolder,
                           const QString& programDataFolder)

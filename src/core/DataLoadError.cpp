@@ -25,7 +25,4 @@ DataLoadErrorHandler SetDataLoadErrorHandler(DataLoadErrorHandler handler)
     return previous;
 }
 
-void ReportDataLoadError(const CDataLoadError& error)
-{
-    Handler()(error);
-}
+void ReportDataLoadError(const CDataLoadError& error) { Handler()(error); }

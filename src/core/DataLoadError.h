@@ -10,10 +10,10 @@
 
 // A data file that could not be loaded, as the load-error dialog shows it.
 struct CDataLoadError {
-    QString path;            // the failed file
-    QString kind;            // "Elements", "Converter", "Gateway"
+    QString path; // the failed file
+    QString kind; // "Elements", "Converter", "Gateway"
     bool newerVersion = false;
-    bool corrupt = false;    // damaged or not a file of the kind
+    bool corrupt = false; // damaged or not a file of the kind
 };
 
 using DataLoadErrorHandler = std::function<void(const CDataLoadError&)>;

@@ -55,24 +55,15 @@ void CElementDatabase::Clear()
 
 CDataFileLoad CElementDatabase::Loader()
 {
-    return {MAGIC_ELEMENTS, "Elements", m_info.path, m_info.loaded, [this] { Clear(); },
-            [this](CControlFile& records) { return ReadRecords(records); }};
+    return {MAGIC_ELEMENTS, "Elements",          m_info.path,
+            m_info.loaded,  [this] { Clear(); }, [this](CControlFile& records) { return ReadRecords(records); }};
 }
 
-void CElementDatabase::ShowLoadError(bool newerVersion)
-{
-    FailDataFileLoad(Loader(), newerVersion);
-}
+void CElementDatabase::ShowLoadError(bool newerVersion) { FailDataFileLoad(Loader(), newerVersion); }
 
-int CElementDatabase::Load()
-{
-    return LoadDataFile(Loader());
-}
+int CElementDatabase::Load() { return LoadDataFile(Loader()); }
 
-int CElementDatabase::LoadFrom(CFileObject& file)
-{
-    return LoadDataFileFrom(file, Loader());
-}
+int CElementDatabase::LoadFrom(CFileObject& file) { return LoadDataFileFrom(file, Loader()); }
 
 DataReadResult CElementDatabase::ReadRecords(CControlFile& r)
 {
@@ -84,17 +75,18 @@ DataReadResult CElementDatabase::ReadRecords(CControlFile& r)
     uint8_t brackets = 0, counts = 0, composition = 0, byComposition = 0, carbonFirst = 0;
     int32_t entryCount = 0;
     CElementDatabaseInfo& in = m_info;
-    const bool header = ReadRecordText(r, ELEM_KEY_TITLE, in.title) && ReadRecordText(r, ELEM_KEY_SOURCE, in.source)
-        && ReadRecordText(r, ELEM_KEY_NUMBER_HEADING, in.numberHeading) && ReadRecordText(r, ELEM_KEY_UNIT, in.unit)
-        && ReadRecordText(r, ELEM_KEY_MASS_OFFSET, in.offsetText) && ReadRecordInt(r, ELEM_KEY_DECIMALS, in.decimals)
-        && ReadRecordInt(r, ELEM_KEY_FIXED_DECIMALS, in.fixedDecimals)
-        && ReadRecordByte(r, ELEM_KEY_COUNTS_ALLOWED, counts) && ReadRecordByte(r, ELEM_KEY_BRACKETS_ALLOWED, brackets)
-        && ReadRecordByte(r, ELEM_KEY_COMPOSITION_BASED, composition)
-        && ReadRecordByte(r, ELEM_KEY_BREAKDOWN_BY_COMPOSITION, byComposition)
-        && ReadRecordText(r, ELEM_KEY_START_LABEL, in.startGroupLabel)
-        && ReadRecordText(r, ELEM_KEY_END_LABEL, in.endGroupLabel)
-        && ReadRecordByte(r, ELEM_KEY_CARBON_FIRST, carbonFirst) && ReadRecordText(r, ELEM_KEY_SEPARATORS, in.separators)
-        && ReadRecordInt(r, ELEM_KEY_ENTRY_COUNT, entryCount);
+    const bool header =
+        ReadRecordText(r, ELEM_KEY_TITLE, in.title) && ReadRecordText(r, ELEM_KEY_SOURCE, in.source) &&
+        ReadRecordText(r, ELEM_KEY_NUMBER_HEADING, in.numberHeading) && ReadRecordText(r, ELEM_KEY_UNIT, in.unit) &&
+        ReadRecordText(r, ELEM_KEY_MASS_OFFSET, in.offsetText) && ReadRecordInt(r, ELEM_KEY_DECIMALS, in.decimals) &&
+        ReadRecordInt(r, ELEM_KEY_FIXED_DECIMALS, in.fixedDecimals) &&
+        ReadRecordByte(r, ELEM_KEY_COUNTS_ALLOWED, counts) && ReadRecordByte(r, ELEM_KEY_BRACKETS_ALLOWED, brackets) &&
+        ReadRecordByte(r, ELEM_KEY_COMPOSITION_BASED, composition) &&
+        ReadRecordByte(r, ELEM_KEY_BREAKDOWN_BY_COMPOSITION, byComposition) &&
+        ReadRecordText(r, ELEM_KEY_START_LABEL, in.startGroupLabel) &&
+        ReadRecordText(r, ELEM_KEY_END_LABEL, in.endGroupLabel) &&
+        ReadRecordByte(r, ELEM_KEY_CARBON_FIRST, carbonFirst) &&
+        ReadRecordText(r, ELEM_KEY_SEPARATORS, in.separators) && ReadRecordInt(r, ELEM_KEY_ENTRY_COUNT, entryCount);
     if (!header || entryCount < 0)
         return DataReadResult::Damaged;
     in.bracketsAllowed = brackets;
@@ -112,9 +104,9 @@ DataReadResult CElementDatabase::ReadRecords(CControlFile& r)
     for (int32_t i = 0; i < entryCount; ++i) {
         CElementEntry e;
         QString composition;
-        if (!ReadRecordText(r, ELEM_KEY_ENTRY_NUMBER, e.number) || !ReadRecordText(r, ELEM_KEY_ENTRY_SYMBOL, e.symbol)
-            || !ReadRecordText(r, ELEM_KEY_ENTRY_NAME, e.name) || !ReadRecordText(r, ELEM_KEY_ENTRY_MASS, e.massText)
-            || !ReadRecordInt(r, ELEM_KEY_ENTRY_FLAGS, e.flags))
+        if (!ReadRecordText(r, ELEM_KEY_ENTRY_NUMBER, e.number) ||
+            !ReadRecordText(r, ELEM_KEY_ENTRY_SYMBOL, e.symbol) || !ReadRecordText(r, ELEM_KEY_ENTRY_NAME, e.name) ||
+            !ReadRecordText(r, ELEM_KEY_ENTRY_MASS, e.massText) || !ReadRecordInt(r, ELEM_KEY_ENTRY_FLAGS, e.flags))
             return DataReadResult::Damaged;
         // A mass that is no number ("N/A") reads as not-a-number: formulas
         // with that entry cannot be weighed, the rest of the table can.
@@ -240,7 +232,4 @@ int BuildElementDatabaseList()
     return list.Build(files.mid(0, firstFolderCount), files.mid(firstFolderCount));
 }
 
-CElementDatabase* FindElementDatabase(const QString& path)
-{
-    return ElementDatabaseList().Find(path);
-}
+CElementDatabase* FindElementDatabase(const QString& path) { return ElementDatabaseList().Find(path); }

@@ -36,8 +36,16 @@ public:
 
     // Producer's fields.
     void AddRecipient(const QString& address) { m_recipients << address; }
-    void AddEmailRecipient(const QString& address) { m_recipients << address; ++m_emailCount; }
-    void AddTextRecipient(const QString& gatewayAddress) { m_recipients << gatewayAddress; ++m_textCount; }
+    void AddEmailRecipient(const QString& address)
+    {
+        m_recipients << address;
+        ++m_emailCount;
+    }
+    void AddTextRecipient(const QString& gatewayAddress)
+    {
+        m_recipients << gatewayAddress;
+        ++m_textCount;
+    }
 
     int64_t m_signature = 0;
     int64_t m_sourceWndId = 0;

@@ -9,14 +9,13 @@
 namespace {
 
 const char* const kSymbols[119] = {
-    "?",  "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",
-    "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Ga",
-    "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag",
-    "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu",
-    "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au",
-    "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th", "Pa", "U",  "Np", "Pu", "Am",
-    "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr", "Rf", "Db", "Sg", "Bh", "Hs", "Mt", "Ds", "Rg",
-    "Cn", "Uut", "Fl", "Uup", "Lv", "Uus", "Uuo",
+    "?",  "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na",  "Mg", "Al",  "Si", "P",   "S",
+    "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni",  "Cu", "Zn",  "Ga", "Ge",  "As",
+    "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh",  "Pd", "Ag",  "Cd", "In",  "Sn",
+    "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd", "Pm", "Sm",  "Eu", "Gd",  "Tb", "Dy",  "Ho",
+    "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au",  "Hg", "Tl",  "Pb", "Bi",  "Po",
+    "At", "Rn", "Fr", "Ra", "Ac", "Th", "Pa", "U",  "Np", "Pu", "Am", "Cm",  "Bk", "Cf",  "Es", "Fm",  "Md",
+    "No", "Lr", "Rf", "Db", "Sg", "Bh", "Hs", "Mt", "Ds", "Rg", "Cn", "Uut", "Fl", "Uup", "Lv", "Uus", "Uuo",
 };
 
 constexpr int kEnd = -1;
@@ -74,10 +73,7 @@ void CFormulaParser::SetDatabase(CElementDatabase* database)
     m_haveResult = false;
 }
 
-QString CFormulaParser::GetUnitText() const
-{
-    return m_database ? m_database->Info().unit : QString();
-}
+QString CFormulaParser::GetUnitText() const { return m_database ? m_database->Info().unit : QString(); }
 
 void CFormulaParser::Reset()
 {
@@ -312,8 +308,8 @@ bool CFormulaParser::ParseGroup(TGroup* group, int depth)
         // A segment ends only at a separator, the end or a close bracket.
         if (!Matches(group->bracket, c)) {
             const char* text = m_cursor >= m_wrapped.size() ? "Missing Bracket(s)"
-                : group->bracket == u'\n'                     ? "Missing Bracket"
-                                                              : "Incorrect Bracket";
+                               : group->bracket == u'\n'    ? "Missing Bracket"
+                                                            : "Incorrect Bracket";
             Fail(text, m_cursor - 1);
             return false;
         }

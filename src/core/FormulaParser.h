@@ -30,7 +30,11 @@ struct TFormulaSpan {
 struct TFormulaText {
     QString text;
     std::vector<TFormulaSpan> spans;
-    void Clear() { text.clear(); spans.clear(); }
+    void Clear()
+    {
+        text.clear();
+        spans.clear();
+    }
     void AppendPlain(const QString& s) { text += s; }
     void AppendSubscript(const QString& s);
 };
@@ -39,10 +43,10 @@ struct TFormulaText {
 // other node is owned by its parent. Freeing a tree never recurses, so a
 // deep tree cannot overflow the stack.
 struct TGroup {
-    char16_t bracket = 0;      // 0 for a segment, else the opening bracket
-    CHPANumber multiplier;     // 1 at creation
+    char16_t bracket = 0;           // 0 for a segment, else the opening bracket
+    CHPANumber multiplier;          // 1 at creation
     std::vector<CHPANumber> counts; // one per database entry, empty until used
-    CHPANumber total;          // mass of the node, set by ComputeTotals
+    CHPANumber total;               // mass of the node, set by ComputeTotals
     std::vector<std::unique_ptr<TGroup>> children;
 
     TGroup();

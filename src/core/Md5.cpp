@@ -54,10 +54,7 @@ std::string HmacMd5(std::string_view key, std::string_view text)
     return Std(QMessageAuthenticationCode::hash(Bytes(text), Bytes(key), QCryptographicHash::Md5));
 }
 
-std::string Base64Encode(std::string_view bytes)
-{
-    return Std(Bytes(bytes).toBase64());
-}
+std::string Base64Encode(std::string_view bytes) { return Std(Bytes(bytes).toBase64()); }
 
 std::string Base64Decode(std::string_view text)
 {
@@ -67,8 +64,7 @@ std::string Base64Decode(std::string_view text)
     // A lone character after the last full group carries no whole byte.
     if (n % 4 == 1)
         --n;
-    const auto decoded = QByteArray::fromBase64Encoding(QByteArray(text.data(), qsizetype(n)),
-                                                        QByteArray::Base64Encoding |
-                                                            QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        QByteArray(text.data(), qsizetype(n)), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     return decoded ? Std(*decoded) : std::string();
 }

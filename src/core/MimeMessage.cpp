@@ -57,11 +57,20 @@ bool HasSpecial(std::string_view s)
 {
     for (char c : s)
         switch (c) {
-        case '(': case ')': case '<': case '>': case '[': case ']': case ':': case ';':
-        case '@': case '\\': case ',': case '.': case '"':
-            return true;
-        default:
-            break;
+        case '(':
+        case ')':
+        case '<':
+        case '>':
+        case '[':
+        case ']':
+        case ':':
+        case ';':
+        case '@':
+        case '\\':
+        case ',':
+        case '.':
+        case '"': return true;
+        default: break;
         }
     return false;
 }
@@ -159,14 +168,14 @@ std::string FormatMailDate(int64_t seconds)
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const time_t t = time_t(seconds);
-    struct tm local{};
+    struct tm local {};
     localtime_r(&t, &local);
     const long offsetMin = local.tm_gmtoff / 60;
     const long absMin = offsetMin < 0 ? -offsetMin : offsetMin;
     char buf[64];
-    snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[local.tm_wday % 7],
-             local.tm_mday, months[local.tm_mon % 12], local.tm_year + 1900, local.tm_hour, local.tm_min,
-             local.tm_sec, offsetMin < 0 ? '-' : '+', absMin / 60, absMin % 60);
+    snprintf(buf, sizeof buf, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[local.tm_wday % 7], local.tm_mday,
+             months[local.tm_mon % 12], local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec,
+             offsetMin < 0 ? '-' : '+', absMin / 60, absMin % 60);
     return buf;
 }
 
@@ -174,8 +183,7 @@ std::string MakeMessageId(std::string_view senderAddress)
 {
     quint32 random[4];
     QRandomGenerator::system()->fillRange(random);
-    const std::string unique =
-        HexText(std::string_view(reinterpret_cast<const char*>(random), sizeof random));
+    const std::string unique = HexText(std::string_view(reinterpret_cast<const char*>(random), sizeof random));
     const size_t at = senderAddress.rfind('@');
     std::string domain = at == std::string_view::npos ? std::string() : std::string(senderAddress.substr(at + 1));
     if (domain.empty())

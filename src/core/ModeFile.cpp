@@ -7,8 +7,7 @@
 #include <limits>
 #include <utility>
 
-CFileException::CFileException(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message)
+CFileException::CFileException(const QString& message) : std::runtime_error(message.toStdString()), m_message(message)
 {
 }
 
@@ -98,10 +97,7 @@ bool CModeFile::OpenForSave(const QString& path)
     return true;
 }
 
-bool CModeFile::IsOpen() const
-{
-    return m_in || m_out;
-}
+bool CModeFile::IsOpen() const { return m_in || m_out; }
 
 bool CModeFile::Close()
 {

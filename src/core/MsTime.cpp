@@ -123,15 +123,9 @@ CMsTime& CMsTime::operator-=(const CMsTimeSpan& span)
     return *this;
 }
 
-void CMsTime::GetDifference(CMsTimeSpan& out, const CMsTime& other) const
-{
-    out = *this - other;
-}
+void CMsTime::GetDifference(CMsTimeSpan& out, const CMsTime& other) const { out = *this - other; }
 
-void CMsTime::TruncateMilliseconds(int keepTenths)
-{
-    milliseconds = keepTenths ? milliseconds / 100 * 100 : 0;
-}
+void CMsTime::TruncateMilliseconds(int keepTenths) { milliseconds = keepTenths ? milliseconds / 100 * 100 : 0; }
 
 CMsTimeSpan CMsTimeSpan::FromMilliseconds(int64_t ms)
 {
@@ -169,10 +163,7 @@ CMsTimeSpan CMsTimeSpan::operator-(const CMsTimeSpan& o) const
     return r;
 }
 
-CMsTimeSpan CMsTimeSpan::operator*(int n) const
-{
-    return CMsTimeSpan(seconds * n, milliseconds * n);
-}
+CMsTimeSpan CMsTimeSpan::operator*(int n) const { return CMsTimeSpan(seconds * n, milliseconds * n); }
 
 CMsTimeSpan CMsTimeSpan::Scale(double f) const
 {

@@ -39,7 +39,10 @@ public:
     CMsTime& operator-=(const CMsTimeSpan& span);
     void GetDifference(CMsTimeSpan& out, const CMsTime& other) const;
 
-    bool operator>(const CMsTime& o) const { return seconds > o.seconds || (seconds == o.seconds && milliseconds > o.milliseconds); }
+    bool operator>(const CMsTime& o) const
+    {
+        return seconds > o.seconds || (seconds == o.seconds && milliseconds > o.milliseconds);
+    }
     bool operator<(const CMsTime& o) const { return o > *this; }
     bool operator==(const CMsTime& o) const { return seconds == o.seconds && milliseconds == o.milliseconds; }
     bool operator!=(const CMsTime& o) const { return !(*this == o); }
@@ -74,7 +77,10 @@ public:
     int Normalize();
 
     bool IsZeroOrNegative() const { return seconds < 0 || (seconds == 0 && milliseconds <= 0); }
-    bool operator>(const CMsTimeSpan& o) const { return seconds > o.seconds || (seconds == o.seconds && milliseconds > o.milliseconds); }
+    bool operator>(const CMsTimeSpan& o) const
+    {
+        return seconds > o.seconds || (seconds == o.seconds && milliseconds > o.milliseconds);
+    }
     bool operator>=(const CMsTimeSpan& o) const { return !(o > *this); }
     bool operator<(const CMsTimeSpan& o) const { return o > *this; }
     bool operator==(const CMsTimeSpan& o) const { return seconds == o.seconds && milliseconds == o.milliseconds; }

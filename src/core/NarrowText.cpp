@@ -104,7 +104,8 @@ bool IsValidUtf8(const char* bytes, qsizetype n)
                 return false;
             cp = (cp << 6) | (cc & 0x3f);
         }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff))) || (extra == 3 && (cp < 0x10000 || cp > 0x10ffff)))
+        if ((extra == 2 && (cp < 0x800 || (cp >= 0xd800 && cp <= 0xdfff))) ||
+            (extra == 3 && (cp < 0x10000 || cp > 0x10ffff)))
             return false;
         i += extra + 1;
     }

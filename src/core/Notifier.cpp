@@ -92,7 +92,8 @@ QString FormatGatewayAddress(const QString& addressTemplate, const QString& phon
 bool IsValidGatewayTemplate(const QString& t)
 {
     int others = 0;
-    const int count = WalkTemplate(t, [](const QString&) {}, [&](QChar conv, int) { others += conv != 's'; });
+    const int count = WalkTemplate(
+        t, [](const QString&) {}, [&](QChar conv, int) { others += conv != 's'; });
     if (count != 1 || others != 0)
         return false;
     for (QChar c : t)

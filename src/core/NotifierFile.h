@@ -5,8 +5,8 @@
 
 enum NotifierFileResult {
     NotifierFileOk = 0,
-    NotifierFileNoVersion = 1, // version records missing
-    NotifierFileNewer = 2,     // written by a newer version
+    NotifierFileNoVersion = 1,    // version records missing
+    NotifierFileNewer = 2,        // written by a newer version
     NotifierFileNotNotifiers = 3, // wrong signature or a damaged block
     NotifierFileCannotOpen = 4,
 };

@@ -51,9 +51,9 @@ void IgnoreSigPipe()
     // MSG_NOSIGNAL, so the signal is ignored unless someone handles it.
     static std::once_flag once;
     std::call_once(once, [] {
-        struct sigaction current{};
+        struct sigaction current {};
         if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
-            struct sigaction ignore{};
+            struct sigaction ignore {};
             ignore.sa_handler = SIG_IGN;
             sigemptyset(&ignore.sa_mask);
             sigaction(SIGPIPE, &ignore, nullptr);
@@ -103,10 +103,7 @@ SmtpCommandEntry& SmtpTimeLimits::Row(int id)
     return commands[0];
 }
 
-const SmtpCommandEntry& SmtpTimeLimits::Row(int id) const
-{
-    return const_cast<SmtpTimeLimits*>(this)->Row(id);
-}
+const SmtpCommandEntry& SmtpTimeLimits::Row(int id) const { return const_cast<SmtpTimeLimits*>(this)->Row(id); }
 
 bool IsKeywordAdvertised(std::string_view reply, std::string_view keyword)
 {
@@ -351,8 +348,7 @@ void CSmtp::ReadReply(int row, int capSeconds)
     const SmtpCommandEntry& r = m_limits.Row(row);
     // One deadline for the whole reply: a server that trickles it a byte at
     // a time gets no longer than one that stays silent.
-    const int64_t deadline =
-        DeadlineIn(capSeconds >= 0 ? std::min(capSeconds, r.receiveTimeout) : r.receiveTimeout);
+    const int64_t deadline = DeadlineIn(capSeconds >= 0 ? std::min(capSeconds, r.receiveTimeout) : r.receiveTimeout);
     std::string collected;
     int code = -1;
     size_t scanFrom = 0;
@@ -364,8 +360,8 @@ void CSmtp::ReadReply(int row, int capSeconds)
                 break;
             const size_t len = eol + 2 - scanFrom;
             const char* line = collected.data() + scanFrom;
-            const bool digits = len >= 5 && isdigit(uint8_t(line[0])) && isdigit(uint8_t(line[1])) &&
-                                isdigit(uint8_t(line[2]));
+            const bool digits =
+                len >= 5 && isdigit(uint8_t(line[0])) && isdigit(uint8_t(line[1])) && isdigit(uint8_t(line[2]));
             if (digits && (len == 5 || line[3] == ' ')) {
                 code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
                 collected.resize(eol + 2);

@@ -9,8 +9,8 @@ struct CSmtpHostInfo {
     QString m_email;        // address, login and sender
     QString m_password;     // in clear only while the program runs
     QString m_senderName;
-    int m_disable = 0;      // non-zero: timers prepare no notifications
-    QString m_tlsCaFile;    // an extra CA file for private servers; empty: system store only
+    int m_disable = 0;   // non-zero: timers prepare no notifications
+    QString m_tlsCaFile; // an extra CA file for private servers; empty: system store only
 
     // Port not 0; server, address and password not empty.
     bool IsComplete() const

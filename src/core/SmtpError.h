@@ -6,14 +6,14 @@
 enum class SmtpFailure : int {
     SocketsStartup = 100,
     SocketsVersion = 101,
-    PlainSend = 102,          // sending on the plain socket fails or sends nothing
-    PlainReceive = 103,       // receiving on the plain socket fails
-    Connect = 104,            // connect fails with anything but "would block"
-    HostNotFound = 105,       // the server name cannot be resolved
+    PlainSend = 102,    // sending on the plain socket fails or sends nothing
+    PlainReceive = 103, // receiving on the plain socket fails
+    Connect = 104,      // connect fails with anything but "would block"
+    HostNotFound = 105, // the server name cannot be resolved
     NoSocket = 106,
     NoLocalHostName = 107,
-    NonBlocking = 108,        // the socket cannot be made non-blocking
-    WaitFailed = 109,         // a wait fails, or the connect attempt reports an error
+    NonBlocking = 108, // the socket cannot be made non-blocking
+    WaitFailed = 109,  // a wait fails, or the connect attempt reports an error
     NoSender = 201,
     NoRecipient = 203,
     NoLogin = 204,
@@ -33,18 +33,18 @@ enum class SmtpFailure : int {
     QuitRejected = 308,
     RcptToRejected = 309,
     DataEndRejected = 310,
-    ConnectionClosed = 400,   // a read returned nothing
-    TimedOut = 402,           // a send, receive or handshake wait ran out, or no 220 greeting
+    ConnectionClosed = 400, // a read returned nothing
+    TimedOut = 402,         // a send, receive or handshake wait ran out, or no 220 greeting
     ConnectTimedOut = 403,
-    PasswordRejected = 406,   // the password or the last authentication step
+    PasswordRejected = 406, // the password or the last authentication step
     LoginRejected = 407,
-    ReplyTooLong = 408,       // buffers cannot be had, or a reply does not fit
-    NoValidTime = 409,        // no valid time for the Date header
+    ReplyTooLong = 408, // buffers cannot be had, or a reply does not fit
+    NoValidTime = 409,  // no valid time for the Date header
     StartTlsRefused = 413,
     TlsFailed = 414,
     MessageDataSend = 415,
-    NoStartTls = 416,         // STARTTLS asked for and not offered
-    NoAuthMethod = 417,       // none of LOGIN, PLAIN, CRAM-MD5, DIGEST-MD5 offered
+    NoStartTls = 416,   // STARTTLS asked for and not offered
+    NoAuthMethod = 417, // none of LOGIN, PLAIN, CRAM-MD5, DIGEST-MD5 offered
 };
 
 class ECSmtp {

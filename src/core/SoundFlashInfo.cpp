@@ -5,29 +5,22 @@
 
 #include <algorithm>
 
-int ClampAlertTimes(int n)
-{
-    return std::clamp(n, 0, ALERT_TIMES_MAX);
-}
+int ClampAlertTimes(int n) { return std::clamp(n, 0, ALERT_TIMES_MAX); }
 
 CSoundFlashInfo::CSoundFlashInfo() : CSoundFlashInfo(CurrentTimerDefaults()) {}
 
 CSoundFlashInfo::CSoundFlashInfo(const CTimerDefaults& defaults)
-    : m_nFlashTimes(ClampAlertTimes(defaults.flashTimes)),
-      m_nSoundTimes(ClampAlertTimes(defaults.soundTimes)),
-      m_strSoundFile(QString::fromLatin1(SOUND_FILE_DEFAULT)),
-      m_nUseDefaults(1),
-      m_nFlashBeh(defaults.flashBehaviour),
-      m_nSoundBeh(defaults.soundBehaviour),
-      m_nShowDialogBox(defaults.showDialogBox)
+    : m_nFlashTimes(ClampAlertTimes(defaults.flashTimes)), m_nSoundTimes(ClampAlertTimes(defaults.soundTimes)),
+      m_strSoundFile(QString::fromLatin1(SOUND_FILE_DEFAULT)), m_nUseDefaults(1), m_nFlashBeh(defaults.flashBehaviour),
+      m_nSoundBeh(defaults.soundBehaviour), m_nShowDialogBox(defaults.showDialogBox)
 {
 }
 
 bool CSoundFlashInfo::operator==(const CSoundFlashInfo& o) const
 {
-    return m_nFlashTimes == o.m_nFlashTimes && m_nSoundTimes == o.m_nSoundTimes && m_strSoundFile == o.m_strSoundFile
-        && m_nUseDefaults == o.m_nUseDefaults && m_nFlashBeh == o.m_nFlashBeh && m_nSoundBeh == o.m_nSoundBeh
-        && m_nShowDialogBox == o.m_nShowDialogBox;
+    return m_nFlashTimes == o.m_nFlashTimes && m_nSoundTimes == o.m_nSoundTimes && m_strSoundFile == o.m_strSoundFile &&
+           m_nUseDefaults == o.m_nUseDefaults && m_nFlashBeh == o.m_nFlashBeh && m_nSoundBeh == o.m_nSoundBeh &&
+           m_nShowDialogBox == o.m_nShowDialogBox;
 }
 
 int CSoundFlashInfo::SaveRecords(CControlFile& file) const
@@ -38,13 +31,13 @@ int CSoundFlashInfo::SaveRecords(CControlFile& file) const
     const uint8_t showDialog = uint8_t(m_nShowDialogBox);
     const int32_t soundTimes = m_nSoundTimes;
     const int32_t flashTimes = m_nFlashTimes;
-    return file.AddData(&useDefaults, CF_TYPE_BYTE, KEY_ALERT_USE_DEFAULTS)
-        && file.AddData(&m_strSoundFile, CF_TYPE_TEXT, KEY_ALERT_SOUND_FILE)
-        && file.AddData(&soundBeh, CF_TYPE_BYTE, KEY_ALERT_SOUND_BEH)
-        && file.AddData(&soundTimes, CF_TYPE_INT, KEY_ALERT_SOUND_TIMES)
-        && file.AddData(&flashBeh, CF_TYPE_BYTE, KEY_ALERT_FLASH_BEH)
-        && file.AddData(&flashTimes, CF_TYPE_INT, KEY_ALERT_FLASH_TIMES)
-        && file.AddData(&showDialog, CF_TYPE_BYTE, KEY_ALERT_SHOW_DIALOG);
+    return file.AddData(&useDefaults, CF_TYPE_BYTE, KEY_ALERT_USE_DEFAULTS) &&
+           file.AddData(&m_strSoundFile, CF_TYPE_TEXT, KEY_ALERT_SOUND_FILE) &&
+           file.AddData(&soundBeh, CF_TYPE_BYTE, KEY_ALERT_SOUND_BEH) &&
+           file.AddData(&soundTimes, CF_TYPE_INT, KEY_ALERT_SOUND_TIMES) &&
+           file.AddData(&flashBeh, CF_TYPE_BYTE, KEY_ALERT_FLASH_BEH) &&
+           file.AddData(&flashTimes, CF_TYPE_INT, KEY_ALERT_FLASH_TIMES) &&
+           file.AddData(&showDialog, CF_TYPE_BYTE, KEY_ALERT_SHOW_DIALOG);
 }
 
 int CSoundFlashInfo::LoadRecords(CControlFile& file)

@@ -9,9 +9,9 @@ struct CTimerDefaults;
 
 // Flash behaviours.
 enum FlashBehaviour : int {
-    FLASH_UNTIL_ENDED = 0,   // "Until clicked with mouse button"
-    FLASH_WHILE_SOUND = 1,   // "While sound is playing"
-    FLASH_CUSTOM_TIMES = 2,  // "Custom number of times:"
+    FLASH_UNTIL_ENDED = 0,  // "Until clicked with mouse button"
+    FLASH_WHILE_SOUND = 1,  // "While sound is playing"
+    FLASH_CUSTOM_TIMES = 2, // "Custom number of times:"
 };
 // Sound behaviours.
 enum SoundBehaviour : int {

@@ -64,15 +64,9 @@ QString TimeOfDay(int tenths, const std::tm& tm, int ms)
 
 } // namespace
 
-void SetTimeTextSettingsSource(const ITimeTextSettingsSource* source)
-{
-    g_source = source;
-}
+void SetTimeTextSettingsSource(const ITimeTextSettingsSource* source) { g_source = source; }
 
-CTimeTextSettings CurrentTimeTextSettings()
-{
-    return g_source ? g_source->GetTimeTextSettings() : CTimeTextSettings{};
-}
+CTimeTextSettings CurrentTimeTextSettings() { return g_source ? g_source->GetTimeTextSettings() : CTimeTextSettings{}; }
 
 int To12Hour(int hour)
 {
@@ -118,15 +112,9 @@ void FormatDateTime(int tenths, const CMsTime& time, QString& out, int dateOnly)
     if (time.IsZero()) {
         switch (dateFormat) {
         case 0:
-        case 1:
-            out = QStringLiteral("--/--/----");
-            break;
-        case 2:
-            out = QStringLiteral("--- -- ----");
-            break;
-        default:
-            out = QStringLiteral("-- --- ----");
-            break;
+        case 1: out = QStringLiteral("--/--/----"); break;
+        case 2: out = QStringLiteral("--- -- ----"); break;
+        default: out = QStringLiteral("-- --- ----"); break;
         }
         if (!dateOnly)
             out += tenths ? QStringLiteral(" --:--:--.-") : QStringLiteral(" --:--:--");

@@ -6,12 +6,6 @@ const ITimerDefaultsSource* g_source = nullptr;
 
 } // namespace
 
-void SetTimerDefaultsSource(const ITimerDefaultsSource* source)
-{
-    g_source = source;
-}
+void SetTimerDefaultsSource(const ITimerDefaultsSource* source) { g_source = source; }
 
-CTimerDefaults CurrentTimerDefaults()
-{
-    return g_source ? g_source->GetTimerDefaults() : CTimerDefaults{};
-}
+CTimerDefaults CurrentTimerDefaults() { return g_source ? g_source->GetTimerDefaults() : CTimerDefaults{}; }

@@ -10,15 +10,9 @@ int CTimerModel::GetLapCount(char16_t key) const
     return i < 0 ? 0 : m_lapCounts[size_t(i)];
 }
 
-void CTimerModel::SetLapCounts(const std::array<int, LAP_KEY_TABLE_SIZE>& counts)
-{
-    m_lapCounts = counts;
-}
+void CTimerModel::SetLapCounts(const std::array<int, LAP_KEY_TABLE_SIZE>& counts) { m_lapCounts = counts; }
 
-void CTimerModel::SetDefaultNotes(const std::array<QString, LAP_KEY_TABLE_SIZE>& notes)
-{
-    m_defaultNotes = notes;
-}
+void CTimerModel::SetDefaultNotes(const std::array<QString, LAP_KEY_TABLE_SIZE>& notes) { m_defaultNotes = notes; }
 
 void CTimerModel::RecordLapKey(char16_t key, bool plain)
 {
@@ -103,12 +97,8 @@ CLapData* CTimerModel::InsertNote(int where, const CLapData* reference)
 {
     LapList::iterator at;
     switch (where) {
-    case -1:
-        at = m_records.begin();
-        break;
-    case -2:
-        at = m_records.end();
-        break;
+    case -1: at = m_records.begin(); break;
+    case -2: at = m_records.end(); break;
     case 1:
     case 2:
         at = Find(m_records, reference);
@@ -117,8 +107,7 @@ CLapData* CTimerModel::InsertNote(int where, const CLapData* reference)
         if (where == 1)
             ++at;
         break;
-    default:
-        return nullptr;
+    default: return nullptr;
     }
     return m_records.insert(at, MakeLapData(u' ', CMsTime(), LAP_KIND_NOTE, true, 0, QString()))->get();
 }
@@ -132,8 +121,8 @@ void CTimerModel::DeleteRecord(const CLapData* record)
 bool CTimerModel::MoveRecord(const CLapData* record, const CLapData* reference, bool after)
 {
     auto from = Find(m_records, record);
-    if (!record || !reference || record == reference || from == m_records.end()
-        || Find(m_records, reference) == m_records.end())
+    if (!record || !reference || record == reference || from == m_records.end() ||
+        Find(m_records, reference) == m_records.end())
         return false;
     std::unique_ptr<CLapData> moved = std::move(*from);
     m_records.erase(from);

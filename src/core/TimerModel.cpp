@@ -8,17 +8,11 @@
 
 namespace {
 
-CMsTime TimeOrNow(const CMsTime* t)
-{
-    return t ? *t : CMsTime::Now();
-}
+CMsTime TimeOrNow(const CMsTime* t) { return t ? *t : CMsTime::Now(); }
 
 } // namespace
 
-void ITimerEffects::QueueJob(CEmailThread* job, const CMsTime&, CMsTime&)
-{
-    delete job;
-}
+void ITimerEffects::QueueJob(CEmailThread* job, const CMsTime&, CMsTime&) { delete job; }
 
 bool HasControlCharacters(const QString& text)
 {
@@ -364,8 +358,8 @@ void CTimerModel::UpdateControls(bool redraw)
 
 bool CTimerModel::HandleKey(unsigned key, bool shift, bool repeat)
 {
-    const bool locked = m_nLockLapKeys && m_nKind != KIND_NO_TIMER
-        && (m_nState == TIMER_PAUSED || m_nState == TIMER_WAITING || m_nState == TIMER_ENDED);
+    const bool locked = m_nLockLapKeys && m_nKind != KIND_NO_TIMER &&
+                        (m_nState == TIMER_PAUSED || m_nState == TIMER_WAITING || m_nState == TIMER_ENDED);
     if (key < 0x80) {
         const char16_t c = char16_t(key);
         const int index = LapKeyIndex(c);

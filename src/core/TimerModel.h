@@ -38,7 +38,7 @@ inline constexpr int FLASH_ALPHA_LOW = 18;
 struct TimerButton {
     bool shown = false;
     bool enabled = false;
-    int row = 0;            // settings row when placed on a row
+    int row = 0;               // settings row when placed on a row
     bool explicitRect = false; // Previous and Next stand beside the display
 };
 
@@ -67,8 +67,8 @@ struct CountDownTimes {
 struct TimerLoadContext {
     bool replicating = false;
     bool preserveStatus = false;
-    CMsTime savedAt;    // when the sheet was saved
-    CMsTime loadBegan;  // when this load began
+    CMsTime savedAt;   // when the sheet was saved
+    CMsTime loadBegan; // when this load began
     // Counts an alarm or count-down that loads playing.
     std::function<void()> countLoadedPlaying;
 };

@@ -28,10 +28,7 @@ enum : int {
 
 constexpr int kWeekdayBlobBytes = 28;
 
-bool IsKnownState(int state)
-{
-    return state >= TIMER_PLAYING && state <= TIMER_ENDED;
-}
+bool IsKnownState(int state) { return state >= TIMER_PLAYING && state <= TIMER_ENDED; }
 
 } // namespace
 
@@ -39,10 +36,10 @@ int CTimerModel::SaveRecords(CControlFile& f, bool replicating) const
 {
     const int32_t state = m_nState;
     const uint8_t resetLaps = uint8_t(m_nResetLapsWhenStarted);
-    if (!f.AddData(&state, CF_TYPE_INT, KEY_STATE) || !f.AddData(&resetLaps, CF_TYPE_BYTE, KEY_RESET_LAPS)
-        || !f.AddData(&m_pauseStart, CF_TYPE_TIME, KEY_PAUSE_START) || !f.AddData(&m_startTime, CF_TYPE_TIME, KEY_START)
-        || !f.AddData(&m_pausedTotal, CF_TYPE_TIMESPAN, KEY_PAUSED_TOTAL)
-        || !f.AddData(&m_nextEnd, CF_TYPE_TIME, KEY_NEXT_END))
+    if (!f.AddData(&state, CF_TYPE_INT, KEY_STATE) || !f.AddData(&resetLaps, CF_TYPE_BYTE, KEY_RESET_LAPS) ||
+        !f.AddData(&m_pauseStart, CF_TYPE_TIME, KEY_PAUSE_START) || !f.AddData(&m_startTime, CF_TYPE_TIME, KEY_START) ||
+        !f.AddData(&m_pausedTotal, CF_TYPE_TIMESPAN, KEY_PAUSED_TOTAL) ||
+        !f.AddData(&m_nextEnd, CF_TYPE_TIME, KEY_NEXT_END))
         return 1;
     if (!replicating)
         for (int i = 0; i < LAP_KEY_TABLE_SIZE; ++i) {
@@ -67,8 +64,8 @@ int CTimerModel::SaveRecords(CControlFile& f, bool replicating) const
         const int32_t v = d;
         days.append(reinterpret_cast<const char*>(&v), 4);
     }
-    if (!f.AddData(&repeat, CF_TYPE_BYTE, KEY_WEEKDAY_REPEAT) || !f.AddData(&days, CF_TYPE_BLOB, KEY_WEEKDAYS)
-        || !f.AddData(&m_alarmTime, CF_TYPE_TIME, KEY_ALARM_TIME))
+    if (!f.AddData(&repeat, CF_TYPE_BYTE, KEY_WEEKDAY_REPEAT) || !f.AddData(&days, CF_TYPE_BLOB, KEY_WEEKDAYS) ||
+        !f.AddData(&m_alarmTime, CF_TYPE_TIME, KEY_ALARM_TIME))
         return 1;
     if (m_nKind == KIND_COUNT_DOWN)
         m_sequence.SaveRecords(f);
@@ -123,8 +120,8 @@ int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
     m_keyInUse[12] = 0;
     m_keyInUse[26] = 0;
 
-    if (!f.GetData(&m_pauseStart, CF_TYPE_TIME, KEY_PAUSE_START) || !f.GetData(&m_startTime, CF_TYPE_TIME, KEY_START)
-        || !f.GetData(&m_pausedTotal, CF_TYPE_TIMESPAN, KEY_PAUSED_TOTAL))
+    if (!f.GetData(&m_pauseStart, CF_TYPE_TIME, KEY_PAUSE_START) || !f.GetData(&m_startTime, CF_TYPE_TIME, KEY_START) ||
+        !f.GetData(&m_pausedTotal, CF_TYPE_TIMESPAN, KEY_PAUSED_TOTAL))
         return 1;
     if (!f.GetData(&n, CF_TYPE_INT, KEY_SHOW_MS))
         return 1;
@@ -216,8 +213,8 @@ int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
     }
     if (ctx.replicating && !ctx.preserveStatus && m_nKind == KIND_COUNT_DOWN)
         ResetState(true);
-    if (!ctx.replicating && (m_nKind == KIND_ALARM || m_nKind == KIND_COUNT_DOWN) && m_nState == TIMER_PLAYING
-        && ctx.countLoadedPlaying)
+    if (!ctx.replicating && (m_nKind == KIND_ALARM || m_nKind == KIND_COUNT_DOWN) && m_nState == TIMER_PLAYING &&
+        ctx.countLoadedPlaying)
         ctx.countLoadedPlaying();
     if (ctx.replicating) {
         m_nTickSuspended = 0;

@@ -9,17 +9,10 @@
 void CTimerModel::UpdateTexts()
 {
     switch (m_nKind) {
-    case KIND_COUNT_UP:
-        UpdateCountUpTexts();
-        break;
-    case KIND_COUNT_DOWN:
-        UpdateCountDownTexts();
-        break;
-    case KIND_ALARM:
-        UpdateAlarmTexts();
-        break;
-    default:
-        break;
+    case KIND_COUNT_UP: UpdateCountUpTexts(); break;
+    case KIND_COUNT_DOWN: UpdateCountDownTexts(); break;
+    case KIND_ALARM: UpdateAlarmTexts(); break;
+    default: break;
     }
 }
 
@@ -42,8 +35,8 @@ void CTimerModel::UpdateCountDownTexts()
     FormatDuration(m_nShowMs, v.remaining, m_texts[0], 1);
     QString elapsed;
     FormatDuration(m_nShowMs, v.elapsed, elapsed, !waiting);
-    m_texts[1] = elapsed + QStringLiteral(" / ")
-        + (waiting ? QStringLiteral("--") : QString::asprintf("%0.1f%%", v.percent));
+    m_texts[1] =
+        elapsed + QStringLiteral(" / ") + (waiting ? QStringLiteral("--") : QString::asprintf("%0.1f%%", v.percent));
     m_dProgress = m_nState == TIMER_ENDED ? -1.0 : v.percent;
     FormatDateTime(m_nShowMs, v.nextEnd, m_texts[2], 0);
     FormatDateTime(m_nShowMs, v.finalEnd, m_texts[5], 0);
@@ -52,8 +45,8 @@ void CTimerModel::UpdateCountDownTexts()
     const bool showTotal = !waiting || (cur && cur != m_sequence.GetFirst()) || m_sequence.GetCurrentCycle() > 0;
     QString totalElapsed;
     FormatDuration(m_nShowMs, v.totalElapsed, totalElapsed, !waiting);
-    m_texts[4] = totalElapsed + QStringLiteral(" / ")
-        + (showTotal ? QString::asprintf("%0.1f%%", v.totalPercent) : QStringLiteral("--"));
+    m_texts[4] = totalElapsed + QStringLiteral(" / ") +
+                 (showTotal ? QString::asprintf("%0.1f%%", v.totalPercent) : QStringLiteral("--"));
     m_texts[6] = QString::asprintf("%d/%d (%d/%d)", cur ? cur->step.m_nIndex + 1 : 1, m_sequence.GetCount(),
                                    m_sequence.GetCurrentCycle() + 1, cur ? cur->step.m_nCycles : 1);
     if (m_fx->IsCurrentWindow()) {
@@ -90,11 +83,8 @@ QStringList CTimerModel::MirrorLabels() const
         labels = {QStringLiteral("Remain:"), QStringLiteral("Elapsed:"), QStringLiteral("Step:"),
                   QStringLiteral("Next @:"), QStringLiteral("Final @:"), QStringLiteral("To Final:")};
         break;
-    case KIND_ALARM:
-        labels = {QStringLiteral("Remain:"), QStringLiteral("Alarm:")};
-        break;
-    default:
-        break;
+    case KIND_ALARM: labels = {QStringLiteral("Remain:"), QStringLiteral("Alarm:")}; break;
+    default: break;
     }
     while (labels.size() < 6)
         labels << QString();

@@ -4,10 +4,7 @@
 
 namespace {
 
-CMsTime TenthsCut(const CMsTime& t)
-{
-    return CMsTime(t.seconds, TenthsOf(t.milliseconds));
-}
+CMsTime TenthsCut(const CMsTime& t) { return CMsTime(t.seconds, TenthsOf(t.milliseconds)); }
 
 // Milliseconds to the next multiple of the period after phase p.
 int DelayForPhase(int p, int period)
@@ -168,9 +165,7 @@ int CTimerModel::GetTickDelay(const CMsTime* at) const
         }
         break;
     }
-    default:
-        a = 0;
-        break;
+    default: a = 0; break;
     }
     int delay = DelayForPhase(a, d);
     if (c >= 0)
@@ -257,8 +252,7 @@ void CTimerModel::OnClockChanged()
             CheckEnd();
         }
         break;
-    default:
-        break;
+    default: break;
     }
     UpdateDisplay(CMsTime::Now(), true, true);
 }
@@ -324,8 +318,8 @@ void CTimerModel::ApplySliderPosition(bool again)
         const CMsTimeSpan e = GetCountDownTimes(m_shownTime, false).elapsed;
         CMsTimeSpan g = m_duration.Scale(m_dSliderFraction);
         g.Normalize();
-        m_pausedTotal = CMsTimeSpan::FromMilliseconds(m_pausedTotal.TotalMilliseconds() + e.TotalMilliseconds()
-                                                      - g.TotalMilliseconds());
+        m_pausedTotal = CMsTimeSpan::FromMilliseconds(m_pausedTotal.TotalMilliseconds() + e.TotalMilliseconds() -
+                                                      g.TotalMilliseconds());
     };
     place();
     if (again && !m_nShowMs) {

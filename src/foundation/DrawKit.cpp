@@ -160,8 +160,8 @@ std::vector<CMarkedPiece> ParseMarkedText(const QString& text)
                 pieces.push_back({CMarkedPiece::Plain, plain});
             plain.clear();
             if (i + 1 < text.size()) {
-                pieces.push_back({c == QLatin1Char('^') ? CMarkedPiece::Raised : CMarkedPiece::Lowered,
-                                  QString(text.at(i + 1))});
+                pieces.push_back(
+                    {c == QLatin1Char('^') ? CMarkedPiece::Raised : CMarkedPiece::Lowered, QString(text.at(i + 1))});
                 ++i;
             }
             continue;
@@ -225,7 +225,8 @@ int DrawMarkedText(QPainter& dc, int width, const QString& text, bool bold, int 
         if (marker + 1 >= n)
             break; // a marker at the very end affects nothing
         const QString ch(text.at(marker + 1));
-        const int offset = text.at(marker) == QLatin1Char('^') ? g_labelMetrics.raiseOffset : g_labelMetrics.lowerOffset;
+        const int offset =
+            text.at(marker) == QLatin1Char('^') ? g_labelMetrics.raiseOffset : g_labelMetrics.lowerOffset;
         const QFont& small = bold ? g_fontRaisedBold.GetQFont() : g_fontRaised.GetQFont();
         dc.setFont(small);
         const QFontMetrics fm(small);

@@ -51,9 +51,9 @@ extern CBrush g_brushWarning; // colour 42
 extern bool g_bKitInitialised;
 
 struct CLabelMetrics {
-    LOGFONT labelFont;         // the description g_fontLabel is made from
-    int raiseOffset = 0;       // added to the text top for a raised character
-    int lowerOffset = 0;       // added to the text top for a lowered character
+    LOGFONT labelFont;   // the description g_fontLabel is made from
+    int raiseOffset = 0; // added to the text top for a raised character
+    int lowerOffset = 0; // added to the text top for a lowered character
     int centringCorrection = 0;
     int initialised = 0;
 };
@@ -140,15 +140,9 @@ CRect LabelRectBetween(const CRect& first, const CRect& second);
 CRect EditTextRect(CSize windowSize, bool hasBorder, int margin);
 
 // Skin tint arithmetic: one overlay channel o modulating one tint channel t.
-constexpr int TintChannel(int o, int t)
-{
-    return o < 128 ? o * t / 128 : t + (o - 128) * (255 - t) / 127;
-}
+constexpr int TintChannel(int o, int t) { return o < 128 ? o * t / 128 : t + (o - 128) * (255 - t) / 127; }
 // Alpha blending of one channel.
-constexpr int BlendChannel(int value, int old, int alpha)
-{
-    return (value * alpha + old * (255 - alpha)) / 255;
-}
+constexpr int BlendChannel(int value, int old, int alpha) { return (value * alpha + old * (255 - alpha)) / 255; }
 
 // Composes a tool-window skin of the target size from a base image (24 bits)
 // and an overlay with alpha: darkened to a quarter unless `darken` is false,

@@ -31,7 +31,7 @@ public:
     // The row height of the view's layout mode (normal rows without a view).
     int RowHeight() const;
 
-    CRect m_bounds;      // only its left and right edges are used
+    CRect m_bounds; // only its left and right edges are used
     int m_x = kMargin;
     int m_y = kMargin;
     CRect m_lastPlaced;

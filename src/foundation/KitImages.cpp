@@ -13,8 +13,21 @@
 namespace {
 
 enum class Glyph {
-    Play, BackToStart, Pause, ArrowRight, ArrowLeft, TriangleDown, TriangleUp, Cross, RadioClear, Plus, Minus,
-    Exclamation, ArrowUp, ArrowDown, RadioTicked
+    Play,
+    BackToStart,
+    Pause,
+    ArrowRight,
+    ArrowLeft,
+    TriangleDown,
+    TriangleUp,
+    Cross,
+    RadioClear,
+    Plus,
+    Minus,
+    Exclamation,
+    ArrowUp,
+    ArrowDown,
+    RadioTicked
 };
 
 struct StripRow {
@@ -70,9 +83,7 @@ void DrawGlyph(QPainter& p, Glyph g, double cx, double cy, double s, const QColo
     p.setBrush(ink);
     QPen stroke(ink, std::max(1.5, s / 6), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     switch (g) {
-    case Glyph::Play:
-        p.drawPath(Triangle({cx - h * 0.7, cy - h}, {cx + h * 0.9, cy}, {cx - h * 0.7, cy + h}));
-        break;
+    case Glyph::Play: p.drawPath(Triangle({cx - h * 0.7, cy - h}, {cx + h * 0.9, cy}, {cx - h * 0.7, cy + h})); break;
     case Glyph::BackToStart:
         p.drawRect(QRectF(cx - h, cy - h, s * 0.16, s));
         p.drawPath(Triangle({cx + h * 0.1 - h * 0.05, cy - h}, {cx - h * 0.7, cy}, {cx + h * 0.05, cy + h}));
@@ -109,9 +120,7 @@ void DrawGlyph(QPainter& p, Glyph g, double cx, double cy, double s, const QColo
         p.drawRect(QRectF(cx - h, cy - s * 0.1, s, s * 0.2));
         p.drawRect(QRectF(cx - s * 0.1, cy - h, s * 0.2, s));
         break;
-    case Glyph::Minus:
-        p.drawRect(QRectF(cx - h, cy - s * 0.1, s, s * 0.2));
-        break;
+    case Glyph::Minus: p.drawRect(QRectF(cx - h, cy - s * 0.1, s, s * 0.2)); break;
     case Glyph::Exclamation:
         p.drawRoundedRect(QRectF(cx - s * 0.1, cy - h, s * 0.2, s * 0.62), s * 0.08, s * 0.08);
         p.drawEllipse(QPointF(cx, cy + h * 0.78), s * 0.12, s * 0.12);
@@ -276,7 +285,8 @@ void BuildButtonImageStrip(CDC*)
                 continue;
             if (i == 0)
                 g_buttonRowSize[r] = CSize(img.width(), img.height());
-            p.drawImage(QPoint(kButtonCellWidth * cell, 0), img, QRect(0, 0, g_buttonRowSize[r].cx, g_buttonRowSize[r].cy));
+            p.drawImage(QPoint(kButtonCellWidth * cell, 0), img,
+                        QRect(0, 0, g_buttonRowSize[r].cx, g_buttonRowSize[r].cy));
         }
     }
     p.end();

@@ -35,7 +35,8 @@ int CTabOrderList::FocusedIndex() const
 
 bool CTabOrderList::HandleTabKey(const MSG* msg)
 {
-    if (!m_bEnabled || !msg || msg->message != WM_KEYDOWN || msg->wParam != VK_TAB || (GetKeyState(VK_CONTROL) & 0x8000))
+    if (!m_bEnabled || !msg || msg->message != WM_KEYDOWN || msg->wParam != VK_TAB ||
+        (GetKeyState(VK_CONTROL) & 0x8000))
         return false;
     return MoveFocus(!(GetKeyState(VK_SHIFT) & 0x8000), true) != nullptr;
 }

@@ -25,10 +25,7 @@ void CAnimatedWindow::SetWindow(CWnd* window)
     m_target = GetCanvasPos();
 }
 
-CPoint CAnimatedWindow::GetCanvasPos() const
-{
-    return m_pWnd ? CPoint(m_pWnd->pos()) : CPoint();
-}
+CPoint CAnimatedWindow::GetCanvasPos() const { return m_pWnd ? CPoint(m_pWnd->pos()) : CPoint(); }
 
 void CAnimatedWindow::MoveWindowTo(CPoint canvasPos)
 {

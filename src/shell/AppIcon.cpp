@@ -80,6 +80,7 @@ QImage SheetFileIconImage(int size)
 QIcon KestrumAppIcon()
 {
     QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(KestrumIconImage(size)));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(KestrumIconImage(size)));
     return icon;
 }

@@ -34,20 +34,11 @@ const struct OwnAtStart {
     OwnAtStart() { SetCurrentAppSettings(nullptr); }
 } g_ownAtStart;
 
-int ReadInt(const char* name, int current)
-{
-    return Profile::GetInt(kSection, QString::fromLatin1(name), current);
-}
+int ReadInt(const char* name, int current) { return Profile::GetInt(kSection, QString::fromLatin1(name), current); }
 
-bool ReadFlag(const char* name, bool current)
-{
-    return ReadInt(name, current ? 1 : 0) != 0;
-}
+bool ReadFlag(const char* name, bool current) { return ReadInt(name, current ? 1 : 0) != 0; }
 
-void WriteInt(const char* name, int value)
-{
-    Profile::WriteInt(kSection, QString::fromLatin1(name), value);
-}
+void WriteInt(const char* name, int value) { Profile::WriteInt(kSection, QString::fromLatin1(name), value); }
 
 // The window type and kind of a mouse command, or the defaults when the pair
 // does not name a window the ribbon can add.
@@ -72,10 +63,7 @@ DateFormat KnownDateFormat(int format)
     return format >= DATE_MONTH_DAY_YEAR && format <= DATE_DAY_FIRST ? DateFormat(format) : DATE_DAY_FIRST;
 }
 
-QString VersionText(double v)
-{
-    return QString::asprintf("%0.2f", v);
-}
+QString VersionText(double v) { return QString::asprintf("%0.2f", v); }
 
 } // namespace
 
@@ -188,8 +176,9 @@ void CAppSettings::Load()
     setMultiAddRight(ReadInt("MultiAddRight", m_multiAddRight));
 
     // A text that is no number reads as 0.
-    m_latestVersion =
-        Profile::GetString(kSection, QStringLiteral("LatestVersion"), VersionText(m_latestVersion)).trimmed().toDouble();
+    m_latestVersion = Profile::GetString(kSection, QStringLiteral("LatestVersion"), VersionText(m_latestVersion))
+                          .trimmed()
+                          .toDouble();
     m_askDownload = ReadFlag("AskDownload", m_askDownload);
 }
 
@@ -242,16 +231,14 @@ void CAppSettings::SaveVersion()
 template <typename T>
 void CAppSettings::Change(T& value, T to, unsigned event)
 {
-    if (value == to) return;
+    if (value == to)
+        return;
     value = to;
     if (m_hub.GetEventCount() > event)
         m_hub.Broadcast(event, 0);
 }
 
-void CAppSettings::setRovidizozoNotation(bool on)
-{
-    Change(m_rovidizozoNotation, on, SETTINGS_EVENT_NUMBER_FORMAT);
-}
+void CAppSettings::setRovidizozoNotation(bool on) { Change(m_rovidizozoNotation, on, SETTINGS_EVENT_NUMBER_FORMAT); }
 
 void CAppSettings::setSigDigits(int digits)
 {
@@ -263,20 +250,11 @@ void CAppSettings::setDateFormat(int format)
     Change(m_dateFormat, KnownDateFormat(format), SETTINGS_EVENT_DATE_FORMAT);
 }
 
-void CAppSettings::setTwentyFourHourFormat(bool on)
-{
-    Change(m_twentyFourHourFormat, on, SETTINGS_EVENT_DATE_FORMAT);
-}
+void CAppSettings::setTwentyFourHourFormat(bool on) { Change(m_twentyFourHourFormat, on, SETTINGS_EVENT_DATE_FORMAT); }
 
-void CAppSettings::setMultiAddLeft(int count)
-{
-    m_multiAddLeft = std::clamp(count, 1, MULTI_ADD_MAX);
-}
+void CAppSettings::setMultiAddLeft(int count) { m_multiAddLeft = std::clamp(count, 1, MULTI_ADD_MAX); }
 
-void CAppSettings::setMultiAddRight(int count)
-{
-    m_multiAddRight = std::clamp(count, 1, MULTI_ADD_MAX);
-}
+void CAppSettings::setMultiAddRight(int count) { m_multiAddRight = std::clamp(count, 1, MULTI_ADD_MAX); }
 
 void CAppSettings::setLButtonCommand(int wndType, int subType)
 {
@@ -290,30 +268,18 @@ void CAppSettings::setRButtonCommand(int wndType, int subType)
     m_rButtonSubType = subType;
 }
 
-void CAppSettings::setEmailTextSubject(const QString& subject)
-{
-    m_emailTextSubject = CleanEmailSubject(subject);
-}
+void CAppSettings::setEmailTextSubject(const QString& subject) { m_emailTextSubject = CleanEmailSubject(subject); }
 
 void CAppSettings::setShowNotificationsDuration(int seconds)
 {
     m_showNotificationsDuration = std::clamp(seconds, 0, NOTIFICATION_SECONDS_MAX);
 }
 
-void CAppSettings::setReplicateCount(int count)
-{
-    m_replicateCount = std::clamp(count, 0, REPLICATE_COUNT_MAX);
-}
+void CAppSettings::setReplicateCount(int count) { m_replicateCount = std::clamp(count, 0, REPLICATE_COUNT_MAX); }
 
-void CAppSettings::setFlashTimes(int times)
-{
-    m_flashTimes = std::clamp(times, 0, ALERT_TIMES_MAX);
-}
+void CAppSettings::setFlashTimes(int times) { m_flashTimes = std::clamp(times, 0, ALERT_TIMES_MAX); }
 
-void CAppSettings::setSoundTimes(int times)
-{
-    m_soundTimes = std::clamp(times, 0, ALERT_TIMES_MAX);
-}
+void CAppSettings::setSoundTimes(int times) { m_soundTimes = std::clamp(times, 0, ALERT_TIMES_MAX); }
 
 void CAppSettings::setFlashBeh(int behaviour)
 {
@@ -332,10 +298,7 @@ void CAppSettings::setDefSoundFile(const QString& path)
         GetDefaultSoundFilePath(m_defSoundFile);
 }
 
-CTimeTextSettings CAppSettings::GetTimeTextSettings() const
-{
-    return {m_dateFormat, m_twentyFourHourFormat};
-}
+CTimeTextSettings CAppSettings::GetTimeTextSettings() const { return {m_dateFormat, m_twentyFourHourFormat}; }
 
 CTimerDefaults CAppSettings::GetTimerDefaults() const
 {
@@ -353,10 +316,7 @@ void CAppSettings::AddRecentSoundFile(const QString& path)
         m_recentSoundFiles.removeLast();
 }
 
-void CAppSettings::GetRecentSoundFiles(QStringList& out) const
-{
-    out = m_recentSoundFiles;
-}
+void CAppSettings::GetRecentSoundFiles(QStringList& out) const { out = m_recentSoundFiles; }
 
 CAppSettings& AppSettings()
 {
@@ -365,7 +325,4 @@ CAppSettings& AppSettings()
     return *g_current;
 }
 
-void SetCurrentAppSettings(CAppSettings* settings)
-{
-    Install(settings ? settings : &Own());
-}
+void SetCurrentAppSettings(CAppSettings* settings) { Install(settings ? settings : &Own()); }

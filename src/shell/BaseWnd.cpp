@@ -55,15 +55,9 @@ BOOL CBaseWnd::CreateToolWindow(CWnd* parent, const CRect& rect, UINT id)
     return CWnd::Create(QString(), WS_CHILD | WS_CLIPCHILDREN, rect, parent, id);
 }
 
-ISheetHost* CBaseWnd::GetSheetHost() const
-{
-    return dynamic_cast<ISheetHost*>(GetParent());
-}
+ISheetHost* CBaseWnd::GetSheetHost() const { return dynamic_cast<ISheetHost*>(GetParent()); }
 
-IListedSheet* CBaseWnd::ListedSheet()
-{
-    return GetSheetHost();
-}
+IListedSheet* CBaseWnd::ListedSheet() { return GetSheetHost(); }
 
 // --- Creation and destruction -------------------------------------------------------------
 
@@ -302,8 +296,8 @@ int CBaseWnd::RebuildBackBuffer(int redraw)
     m_imgBack.fill(Qt::black);
     {
         QPainter painter(&m_imgBack);
-        DrawSkinBackground(painter, this, m_bCurrent != 0, m_nSkinBaseBitmap, m_nSkinOverlayBitmap, m_crIcon, false,
-                           0, 0, false);
+        DrawSkinBackground(painter, this, m_bCurrent != 0, m_nSkinBaseBitmap, m_nSkinOverlayBitmap, m_crIcon, false, 0,
+                           0, false);
         if (m_bShade)
             DrawShade(painter, 200, m_rcContent.left, m_rcContent.top, m_rcContent.right, m_rcContent.bottom);
     }
@@ -426,7 +420,8 @@ int CBaseWnd::Activate(int focusFirst)
     const bool foreground = frame ? frame->IsForeground() : true;
     if (focus != this && !(focus && IsChild(focus)) && foreground) {
         QWidget* next = m_focusOrder.MoveFocus(true, false);
-        if (!focusFirst || !next || next == m_pTitleField.get() || next == static_cast<QWidget*>(m_pTitleField->GetLineEdit()))
+        if (!focusFirst || !next || next == m_pTitleField.get() ||
+            next == static_cast<QWidget*>(m_pTitleField->GetLineEdit()))
             SetFocus();
         else if (m_focusOrder.IsEnabled())
             FocusControlSelectAll(next);
@@ -704,8 +699,7 @@ BOOL CBaseWnd::OnCommand(WPARAM wParam, LPARAM lParam)
             }
         }
         return TRUE;
-    default:
-        break;
+    default: break;
     }
     return CWnd::OnCommand(wParam, lParam);
 }
@@ -713,19 +707,14 @@ BOOL CBaseWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CBaseWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_SHEETWND_REFRESH:
-        Activate(1);
-        return 0;
+    case WM_SHEETWND_REFRESH: Activate(1); return 0;
     case WM_BASEWND_CLOSE_REQUEST:
         if (ISheetHost* host = GetSheetHost())
             host->CloseWindowAsked(this); // may delete this window: nothing may follow
         return 0;
-    case WM_HELPHITTEST:
-        return GetHelpId() + 0x10000;
-    case WM_COMMANDHELP:
-        return 0;
-    default:
-        break;
+    case WM_HELPHITTEST: return GetHelpId() + 0x10000;
+    case WM_COMMANDHELP: return 0;
+    default: break;
     }
     return CWnd::WindowProc(msg, wParam, lParam);
 }
@@ -824,8 +813,8 @@ int CBaseWnd::SaveRecords(CControlFile& file)
     int32_t type = m_nWndType, kind = m_nWndKind, version = 1;
     const QString title = GetTitleText();
     if (!file.AddData(&type, CF_TYPE_INT, REC_TYPE) || !file.AddData(&kind, CF_TYPE_INT, REC_KIND) ||
-        !file.AddData(&version, CF_TYPE_INT, REC_VERSION) ||
-        !file.AddData(&m_strCaption, CF_TYPE_TEXT, REC_CAPTION) || !file.AddData(&title, CF_TYPE_TEXT, REC_TITLE))
+        !file.AddData(&version, CF_TYPE_INT, REC_VERSION) || !file.AddData(&m_strCaption, CF_TYPE_TEXT, REC_CAPTION) ||
+        !file.AddData(&title, CF_TYPE_TEXT, REC_TITLE))
         return 1;
     if (!replicating) {
         int32_t low = static_cast<int32_t>(m_id.GetLow()), high = static_cast<int32_t>(m_id.GetHigh());

@@ -35,9 +35,9 @@ class CDC;
 // Control and command ids of the base window.
 enum BaseWndIds : UINT {
     IDC_TITLE_FIELD = 1000,
-    ID_EXPAND_CONTRACT = IDM_EXPAND,   // 493
-    ID_GO_TO_WINDOW = IDM_GO_TO,       // 494
-    ID_CLOSE_WINDOW = IDM_CLOSE,       // 33164
+    ID_EXPAND_CONTRACT = IDM_EXPAND,      // 493
+    ID_GO_TO_WINDOW = IDM_GO_TO,          // 494
+    ID_CLOSE_WINDOW = IDM_CLOSE,          // 33164
     ID_SHOW_IN_POPUP = IDM_SHOW_IN_POPUP, // 33168
 };
 
@@ -251,6 +251,6 @@ protected:
     int m_nExpandState = EXPAND_FULL;
     UINT_PTR m_nHighlightTimer = 0;
     int m_nHighlightAlpha = 0;
-    QImage m_imgOverlay; // alive only while the fade runs
+    QImage m_imgOverlay;    // alive only while the fade runs
     bool m_bListed = false; // the row is in a window list
 };

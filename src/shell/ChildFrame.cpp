@@ -74,10 +74,7 @@ CChildFrame::~CChildFrame()
         --s_frameCount;
 }
 
-int CChildFrame::GetFrameCount()
-{
-    return s_frameCount;
-}
+int CChildFrame::GetFrameCount() { return s_frameCount; }
 
 int CChildFrame::OnCreate(LPCREATESTRUCT cs)
 {
@@ -109,7 +106,4 @@ int CChildFrame::GetFrameIconId() const
     return doc && doc->IsModified() ? kIconSheetModified : kIconSheetSaved;
 }
 
-QIcon CChildFrame::GetFrameIcon() const
-{
-    return QIcon(QPixmap::fromImage(LoadKitImage(GetFrameIconId())));
-}
+QIcon CChildFrame::GetFrameIcon() const { return QIcon(QPixmap::fromImage(LoadKitImage(GetFrameIconId()))); }

@@ -8,14 +8,16 @@ void CKestrumCommandLineInfo::ParseParam(const QString& param, bool isFlag, bool
     if (!isFlag) {
         if (m_strFileName.isEmpty()) {
             m_strFileName = param;
-            if (m_nShellCommand == FileNew) m_nShellCommand = FileOpen;
+            if (m_nShellCommand == FileNew)
+                m_nShellCommand = FileOpen;
         }
         return;
     }
     const QString flag = param.toLower();
     if (flag == QLatin1String("top")) {
         m_bTop = true;
-        if (m_onTop) m_onTop();
+        if (m_onTop)
+            m_onTop();
     } else if (flag == QLatin1String("embedding")) {
         m_bRunEmbedded = true;
         m_nShellCommand = Automation;
@@ -33,15 +35,9 @@ namespace {
 
 const QStringList kSwitches = {"top", "embedding", "automation", "register", "regserver", "unregister", "unregserver"};
 
-bool IsDashOption(const QString& a)
-{
-    return a.startsWith(QLatin1Char('-')) && a.size() > 1;
-}
+bool IsDashOption(const QString& a) { return a.startsWith(QLatin1Char('-')) && a.size() > 1; }
 
-QString OptionName(const QString& a)
-{
-    return a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1).toLower();
-}
+QString OptionName(const QString& a) { return a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1).toLower(); }
 
 } // namespace
 
@@ -80,23 +76,19 @@ CTerminalRequest ParseTerminalRequest(const QStringList& arguments)
 
 QString CommandLineHelpText()
 {
-    return QStringLiteral(
-        "Usage: kestrum [OPTION]... [FILE]\n"
-        "Kestrum, timers, counters and calculators for laboratory bench work.\n"
-        "Opens FILE, a Kestrum sheet (.kest), in a new tab. When Kestrum is already\n"
-        "running, FILE is handed to the running program, which opens it.\n"
-        "\n"
-        "  -top           bring the main window to the front\n"
-        "  -register      add the desktop entry and the sheet file type, then end\n"
-        "  -unregister    remove the desktop entry and the sheet file type, then end\n"
-        "  -h, --help     show this help and end\n"
-        "      --version  show the version and end\n"
-        "\n"
-        "Settings: ~/.config/Halvoren Rovidizozo/Kestrum.ini\n"
-        "Data files: ~/Documents/Kestrum Benchwise, then the program's data folder.\n");
+    return QStringLiteral("Usage: kestrum [OPTION]... [FILE]\n"
+                          "Kestrum, timers, counters and calculators for laboratory bench work.\n"
+                          "Opens FILE, a Kestrum sheet (.kest), in a new tab. When Kestrum is already\n"
+                          "running, FILE is handed to the running program, which opens it.\n"
+                          "\n"
+                          "  -top           bring the main window to the front\n"
+                          "  -register      add the desktop entry and the sheet file type, then end\n"
+                          "  -unregister    remove the desktop entry and the sheet file type, then end\n"
+                          "  -h, --help     show this help and end\n"
+                          "      --version  show the version and end\n"
+                          "\n"
+                          "Settings: ~/.config/Halvoren Rovidizozo/Kestrum.ini\n"
+                          "Data files: ~/Documents/Kestrum Benchwise, then the program's data folder.\n");
 }
 
-QString CommandLineVersionText()
-{
-    return QStringLiteral("Kestrum %1\n").arg(PROGRAM_VERSION, 0, 'f', 1);
-}
+QString CommandLineVersionText() { return QStringLiteral("Kestrum %1\n").arg(PROGRAM_VERSION, 0, 'f', 1); }

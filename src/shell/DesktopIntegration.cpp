@@ -16,12 +16,14 @@ const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 bool WriteFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        if (error) *error = QStringLiteral("Cannot make the folder of %1").arg(path);
+        if (error)
+            *error = QStringLiteral("Cannot make the folder of %1").arg(path);
         return false;
     }
     CSaveFile f;
     if (!f.Open(path) || !f.Write(bytes.constData(), size_t(bytes.size())) || !f.Commit()) {
-        if (error) *error = QStringLiteral("Cannot write %1: %2").arg(path, f.ErrorString());
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, f.ErrorString());
         return false;
     }
     return true;
@@ -45,8 +47,10 @@ QString QuoteExecArgument(const QString& argument)
     escaped.replace(QLatin1Char('%'), QStringLiteral("%%"));
     bool needsQuotes = false;
     for (QChar c : argument)
-        if (reserved.contains(c)) needsQuotes = true;
-    if (!needsQuotes) return escaped;
+        if (reserved.contains(c))
+            needsQuotes = true;
+    if (!needsQuotes)
+        return escaped;
     QString quoted;
     for (QChar c : escaped) {
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
@@ -94,7 +98,8 @@ QString MimeTypeXml()
 QString UserDataHome()
 {
     QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        return xdg;
     return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
@@ -112,16 +117,19 @@ bool RegisterDesktopIntegration(const QString& program, QString* error)
 {
     const QString home = UserDataHome();
     const QString absolute = QFileInfo(program).absoluteFilePath();
-    if (!WriteFile(home + "/applications/kestrum.desktop", DesktopEntryText(absolute).toUtf8(), error)) return false;
-    if (!WriteFile(home + "/mime/packages/kestrum.xml", MimeTypeXml().toUtf8(), error)) return false;
+    if (!WriteFile(home + "/applications/kestrum.desktop", DesktopEntryText(absolute).toUtf8(), error))
+        return false;
+    if (!WriteFile(home + "/mime/packages/kestrum.xml", MimeTypeXml().toUtf8(), error))
+        return false;
     for (int size : kIconSizes) {
         for (bool mime : {false, true}) {
             const QString path = mime ? QStringLiteral("%1/icons/hicolor/%2x%2/mimetypes/application-x-kestrum.png")
                                       : QStringLiteral("%1/icons/hicolor/%2x%2/apps/kestrum.png");
             const QString file = path.arg(home).arg(size);
-            if (!QDir().mkpath(QFileInfo(file).absolutePath())
-                || !(mime ? SheetFileIconImage(size) : KestrumIconImage(size)).save(file, "PNG")) {
-                if (error) *error = QStringLiteral("Cannot write %1").arg(file);
+            if (!QDir().mkpath(QFileInfo(file).absolutePath()) ||
+                !(mime ? SheetFileIconImage(size) : KestrumIconImage(size)).save(file, "PNG")) {
+                if (error)
+                    *error = QStringLiteral("Cannot write %1").arg(file);
                 return false;
             }
         }
@@ -138,7 +146,8 @@ bool UnregisterDesktopIntegration(QString* error)
         QFile f(home + QLatin1Char('/') + rel);
         if (f.exists() && !f.remove()) {
             ok = false;
-            if (error) *error = QStringLiteral("Cannot remove %1").arg(f.fileName());
+            if (error)
+                *error = QStringLiteral("Cannot remove %1").arg(f.fileName());
         }
     }
     RefreshCaches(home);

@@ -34,7 +34,11 @@ public:
     // The engine posts no more queue-count messages.
     virtual void StopQueueMessages() {}
     // A frame timer that is no clock: true when a queue took it.
-    virtual bool OnQueueTimer(unsigned id) { (void)id; return false; }
+    virtual bool OnQueueTimer(unsigned id)
+    {
+        (void)id;
+        return false;
+    }
     // Shut-down "Yes": every queue sends at once; the wait dialog runs
     // until every send has ended.
     virtual void SendAllAndWait() {}
@@ -47,7 +51,11 @@ public:
     virtual void DismissAllNotifyBubbles() {}
 
     // Dialogs of the settings ribbon.
-    virtual int ShowEmailAccountDialog(CWnd* parent) { (void)parent; return IDCANCEL; }
+    virtual int ShowEmailAccountDialog(CWnd* parent)
+    {
+        (void)parent;
+        return IDCANCEL;
+    }
     virtual bool IsSmtpConfigurationComplete() const { return false; }
     virtual void ShowPopupNotificationSettings(CWnd* parent) { (void)parent; }
     virtual void ShowDefaultAlertSettings(CWnd* parent) { (void)parent; }
@@ -56,11 +64,18 @@ public:
     // true when the window took it.
     virtual bool OfferKeyToTimer(CWnd* current, UINT key, UINT repeat, UINT flags)
     {
-        (void)current; (void)key; (void)repeat; (void)flags;
+        (void)current;
+        (void)key;
+        (void)repeat;
+        (void)flags;
         return false;
     }
     // The current tool window is a count-down timer (its taskbar progress shows).
-    virtual bool IsCountDownTimer(CWnd* wnd) const { (void)wnd; return false; }
+    virtual bool IsCountDownTimer(CWnd* wnd) const
+    {
+        (void)wnd;
+        return false;
+    }
 };
 
 // The services in force (a do-nothing set until src/app installs its own).

@@ -24,7 +24,7 @@ inline constexpr uint32_t HID_SHEET = HID_DIALOG_BASE + 130;
 enum HelpDialogId : int {
     HELP_DLG_ALERT_SETTINGS = 464,
     HELP_DLG_EMAIL_SETTINGS = 466,
-    HELP_DLG_NOTIFIERS = 471,  // also the notification panel of a timer
+    HELP_DLG_NOTIFIERS = 471, // also the notification panel of a timer
     HELP_DLG_WAIT_FOR_SENDS = 489,
     HELP_DLG_POPUP_SETTINGS = 554,
     HELP_DLG_PAST_ALERTS = 558,

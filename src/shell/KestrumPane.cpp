@@ -66,15 +66,9 @@ bool CDockablePaneBase::MayAutoHide() const
 
 // --- Settings pane ------------------------------------------------------------------------------------
 
-void CKestrumPane::RegisterBar(int barId, BarMaker maker)
-{
-    BarRegistry()[barId] = std::move(maker);
-}
+void CKestrumPane::RegisterBar(int barId, BarMaker maker) { BarRegistry()[barId] = std::move(maker); }
 
-void CKestrumPane::UnregisterBarForTesting(int barId)
-{
-    BarRegistry().erase(barId);
-}
+void CKestrumPane::UnregisterBarForTesting(int barId) { BarRegistry().erase(barId); }
 
 QString CKestrumPane::BarTitle(int barId)
 {
@@ -149,8 +143,7 @@ CBarBaseWnd* CKestrumPane::ShowBar(int barId)
     if (bar->isVisible())
         return bar;
     const CRect client = GetClientRect();
-    bar->SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(),
-                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    bar->SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     for (const auto& other : m_bars)
         if (other.get() != bar)
             other->ShowWindow(SW_HIDE);
@@ -200,10 +193,7 @@ int CKestrumSplitPane::CreateInFrame(CMDIFrameWnd* frame, CListMan& listMan)
     return listMan.Create(this, this);
 }
 
-CWnd* CKestrumSplitPane::GetTabParent()
-{
-    return m_pTabs.get();
-}
+CWnd* CKestrumSplitPane::GetTabParent() { return m_pTabs.get(); }
 
 void CKestrumSplitPane::AddTab(CWnd* wnd)
 {
@@ -236,10 +226,7 @@ void CKestrumSplitPane::UpdateTabTitle(CWnd* wnd)
 
 CKestrumTabCtrl::CKestrumTabCtrl() = default;
 
-CKestrumTabCtrl::~CKestrumTabCtrl()
-{
-    ReleaseTabs();
-}
+CKestrumTabCtrl::~CKestrumTabCtrl() { ReleaseTabs(); }
 
 void CKestrumTabCtrl::ReleaseTabs()
 {
@@ -302,10 +289,7 @@ void CKestrumTabCtrl::AddWndTab(CWnd* wnd)
     wnd->show();
 }
 
-int CKestrumTabCtrl::GetTabCount() const
-{
-    return static_cast<int>(m_tabs.size());
-}
+int CKestrumTabCtrl::GetTabCount() const { return static_cast<int>(m_tabs.size()); }
 
 CWnd* CKestrumTabCtrl::GetTabWnd(int index) const
 {
@@ -322,10 +306,7 @@ int CKestrumTabCtrl::GetTabIndex(const CWnd* wnd) const
     return -1;
 }
 
-int CKestrumTabCtrl::GetActiveTab() const
-{
-    return m_pTabWidget ? m_pTabWidget->currentIndex() : -1;
-}
+int CKestrumTabCtrl::GetActiveTab() const { return m_pTabWidget ? m_pTabWidget->currentIndex() : -1; }
 
 void CKestrumTabCtrl::SetActiveTab(int index)
 {

@@ -51,8 +51,8 @@ class CKestrumPane : public CDockablePaneBase {
 
 public:
     static constexpr UINT kPaneId = 367;
-    static constexpr std::array<int, 9> kBarIds = {BAR_ALARM, BAR_COUNT_DOWN, BAR_COUNT_UP,
-                                                   BAR_NONE, BAR_COUNT_UP_COUNTER, BAR_COUNT_DOWN_COUNTER,
+    static constexpr std::array<int, 9> kBarIds = {BAR_ALARM,         BAR_COUNT_DOWN,       BAR_COUNT_UP,
+                                                   BAR_NONE,          BAR_COUNT_UP_COUNTER, BAR_COUNT_DOWN_COUNTER,
                                                    BAR_ALARM_COUNTER, BAR_NO_TIMER_COUNTER, BAR_MOLAR_MASS};
 
     using BarMaker = std::function<std::unique_ptr<CBarBaseWnd>()>;

@@ -40,11 +40,11 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", 
 const std::vector<RibbonColor>& KestrumColorPalette()
 {
     static const std::vector<RibbonColor> palette = {
-        {"Light Grey", RGB(236, 236, 236)}, {"Grey", RGB(128, 128, 128)},        {"Black", RGB(0, 0, 0)},
-        {"Brown", RGB(92, 64, 51)},         {"Light Green", RGB(119, 254, 184)}, {"Light Blue", RGB(180, 180, 255)},
+        {"Light Grey", RGB(236, 236, 236)}, {"Grey", RGB(128, 128, 128)},         {"Black", RGB(0, 0, 0)},
+        {"Brown", RGB(92, 64, 51)},         {"Light Green", RGB(119, 254, 184)},  {"Light Blue", RGB(180, 180, 255)},
         {"Blue", RGB(90, 90, 189)},         {"Light Purple", RGB(210, 100, 255)}, {"Purple", RGB(114, 50, 157)},
-        {"Green", RGB(0, 208, 99)},         {"Light Red", RGB(255, 20, 24)},     {"Red", RGB(139, 0, 0)},
-        {"Yellow", RGB(255, 255, 49)},      {"Orange", RGB(255, 191, 40)},       {"Dark Green", RGB(0, 85, 0)}};
+        {"Green", RGB(0, 208, 99)},         {"Light Red", RGB(255, 20, 24)},      {"Red", RGB(139, 0, 0)},
+        {"Yellow", RGB(255, 255, 49)},      {"Orange", RGB(255, 191, 40)},        {"Dark Green", RGB(0, 85, 0)}};
     return palette;
 }
 
@@ -70,10 +70,12 @@ const std::vector<MouseCommandItem>& MouseCommandItems()
 
 void FillMouseCommandList(CRibbonElement* list, int& type, int& kind, int defaultKind)
 {
-    if (!list) return;
+    if (!list)
+        return;
     list->RemoveAllItems();
     list->SetDropDownHeight(800);
-    for (const MouseCommandItem& item : MouseCommandItems()) list->AddItem(item.text, MouseItemData(item.type, item.kind));
+    for (const MouseCommandItem& item : MouseCommandItems())
+        list->AddItem(item.text, MouseItemData(item.type, item.kind));
     if (!list->SelectItemByData(MouseItemData(type, kind))) {
         type = 7;
         kind = defaultKind;
@@ -100,11 +102,11 @@ RibbonDesc BuildKestrumRibbon()
         Ribbon::Button(ID_FILE_SAVE, "&Save", G("S", kBlue)),
         Ribbon::Button(ID_FILE_SAVE_AS, "Save &As...", G("A", kBlue)),
         Tip(WithToolTip(Ribbon::SplitButton(ID_FILE_PRINT, "Print",
-                                        {Ribbon::Label("Preview and print the document"),
-                                         Ribbon::Button(ID_FILE_PRINT_DIRECT, "&Quick Print"),
-                                         Ribbon::Button(ID_FILE_PRINT_PREVIEW, "Print Pre&view"),
-                                         Ribbon::Button(ID_FILE_PRINT_SETUP, "Print Set&up")},
-                                        G("P", kBlue), false),
+                                            {Ribbon::Label("Preview and print the document"),
+                                             Ribbon::Button(ID_FILE_PRINT_DIRECT, "&Quick Print"),
+                                             Ribbon::Button(ID_FILE_PRINT_PREVIEW, "Print Pre&view"),
+                                             Ribbon::Button(ID_FILE_PRINT_SETUP, "Print Set&up")},
+                                            G("P", kBlue), false),
                         "Preview and print the document"),
             "P", "W"),
         Ribbon::Separator(),
@@ -117,12 +119,12 @@ RibbonDesc BuildKestrumRibbon()
     d.appButtonKeyTip = QStringLiteral("F");
     d.tabRow = {
         Tip(Ribbon::MenuButton(ID_STYLE_MENU, "Style",
-                           {Ribbon::Button(ID_VIEW_APPLOOK_OFF_2007_BLUE, "Office 2007 (&Blue Style)"),
-                            Ribbon::Button(ID_VIEW_APPLOOK_OFF_2007_BLACK, "Office 2007 (B&lack Style)"),
-                            Ribbon::Button(ID_VIEW_APPLOOK_OFF_2007_SILVER, "Office 2007 (&Silver Style)"),
-                            Ribbon::Button(ID_VIEW_APPLOOK_OFF_2007_AQUA, "Office 2007 (&Aqua Style)"),
-                            Ribbon::Button(ID_VIEW_APPLOOK_WINDOWS_7, "Win&dows 7")},
-                           {}, false),
+                               {Ribbon::Button(ID_VIEW_APPLOOK_OFF_2007_BLUE, "Office 2007 (&Blue Style)"),
+                                Ribbon::Button(ID_VIEW_APPLOOK_OFF_2007_BLACK, "Office 2007 (B&lack Style)"),
+                                Ribbon::Button(ID_VIEW_APPLOOK_OFF_2007_SILVER, "Office 2007 (&Silver Style)"),
+                                Ribbon::Button(ID_VIEW_APPLOOK_OFF_2007_AQUA, "Office 2007 (&Aqua Style)"),
+                                Ribbon::Button(ID_VIEW_APPLOOK_WINDOWS_7, "Win&dows 7")},
+                               {}, false),
             "S"),
         Tip(Ribbon::Button(ID_HELP_FINDER, "?"), "A"),
     };
@@ -135,24 +137,24 @@ RibbonDesc BuildKestrumRibbon()
          {Ribbon::SplitButton(ID_FILE_SAVE, "Save", {Ribbon::Button(ID_FILE_SAVE_AS, "Save As...")}, G("S", kBlue)),
           Ribbon::Button(ID_FILE_NEW, "New", G("+", kGreen)),
           Ribbon::SplitButton(ID_FILE_OPEN, "Open", {Ribbon::Button(0, "Blank")}, G("O", kOrange), false)}});
-    timers.panels.push_back({"Timers",
-                             {Tip(Ribbon::LargeButton(ID_BUTTON_ADDCOUNTUP, "Count Up", G("\u25B2", kTeal)), "1"),
-                              Tip(Ribbon::LargeButton(ID_BUTTON_ADDALARM, "Alarm", G("\u25D5", kRed)), "2"),
-                              Tip(Ribbon::LargeButton(ID_BUTTON_ADDCOUNTDOWN, "Count Down", G("\u25BC", kPurple)), "3")}});
+    timers.panels.push_back(
+        {"Timers",
+         {Tip(Ribbon::LargeButton(ID_BUTTON_ADDCOUNTUP, "Count Up", G("\u25B2", kTeal)), "1"),
+          Tip(Ribbon::LargeButton(ID_BUTTON_ADDALARM, "Alarm", G("\u25D5", kRed)), "2"),
+          Tip(Ribbon::LargeButton(ID_BUTTON_ADDCOUNTDOWN, "Count Down", G("\u25BC", kPurple)), "3")}});
     timers.panels.push_back(
         {"Timer Controls",
          {Ribbon::Button(ID_BUTTON_PLAY, "Play", G("\u25B6", kGreen)),
           Ribbon::Button(ID_BUTTON_PAUSE, "Pause", G("II", kOrange)),
           Ribbon::Button(ID_BUTTON_STOP, "Reset", G("\u25A0", kGrey)),
           Ribbon::Button(ID_BUTTON_ENDALERT, "End Alert", G("!", kRed)),
-          Ribbon::MenuButton(ID_BUTTON_ALLTIMERS, "All Timers",
-                             {Ribbon::Button(ID_BUTTON_PLAYALL, "Play All"),
-                              Ribbon::Button(ID_BUTTON_PAUSEALL, "Pause All"),
-                              Ribbon::Button(ID_BUTTON_STOPALL, "Reset All"),
-                              Ribbon::Button(ID_BUTTON_ENDALERTALL, "End All Alerts"), Ribbon::Label("Milliseconds"),
-                              Ribbon::Button(ID_BUTTON_SHOWMSALL, "Show All ms"),
-                              Ribbon::Button(ID_BUTTON_HIDEMSALL, "Hide All ms")},
-                             G("\u2261", kBlue)),
+          Ribbon::MenuButton(
+              ID_BUTTON_ALLTIMERS, "All Timers",
+              {Ribbon::Button(ID_BUTTON_PLAYALL, "Play All"), Ribbon::Button(ID_BUTTON_PAUSEALL, "Pause All"),
+               Ribbon::Button(ID_BUTTON_STOPALL, "Reset All"), Ribbon::Button(ID_BUTTON_ENDALERTALL, "End All Alerts"),
+               Ribbon::Label("Milliseconds"), Ribbon::Button(ID_BUTTON_SHOWMSALL, "Show All ms"),
+               Ribbon::Button(ID_BUTTON_HIDEMSALL, "Hide All ms")},
+              G("\u2261", kBlue)),
           Ribbon::Separator(), Ribbon::CheckBox(ID_CHECK_SHOWMS, "Show Milliseconds"),
           Ribbon::Custom(ID_TIMER_SLIDER, 100)}});
     timers.panels.push_back({"General Controls",
@@ -160,13 +162,12 @@ RibbonDesc BuildKestrumRibbon()
                               Ribbon::Button(ID_BUTTON_REPLICATE, "Replicate Window", G("\u2750", kTeal)),
                               Ribbon::CheckBox(ID_CHECK_SHOWINPOPUP, "Show In Popup"),
                               Ribbon::CheckBox(ID_CHECK_DISPLAYPOPUP, "Display Popup")}});
-    timers.panels.push_back({"Mouse Commands",
-                             {Ribbon::ComboBox(ID_COMBO_MSELBUTTON, "Left", 128),
-                              Ribbon::ComboBox(ID_COMBO_MSERBUTTON, "Right", 128),
-                              Ribbon::Edit(ID_SPIN_ADDLEFT, "Change Left Add", 83, 1, 150),
-                              Ribbon::Button(ID_BUTTON_ADDLEFT, "Add Left"),
-                              Ribbon::Edit(ID_SPIN_ADDRIGHT, "Change Right Add", 77, 1, 150),
-                              Ribbon::Button(ID_BUTTON_ADDRIGHT, "Add Right")}});
+    timers.panels.push_back(
+        {"Mouse Commands",
+         {Ribbon::ComboBox(ID_COMBO_MSELBUTTON, "Left", 128), Ribbon::ComboBox(ID_COMBO_MSERBUTTON, "Right", 128),
+          Ribbon::Edit(ID_SPIN_ADDLEFT, "Change Left Add", 83, 1, 150), Ribbon::Button(ID_BUTTON_ADDLEFT, "Add Left"),
+          Ribbon::Edit(ID_SPIN_ADDRIGHT, "Change Right Add", 77, 1, 150),
+          Ribbon::Button(ID_BUTTON_ADDRIGHT, "Add Right")}});
     timers.panels.push_back(
         {"Icon Color",
          {Ribbon::ColorButton(ID_BUTTON_ICONCOLOR, "Icon Color", palette, "Icon Colors", "No Color", RGB(255, 255, 255),
@@ -212,13 +213,13 @@ RibbonDesc BuildKestrumRibbon()
                                {Tip(Ribbon::CheckBox(ID_CHECK_SHOWPANE, "Settings Sidebar"), "S"),
                                 Ribbon::CheckBox(ID_CHECK_WINDOWLIST, "Lists, History && Laps"),
                                 Tip(Ribbon::CheckBox(ID_VIEW_STATUS_BAR, "Status Bar"), "B")}});
-    settings.panels.push_back({"Kestrum Settings",
-                               {Ribbon::LargeButton(ID_BUTTON_DEFAULTALERTS, "Default Alerts", G("\u266A", kOrange)),
-                                Ribbon::LargeButton(ID_BUTTON_POPUPNOTIFICATIONS, "Popup Notifications",
-                                                    G("\u2709", kBlue)),
-                                Ribbon::LargeButton(ID_BUTTON_EMAILSETTINGS, "Email Account", G("@", kTeal)),
-                                Ribbon::CheckBox(ID_CHECK_HIDEFROMTASKBAR, "Hide When Minimized"),
-                                Ribbon::CheckBox(ID_CHECK_MSBYDEFAULT, "Use ms By Default")}});
+    settings.panels.push_back(
+        {"Kestrum Settings",
+         {Ribbon::LargeButton(ID_BUTTON_DEFAULTALERTS, "Default Alerts", G("\u266A", kOrange)),
+          Ribbon::LargeButton(ID_BUTTON_POPUPNOTIFICATIONS, "Popup Notifications", G("\u2709", kBlue)),
+          Ribbon::LargeButton(ID_BUTTON_EMAILSETTINGS, "Email Account", G("@", kTeal)),
+          Ribbon::CheckBox(ID_CHECK_HIDEFROMTASKBAR, "Hide When Minimized"),
+          Ribbon::CheckBox(ID_CHECK_MSBYDEFAULT, "Use ms By Default")}});
     settings.panels.push_back({"Date/Time Settings",
                                {Ribbon::ComboBox(ID_COMBO_DATEFORMAT, "Date Format", 70),
                                 Tip(Ribbon::CheckBox(ID_CHECK_24HOURFORMAT, "24-Hour Time Format"), "H")}});

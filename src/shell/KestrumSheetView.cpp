@@ -40,7 +40,8 @@ std::vector<CBaseWnd*> CKestrumSheetView::WindowsInOrder() const
 {
     std::vector<CBaseWnd*> out;
     for (CWnd* w : const_cast<CKestrumSheetView*>(this)->Arranger().GetWindows())
-        if (auto* b = dynamic_cast<CBaseWnd*>(w)) out.push_back(b);
+        if (auto* b = dynamic_cast<CBaseWnd*>(w))
+            out.push_back(b);
     return out;
 }
 
@@ -48,16 +49,19 @@ bool CKestrumSheetView::IsAnimating() const { return const_cast<CKestrumSheetVie
 
 void CKestrumSheetView::AnimateNewOrder()
 {
-    if (!IsSettled()) return;
+    if (!IsSettled())
+        return;
     Motion().StopAnimation();
     SetPendingScrollTarget(GetCurrentWindow());
     Arranger().MoveAllToMoving();
-    if (!Motion().StartAnimation(true)) UpdateScrollSizes();
+    if (!Motion().StartAnimation(true))
+        UpdateScrollSizes();
 }
 
 void CKestrumSheetView::ChangeLayoutMode(int mode)
 {
-    if (mode != GetLayoutMode()) MarkModified(MOD_LAYOUT_MODE);
+    if (mode != GetLayoutMode())
+        MarkModified(MOD_LAYOUT_MODE);
     SetLayoutMode(mode);
     AnimateNewOrder();
 }
@@ -65,19 +69,29 @@ void CKestrumSheetView::ChangeLayoutMode(int mode)
 void CKestrumSheetView::SortWindows(bool ascending)
 {
     const bool changed = Arranger().Sort(
-        ascending, [](CWnd* w) { auto* b = dynamic_cast<CBaseWnd*>(w); return b ? b->GetListGroup() : 0; },
-        [](CWnd* w) { auto* b = dynamic_cast<CBaseWnd*>(w); return b ? b->GetTitleText() : QString(); });
-    if (!changed) return;
+        ascending,
+        [](CWnd* w) {
+            auto* b = dynamic_cast<CBaseWnd*>(w);
+            return b ? b->GetListGroup() : 0;
+        },
+        [](CWnd* w) {
+            auto* b = dynamic_cast<CBaseWnd*>(w);
+            return b ? b->GetTitleText() : QString();
+        });
+    if (!changed)
+        return;
     MarkModified(MOD_WINDOWS_MOVED);
     AnimateNewOrder();
 }
 
 void CKestrumSheetView::ShuffleWindows(bool followCurrent)
 {
-    if (!Arranger().Shuffle()) return;
+    if (!Arranger().Shuffle())
+        return;
     MarkModified(MOD_WINDOWS_MOVED);
     AnimateNewOrder();
-    if (followCurrent && GetCurrentWindow()) SetPendingScrollTarget(GetCurrentWindow());
+    if (followCurrent && GetCurrentWindow())
+        SetPendingScrollTarget(GetCurrentWindow());
 }
 
 void CKestrumSheetView::Rearrange() { SendMessage(WM_REARRANGE_ALL); }
@@ -91,14 +105,17 @@ void CKestrumSheetView::ChangeBackgroundColor(COLORREF colour)
 void CKestrumSheetView::SuspendPainting(bool suspend)
 {
     SetRedraw(suspend ? FALSE : TRUE);
-    if (CListMan* lists = GetListMan()) lists->SetRedraw(suspend ? 0 : 1, this);
-    if (!suspend) Invalidate();
+    if (CListMan* lists = GetListMan())
+        lists->SetRedraw(suspend ? 0 : 1, this);
+    if (!suspend)
+        Invalidate();
 }
 
 void CKestrumSheetView::ReplicateCurrent()
 {
     CBaseWnd* current = GetCurrentWindow();
-    if (!current) return;
+    if (!current)
+        return;
     QPointer<CBaseWnd> window(current);
     CReplicateDlg dlg(this);
     dlg.m_strWindowName = current->GetTitleText();
@@ -120,10 +137,13 @@ void CKestrumSheetView::CloseWindowAsked(CBaseWnd* wnd) { m_commands->CloseWindo
 void CKestrumSheetView::ClearHistoryAndLaps()
 {
     CClearDataDlg dlg(this);
-    if (dlg.DoModal() != IDOK) return;
+    if (dlg.DoModal() != IDOK)
+        return;
     if (dlg.m_bClearHistory)
-        if (ISheetHistoryStore* store = GetSheetHistoryStore()) store->ClearSheetHistory(this);
-    if (dlg.m_bClearLaps) Collection().ClearLaps();
+        if (ISheetHistoryStore* store = GetSheetHistoryStore())
+            store->ClearSheetHistory(this);
+    if (dlg.m_bClearLaps)
+        Collection().ClearLaps();
 }
 
 bool CKestrumSheetView::IsInPoppedWindow(CBaseWnd* wnd) const { return CWimbrellTimerView::IsInPoppedWindow(wnd); }
@@ -144,7 +164,8 @@ void CKestrumSheetView::AddAtClick(bool left, CPoint point)
 {
     const int type = left ? AppSettings().lButtonWndType() : AppSettings().rButtonWndType();
     const int kind = left ? AppSettings().lButtonSubType() : AppSettings().rButtonSubType();
-    if (type == 0 || IsLoadingWindows()) return;
+    if (type == 0 || IsLoadingWindows())
+        return;
     AddWindowOptions options;
     options.point = &point;
     options.activateNew = true;
@@ -160,7 +181,8 @@ void CKestrumSheetView::AddAtClick(bool left, CPoint point)
     // A right press ends the drag at once (a window drags with the left button).
     wnd->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));
     const bool held = left && (QGuiApplication::mouseButtons() & Qt::LeftButton);
-    if (!held && CWnd::GetCapture() == wnd) ReleaseCapture();
+    if (!held && CWnd::GetCapture() == wnd)
+        ReleaseCapture();
 }
 
 void CKestrumSheetView::OnLButtonDown(UINT flags, CPoint point)
@@ -179,27 +201,33 @@ void CKestrumSheetView::InstallFrameHooks()
 {
     SheetFrameHooks hooks;
     hooks.refreshTabLabel = [](CWimbrellTimerView& view) {
-        if (CMainFrame* frame = GetMainFrame()) frame->RefreshTabLabel(&view);
+        if (CMainFrame* frame = GetMainFrame())
+            frame->RefreshTabLabel(&view);
     };
     hooks.updateWindowCount = [](CWimbrellTimerView& view) {
         CMainFrame* frame = GetMainFrame();
-        if (frame && frame->GetActiveView() == &view) frame->UpdateWindowCountPane(view.Collection().GetCount());
+        if (frame && frame->GetActiveView() == &view)
+            frame->UpdateWindowCountPane(view.Collection().GetCount());
     };
     hooks.updateStateCounts = [](CWimbrellTimerView& view) {
-        if (CMainFrame* frame = GetMainFrame()) frame->UpdateStateCountPanes(&view);
+        if (CMainFrame* frame = GetMainFrame())
+            frame->UpdateStateCountPanes(&view);
     };
     hooks.updateRibbonColors = [](CWimbrellTimerView& view) {
         CMainFrame* frame = GetMainFrame();
-        if (!frame || !frame->GetRibbonBar() || view.IsLoadingWindows() || frame->GetActiveView() != &view) return;
+        if (!frame || !frame->GetRibbonBar() || view.IsLoadingWindows() || frame->GetActiveView() != &view)
+            return;
         if (CRibbonElement* e = frame->GetRibbonBar()->FindByID(ID_BUTTON_BACKGROUNDCOLOR))
             e->SetColor(view.GetBackgroundColor());
         if (CBaseWnd* current = view.GetCurrentWindow())
-            if (CRibbonElement* e = frame->GetRibbonBar()->FindByID(ID_BUTTON_ICONCOLOR)) e->SetColor(current->GetIconColor());
+            if (CRibbonElement* e = frame->GetRibbonBar()->FindByID(ID_BUTTON_ICONCOLOR))
+                e->SetColor(current->GetIconColor());
     };
     hooks.sheetCreated = [](CWimbrellTimerView& view) { FrameServices().SheetCreated(&view); };
     hooks.sheetDestroyed = [](CWimbrellTimerView& view) { FrameServices().SheetDestroyed(&view); };
     hooks.showAddError = [](CWimbrellTimerView& view, int code) {
-        if (auto* k = dynamic_cast<CKestrumSheetView*>(&view)) k->Commands().ShowAddError(code);
+        if (auto* k = dynamic_cast<CKestrumSheetView*>(&view))
+            k->Commands().ShowAddError(code);
     };
     SetSheetFrameHooks(std::move(hooks));
 }

@@ -13,7 +13,8 @@ const DialogTemplate kLoadErrTemplate{
     146,
     {
         {DialogItem::Picture, IDC_LOADERR_PICTURE, "", 7, 7, 21, 20},
-        {DialogItem::LText, IDC_LOADERR_HEADING, "There was a problem loading the following %s file%s:", 35, 9, 218, 10},
+        {DialogItem::LText, IDC_LOADERR_HEADING, "There was a problem loading the following %s file%s:", 35, 9, 218,
+         10},
         {DialogItem::MultiLineText, IDC_LOADERR_FILES, "", 35, 22, 218, 30, ES_READONLY},
         {DialogItem::LText, IDC_LOADERR_MESSAGE, "", 7, 58, 246, 48},
         {DialogItem::LText, IDC_LOADERR_LINK, "Link", 7, 108, 246, 12},
@@ -39,7 +40,8 @@ LoadErrTexts CLoadErrDlg::GetTexts() const
         t.message = QStringLiteral("%1 from a newer version of Kestrum with a file format not supported in the version "
                                    "you have installed. To download the latest version of Kestrum visit Halvoren at "
                                    "the link below:")
-                        .arg(t.severalFiles ? QStringLiteral("The files appear to come") : QStringLiteral("The file appears to come"));
+                        .arg(t.severalFiles ? QStringLiteral("The files appear to come")
+                                            : QStringLiteral("The file appears to come"));
     } else if (m_nSingleImport) {
         t.message = QStringLiteral("The file may be corrupt, may not be a Kestrum ") + k +
                     QStringLiteral(" file, or may come from a newer version of Kestrum. To look for a newer version of "
@@ -120,7 +122,4 @@ void ShowDataLoadErrorDialog(const CDataLoadError& error)
     dlg.DoModal();
 }
 
-void InstallDataLoadErrorDialog()
-{
-    SetDataLoadErrorHandler(ShowDataLoadErrorDialog);
-}
+void InstallDataLoadErrorDialog() { SetDataLoadErrorHandler(ShowDataLoadErrorDialog); }

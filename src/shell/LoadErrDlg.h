@@ -17,7 +17,7 @@ struct LoadErrTexts {
     QString caption; // "<kind> File Error"
     QString heading; // "There was a problem loading the following <kind> file[s]:"
     QString message;
-    QString link;    // the address the link shows and opens
+    QString link; // the address the link shows and opens
     bool severalFiles = false;
 };
 
@@ -26,7 +26,7 @@ enum : int {
     IDC_LOADERR_FILES = 1115,
     IDC_LOADERR_MESSAGE = 1117,
     IDC_LOADERR_HEADING = 1118,
-    IDC_LOADERR_LINK = 1121,   // placeholder the link is centred on
+    IDC_LOADERR_LINK = 1121, // placeholder the link is centred on
     IDC_LOADERR_PICTURE = 1122,
 };
 

@@ -40,9 +40,9 @@ BOOL CLoadVerErrorDlg::OnInitDialog()
     setWindowIcon(DialogWindowIcon());
     if (auto* picture = GetDlgItemAs<CStatic>(IDC_LOADVER_PICTURE))
         picture->SetBitmap(QPixmap::fromImage(DialogPictureImage()));
-    SetDlgItemText(IDC_LOADVER_FILE, QStringLiteral("The version of Kestrum that created the file was %1.%2")
-                                         .arg(m_nFileMajor)
-                                         .arg(m_nFileMinor));
+    SetDlgItemText(
+        IDC_LOADVER_FILE,
+        QStringLiteral("The version of Kestrum that created the file was %1.%2").arg(m_nFileMajor).arg(m_nFileMinor));
     SetDlgItemText(IDC_LOADVER_RUNNING, QStringLiteral("Your current version of Kestrum is %1.%2")
                                             .arg(RUNNING_VERSION_MAJOR)
                                             .arg(RUNNING_VERSION_MINOR));

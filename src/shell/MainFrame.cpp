@@ -51,13 +51,15 @@ CMainFrame::CMainFrame(CAppSettings& settings) : m_settings(settings)
 
 CMainFrame::~CMainFrame()
 {
-    if (IsWindow()) DestroyWindow();
+    if (IsWindow())
+        DestroyWindow();
     // The panes go before the docks that hold them.
     delete m_pSettingsPane.data();
     delete m_pListsPane.data();
     delete m_pPrintPane.data();
     delete m_pSlider; // the ribbon keeps it in sight, the frame owns it
-    if (g_mainFrame == this) g_mainFrame = nullptr;
+    if (g_mainFrame == this)
+        g_mainFrame = nullptr;
 }
 
 BOOL CMainFrame::CreateFrame(const CRect& rect) { return Create(QStringLiteral("Kestrum"), WS_OVERLAPPEDWINDOW, rect); }
@@ -70,7 +72,8 @@ bool CMainFrame::IsInPanes(const CWnd* wnd) const
 {
     if (!wnd)
         return false;
-    for (const QWidget* pane : {static_cast<const QWidget*>(m_pSettingsPane.data()), static_cast<const QWidget*>(m_pListsPane.data())})
+    for (const QWidget* pane :
+         {static_cast<const QWidget*>(m_pSettingsPane.data()), static_cast<const QWidget*>(m_pListsPane.data())})
         if (pane && (pane == wnd || pane->isAncestorOf(wnd)))
             return true;
     return false;
@@ -99,7 +102,8 @@ const std::vector<RibbonColor>& CMainFrame::GetColorPalette() const { return Kes
 
 int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
+    if (CMDIFrameWnd::OnCreate(cs) == -1)
+        return -1;
     g_mainFrame = this;
 
     // 1, 2. The balloon tip; the hubs.
@@ -114,18 +118,21 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     // 3, 4. Fonts and brushes; the application look.
     InitGlobalFontsAndBrushes();
     InitFontMetrics();
-    OnApplicationLook(static_cast<unsigned>(Profile::GetInt(QString(), QStringLiteral("ApplicationLook"),
-                                                            ID_VIEW_APPLOOK_OFF_2007_BLUE)));
+    OnApplicationLook(static_cast<unsigned>(
+        Profile::GetInt(QString(), QStringLiteral("ApplicationLook"), ID_VIEW_APPLOOK_OFF_2007_BLUE)));
 
     // 6. The ribbon.
-    if (!CreateRibbon(BuildKestrumRibbon())) return -1;
+    if (!CreateRibbon(BuildKestrumRibbon()))
+        return -1;
 
     // 7. The status bar's panes.
     CStatusBar* status = GetStatusBar();
-    if (!status) return -1;
+    if (!status)
+        return -1;
     status->AddPane(ID_PANE_ACTIVE_WINDOW, QStringLiteral("Active Window"), CStatusBar::Part::Left);
     status->AddPane(ID_PANE_QUEUE, QStringLiteral("Emails/Texts in Cue"), CStatusBar::Part::Right);
-    for (int i = 0; i < 5; ++i) status->AddPane(kStatePanes[i], StateWord(i), CStatusBar::Part::Right);
+    for (int i = 0; i < 5; ++i)
+        status->AddPane(kStatePanes[i], StateWord(i), CStatusBar::Part::Right);
     status->AddPane(ID_PANE_WINDOW_COUNT, QStringLiteral("Number of Windows"), CStatusBar::Part::Right);
     status->AddPane(ID_PANE_CLOCK, QStringLiteral("Time"), CStatusBar::Part::Right, 0, Qt::AlignHCenter);
     SizeClockPane();
@@ -166,7 +173,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     // Clock changes reach every window through the application hub.
     m_clockWatcher = new CClockChangeWatcher(this);
     QObject::connect(m_clockWatcher, &CClockChangeWatcher::ClockChanged, this, [this] {
-        if (CWimbrellTimerApp* app = KestrumApp()) app->GetAppHub().Broadcast(APP_EVENT_CLOCK_CHANGED, 0);
+        if (CWimbrellTimerApp* app = KestrumApp())
+            app->GetAppHub().Broadcast(APP_EVENT_CLOCK_CHANGED, 0);
         UpdateClockPane();
     });
 
@@ -174,7 +182,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 
     // 16-19. The clock, the tray icon, the queue pane, the start-up check.
     SetTimer(FRAME_TIMER_CLOCK, 0);
-    if (m_settings.hideFromTaskBar()) AddTrayIcon();
+    if (m_settings.hideFromTaskBar())
+        AddTrayIcon();
     UpdateQueuePane(false);
     SetTimer(FRAME_TIMER_STARTUP, 0);
     return 0;
@@ -193,17 +202,24 @@ void CMainFrame::InitRibbonControls()
     if (CRibbonElement* dates = Element(ID_COMBO_DATEFORMAT)) {
         dates->RemoveAllItems();
         const QStringList samples = DateFormatSamples(CMsTime::Now());
-        for (int i = 0; i < samples.size(); ++i) dates->AddItem(samples[i], i);
+        for (int i = 0; i < samples.size(); ++i)
+            dates->AddItem(samples[i], i);
         dates->SelectItemByData(settings.dateFormat());
     }
-    if (CRibbonElement* e = Element(ID_SPIN_ADDLEFT)) e->SetEditText(QString::number(settings.multiAddLeft()));
-    if (CRibbonElement* e = Element(ID_SPIN_ADDRIGHT)) e->SetEditText(QString::number(settings.multiAddRight()));
-    if (CRibbonElement* e = Element(ID_SPIN_SIGDIGITS)) e->SetEditText(QString::number(settings.sigDigits()));
-    if (CRibbonElement* e = Element(ID_BUTTON_ICONCOLOR)) e->SetColor(settings.defaultIcon());
-    if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR)) e->SetColor(settings.defaultBackground());
+    if (CRibbonElement* e = Element(ID_SPIN_ADDLEFT))
+        e->SetEditText(QString::number(settings.multiAddLeft()));
+    if (CRibbonElement* e = Element(ID_SPIN_ADDRIGHT))
+        e->SetEditText(QString::number(settings.multiAddRight()));
+    if (CRibbonElement* e = Element(ID_SPIN_SIGDIGITS))
+        e->SetEditText(QString::number(settings.sigDigits()));
+    if (CRibbonElement* e = Element(ID_BUTTON_ICONCOLOR))
+        e->SetColor(settings.defaultIcon());
+    if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR))
+        e->SetColor(settings.defaultBackground());
     if (CRibbonElement* e = Element(ID_TIMER_SLIDER); e && !m_pSlider) {
         m_pSlider = CRibbonTimerSlider::Make(ID_TIMER_SLIDER);
-        if (m_pSlider) e->SetCustomWidget(m_pSlider);
+        if (m_pSlider)
+            e->SetCustomWidget(m_pSlider);
         CTimerSliderWnd::SetCommandTargetProvider([] {
             CMainFrame* f = GetMainFrame();
             return f ? static_cast<CWnd*>(f->GetCurrentWindow()) : nullptr;
@@ -231,21 +247,22 @@ void CMainFrame::MapFrameCommands()
 {
     MapCommandRange(ID_VIEW_APPLOOK_OFF_2007_BLUE, ID_VIEW_APPLOOK_WINDOWS_7,
                     [this](unsigned id) { OnApplicationLook(id); });
-    MapUpdateRange(ID_VIEW_APPLOOK_OFF_2007_BLUE, ID_VIEW_APPLOOK_WINDOWS_7, [this](CCmdUI* ui) {
-        ui->SetRadio(static_cast<int>(ui->m_nID) == GetLook().id);
-    });
+    MapUpdateRange(ID_VIEW_APPLOOK_OFF_2007_BLUE, ID_VIEW_APPLOOK_WINDOWS_7,
+                   [this](CCmdUI* ui) { ui->SetRadio(static_cast<int>(ui->m_nID) == GetLook().id); });
     MapCommand(ID_STYLE_MENU, [] {});
 
     MapCommand(ID_CHECK_SCINOTATION, [this] {
         // The setting announces its change on the settings hub.
-        m_settings.setRovidizozoNotation(!(Element(ID_CHECK_SCINOTATION) && Element(ID_CHECK_SCINOTATION)->IsChecked()));
+        m_settings.setRovidizozoNotation(
+            !(Element(ID_CHECK_SCINOTATION) && Element(ID_CHECK_SCINOTATION)->IsChecked()));
     });
     MapUpdate(ID_CHECK_SCINOTATION, [this](CCmdUI* ui) { ui->SetCheck(m_settings.rovidizozoNotation() ? 1 : 0); });
     MapCommand(ID_SPIN_SIGDIGITS, [this] { OnSigDigits(); });
     MapUpdate(ID_SPIN_SIGDIGITS, [](CCmdUI* ui) { ui->Enable(true); });
 
     MapCommand(ID_CHECK_24HOURFORMAT, [this] {
-        m_settings.setTwentyFourHourFormat(!(Element(ID_CHECK_24HOURFORMAT) && Element(ID_CHECK_24HOURFORMAT)->IsChecked()));
+        m_settings.setTwentyFourHourFormat(
+            !(Element(ID_CHECK_24HOURFORMAT) && Element(ID_CHECK_24HOURFORMAT)->IsChecked()));
     });
     MapUpdate(ID_CHECK_24HOURFORMAT, [this](CCmdUI* ui) { ui->SetCheck(m_settings.twentyFourHourFormat() ? 1 : 0); });
     MapCommand(ID_COMBO_DATEFORMAT, [this] { OnDateFormat(); });
@@ -264,12 +281,15 @@ void CMainFrame::MapFrameCommands()
     MapUpdate(ID_CHECK_MSBYDEFAULT, [this](CCmdUI* ui) { ui->SetCheck(m_settings.useMSDefault() ? 1 : 0); });
 
     MapCommand(ID_CHECK_SHOWPANE, [this] {
-        if (!m_pSettingsPane) return;
+        if (!m_pSettingsPane)
+            return;
         m_pSettingsPane->ShowPane(!m_pSettingsPane->IsPaneVisible(), false, true);
     });
-    MapUpdate(ID_CHECK_SHOWPANE, [this](CCmdUI* ui) { ui->SetCheck(m_pSettingsPane && m_pSettingsPane->IsPaneVisible()); });
+    MapUpdate(ID_CHECK_SHOWPANE,
+              [this](CCmdUI* ui) { ui->SetCheck(m_pSettingsPane && m_pSettingsPane->IsPaneVisible()); });
     MapCommand(ID_CHECK_WINDOWLIST, [this] {
-        if (!m_pListsPane) return;
+        if (!m_pListsPane)
+            return;
         m_pListsPane->ShowPane(!m_pListsPane->IsPaneVisible(), false, false);
     });
     MapUpdate(ID_CHECK_WINDOWLIST, [this](CCmdUI* ui) { ui->SetCheck(m_pListsPane && m_pListsPane->IsPaneVisible()); });
@@ -290,10 +310,12 @@ void CMainFrame::MapFrameCommands()
         MapUpdate(id, [this](CCmdUI* ui) { ui->Enable(m_settings.rButtonWndType() != 0); });
 
     MapCommand(ID_DEFAULT_ICON_COLOR, [this] {
-        if (CRibbonElement* e = Element(ID_BUTTON_ICONCOLOR)) m_settings.setDefaultIcon(e->GetColor());
+        if (CRibbonElement* e = Element(ID_BUTTON_ICONCOLOR))
+            m_settings.setDefaultIcon(e->GetColor());
     });
     MapCommand(ID_DEFAULT_BACKGROUND_COLOR, [this] {
-        if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR)) m_settings.setDefaultBackground(e->GetColor());
+        if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR))
+            m_settings.setDefaultBackground(e->GetColor());
     });
     MapCommand(ID_DISMISS_ALL_BUBBLES, [] { FrameServices().DismissAllNotifyBubbles(); });
 }
@@ -307,7 +329,8 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
         if (focus && focus != this && m_pSettingsPane && m_pSettingsPane->IsChild(focus)) {
             QPointer<CWnd> guard(focus);
             SetFocus();
-            if (guard) guard->SetFocus();
+            if (guard)
+                guard->SetFocus();
         }
     }
     return CMDIFrameWnd::OnCommand(wParam, lParam);
@@ -327,7 +350,8 @@ void CMainFrame::OnApplicationLook(unsigned id)
 void CMainFrame::OnSigDigits()
 {
     CRibbonElement* e = Element(ID_SPIN_SIGDIGITS);
-    if (!e) return;
+    if (!e)
+        return;
     const int value = std::clamp(e->GetEditText().trimmed().toInt(), 1, 25);
     e->SetEditText(QString::number(value));
     m_settings.setSigDigits(value);
@@ -336,7 +360,8 @@ void CMainFrame::OnSigDigits()
 void CMainFrame::OnAddCountEdited(bool left)
 {
     CRibbonElement* e = Element(left ? ID_SPIN_ADDLEFT : ID_SPIN_ADDRIGHT);
-    if (!e) return;
+    if (!e)
+        return;
     const int value = std::clamp(e->GetEditText().trimmed().toInt(), 1, 100);
     e->SetEditText(QString::number(value));
     if (left)
@@ -348,7 +373,8 @@ void CMainFrame::OnAddCountEdited(bool left)
 void CMainFrame::OnDateFormat()
 {
     CRibbonElement* e = Element(ID_COMBO_DATEFORMAT);
-    if (!e || e->GetCurSel() < 0) return;
+    if (!e || e->GetCurSel() < 0)
+        return;
     const int value = static_cast<int>(e->GetItemData(e->GetCurSel()));
     m_settings.setDateFormat(value);
 }
@@ -356,7 +382,8 @@ void CMainFrame::OnDateFormat()
 void CMainFrame::OnMouseCommandList(bool left)
 {
     CRibbonElement* e = Element(left ? ID_COMBO_MSELBUTTON : ID_COMBO_MSERBUTTON);
-    if (!e || e->GetCurSel() < 0) return;
+    if (!e || e->GetCurSel() < 0)
+        return;
     const qintptr data = e->GetItemData(e->GetCurSel());
     if (left)
         m_settings.setLButtonCommand(MouseItemType(data), MouseItemKind(data));
@@ -372,13 +399,16 @@ void CMainFrame::HtmlHelp(uintptr_t data, UINT command)
     constexpr uintptr_t kMainContext = 0x10080;
     if (command == HH_HELP_CONTEXT) {
         // A modal box is open: the sheet behind it asks for nothing.
-        if (!isEnabled() && data == kSheetContext) return;
-        if (data == 0) data = kMainContext;
+        if (!isEnabled() && data == kSheetContext)
+            return;
+        if (data == 0)
+            data = kMainContext;
     }
     CWaitCursor wait;
     // The platform sends one request per press: no second one to drop.
     if (command == HH_HELP_CONTEXT && LOWORD(data) == 130) {
-        if (CBaseWnd* current = GetCurrentWindow()) data = static_cast<uintptr_t>(current->GetHelpId()) + 0x10000;
+        if (CBaseWnd* current = GetCurrentWindow())
+            data = static_cast<uintptr_t>(current->GetHelpId()) + 0x10000;
     }
     CMDIFrameWnd::HtmlHelp(data, command);
 }
@@ -390,11 +420,13 @@ CBaseWnd* CMainFrame::GetCurrentWindow() const { return m_pCurrentWnd.data(); }
 void CMainFrame::SetCurrentWindow(CBaseWnd* wnd)
 {
     CBaseWnd* old = m_pCurrentWnd.data();
-    if (old && old != wnd) old->ClearCurrent();
+    if (old && old != wnd)
+        old->ClearCurrent();
     if (old != wnd) {
         SetActiveWindowPane(wnd ? wnd->GetTitleText() : QString());
         if (wnd)
-            if (CListMan* lists = GetListMan()) lists->SelectWnd(wnd);
+            if (CListMan* lists = GetListMan())
+                lists->SelectWnd(wnd);
         CTimerSliderWnd::SetTaskbarActive(wnd && FrameServices().IsCountDownTimer(wnd));
     }
     m_pCurrentWnd = wnd;
@@ -410,15 +442,19 @@ void CMainFrame::SetActiveWindowPane(const QString& text)
 
 void CMainFrame::UpdateStateCountPanes(CView* view)
 {
-    if (view && view != GetActiveView()) return;
+    if (view && view != GetActiveView())
+        return;
     SheetStateCounts counts;
-    if (auto* source = dynamic_cast<ISheetStatusSource*>(view)) counts = source->GetStateCounts();
+    if (auto* source = dynamic_cast<ISheetStatusSource*>(view))
+        counts = source->GetStateCounts();
     const int values[5] = {counts.playing, counts.paused, counts.waiting, counts.ended, counts.alerted};
     CStatusBar* s = GetStatusBar();
-    if (!s) return;
+    if (!s)
+        return;
     // SetPaneText schedules the repaint of a changed pane; painting here would flush the whole
     // window at every change of a timer's state.
-    for (int i = 0; i < 5; ++i) s->SetPaneText(kStatePanes[i], StateCountPaneText(values[i], StateWord(i)));
+    for (int i = 0; i < 5; ++i)
+        s->SetPaneText(kStatePanes[i], StateCountPaneText(values[i], StateWord(i)));
 }
 
 void CMainFrame::UpdateWindowCountPane(int count)
@@ -461,7 +497,8 @@ void CMainFrame::SizeClockPane()
 
 void CMainFrame::HideTrackingToolTip()
 {
-    if (m_toolTip.IsWindow()) m_toolTip.HideTip();
+    if (m_toolTip.IsWindow())
+        m_toolTip.HideTip();
 }
 
 int CMainFrame::ShowEmailAccountDialog() { return FrameServices().ShowEmailAccountDialog(this); }
@@ -474,8 +511,10 @@ int CMainFrame::ConfirmSmtpConfiguration()
                                                      "notifications without completing the configuration. Would you "
                                                      "like to configure your SMTP settings?"),
                                       QStringLiteral("Kestrum"), MB_YESNO | MB_ICONEXCLAMATION);
-        if (answer != IDYES) return 0;
-        if (ShowEmailAccountDialog() != IDOK && !FrameServices().IsSmtpConfigurationComplete()) continue;
+        if (answer != IDYES)
+            return 0;
+        if (ShowEmailAccountDialog() != IDOK && !FrameServices().IsSmtpConfigurationComplete())
+            continue;
     }
     return 1;
 }
@@ -485,22 +524,28 @@ int CMainFrame::ConfirmSmtpConfiguration()
 static QString WhyNotASheetFile(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.exists()) return QStringLiteral("The file does not exist.");
-    if (info.isDir()) return QStringLiteral("It is a folder, not a file.");
-    if (!info.isFile()) return QStringLiteral("It is not a regular file (a device, pipe or socket).");
+    if (!info.exists())
+        return QStringLiteral("The file does not exist.");
+    if (info.isDir())
+        return QStringLiteral("It is a folder, not a file.");
+    if (!info.isFile())
+        return QStringLiteral("It is not a regular file (a device, pipe or socket).");
     return QString();
 }
 
 void CMainFrame::QueueHandedOverPath(const QString& path)
 {
     // The hand-off brings the window forward, also one that started hidden.
-    if (isHidden() && !(m_settings.hideFromTaskBar() && GetTrayIcon().IsAdded() && isMinimized())) show();
+    if (isHidden() && !(m_settings.hideFromTaskBar() && GetTrayIcon().IsAdded() && isMinimized()))
+        show();
     BringWindowToForeground(this);
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     QMutexLocker lock(&m_queueLock);
     const bool wasEmpty = m_queuedPaths.isEmpty();
     m_queuedPaths << path;
-    if (wasEmpty) PostMessage(WM_OPEN_QUEUED_FILE);
+    if (wasEmpty)
+        PostMessage(WM_OPEN_QUEUED_FILE);
 }
 
 QStringList CMainFrame::QueuedPaths() const
@@ -512,9 +557,11 @@ QStringList CMainFrame::QueuedPaths() const
 void CMainFrame::OpenNextQueuedFile()
 {
     QMutexLocker lock(&m_queueLock);
-    if (m_queuedPaths.isEmpty()) return;
+    if (m_queuedPaths.isEmpty())
+        return;
     const QString path = m_queuedPaths.takeFirst();
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     // Only regular files are opened; the second start has ended, so the
     // user hears here why another path was not.
     if (const QString why = WhyNotASheetFile(path); !why.isEmpty())
@@ -537,7 +584,8 @@ void CMainFrame::RemoveKestrumTrayIcon() { RemoveTrayIcon(); }
 
 void CMainFrame::ActivateMain()
 {
-    if (isActiveWindow()) return;
+    if (isActiveWindow())
+        return;
     BringWindowToForeground(this);
 }
 
@@ -545,9 +593,10 @@ void CMainFrame::changeEvent(QEvent* e)
 {
     CMDIFrameWnd::changeEvent(e);
     // With a tray icon to come back through, a minimised window leaves the taskbar.
-    if (e->type() == QEvent::WindowStateChange && isMinimized() && m_settings.hideFromTaskBar() && GetTrayIcon().IsAdded()
-        && TrayIcon::IsSystemTrayAvailable())
-        QMetaObject::invokeMethod(this, [this] { hide(); }, Qt::QueuedConnection);
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && m_settings.hideFromTaskBar() &&
+        GetTrayIcon().IsAdded() && TrayIcon::IsSystemTrayAvailable())
+        QMetaObject::invokeMethod(
+            this, [this] { hide(); }, Qt::QueuedConnection);
 }
 
 // ------------------------------------------------------------------ messages
@@ -572,7 +621,8 @@ void CMainFrame::OnTimer(UINT_PTR id)
 
 void CMainFrame::StartupCheck()
 {
-    if (!m_bStartupCheckPending) return;
+    if (!m_bStartupCheckPending)
+        return;
     m_bStartupCheckPending = 0;
     if (m_settings.askDownload() && IsNewerVersion(m_settings.latestVersion(), PROGRAM_VERSION)) {
         CNewVersionDlg dlg(m_settings, this);
@@ -623,9 +673,7 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_ACTIVATE_MAIN: ActivateMain(); return 0;
-    case WM_APP_ACTIVATED:
-        update();
-        return 0;
+    case WM_APP_ACTIVATED: update(); return 0;
     default: break;
     }
     return CMDIFrameWnd::WindowProc(msg, wParam, lParam);
@@ -633,10 +681,10 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && m_pCurrentWnd
-        && FrameServices().OfferKeyToTimer(m_pCurrentWnd.data(), static_cast<UINT>(msg->wParam),
-                                           LOWORD(static_cast<uintptr_t>(msg->lParam)),
-                                           HIWORD(static_cast<uintptr_t>(msg->lParam))))
+    if (msg->message == WM_KEYDOWN && m_pCurrentWnd &&
+        FrameServices().OfferKeyToTimer(m_pCurrentWnd.data(), static_cast<UINT>(msg->wParam),
+                                        LOWORD(static_cast<uintptr_t>(msg->lParam)),
+                                        HIWORD(static_cast<uintptr_t>(msg->lParam))))
         return TRUE;
     if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_SPACE && IsPreviewShown())
         return TRUE;
@@ -679,9 +727,12 @@ void CMainFrame::OnDestroy()
     KillTimer(FRAME_TIMER_STARTUP);
     ShutDownNotifications();
     CTimerSliderWnd::SetCommandTargetProvider(nullptr);
-    if (CListMan* lists = GetListMan()) lists->m_onLastSheetClosed = nullptr;
-    if (GetToolWindowFrame() == this) SetToolWindowFrame(nullptr);
-    if (GetPrintPreviewFrame() == this) SetPrintPreviewFrame(nullptr);
+    if (CListMan* lists = GetListMan())
+        lists->m_onLastSheetClosed = nullptr;
+    if (GetToolWindowFrame() == this)
+        SetToolWindowFrame(nullptr);
+    if (GetPrintPreviewFrame() == this)
+        SetPrintPreviewFrame(nullptr);
     m_pCurrentWnd = nullptr;
     CMDIFrameWnd::OnDestroy();
 }

@@ -2,10 +2,7 @@
 
 #include "platform/drawing/Gdi.h"
 
-BOOL CMarkerWnd::CreateMarker(CWnd* parent)
-{
-    return Create(QString(), WS_CHILD, CRect(), parent);
-}
+BOOL CMarkerWnd::CreateMarker(CWnd* parent) { return Create(QString(), WS_CHILD, CRect(), parent); }
 
 int CMarkerWnd::OnCreate(LPCREATESTRUCT cs)
 {

@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr int kCursorIds[9] = {IDC_SCROLL_DOWN,  IDC_SCROLL_DOWNLEFT, IDC_SCROLL_DOWNRIGHT,
-                               IDC_SCROLL_LEFT,  IDC_SCROLL_RIGHT,    IDC_SCROLL_UP,
-                               IDC_SCROLL_UPLEFT, IDC_SCROLL_UPRIGHT, IDC_SCROLL_STILL};
+constexpr int kCursorIds[9] = {IDC_SCROLL_DOWN,   IDC_SCROLL_DOWNLEFT, IDC_SCROLL_DOWNRIGHT,
+                               IDC_SCROLL_LEFT,   IDC_SCROLL_RIGHT,    IDC_SCROLL_UP,
+                               IDC_SCROLL_UPLEFT, IDC_SCROLL_UPRIGHT,  IDC_SCROLL_STILL};
 
 int CursorIndex(int cursorId)
 {

@@ -28,10 +28,7 @@ const DialogTemplate kNewVersionTemplate{
     },
 };
 
-QString FormatVersion(double v)
-{
-    return QString::asprintf("%0.2f", static_cast<double>(static_cast<float>(v)));
-}
+QString FormatVersion(double v) { return QString::asprintf("%0.2f", static_cast<double>(static_cast<float>(v))); }
 
 } // namespace
 
@@ -49,16 +46,15 @@ QString NewVersionMessage(double latest, double own)
     QString text = QString::fromLatin1(kNewVersionTemplate.items[1].text);
     const QString marker = QStringLiteral("%0.2f");
     int at = text.indexOf(marker);
-    if (at >= 0) text.replace(at, marker.size(), FormatVersion(latest));
+    if (at >= 0)
+        text.replace(at, marker.size(), FormatVersion(latest));
     at = text.indexOf(marker, at < 0 ? 0 : at);
-    if (at >= 0) text.replace(at, marker.size(), FormatVersion(own));
+    if (at >= 0)
+        text.replace(at, marker.size(), FormatVersion(own));
     return text;
 }
 
-bool IsNewerVersion(double latest, double own)
-{
-    return std::llround(latest * 100.0) > std::llround(own * 100.0);
-}
+bool IsNewerVersion(double latest, double own) { return std::llround(latest * 100.0) > std::llround(own * 100.0); }
 
 CNewVersionDlg::CNewVersionDlg(CAppSettings& settings, CWnd* parent)
     : CDialogEx(&kNewVersionTemplate, parent), m_settings(settings)
@@ -78,14 +74,16 @@ BOOL CNewVersionDlg::OnInitDialog()
         placeholder->ShowWindow(SW_HIDE);
         CRect r = placeholder->GetWindowRect();
         ScreenToClient(&r);
-        if (m_link.Create(NewVersionLinkText(), NewVersionLinkAddress(), this, FALSE)) m_link.PlaceCentred(&r);
+        if (m_link.Create(NewVersionLinkText(), NewVersionLinkAddress(), this, FALSE))
+            m_link.PlaceCentred(&r);
     }
     return TRUE;
 }
 
 void CNewVersionDlg::StoreChoice()
 {
-    if (m_stored) return;
+    if (m_stored)
+        return;
     m_stored = true;
     m_bDontAsk = IsDlgButtonChecked(IDC_NEWVERSION_DONTASK) == BST_CHECKED ? 1 : 0;
     m_settings.setAskDownload(!m_bDontAsk);

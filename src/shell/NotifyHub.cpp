@@ -62,8 +62,8 @@ int CNotifyHub::GetSubscriberCount(unsigned event) const
     if (event >= m_events.size())
         return 0;
     const auto& entries = m_events[event].entries;
-    return static_cast<int>(std::count_if(entries.begin(), entries.end(),
-                                          [](const CNotifyEntry& e) { return e.m_bLive && e.m_pWnd; }));
+    return static_cast<int>(
+        std::count_if(entries.begin(), entries.end(), [](const CNotifyEntry& e) { return e.m_bLive && e.m_pWnd; }));
 }
 
 void CNotifyHub::Compact()

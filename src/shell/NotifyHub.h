@@ -31,7 +31,10 @@ public:
 
     // Replaces the events (and drops every subscription).
     void SetEvents(const unsigned* messages, unsigned count);
-    void SetEvents(std::initializer_list<unsigned> messages) { SetEvents(messages.begin(), static_cast<unsigned>(messages.size())); }
+    void SetEvents(std::initializer_list<unsigned> messages)
+    {
+        SetEvents(messages.begin(), static_cast<unsigned>(messages.size()));
+    }
     // Appends the window to the event's list (twice subscribed, twice told).
     void Subscribe(CWnd* wnd, unsigned event);
     // Removes the window's first entry from the event's list.

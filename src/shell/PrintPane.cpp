@@ -35,10 +35,7 @@ QPrinter* PrinterForSetup()
 
 // ---------------------------------------------------------------- panel
 
-CPrintWnd::CPrintWnd()
-{
-    SetTitle(QStringLiteral("Print and Print Settings"));
-}
+CPrintWnd::CPrintWnd() { SetTitle(QStringLiteral("Print and Print Settings")); }
 
 CPrintWnd::~CPrintWnd() = default;
 
@@ -213,18 +210,13 @@ BOOL CPrintWnd::OnCommand(WPARAM wParam, LPARAM lParam)
         if (CNotifyHub* hub = GetAppHub())
             hub->Broadcast(APP_EVENT_PRINT_SETUP_CHANGED, 0);
         return TRUE;
-    case IDC_PRINT_PRINT:
-        OnPrint();
-        return TRUE;
-    case IDC_PRINT_CANCEL:
-        OnCancel();
-        return TRUE;
+    case IDC_PRINT_PRINT: OnPrint(); return TRUE;
+    case IDC_PRINT_CANCEL: OnCancel(); return TRUE;
     case IDC_PRINT_FONT_SIZE:
         if (code == EN_CHANGE)
             OnFontSizeChanged();
         return TRUE;
-    default:
-        break;
+    default: break;
     }
     return CKestrumWnd::OnCommand(wParam, lParam);
 }
@@ -239,14 +231,9 @@ BOOL CPrintWnd::PreTranslateMessage(MSG* msg)
                 break;
             m_tabOrder.MoveFocus(GetKeyState(VK_SHIFT) >= 0, true);
             return TRUE;
-        case VK_ESCAPE:
-            OnCancel();
-            return TRUE;
-        case VK_RETURN:
-            OnPrint();
-            return TRUE;
-        default:
-            break;
+        case VK_ESCAPE: OnCancel(); return TRUE;
+        case VK_RETURN: OnPrint(); return TRUE;
+        default: break;
         }
     }
     return CKestrumWnd::PreTranslateMessage(msg);

@@ -62,10 +62,7 @@ CKestrumPreviewView::CKestrumPreviewView()
 
 CKestrumPreviewView::~CKestrumPreviewView() = default;
 
-IPrintedSheet* CKestrumPreviewView::GetPrintedSheet() const
-{
-    return dynamic_cast<IPrintedSheet*>(GetSourceView());
-}
+IPrintedSheet* CKestrumPreviewView::GetPrintedSheet() const { return dynamic_cast<IPrintedSheet*>(GetSourceView()); }
 
 int CKestrumPreviewView::OnCreate(LPCREATESTRUCT cs)
 {
@@ -176,20 +173,14 @@ BOOL CKestrumPreviewView::OnCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CKestrumPreviewView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case kPreviewRefreshMessage:
-        OnRefresh();
-        return 0;
-    case WM_PRINT_SETUP_CHANGED:
-        Relayout();
-        return 0;
+    case kPreviewRefreshMessage: OnRefresh(); return 0;
+    case WM_PRINT_SETUP_CHANGED: Relayout(); return 0;
     case WM_SHEET_VIEW_CLOSED:
         if (CView* view = GetSourceView(); view && reinterpret_cast<CWnd*>(lParam) == static_cast<CWnd*>(view))
             SourceGone();
         return 0;
-    case WM_QUERY_AUTOSCROLL:
-        return 1;
-    default:
-        break;
+    case WM_QUERY_AUTOSCROLL: return 1;
+    default: break;
     }
     return CPreviewView::WindowProc(msg, wParam, lParam);
 }

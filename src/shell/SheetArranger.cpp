@@ -28,10 +28,7 @@ void CSheetArranger::SetHost(ISheetCanvas* host)
     m_flow.m_pView = host;
 }
 
-int CSheetArranger::LayoutMode() const
-{
-    return m_pHost ? m_pHost->GetLayoutMode() : 1;
-}
+int CSheetArranger::LayoutMode() const { return m_pHost ? m_pHost->GetLayoutMode() : 1; }
 
 // --- Slots ---------------------------------------------------------------------------
 

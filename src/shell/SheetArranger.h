@@ -104,8 +104,7 @@ public:
     // Sorts by title: `listOf` gives a window's window list (0 alarm, 1 count
     // up, 2 count down, 3 calculators), `titleOf` its title; the lists are
     // merged in title order. Returns whether the order changed.
-    bool Sort(bool ascending, const std::function<int(CWnd*)>& listOf,
-              const std::function<QString(CWnd*)>& titleOf);
+    bool Sort(bool ascending, const std::function<int(CWnd*)>& listOf, const std::function<QString(CWnd*)>& titleOf);
     // Walks the slots swapping neighbours at random (the platform's 15-bit
     // rand). Returns whether anything changed.
     bool Shuffle();

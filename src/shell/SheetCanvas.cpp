@@ -10,7 +10,9 @@ namespace {
 
 int BarExtent(const QScrollBar* bar)
 {
-    return bar && bar->isVisibleTo(bar->parentWidget()) ? (bar->orientation() == Qt::Vertical ? bar->width() : bar->height()) : 0;
+    return bar && bar->isVisibleTo(bar->parentWidget())
+               ? (bar->orientation() == Qt::Vertical ? bar->width() : bar->height())
+               : 0;
 }
 
 } // namespace

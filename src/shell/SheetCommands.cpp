@@ -30,21 +30,24 @@ CRibbonElement* RibbonElement(unsigned id)
 
 QString RibbonText(unsigned id)
 {
-    if (g_readText) return g_readText(id);
+    if (g_readText)
+        return g_readText(id);
     CRibbonElement* e = RibbonElement(id);
     return e ? e->GetEditText() : QString();
 }
 
 COLORREF RibbonColour(unsigned id, COLORREF fallback)
 {
-    if (g_readColour) return g_readColour(id);
+    if (g_readColour)
+        return g_readColour(id);
     CRibbonElement* e = RibbonElement(id);
     return e ? e->GetColor() : fallback;
 }
 
 ITimerControl* AsTimer(CBaseWnd* wnd)
 {
-    if (!wnd) return nullptr;
+    if (!wnd)
+        return nullptr;
     return dynamic_cast<ITimerControl*>(wnd);
 }
 
@@ -52,7 +55,8 @@ ITimerControl* AsTimer(CBaseWnd* wnd)
 QString FillOnce(QString text, const QString& value)
 {
     const int at = text.indexOf(QLatin1String("%s"));
-    if (at >= 0) text.replace(at, 2, value);
+    if (at >= 0)
+        text.replace(at, 2, value);
     return text;
 }
 
@@ -73,9 +77,12 @@ QString WindowKindName(int type, int kind)
     case 5: return QStringLiteral("converter");
     case 6: return QStringLiteral("counter");
     case 7:
-        if (kind == 1) return QStringLiteral("count up timer");
-        if (kind == 2) return QStringLiteral("count down timer");
-        if (kind == 3) return QStringLiteral("alarm");
+        if (kind == 1)
+            return QStringLiteral("count up timer");
+        if (kind == 2)
+            return QStringLiteral("count down timer");
+        if (kind == 3)
+            return QStringLiteral("alarm");
         return QStringLiteral("window");
     case 8: return QStringLiteral("molar mass calculator");
     default: return QStringLiteral("window");
@@ -85,23 +92,27 @@ QString WindowKindName(int type, int kind)
 QString CloseWindowQuestion(int type, int kind, const QString& title)
 {
     QString name = title.trimmed();
-    if (name.isEmpty()) name = QStringLiteral("<No Name>");
+    if (name.isEmpty())
+        name = QStringLiteral("<No Name>");
     QString text = QStringLiteral("Are you sure you want to close the following %s?\n\n");
     text = FillOnce(text, WindowKindName(type, kind));
-    return text + name
-           + QStringLiteral("\n\nIn the future, if you would like to skip this prompt, hold down the shift key while "
-                            "closing the window.");
+    return text + name +
+           QStringLiteral("\n\nIn the future, if you would like to skip this prompt, hold down the shift key while "
+                          "closing the window.");
 }
 
 QString AddErrorText(int code)
 {
     if (code == 2)
-        return QStringLiteral("The maximum limit of %1 timers and calculators has been reached so your window could not "
-                              "be added!\n\nWould you like to create a new Kestrum sheet to create more windows? Your "
-                              "current sheet will remain as it is now.")
+        return QStringLiteral(
+                   "The maximum limit of %1 timers and calculators has been reached so your window could not "
+                   "be added!\n\nWould you like to create a new Kestrum sheet to create more windows? Your "
+                   "current sheet will remain as it is now.")
             .arg(kMaxSheetWindows);
-    if (code == 3) return QStringLiteral("Unknown window type encountered.");
-    if (code > 3) return QStringLiteral("An unknown error occurred!");
+    if (code == 3)
+        return QStringLiteral("Unknown window type encountered.");
+    if (code > 3)
+        return QStringLiteral("An unknown error occurred!");
     return {};
 }
 
@@ -125,7 +136,8 @@ ITimerControl* CSheetCommands::CurrentTimer() const { return AsTimer(Current());
 bool CSheetCommands::HasTimers() const
 {
     for (CBaseWnd* w : m_view.WindowsInOrder())
-        if (w && (w->GetWndType() == 6 || w->GetWndType() == 7)) return true;
+        if (w && (w->GetWndType() == 6 || w->GetWndType() == 7))
+            return true;
     return false;
 }
 
@@ -133,19 +145,22 @@ template <class F>
 void CSheetCommands::ForEachTimer(F f) const
 {
     for (CBaseWnd* w : m_view.WindowsInOrder())
-        if (ITimerControl* t = AsTimer(w)) f(t);
+        if (ITimerControl* t = AsTimer(w))
+            f(t);
 }
 
 // ------------------------------------------------------------------ adding
 
 void CSheetCommands::ShowAddError(int code)
 {
-    if (code <= 1) return;
+    if (code <= 1)
+        return;
     if (code == 2) {
         const int answer = MessageBox(m_view.OwnerWindow(), AddErrorText(2), QStringLiteral("Too Many Windows!"),
                                       MB_YESNO | MB_ICONEXCLAMATION);
         if (answer == IDYES)
-            if (CMainFrame* frame = GetMainFrame()) frame->PostMessage(WM_COMMAND, ID_FILE_NEW, 0);
+            if (CMainFrame* frame = GetMainFrame())
+                frame->PostMessage(WM_COMMAND, ID_FILE_NEW, 0);
         return;
     }
     MessageBox(m_view.OwnerWindow(), AddErrorText(code), QStringLiteral("Kestrum Error"), MB_OK | MB_ICONEXCLAMATION);
@@ -158,12 +173,14 @@ void CSheetCommands::AddOne(int type, int kind)
     options.activateNew = true;
     options.startTimer = true;
     int result = 0;
-    if (!m_view.Canvas().AddWindow(type, kind, options, &result)) ShowAddError(result);
+    if (!m_view.Canvas().AddWindow(type, kind, options, &result))
+        ShowAddError(result);
 }
 
 void CSheetCommands::AddBatch(int count, const std::function<std::pair<int, int>()>& pair, bool progress)
 {
-    if (count <= 0) return;
+    if (count <= 0)
+        return;
     std::unique_ptr<CMessageDlg> message;
     if (progress) {
         message = std::make_unique<CMessageDlg>(m_view.OwnerWindow());
@@ -186,14 +203,19 @@ void CSheetCommands::AddBatch(int count, const std::function<std::pair<int, int>
             failure = result;
             break;
         }
-        if (!first) first = wnd;
-        if (ITimerControl* t = AsTimer(wnd); t && wnd->GetWndType() == 7) t->SetBatchStart(now);
-        if (message && message->IsWindow()) message->SetDlgItemText(IDC_MESSAGE_DETAIL, wnd->GetTitleText());
+        if (!first)
+            first = wnd;
+        if (ITimerControl* t = AsTimer(wnd); t && wnd->GetWndType() == 7)
+            t->SetBatchStart(now);
+        if (message && message->IsWindow())
+            message->SetDlgItemText(IDC_MESSAGE_DETAIL, wnd->GetTitleText());
     }
     m_view.SuspendPainting(false);
     m_view.Canvas().UpdateScrollSizes();
-    if (message && message->IsWindow()) message->DestroyWindow();
-    if (first) m_view.Canvas().ScrollToWindow(first, SCROLL_ACTIVATE | SCROLL_HIGHLIGHT);
+    if (message && message->IsWindow())
+        message->DestroyWindow();
+    if (first)
+        m_view.Canvas().ScrollToWindow(first, SCROLL_ACTIVATE | SCROLL_HIGHLIGHT);
     ShowAddError(failure);
 }
 
@@ -203,8 +225,10 @@ void CSheetCommands::AddFromEdit(bool left)
     const int count = RibbonText(left ? ID_SPIN_ADDLEFT : ID_SPIN_ADDRIGHT).trimmed().toInt();
     const int type = left ? AppSettings().lButtonWndType() : AppSettings().rButtonWndType();
     const int kind = left ? AppSettings().lButtonSubType() : AppSettings().rButtonSubType();
-    if (type == 0) return;
-    AddBatch(count, [type, kind] { return std::make_pair(type, kind); }, count > 5);
+    if (type == 0)
+        return;
+    AddBatch(
+        count, [type, kind] { return std::make_pair(type, kind); }, count > 5);
 }
 
 void CSheetCommands::AddMany(int count, AddSource source)
@@ -212,12 +236,18 @@ void CSheetCommands::AddMany(int count, AddSource source)
     CWaitCursor wait;
     const std::pair<int, int> left(AppSettings().lButtonWndType(), AppSettings().lButtonSubType());
     const std::pair<int, int> right(AppSettings().rButtonWndType(), AppSettings().rButtonSubType());
-    if ((source == AddSource::Left && left.first == 0) || (source == AddSource::Right && right.first == 0)) return;
-    AddBatch(count, [&] {
-        if (source == AddSource::Left) return left;
-        if (source == AddSource::Right) return right;
-        return RandomAddPairs()[static_cast<size_t>(Rand::rand() % 11)];
-    }, false);
+    if ((source == AddSource::Left && left.first == 0) || (source == AddSource::Right && right.first == 0))
+        return;
+    AddBatch(
+        count,
+        [&] {
+            if (source == AddSource::Left)
+                return left;
+            if (source == AddSource::Right)
+                return right;
+            return RandomAddPairs()[static_cast<size_t>(Rand::rand() % 11)];
+        },
+        false);
 }
 
 // ------------------------------------------------------------------ windows
@@ -226,13 +256,15 @@ void CSheetCommands::CloseCurrentWindow() { CloseWindowAsked(Current()); }
 
 void CSheetCommands::CloseWindowAsked(CBaseWnd* wnd)
 {
-    if (!wnd) return;
+    if (!wnd)
+        return;
     const bool shift = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) || GetKeyState(VK_SHIFT) < 0;
     if (!shift) {
         const int answer = MessageBox(m_view.OwnerWindow(),
                                       CloseWindowQuestion(wnd->GetWndType(), wnd->GetWndKind(), wnd->GetTitleText()),
                                       QStringLiteral("Close Window"), MB_OKCANCEL | MB_ICONQUESTION);
-        if (answer != IDOK) return;
+        if (answer != IDOK)
+            return;
     }
     m_view.Canvas().CloseWindow(wnd);
 }
@@ -242,8 +274,8 @@ void CSheetCommands::MapCommands()
     const struct {
         unsigned id;
         int type, kind;
-    } adds[] = {{ID_BUTTON_ADDCOUNTUP, 7, 1},    {ID_BUTTON_ADDCOUNTDOWN, 7, 2},     {ID_BUTTON_ADDALARM, 7, 3},
-                {ID_BUTTON_ADDCOUNTER, 6, 4},    {ID_BUTTON_ADDMOLARITY, 1, 0},      {ID_BUTTON_ADDDILUTION, 2, 0},
+    } adds[] = {{ID_BUTTON_ADDCOUNTUP, 7, 1},        {ID_BUTTON_ADDCOUNTDOWN, 7, 2}, {ID_BUTTON_ADDALARM, 7, 3},
+                {ID_BUTTON_ADDCOUNTER, 6, 4},        {ID_BUTTON_ADDMOLARITY, 1, 0},  {ID_BUTTON_ADDDILUTION, 2, 0},
                 {ID_BUTTON_ADDSERIALDILUTION, 3, 0}, {ID_BUTTON_ADDCONVERTER, 5, 0}, {ID_BUTTON_ADDFWCALC, 8, 0}};
     for (const auto& a : adds) {
         const int type = a.type, kind = a.kind;
@@ -260,19 +292,24 @@ void CSheetCommands::MapCommands()
 
     // The current timer.
     MapCommand(ID_BUTTON_PLAY, [this] {
-        if (ITimerControl* t = CurrentTimer(); t && t->CanPlay()) t->Play(nullptr);
+        if (ITimerControl* t = CurrentTimer(); t && t->CanPlay())
+            t->Play(nullptr);
     });
     MapCommand(ID_BUTTON_PAUSE, [this] {
-        if (ITimerControl* t = CurrentTimer(); t && t->CanPause()) t->Pause(nullptr);
+        if (ITimerControl* t = CurrentTimer(); t && t->CanPause())
+            t->Pause(nullptr);
     });
     MapCommand(ID_BUTTON_STOP, [this] {
-        if (ITimerControl* t = CurrentTimer(); t && t->CanReset()) t->Reset(true);
+        if (ITimerControl* t = CurrentTimer(); t && t->CanReset())
+            t->Reset(true);
     });
     MapCommand(ID_BUTTON_ENDALERT, [this] {
-        if (ITimerControl* t = CurrentTimer(); t && t->IsAlerted()) t->EndAlert();
+        if (ITimerControl* t = CurrentTimer(); t && t->IsAlerted())
+            t->EndAlert();
     });
     MapCommand(ID_CHECK_SHOWMS, [this] {
-        if (ITimerControl* t = CurrentTimer()) t->SetShowMilliseconds(!t->ShowsMilliseconds());
+        if (ITimerControl* t = CurrentTimer())
+            t->SetShowMilliseconds(!t->ShowsMilliseconds());
     });
     MapCommand(ID_TIMER_SLIDER, [this] {
         if (ITimerControl* t = CurrentTimer(); t && t->GetTimerKind() == 2)
@@ -283,24 +320,28 @@ void CSheetCommands::MapCommands()
     MapCommand(ID_BUTTON_PLAYALL, [this] {
         const CMsTime now = CMsTime::Now();
         ForEachTimer([&](ITimerControl* t) {
-            if (t->CanPlay()) t->Play(&now);
+            if (t->CanPlay())
+                t->Play(&now);
         });
     });
     MapCommand(ID_BUTTON_PAUSEALL, [this] {
         const CMsTime now = CMsTime::Now();
         ForEachTimer([&](ITimerControl* t) {
-            if (t->CanPause()) t->Pause(&now);
+            if (t->CanPause())
+                t->Pause(&now);
         });
     });
     MapCommand(ID_BUTTON_STOPALL, [this] {
         // Each timer's buttons follow its reset, so that it can be played again.
         ForEachTimer([](ITimerControl* t) {
-            if (t->CanReset()) t->Reset(true);
+            if (t->CanReset())
+                t->Reset(true);
         });
     });
     MapCommand(ID_BUTTON_ENDALERTALL, [this] {
         ForEachTimer([](ITimerControl* t) {
-            if (t->IsAlerted()) t->EndAlert();
+            if (t->IsAlerted())
+                t->EndAlert();
         });
     });
     MapCommand(ID_BUTTON_SHOWMSALL, [this] { ForEachTimer([](ITimerControl* t) { t->SetShowMilliseconds(true); }); });
@@ -312,25 +353,30 @@ void CSheetCommands::MapCommands()
     MapCommand(ID_BUTTON_SHOWCURRENT, [this] {
         if (CBaseWnd* w = Current()) {
             m_view.Canvas().ScrollToWindow(w, SCROLL_ACTIVATE | SCROLL_HIGHLIGHT);
-            if (CListMan* lists = GetListMan()) lists->SelectWnd(w);
+            if (CListMan* lists = GetListMan())
+                lists->SelectWnd(w);
         }
     });
     MapCommand(ID_CLOSE_CURRENT_WINDOW, [this] { CloseCurrentWindow(); });
     MapCommand(ID_EXPAND_CURRENT_WINDOW, [this] {
         CBaseWnd* w = Current();
-        if (!w || m_view.Canvas().GetLayoutMode() != 1) return;
+        if (!w || m_view.Canvas().GetLayoutMode() != 1)
+            return;
         w->SetExpandState(w->GetExpandState() == 2 ? 1 : 2);
         m_view.Canvas().UpdateScrollSizes(w);
         m_view.Canvas().ScrollToWindow(w, SCROLL_ACTIVATE);
     });
     MapCommand(ID_BUTTON_REPLICATE, [this] {
-        if (Current()) m_view.ReplicateCurrent();
+        if (Current())
+            m_view.ReplicateCurrent();
     });
     MapCommand(ID_BUTTON_ICONCOLOR, [this] {
         CBaseWnd* w = Current();
-        if (!w) return;
+        if (!w)
+            return;
         const COLORREF colour = RibbonColour(ID_BUTTON_ICONCOLOR, w->GetIconColor());
-        if (colour == w->GetIconColor()) return;
+        if (colour == w->GetIconColor())
+            return;
         m_view.Canvas().MarkModified(MOD_COLOUR_OR_POPUP);
         w->SetIconColor(colour);
         w->RebuildBackBuffer(1);
@@ -339,17 +385,20 @@ void CSheetCommands::MapCommands()
         const COLORREF colour = RibbonColour(ID_BUTTON_ICONCOLOR, AppSettings().defaultIcon());
         bool changed = false;
         for (CBaseWnd* w : m_view.WindowsInOrder()) {
-            if (!w || w->GetIconColor() == colour) continue;
+            if (!w || w->GetIconColor() == colour)
+                continue;
             w->SetIconColor(colour);
             w->RebuildBackBuffer(1);
             changed = true;
         }
-        if (changed) m_view.Canvas().MarkModified(MOD_COLOUR_OR_POPUP);
+        if (changed)
+            m_view.Canvas().MarkModified(MOD_COLOUR_OR_POPUP);
     });
     MapCommand(ID_CHECK_SHOWINPOPUP, [this] {
         CBaseWnd* w = Current();
         ITimerControl* t = AsTimer(w);
-        if (w && w->m_bCanPop && (!t || t->MayShowInPopup())) m_view.TogglePoppedMembership(w);
+        if (w && w->m_bCanPop && (!t || t->MayShowInPopup()))
+            m_view.TogglePoppedMembership(w);
     });
     MapCommand(ID_CHECK_DISPLAYPOPUP, [this] {
         m_view.Canvas().MarkModified(MOD_COLOUR_OR_POPUP);
@@ -357,11 +406,13 @@ void CSheetCommands::MapCommands()
     });
 
     // The sheet.
-    MapCommand(ID_BUTTON_LAYOUTLARGE,
-               [this] { m_view.ChangeLayoutMode(m_view.Canvas().GetLayoutMode() == LAYOUT_NORMAL ? LAYOUT_LARGE : LAYOUT_NORMAL); });
+    MapCommand(ID_BUTTON_LAYOUTLARGE, [this] {
+        m_view.ChangeLayoutMode(m_view.Canvas().GetLayoutMode() == LAYOUT_NORMAL ? LAYOUT_LARGE : LAYOUT_NORMAL);
+    });
     MapCommand(ID_BUTTON_BACKGROUNDCOLOR, [this] {
         const COLORREF colour = RibbonColour(ID_BUTTON_BACKGROUNDCOLOR, m_view.Canvas().GetBackgroundColor());
-        if (colour == m_view.Canvas().GetBackgroundColor()) return;
+        if (colour == m_view.Canvas().GetBackgroundColor())
+            return;
         m_view.Canvas().MarkModified(MOD_COLOUR_OR_POPUP);
         m_view.ChangeBackgroundColor(colour);
     });
@@ -417,7 +468,8 @@ void CSheetCommands::MapUpdates()
         ITimerControl* t = CurrentTimer();
         ui->Enable(t && t->GetTimerKind() == 2);
     });
-    MapUpdate(ID_BUTTON_LAYOUTLARGE, [this](CCmdUI* ui) { ui->SetCheck(m_view.Canvas().GetLayoutMode() == LAYOUT_LARGE ? 1 : 0); });
+    MapUpdate(ID_BUTTON_LAYOUTLARGE,
+              [this](CCmdUI* ui) { ui->SetCheck(m_view.Canvas().GetLayoutMode() == LAYOUT_LARGE ? 1 : 0); });
     MapUpdate(ID_CHECK_SHOWINPOPUP, [this](CCmdUI* ui) {
         CBaseWnd* w = Current();
         ITimerControl* t = AsTimer(w);

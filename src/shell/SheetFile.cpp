@@ -82,12 +82,8 @@ SheetReadOutcome ReadSheetFile(CFileObject& file, SheetFileValues& v, ISheetFile
             if (ok)
                 blocks.OnSavedTimeRead(v.savedTime);
             break;
-        case SHEET_TAG_POPPED_VISIBLE:
-            ok = ReadByteValue(CF_TYPE_BYTE, file, v.poppedVisible);
-            break;
-        case SHEET_TAG_POPPED_PENDING:
-            ok = ReadByteValue(CF_TYPE_BYTE, file, v.poppedPending);
-            break;
+        case SHEET_TAG_POPPED_VISIBLE: ok = ReadByteValue(CF_TYPE_BYTE, file, v.poppedVisible); break;
+        case SHEET_TAG_POPPED_PENDING: ok = ReadByteValue(CF_TYPE_BYTE, file, v.poppedPending); break;
         case SHEET_TAG_POPPED_LEFT:
         case SHEET_TAG_POPPED_TOP:
         case SHEET_TAG_POPPED_WIDTH:
@@ -161,7 +157,9 @@ CRect ClampPoppedRect(const CRect& rect, const CRect& workArea, CSize minSize)
     const int64_t maxH = std::max(workArea.Height(), minSize.cy);
     const int w = static_cast<int>(std::clamp<int64_t>(int64_t(rect.right) - rect.left, minSize.cx, maxW));
     const int h = static_cast<int>(std::clamp<int64_t>(int64_t(rect.bottom) - rect.top, minSize.cy, maxH));
-    const int x = static_cast<int>(std::clamp<int64_t>(rect.left, workArea.left, std::max<int64_t>(workArea.left, int64_t(workArea.right) - w)));
-    const int y = static_cast<int>(std::clamp<int64_t>(rect.top, workArea.top, std::max<int64_t>(workArea.top, int64_t(workArea.bottom) - h)));
+    const int x = static_cast<int>(
+        std::clamp<int64_t>(rect.left, workArea.left, std::max<int64_t>(workArea.left, int64_t(workArea.right) - w)));
+    const int y = static_cast<int>(
+        std::clamp<int64_t>(rect.top, workArea.top, std::max<int64_t>(workArea.top, int64_t(workArea.bottom) - h)));
     return CRect(x, y, x + w, y + h);
 }

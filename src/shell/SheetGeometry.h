@@ -6,12 +6,12 @@
 
 namespace SheetGeometry {
 
-inline constexpr int kGap = 7;                  // between windows and at the canvas edge
-inline constexpr int kColumnWidth = 331;        // one column
+inline constexpr int kGap = 7;                               // between windows and at the canvas edge
+inline constexpr int kColumnWidth = 331;                     // one column
 inline constexpr int kDoubleWidth = 2 * kColumnWidth + kGap; // 669
-inline constexpr int kRowHeightNormal = 102;    // layout mode 1
-inline constexpr int kRowHeightLarge = 185;     // layout mode 2
-inline constexpr int kMaxCoordinate = 32700;    // canvas limit in both directions
+inline constexpr int kRowHeightNormal = 102;                 // layout mode 1
+inline constexpr int kRowHeightLarge = 185;                  // layout mode 2
+inline constexpr int kMaxCoordinate = 32700;                 // canvas limit in both directions
 // Where a window added without a point starts, off the canvas, to slide in.
 inline constexpr CPoint kOffCanvasStart{-500, -500};
 

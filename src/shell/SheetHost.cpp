@@ -20,25 +20,13 @@ QString MakeExportFileName(const QString& prefix, const QString& name, const QSt
     return out + QStringLiteral(".csv");
 }
 
-void SetToolWindowFrame(IToolWindowFrame* frame)
-{
-    s_frame = frame;
-}
+void SetToolWindowFrame(IToolWindowFrame* frame) { s_frame = frame; }
 
-IToolWindowFrame* GetToolWindowFrame()
-{
-    return s_frame;
-}
+IToolWindowFrame* GetToolWindowFrame() { return s_frame; }
 
-void SetAppHub(CNotifyHub* hub)
-{
-    s_appHub = hub;
-}
+void SetAppHub(CNotifyHub* hub) { s_appHub = hub; }
 
-CNotifyHub* GetAppHub()
-{
-    return s_appHub;
-}
+CNotifyHub* GetAppHub() { return s_appHub; }
 
 void InitAppHubEvents(CNotifyHub& hub)
 {

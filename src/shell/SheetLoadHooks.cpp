@@ -3,7 +3,7 @@
 namespace {
 SheetLoadHooks g_loadHooks;
 SheetFrameHooks g_frameHooks;
-}
+} // namespace
 
 void SetSheetLoadHooks(SheetLoadHooks hooks) { g_loadHooks = std::move(hooks); }
 const SheetLoadHooks& GetSheetLoadHooks() { return g_loadHooks; }

@@ -8,8 +8,7 @@
 
 using namespace SheetGeometry;
 
-CSheetMotion::CSheetMotion(ISheetCanvas& host, CSheetArranger& arranger)
-    : m_host(host), m_arranger(arranger)
+CSheetMotion::CSheetMotion(ISheetCanvas& host, CSheetArranger& arranger) : m_host(host), m_arranger(arranger)
 {
     m_arranger.SetMarkerCallback([this] { UpdateDropMarker(); });
 }
@@ -21,10 +20,7 @@ CSheetMotion::~CSheetMotion()
         m_marker.DestroyWindow();
 }
 
-CWnd* CSheetMotion::CanvasWnd() const
-{
-    return m_host.GetCanvas();
-}
+CWnd* CSheetMotion::CanvasWnd() const { return m_host.GetCanvas(); }
 
 void CSheetMotion::CreateMarker()
 {
@@ -50,10 +46,7 @@ bool CSheetMotion::TimerRunning(UINT_PTR id) const
     return view && view->IsTimerRunning(id);
 }
 
-bool CSheetMotion::IsAnimating() const
-{
-    return TimerRunning(kAnimationTimer);
-}
+bool CSheetMotion::IsAnimating() const { return TimerRunning(kAnimationTimer); }
 
 bool CSheetMotion::IsCurrentDragged() const
 {
@@ -377,8 +370,8 @@ bool CSheetMotion::AutoScroll()
         return false;
     const CPoint pos = view->GetScrollPosition();
     const CSize total = view->GetTotalSize();
-    view->ScrollToPosition(CPoint(std::clamp(pos.x + d.cx, 0, std::max(0, total.cx)),
-                                  std::clamp(pos.y + d.cy, 0, std::max(0, total.cy))));
+    view->ScrollToPosition(
+        CPoint(std::clamp(pos.x + d.cx, 0, std::max(0, total.cx)), std::clamp(pos.y + d.cy, 0, std::max(0, total.cy))));
     m_host.UpdateScrollSizes(m_host.GetCurrentWindow(), false);
     view->UpdateWindow();
     return true;
@@ -386,10 +379,7 @@ bool CSheetMotion::AutoScroll()
 
 // --- Commands over the order ----------------------------------------------------------------
 
-bool CSheetMotion::CanReorder() const
-{
-    return !IsAnimating() && m_arranger.GetCount() >= 2;
-}
+bool CSheetMotion::CanReorder() const { return !IsAnimating() && m_arranger.GetCount() >= 2; }
 
 bool CSheetMotion::SortWindows(bool ascending)
 {
@@ -437,20 +427,11 @@ bool CSheetMotion::EnrichWindows(bool follow)
 bool CSheetMotion::OnTimer(UINT_PTR id)
 {
     switch (id) {
-    case kAnimationTimer:
-        OnAnimationTick();
-        return true;
-    case kDragRestTimer:
-        OnDragRestTimer();
-        return true;
-    case kAfterDragTimer:
-        OnAfterDragTimer();
-        return true;
-    case kResizeTimer:
-        OnResizeTimer();
-        return true;
-    default:
-        return false;
+    case kAnimationTimer: OnAnimationTick(); return true;
+    case kDragRestTimer: OnDragRestTimer(); return true;
+    case kAfterDragTimer: OnAfterDragTimer(); return true;
+    case kResizeTimer: OnResizeTimer(); return true;
+    default: return false;
     }
 }
 

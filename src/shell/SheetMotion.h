@@ -109,8 +109,8 @@ private:
     int m_nStep = 0;
     std::vector<CWnd*> m_queued;
     CWnd* m_pDragged = nullptr;
-    CRect m_dragRect;             // last recorded canvas rectangle of the dragged window
-    CPoint m_dragStartClient;     // its client position at the press
+    CRect m_dragRect;         // last recorded canvas rectangle of the dragged window
+    CPoint m_dragStartClient; // its client position at the press
     CArrangeSlot* m_pDragPred = nullptr;
     bool m_bDragPredSet = false;
     bool m_bRelayoutRequested = false;

@@ -41,7 +41,8 @@ public:
     virtual void Destroy() = 0;
 };
 
-using SheetPoppedWindowMaker = std::function<std::unique_ptr<ISheetPoppedWindow>(ISheetHost& view, const QString& title)>;
+using SheetPoppedWindowMaker =
+    std::function<std::unique_ptr<ISheetPoppedWindow>(ISheetHost& view, const QString& title)>;
 
 void SetSheetPoppedWindowMaker(SheetPoppedWindowMaker maker);
 const SheetPoppedWindowMaker& GetSheetPoppedWindowMaker();

@@ -370,9 +370,7 @@ void CSheetPrinter::DrawItem(CDC* dc, const CPrintItem& item)
     const CPrintMetrics& m = m_metrics;
     const CPrintingGroup& group = m_groups[static_cast<size_t>(item.group)];
     switch (item.kind) {
-    case CPrintItem::Line:
-        DrawBlackLine(dc, item.y);
-        break;
+    case CPrintItem::Line: DrawBlackLine(dc, item.y); break;
     case CPrintItem::GroupCaption: {
         DrawBlackLine(dc, item.y);
         const int y = item.y + m.lineHeight;

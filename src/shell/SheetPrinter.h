@@ -57,9 +57,9 @@ struct CPrintMetrics {
     int entryHeight = 0; // two row heights
     int marginX = 0;     // half an inch
     int marginY = 0;
-    int groupGap = 0;    // a third of an inch, at least 1
-    int edgeWidth = 0;   // 1/64 inch across, at least 1
-    int lineHeight = 0;  // 1/64 inch down, at least 1
+    int groupGap = 0;   // a third of an inch, at least 1
+    int edgeWidth = 0;  // 1/64 inch across, at least 1
+    int lineHeight = 0; // 1/64 inch down, at least 1
 
     static CPrintMetrics For(int dpiX, int dpiY, int pointSize);
 };
@@ -69,9 +69,9 @@ struct CPrintItem {
     enum Kind {
         GroupCaption, // black line, then the caption band below it
         ColumnHeaders,
-        Entry,        // title band, then the cells band below it
-        Line,         // a black line (the closing line of a group, and the
-                      // top line of a group continued on a new page)
+        Entry, // title band, then the cells band below it
+        Line,  // a black line (the closing line of a group, and the
+               // top line of a group continued on a new page)
     };
     Kind kind = Line;
     int group = 0;

@@ -33,10 +33,7 @@ public:
 
 // --- The target sheet's side ---------------------------------------------------------------
 
-void CWimbrellTimerView::StampReplicateTimes()
-{
-    m_savedTime = m_loadTime = CMsTime::Now();
-}
+void CWimbrellTimerView::StampReplicateTimes() { m_savedTime = m_loadTime = CMsTime::Now(); }
 
 void CWimbrellTimerView::BeginReplicate(bool sameSheet, bool preserveStatus)
 {

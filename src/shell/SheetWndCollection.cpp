@@ -40,15 +40,9 @@ CSheetWndCollection::~CSheetWndCollection()
     }
 }
 
-bool CSheetWndCollection::IsValidTypeAndKind(int type, int kind)
-{
-    return WndFactory::IsValidTypeAndKind(type, kind);
-}
+bool CSheetWndCollection::IsValidTypeAndKind(int type, int kind) { return WndFactory::IsValidTypeAndKind(type, kind); }
 
-int CSheetWndCollection::GetTypeCount(int type) const
-{
-    return type >= 0 && type < 9 ? m_typeCounts[type] : 0;
-}
+int CSheetWndCollection::GetTypeCount(int type) const { return type >= 0 && type < 9 ? m_typeCounts[type] : 0; }
 
 bool CSheetWndCollection::Contains(const CBaseWnd* window) const
 {

@@ -21,12 +21,12 @@ class CWnd;
 
 // Result codes of creating and loading windows.
 enum WndResult : int {
-    WNDRES_SKIPPED = -1,      // done, but something was skipped (load)
+    WNDRES_SKIPPED = -1, // done, but something was skipped (load)
     WNDRES_DONE = 0,
-    WNDRES_READ_ERROR = 1,    // read or write error of the window block
-    WNDRES_TOO_MANY = 2,      // the sheet already holds 100 windows
-    WNDRES_UNSUPPORTED = 3,   // unknown type, invalid pair, or refused by the window
-    WNDRES_WRITE_FAILED = 5,  // a window failed to write its records
+    WNDRES_READ_ERROR = 1,   // read or write error of the window block
+    WNDRES_TOO_MANY = 2,     // the sheet already holds 100 windows
+    WNDRES_UNSUPPORTED = 3,  // unknown type, invalid pair, or refused by the window
+    WNDRES_WRITE_FAILED = 5, // a window failed to write its records
 };
 
 inline constexpr int kWindowBlockTag = 11000;

@@ -3,7 +3,6 @@
 #include "foundation/ColourTable.h"
 #include "platform/drawing/Gdi.h"
 
-
 BOOL CSizerCtrl::Create(const CRect& rect, CWnd* parent)
 {
     return CWnd::Create(QString(), WS_CHILD | WS_VISIBLE, rect, parent, kControlId);

@@ -7,10 +7,7 @@ QString QueuePaneText(int pending)
     return QStringLiteral("%1 Notification%2 in Queue").arg(pending).arg(pending == 1 ? "" : "s");
 }
 
-QString WindowCountPaneText(int count)
-{
-    return QStringLiteral("%1 Window%2").arg(count).arg(count == 1 ? "" : "s");
-}
+QString WindowCountPaneText(int count) { return QStringLiteral("%1 Window%2").arg(count).arg(count == 1 ? "" : "s"); }
 
 QString StateCountPaneText(int count, const QString& word) { return QStringLiteral("%1 %2").arg(count).arg(word); }
 

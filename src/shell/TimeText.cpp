@@ -35,10 +35,7 @@ QString SaveFailureText(const QString& headline, const QString& path, const QStr
     return text;
 }
 
-void SetSaveErrorMainWindow(CWnd* mainWindow)
-{
-    g_saveErrorMainWindow = mainWindow;
-}
+void SetSaveErrorMainWindow(CWnd* mainWindow) { g_saveErrorMainWindow = mainWindow; }
 
 void ReportSaveError(CWnd* owner, const QString& text, const std::exception* error)
 {
@@ -51,5 +48,6 @@ void ReportSaveError(CWnd* owner, const QString& text, const std::exception* err
         const auto* fileError = dynamic_cast<const CFileException*>(error);
         message = fileError ? fileError->GetErrorMessage() : QString::fromUtf8(error->what());
     }
-    MessageBox(owner, SaveErrorText(text, error ? &message : nullptr), QStringLiteral("Save Error"), MB_OK | MB_ICONERROR);
+    MessageBox(owner, SaveErrorText(text, error ? &message : nullptr), QStringLiteral("Save Error"),
+               MB_OK | MB_ICONERROR);
 }

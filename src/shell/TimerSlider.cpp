@@ -3,7 +3,6 @@
 #include "platform/drawing/Gdi.h"
 #include "platform/system/Taskbar.h"
 
-
 #include <algorithm>
 #include <vector>
 
@@ -15,18 +14,22 @@ std::function<CWnd*()> g_targetProvider;
 
 COLORREF Scale(COLORREF c, double f)
 {
-    return RGB(static_cast<int>(GetRValue(c) * f), static_cast<int>(GetGValue(c) * f), static_cast<int>(GetBValue(c) * f));
+    return RGB(static_cast<int>(GetRValue(c) * f), static_cast<int>(GetGValue(c) * f),
+               static_cast<int>(GetBValue(c) * f));
 }
 } // namespace
 
 double SliderGeometry::FractionFromX(int x, const CRect& track, int thumbWidth)
 {
     const double span = static_cast<double>(track.right - thumbWidth - track.left);
-    if (span <= 0) return 0.0;
+    if (span <= 0)
+        return 0.0;
     const int thumbLeft = x - thumbWidth / 2; // whole pixels, as the thumb is drawn
     const double f = (thumbLeft - track.left) / span;
-    if (f > 1.0) return 1.0;
-    if (!(f > 0.0)) return 0.0;
+    if (f > 1.0)
+        return 1.0;
+    if (!(f > 0.0))
+        return 0.0;
     return f;
 }
 
@@ -46,7 +49,8 @@ CTimerSliderWnd::~CTimerSliderWnd()
 
 BOOL CTimerSliderWnd::CreateSlider(CWnd* parent, UINT id)
 {
-    if (!Create(QString(), WS_CHILD | WS_VISIBLE, CRect(), parent, id)) return FALSE;
+    if (!Create(QString(), WS_CHILD | WS_VISIBLE, CRect(), parent, id))
+        return FALSE;
     g_sliders.push_back(this);
     setCursor(Qt::SizeHorCursor);
     return TRUE;
@@ -60,7 +64,10 @@ bool CTimerSliderWnd::IsAnyPressed()
                        [](const CTimerSliderWnd* s) { return s->m_nNotify == Pressed || s->m_nNotify == Dragged; });
 }
 
-void CTimerSliderWnd::SetCommandTargetProvider(std::function<CWnd*()> provider) { g_targetProvider = std::move(provider); }
+void CTimerSliderWnd::SetCommandTargetProvider(std::function<CWnd*()> provider)
+{
+    g_targetProvider = std::move(provider);
+}
 
 void CTimerSliderWnd::PositionThumb() { m_rcThumb = SliderGeometry::ThumbRect(m_rcTrack, g_timerProgress.fraction); }
 
@@ -75,8 +82,8 @@ void CTimerSliderWnd::UpdateAll()
             s->Invalidate(FALSE);
     }
     Taskbar::SetProgressState(g_timerProgress.alerting ? Taskbar::TBPF_ERROR
-                              : g_timerProgress.paused  ? Taskbar::TBPF_PAUSED
-                                                        : Taskbar::TBPF_NORMAL);
+                              : g_timerProgress.paused ? Taskbar::TBPF_PAUSED
+                                                       : Taskbar::TBPF_NORMAL);
     Taskbar::SetProgressValue(static_cast<uint64_t>(std::clamp(g_timerProgress.fraction, 0.0, 1.0) * 1000), 1000);
 }
 
@@ -132,14 +139,16 @@ void CTimerSliderWnd::OnLButtonDown(UINT, CPoint point)
 
 void CTimerSliderWnd::OnMouseMove(UINT, CPoint point)
 {
-    if (GetCapture() != this) return;
+    if (GetCapture() != this)
+        return;
     SetFromPoint(point.x, Dragged);
     RedrawWindow();
 }
 
 void CTimerSliderWnd::OnLButtonUp(UINT, CPoint)
 {
-    if (GetCapture() == this) ReleaseCapture();
+    if (GetCapture() == this)
+        ReleaseCapture();
 }
 
 void CTimerSliderWnd::OnCaptureChanged(CWnd*)
@@ -160,7 +169,8 @@ CRibbonTimerSlider::CRibbonTimerSlider() = default;
 
 CRibbonTimerSlider::~CRibbonTimerSlider()
 {
-    if (IsWindow()) DestroyWindow();
+    if (IsWindow())
+        DestroyWindow();
 }
 
 CRibbonTimerSlider* CRibbonTimerSlider::Make(UINT id)
@@ -177,7 +187,8 @@ CRibbonTimerSlider* CRibbonTimerSlider::Make(UINT id)
 
 int CRibbonTimerSlider::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CWnd::OnCreate(cs) == -1) return -1;
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
     m_slider = new CTimerSliderWnd;
     m_slider->SetAutoDelete(true);
     if (!m_slider->CreateSlider(this, GetDlgCtrlID())) {
@@ -190,7 +201,8 @@ int CRibbonTimerSlider::OnCreate(LPCREATESTRUCT cs)
 
 void CRibbonTimerSlider::PlaceSliderWnd()
 {
-    if (!m_slider) return;
+    if (!m_slider)
+        return;
     const CRect r = GetClientRect();
     if (r.IsRectEmpty()) {
         m_slider->ShowWindow(SW_HIDE);

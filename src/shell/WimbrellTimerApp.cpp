@@ -39,13 +39,16 @@ CWimbrellTimerApp* KestrumApp() { return g_kestrumApp; }
 
 void BringWindowToForeground(QWidget* window)
 {
-    if (!window) return;
+    if (!window)
+        return;
     if (window->isMinimized()) {
         window->showNormal();
         return;
     }
-    if (window->isHidden()) window->show();
-    if (window->isActiveWindow()) return;
+    if (window->isHidden())
+        window->show();
+    if (window->isActiveWindow())
+        return;
     // Raising and asking for activation; no desktop-wide setting is touched.
     window->raise();
     window->activateWindow();
@@ -62,13 +65,18 @@ CWimbrellTimerApp::CWimbrellTimerApp(CAppSettings& settings) : CWinApp(QStringLi
 
 CWimbrellTimerApp::~CWimbrellTimerApp()
 {
-    if (m_scroller.IsWindow()) m_scroller.DestroyWindow();
-    if (m_frame && m_frame->IsWindow()) m_frame->DestroyWindow();
+    if (m_scroller.IsWindow())
+        m_scroller.DestroyWindow();
+    if (m_frame && m_frame->IsWindow())
+        m_frame->DestroyWindow();
     m_frame.reset();
-    if (::GetListMan() == &m_listMan) SetListMan(nullptr);
+    if (::GetListMan() == &m_listMan)
+        SetListMan(nullptr);
     SetControlHost(nullptr);
-    if (::GetAppHub() == &m_appHub) SetAppHub(nullptr);
-    if (g_kestrumApp == this) g_kestrumApp = nullptr;
+    if (::GetAppHub() == &m_appHub)
+        SetAppHub(nullptr);
+    if (g_kestrumApp == this)
+        g_kestrumApp = nullptr;
 }
 
 void CWimbrellTimerApp::SetSheetFactories(DocumentFactory doc, ViewFactory view)
@@ -84,7 +92,8 @@ bool CWimbrellTimerApp::HandOffToRunningInstance(const CKestrumCommandLineInfo& 
     // A file name that does not fit the hand-off record is not cut: the
     // running instance only comes forward, and this start says why.
     QString path = info.m_strFileName;
-    if (!path.isEmpty()) path = QFileInfo(path).absoluteFilePath();
+    if (!path.isEmpty())
+        path = QFileInfo(path).absoluteFilePath();
     SingleInstance::StartResult result = m_instance.Start(path);
     if (result == SingleInstance::StartResult::TooLong) {
         AfxMessageBox(QStringLiteral("The file name is too long to be opened by the running Kestrum:\n\n") + path,
@@ -100,11 +109,11 @@ bool CWimbrellTimerApp::HandOffToRunningInstance(const CKestrumCommandLineInfo& 
     default:
         // Never a second running copy: it would fire the same alarms and
         // overwrite the same files. The running one may still take the path.
-        AfxMessageBox(QStringLiteral("Kestrum is already running but did not answer in time.\n\n")
-                          + (path.isEmpty() ? QString()
-                                            : QStringLiteral("It opens %1 once it is free; if it does not, open the "
-                                                             "file there.")
-                                                  .arg(QDir::toNativeSeparators(path))),
+        AfxMessageBox(QStringLiteral("Kestrum is already running but did not answer in time.\n\n") +
+                          (path.isEmpty() ? QString()
+                                          : QStringLiteral("It opens %1 once it is free; if it does not, open the "
+                                                           "file there.")
+                                                .arg(QDir::toNativeSeparators(path))),
                       MB_OK | MB_ICONEXCLAMATION);
         m_startExitCode = 1;
         return true;
@@ -122,7 +131,8 @@ bool CWimbrellTimerApp::InitInstance()
     switch (plain.m_nShellCommand) {
     case CKestrumCommandLineInfo::FileNew:
     case CKestrumCommandLineInfo::FileOpen:
-        if (HandOffToRunningInstance(plain)) return false;
+        if (HandOffToRunningInstance(plain))
+            return false;
         break;
     case CKestrumCommandLineInfo::Automation:
         // A hidden start has nothing to hand over and is not a second copy.
@@ -152,20 +162,24 @@ bool CWimbrellTimerApp::InitInstance()
     InitAppHubEvents(m_appHub);
 
     // 12. The sheet's document template.
-    if (!m_makeDocument) m_makeDocument = [] { return std::make_unique<CWimbrellTimerDoc>(); };
-    if (!m_makeView) m_makeView = [] { return std::make_unique<CKestrumSheetView>(); };
+    if (!m_makeDocument)
+        m_makeDocument = [] { return std::make_unique<CWimbrellTimerDoc>(); };
+    if (!m_makeView)
+        m_makeView = [] { return std::make_unique<CKestrumSheetView>(); };
     CKestrumSheetView::InstallFrameHooks();
     // A click on a window-list row brings that window forward.
     InstallWindowLists();
     AddDocTemplate(std::make_unique<CDocTemplate>(QString::fromLatin1(KESTRUM_DOC_STRINGS), m_makeDocument));
 
     // 13. The main frame.
-    if (!InitMainFrame()) return false;
+    if (!InitMainFrame())
+        return false;
 
     // 14. The command line ("top" raises the new main window).
     CKestrumCommandLineInfo info;
     info.m_onTop = [this] {
-        if (m_frame) m_frame->raise();
+        if (m_frame)
+            m_frame->raise();
     };
     info.Parse(m_arguments);
 
@@ -175,13 +189,14 @@ bool CWimbrellTimerApp::InitInstance()
         m_startExitCode = 0;
         return true;
     }
-    if (info.m_nShellCommand == CKestrumCommandLineInfo::AppRegister
-        || info.m_nShellCommand == CKestrumCommandLineInfo::AppUnregister) {
+    if (info.m_nShellCommand == CKestrumCommandLineInfo::AppRegister ||
+        info.m_nShellCommand == CKestrumCommandLineInfo::AppUnregister) {
         QString error;
         const bool ok = info.m_nShellCommand == CKestrumCommandLineInfo::AppRegister
                             ? RegisterDesktopIntegration(QCoreApplication::applicationFilePath(), &error)
                             : UnregisterDesktopIntegration(&error);
-        if (!ok) AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
+        if (!ok)
+            AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
         m_startExitCode = ok ? 0 : 1;
         return false;
     }
@@ -190,7 +205,8 @@ bool CWimbrellTimerApp::InitInstance()
     const bool opened = info.m_nShellCommand == CKestrumCommandLineInfo::FileOpen
                             ? OpenDocumentFile(info.m_strFileName) != nullptr
                             : OpenDocumentFile(QString()) != nullptr;
-    if (!opened) return false;
+    if (!opened)
+        return false;
 
     // 17. Maximised unless a placement was saved.
     const bool placed = CMDIFrameWnd::HasSavedPlacement() && m_frame->RestoreWindowPlacement();
@@ -205,11 +221,14 @@ bool CWimbrellTimerApp::InitInstance()
         m_frame->show();
     } else {
         // Without a window manager to maximise it, the window still fills the screen.
-        if (QScreen* screen = QGuiApplication::primaryScreen()) m_frame->setGeometry(screen->availableGeometry());
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            m_frame->setGeometry(screen->availableGeometry());
         m_frame->showMaximized();
     }
-    if (info.m_bTop) BringWindowToForeground(m_frame.get());
-    for (const QString& path : std::as_const(m_pathsBeforeFrame)) m_frame->QueueHandedOverPath(path);
+    if (info.m_bTop)
+        BringWindowToForeground(m_frame.get());
+    for (const QString& path : std::as_const(m_pathsBeforeFrame))
+        m_frame->QueueHandedOverPath(path);
     m_pathsBeforeFrame.clear();
     m_startExitCode = 0;
     return true;
@@ -258,7 +277,8 @@ CDocument* CWimbrellTimerApp::OpenDocumentFile(const QString& path)
     if (!doc && m_frame && m_frame->IsWindow())
         if (auto* sheet = dynamic_cast<CWimbrellTimerView*>(m_frame->GetActiveView()))
             sheet->RefreshOnActivation();
-    if (m_frame && m_frame->IsWindow()) m_frame->PostMessage(WM_OPEN_QUEUED_FILE);
+    if (m_frame && m_frame->IsWindow())
+        m_frame->PostMessage(WM_OPEN_QUEUED_FILE);
     return doc;
 }
 
@@ -270,20 +290,24 @@ void CWimbrellTimerApp::OnRecentFilesChanged()
 
 void CWimbrellTimerApp::RefreshRibbonRecentFiles()
 {
-    if (!m_frame || !m_frame->GetRibbonBar()) return;
+    if (!m_frame || !m_frame->GetRibbonBar())
+        return;
     CRibbonElement* open = m_frame->GetRibbonBar()->FindByID(ID_FILE_OPEN);
-    if (!open) return;
+    if (!open)
+        return;
     open->RemoveAllSubItems();
     int made = 0;
     if (CRecentFileList* recent = RecentFileList()) {
         for (int i = 0; i < recent->GetCount(); ++i) {
             const QString name = recent->GetDisplayName(i).left(260);
-            if (name.isEmpty()) continue;
+            if (name.isEmpty())
+                continue;
             open->AddSubItem(Ribbon::Button(ID_FILE_MRU_FILE1 + static_cast<unsigned>(i), name));
             ++made;
         }
     }
-    if (made == 0) open->AddSubItem(Ribbon::Label(QStringLiteral("No Recent Files")));
+    if (made == 0)
+        open->AddSubItem(Ribbon::Label(QStringLiteral("No Recent Files")));
 }
 
 void CWimbrellTimerApp::OnFilePrintSetup()
@@ -315,12 +339,14 @@ bool CWimbrellTimerApp::PreTranslateMessage(MSG* msg)
         }
         break;
     case WM_SYSKEYDOWN:
-        if (scrolling) m_scroller.Stop();
+        if (scrolling)
+            m_scroller.Stop();
         break;
     case WM_MBUTTONDOWN:
         // In a text field the middle button pastes the desktop's selection: the press is the field's.
         if (!scrolling && m_scroller.IsWindow() && !IsEditableTextAt(CPoint(msg->ptX, msg->ptY))) {
-            m_scroller.PostMessage(WM_START_AUTOSCROLL, 0, MAKELPARAM(static_cast<unsigned>(msg->ptX), static_cast<unsigned>(msg->ptY)));
+            m_scroller.PostMessage(WM_START_AUTOSCROLL, 0,
+                                   MAKELPARAM(static_cast<unsigned>(msg->ptX), static_cast<unsigned>(msg->ptY)));
             return true;
         }
         break;

@@ -30,8 +30,8 @@
 namespace {
 
 const QString kSaveErrorText = QStringLiteral("An error occurred while trying to save your file!");
-const QString kLoadErrorText =
-    QStringLiteral("An error occurred while trying to load your file! The file is not a Kestrum file or it may be corrupt.");
+const QString kLoadErrorText = QStringLiteral(
+    "An error occurred while trying to load your file! The file is not a Kestrum file or it may be corrupt.");
 constexpr CSize kMinPoppedSize{120, 60};
 
 // Sets the wait cursor for its lifetime.
@@ -53,7 +53,8 @@ private:
 
 } // namespace
 
-CWimbrellTimerView::CWimbrellTimerView() : m_motion(*this, m_arranger), m_crBackground(AppSettings().defaultBackground())
+CWimbrellTimerView::CWimbrellTimerView()
+    : m_motion(*this, m_arranger), m_crBackground(AppSettings().defaultBackground())
 {
     m_arranger.SetHost(this);
     m_collection.SetSheet(this);
@@ -113,7 +114,10 @@ CWimbrellTimerView::~CWimbrellTimerView()
         DestroyWindow();
 }
 
-CWimbrellTimerDoc* CWimbrellTimerView::GetSheetDocument() const { return qobject_cast<CWimbrellTimerDoc*>(GetDocument()); }
+CWimbrellTimerDoc* CWimbrellTimerView::GetSheetDocument() const
+{
+    return qobject_cast<CWimbrellTimerDoc*>(GetDocument());
+}
 
 // --- Creation and destruction ------------------------------------------------------------
 
@@ -200,15 +204,9 @@ void CWimbrellTimerView::OnSetFocus(CWnd* oldWnd)
 LRESULT CWimbrellTimerView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_SHEETWND_DRAG_BEGIN:
-        m_motion.OnDragBegin(reinterpret_cast<CWnd*>(wParam), lParam == 1);
-        return 0;
-    case WM_SHEETWND_DRAG_END:
-        m_motion.OnDragEnd(reinterpret_cast<CWnd*>(wParam));
-        return 0;
-    case WM_REFRESH_RIBBON:
-        RefreshOnActivation();
-        return 0;
+    case WM_SHEETWND_DRAG_BEGIN: m_motion.OnDragBegin(reinterpret_cast<CWnd*>(wParam), lParam == 1); return 0;
+    case WM_SHEETWND_DRAG_END: m_motion.OnDragEnd(reinterpret_cast<CWnd*>(wParam)); return 0;
+    case WM_REFRESH_RIBBON: RefreshOnActivation(); return 0;
     case WM_SCROLL_INTO_VIEW:
         // lParam is the handle of a control inside one of the tool windows.
         for (CWnd* w = CWnd::FromHandle(LParamToHandle(lParam)); w && w != this; w = w->GetParent())
@@ -217,11 +215,9 @@ LRESULT CWimbrellTimerView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
                 break;
             }
         return 0;
-    case WM_QUERY_AUTOSCROLL:
-        return 1;
+    case WM_QUERY_AUTOSCROLL: return 1;
     case WM_CONTEXTMENU:
-    case WM_RBUTTONUP:
-        return 0;
+    case WM_RBUTTONUP: return 0;
     case WM_COMMANDHELP:
         // Without a current window the frame shows its own topic.
         if (!m_pCurrent)
@@ -232,8 +228,7 @@ LRESULT CWimbrellTimerView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         if (auto* wnd = reinterpret_cast<CBaseWnd*>(lParam); wnd && m_collection.Contains(wnd))
             CloseWindowAsked(wnd);
         return 0;
-    default:
-        return CScrollView::WindowProc(msg, wParam, lParam);
+    default: return CScrollView::WindowProc(msg, wParam, lParam);
     }
 }
 
@@ -277,7 +272,8 @@ CBaseWnd* CWimbrellTimerView::AddWindow(int type, int kind, const AddWindowOptio
     const CPoint scroll = GetScrollPosition();
     at.Offset(scroll.x, scroll.y);
     int code = 0;
-    CAnimatedWindow* entry = m_collection.CreateWnd(type, kind, at, &code, o.activateNew && !IsReplicating(), o.startTimer);
+    CAnimatedWindow* entry =
+        m_collection.CreateWnd(type, kind, at, &code, o.activateNew && !IsReplicating(), o.startTimer);
     if (result)
         *result = code;
     if (!entry) {
@@ -306,10 +302,11 @@ CBaseWnd* CWimbrellTimerView::AddWindow(int type, int kind, const AddWindowOptio
 void CWimbrellTimerView::ShowWindowLimit(bool loading)
 {
     const QString text =
-        loading ? QStringLiteral("The maximum limit of %1 timers and calculators has been reached. Not all your Kestrum "
-                                 "windows were loaded!")
-                      .arg(kMaxSheetWindows)
-                : QStringLiteral("The maximum limit of %1 timers and calculators has been reached.").arg(kMaxSheetWindows);
+        loading
+            ? QStringLiteral("The maximum limit of %1 timers and calculators has been reached. Not all your Kestrum "
+                             "windows were loaded!")
+                  .arg(kMaxSheetWindows)
+            : QStringLiteral("The maximum limit of %1 timers and calculators has been reached.").arg(kMaxSheetWindows);
     MessageBox(this, text, QStringLiteral("Too Many Windows!"), MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -480,16 +477,11 @@ void CWimbrellTimerView::ClearModified()
 int CWimbrellTimerView::GetStateCount(int state) const
 {
     switch (state) {
-    case STATE_PLAYING:
-        return m_nPlaying;
-    case STATE_PAUSED:
-        return m_nPaused;
-    case STATE_WAITING:
-        return m_nWaiting;
-    case STATE_ENDED:
-        return m_nEnded;
-    default:
-        return 0;
+    case STATE_PLAYING: return m_nPlaying;
+    case STATE_PAUSED: return m_nPaused;
+    case STATE_WAITING: return m_nWaiting;
+    case STATE_ENDED: return m_nEnded;
+    default: return 0;
     }
 }
 
@@ -499,16 +491,11 @@ void CWimbrellTimerView::OnTimerStateChanged(int oldState, int newState)
         return;
     auto counter = [this](int state) -> int* {
         switch (state) {
-        case STATE_PLAYING:
-            return &m_nPlaying;
-        case STATE_PAUSED:
-            return &m_nPaused;
-        case STATE_WAITING:
-            return &m_nWaiting;
-        case STATE_ENDED:
-            return &m_nEnded;
-        default:
-            return nullptr;
+        case STATE_PLAYING: return &m_nPlaying;
+        case STATE_PAUSED: return &m_nPaused;
+        case STATE_WAITING: return &m_nWaiting;
+        case STATE_ENDED: return &m_nEnded;
+        default: return nullptr;
         }
     };
     if (int* c = counter(oldState))
@@ -568,7 +555,10 @@ uint8_t CWimbrellTimerView::PoppedPlacementPending() const
     return m_popped ? (m_popped->IsPlacementPending() ? 1 : 0) : m_nPoppedPending;
 }
 
-bool CWimbrellTimerView::IsInPoppedWindow(const CBaseWnd* wnd) const { return m_popped && wnd && m_popped->Contains(wnd); }
+bool CWimbrellTimerView::IsInPoppedWindow(const CBaseWnd* wnd) const
+{
+    return m_popped && wnd && m_popped->Contains(wnd);
+}
 
 void CWimbrellTimerView::AddToPoppedWindow(CBaseWnd* wnd, bool append, int index)
 {
@@ -705,10 +695,9 @@ int CWimbrellTimerView::Save(CFileObject& file)
     v.popped = GetPoppedRect();
     if (!WriteSheetFile(file, v, *this)) {
         const auto* disk = dynamic_cast<const CModeFile*>(&file);
-        ReportSaveError(this,
-                        disk ? SaveFailureText(kSaveErrorText, disk->GetFilePath(), disk->GetErrorString())
-                             : kSaveErrorText,
-                        nullptr);
+        ReportSaveError(
+            this, disk ? SaveFailureText(kSaveErrorText, disk->GetFilePath(), disk->GetErrorString()) : kSaveErrorText,
+            nullptr);
         return 0;
     }
     // The modified flag is cleared by the document once the file is in place.
@@ -836,8 +825,8 @@ void CWimbrellTimerView::FinishLoad(const SheetFileValues& v, int unknown, bool 
             m_pProgress->ShowWindow(SW_HIDE);
         m_bIncomplete = true;
         // The version notice only where a later version may hold the rest.
-        m_bUnknownParts = unknown > 0 || v.major > SHEET_VERSION_MAJOR
-                          || (v.major == SHEET_VERSION_MAJOR && v.minor > SHEET_VERSION_MINOR);
+        m_bUnknownParts = unknown > 0 || v.major > SHEET_VERSION_MAJOR ||
+                          (v.major == SHEET_VERSION_MAJOR && v.minor > SHEET_VERSION_MINOR);
     }
     UpdateScrollSizes();
 }
@@ -850,7 +839,8 @@ void CWimbrellTimerView::MarkIncomplete()
     m_bIncomplete = false; // marked once; a later save takes its new path as usual
     CWimbrellTimerDoc* doc = GetSheetDocument();
     if (doc) {
-        const QString name = QFileInfo(doc->GetFilePath().isEmpty() ? doc->GetPathName() : doc->GetFilePath()).completeBaseName();
+        const QString name =
+            QFileInfo(doc->GetFilePath().isEmpty() ? doc->GetPathName() : doc->GetFilePath()).completeBaseName();
         doc->ClearPathName();
         doc->ClearFilePath();
         doc->SetTitle(name + QStringLiteral(" (Incomplete)"));

@@ -19,10 +19,7 @@ const std::array<double, CWindowAnimator::kSteps + 1>& CWindowAnimator::EaseTabl
     return table;
 }
 
-CWindowAnimator::~CWindowAnimator()
-{
-    Stop();
-}
+CWindowAnimator::~CWindowAnimator() { Stop(); }
 
 void CWindowAnimator::UpdateTimer()
 {
@@ -79,8 +76,9 @@ bool CWindowAnimator::Step()
 
 void CWindowAnimator::Remove(CWnd* window)
 {
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [window](const Entry& e) { return e.window == window; }),
-                    m_entries.end());
+    m_entries.erase(
+        std::remove_if(m_entries.begin(), m_entries.end(), [window](const Entry& e) { return e.window == window; }),
+        m_entries.end());
 }
 
 void CWindowAnimator::Stop()

@@ -13,11 +13,16 @@ struct Shortcut {
 };
 // Shortcut entries 0 to 10.
 constexpr Shortcut kShortcuts[] = {
-    {IDM_RESET, "Backspace"},         {IDM_PAUSE, "P"},
-    {IDM_PLAY, "P"},                  {IDM_END_ALERT, "Left-Click"},
-    {IDM_SHOW_MS, "Ctrl+M"},          {IDM_PREVIOUS_CYCLE, "Left"},
-    {IDM_NEXT_CYCLE, "Right"},        {IDM_REMOVE_FROM_POPUP, "Ctrl+I"},
-    {IDM_SHOW_IN_POPUP, "Ctrl+I"},    {IDM_GO_TO, "Double-Click"},
+    {IDM_RESET, "Backspace"},
+    {IDM_PAUSE, "P"},
+    {IDM_PLAY, "P"},
+    {IDM_END_ALERT, "Left-Click"},
+    {IDM_SHOW_MS, "Ctrl+M"},
+    {IDM_PREVIOUS_CYCLE, "Left"},
+    {IDM_NEXT_CYCLE, "Right"},
+    {IDM_REMOVE_FROM_POPUP, "Ctrl+I"},
+    {IDM_SHOW_IN_POPUP, "Ctrl+I"},
+    {IDM_GO_TO, "Double-Click"},
     {IDM_CLOSE, "Ctrl+W"},
 };
 
@@ -43,18 +48,10 @@ CMenu LoadPopup(int position)
         sep(), item(IDM_PREVIOUS_CYCLE, "Previous Cycle"), item(IDM_NEXT_CYCLE, "Next Cycle"), sep();
         item(IDM_SHOW_MS, "Show MS"), sep(), tail("Close Timer");
         break;
-    case 2:
-        item(IDM_END_ALERT, "End Alert"), sep(), item(IDM_SHOW_MS, "Show MS"), sep(), tail("Close Timer");
-        break;
-    case 3:
-        tail("Close Timer");
-        break;
-    case 4:
-        item(IDM_CLOSE, "Close Calculator");
-        break;
-    default:
-        sep();
-        break;
+    case 2: item(IDM_END_ALERT, "End Alert"), sep(), item(IDM_SHOW_MS, "Show MS"), sep(), tail("Close Timer"); break;
+    case 3: tail("Close Timer"); break;
+    case 4: item(IDM_CLOSE, "Close Calculator"); break;
+    default: sep(); break;
     }
     return m;
 }
@@ -72,15 +69,9 @@ void ApplyShortcut(CMenu& menu, int entry)
 CWindowMenu::CWindowMenu() = default;
 CWindowMenu::~CWindowMenu() = default;
 
-void CWindowMenu::SetTarget(CBaseWnd* target)
-{
-    m_pTarget = target;
-}
+void CWindowMenu::SetTarget(CBaseWnd* target) { m_pTarget = target; }
 
-CBaseWnd* CWindowMenu::GetTarget() const
-{
-    return qobject_cast<CBaseWnd*>(m_pTarget.data());
-}
+CBaseWnd* CWindowMenu::GetTarget() const { return qobject_cast<CBaseWnd*>(m_pTarget.data()); }
 
 int CWindowMenu::PopupPositionFor(const CBaseWnd* target)
 {

@@ -22,10 +22,8 @@ int ListCellCountFor(int type, int kind)
     case WT_DILUTION:
     case WT_AB_DILUTION:
     case WT_CONVERTER:
-    case WT_MOLAR_MASS:
-        return kind == WK_PLAIN ? 2 : 0;
-    default:
-        return 0;
+    case WT_MOLAR_MASS: return kind == WK_PLAIN ? 2 : 0;
+    default: return 0;
     }
 }
 
@@ -44,9 +42,7 @@ int ListGroupFor(int type, int kind)
     case WT_AB_DILUTION:
     case WT_CONVERTER:
     case WT_COUNTER:
-    case WT_MOLAR_MASS:
-        return WLG_CALCULATORS;
-    default:
-        return WLG_NONE;
+    case WT_MOLAR_MASS: return WLG_CALCULATORS;
+    default: return WLG_NONE;
     }
 }

@@ -19,12 +19,15 @@ namespace WndFactory {
 bool IsValidTypeAndKind(int type, int kind)
 {
     switch (type) {
-    case 1: case 2: case 3: case 4: case 5: case 8:
-        return kind == 0;
-    case 6: case 7:
-        return kind >= 1 && kind <= 4;
-    default:
-        return false;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 8: return kind == 0;
+    case 6:
+    case 7: return kind >= 1 && kind <= 4;
+    default: return false;
     }
 }
 
@@ -44,8 +47,7 @@ QString TitleFormat(int type, int kind)
         case 3: return QStringLiteral("%d) Alarm");
         default: return QString();
         }
-    default:
-        return QString();
+    default: return QString();
     }
 }
 
@@ -57,10 +59,7 @@ QString MakeTitle(int type, int kind, int number)
     return title;
 }
 
-int WindowWidth(int type)
-{
-    return type == WT_TIMER ? SheetGeometry::kColumnWidth : SheetGeometry::kDoubleWidth;
-}
+int WindowWidth(int type) { return type == WT_TIMER ? SheetGeometry::kColumnWidth : SheetGeometry::kDoubleWidth; }
 
 bool Register(int type, WndClassEntry entry)
 {

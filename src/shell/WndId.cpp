@@ -25,10 +25,7 @@ void AdvancePast(uint32_t low, uint32_t high)
 }
 } // namespace
 
-CWndId::CWndId()
-{
-    Renew();
-}
+CWndId::CWndId() { Renew(); }
 
 void CWndId::Renew()
 {
@@ -47,10 +44,7 @@ void CWndId::Assign(uint32_t low, uint32_t high)
         AdvancePast(low, high);
 }
 
-CWndId CWndId::PeekNext()
-{
-    return CWndId(s_nextLow, s_nextHigh, true);
-}
+CWndId CWndId::PeekNext() { return CWndId(s_nextLow, s_nextHigh, true); }
 
 void CWndId::SetNextForTesting(uint32_t low, uint32_t high)
 {

@@ -30,10 +30,7 @@ CRect CWndLayout::RowRect(int mode, int row, int xOffset, int width, int windowW
     return CRect(left, top, left + width, top + kRowHeight);
 }
 
-int CWndLayout::WindowWidth() const
-{
-    return m_pWnd ? m_pWnd->GetClientRect().Width() : 0;
-}
+int CWndLayout::WindowWidth() const { return m_pWnd ? m_pWnd->GetClientRect().Width() : 0; }
 
 CRect CWndLayout::GetRowRect(int mode, int row, int xOffset, int width)
 {
@@ -57,10 +54,7 @@ CRect CWndLayout::ContentRect(int mode, int windowWidth)
     return CRect(10, 40, windowWidth - 69, mode == EXPAND_COMPACT ? 92 : 175);
 }
 
-CRect CWndLayout::GetContentRect(int mode) const
-{
-    return ContentRect(mode, WindowWidth());
-}
+CRect CWndLayout::GetContentRect(int mode) const { return ContentRect(mode, WindowWidth()); }
 
 void CWndLayout::ApplyWindowHeight(int mode)
 {
@@ -90,7 +84,7 @@ void CWndLayout::DrawArrow(CDC* dc, CWnd* left, CWnd* right, int yOffset)
     m_pWnd->ScreenToClient(&r);
     const int a = yOffset + (l.top + l.bottom - 9) / 2;
     const int x = (r.left + l.right - 11) / 2;
-    const CPoint points[8] = {{x, a + 3}, {x + 7, a + 3}, {x + 7, a}, {x + 11, a + 4},
+    const CPoint points[8] = {{x, a + 3},      {x + 7, a + 3}, {x + 7, a},     {x + 11, a + 4},
                               {x + 11, a + 5}, {x + 7, a + 9}, {x + 7, a + 6}, {x, a + 6}};
     CBrush* oldBrush = dc->SelectObject(&s_brush);
     CPen* oldPen = dc->SelectObject(&s_pen);

@@ -51,16 +51,11 @@ void SetRange(CNumberRichEditCtrl& f, bool sign, double lo, double hi, int maxLe
 int CounterBarId(int kind)
 {
     switch (kind) {
-    case 1:
-        return 368;
-    case 2:
-        return 369;
-    case 3:
-        return 455;
-    case 4:
-        return 378;
-    default:
-        return 0;
+    case 1: return 368;
+    case 2: return 369;
+    case 3: return 455;
+    case 4: return 378;
+    default: return 0;
     }
 }
 
@@ -144,10 +139,7 @@ int CAdvCounterWnd::Activate(int focusFirst)
     return CTimerWnd::Activate(0);
 }
 
-int CAdvCounterWnd::GetCount() const
-{
-    return m_count.IsWindow() ? int(m_count.GetNumber()) : 0;
-}
+int CAdvCounterWnd::GetCount() const { return m_count.IsWindow() ? int(m_count.GetNumber()) : 0; }
 
 QString CAdvCounterWnd::CountText() const
 {
@@ -298,11 +290,8 @@ bool CAdvCounterWnd::HandleCounterKey(UINT key, bool shift, bool ctrlOrAlt, bool
             Model().RecordLapKey(u' ', shift), MarkModified(MOD_VALUE_CHANGED), ShowCount();
         return true;
     case 'B':
-    case VK_OEM_PERIOD:
-        SpeakCount();
-        return true;
-    default:
-        return false;
+    case VK_OEM_PERIOD: SpeakCount(); return true;
+    default: return false;
     }
 }
 
@@ -423,8 +412,11 @@ void CAdvCounterWnd::LayoutControls(int redraw)
         m_count.SetBold(1);
         // One row, left to right, 10 pixels apart.
         const int countWidth = std::max(0, m_rcCounter.Width() - 200);
-        const CWndLayout::Item row[5] = {
-            {&m_decrease, 0, 40}, {&m_decStep, 10, 30}, {&m_count, 10, countWidth}, {&m_incStep, 10, 30}, {&m_increase, 10, 40}};
+        const CWndLayout::Item row[5] = {{&m_decrease, 0, 40},
+                                         {&m_decStep, 10, 30},
+                                         {&m_count, 10, countWidth},
+                                         {&m_incStep, 10, 30},
+                                         {&m_increase, 10, 40}};
         m_layout.LayoutRow(EXPAND_COMPACT, 0, row, 5);
         const CRect count = m_count.GetWindowRect();
         CPoint topLeft = count.TopLeft();
@@ -476,9 +468,10 @@ int CAdvCounterWnd::SaveRecords(CControlFile& file)
     const int32_t count = Model().GetLapCount(u' ');
     const uint8_t lock = uint8_t(Model().m_nLockLapKeys), reverse = uint8_t(Model().m_nReverseLapKeys);
     const int32_t inc = Model().m_nLapIncrement, dec = Model().m_nLapDecrement;
-    const bool ok = file.AddData(&count, CF_TYPE_INT, KEY_COUNTER_COUNT) && file.AddData(&lock, CF_TYPE_BYTE, KEY_COUNTER_LOCK) &&
-                    file.AddData(&reverse, CF_TYPE_BYTE, KEY_COUNTER_REVERSE) &&
-                    file.AddData(&inc, CF_TYPE_INT, KEY_COUNTER_INCREASE) && file.AddData(&dec, CF_TYPE_INT, KEY_COUNTER_DECREASE);
+    const bool ok =
+        file.AddData(&count, CF_TYPE_INT, KEY_COUNTER_COUNT) && file.AddData(&lock, CF_TYPE_BYTE, KEY_COUNTER_LOCK) &&
+        file.AddData(&reverse, CF_TYPE_BYTE, KEY_COUNTER_REVERSE) &&
+        file.AddData(&inc, CF_TYPE_INT, KEY_COUNTER_INCREASE) && file.AddData(&dec, CF_TYPE_INT, KEY_COUNTER_DECREASE);
     return ok ? 0 : 1;
 }
 
@@ -489,9 +482,10 @@ int CAdvCounterWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
         return base;
     int32_t count = 0, inc = 1, dec = 1;
     uint8_t lock = 0, reverse = 0;
-    const bool ok = file.GetData(&count, CF_TYPE_INT, KEY_COUNTER_COUNT) && file.GetData(&lock, CF_TYPE_BYTE, KEY_COUNTER_LOCK) &&
-                    file.GetData(&reverse, CF_TYPE_BYTE, KEY_COUNTER_REVERSE) &&
-                    file.GetData(&inc, CF_TYPE_INT, KEY_COUNTER_INCREASE) && file.GetData(&dec, CF_TYPE_INT, KEY_COUNTER_DECREASE);
+    const bool ok =
+        file.GetData(&count, CF_TYPE_INT, KEY_COUNTER_COUNT) && file.GetData(&lock, CF_TYPE_BYTE, KEY_COUNTER_LOCK) &&
+        file.GetData(&reverse, CF_TYPE_BYTE, KEY_COUNTER_REVERSE) &&
+        file.GetData(&inc, CF_TYPE_INT, KEY_COUNTER_INCREASE) && file.GetData(&dec, CF_TYPE_INT, KEY_COUNTER_DECREASE);
     // Record 1400 sets the space bar's lap count, the counter's count; values are held within their ranges.
     std::array<int, LAP_KEY_TABLE_SIZE> counts = Model().m_lapCounts;
     counts[0] = std::clamp(int(count), -kCountLimit, kCountLimit);
@@ -527,9 +521,7 @@ BOOL CAdvCounterWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_COUNTER_KIND_UP:
     case ID_COUNTER_KIND_DOWN:
     case ID_COUNTER_KIND_ALARM:
-    case ID_COUNTER_KIND_NONE:
-        SetTimerKind(int(id - ID_COUNTER_KIND_UP) + 1);
-        return TRUE;
+    case ID_COUNTER_KIND_NONE: SetTimerKind(int(id - ID_COUNTER_KIND_UP) + 1); return TRUE;
     case IDC_COUNTER_INC_STEP:
     case IDC_COUNTER_DEC_STEP:
         if (HIWORD(wParam) == EN_CHANGE) {
@@ -537,8 +529,7 @@ BOOL CAdvCounterWnd::OnCommand(WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return CTimerWnd::OnCommand(wParam, lParam);
 }

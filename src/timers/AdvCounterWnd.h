@@ -116,15 +116,15 @@ private:
     // Each kind button shows its picture, the current kind's the selected one.
     void UpdateKindButtons();
 
-    CRect m_rcCounter;    // the counter's controls, client pixels
-    CRect m_rcKindColumn; // the kind buttons (expanded only)
+    CRect m_rcCounter;                          // the counter's controls, client pixels
+    CRect m_rcKindColumn;                       // the kind buttons (expanded only)
     std::array<CCustomButton, 4> m_kindButtons; // count up, count down, alarm, no timer
     CCustomButton m_increase, m_decrease;
     CCounterRichEditCtrl m_count;
     CNumberRichEditCtrl m_incStep, m_decStep;
     CCustomRichEditCtrl m_frequency;
     bool m_bFilling = false;
-    int m_nShownCount = 0; // the count the field last showed
+    int m_nShownCount = 0;                // the count the field last showed
     std::unique_ptr<SpeechVoice> m_voice; // null when the platform has no voice
     bool m_bVoiceTried = false;
 };

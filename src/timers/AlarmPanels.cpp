@@ -37,7 +37,10 @@ CivilDate Today()
 
 } // namespace
 
-int WeekdayOfBox(UINT id) { return id >= IDC_ALARM_MONDAY && id <= IDC_ALARM_SUNDAY ? int(id - IDC_ALARM_MONDAY + 1) % 7 : -1; }
+int WeekdayOfBox(UINT id)
+{
+    return id >= IDC_ALARM_MONDAY && id <= IDC_ALARM_SUNDAY ? int(id - IDC_ALARM_MONDAY + 1) % 7 : -1;
+}
 
 int WeekdayMask(const std::array<int, 7>& flags)
 {
@@ -160,14 +163,15 @@ void CAlarmDateWnd::Layout(int width)
         const int x = left + kBoxPlace[i][0] * 100;
         const int y = firstRow + kBoxPlace[i][1] * kBoxHeight;
         m_boxes[size_t(WeekdayOfBox(IDC_ALARM_MONDAY + UINT(i)))].SetWindowPos(nullptr, x, y, kBoxWidth, kBoxHeight,
-                                                                            SWP_NOZORDER | SWP_NOACTIVATE);
+                                                                               SWP_NOZORDER | SWP_NOACTIVATE);
         thursdayBottom = std::max(thursdayBottom, y + kBoxHeight);
     }
     m_nEveryX = left;
     m_nEveryY = firstRow - 20;
     const int selectorHeight = m_time->Layout(width - 20);
     m_time->SetWindowPos(nullptr, 10, thursdayBottom + 10, width - 20, selectorHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(nullptr, 0, 0, width, thursdayBottom + selectorHeight + 20, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(nullptr, 0, 0, width, thursdayBottom + selectorHeight + 20,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CAlarmDateWnd::SyncWeekdayBoxes()
@@ -360,22 +364,17 @@ void CAlarmBar::ApplyToTimer(bool refresh)
 LRESULT CAlarmBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_APPLY_TIME_ENTRY:
-        ApplyToTimer(false);
-        return 0;
-    case WM_DATE_SELECTION_CHANGED:
-        ApplyToTimer(true);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    default:
-        return CBarBaseWnd::WindowProc(msg, wParam, lParam);
+    case WM_APPLY_TIME_ENTRY: ApplyToTimer(false); return 0;
+    case WM_DATE_SELECTION_CHANGED: ApplyToTimer(true); return 0;
+    case WM_ERASEBKGND: return 1;
+    default: return CBarBaseWnd::WindowProc(msg, wParam, lParam);
     }
 }
 
 void RegisterTimerBars(const NotifyPanelConnector& connect)
 {
-    CKestrumPane::RegisterBar(ALARM_BAR_ID, [connect] { return WithNotifyPanel(std::make_unique<CAlarmBar>(), connect); });
+    CKestrumPane::RegisterBar(ALARM_BAR_ID,
+                              [connect] { return WithNotifyPanel(std::make_unique<CAlarmBar>(), connect); });
     CKestrumPane::RegisterBar(COUNTUP_BAR_ID, [] { return std::make_unique<CCountUpBar>(); });
     CKestrumPane::RegisterBar(COUNTDOWN_BAR_ID,
                               [connect] { return WithNotifyPanel(std::make_unique<CCountDownBar>(), connect); });

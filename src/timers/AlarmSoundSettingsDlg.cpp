@@ -50,18 +50,18 @@ const DialogTemplate kAlertTemplate{
         {DialogItem::EditText, IDC_ALERT_FLASH_COUNT, "", 186, 175, 54, 14, ES_NUMBER | WS_GROUP},
         {DialogItem::UpDown, IDC_ALERT_FLASH_SPIN, "", 228, 183, 11, 14,
          UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_ALIGNRIGHT | UDS_NOTHOUSANDS},
-        {DialogItem::CText, IDC_ALERT_NOTICE, "Changes will take effect the next time this step goes off.", 7, 205,
-         242, 8},
+        {DialogItem::CText, IDC_ALERT_NOTICE, "Changes will take effect the next time this step goes off.", 7, 205, 242,
+         8},
         {DialogItem::DefPushButton, IDOK, "OK", 145, 221, 50, 14},
         {DialogItem::PushButton, IDCANCEL, "Cancel", 199, 221, 50, 14},
     },
 };
 
 // Controls that only custom settings (or the defaults mode) enable.
-const int kCustomControls[] = {IDC_ALERT_POPUP,       IDC_ALERT_SOUND_LABEL, IDC_ALERT_SOUND_LIST,
-                               IDC_ALERT_PLAY,        IDC_ALERT_BROWSE,      IDC_ALERT_TIMES_LABEL,
-                               IDC_ALERT_SOUND_UNTIL, IDC_ALERT_SOUND_CUSTOM, IDC_ALERT_FLASH_LABEL,
-                               IDC_ALERT_FLASH_UNTIL, IDC_ALERT_FLASH_WHILE_SOUND, IDC_ALERT_FLASH_CUSTOM};
+const int kCustomControls[] = {
+    IDC_ALERT_POPUP,       IDC_ALERT_SOUND_LABEL, IDC_ALERT_SOUND_LIST,        IDC_ALERT_PLAY,
+    IDC_ALERT_BROWSE,      IDC_ALERT_TIMES_LABEL, IDC_ALERT_SOUND_UNTIL,       IDC_ALERT_SOUND_CUSTOM,
+    IDC_ALERT_FLASH_LABEL, IDC_ALERT_FLASH_UNTIL, IDC_ALERT_FLASH_WHILE_SOUND, IDC_ALERT_FLASH_CUSTOM};
 // Hidden in the defaults mode.
 const int kNormalOnly[] = {IDC_ALERT_TITLE, IDC_ALERT_USE_DEFAULTS, IDC_ALERT_EDIT_DEFAULTS, IDC_ALERT_USE_CUSTOM,
                            IDC_ALERT_GROUP, IDC_ALERT_NOTICE,       IDC_ALERT_HEADING};
@@ -80,7 +80,6 @@ CAlarmSoundSettingsDlg::CAlarmSoundSettingsDlg(CWnd* parent, CAppSettings* setti
 }
 
 CAlarmSoundSettingsDlg::~CAlarmSoundSettingsDlg() { m_player.Stop(); }
-
 
 INT_PTR CAlarmSoundSettingsDlg::EditDefaults(CWnd* parent, CAppSettings* settings)
 {
@@ -139,9 +138,9 @@ void CAlarmSoundSettingsDlg::DoDataExchange(bool save)
     DDX_Check(save, IDC_ALERT_POPUP, m_nPopUp);
     if (save) {
         m_nSoundBeh = IsDlgButtonChecked(IDC_ALERT_SOUND_CUSTOM) == BST_CHECKED ? 1 : 0;
-        m_nFlashBeh = IsDlgButtonChecked(IDC_ALERT_FLASH_CUSTOM) == BST_CHECKED      ? FLASH_CUSTOM_TIMES
+        m_nFlashBeh = IsDlgButtonChecked(IDC_ALERT_FLASH_CUSTOM) == BST_CHECKED        ? FLASH_CUSTOM_TIMES
                       : IsDlgButtonChecked(IDC_ALERT_FLASH_WHILE_SOUND) == BST_CHECKED ? FLASH_WHILE_SOUND
-                                                                                      : FLASH_UNTIL_ENDED;
+                                                                                       : FLASH_UNTIL_ENDED;
         m_nDefaultsChoice = IsDlgButtonChecked(IDC_ALERT_USE_CUSTOM) == BST_CHECKED ? 1 : 0;
     } else {
         CheckDlgButton(IDC_ALERT_SOUND_UNTIL, m_nSoundBeh == 0);
@@ -355,11 +354,8 @@ BOOL CAlarmSoundSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     }
-    case IDC_ALERT_EDIT_DEFAULTS:
-        EditDefaults(this, m_pSettings);
-        return TRUE;
-    default:
-        return CDialogEx::OnCommand(wParam, lParam);
+    case IDC_ALERT_EDIT_DEFAULTS: EditDefaults(this, m_pSettings); return TRUE;
+    default: return CDialogEx::OnCommand(wParam, lParam);
     }
 }
 

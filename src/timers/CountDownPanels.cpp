@@ -55,10 +55,7 @@ int StepRowIndexAt(int top, int rowsTop, int rowCount)
     return std::max(0, std::min(index, rowCount - 1));
 }
 
-QString StepCountText(int count)
-{
-    return QString::asprintf("Currently %d step%s", count, count == 1 ? "" : "s");
-}
+QString StepCountText(int count) { return QString::asprintf("Currently %d step%s", count, count == 1 ? "" : "s"); }
 
 // --- Row -------------------------------------------------------------------------------------
 
@@ -113,7 +110,8 @@ int CCountDownInfoCtrl::OnCreate(LPCREATESTRUCT cs)
                         IDC_STEP_PAUSE) ||
         !m_send.Create(QStringLiteral("Send texts and emails"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 160, 18), this,
                        IDC_STEP_SEND) ||
-        !m_begin.Create(QStringLiteral("Begin Step"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 105, 25), this, IDC_STEP_BEGIN) ||
+        !m_begin.Create(QStringLiteral("Begin Step"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 105, 25), this,
+                        IDC_STEP_BEGIN) ||
         !m_alerts.Create(QStringLiteral("Alerts..."), WS_CHILD | WS_VISIBLE, CRect(0, 0, 105, 25), this,
                          IDC_STEP_ALERTS) ||
         !m_remove.Create(QStringLiteral("X"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), this, IDC_STEP_REMOVE))
@@ -174,7 +172,8 @@ void CCountDownInfoCtrl::CommitStep(const CSoundFlashInfo* alert)
     CCountDownStep s = ReadStep();
     if (alert)
         s.m_alert = *alert;
-    if (s == m_pEntry->step && s.m_strTitle == m_pEntry->step.m_strTitle && (!alert || *alert == m_pEntry->step.m_alert))
+    if (s == m_pEntry->step && s.m_strTitle == m_pEntry->step.m_strTitle &&
+        (!alert || *alert == m_pEntry->step.m_alert))
         return;
     m_timer->Model().OnStepChanged(m_pEntry, s);
     m_timer->InvalidateDisplay();
@@ -250,7 +249,8 @@ void CCountDownInfoCtrl::paintEvent(QPaintEvent*)
         if (i == 0 || i == 4)
             continue;
         // ":" between hours, minutes and seconds, "." before tenths.
-        p.drawText(QRect(r.left() - 10, r.top(), 10, r.height()), Qt::AlignCenter, i == 4 ? QStringLiteral(".") : QStringLiteral(":"));
+        p.drawText(QRect(r.left() - 10, r.top(), 10, r.height()), Qt::AlignCenter,
+                   i == 4 ? QStringLiteral(".") : QStringLiteral(":"));
     }
     if (tenths) {
         const QRect r = m_numbers[4].geometry();
@@ -293,7 +293,8 @@ bool CCountDownInfoCtrl::IsOwnField(HWND wnd) const
 {
     // The notice names the window by its handle, which may be gone by now.
     for (const CWnd* w = CWnd::FromHandle(wnd); w; w = w->GetParent())
-        if (w == &m_title || std::any_of(m_numbers.begin(), m_numbers.end(), [w](const CUpDownNumberEdit& f) { return w == &f; }))
+        if (w == &m_title ||
+            std::any_of(m_numbers.begin(), m_numbers.end(), [w](const CUpDownNumberEdit& f) { return w == &f; }))
             return true;
     return false;
 }
@@ -344,15 +345,10 @@ BOOL CCountDownInfoCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
                 parent->Invalidate();
         }
         return TRUE;
-    case IDC_STEP_ALERTS:
-        OnAlerts();
-        return TRUE;
+    case IDC_STEP_ALERTS: OnAlerts(); return TRUE;
     case IDC_STEP_PAUSE:
-    case IDC_STEP_SEND:
-        CommitStep(nullptr);
-        return TRUE;
-    default:
-        return CWnd::OnCommand(wParam, lParam);
+    case IDC_STEP_SEND: CommitStep(nullptr); return TRUE;
+    default: return CWnd::OnCommand(wParam, lParam);
     }
 }
 
@@ -436,11 +432,8 @@ LRESULT CCountDownInfoCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             *reinterpret_cast<COLORREF*>(wParam) = KitColour(current ? kColourRowCurrent : kColourRow);
         return 1;
     }
-    case WM_DESTROY:
-        JoinHubs(false);
-        break;
-    default:
-        break;
+    case WM_DESTROY: JoinHubs(false); break;
+    default: break;
     }
     return CWnd::WindowProc(msg, wParam, lParam);
 }
@@ -610,9 +603,7 @@ void CCountDownDurationCtrl::OnPaint()
 BOOL CCountDownDurationCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam)) {
-    case IDC_DURATION_ADD:
-        AddStep();
-        return TRUE;
+    case IDC_DURATION_ADD: AddStep(); return TRUE;
     case IDC_DURATION_LOOP:
         if (m_timer) {
             CCountDownSequence& seq = m_timer->Model().m_sequence;
@@ -628,8 +619,7 @@ BOOL CCountDownDurationCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
                     row->CommitStep(nullptr);
         }
         return TRUE;
-    default:
-        return CKestrumWnd::OnCommand(wParam, lParam);
+    default: return CKestrumWnd::OnCommand(wParam, lParam);
     }
 }
 
@@ -674,8 +664,7 @@ LRESULT CCountDownDurationCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lPara
         PlaceRows();
         return 0;
     }
-    default:
-        return CKestrumWnd::WindowProc(msg, wParam, lParam);
+    default: return CKestrumWnd::WindowProc(msg, wParam, lParam);
     }
 }
 

@@ -208,10 +208,7 @@ LRESULT CCountUpBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         m_bEdited = true;
         ApplyStartTime();
         return 0;
-    case WM_COUNTUP_START_MODE:
-        OnStartMode(wParam != 0);
-        return 0;
-    default:
-        return CBarBaseWnd::WindowProc(msg, wParam, lParam);
+    case WM_COUNTUP_START_MODE: OnStartMode(wParam != 0); return 0;
+    default: return CBarBaseWnd::WindowProc(msg, wParam, lParam);
     }
 }

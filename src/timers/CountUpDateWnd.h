@@ -80,5 +80,5 @@ private:
     CCountUpDateWnd m_date;
     CMsTime m_start;
     QPointer<CWnd> m_shown; // the window the panel's values belong to
-    bool m_bEdited = false;  // the user changed the panel since it showed the window
+    bool m_bEdited = false; // the user changed the panel since it showed the window
 };

@@ -153,8 +153,10 @@ void RegisterCounterBars(const NotifyPanelConnector& connect)
     CKestrumPane::RegisterBar(368, [] { return std::make_unique<CCountUpCounterBar>(); });
     CKestrumPane::RegisterBar(369,
                               [connect] { return WithNotifyPanel(std::make_unique<CCountDownCounterBar>(), connect); });
-    CKestrumPane::RegisterBar(455, [connect] { return WithNotifyPanel(std::make_unique<CAlarmCounterBar>(), connect); });
-    CKestrumPane::RegisterBar(378, [] { return std::make_unique<CNoTimerCounterBar>(std::make_unique<CCounterOptionsWnd>()); });
+    CKestrumPane::RegisterBar(455,
+                              [connect] { return WithNotifyPanel(std::make_unique<CAlarmCounterBar>(), connect); });
+    CKestrumPane::RegisterBar(
+        378, [] { return std::make_unique<CNoTimerCounterBar>(std::make_unique<CCounterOptionsWnd>()); });
 }
 
 bool OfferKeyToCounterWindow(CWnd* current, UINT key, UINT repeat, UINT flags)

@@ -16,7 +16,7 @@ namespace {
 CHistoryContainer* g_pHistoryPane = nullptr;
 constexpr uint32_t kHistoryHelpId = 0x20245;
 const QString kHistoryTitle = QStringLiteral("History");
-}
+} // namespace
 
 HistoryHubSet& HistoryHubs()
 {
@@ -302,9 +302,10 @@ void CHistoryContainer::OnCopy()
 
 void CHistoryContainer::OnClear()
 {
-    if (MessageBox(this,
-                   QStringLiteral("Are you sure you want to clear the history for this sheet? This command is irreversible."),
-                   QStringLiteral("Confirm"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (MessageBox(
+            this,
+            QStringLiteral("Are you sure you want to clear the history for this sheet? This command is irreversible."),
+            QStringLiteral("Confirm"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     if (CHistoryListCtrl* list = GetCurrentList()) {
         list->DeleteAllEntries(1);
@@ -324,17 +325,10 @@ void CHistoryContainer::OnSize(UINT type, int cx, int cy)
 BOOL CHistoryContainer::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam)) {
-    case ID_HISTORY_SAVE:
-        OnSave();
-        return TRUE;
-    case ID_HISTORY_COPY:
-        OnCopy();
-        return TRUE;
-    case ID_HISTORY_CLEAR:
-        OnClear();
-        return TRUE;
-    default:
-        return CWnd::OnCommand(wParam, lParam);
+    case ID_HISTORY_SAVE: OnSave(); return TRUE;
+    case ID_HISTORY_COPY: OnCopy(); return TRUE;
+    case ID_HISTORY_CLEAR: OnClear(); return TRUE;
+    default: return CWnd::OnCommand(wParam, lParam);
     }
 }
 
@@ -372,12 +366,16 @@ void CHistoryContainer::AddSheet(IListedSheet* sheet)
 
 void CHistoryContainer::ShowSheet(IListedSheet* sheet) { ShowSheet(dynamic_cast<ISheetWindows*>(sheet)); }
 
-void CHistoryContainer::RefreshWindowEntries(IListedWnd* wnd) { RefreshWindowEntries(wnd ? wnd->ListedWindow() : nullptr); }
+void CHistoryContainer::RefreshWindowEntries(IListedWnd* wnd)
+{
+    RefreshWindowEntries(wnd ? wnd->ListedWindow() : nullptr);
+}
 
 int CHistoryContainer::SerializeHistory(IListedSheet* sheet, void* archive)
 {
     auto* file = static_cast<CModeFile*>(archive);
     if (!file)
         return 0;
-    return SerializeHistory(dynamic_cast<ISheetWindows*>(sheet), *file, file->GetMode() == CModeFile::modeSave) > 0 ? 0 : 1;
+    return SerializeHistory(dynamic_cast<ISheetWindows*>(sheet), *file, file->GetMode() == CModeFile::modeSave) > 0 ? 0
+                                                                                                                    : 1;
 }

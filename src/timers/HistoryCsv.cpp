@@ -5,7 +5,7 @@
 namespace {
 const QString kEol = QStringLiteral("\r\n");
 constexpr int kDateColumn = 1;
-}
+} // namespace
 
 QString CsvQuote(const QString& value)
 {

@@ -15,8 +15,8 @@
 namespace {
 
 const CListColumn kHistoryColumns[CHistoryListCtrl::kColumnCount] = {
-    {80, QStringLiteral("Action"), 0},      {150, QStringLiteral("Date & Time"), 0},
-    {80, QStringLiteral("Lap"), 0},         {80, QStringLiteral("Frequency"), 0},
+    {80, QStringLiteral("Action"), 0},       {150, QStringLiteral("Date & Time"), 0},
+    {80, QStringLiteral("Lap"), 0},          {80, QStringLiteral("Frequency"), 0},
     {90, QStringLiteral("Step (Cycle)"), 0}, {150, QStringLiteral("Step Title"), 0},
     {150, QStringLiteral("Notes"), 0},
 };
@@ -251,8 +251,8 @@ QString CHistoryListCtrl::BuildCsvText(const CMsTime& now)
 {
     QString savedOn;
     FormatDateTime(1, now, savedOn, 0);
-    QString text = HistoryCsvHead(savedOn, m_pSheet ? m_pSheet->GetSheetTitle() : QString(), GetRowCount(),
-                                  ColumnCaptions());
+    QString text =
+        HistoryCsvHead(savedOn, m_pSheet ? m_pSheet->GetSheetTitle() : QString(), GetRowCount(), ColumnCaptions());
     for (int i = 0; i < GetRowCount(); ++i) {
         const CKestrumListEntry& row = GetEntry(i);
         text += HistoryCsvRow(row.m_strTitle, row.m_cells);
@@ -469,21 +469,12 @@ void CHistoryListCtrl::RunMenuCommand(UINT id, int menuRow)
         if (CHistoryRecord* rec = GetRecord(menuRow); rec && rec->m_pWindow && m_pSheet)
             m_pSheet->GoToWindow(rec->m_pWindow);
         break;
-    case ID_HISTORY_NOTE_BEFORE:
-        InsertNote(IsValidRow(menuRow) ? menuRow : -2);
-        break;
-    case ID_HISTORY_NOTE_AFTER:
-        InsertNote(IsValidRow(menuRow) ? menuRow + 1 : -2);
-        break;
-    case ID_HISTORY_NOTE_START:
-        InsertNote(0);
-        break;
+    case ID_HISTORY_NOTE_BEFORE: InsertNote(IsValidRow(menuRow) ? menuRow : -2); break;
+    case ID_HISTORY_NOTE_AFTER: InsertNote(IsValidRow(menuRow) ? menuRow + 1 : -2); break;
+    case ID_HISTORY_NOTE_START: InsertNote(0); break;
     case ID_HISTORY_NOTE_END:
-    case ID_HISTORY_NEW_NOTE:
-        InsertNote(-2);
-        break;
-    default:
-        break;
+    case ID_HISTORY_NEW_NOTE: InsertNote(-2); break;
+    default: break;
     }
 }
 

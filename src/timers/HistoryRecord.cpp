@@ -51,9 +51,9 @@ int CHistoryRecord::Read(CFileObject& file)
     int32_t low = 0, high = 0;
     QString title;
     CFixedValueRun run;
-    if (!run.Load(file, 4 * CFixedValueRun::kByteValueSize + 2 * CFixedValueRun::kIntValueSize) ||
-        !run.Byte(showMs) || !run.Byte(red) || !run.Byte(green) || !run.Byte(blue) || !run.Int(low) ||
-        !run.Int(high) || !ReadTextValue(1, file, title))
+    if (!run.Load(file, 4 * CFixedValueRun::kByteValueSize + 2 * CFixedValueRun::kIntValueSize) || !run.Byte(showMs) ||
+        !run.Byte(red) || !run.Byte(green) || !run.Byte(blue) || !run.Int(low) || !run.Int(high) ||
+        !ReadTextValue(1, file, title))
         return 1;
     const int lap = m_record.Read(file);
     if (lap == 1 || !run.Load(file, CFixedValueRun::kReservedBlockSize))

@@ -88,7 +88,10 @@ void CInfoWndCal::RefreshDayStates()
     update();
 }
 
-std::vector<uint32_t> CInfoWndCal::GetDayStates(int, int, int count) { return std::vector<uint32_t>(size_t(count), 0u); }
+std::vector<uint32_t> CInfoWndCal::GetDayStates(int, int, int count)
+{
+    return std::vector<uint32_t>(size_t(count), 0u);
+}
 
 void CInfoWndCal::OnSelect(const CivilDate&) {}
 
@@ -128,7 +131,8 @@ CPoint CInfoWndCal::DayPoint(const CivilDate& date) const
 {
     const int64_t index = DaysFromCivil(date) - FirstCellDay();
     const int cw = CellWidth();
-    return CPoint(int(index % 7) * cw + cw / 2, kTitleHeight + kHeadingHeight + int(index / 7) * kRowHeight + kRowHeight / 2);
+    return CPoint(int(index % 7) * cw + cw / 2,
+                  kTitleHeight + kHeadingHeight + int(index / 7) * kRowHeight + kRowHeight / 2);
 }
 
 CPoint CInfoWndCal::HeadingPoint(int weekday) const
@@ -141,20 +145,15 @@ void CInfoWndCal::OnLButtonDown(UINT flags, CPoint point)
 {
     const Hit hit = HitTest(point);
     switch (hit.part) {
-    case HIT_PREVIOUS:
-        ShowMonth(m_nYear, m_nMonth - 1);
-        break;
-    case HIT_NEXT:
-        ShowMonth(m_nYear, m_nMonth + 1);
-        break;
+    case HIT_PREVIOUS: ShowMonth(m_nYear, m_nMonth - 1); break;
+    case HIT_NEXT: ShowMonth(m_nYear, m_nMonth + 1); break;
     case HIT_DAY:
         if (hit.date.year >= kFirstYear && hit.date.year <= kLastYear) {
             SetSelection(hit.date);
             OnSelect(hit.date);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     CWnd::OnLButtonDown(flags, point);
 }

@@ -13,8 +13,7 @@
 // d-1 for day d. Without weekdays only the date's own day is bold; with
 // weekdays (index 0 Sunday) every day of the flagged weekdays, up to day 31.
 // Throws std::invalid_argument for a year before 1900 or a month outside 1..12.
-std::vector<uint32_t> ComputeDayStates(int year, int month, int count, const CivilDate& date,
-                                       const int* weekdays);
+std::vector<uint32_t> ComputeDayStates(int year, int month, int count, const CivilDate& date, const int* weekdays);
 
 class CInfoWndCal : public CWnd {
     Q_OBJECT

@@ -302,9 +302,10 @@ void CLapContainer::OnClear()
     CTimerWnd* t = CurrentTimer();
     if (!t)
         return;
-    if (MessageBox(this,
-                   QStringLiteral("Are you sure you want to clear all the laps for this timer? This command is irreversible."),
-                   QStringLiteral("Confirm"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (MessageBox(
+            this,
+            QStringLiteral("Are you sure you want to clear all the laps for this timer? This command is irreversible."),
+            QStringLiteral("Confirm"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     // The lists let go of the records before the timer deletes them.
     for (CLapListCtrl& l : m_lists)
@@ -334,23 +335,12 @@ void CLapContainer::OnSize(UINT type, int cx, int cy)
 BOOL CLapContainer::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam)) {
-    case ID_LAPS_LAP:
-        OnLap();
-        return TRUE;
-    case ID_LAPS_SAVE:
-        OnSave();
-        return TRUE;
-    case ID_LAPS_COPY:
-        OnCopy();
-        return TRUE;
-    case ID_LAPS_CLEAR:
-        OnClear();
-        return TRUE;
-    case ID_LAPS_SETTINGS:
-        OnSettings();
-        return TRUE;
-    default:
-        return CWnd::OnCommand(wParam, lParam);
+    case ID_LAPS_LAP: OnLap(); return TRUE;
+    case ID_LAPS_SAVE: OnSave(); return TRUE;
+    case ID_LAPS_COPY: OnCopy(); return TRUE;
+    case ID_LAPS_CLEAR: OnClear(); return TRUE;
+    case ID_LAPS_SETTINGS: OnSettings(); return TRUE;
+    default: return CWnd::OnCommand(wParam, lParam);
     }
 }
 
@@ -376,13 +366,9 @@ LRESULT CLapContainer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         m_nInfoWidth = kDefaultInfoWidth;
         Layout(m_pCurrent);
         return 0;
-    case WM_COMMANDHELP:
-        HelpTopics::ShowTopic(kLapsHelpId);
-        return 1;
-    case WM_HELPHITTEST:
-        return kLapsHelpId;
-    default:
-        break;
+    case WM_COMMANDHELP: HelpTopics::ShowTopic(kLapsHelpId); return 1;
+    case WM_HELPHITTEST: return kLapsHelpId;
+    default: break;
     }
     return CWnd::WindowProc(msg, wParam, lParam);
 }

@@ -160,8 +160,7 @@ int CLapInfoListCtrl::CompareRows(int a, int b)
 {
     const int keys = Sign(int(GetRowKey(a)) - int(GetRowKey(b)));
     switch (GetSortColumn()) {
-    case 0:
-        return keys;
+    case 0: return keys;
     case 1: {
         const int c = Sign(LeadingInt(GetEntry(a).m_cells[1]) - LeadingInt(GetEntry(b).m_cells[1]));
         return c ? c : keys;
@@ -172,8 +171,7 @@ int CLapInfoListCtrl::CompareRows(int a, int b)
         const int c = x < y ? -1 : (y < x ? 1 : 0);
         return c ? c : keys;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -51,16 +51,13 @@ std::vector<CListColumn> LapListColumns(int kind)
     const CListColumn action = Col("Action", 70), lap = Col("Lap #", 50, LCF_RIGHT), date = Col("Date & Time", 150),
                       notes = Col("Notes", 150);
     switch (kind) {
-    case 1:
-        return {action, lap, date, Col("Elapsed", 105), Col("Frequency", 80, LCF_RIGHT), notes};
+    case 1: return {action, lap, date, Col("Elapsed", 105), Col("Frequency", 80, LCF_RIGHT), notes};
     case 2:
-        return {action, lap, date, Col("Step (Cycle)", 90), Col("Elapsed", 105), Col("Frequency", 80, LCF_RIGHT), notes};
-    case 3:
-        return {action, lap, date, Col("Remaining", 105), notes};
-    case 4:
-        return {action, lap, date, notes};
-    default:
-        return {};
+        return {action, lap, date, Col("Step (Cycle)", 90), Col("Elapsed", 105), Col("Frequency", 80, LCF_RIGHT),
+                notes};
+    case 3: return {action, lap, date, Col("Remaining", 105), notes};
+    case 4: return {action, lap, date, notes};
+    default: return {};
     }
 }
 
@@ -92,11 +89,8 @@ CKestrumListEntry BuildLapRow(const CLapData& r, int kind)
         row.m_cells[4] = Duration(r, r.m_elapsed);
         r.GetFrequencyText(row.m_cells[5]);
         break;
-    case 3:
-        row.m_cells[3] = Duration(r, r.m_remaining);
-        break;
-    default:
-        break;
+    case 3: row.m_cells[3] = Duration(r, r.m_remaining); break;
+    default: break;
     }
     return row;
 }
@@ -365,9 +359,7 @@ void CLapListCtrl::RunMenuCommand(UINT id, int menuRow)
 {
     m_nMenuRow = menuRow;
     switch (id) {
-    case ID_LAPS_GOTO:
-        GoToTimer(true);
-        break;
+    case ID_LAPS_GOTO: GoToTimer(true); break;
     case ID_LAPS_REMOVE:
         if (CLapData* r = GetRecord(menuRow); r && m_timer) {
             // The row goes first, so that no row ever points at a deleted record.
@@ -395,14 +387,9 @@ void CLapListCtrl::RunMenuCommand(UINT id, int menuRow)
             NoteAdded(note, GetRowCount());
         }
         break;
-    case ID_LAPS_NOTE_BEFORE:
-        InsertNote(IsValidRow(menuRow) ? menuRow : -2);
-        break;
-    case ID_LAPS_NOTE_AFTER:
-        InsertNote(IsValidRow(menuRow) ? menuRow + 1 : -2);
-        break;
-    default:
-        break;
+    case ID_LAPS_NOTE_BEFORE: InsertNote(IsValidRow(menuRow) ? menuRow : -2); break;
+    case ID_LAPS_NOTE_AFTER: InsertNote(IsValidRow(menuRow) ? menuRow + 1 : -2); break;
+    default: break;
     }
 }
 

@@ -200,20 +200,16 @@ int CLapSettingsListCtrl::CompareRows(int a, int b)
     const CKestrumListEntry& x = GetEntry(a);
     const CKestrumListEntry& y = GetEntry(b);
     switch (GetSortColumn()) {
-    case 0:
-        return Sign(int(x.IsChecked(0)) - int(y.IsChecked(0)));
-    case 1:
-        return Sign(int(GetRowKey(a)) - int(GetRowKey(b)));
+    case 0: return Sign(int(x.IsChecked(0)) - int(y.IsChecked(0)));
+    case 1: return Sign(int(GetRowKey(a)) - int(GetRowKey(b)));
     case 2: {
         int p = 0, q = 0;
         ParseCount(x.m_cells[2], p);
         ParseCount(y.m_cells[2], q);
         return Sign(p < q ? -1 : (p > q ? 1 : 0));
     }
-    case 3:
-        return x.m_cells[3] < y.m_cells[3] ? -1 : (y.m_cells[3] < x.m_cells[3] ? 1 : 0);
-    default:
-        return 0;
+    case 3: return x.m_cells[3] < y.m_cells[3] ? -1 : (y.m_cells[3] < x.m_cells[3] ? 1 : 0);
+    default: return 0;
     }
 }
 
@@ -234,8 +230,8 @@ bool CLapSettingsExDlg::CreateCountField()
     if (!placeholder)
         return false;
     const QRect r = placeholder->geometry();
-    if (!m_count->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1),
-                        this, IDC_LAPSET_COUNT))
+    if (!m_count->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER,
+                         CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), this, IDC_LAPSET_COUNT))
         return false;
     if (CNumberValidator* v = m_count->GetNumberValidator()) {
         v->m_bAllowSign = true;
@@ -285,9 +281,10 @@ void CLapSettingsExDlg::ShowCurrentRow()
         return;
     const CKestrumListEntry& e = m_list.GetEntry(row);
     const char16_t key = m_list.GetRowKey(row);
-    const QString text = key == u' ' ? QStringLiteral("Use ") + e.m_cells[1] + QStringLiteral(" (Space Bar - Always Enabled)")
-                                     : QStringLiteral("Use ") + e.m_cells[1] + QStringLiteral(" (") + QChar(key) +
-                                           QStringLiteral(" on Keyboard)");
+    const QString text = key == u' '
+                             ? QStringLiteral("Use ") + e.m_cells[1] + QStringLiteral(" (Space Bar - Always Enabled)")
+                             : QStringLiteral("Use ") + e.m_cells[1] + QStringLiteral(" (") + QChar(key) +
+                                   QStringLiteral(" on Keyboard)");
     m_bFilling = true;
     SetDlgItemText(IDC_LAPSET_USE, text);
     if (CWnd* use = GetDlgItem(IDC_LAPSET_USE))
@@ -338,8 +335,7 @@ BOOL CLapSettingsExDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         m_list.CheckAll(id == IDC_LAPSET_CHECK_ALL);
         ShowCurrentRow();
         return TRUE;
-    default:
-        break;
+    default: break;
     }
     return CDialogEx::OnCommand(wParam, lParam);
 }

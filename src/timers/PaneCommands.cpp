@@ -4,15 +4,13 @@
 #include "controls/KestrumListCtrl.h"
 #include "platform/system/PlatformControls.h"
 
-CPaneCommands::CPaneCommands(int autoScrollId, CAutoScrollSetting autoScrollSetting, std::initializer_list<int> rowButtons)
+CPaneCommands::CPaneCommands(int autoScrollId, CAutoScrollSetting autoScrollSetting,
+                             std::initializer_list<int> rowButtons)
     : m_nAutoScrollId(autoScrollId), m_autoScrollSetting(autoScrollSetting), m_rowButtons(rowButtons)
 {
 }
 
-bool CPaneCommands::AutoScrollSetting() const
-{
-    return (AppSettings().*m_autoScrollSetting.read)();
-}
+bool CPaneCommands::AutoScrollSetting() const { return (AppSettings().*m_autoScrollSetting.read)(); }
 
 int CPaneCommands::OnCreate(LPCREATESTRUCT cs)
 {
@@ -34,10 +32,7 @@ bool CPaneCommands::IsAutoScrollChecked() const
     return static_cast<CStandardCheckBox*>(e->m_pControl.get())->GetCheck() != 0;
 }
 
-bool CPaneCommands::IsAutoScrollOn() const
-{
-    return IsWindow() ? IsAutoScrollChecked() : AutoScrollSetting();
-}
+bool CPaneCommands::IsAutoScrollOn() const { return IsWindow() ? IsAutoScrollChecked() : AutoScrollSetting(); }
 
 void CPaneCommands::UpdateButtons()
 {

@@ -97,14 +97,10 @@ int PopSkinOverlay(int wndType, int wndKind)
     if (wndType != WT_TIMER)
         return kPopSkinOther;
     switch (wndKind) {
-    case KIND_COUNT_UP:
-        return kPopSkinCountUp;
-    case KIND_COUNT_DOWN:
-        return kPopSkinCountDown;
-    case KIND_ALARM:
-        return kPopSkinAlarm;
-    default:
-        return kPopSkinOther;
+    case KIND_COUNT_UP: return kPopSkinCountUp;
+    case KIND_COUNT_DOWN: return kPopSkinCountDown;
+    case KIND_ALARM: return kPopSkinAlarm;
+    default: return kPopSkinOther;
     }
 }
 

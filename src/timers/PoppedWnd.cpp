@@ -312,7 +312,8 @@ void CPopChild::paintEvent(QPaintEvent*)
     const QRect mainBox(text.left() + 4, text.top() + 12, std::max(0, mainRight - text.left() - 4), 30);
     QFontMetrics fm(big);
     if (!m_texts[0].isEmpty() && fm.horizontalAdvance(m_texts[0]) > mainBox.width())
-        big.setPixelSize(std::max(8, big.pixelSize() * mainBox.width() / std::max(1, fm.horizontalAdvance(m_texts[0]))));
+        big.setPixelSize(
+            std::max(8, big.pixelSize() * mainBox.width() / std::max(1, fm.horizontalAdvance(m_texts[0]))));
     p.setFont(big);
     p.setPen(KitQColor(kColourValue));
     p.drawText(mainBox, Qt::AlignCenter, m_texts[0]);
@@ -412,7 +413,8 @@ BOOL CPopChild::OnCommand(WPARAM wParam, LPARAM lParam)
         CBaseWnd* wnd = m_wnd.data();
         QPointer<CPoppedWnd> popped(m_pPopped);
         QMetaObject::invokeMethod(
-            m_pPopped, [popped, wnd = QPointer<CBaseWnd>(wnd)] {
+            m_pPopped,
+            [popped, wnd = QPointer<CBaseWnd>(wnd)] {
                 if (popped && wnd)
                     popped->RemoveTimer(wnd.data(), true);
             },
@@ -586,7 +588,8 @@ void CPoppedWnd::PlaceRows()
     const int w = std::max(width(), POPPED_MIN_WIDTH);
     for (const auto& e : m_entries)
         if (e->child && e->child->IsWindow() && CWnd::GetCapture() != e->child.get())
-            e->child->SetWindowPos(nullptr, 0, PoppedRowTop(e->index), w, POPPED_ROW_HEIGHT, SWP_NOZORDER | SWP_NOACTIVATE);
+            e->child->SetWindowPos(nullptr, 0, PoppedRowTop(e->index), w, POPPED_ROW_HEIGHT,
+                                   SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CPoppedWnd::SortEntries()
@@ -608,7 +611,8 @@ void CPoppedWnd::MoveRow(CPopChild* row, int offset)
         return;
     CRect r = row->GetWindowRect();
     ScreenToClient(&r);
-    const int top = std::clamp(int(r.top) + offset, POPPED_CAPTION_HEIGHT, std::max(POPPED_CAPTION_HEIGHT, height() - POPPED_ROW_HEIGHT));
+    const int top = std::clamp(int(r.top) + offset, POPPED_CAPTION_HEIGHT,
+                               std::max(POPPED_CAPTION_HEIGHT, height() - POPPED_ROW_HEIGHT));
     row->SetWindowPos(nullptr, 0, top, r.Width(), POPPED_ROW_HEIGHT, SWP_NOZORDER | SWP_NOACTIVATE);
     const int to = PoppedRowIndexAt(top, int(m_entries.size()));
     if (to == from)
@@ -663,11 +667,8 @@ void CPoppedWnd::RunGroupCommand(UINT id)
                 t->EndAlert();
             break;
         case ID_POPPED_SHOW_MS:
-        case ID_POPPED_HIDE_MS:
-            t->SetShowMilliseconds(id == ID_POPPED_SHOW_MS);
-            break;
-        default:
-            break;
+        case ID_POPPED_HIDE_MS: t->SetShowMilliseconds(id == ID_POPPED_SHOW_MS); break;
+        default: break;
         }
     }
 }
@@ -708,7 +709,8 @@ void CPoppedWnd::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(KitQColor(kColourArrow));
     const QRect tr = QRect(QPoint(1, 1), QPoint(R - 14, POPPED_CAPTION_HEIGHT)).adjusted(4, 2, -4, -2);
-    p.drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(m_strTitle, Qt::ElideRight, tr.width()));
+    p.drawText(tr, Qt::AlignLeft | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(m_strTitle, Qt::ElideRight, tr.width()));
 }
 
 void CPoppedWnd::ShowMenu(CPoint screen)
@@ -768,14 +770,17 @@ void CPoppedWnd::OnMouseMove(UINT flags, CPoint point)
         CRect r = GetWindowRect();
         const QPoint cursor = QCursor::pos();
         if (m_nZone == 1) {
-            int x = std::clamp(cursor.x() - m_grab.x, int(work.left), std::max(int(work.left), int(work.right) - r.Width()));
-            int y = std::clamp(cursor.y() - m_grab.y, int(work.top), std::max(int(work.top), int(work.bottom) - r.Height()));
+            int x = std::clamp(cursor.x() - m_grab.x, int(work.left),
+                               std::max(int(work.left), int(work.right) - r.Width()));
+            int y = std::clamp(cursor.y() - m_grab.y, int(work.top),
+                               std::max(int(work.top), int(work.bottom) - r.Height()));
             SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         } else if (m_nZone == 2) {
             const int left = std::clamp(cursor.x(), int(work.left), int(r.right) - POPPED_MIN_WIDTH);
             SetWindowPos(nullptr, left, r.top, r.right - left, r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
         } else {
-            const int right = std::clamp(cursor.x(), int(r.left) + POPPED_MIN_WIDTH, std::max(int(work.right), int(r.left) + POPPED_MIN_WIDTH));
+            const int right = std::clamp(cursor.x(), int(r.left) + POPPED_MIN_WIDTH,
+                                         std::max(int(work.right), int(r.left) + POPPED_MIN_WIDTH));
             SetWindowPos(nullptr, r.left, r.top, right - r.left, r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
@@ -861,9 +866,7 @@ BOOL CPoppedWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_POPPED_RESET_ALL:
     case ID_POPPED_END_ALERTS:
     case ID_POPPED_SHOW_MS:
-    case ID_POPPED_HIDE_MS:
-        RunGroupCommand(id);
-        return TRUE;
+    case ID_POPPED_HIDE_MS: RunGroupCommand(id); return TRUE;
     case ID_POPPED_GOTO_SHEET:
         if (m_pView)
             m_pView->BringSheetToFront();
@@ -877,12 +880,8 @@ BOOL CPoppedWnd::OnCommand(WPARAM wParam, LPARAM lParam)
             m_pView->MarkModified(MOD_COLOUR_OR_POPUP);
         ShowWindow(SW_HIDE);
         return TRUE;
-    default:
-        return CWnd::OnCommand(wParam, lParam);
+    default: return CWnd::OnCommand(wParam, lParam);
     }
 }
 
-LRESULT CPoppedWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return CWnd::WindowProc(msg, wParam, lParam);
-}
+LRESULT CPoppedWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) { return CWnd::WindowProc(msg, wParam, lParam); }

@@ -9,15 +9,9 @@ namespace {
 int g_nextAlias = 0;
 }
 
-CSoundPlayer::CSoundPlayer()
-    : m_alias(QStringLiteral("ksalias%1").arg(++g_nextAlias))
-{
-}
+CSoundPlayer::CSoundPlayer() : m_alias(QStringLiteral("ksalias%1").arg(++g_nextAlias)) {}
 
-CSoundPlayer::~CSoundPlayer()
-{
-    Stop();
-}
+CSoundPlayer::~CSoundPlayer() { Stop(); }
 
 QString CSoundPlayer::ResolveFile(const QString& file)
 {

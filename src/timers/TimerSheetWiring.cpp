@@ -34,7 +34,8 @@ CWimbrellTimerView* ViewOf(CTimerWnd* wnd)
     return wnd ? dynamic_cast<CWimbrellTimerView*>(wnd->GetSheetHost()) : nullptr;
 }
 
-template <class F> void ForEachTimer(CWimbrellTimerView& view, F f)
+template <class F>
+void ForEachTimer(CWimbrellTimerView& view, F f)
 {
     const std::vector<CBaseWnd*> windows = view.Collection().GetWindows();
     for (CBaseWnd* w : windows)

@@ -94,8 +94,7 @@ bool IsCountDownTimerWindow(const CWnd* wnd)
     return timer && timer->Model().m_nKind == KIND_COUNT_DOWN;
 }
 
-CTimerWnd::CTimerWnd(int kind)
-    : m_model(std::make_unique<CTimerModel>(kind, this))
+CTimerWnd::CTimerWnd(int kind) : m_model(std::make_unique<CTimerModel>(kind, this))
 {
     m_strCaption = QStringLiteral("Timer");
     m_bCanPop = 1;
@@ -146,28 +145,20 @@ void CTimerWnd::OnDestroy()
 int CTimerWnd::GetHelpId()
 {
     switch (m_model->m_nKind) {
-    case KIND_COUNT_UP:
-        return HELP_COUNT_UP_TIMER;
-    case KIND_COUNT_DOWN:
-        return HELP_COUNT_DOWN_TIMER;
-    case KIND_ALARM:
-        return HELP_ALARM_TIMER;
-    default:
-        return 0;
+    case KIND_COUNT_UP: return HELP_COUNT_UP_TIMER;
+    case KIND_COUNT_DOWN: return HELP_COUNT_DOWN_TIMER;
+    case KIND_ALARM: return HELP_ALARM_TIMER;
+    default: return 0;
     }
 }
 
 int CTimerWnd::GetSettingsBarId()
 {
     switch (m_model->m_nKind) {
-    case KIND_COUNT_UP:
-        return BAR_COUNT_UP;
-    case KIND_COUNT_DOWN:
-        return BAR_COUNT_DOWN;
-    case KIND_ALARM:
-        return BAR_ALARM;
-    default:
-        return BAR_NONE;
+    case KIND_COUNT_UP: return BAR_COUNT_UP;
+    case KIND_COUNT_DOWN: return BAR_COUNT_DOWN;
+    case KIND_ALARM: return BAR_ALARM;
+    default: return BAR_NONE;
     }
 }
 
@@ -237,7 +228,8 @@ int CTimerWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
     ISheetHost* host = GetSheetHost();
     ctx.replicating = host && host->IsReplicating();
     auto* view = dynamic_cast<CWimbrellTimerView*>(host);
-    ctx.preserveStatus = view ? view->PreservesReplicaStatus() : (m_pAppSettings ? *m_pAppSettings : ::AppSettings()).preserveReplicateStatus();
+    ctx.preserveStatus = view ? view->PreservesReplicaStatus()
+                              : (m_pAppSettings ? *m_pAppSettings : ::AppSettings()).preserveReplicateStatus();
     if (view) {
         ctx.savedAt = view->GetSavedTime();
         ctx.loadBegan = view->GetLoadTime();
@@ -262,20 +254,13 @@ int CTimerWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
 bool CTimerWnd::IsCommandButtonDisabled(unsigned command) const
 {
     switch (command) {
-    case ID_TIMER_PLAY:
-        return !m_model->CanPlay();
-    case ID_TIMER_PAUSE:
-        return !m_model->CanPause();
-    case ID_TIMER_RESET:
-        return !m_model->CanReset();
-    case ID_TIMER_PREVIOUS:
-        return !m_model->CanPreviousCycle();
-    case ID_TIMER_NEXT:
-        return !m_model->CanNextCycle();
-    case ID_TIMER_END_ALERT:
-        return !m_model->m_nAlerted;
-    default:
-        return false;
+    case ID_TIMER_PLAY: return !m_model->CanPlay();
+    case ID_TIMER_PAUSE: return !m_model->CanPause();
+    case ID_TIMER_RESET: return !m_model->CanReset();
+    case ID_TIMER_PREVIOUS: return !m_model->CanPreviousCycle();
+    case ID_TIMER_NEXT: return !m_model->CanNextCycle();
+    case ID_TIMER_END_ALERT: return !m_model->m_nAlerted;
+    default: return false;
     }
 }
 
@@ -297,32 +282,15 @@ void CTimerWnd::OnTimer(UINT_PTR id)
 BOOL CTimerWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(wParam)) {
-    case ID_TIMER_PLAY:
-        m_model->Play(nullptr, true);
-        return TRUE;
-    case ID_TIMER_PAUSE:
-        m_model->Pause(nullptr);
-        return TRUE;
-    case ID_TIMER_RESET:
-        m_model->Reset(true);
-        return TRUE;
-    case ID_TIMER_PREVIOUS:
-        m_model->PreviousCycle();
-        return TRUE;
-    case ID_TIMER_NEXT:
-        m_model->NextCycle(true, true);
-        return TRUE;
-    case ID_TIMER_END_ALERT:
-        m_model->EndAlert();
-        return TRUE;
-    case ID_TIMER_SHOW_MS:
-        SetShowMilliseconds(!m_model->m_nShowMs);
-        return TRUE;
-    case ID_TIMER_SLIDER:
-        OnTimerSlider(lParam);
-        return TRUE;
-    default:
-        return CBaseWnd::OnCommand(wParam, lParam);
+    case ID_TIMER_PLAY: m_model->Play(nullptr, true); return TRUE;
+    case ID_TIMER_PAUSE: m_model->Pause(nullptr); return TRUE;
+    case ID_TIMER_RESET: m_model->Reset(true); return TRUE;
+    case ID_TIMER_PREVIOUS: m_model->PreviousCycle(); return TRUE;
+    case ID_TIMER_NEXT: m_model->NextCycle(true, true); return TRUE;
+    case ID_TIMER_END_ALERT: m_model->EndAlert(); return TRUE;
+    case ID_TIMER_SHOW_MS: SetShowMilliseconds(!m_model->m_nShowMs); return TRUE;
+    case ID_TIMER_SLIDER: OnTimerSlider(lParam); return TRUE;
+    default: return CBaseWnd::OnCommand(wParam, lParam);
     }
 }
 
@@ -347,9 +315,7 @@ BOOL CTimerWnd::PreTranslateMessage(MSG* msg)
 LRESULT CTimerWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_CLOCK_CHANGED:
-        m_model->OnClockChanged();
-        return 0;
+    case WM_CLOCK_CHANGED: m_model->OnClockChanged(); return 0;
     case WM_FORMAT_CHANGED:
         if (wParam == 1) {
             m_model->UpdateDurationFromSteps();
@@ -361,11 +327,8 @@ LRESULT CTimerWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         if (wParam)
             m_model->EndAlert();
         return 0;
-    case WM_TIMER_WENT_OFF:
-        OnTimerWentOff(MessagePayload().toString());
-        return 0;
-    default:
-        return CBaseWnd::WindowProc(msg, wParam, lParam);
+    case WM_TIMER_WENT_OFF: OnTimerWentOff(MessagePayload().toString()); return 0;
+    default: return CBaseWnd::WindowProc(msg, wParam, lParam);
     }
 }
 
@@ -435,7 +398,8 @@ bool CTimerWnd::ExportLaps(bool toFile)
     const QString prefix = counter ? QStringLiteral("Counter") : QStringLiteral("Laps");
     ISheetHost* host = GetSheetHost();
     CFileDialog dlg(FALSE, QStringLiteral("csv"),
-                    host ? host->GetExportFileName(prefix, GetTitleText()) : MakeExportFileName(prefix, GetTitleText(), {}),
+                    host ? host->GetExportFileName(prefix, GetTitleText())
+                         : MakeExportFileName(prefix, GetTitleText(), {}),
                     OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                     QStringLiteral("Comma Separated Values (Excel) (*.csv)|*.csv|All Files (*.*)|*.*||"), this);
     if (dlg.DoModal() != IDOK)
@@ -481,20 +445,11 @@ void CTimerWnd::MarkModified(int reason)
         host->MarkModified(reason);
 }
 
-void CTimerWnd::AlertedChanged(bool alerted)
-{
-    emit alertedChanged(this, alerted);
-}
+void CTimerWnd::AlertedChanged(bool alerted) { emit alertedChanged(this, alerted); }
 
-bool CTimerWnd::IsCurrentWindow() const
-{
-    return IsCurrent();
-}
+bool CTimerWnd::IsCurrentWindow() const { return IsCurrent(); }
 
-int64_t CTimerWnd::WindowId() const
-{
-    return int64_t(GetWndId().Value());
-}
+int64_t CTimerWnd::WindowId() const { return int64_t(GetWndId().Value()); }
 
 void CTimerWnd::SetTickTimer(int delayMs, const CMsTime& from)
 {
@@ -611,10 +566,7 @@ void CTimerWnd::FlashTaskbar()
         Taskbar::FlashWindow(app->m_pMainWnd);
 }
 
-void CTimerWnd::ShowBubble(const QString& title, const QString& text)
-{
-    ShowNotifyBubble(title, text, this);
-}
+void CTimerWnd::ShowBubble(const QString& title, const QString& text) { ShowNotifyBubble(title, text, this); }
 
 void CTimerWnd::PlaySound(const CSoundFlashInfo& settings)
 {
@@ -623,15 +575,9 @@ void CTimerWnd::PlaySound(const CSoundFlashInfo& settings)
         PostMessageText(error);
 }
 
-void CTimerWnd::AskQuestion(const QString& text)
-{
-    PostMessage(WM_TIMER_WENT_OFF, 0, 0, QVariant(text));
-}
+void CTimerWnd::AskQuestion(const QString& text) { PostMessage(WM_TIMER_WENT_OFF, 0, 0, QVariant(text)); }
 
-const CSmtpHostInfo* CTimerWnd::Account() const
-{
-    return m_pAccount;
-}
+const CSmtpHostInfo* CTimerWnd::Account() const { return m_pAccount; }
 
 void CTimerWnd::QueueJob(CEmailThread* job, const CMsTime& due, CMsTime& lastDue)
 {
@@ -642,10 +588,7 @@ void CTimerWnd::QueueJob(CEmailThread* job, const CMsTime& due, CMsTime& lastDue
     emit notificationReady(this, job, due, lastDue);
 }
 
-void CTimerWnd::PostMessageText(const QString& text)
-{
-    emit messagePosted(text);
-}
+void CTimerWnd::PostMessageText(const QString& text) { emit messagePosted(text); }
 
 void CTimerWnd::RecordAdded(CLapData* record, bool toHistory)
 {
@@ -656,15 +599,9 @@ void CTimerWnd::RecordAdded(CLapData* record, bool toHistory)
     emit lapRecordAdded(this, record);
 }
 
-void CTimerWnd::LapsChanged()
-{
-    emit lapsChanged(this);
-}
+void CTimerWnd::LapsChanged() { emit lapsChanged(this); }
 
-void CTimerWnd::HistoryPrecisionChanged()
-{
-    emit historyPrecisionChanged(this);
-}
+void CTimerWnd::HistoryPrecisionChanged() { emit historyPrecisionChanged(this); }
 
 void CTimerWnd::SliderChanged(double fraction, bool alerted, bool paused)
 {

@@ -26,7 +26,7 @@
 #include <vector>
 
 // Private messages.
-inline constexpr UINT WM_TIMER_WENT_OFF = 0x6E4;   // payload: the question text
+inline constexpr UINT WM_TIMER_WENT_OFF = 0x6E4; // payload: the question text
 
 // Commands of the timer window.
 enum TimerWndCommand : UINT {

@@ -92,10 +92,7 @@ int CTimerWnd::RebuildBackBuffer(int redraw)
     return CBaseWnd::RebuildBackBuffer(redraw);
 }
 
-CRect CTimerWnd::DisplayRect() const
-{
-    return GetContentRect();
-}
+CRect CTimerWnd::DisplayRect() const { return GetContentRect(); }
 
 void CTimerWnd::InvalidateDisplay()
 {
@@ -221,9 +218,10 @@ void CTimerWnd::PaintDisplay(QImage& frame)
             p.setPen(KitQColor(kTimerColourFooterLabel));
             p.setFont(footerLabel);
             // The left label may use the room up to the right label's text.
-            const int room = value2.isEmpty()
-                                 ? d.Width() - 14
-                                 : std::max(w - 7, d.Width() - 20 - QFontMetrics(footerLabel).horizontalAdvance(label2));
+            const int room =
+                value2.isEmpty()
+                    ? d.Width() - 14
+                    : std::max(w - 7, d.Width() - 20 - QFontMetrics(footerLabel).horizontalAdvance(label2));
             const int labelTop = LabelTopAbove(footerLabel, label1, footerValue, valueTop, band);
             DrawNoted(p, noted, QRect(d.left + 7, labelTop, room, labelHeight), Qt::AlignLeft, label1);
             p.setPen(KitQColor(kTimerColourFooterValue));
@@ -236,7 +234,8 @@ void CTimerWnd::PaintDisplay(QImage& frame)
             DrawNoted(p, noted, QRect(d.left + w, labelTop, d.right - 7 - d.left - w, labelHeight), Qt::AlignRight,
                       label2);
             p.setPen(KitQColor(kTimerColourFooterValue));
-            DrawFitted(p, noted, footerValue, value2, d.left + w, valueTop, d.right - 7 - d.left - w, 3, Qt::AlignRight);
+            DrawFitted(p, noted, footerValue, value2, d.left + w, valueTop, d.right - 7 - d.left - w, 3,
+                       Qt::AlignRight);
         }
     }
     if (m.m_nKind == KIND_COUNT_DOWN) {

@@ -35,10 +35,7 @@ int64_t SystemClock::NanosecondsUntil(const ClockReading& at) const
     return at.TotalMilliseconds() * 1000000 - (static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec);
 }
 
-ClockReading ClockNow()
-{
-    return g_clock.load(std::memory_order_acquire)->Now();
-}
+ClockReading ClockNow() { return g_clock.load(std::memory_order_acquire)->Now(); }
 
 int64_t MonotonicMs()
 {

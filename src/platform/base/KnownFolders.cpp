@@ -13,10 +13,7 @@ namespace {
 
 std::array<QString, 4> g_overrides;
 
-QString Clean(const QString& path)
-{
-    return path.isEmpty() ? path : QDir::cleanPath(path);
-}
+QString Clean(const QString& path) { return path.isEmpty() ? path : QDir::cleanPath(path); }
 
 QString InstalledDataFolder(const QString& programFolder)
 {
@@ -37,22 +34,15 @@ QString Path(Folder folder)
     if (!override.isEmpty())
         return override;
     switch (folder) {
-    case Folder::Documents:
-        return Clean(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    case Folder::LocalAppData:
-        return Clean(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    case Folder::Program:
-        return Clean(QCoreApplication::applicationDirPath());
-    case Folder::ProgramData:
-        return InstalledDataFolder(Path(Folder::Program));
+    case Folder::Documents: return Clean(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    case Folder::LocalAppData: return Clean(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    case Folder::Program: return Clean(QCoreApplication::applicationDirPath());
+    case Folder::ProgramData: return InstalledDataFolder(Path(Folder::Program));
     }
     return {};
 }
 
-QString ProgramFilePath()
-{
-    return QCoreApplication::applicationFilePath();
-}
+QString ProgramFilePath() { return QCoreApplication::applicationFilePath(); }
 
 QString ApplicationDataFolder()
 {
@@ -68,9 +58,6 @@ QString ApplicationDataFolder()
     return folder;
 }
 
-void SetForTesting(Folder folder, const QString& path)
-{
-    g_overrides[static_cast<size_t>(folder)] = Clean(path);
-}
+void SetForTesting(Folder folder, const QString& path) { g_overrides[static_cast<size_t>(folder)] = Clean(path); }
 
 } // namespace KnownFolders

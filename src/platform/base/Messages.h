@@ -34,7 +34,10 @@ using HWND = HWND__*;
 
 constexpr WORD LOWORD(uintptr_t v) { return static_cast<WORD>(v & 0xffff); }
 constexpr WORD HIWORD(uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xffff); }
-constexpr WPARAM MAKEWPARAM(unsigned lo, unsigned hi) { return static_cast<WPARAM>((lo & 0xffff) | ((hi & 0xffff) << 16)); }
+constexpr WPARAM MAKEWPARAM(unsigned lo, unsigned hi)
+{
+    return static_cast<WPARAM>((lo & 0xffff) | ((hi & 0xffff) << 16));
+}
 constexpr LPARAM MAKELPARAM(unsigned lo, unsigned hi)
 {
     return static_cast<LPARAM>(static_cast<uint32_t>((lo & 0xffff) | ((hi & 0xffff) << 16)));

@@ -20,8 +20,8 @@ QSettings& Store()
     if (!g_settings) {
         QString dir = g_directory;
         if (dir.isEmpty())
-            dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                  + QStringLiteral("/Halvoren Rovidizozo");
+            dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                  QStringLiteral("/Halvoren Rovidizozo");
         QDir().mkpath(dir);
         g_settings = std::make_unique<QSettings>(dir + QStringLiteral("/Kestrum.ini"), QSettings::IniFormat);
     }
@@ -99,10 +99,7 @@ bool WriteBinary(const QString& section, const QString& entry, const QByteArray&
     return Write(section, entry, QLatin1Char('b'), QString::fromLatin1(value.toBase64()));
 }
 
-bool Exists(const QString& section, const QString& entry)
-{
-    return Store().contains(Key(section, entry));
-}
+bool Exists(const QString& section, const QString& entry) { return Store().contains(Key(section, entry)); }
 
 bool Remove(const QString& section, const QString& entry)
 {
@@ -148,10 +145,7 @@ bool Flush()
     return true;
 }
 
-QString FilePath()
-{
-    return Store().fileName();
-}
+QString FilePath() { return Store().fileName(); }
 
 void SetDirectoryForTesting(const QString& directory)
 {

@@ -35,10 +35,7 @@ bool IsLive(const QString& path)
     return g_live.count(path) != 0;
 }
 
-bool ProcessRuns(pid_t pid)
-{
-    return ::kill(pid, 0) == 0 || errno != ESRCH;
-}
+bool ProcessRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 QString RandomTag()
 {
@@ -51,22 +48,13 @@ QString RandomTag()
 
 } // namespace
 
-void IgnoreFileSizeSignal()
-{
-    std::signal(SIGXFSZ, SIG_IGN);
-}
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
-QString SystemErrorText(int error)
-{
-    return qt_error_string(error);
-}
+QString SystemErrorText(int error) { return qt_error_string(error); }
 
 CSaveFile::CSaveFile(size_t bufferSize) : m_bufferSize(bufferSize == 0 ? 1 : bufferSize) {}
 
-CSaveFile::~CSaveFile()
-{
-    Discard();
-}
+CSaveFile::~CSaveFile() { Discard(); }
 
 QString CSaveFile::TemporaryPrefix(const QString& target)
 {
@@ -168,8 +156,8 @@ bool CSaveFile::Commit()
     SetLive(m_temp, false);
     m_temp.clear();
     // The rename itself reaches the disk with the folder.
-    const int dir = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir =
+        ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -18,8 +18,10 @@ QRect RectOf(int left, int top, int right, int bottom)
 
 QRect Normalized(int left, int top, int right, int bottom)
 {
-    if (left > right) std::swap(left, right);
-    if (top > bottom) std::swap(top, bottom);
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
     return RectOf(left, top, right, bottom);
 }
 
@@ -31,24 +33,15 @@ int RegionType(const QRegion& region)
     return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Life cycle -------------------------------------------------------------------
 
-CDC::CDC()
-{
-    InitState();
-}
+CDC::CDC() { InitState(); }
 
-CDC::CDC(QPainter* painter) : CDC()
-{
-    Attach(painter);
-}
+CDC::CDC(QPainter* painter) : CDC() { Attach(painter); }
 
-CDC::~CDC()
-{
-    DeleteDC();
-}
+CDC::~CDC() { DeleteDC(); }
 
 void CDC::InitState()
 {
@@ -159,15 +152,9 @@ void CDC::BitmapGone(CBitmap* bitmap)
     }
 }
 
-QPaintDevice* CDC::GetDevice() const
-{
-    return m_painter ? m_painter->device() : nullptr;
-}
+QPaintDevice* CDC::GetDevice() const { return m_painter ? m_painter->device() : nullptr; }
 
-QImage* CDC::GetTargetImage() const
-{
-    return m_memory && m_bitmap ? &m_bitmap->m_image : nullptr;
-}
+QImage* CDC::GetTargetImage() const { return m_memory && m_bitmap ? &m_bitmap->m_image : nullptr; }
 
 // ---- Painter state ----------------------------------------------------------------
 
@@ -306,10 +293,7 @@ CGdiObject* CDC::SelectObject(CGdiObject* object)
     return nullptr;
 }
 
-CGdiObject* CDC::SelectStockObject(int index)
-{
-    return SelectObject(GetStockObject(index));
-}
+CGdiObject* CDC::SelectStockObject(int index) { return SelectObject(GetStockObject(index)); }
 
 // ---- Attributes -------------------------------------------------------------------
 
@@ -352,10 +336,7 @@ unsigned CDC::SetTextAlign(unsigned align)
     return old;
 }
 
-int CDC::SetMapMode(int mode)
-{
-    return mode == MM_TEXT ? MM_TEXT : 0;
-}
+int CDC::SetMapMode(int mode) { return mode == MM_TEXT ? MM_TEXT : 0; }
 
 CPoint CDC::SetViewportOrg(int x, int y)
 {
@@ -367,12 +348,14 @@ CPoint CDC::SetViewportOrg(int x, int y)
 
 void CDC::DPtoLP(CPoint* p) const
 {
-    if (p) p->Offset(-m_s.viewportOrg.x, -m_s.viewportOrg.y);
+    if (p)
+        p->Offset(-m_s.viewportOrg.x, -m_s.viewportOrg.y);
 }
 
 void CDC::DPtoLP(CRect* r) const
 {
-    if (r) r->OffsetRect(-m_s.viewportOrg.x, -m_s.viewportOrg.y);
+    if (r)
+        r->OffsetRect(-m_s.viewportOrg.x, -m_s.viewportOrg.y);
 }
 
 int CDC::GetDeviceCaps(int index) const
@@ -559,13 +542,19 @@ void CosmeticLine(QPainter* p, QPoint a, QPoint b)
     for (int i = 0; i < steps; ++i) {
         points << QPoint(x, y);
         const int e = err;
-        if (e > -dx) { err -= dy; x += sx; }
-        if (e < dy) { err += dx; y += sy; }
+        if (e > -dx) {
+            err -= dy;
+            x += sx;
+        }
+        if (e < dy) {
+            err += dx;
+            y += sy;
+        }
     }
     p->drawPoints(points);
 }
 
-}  // namespace
+} // namespace
 
 bool CDC::Polygon(const CPoint* points, int count)
 {
@@ -615,10 +604,7 @@ COLORREF CDC::GetPixel(int x, int y) const
 
 // ---- Pixel copies ---------------------------------------------------------------------
 
-const QImage* CDC::SourceImage(CDC* src) const
-{
-    return src ? src->GetTargetImage() : nullptr;
-}
+const QImage* CDC::SourceImage(CDC* src) const { return src ? src->GetTargetImage() : nullptr; }
 
 bool CDC::BlitImage(const QRect& dst, const QImage& srcImage, const QRect& srcRect, unsigned rop)
 {
@@ -703,18 +689,11 @@ CClientDC::CClientDC(QWidget* widget) : m_pWnd(widget)
     BeginOn(&m_scratch);
 }
 
-CClientDC::~CClientDC()
-{
-    DeleteDC();
-}
+CClientDC::~CClientDC() { DeleteDC(); }
 
-CMemDC::CMemDC(CDC& target, const CRect& rect) : m_target(target), m_rect(rect)
-{
-    Init();
-}
+CMemDC::CMemDC(CDC& target, const CRect& rect) : m_target(target), m_rect(rect) { Init(); }
 
-CMemDC::CMemDC(CDC& target, QWidget* widget)
-    : m_target(target), m_rect(widget ? CRect(widget->rect()) : CRect())
+CMemDC::CMemDC(CDC& target, QWidget* widget) : m_target(target), m_rect(widget ? CRect(widget->rect()) : CRect())
 {
     Init();
 }

@@ -28,12 +28,12 @@ constexpr unsigned DT_TOP = 0x00000000;
 constexpr unsigned DT_LEFT = 0x00000000;
 constexpr unsigned DT_CENTER = 0x00000001;
 constexpr unsigned DT_RIGHT = 0x00000002;
-constexpr unsigned DT_VCENTER = 0x00000004;   // single line only
-constexpr unsigned DT_BOTTOM = 0x00000008;    // single line only
+constexpr unsigned DT_VCENTER = 0x00000004; // single line only
+constexpr unsigned DT_BOTTOM = 0x00000008;  // single line only
 constexpr unsigned DT_WORDBREAK = 0x00000010;
 constexpr unsigned DT_SINGLELINE = 0x00000020;
 constexpr unsigned DT_EXPANDTABS = 0x00000040;
-constexpr unsigned DT_TABSTOP = 0x00000080;   // bits 8-15 give the tab width in characters
+constexpr unsigned DT_TABSTOP = 0x00000080; // bits 8-15 give the tab width in characters
 constexpr unsigned DT_NOCLIP = 0x00000100;
 constexpr unsigned DT_EXTERNALLEADING = 0x00000200;
 constexpr unsigned DT_CALCRECT = 0x00000400;
@@ -147,9 +147,17 @@ public:
     // ---- Filling and shapes
     void FillSolidRect(const CRect& rect, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
-    void FillSolidRect(const CRect* rect, COLORREF color) { if (rect) FillSolidRect(*rect, color); }
+    void FillSolidRect(const CRect* rect, COLORREF color)
+    {
+        if (rect)
+            FillSolidRect(*rect, color);
+    }
     void FillRect(const CRect& rect, CBrush* brush);
-    void FillRect(const CRect* rect, CBrush* brush) { if (rect) FillRect(*rect, brush); }
+    void FillRect(const CRect* rect, CBrush* brush)
+    {
+        if (rect)
+            FillRect(*rect, brush);
+    }
     void Draw3dRect(const CRect& rect, COLORREF topLeft, COLORREF bottomRight);
     void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
     bool Polygon(const CPoint* points, int count);
@@ -178,9 +186,9 @@ public:
 
 protected:
     // Context kinds set up by derived classes.
-    bool BeginOn(QPaintDevice* device);   // owned painter
+    bool BeginOn(QPaintDevice* device); // owned painter
     void EndPainter();
-    QRegion m_systemClip;   // the paint event's region, when any (device coordinates)
+    QRegion m_systemClip; // the paint event's region, when any (device coordinates)
 
 private:
     struct State {
@@ -201,7 +209,7 @@ private:
         unsigned textAlign = 0;
         CPoint viewportOrg;
         bool hasClip = false;
-        QRegion clip;   // device coordinates
+        QRegion clip; // device coordinates
         CBitmap* bitmap = nullptr;
     };
 
@@ -210,7 +218,7 @@ private:
     void ApplyClip();
     void Reapply();
     QRect DeviceBounds() const;
-    QRegion VisibleRegion() const;   // device coordinates
+    QRegion VisibleRegion() const; // device coordinates
     QPen MakeQPen() const;
     QBrush MakeQBrush() const;
     QBrush QBrushOf(const CBrush* brush) const;
@@ -226,7 +234,7 @@ private:
     bool m_ownPainter = false;
     bool m_memory = false;
     QTransform m_base;
-    bool m_hasOuterClip = false;   // the clip an attached painter came with
+    bool m_hasOuterClip = false; // the clip an attached painter came with
     QRegion m_outerClip;
     CBitmap* m_bitmap = nullptr;
     std::unique_ptr<CBitmap> m_defaultBitmap;

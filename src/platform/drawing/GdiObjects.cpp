@@ -146,8 +146,8 @@ int CFont::AverageCharWidth(const QFont& font)
     QFontMetricsF fm(font);
     if (QFontInfo(font).fixedPitch())
         return qRound(fm.horizontalAdvance(QLatin1Char('x')));
-    static const int weights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20,
-                                    56, 56, 17, 4,  49, 56, 71,  31, 10, 18, 3,  18, 2};
+    static const int weights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6, 35, 20,
+                                    56, 56, 17, 4,  49,  56, 71, 31, 10, 18, 3, 18, 2};
     double sum = fm.horizontalAdvance(QLatin1Char(' ')) * 166;
     for (int i = 0; i < 26; ++i)
         sum += fm.horizontalAdvance(QLatin1Char(static_cast<char>('a' + i))) * weights[i];
@@ -168,7 +168,7 @@ QFont CFont::MakeQFont(const LOGFONT& lf)
         f.setStyleHint(QFont::SansSerif);
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferFullHinting);
-    if (lf.lfQuality == 3)   // non-antialiased quality
+    if (lf.lfQuality == 3) // non-antialiased quality
         f.setStyleStrategy(QFont::NoAntialias);
     const int weight = lf.lfWeight <= 0 ? FW_NORMAL : std::clamp(lf.lfWeight, 1, 1000);
     f.setWeight(static_cast<QFont::Weight>(weight));
@@ -337,15 +337,9 @@ namespace {
 BitmapResourceLoader g_bitmapLoader = nullptr;
 }
 
-void SetBitmapResourceLoader(BitmapResourceLoader loader)
-{
-    g_bitmapLoader = loader;
-}
+void SetBitmapResourceLoader(BitmapResourceLoader loader) { g_bitmapLoader = loader; }
 
-CBitmap::~CBitmap()
-{
-    Release();
-}
+CBitmap::~CBitmap() { Release(); }
 
 void CBitmap::Release()
 {
@@ -502,7 +496,7 @@ StockObjects& Stock()
     return stock;
 }
 
-}  // namespace
+} // namespace
 
 CGdiObject* GetStockObject(int index)
 {

@@ -143,12 +143,12 @@ struct LOGFONT {
 };
 
 // Metrics of the font selected in a context, in pixels.
-constexpr uint8_t TMPF_FIXED_PITCH = 0x01;   // set for variable-pitch fonts, as on the original platform
+constexpr uint8_t TMPF_FIXED_PITCH = 0x01; // set for variable-pitch fonts, as on the original platform
 struct TEXTMETRIC {
-    int tmHeight = 0;            // ascent + descent
+    int tmHeight = 0; // ascent + descent
     int tmAscent = 0;
     int tmDescent = 0;
-    int tmInternalLeading = 0;   // tmHeight - character height
+    int tmInternalLeading = 0; // tmHeight - character height
     int tmExternalLeading = 0;
     int tmAveCharWidth = 0;
     int tmMaxCharWidth = 0;
@@ -230,8 +230,8 @@ public:
     CFont() : CGdiObject(Kind::Font) {}
     bool CreateFontIndirect(const LOGFONT* lf);
     bool CreateFont(int height, int width, int escapement, int orientation, int weight, uint8_t italic,
-                    uint8_t underline, uint8_t strikeOut, uint8_t charSet, uint8_t outPrecision,
-                    uint8_t clipPrecision, uint8_t quality, uint8_t pitchAndFamily, const QString& face);
+                    uint8_t underline, uint8_t strikeOut, uint8_t charSet, uint8_t outPrecision, uint8_t clipPrecision,
+                    uint8_t quality, uint8_t pitchAndFamily, const QString& face);
     // Size in tenths of a point, converted at the context's vertical resolution
     // (96 pixels per inch without a context).
     bool CreatePointFont(int pointSizeTenths, const QString& face, CDC* dc = nullptr);
@@ -242,7 +242,8 @@ public:
     // The Qt font; a request is measured and sized when first asked for.
     const QFont& GetQFont() const
     {
-        if (m_pending.load(std::memory_order_acquire)) Resolve();
+        if (m_pending.load(std::memory_order_acquire))
+            Resolve();
         return m_qfont;
     }
     // The face that draws a requested face name ("Arial" is drawn with

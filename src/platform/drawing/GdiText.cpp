@@ -132,7 +132,7 @@ QString PathEllipsis(const QString& text, int width, Measure measure)
     return measure(result) <= width ? result : EndEllipsis(kEllipsis + tail, width, measure);
 }
 
-}  // namespace
+} // namespace
 
 int CDC::LineAdvance(const QString& line, bool expandTabs, int tabWidth) const
 {

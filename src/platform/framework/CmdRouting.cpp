@@ -7,7 +7,8 @@ bool CCmdTarget::OnCmdMsg(unsigned id, CmdCode code, CCmdUI* ui)
         for (auto it = m_updates.rbegin(); it != m_updates.rend(); ++it) {
             const auto& e = *it;
             if (id >= e.first && id <= e.last) {
-                if (ui) e.handler(ui);
+                if (ui)
+                    e.handler(ui);
                 return true;
             }
         }
@@ -15,23 +16,32 @@ bool CCmdTarget::OnCmdMsg(unsigned id, CmdCode code, CCmdUI* ui)
     }
     for (auto it = m_commands.rbegin(); it != m_commands.rend(); ++it) {
         const auto& e = *it;
-        if (id < e.first || id > e.last) continue;
-        if (code == CmdCode::HasHandler) return true;
+        if (id < e.first || id > e.last)
+            continue;
+        if (code == CmdCode::HasHandler)
+            return true;
         // Copy: the handler may remap or destroy this target.
         auto handler = e.handler;
-        if (handler(id)) return true;
+        if (handler(id))
+            return true;
     }
     return false;
 }
 
 void CCmdTarget::MapCommand(unsigned id, std::function<void()> handler)
 {
-    m_commands.push_back({id, id, [h = std::move(handler)](unsigned) { h(); return true; }});
+    m_commands.push_back({id, id, [h = std::move(handler)](unsigned) {
+                              h();
+                              return true;
+                          }});
 }
 
 void CCmdTarget::MapCommandRange(unsigned first, unsigned last, std::function<void(unsigned id)> handler)
 {
-    m_commands.push_back({first, last, [h = std::move(handler)](unsigned id) { h(id); return true; }});
+    m_commands.push_back({first, last, [h = std::move(handler)](unsigned id) {
+                              h(id);
+                              return true;
+                          }});
 }
 
 void CCmdTarget::MapCommandEx(unsigned id, std::function<bool(unsigned id)> handler)
@@ -55,15 +65,19 @@ void QueryCommandState(CCmdTarget* start, CCmdUI& ui)
         ui.Enable(false);
         return;
     }
-    if (start->OnCmdMsg(ui.m_nID, CmdCode::UpdateUI, &ui)) return;
-    if (!start->OnCmdMsg(ui.m_nID, CmdCode::HasHandler, nullptr)) ui.Enable(false);
+    if (start->OnCmdMsg(ui.m_nID, CmdCode::UpdateUI, &ui))
+        return;
+    if (!start->OnCmdMsg(ui.m_nID, CmdCode::HasHandler, nullptr))
+        ui.Enable(false);
 }
 
 bool RouteCommand(CCmdTarget* start, unsigned id)
 {
-    if (!start) return false;
+    if (!start)
+        return false;
     CCmdUI ui(id);
     QueryCommandState(start, ui);
-    if (!ui.IsEnabled()) return false;
+    if (!ui.IsEnabled())
+        return false;
     return start->OnCmdMsg(id, CmdCode::Command, nullptr);
 }

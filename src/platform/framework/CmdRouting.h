@@ -73,10 +73,18 @@ public:
     explicit CCmdUI(unsigned id = 0) : m_nID(id) {}
     virtual ~CCmdUI() = default;
 
-    void Enable(bool on = true) { m_enabled = on; m_enableSet = true; }
+    void Enable(bool on = true)
+    {
+        m_enabled = on;
+        m_enableSet = true;
+    }
     // 0 clear, 1 checked, 2 indeterminate.
     void SetCheck(int check = 1) { m_check = check; }
-    void SetRadio(bool on = true) { m_check = on ? 1 : 0; m_radio = true; }
+    void SetRadio(bool on = true)
+    {
+        m_check = on ? 1 : 0;
+        m_radio = true;
+    }
     void SetText(const QString& text) { m_text = text; }
 
     bool IsEnabled() const { return m_enabled; }

@@ -28,7 +28,8 @@ CDocument::CDocument()
     MapCommand(ID_FILE_SAVE, [this] { DoFileSave(); });
     MapCommand(ID_FILE_SAVE_AS, [this] { DoSave(QString()); });
     MapCommand(ID_FILE_CLOSE, [this] {
-        if (SaveModified()) OnCloseDocument();
+        if (SaveModified())
+            OnCloseDocument();
     });
 }
 
@@ -39,27 +40,31 @@ void CDocument::SetPathName(const QString& path, bool addToMRU)
     m_strPathName = QFileInfo(path).absoluteFilePath();
     SetTitle(QFileInfo(path).fileName());
     if (addToMRU)
-        if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(m_strPathName);
+        if (CWinApp* app = AfxGetApp())
+            app->AddToRecentFileList(m_strPathName);
     emit changed();
 }
 
 void CDocument::SetTitle(const QString& title)
 {
-    if (m_strTitle == title) return;
+    if (m_strTitle == title)
+        return;
     m_strTitle = title;
     emit changed();
 }
 
 void CDocument::SetModifiedFlag(bool modified)
 {
-    if (m_bModified == modified) return;
+    if (m_bModified == modified)
+        return;
     m_bModified = modified;
     emit changed();
 }
 
 void CDocument::AddView(CView* view)
 {
-    if (std::find(m_views.begin(), m_views.end(), view) == m_views.end()) m_views.push_back(view);
+    if (std::find(m_views.begin(), m_views.end(), view) == m_views.end())
+        m_views.push_back(view);
 }
 
 void CDocument::RemoveView(CView* view) { std::erase(m_views, view); }
@@ -117,8 +122,10 @@ bool CDocument::WriteDocument(QIODevice&) { return true; }
 
 void CDocument::OnCloseDocument()
 {
-    if (m_pDocTemplate) m_pDocTemplate->RemoveDocument(this);
-    else deleteLater();
+    if (m_pDocTemplate)
+        m_pDocTemplate->RemoveDocument(this);
+    else
+        deleteLater();
 }
 
 void CDocument::ReportSaveLoadError(const QString&, const QString& message)
@@ -128,7 +135,8 @@ void CDocument::ReportSaveLoadError(const QString&, const QString& message)
 
 bool CDocument::SaveModified()
 {
-    if (!IsModified()) return true;
+    if (!IsModified())
+        return true;
     QString name = m_strPathName.isEmpty() ? m_strTitle : QFileInfo(m_strPathName).fileName();
     switch (AfxMessageBox(QString("Save changes to %1?").arg(name), MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
     case IDYES: return DoFileSave();
@@ -139,9 +147,11 @@ bool CDocument::SaveModified()
 
 bool CDocument::DoFileSave()
 {
-    if (m_strPathName.isEmpty()) return DoSave(QString());
+    if (m_strPathName.isEmpty())
+        return DoSave(QString());
     QFileInfo info(m_strPathName);
-    if (info.exists() && !info.isWritable()) return DoSave(QString());
+    if (info.exists() && !info.isWritable())
+        return DoSave(QString());
     return DoSave(m_strPathName);
 }
 
@@ -153,29 +163,38 @@ bool CDocument::DoSave(const QString& path, bool replace)
         const QString ext = m_pDocTemplate ? m_pDocTemplate->GetDocString(CDocTemplate::filterExt) : QString();
         if (suggested.isEmpty()) {
             suggested = m_strTitle;
-            for (QChar bad : QStringLiteral("/\\:*?\"<>|")) suggested.replace(bad, '-');
-            if (!ext.isEmpty() && !suggested.endsWith(ext, Qt::CaseInsensitive)) suggested += ext;
+            for (QChar bad : QStringLiteral("/\\:*?\"<>|"))
+                suggested.replace(bad, '-');
+            if (!ext.isEmpty() && !suggested.endsWith(ext, Qt::CaseInsensitive))
+                suggested += ext;
         }
-        const QString filter = m_pDocTemplate ? m_pDocTemplate->FileDialogFilter() : QStringLiteral("All Files (*.*)|*.*||");
+        const QString filter =
+            m_pDocTemplate ? m_pDocTemplate->FileDialogFilter() : QStringLiteral("All Files (*.*)|*.*||");
         // The replace question is asked below, so that it names the file as
         // this document does and a "No" cancels the save.
         CFileDialog dialog(FALSE, ext.mid(1), suggested, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, filter);
         dialog.m_ofn.title = replace ? QStringLiteral("Save As") : QStringLiteral("Save Copy As");
-        if (dialog.DoModal() != IDOK) return false;
+        if (dialog.DoModal() != IDOK)
+            return false;
         newName = dialog.GetPathName();
-        if (newName.isEmpty()) return false;
-        if (!ext.isEmpty() && QFileInfo(newName).suffix().isEmpty()) newName += ext;
+        if (newName.isEmpty())
+            return false;
+        if (!ext.isEmpty() && QFileInfo(newName).suffix().isEmpty())
+            newName += ext;
         const bool other = QFileInfo(newName).absoluteFilePath() != m_strPathName;
         if (other && QFileInfo::exists(newName)) {
             const int answer = AfxMessageBox(
                 QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(newName).fileName()),
                 MB_YESNO | MB_ICONEXCLAMATION);
-            if (answer != IDYES) return false;
+            if (answer != IDYES)
+                return false;
         }
     }
-    if (!OnSaveDocument(newName)) return false; // the old file and the old path stay
+    if (!OnSaveDocument(newName))
+        return false; // the old file and the old path stay
     SetDocumentFolder(QFileInfo(newName).absolutePath());
-    if (replace) SetPathName(newName);
+    if (replace)
+        SetPathName(newName);
     return true;
 }
 
@@ -198,7 +217,8 @@ QString CDocTemplate::FileDialogFilter() const
     const QString name = GetDocString(filterName);
     const QString ext = GetDocString(filterExt);
     QString filter;
-    if (!name.isEmpty() && !ext.isEmpty()) filter = QString("%1|*%2|").arg(name, ext);
+    if (!name.isEmpty() && !ext.isEmpty())
+        filter = QString("%1|*%2|").arg(name, ext);
     return filter + "All Files (*.*)|*.*||";
 }
 
@@ -212,15 +232,18 @@ void CDocTemplate::SetFrameFunctions(FrameFactory make, FrameActivator activate,
 void CDocTemplate::SetDefaultTitle(CDocument* doc)
 {
     QString base = GetDocString(docName);
-    if (base.isEmpty()) base = "Untitled";
+    if (base.isEmpty())
+        base = "Untitled";
     doc->SetTitle(base + QString::number(++m_untitledCount));
 }
 
 CDocument* CDocTemplate::OpenDocumentFile(const QString& path)
 {
-    if (!m_factory) return nullptr;
+    if (!m_factory)
+        return nullptr;
     std::unique_ptr<CDocument> owned = m_factory();
-    if (!owned) return nullptr;
+    if (!owned)
+        return nullptr;
     CDocument* doc = owned.get();
     doc->m_pDocTemplate = this;
     m_docs.emplace_back(owned.release(), [](CDocument* d) { d->deleteLater(); });
@@ -249,43 +272,51 @@ CDocument* CDocTemplate::OpenDocumentFile(const QString& path)
         SetDocumentFolder(QFileInfo(path).absolutePath());
     }
     emit documentAdded(doc);
-    if (m_activateFrame) m_activateFrame(doc);
+    if (m_activateFrame)
+        m_activateFrame(doc);
     return doc;
 }
 
 CDocument* CDocTemplate::FindOpenDocument(const QString& path) const
 {
-    if (path.isEmpty()) return nullptr;
+    if (path.isEmpty())
+        return nullptr;
     const QString abs = QFileInfo(path).absoluteFilePath();
     for (const auto& d : m_docs)
-        if (d->GetPathName() == abs || d->m_openingPath == abs) return d.get();
+        if (d->GetPathName() == abs || d->m_openingPath == abs)
+            return d.get();
     return nullptr;
 }
 
 std::vector<CDocument*> CDocTemplate::Documents() const
 {
     std::vector<CDocument*> out;
-    for (const auto& d : m_docs) out.push_back(d.get());
+    for (const auto& d : m_docs)
+        out.push_back(d.get());
     return out;
 }
 
 bool CDocTemplate::SaveAllModified()
 {
     for (CDocument* d : Documents())
-        if (!d->SaveModified()) return false;
+        if (!d->SaveModified())
+            return false;
     return true;
 }
 
 void CDocTemplate::CloseAllDocuments()
 {
-    for (CDocument* d : Documents()) d->OnCloseDocument();
+    for (CDocument* d : Documents())
+        d->OnCloseDocument();
 }
 
 void CDocTemplate::RemoveDocument(CDocument* doc)
 {
     auto it = std::find_if(m_docs.begin(), m_docs.end(), [doc](const auto& d) { return d.get() == doc; });
-    if (it == m_docs.end()) return;
-    if (m_closeFrame) m_closeFrame(doc);
+    if (it == m_docs.end())
+        return;
+    if (m_closeFrame)
+        m_closeFrame(doc);
     // Deleted from the event loop: the caller may be one of its handlers.
     m_docs.erase(it);
     emit documentRemoved(doc);
@@ -293,7 +324,8 @@ void CDocTemplate::RemoveDocument(CDocument* doc)
 
 void CDocTemplate::ActivateFrame(CDocument* doc)
 {
-    if (m_activateFrame) m_activateFrame(doc);
+    if (m_activateFrame)
+        m_activateFrame(doc);
 }
 
 // ---------------------------------------------------------------- recent files
@@ -312,17 +344,20 @@ QString CRecentFileList::GetDisplayName(int index) const { return QFileInfo((*th
 
 void CRecentFileList::Add(const QString& path)
 {
-    if (path.isEmpty() || m_size == 0) return;
+    if (path.isEmpty() || m_size == 0)
+        return;
     const QString abs = QFileInfo(path).absoluteFilePath();
     m_paths.removeAll(abs);
     m_paths.prepend(abs);
-    while (m_paths.size() > m_size) m_paths.removeLast();
+    while (m_paths.size() > m_size)
+        m_paths.removeLast();
     WriteList();
 }
 
 void CRecentFileList::Remove(int index)
 {
-    if (index < 0 || index >= m_paths.size()) return;
+    if (index < 0 || index >= m_paths.size())
+        return;
     m_paths.removeAt(index);
     WriteList();
 }
@@ -332,7 +367,8 @@ void CRecentFileList::ReadList()
     m_paths.clear();
     for (int i = 0; i < m_size; ++i) {
         const QString p = Profile::GetString(m_section, m_entryFormat.arg(i + 1));
-        if (!p.isEmpty() && !m_paths.contains(p)) m_paths.append(p);
+        if (!p.isEmpty() && !m_paths.contains(p))
+            m_paths.append(p);
     }
 }
 
@@ -340,7 +376,9 @@ void CRecentFileList::WriteList() const
 {
     for (int i = 0; i < m_size; ++i) {
         const QString entry = m_entryFormat.arg(i + 1);
-        if (i < m_paths.size()) Profile::WriteString(m_section, entry, m_paths[i]);
-        else Profile::Remove(m_section, entry);
+        if (i < m_paths.size())
+            Profile::WriteString(m_section, entry, m_paths[i]);
+        else
+            Profile::Remove(m_section, entry);
     }
 }

@@ -13,21 +13,26 @@ CView::CView() = default;
 
 CView::~CView()
 {
-    if (m_pDocument) m_pDocument->RemoveView(this);
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
 }
 
 void CView::SetDocument(CDocument* doc)
 {
-    if (m_pDocument == doc) return;
-    if (m_pDocument) m_pDocument->RemoveView(this);
+    if (m_pDocument == doc)
+        return;
+    if (m_pDocument)
+        m_pDocument->RemoveView(this);
     m_pDocument = doc;
-    if (doc) doc->AddView(this);
+    if (doc)
+        doc->AddView(this);
 }
 
 CMDIChildWnd* CView::GetParentFrame() const
 {
     for (CWnd* w = GetParent(); w; w = w->GetParent())
-        if (auto* f = dynamic_cast<CMDIChildWnd*>(w)) return f;
+        if (auto* f = dynamic_cast<CMDIChildWnd*>(w))
+            return f;
     return nullptr;
 }
 
@@ -56,25 +61,30 @@ void CView::OnPaint()
 void CView::OnDestroy()
 {
     if (CMDIChildWnd* frame = GetParentFrame())
-        if (frame->GetActiveView() == this) frame->SetActiveView(nullptr);
+        if (frame->GetActiveView() == this)
+            frame->SetActiveView(nullptr);
 }
 
 BOOL CView::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const unsigned id = LOWORD(wParam);
-    if (lParam == 0) return RouteCommand(this, id) ? TRUE : FALSE;
-    if (HIWORD(wParam) == BN_CLICKED) return OnCmdMsg(id, CmdCode::Command, nullptr) ? TRUE : FALSE;
+    if (lParam == 0)
+        return RouteCommand(this, id) ? TRUE : FALSE;
+    if (HIWORD(wParam) == BN_CLICKED)
+        return OnCmdMsg(id, CmdCode::Command, nullptr) ? TRUE : FALSE;
     return FALSE;
 }
 
 void CView::OnSetFocus(CWnd*)
 {
-    if (CMDIChildWnd* frame = GetParentFrame()) frame->SetActiveView(this);
+    if (CMDIChildWnd* frame = GetParentFrame())
+        frame->SetActiveView(this);
 }
 
 bool CView::OnCmdMsg(unsigned id, CmdCode code, CCmdUI* ui)
 {
-    if (CCmdTarget::OnCmdMsg(id, code, ui)) return true;
+    if (CCmdTarget::OnCmdMsg(id, code, ui))
+        return true;
     return m_pDocument && m_pDocument->OnCmdMsg(id, code, ui);
 }
 
@@ -82,7 +92,8 @@ void CDocument::UpdateAllViews(CView* sender, intptr_t hint)
 {
     const auto views = m_views;
     for (CView* v : views)
-        if (v != sender) v->OnUpdate(sender, hint);
+        if (v != sender)
+            v->OnUpdate(sender, hint);
 }
 
 // ---------------------------------------------------------------- scroll view
@@ -96,7 +107,8 @@ CScrollView::~CScrollView() = default;
 
 int CScrollView::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CView::OnCreate(cs) == -1) return -1;
+    if (CView::OnCreate(cs) == -1)
+        return -1;
     m_viewport = new QWidget(this);
     m_viewport->setObjectName("ScrollViewport");
     m_canvas = new QWidget(m_viewport);
@@ -106,9 +118,11 @@ int CScrollView::OnCreate(LPCREATESTRUCT cs)
     for (QScrollBar* bar : {m_hbar, m_vbar}) {
         const bool vertical = bar == m_vbar;
         QObject::connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, vertical](int action) {
-            if (m_syncing) return;
+            if (m_syncing)
+                return;
             const int actionCode = ScrollCodeFromSliderAction(action);
-            if (actionCode < 0) return;
+            if (actionCode < 0)
+                return;
             const unsigned code = static_cast<unsigned>(actionCode);
             const unsigned pos = static_cast<unsigned>(bar->sliderPosition());
             OnScroll(vertical ? ScrollCode(0xff, code) : ScrollCode(code, 0xff), pos, true);
@@ -138,7 +152,8 @@ void CScrollView::ShowDisabledScrollBars(bool show)
 
 CPoint CScrollView::GetScrollLimit() const
 {
-    if (!m_viewport) return CPoint(0, 0);
+    if (!m_viewport)
+        return CPoint(0, 0);
     return CPoint(std::max(0, static_cast<int>(m_total.cx) - m_viewport->width()),
                   std::max(0, static_cast<int>(m_total.cy) - m_viewport->height()));
 }
@@ -148,9 +163,11 @@ void CScrollView::ScrollToPosition(CPoint pos)
     const CPoint limit = GetScrollLimit();
     pos.x = std::clamp(static_cast<int>(pos.x), 0, static_cast<int>(limit.x));
     pos.y = std::clamp(static_cast<int>(pos.y), 0, static_cast<int>(limit.y));
-    if (pos.x == m_pos.x && pos.y == m_pos.y) return;
+    if (pos.x == m_pos.x && pos.y == m_pos.y)
+        return;
     m_pos = pos;
-    if (m_canvas) m_canvas->move(-m_pos.x, -m_pos.y);
+    if (m_canvas)
+        m_canvas->move(-m_pos.x, -m_pos.y);
     SyncBars();
     Invalidate(TRUE);
 }
@@ -172,8 +189,10 @@ bool CScrollView::OnScroll(unsigned scrollCode, unsigned pos, bool doScroll)
     };
     const CPoint limit = GetScrollLimit();
     int x = m_pos.x, y = m_pos.y;
-    if ((scrollCode & 0xff) != 0xff) x = step(scrollCode & 0xff, x, m_page.cx, m_line.cx, limit.x);
-    if (((scrollCode >> 8) & 0xff) != 0xff) y = step((scrollCode >> 8) & 0xff, y, m_page.cy, m_line.cy, limit.y);
+    if ((scrollCode & 0xff) != 0xff)
+        x = step(scrollCode & 0xff, x, m_page.cx, m_line.cx, limit.x);
+    if (((scrollCode >> 8) & 0xff) != 0xff)
+        y = step((scrollCode >> 8) & 0xff, y, m_page.cy, m_line.cy, limit.y);
     return OnScrollBy(CSize(x - m_pos.x, y - m_pos.y), doScroll);
 }
 
@@ -182,14 +201,17 @@ bool CScrollView::OnScrollBy(CSize size, bool doScroll)
     const CPoint limit = GetScrollLimit();
     const int x = std::clamp(static_cast<int>(m_pos.x + size.cx), 0, static_cast<int>(limit.x));
     const int y = std::clamp(static_cast<int>(m_pos.y + size.cy), 0, static_cast<int>(limit.y));
-    if (x == m_pos.x && y == m_pos.y) return false;
-    if (doScroll) ScrollToPosition(CPoint(x, y));
+    if (x == m_pos.x && y == m_pos.y)
+        return false;
+    if (doScroll)
+        ScrollToPosition(CPoint(x, y));
     return true;
 }
 
 void CScrollView::OnPrepareDC(CDC* dc, CPrintInfo* info)
 {
-    if (dc && !info) dc->SetViewportOrg(-m_pos.x, -m_pos.y);
+    if (dc && !info)
+        dc->SetViewportOrg(-m_pos.x, -m_pos.y);
     CView::OnPrepareDC(dc, info);
 }
 
@@ -212,12 +234,15 @@ void CScrollView::OnHScroll(UINT code, UINT pos, CWnd*) { OnScroll(ScrollCode(co
 
 void CScrollView::Relayout()
 {
-    if (!m_viewport) return;
+    if (!m_viewport)
+        return;
     const int w = width(), h = height();
     // Which bars are needed depends on the room the other one leaves.
     bool needH = m_total.cx > w, needV = m_total.cy > h;
-    if (needH && !needV) needV = m_total.cy > h - kBar;
-    if (needV && !needH) needH = m_total.cx > w - kBar;
+    if (needH && !needV)
+        needV = m_total.cy > h - kBar;
+    if (needV && !needH)
+        needH = m_total.cx > w - kBar;
     const bool showH = needH || m_showDisabled, showV = needV || m_showDisabled;
     const int vw = w - (showV ? kBar : 0), vh = h - (showH ? kBar : 0);
     m_viewport->setGeometry(0, 0, std::max(0, vw), std::max(0, vh));
@@ -251,7 +276,8 @@ void SetSteps(QScrollBar& bar, int page, int single)
 
 void CScrollView::SyncBars()
 {
-    if (!m_hbar) return;
+    if (!m_hbar)
+        return;
     m_syncing = true;
     const CPoint limit = GetScrollLimit();
     m_hbar->setRange(0, limit.x);

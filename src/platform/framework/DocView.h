@@ -79,7 +79,10 @@ private:
 
 // Scroll-bar codes for OnScroll: the low byte is the horizontal code, the
 // high byte the vertical one; 0xFF means no scrolling in that direction.
-constexpr unsigned ScrollCode(unsigned horizontal, unsigned vertical) { return (horizontal & 0xff) | ((vertical & 0xff) << 8); }
+constexpr unsigned ScrollCode(unsigned horizontal, unsigned vertical)
+{
+    return (horizontal & 0xff) | ((vertical & 0xff) << 8);
+}
 
 class CScrollView : public CView {
     Q_OBJECT

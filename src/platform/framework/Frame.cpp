@@ -42,31 +42,36 @@ void CMDIChildWnd::SetActiveView(CView* view) { m_activeView = view; }
 
 CDocument* CMDIChildWnd::GetActiveDocument() const
 {
-    if (m_activeView) return m_activeView->GetDocument();
+    if (m_activeView)
+        return m_activeView->GetDocument();
     return m_view && m_view->IsWindow() ? m_view->GetDocument() : nullptr;
 }
 
 void CMDIChildWnd::MDIActivate()
 {
-    if (m_mdiFrame) m_mdiFrame->MDIActivate(this);
+    if (m_mdiFrame)
+        m_mdiFrame->MDIActivate(this);
 }
 
 QString CMDIChildWnd::GetFrameTitle() const
 {
     CDocument* doc = GetActiveDocument();
-    if (!doc) return GetWindowText();
+    if (!doc)
+        return GetWindowText();
     return doc->GetTitle() + (doc->IsModified() ? QStringLiteral("*") : QString());
 }
 
 bool CMDIChildWnd::OnCmdMsg(unsigned id, CmdCode code, CCmdUI* ui)
 {
-    if (m_activeView && m_activeView->IsWindow() && m_activeView->OnCmdMsg(id, code, ui)) return true;
+    if (m_activeView && m_activeView->IsWindow() && m_activeView->OnCmdMsg(id, code, ui))
+        return true;
     return CCmdTarget::OnCmdMsg(id, code, ui);
 }
 
 void CMDIChildWnd::OnSize(UINT, int cx, int cy)
 {
-    if (m_view && m_view->IsWindow()) m_view->MoveWindow(0, 0, cx, cy);
+    if (m_view && m_view->IsWindow())
+        m_view->MoveWindow(0, 0, cx, cy);
 }
 
 void CMDIChildWnd::OnClose()
@@ -76,13 +81,15 @@ void CMDIChildWnd::OnClose()
         DestroyWindow();
         return;
     }
-    if (doc->SaveModified()) doc->OnCloseDocument();
+    if (doc->SaveModified())
+        doc->OnCloseDocument();
 }
 
 BOOL CMDIChildWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     // Commands to a child frame take the whole route, as from the main frame.
-    if (m_mdiFrame) return m_mdiFrame->SendMessage(WM_COMMAND, wParam, lParam) ? TRUE : FALSE;
+    if (m_mdiFrame)
+        return m_mdiFrame->SendMessage(WM_COMMAND, wParam, lParam) ? TRUE : FALSE;
     return lParam == 0 && RouteCommand(this, LOWORD(wParam));
 }
 
@@ -100,7 +107,8 @@ CDockablePane::~CDockablePane()
 BOOL CDockablePane::Create(const QString& caption, CMDIFrameWnd* frame, CSize size, UINT id,
                            Qt::DockWidgetAreas allowed, Qt::DockWidgetArea side, bool gripper)
 {
-    if (!frame || !frame->IsWindow()) return FALSE;
+    if (!frame || !frame->IsWindow())
+        return FALSE;
     if (!CWnd::Create(caption, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, size.cx, size.cy), frame, id))
         return FALSE;
     m_frame = frame;
@@ -110,7 +118,8 @@ BOOL CDockablePane::Create(const QString& caption, CMDIFrameWnd* frame, CSize si
 
 void CDockablePane::ShowPane(bool show, bool, bool activate)
 {
-    if (!m_dock) return;
+    if (!m_dock)
+        return;
     m_dock->setVisible(show);
     if (show && activate) {
         m_dock->raise();
@@ -123,19 +132,22 @@ bool CDockablePane::IsPaneVisible() const { return m_dock && m_dock->isVisible()
 void CDockablePane::SetCaption(const QString& caption)
 {
     SetWindowText(caption);
-    if (m_dock) m_dock->setWindowTitle(caption);
+    if (m_dock)
+        m_dock->setWindowTitle(caption);
 }
 
 QString CDockablePane::GetCaption() const { return m_dock ? m_dock->windowTitle() : GetWindowText(); }
 
 void CDockablePane::SetPaneIcon(const QIcon& icon)
 {
-    if (m_dock) m_dock->setWindowIcon(icon);
+    if (m_dock)
+        m_dock->setWindowIcon(icon);
 }
 
 void CDockablePane::DockToSide(Qt::DockWidgetArea side)
 {
-    if (!m_dock || !m_frame) return;
+    if (!m_dock || !m_frame)
+        return;
     m_dock->setFloating(false);
     m_frame->m_shell->addDockWidget(side, m_dock);
 }
@@ -152,7 +164,8 @@ bool CDockablePane::IsFloating() const { return m_dock && m_dock->isFloating(); 
 CMDIFrameWnd::CMDIFrameWnd()
 {
     MapCommand(ID_VIEW_STATUS_BAR, [this] {
-        if (m_statusBar) m_statusBar->setVisible(!m_statusBar->isVisible());
+        if (m_statusBar)
+            m_statusBar->setVisible(!m_statusBar->isVisible());
     });
     MapUpdate(ID_VIEW_STATUS_BAR, [this](CCmdUI* ui) { ui->SetCheck(m_statusBar && !m_statusBar->isHidden()); });
     MapCommand(ID_HELP, [this] { OnHelp(); });
@@ -161,14 +174,18 @@ CMDIFrameWnd::CMDIFrameWnd()
     MapCommandRange(ID_NEXT_PANE, ID_PREV_PANE, [this](unsigned id) {
         // The active view and the visible panes take the focus in turn.
         std::vector<CWnd*> ring;
-        if (CView* v = GetActiveView()) ring.push_back(v);
+        if (CView* v = GetActiveView())
+            ring.push_back(v);
         for (CDockablePane* p : GetPanes())
-            if (p->IsPaneVisible()) ring.push_back(p);
-        if (ring.empty()) return;
+            if (p->IsPaneVisible())
+                ring.push_back(p);
+        if (ring.empty())
+            return;
         CWnd* focus = CWnd::GetFocus();
         size_t at = ring.size() - 1;
         for (size_t i = 0; i < ring.size(); ++i)
-            if (focus && (focus == ring[i] || ring[i]->IsChild(focus))) at = i;
+            if (focus && (focus == ring[i] || ring[i]->IsChild(focus)))
+                at = i;
         const size_t next = id == ID_NEXT_PANE ? (at + 1) % ring.size() : (at + ring.size() - 1) % ring.size();
         ring[next]->SetFocus();
     });
@@ -181,7 +198,8 @@ CMDIFrameWnd::~CMDIFrameWnd()
     // The tabs and the child frames (also those already closed but not yet
     // deleted) die with the widget base, after this object's members:
     // nothing they signal may reach it then.
-    for (QObject* descendant : findChildren<QObject*>()) QObject::disconnect(descendant, nullptr, this, nullptr);
+    for (QObject* descendant : findChildren<QObject*>())
+        QObject::disconnect(descendant, nullptr, this, nullptr);
     m_children.clear();
 }
 
@@ -193,7 +211,8 @@ BOOL CMDIFrameWnd::Create(const QString& appTitle, DWORD style, const CRect& rec
 
 int CMDIFrameWnd::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CWnd::OnCreate(cs) == -1) return -1;
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
@@ -218,7 +237,8 @@ int CMDIFrameWnd::OnCreate(LPCREATESTRUCT cs)
     v->addWidget(m_statusBar);
     QObject::connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { TabChanged(index); });
     QObject::connect(m_tabs, &QTabWidget::tabCloseRequested, this, [this](int index) {
-        if (auto* child = dynamic_cast<CMDIChildWnd*>(m_tabs->widget(index))) child->SendMessage(WM_CLOSE);
+        if (auto* child = dynamic_cast<CMDIChildWnd*>(m_tabs->widget(index)))
+            child->SendMessage(WM_CLOSE);
     });
     SetLook(ID_VIEW_APPLOOK_OFF_2007_BLUE);
     return 0;
@@ -234,10 +254,12 @@ void CMDIFrameWnd::ConnectTemplate(CDocTemplate* docTemplate, std::function<std:
     docTemplate->SetFrameFunctions([this](CDocument* doc) { return MakeDocumentFrame(doc); },
                                    [this](CDocument* doc) {
                                        CMDIChildWnd* child = FindFrame(doc);
-                                       if (!child) return;
+                                       if (!child)
+                                           return;
                                        if (!child->m_initialUpdateDone) {
                                            child->m_initialUpdateDone = true;
-                                           if (child->m_view) child->m_view->OnInitialUpdate();
+                                           if (child->m_view)
+                                               child->m_view->OnInitialUpdate();
                                        }
                                        MDIActivate(child);
                                    },
@@ -246,19 +268,23 @@ void CMDIFrameWnd::ConnectTemplate(CDocTemplate* docTemplate, std::function<std:
 
 bool CMDIFrameWnd::MakeDocumentFrame(CDocument* doc)
 {
-    if (!m_makeView || !IsWindow()) return false;
+    if (!m_makeView || !IsWindow())
+        return false;
     std::unique_ptr<CMDIChildWnd> childOwned = m_makeFrame ? m_makeFrame() : std::make_unique<CMDIChildWnd>();
     std::unique_ptr<CView> viewOwned = m_makeView();
-    if (!childOwned || !viewOwned) return false;
+    if (!childOwned || !viewOwned)
+        return false;
     CMDIChildWnd* child = childOwned.get();
     child->m_mdiFrame = this;
     const CRect area(0, 0, std::max(100, m_center->width()), std::max(100, m_center->height()));
-    if (!child->Create(doc->GetTitle(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, area, this)) return false;
+    if (!child->Create(doc->GetTitle(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, area, this))
+        return false;
     child->SetAutoDelete(true);
     (void)childOwned.release(); // the window deletes itself from here on
     CView* view = viewOwned.get();
     view->SetDocument(doc);
-    if (!view->Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, area.Width(), area.Height()), child, kFirstPaneId)) {
+    if (!view->Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, area.Width(), area.Height()), child,
+                      kFirstPaneId)) {
         view->SetDocument(nullptr);
         child->DestroyWindow();
         return false;
@@ -274,29 +300,31 @@ bool CMDIFrameWnd::MakeDocumentFrame(CDocument* doc)
     }
     QObject::connect(doc, &CDocument::changed, child, [this, child] {
         RefreshTabLabel(child);
-        if (child == m_active) OnUpdateFrameTitle();
+        if (child == m_active)
+            OnUpdateFrameTitle();
     });
     QObject::connect(child, &QObject::destroyed, this, [this, child] { ChildGone(child); });
     return true;
 }
 
-void CMDIFrameWnd::ChildGone(CMDIChildWnd* child)
-{
-    std::erase(m_children, child);
-}
+void CMDIFrameWnd::ChildGone(CMDIChildWnd* child) { std::erase(m_children, child); }
 
 void CMDIFrameWnd::CloseDocumentFrames(CDocument* doc)
 {
     for (CMDIChildWnd* child : GetChildFrames()) {
-        if (child->m_view && child->m_view->GetDocument() != doc) continue;
+        if (child->m_view && child->m_view->GetDocument() != doc)
+            continue;
         std::erase(m_children, child);
-        if (m_active == child) m_active = nullptr; // a closing view hears of no deactivation
+        if (m_active == child)
+            m_active = nullptr; // a closing view hears of no deactivation
         const int index = m_tabs->indexOf(child);
-        if (index >= 0) m_tabs->removeTab(index);
+        if (index >= 0)
+            m_tabs->removeTab(index);
         child->hide();
         child->DestroyWindow();
     }
-    if (!m_active) TabChanged(m_tabs->currentIndex());
+    if (!m_active)
+        TabChanged(m_tabs->currentIndex());
     OnUpdateFrameTitle();
 }
 
@@ -304,17 +332,22 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const { return m_active; }
 
 void CMDIFrameWnd::MDIActivate(CMDIChildWnd* child)
 {
-    if (!child) return;
+    if (!child)
+        return;
     const int index = m_tabs->indexOf(child);
-    if (index < 0) return;
-    if (m_tabs->currentIndex() != index) m_tabs->setCurrentIndex(index); // TabChanged follows
-    else TabChanged(index);
+    if (index < 0)
+        return;
+    if (m_tabs->currentIndex() != index)
+        m_tabs->setCurrentIndex(index); // TabChanged follows
+    else
+        TabChanged(index);
 }
 
 void CMDIFrameWnd::MDINext(bool previous)
 {
     const int n = m_tabs->count();
-    if (n < 2) return;
+    if (n < 2)
+        return;
     m_tabs->setCurrentIndex((m_tabs->currentIndex() + (previous ? n - 1 : 1)) % n);
 }
 
@@ -329,10 +362,12 @@ void CMDIFrameWnd::TabChanged(int index)
     m_active = next;
     CView* oldView = old ? old->GetActiveView() : nullptr;
     CView* newView = next ? next->GetActiveView() : nullptr;
-    if (oldView) oldView->OnActivateView(false, newView, oldView);
+    if (oldView)
+        oldView->OnActivateView(false, newView, oldView);
     if (newView) {
         newView->OnActivateView(true, newView, oldView);
-        if (isActiveWindow()) newView->SetFocus();
+        if (isActiveWindow())
+            newView->SetFocus();
     }
     UpdateCloseButtons();
     OnUpdateFrameTitle();
@@ -343,7 +378,8 @@ void CMDIFrameWnd::UpdateCloseButtons()
     QTabBar* bar = m_tabs->tabBar();
     for (int i = 0; i < bar->count(); ++i) {
         for (auto side : {QTabBar::LeftSide, QTabBar::RightSide})
-            if (QWidget* b = bar->tabButton(i, side)) b->setVisible(i == bar->currentIndex());
+            if (QWidget* b = bar->tabButton(i, side))
+                b->setVisible(i == bar->currentIndex());
     }
 }
 
@@ -351,14 +387,16 @@ std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const
 {
     std::vector<CMDIChildWnd*> out;
     for (int i = 0; i < m_tabs->count(); ++i)
-        if (auto* c = dynamic_cast<CMDIChildWnd*>(m_tabs->widget(i))) out.push_back(c);
+        if (auto* c = dynamic_cast<CMDIChildWnd*>(m_tabs->widget(i)))
+            out.push_back(c);
     return out;
 }
 
 CMDIChildWnd* CMDIFrameWnd::FindFrame(const CDocument* doc) const
 {
     for (CMDIChildWnd* c : GetChildFrames())
-        if (c->m_view && c->m_view->GetDocument() == doc) return c;
+        if (c->m_view && c->m_view->GetDocument() == doc)
+            return c;
     return nullptr;
 }
 
@@ -371,7 +409,8 @@ void CMDIFrameWnd::RefreshTabLabel(CWnd* wnd)
     for (CWnd* w = wnd; w; w = w->GetParent()) {
         if (auto* child = dynamic_cast<CMDIChildWnd*>(w)) {
             const int index = m_tabs->indexOf(child);
-            if (index < 0) return;
+            if (index < 0)
+                return;
             // Each setter lays the tab bar out and repaints it, even for
             // what it already shows: only changes are set.
             const QString text = child->GetFrameTitle();
@@ -413,8 +452,10 @@ void CMDIFrameWnd::SetLook(int look)
 {
     m_look = FrameLook::ForLook(look);
     setStyleSheet(m_look.StyleSheet());
-    if (m_ribbon) m_ribbon->SetLook(look);
-    if (m_statusBar) m_statusBar->SetLook(m_look);
+    if (m_ribbon)
+        m_ribbon->SetLook(look);
+    if (m_statusBar)
+        m_statusBar->SetLook(m_look);
     if (m_center) {
         QPalette p = m_center->palette();
         p.setColor(QPalette::Window, m_look.workspace);
@@ -430,7 +471,8 @@ void CMDIFrameWnd::AttachPane(CDockablePane* pane, CSize size, Qt::DockWidgetAre
     dock->setObjectName(QString("Pane%1").arg(pane->GetDlgCtrlID()));
     dock->setAllowedAreas(allowed);
     QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetClosable;
-    if (gripper) features |= QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
+    if (gripper)
+        features |= QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
     dock->setFeatures(features);
     dock->setWidget(pane);
     pane->m_dock = dock;
@@ -446,13 +488,15 @@ std::vector<CDockablePane*> CMDIFrameWnd::GetPanes() const
 {
     std::vector<CDockablePane*> out;
     for (const auto& p : m_panes)
-        if (p) out.push_back(p);
+        if (p)
+            out.push_back(p);
     return out;
 }
 
 void CMDIFrameWnd::SaveDockingLayout()
 {
-    if (!m_shell) return;
+    if (!m_shell)
+        return;
     Profile::WriteBinary(kWorkspace, "DockingLayout", m_shell->saveState());
     Profile::WriteBinary(kPlacement, "Geometry", saveGeometry());
     Profile::WriteInt(kPlacement, "Maximized", isMaximized() ? 1 : 0);
@@ -462,8 +506,10 @@ void CMDIFrameWnd::SaveDockingLayout()
 bool CMDIFrameWnd::LoadDockingLayout()
 {
     QByteArray state;
-    if (!m_shell || !Profile::GetBinary(kWorkspace, "DockingLayout", &state)) return false;
-    if (m_statusBar) m_statusBar->setVisible(Profile::GetInt(kWorkspace, "StatusBar", 1) != 0);
+    if (!m_shell || !Profile::GetBinary(kWorkspace, "DockingLayout", &state))
+        return false;
+    if (m_statusBar)
+        m_statusBar->setVisible(Profile::GetInt(kWorkspace, "StatusBar", 1) != 0);
     // A damaged or foreign state is refused by Qt as a whole.
     return m_shell->restoreState(state);
 }
@@ -473,15 +519,19 @@ bool CMDIFrameWnd::HasSavedPlacement() { return Profile::Exists(kPlacement, "Geo
 bool CMDIFrameWnd::RestoreWindowPlacement()
 {
     QByteArray geometry;
-    if (!Profile::GetBinary(kPlacement, "Geometry", &geometry) || !restoreGeometry(geometry)) return false;
-    if (Profile::GetInt(kPlacement, "Maximized", 0)) setWindowState(windowState() | Qt::WindowMaximized);
+    if (!Profile::GetBinary(kPlacement, "Geometry", &geometry) || !restoreGeometry(geometry))
+        return false;
+    if (Profile::GetInt(kPlacement, "Maximized", 0))
+        setWindowState(windowState() | Qt::WindowMaximized);
     return true;
 }
 
 void CMDIFrameWnd::ShowPreview(CPreviewView* preview)
 {
-    if (!preview) return;
-    if (m_preview && m_preview != preview) EndPreview();
+    if (!preview)
+        return;
+    if (m_preview && m_preview != preview)
+        EndPreview();
     m_preview = preview;
     QWidget* w = preview;
     m_center->addWidget(w);
@@ -493,28 +543,35 @@ void CMDIFrameWnd::ShowPreview(CPreviewView* preview)
 void CMDIFrameWnd::EndPreview()
 {
     CPreviewView* preview = m_preview;
-    if (!preview) return;
+    if (!preview)
+        return;
     m_preview = nullptr;
     m_center->setCurrentWidget(m_tabs);
     m_center->removeWidget(preview);
     preview->hide();
     preview->DestroyWindow();
     preview->deleteLater();
-    if (CView* v = GetActiveView()) v->SetFocus();
+    if (CView* v = GetActiveView())
+        v->SetFocus();
     OnIdleUpdateCmdUI();
 }
 
 void CMDIFrameWnd::OnIdleUpdateCmdUI()
 {
-    if (m_ribbon) m_ribbon->UpdateStates();
-    if (m_preview) m_preview->UpdateToolbar();
+    if (m_ribbon)
+        m_ribbon->UpdateStates();
+    if (m_preview)
+        m_preview->UpdateToolbar();
 }
 
 bool CMDIFrameWnd::OnCmdMsg(unsigned id, CmdCode code, CCmdUI* ui)
 {
-    if (m_preview && m_preview->OnCmdMsg(id, code, ui)) return true;
-    if (m_active && m_active->OnCmdMsg(id, code, ui)) return true;
-    if (CCmdTarget::OnCmdMsg(id, code, ui)) return true;
+    if (m_preview && m_preview->OnCmdMsg(id, code, ui))
+        return true;
+    if (m_active && m_active->OnCmdMsg(id, code, ui))
+        return true;
+    if (CCmdTarget::OnCmdMsg(id, code, ui))
+        return true;
     CWinApp* app = AfxGetApp();
     return app && app->OnCmdMsg(id, code, ui);
 }
@@ -522,15 +579,18 @@ bool CMDIFrameWnd::OnCmdMsg(unsigned id, CmdCode code, CCmdUI* ui)
 BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const unsigned id = LOWORD(wParam);
-    if (lParam == 0) return RouteCommand(this, id) ? TRUE : FALSE;
-    if (HIWORD(wParam) == BN_CLICKED) return OnCmdMsg(id, CmdCode::Command, nullptr) ? TRUE : FALSE;
+    if (lParam == 0)
+        return RouteCommand(this, id) ? TRUE : FALSE;
+    if (HIWORD(wParam) == BN_CLICKED)
+        return OnCmdMsg(id, CmdCode::Command, nullptr) ? TRUE : FALSE;
     return FALSE;
 }
 
 bool CMDIFrameWnd::HandleRibbonKeys(const MSG* msg)
 {
     constexpr UINT kVkF10 = VK_F1 + 9;
-    if (!m_ribbon) return false;
+    if (!m_ribbon)
+        return false;
     // Keys of this window and its popups only, not of a dialog or a floating pane it owns.
     const CWnd* target = CWnd::FromHandle(msg->hwnd);
     if (!target || target->window() != window()) {
@@ -544,13 +604,15 @@ bool CMDIFrameWnd::HandleRibbonKeys(const MSG* msg)
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
         m_altAlone = false;
-        if (m_ribbon->KeyTipsShown()) m_ribbon->DismissKeyTips();
+        if (m_ribbon->KeyTipsShown())
+            m_ribbon->DismissKeyTips();
         return false;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
         if (vk == VK_MENU) {
             const bool repeat = (static_cast<unsigned>(msg->lParam) >> 30) & 1u;
-            if (!repeat) m_altAlone = true;
+            if (!repeat)
+                m_altAlone = true;
             return false;
         }
         m_altAlone = false;
@@ -565,7 +627,8 @@ bool CMDIFrameWnd::HandleRibbonKeys(const MSG* msg)
     }
     case WM_KEYUP:
     case WM_SYSKEYUP:
-        if (vk != VK_MENU || !m_altAlone) return false;
+        if (vk != VK_MENU || !m_altAlone)
+            return false;
         m_altAlone = false;
         if (m_ribbon->KeyTipsShown())
             m_ribbon->HideKeyTips();
@@ -597,7 +660,8 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg)
         default: break;
         }
     }
-    if (HandleRibbonKeys(msg)) return TRUE;
+    if (HandleRibbonKeys(msg))
+        return TRUE;
     if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
         const bool ctrl = GetKeyState(VK_CONTROL) < 0;
         const bool shift = GetKeyState(VK_SHIFT) < 0;
@@ -618,7 +682,8 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg)
 
 void CMDIFrameWnd::HtmlHelp(uintptr_t data, UINT command)
 {
-    if (command == HH_HELP_CONTEXT && data != 0 && HelpTopics::ShowTopic(static_cast<uint32_t>(data))) return;
+    if (command == HH_HELP_CONTEXT && data != 0 && HelpTopics::ShowTopic(static_cast<uint32_t>(data)))
+        return;
     HelpTopics::ShowContents();
 }
 
@@ -638,24 +703,28 @@ void CMDIFrameWnd::ShowHelpFor(CWnd* wnd, CPoint clientPoint, bool hitTest)
                 HtmlHelp(static_cast<uintptr_t>(context), HH_HELP_CONTEXT);
                 return;
             }
-            if (CWnd* parent = w->GetParent()) w->MapWindowPoints(parent, &pt);
+            if (CWnd* parent = w->GetParent())
+                w->MapWindowPoints(parent, &pt);
         }
     }
     for (CWnd* w = wnd; w && w != this; w = w->GetParent())
-        if (w->SendMessage(WM_COMMANDHELP, 0, 0)) return;
+        if (w->SendMessage(WM_COMMANDHELP, 0, 0))
+            return;
     HtmlHelp(0, HH_HELP_CONTEXT);
 }
 
 void CMDIFrameWnd::OnContextHelp()
 {
-    if (m_contextHelp) return;
+    if (m_contextHelp)
+        return;
     m_contextHelp = true;
     QApplication::setOverrideCursor(Qt::WhatsThisCursor);
 }
 
 void CMDIFrameWnd::EndContextHelp()
 {
-    if (!m_contextHelp) return;
+    if (!m_contextHelp)
+        return;
     m_contextHelp = false;
     QApplication::restoreOverrideCursor();
 }
@@ -665,7 +734,8 @@ void CMDIFrameWnd::EnableWindowsDialog(UINT id, const QString& text)
     m_windowsId = id;
     m_windowsText = text;
     MapCommand(id, [this] { ShowWindowsDialog(); });
-    if (m_docMenu) return;
+    if (m_docMenu)
+        return;
     auto* button = new QToolButton(m_tabs);
     button->setObjectName("FrameDocumentMenu");
     button->setText(QStringLiteral("\u25BE"));
@@ -682,7 +752,8 @@ void CMDIFrameWnd::EnableWindowsDialog(UINT id, const QString& text)
             a->setChecked(child == m_active);
             QPointer<CMDIChildWnd> target(child);
             QObject::connect(a, &QAction::triggered, this, [this, target] {
-                if (target) MDIActivate(target);
+                if (target)
+                    MDIActivate(target);
             });
         }
         m_docMenu->addSeparator();
@@ -702,7 +773,8 @@ void CMDIFrameWnd::ShowWindowsDialog()
     for (CMDIChildWnd* c : GetChildFrames()) {
         list->addItem(c->GetFrameTitle());
         children.emplace_back(c);
-        if (c == m_active) list->setCurrentRow(list->count() - 1);
+        if (c == m_active)
+            list->setCurrentRow(list->count() - 1);
     }
     v->addWidget(list);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
@@ -713,21 +785,25 @@ void CMDIFrameWnd::ShowWindowsDialog()
     auto selected = [list, &children] {
         std::vector<CMDIChildWnd*> out;
         for (const QModelIndex& i : list->selectionModel()->selectedRows())
-            if (children[static_cast<size_t>(i.row())]) out.push_back(children[static_cast<size_t>(i.row())]);
+            if (children[static_cast<size_t>(i.row())])
+                out.push_back(children[static_cast<size_t>(i.row())]);
         return out;
     };
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(activate, &QPushButton::clicked, &dialog, [&] {
         const auto s = selected();
-        if (!s.empty()) MDIActivate(s.front());
+        if (!s.empty())
+            MDIActivate(s.front());
         dialog.accept();
     });
     QObject::connect(save, &QPushButton::clicked, &dialog, [&] {
         for (CMDIChildWnd* c : selected())
-            if (CDocument* d = c->GetActiveDocument()) d->DoFileSave();
+            if (CDocument* d = c->GetActiveDocument())
+                d->DoFileSave();
     });
     QObject::connect(close, &QPushButton::clicked, &dialog, [&] {
-        for (CMDIChildWnd* c : selected()) c->SendMessage(WM_CLOSE);
+        for (CMDIChildWnd* c : selected())
+            c->SendMessage(WM_CLOSE);
         dialog.accept();
     });
     dialog.exec();
@@ -735,15 +811,18 @@ void CMDIFrameWnd::ShowWindowsDialog()
 
 void CMDIFrameWnd::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+    if (e->mimeData()->hasUrls())
+        e->acceptProposedAction();
 }
 
 void CMDIFrameWnd::dropEvent(QDropEvent* e)
 {
     QStringList paths;
     for (const QUrl& url : e->mimeData()->urls())
-        if (url.isLocalFile()) paths << url.toLocalFile();
-    if (paths.isEmpty()) return;
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (paths.isEmpty())
+        return;
     e->acceptProposedAction();
     OnDropFiles(paths);
 }
@@ -751,8 +830,10 @@ void CMDIFrameWnd::dropEvent(QDropEvent* e)
 void CMDIFrameWnd::OnDropFiles(const QStringList& paths)
 {
     CWinApp* app = AfxGetApp();
-    if (!app) return;
-    for (const QString& path : paths) app->OpenDocumentFile(path);
+    if (!app)
+        return;
+    for (const QString& path : paths)
+        app->OpenDocumentFile(path);
 }
 
 void CMDIFrameWnd::AddTrayIcon(const QIcon& icon, const QString& tip, UINT callbackMessage)
@@ -767,14 +848,17 @@ void CMDIFrameWnd::RemoveTrayIcon() { m_tray.Remove(); }
 
 void CMDIFrameWnd::OnClose()
 {
-    if (m_preview) EndPreview();
+    if (m_preview)
+        EndPreview();
     CWinApp* app = AfxGetApp();
     if (app) {
-        if (!app->SaveAllModified()) return;
+        if (!app->SaveAllModified())
+            return;
         app->CloseAllDocuments();
     } else {
         for (CMDIChildWnd* child : GetChildFrames())
-            if (CDocument* doc = child->GetActiveDocument(); doc && !doc->SaveModified()) return;
+            if (CDocument* doc = child->GetActiveDocument(); doc && !doc->SaveModified())
+                return;
     }
     SaveDockingLayout();
     DestroyWindow();

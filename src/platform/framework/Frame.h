@@ -217,7 +217,8 @@ protected:
 private:
     friend class CDockablePane;
     friend class CMDIChildWnd;
-    void AttachPane(CDockablePane* pane, CSize size, Qt::DockWidgetAreas allowed, Qt::DockWidgetArea side, bool gripper);
+    void AttachPane(CDockablePane* pane, CSize size, Qt::DockWidgetAreas allowed, Qt::DockWidgetArea side,
+                    bool gripper);
     bool MakeDocumentFrame(CDocument* doc);
     void CloseDocumentFrames(CDocument* doc);
     void ChildGone(CMDIChildWnd* child);

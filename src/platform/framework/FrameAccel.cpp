@@ -4,12 +4,17 @@
 
 unsigned CAcceleratorTable::Translate(unsigned virtualKey, bool ctrl, bool shift, bool alt) const
 {
-    if (virtualKey == 0) return 0;
+    if (virtualKey == 0)
+        return 0;
     for (const ACCEL& a : m_entries) {
-        if (a.key != virtualKey) continue;
-        if (((a.fVirt & FCONTROL) != 0) != ctrl) continue;
-        if (((a.fVirt & FSHIFT) != 0) != shift) continue;
-        if (((a.fVirt & FALT) != 0) != alt) continue;
+        if (a.key != virtualKey)
+            continue;
+        if (((a.fVirt & FCONTROL) != 0) != ctrl)
+            continue;
+        if (((a.fVirt & FSHIFT) != 0) != shift)
+            continue;
+        if (((a.fVirt & FALT) != 0) != alt)
+            continue;
         return a.cmd;
     }
     return 0;
@@ -24,9 +29,12 @@ unsigned CAcceleratorTable::Translate(const QKeyEvent* e) const
 
 unsigned CAcceleratorTable::VirtualKeyFromQt(int k)
 {
-    if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<unsigned>(k); // 'A'..'Z'
-    if (k >= Qt::Key_0 && k <= Qt::Key_9) return static_cast<unsigned>(k); // '0'..'9'
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 0x70u + static_cast<unsigned>(k - Qt::Key_F1);
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return static_cast<unsigned>(k); // 'A'..'Z'
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return static_cast<unsigned>(k); // '0'..'9'
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return 0x70u + static_cast<unsigned>(k - Qt::Key_F1);
     switch (k) {
     case Qt::Key_Backspace: return 0x08;
     case Qt::Key_Tab:

@@ -63,8 +63,7 @@ FrameLook FrameLook::ForLook(int look)
         l.statusText = QColor(0x33, 0x3A, 0x42);
         return l;
     }
-    case ID_VIEW_APPLOOK_OFF_2007_AQUA:
-        return Light(look, "Aqua", QColor(0x0E, 0x7C, 0x86));
+    case ID_VIEW_APPLOOK_OFF_2007_AQUA: return Light(look, "Aqua", QColor(0x0E, 0x7C, 0x86));
     case ID_VIEW_APPLOOK_WINDOWS_7: {
         FrameLook l = Light(look, "Windows 7", QColor(0x1F, 0x6F, 0xC5));
         l.tabRow = QColor(0xFF, 0xFF, 0xFF);
@@ -75,8 +74,7 @@ FrameLook FrameLook::ForLook(int look)
         l.statusText = QColor(0x33, 0x33, 0x33);
         return l;
     }
-    default:
-        return Light(ID_VIEW_APPLOOK_OFF_2007_BLUE, "Blue", QColor(0x2B, 0x57, 0x9A));
+    default: return Light(ID_VIEW_APPLOOK_OFF_2007_BLUE, "Blue", QColor(0x2B, 0x57, 0x9A));
     }
 }
 
@@ -104,11 +102,13 @@ QString FrameLook::StyleSheet() const
     s += QString("#RibbonPanels QCheckBox { color: %1; }").arg(c(panelText));
     s += QString("#RibbonPanels QLabel#RibbonPanelCaption { color: %1; font-size: 8pt; }").arg(c(caption));
     s += QString("#RibbonPanels QFrame#RibbonPanelSeparator { background: %1; }").arg(c(border));
-    s += QString("#RibbonPanels QFrame#RibbonPanelPopup { background: %1; border: 1px solid %2; }").arg(c(panel), c(border));
+    s += QString("#RibbonPanels QFrame#RibbonPanelPopup { background: %1; border: 1px solid %2; }")
+             .arg(c(panel), c(border));
     s += QString("#RibbonPanels QToolButton { background: transparent; color: %1; border: 1px solid transparent; "
                  "border-radius: 3px; padding: 2px 4px; }")
              .arg(c(panelText));
-    s += QString("#RibbonPanels QToolButton:hover, #RibbonTabRow QToolButton#RibbonQuickAccess:hover { background: %1; }")
+    s += QString(
+             "#RibbonPanels QToolButton:hover, #RibbonTabRow QToolButton#RibbonQuickAccess:hover { background: %1; }")
              .arg(c(hover));
     s += QString("#RibbonPanels QToolButton:pressed { background: %1; }").arg(c(pressed));
     s += QString("#RibbonPanels QToolButton:checked { background: %1; border: 1px solid %2; }")
@@ -135,8 +135,7 @@ QString FrameLook::StyleSheet() const
     s += QString("QToolButton#FrameDocumentMenu:hover { background: %1; }").arg(c(hover));
     s += QString("QToolButton#FrameDocumentMenu::menu-indicator { image: none; width: 0; }");
     s += QString("QDockWidget { color: %1; }").arg(c(paneCaptionText));
-    s += QString("QDockWidget::title { background: %1; padding: 5px 8px; text-align: left; }")
-             .arg(c(paneCaption));
+    s += QString("QDockWidget::title { background: %1; padding: 5px 8px; text-align: left; }").arg(c(paneCaption));
     s += QString("#FrameStatusBar { background: %1; color: %2; }").arg(c(statusBar), c(statusText));
     return s;
 }

@@ -11,20 +11,20 @@
 struct FrameLook {
     int id = 215;
     QString name;
-    QColor accent;        // the application button, the active-tab marker, focus
-    QColor tabRow;        // the row of category tabs
-    QColor tabText;       // inactive category names
-    QColor tabActive;     // the active category tab, joined to the panel area
+    QColor accent;    // the application button, the active-tab marker, focus
+    QColor tabRow;    // the row of category tabs
+    QColor tabText;   // inactive category names
+    QColor tabActive; // the active category tab, joined to the panel area
     QColor tabActiveText;
-    QColor panel;         // the panel area of the ribbon
+    QColor panel; // the panel area of the ribbon
     QColor panelText;
-    QColor caption;       // panel captions
+    QColor caption; // panel captions
     QColor hover;
     QColor pressed;
     QColor checked;
     QColor border;
-    QColor workspace;     // behind the documents
-    QColor paneCaption;   // docking pane title bars
+    QColor workspace;   // behind the documents
+    QColor paneCaption; // docking pane title bars
     QColor paneCaptionText;
     QColor statusBar;
     QColor statusText;

@@ -22,7 +22,8 @@ void CStatusBar::AddPane(unsigned id, const QString& label, Part part, int fixed
 const CStatusBar::Pane* CStatusBar::Find(unsigned id) const
 {
     for (const auto& p : m_panes)
-        if (p.id == id) return &p;
+        if (p.id == id)
+            return &p;
     return nullptr;
 }
 
@@ -34,8 +35,10 @@ CStatusBar::Pane* CStatusBar::Find(unsigned id)
 bool CStatusBar::SetPaneText(unsigned id, const QString& text)
 {
     Pane* p = Find(id);
-    if (!p) return false;
-    if (p->text == text) return true;
+    if (!p)
+        return false;
+    if (p->text == text)
+        return true;
     p->text = text;
     Layout();
     update();
@@ -107,7 +110,8 @@ void CStatusBar::Layout()
     // Right part from the right edge leftwards.
     int x = width();
     for (auto it = m_panes.rbegin(); it != m_panes.rend(); ++it) {
-        if (it->part != Part::Right) continue;
+        if (it->part != Part::Right)
+            continue;
         const int w = std::max({it->fixedWidth, fm.horizontalAdvance(it->widest) + 2 * kPad + 2,
                                 fm.horizontalAdvance(it->text) + 2 * kPad + 2});
         x -= w;
@@ -117,11 +121,13 @@ void CStatusBar::Layout()
     int left = 0;
     int count = 0;
     for (const auto& p : m_panes)
-        if (p.part == Part::Left) ++count;
+        if (p.part == Part::Left)
+            ++count;
     const int room = std::max(0, x);
     int i = 0;
     for (auto& p : m_panes) {
-        if (p.part != Part::Left) continue;
+        if (p.part != Part::Left)
+            continue;
         const int w = count ? (i == count - 1 ? room - left : room / count) : 0;
         p.rect = QRect(left, 0, std::max(0, w), height());
         left += w;
@@ -137,7 +143,8 @@ void CStatusBar::paintEvent(QPaintEvent*)
     rule.setAlpha(70);
     const QFontMetrics fm(font());
     for (const auto& pane : m_panes) {
-        if (pane.rect.width() <= 0) continue;
+        if (pane.rect.width() <= 0)
+            continue;
         const QRect textRect = pane.rect.adjusted(kPad, 0, -kPad, 0);
         p.setPen(m_look.statusText);
         p.drawText(textRect, static_cast<int>(pane.align | Qt::AlignVCenter),

@@ -23,7 +23,8 @@ PrintSetupHook g_printSetup;
 
 QPrinter* ApplicationPrinter()
 {
-    if (CWinApp* app = AfxGetApp()) return app->GetPrinter();
+    if (CWinApp* app = AfxGetApp())
+        return app->GetPrinter();
     static QPrinter printer(QPrinter::HighResolution);
     return &printer;
 }
@@ -31,9 +32,11 @@ QPrinter* ApplicationPrinter()
 CMDIFrameWnd* MainFrameOf(CView* view)
 {
     if (CMDIChildWnd* child = view->GetParentFrame())
-        if (child->GetMDIFrame()) return child->GetMDIFrame();
+        if (child->GetMDIFrame())
+            return child->GetMDIFrame();
     for (CWnd* w = view->GetParent(); w; w = w->GetParent())
-        if (auto* f = dynamic_cast<CMDIFrameWnd*>(w)) return f;
+        if (auto* f = dynamic_cast<CMDIFrameWnd*>(w))
+            return f;
     return nullptr;
 }
 
@@ -61,15 +64,18 @@ PrintSetupHook SetPrintSetupHook(PrintSetupHook hook)
 
 void FindPrinter(QPrinter* printer)
 {
-    if (printer->outputFormat() != QPrinter::NativeFormat) return;
+    if (printer->outputFormat() != QPrinter::NativeFormat)
+        return;
     // The print system may have started (or a printer come) since the
     // printer object was made; a printer that is gone is replaced too.
     if (!printer->printerName().isEmpty() && QPrinterInfo::availablePrinterNames().contains(printer->printerName()))
         return;
     const QString name = QPrinterInfo::defaultPrinterName();
     const QStringList all = QPrinterInfo::availablePrinterNames();
-    if (!name.isEmpty()) printer->setPrinterName(name);
-    else if (!all.isEmpty()) printer->setPrinterName(all.front());
+    if (!name.isEmpty())
+        printer->setPrinterName(name);
+    else if (!all.isEmpty())
+        printer->setPrinterName(all.front());
 }
 
 QString PrintFailureText(const QPrinter* printer)
@@ -87,11 +93,13 @@ QString PrintFailureText(const QPrinter* printer)
 bool RunPrintDialog(QPrinter* printer, CPrintInfo* info)
 {
     FindPrinter(printer);
-    if (g_printDialog) return g_printDialog(printer, info);
+    if (g_printDialog)
+        return g_printDialog(printer, info);
     QPrintDialog dialog(printer, QApplication::activeWindow());
     if (info->GetMaxPage() != CPrintInfo::kUnknownPageCount)
         dialog.setMinMax(static_cast<int>(info->GetMinPage()), static_cast<int>(info->GetMaxPage()));
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
     if (printer->printRange() == QPrinter::PageRange)
         info->SetPageRange(static_cast<unsigned>(printer->fromPage()), static_cast<unsigned>(printer->toPage()));
     return true;
@@ -99,7 +107,8 @@ bool RunPrintDialog(QPrinter* printer, CPrintInfo* info)
 
 bool RunPrintSetupDialog(QPrinter* printer)
 {
-    if (g_printSetup) return g_printSetup(printer);
+    if (g_printSetup)
+        return g_printSetup(printer);
     QPageSetupDialog dialog(printer, QApplication::activeWindow());
     return dialog.exec() == QDialog::Accepted;
 }
@@ -107,32 +116,35 @@ bool RunPrintSetupDialog(QPrinter* printer)
 int PrintView(CView* view, CPrintInfo* info, QPrinter* printer)
 {
     QPainter painter;
-    if (!view || !painter.begin(printer)) return -1;
+    if (!view || !painter.begin(printer))
+        return -1;
     int printed = 0;
     bool failed = false;
     {
-    CDC dc(&painter);
-    view->OnBeginPrinting(&dc, info);
-    const unsigned from = std::max(info->GetFromPage(), info->GetMinPage());
-    const unsigned to = std::min(info->GetToPage(), info->GetMaxPage());
-    for (unsigned page = from; page <= to; ++page) {
-        info->m_nCurPage = page;
-        info->m_bContinuePrinting = true;
-        view->OnPrepareDC(&dc, info);
-        if (!info->m_bContinuePrinting) break;
-        if (printed > 0 && !printer->newPage()) {
-            failed = true;
-            break;
+        CDC dc(&painter);
+        view->OnBeginPrinting(&dc, info);
+        const unsigned from = std::max(info->GetFromPage(), info->GetMinPage());
+        const unsigned to = std::min(info->GetToPage(), info->GetMaxPage());
+        for (unsigned page = from; page <= to; ++page) {
+            info->m_nCurPage = page;
+            info->m_bContinuePrinting = true;
+            view->OnPrepareDC(&dc, info);
+            if (!info->m_bContinuePrinting)
+                break;
+            if (printed > 0 && !printer->newPage()) {
+                failed = true;
+                break;
+            }
+            info->m_rectDraw = CRect(0, 0, printer->width(), printer->height());
+            const int saved = dc.SaveDC();
+            view->OnPrint(&dc, info);
+            dc.RestoreDC(saved);
+            ++printed;
         }
-        info->m_rectDraw = CRect(0, 0, printer->width(), printer->height());
-        const int saved = dc.SaveDC();
-        view->OnPrint(&dc, info);
-        dc.RestoreDC(saved);
-        ++printed;
+        view->OnEndPrinting(&dc, info);
     }
-    view->OnEndPrinting(&dc, info);
-    }
-    if (!painter.end()) failed = true;
+    if (!painter.end())
+        failed = true;
     return failed ? -1 : printed;
 }
 
@@ -146,7 +158,8 @@ void CView::OnEndPrintPreview(CDC*, CPrintInfo*, CPoint, CPreviewView*) {}
 
 bool CView::DoPreparePrinting(CPrintInfo* info)
 {
-    if (info->m_bPreview || info->m_bDirect) return true;
+    if (info->m_bPreview || info->m_bDirect)
+        return true;
     return RunPrintDialog(ApplicationPrinter(), info);
 }
 
@@ -154,7 +167,8 @@ void CView::OnFilePrint()
 {
     CPrintInfo info;
     NamePrintJob(this, ApplicationPrinter());
-    if (!OnPreparePrinting(&info)) return;
+    if (!OnPreparePrinting(&info))
+        return;
     if (PrintView(this, &info, ApplicationPrinter()) < 0)
         MessageBox(this, PrintFailureText(ApplicationPrinter()), QStringLiteral("Print Error"), MB_OK | MB_ICONERROR);
 }
@@ -164,7 +178,8 @@ void CView::OnFilePrintDirect()
     CPrintInfo info;
     info.m_bDirect = true;
     NamePrintJob(this, ApplicationPrinter());
-    if (!OnPreparePrinting(&info)) return;
+    if (!OnPreparePrinting(&info))
+        return;
     FindPrinter(ApplicationPrinter());
     if (PrintView(this, &info, ApplicationPrinter()) < 0)
         MessageBox(this, PrintFailureText(ApplicationPrinter()), QStringLiteral("Print Error"), MB_OK | MB_ICONERROR);
@@ -176,8 +191,10 @@ bool CView::DoPrintPreview(CPreviewView* preview)
 {
     std::unique_ptr<CPreviewView> owned(preview ? preview : new CPreviewView);
     CMDIFrameWnd* frame = MainFrameOf(this);
-    if (!frame || !owned->Begin(this, frame)) return false;
-    if (!owned->Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), frame)) return false;
+    if (!frame || !owned->Begin(this, frame))
+        return false;
+    if (!owned->Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), frame))
+        return false;
     frame->ShowPreview(owned.release());
     return true;
 }
@@ -189,9 +206,8 @@ CPreviewView::CPreviewView()
     MapCommand(AFX_ID_PREVIEW_CLOSE, [this] { OnPreviewClose(); });
     MapCommand(AFX_ID_PREVIEW_PRINT, [this] { OnPreviewPrint(); });
     MapCommand(AFX_ID_PREVIEW_NEXT, [this] { SetCurrentPage(m_page + 1); });
-    MapUpdate(AFX_ID_PREVIEW_NEXT, [this](CCmdUI* ui) {
-        ui->Enable(m_page + static_cast<unsigned>(m_pagesShown) - 1 < GetPageCount());
-    });
+    MapUpdate(AFX_ID_PREVIEW_NEXT,
+              [this](CCmdUI* ui) { ui->Enable(m_page + static_cast<unsigned>(m_pagesShown) - 1 < GetPageCount()); });
     MapCommand(AFX_ID_PREVIEW_PREV, [this] { SetCurrentPage(m_page > 1 ? m_page - 1 : 1); });
     MapUpdate(AFX_ID_PREVIEW_PREV, [this](CCmdUI* ui) { ui->Enable(m_page > 1); });
     MapCommand(AFX_ID_PREVIEW_NUMPAGE, [this] { SetPagesShown(m_pagesShown == 1 ? 2 : 1); });
@@ -223,7 +239,8 @@ bool CPreviewView::Begin(CView* view, CMDIFrameWnd* frame)
     m_frame = frame;
     m_info = std::make_unique<CPrintInfo>();
     m_info->m_bPreview = true;
-    if (!view || !view->OnPreparePrinting(m_info.get())) return false;
+    if (!view || !view->OnPreparePrinting(m_info.get()))
+        return false;
     BeginJob();
     return true;
 }
@@ -237,7 +254,8 @@ QSize CPreviewView::PagePixels() const
 
 void CPreviewView::BeginJob()
 {
-    if (m_jobOpen || !GetSourceView()) return;
+    if (m_jobOpen || !GetSourceView())
+        return;
     m_reference = QImage(PagePixels(), QImage::Format_RGB32);
     const int dpm = static_cast<int>(std::lround(Dpi() / 0.0254));
     m_reference.setDotsPerMeterX(dpm);
@@ -252,9 +270,11 @@ void CPreviewView::BeginJob()
 
 void CPreviewView::EndJob()
 {
-    if (!m_jobOpen) return;
+    if (!m_jobOpen)
+        return;
     m_jobOpen = false;
-    if (CView* v = GetSourceView()) v->OnEndPrinting(m_refDC.get(), m_info.get());
+    if (CView* v = GetSourceView())
+        v->OnEndPrinting(m_refDC.get(), m_info.get());
     m_refDC.reset();
     m_refPainter.reset();
     m_cache.clear();
@@ -271,7 +291,8 @@ void CPreviewView::Relayout()
 
 unsigned CPreviewView::GetPageCount() const
 {
-    if (!m_info) return 0;
+    if (!m_info)
+        return 0;
     const unsigned max = m_info->GetMaxPage();
     return max == CPrintInfo::kUnknownPageCount ? 1 : std::max(max, m_info->GetMinPage());
 }
@@ -280,7 +301,8 @@ void CPreviewView::SetCurrentPage(unsigned page)
 {
     const unsigned count = std::max(1u, GetPageCount());
     page = std::clamp(page, 1u, count);
-    if (m_pagesShown == 2 && page > 1 && page == count) page = count - 1;
+    if (m_pagesShown == 2 && page > 1 && page == count)
+        page = count - 1;
     if (page != m_page) {
         m_page = page;
         m_scrollY = 0;
@@ -292,16 +314,19 @@ void CPreviewView::SetCurrentPage(unsigned page)
 void CPreviewView::SetPagesShown(int pages)
 {
     m_pagesShown = pages == 2 && GetPageCount() > 1 ? 2 : 1;
-    if (m_info) m_info->m_nNumPreviewPages = static_cast<unsigned>(m_pagesShown);
+    if (m_info)
+        m_info->m_nNumPreviewPages = static_cast<unsigned>(m_pagesShown);
     SetCurrentPage(m_page);
     Invalidate();
 }
 
 QImage CPreviewView::RenderPage(unsigned page)
 {
-    if (auto it = m_cache.find(page); it != m_cache.end()) return it->second;
+    if (auto it = m_cache.find(page); it != m_cache.end())
+        return it->second;
     CView* view = GetSourceView();
-    if (!view || !m_jobOpen) return {};
+    if (!view || !m_jobOpen)
+        return {};
     QImage image(m_reference.size(), QImage::Format_RGB32);
     image.setDotsPerMeterX(m_reference.dotsPerMeterX());
     image.setDotsPerMeterY(m_reference.dotsPerMeterY());
@@ -323,7 +348,8 @@ QImage CPreviewView::RenderPage(unsigned page)
 
 int CPreviewView::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CWnd::OnCreate(cs) == -1) return -1;
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
     m_toolbar = new QWidget(this);
     m_toolbar->setObjectName("PreviewToolbar");
     m_toolbar->setAttribute(Qt::WA_StyledBackground);
@@ -331,8 +357,9 @@ int CPreviewView::OnCreate(LPCREATESTRUCT cs)
     h->setContentsMargins(8, 4, 8, 4);
     h->setSpacing(4);
     const std::pair<unsigned, const char*> buttons[] = {
-        {AFX_ID_PREVIEW_PRINT, "Print..."},   {AFX_ID_PREVIEW_PREV, "Previous"}, {AFX_ID_PREVIEW_NEXT, "Next"},
-        {AFX_ID_PREVIEW_NUMPAGE, "Two Pages"}, {AFX_ID_PREVIEW_ZOOMIN, "Zoom In"}, {AFX_ID_PREVIEW_ZOOMOUT, "Zoom Out"},
+        {AFX_ID_PREVIEW_PRINT, "Print..."},      {AFX_ID_PREVIEW_PREV, "Previous"},
+        {AFX_ID_PREVIEW_NEXT, "Next"},           {AFX_ID_PREVIEW_NUMPAGE, "Two Pages"},
+        {AFX_ID_PREVIEW_ZOOMIN, "Zoom In"},      {AFX_ID_PREVIEW_ZOOMOUT, "Zoom Out"},
         {AFX_ID_PREVIEW_CLOSE, "Close Preview"},
     };
     for (const auto& [id, text] : buttons) {
@@ -343,8 +370,10 @@ int CPreviewView::OnCreate(LPCREATESTRUCT cs)
         b->setAutoRaise(true);
         const unsigned cmd = id;
         QObject::connect(b, &QToolButton::clicked, this, [this, cmd] {
-            if (m_frame) RouteCommand(m_frame, cmd);
-            else RouteCommand(this, cmd);
+            if (m_frame)
+                RouteCommand(m_frame, cmd);
+            else
+                RouteCommand(this, cmd);
         });
         h->addWidget(b);
         m_buttons[id] = b;
@@ -375,13 +404,15 @@ void CPreviewView::UpdateToolbar()
         CCmdUI ui(id);
         QueryCommandState(m_frame ? static_cast<CCmdTarget*>(m_frame) : this, ui);
         button->setEnabled(ui.IsEnabled());
-        if (ui.Text()) button->setText(*ui.Text());
+        if (ui.Text())
+            button->setText(*ui.Text());
     }
 }
 
 void CPreviewView::OnSize(UINT, int cx, int)
 {
-    if (m_toolbar) m_toolbar->setGeometry(0, 0, cx, m_toolbar->sizeHint().height());
+    if (m_toolbar)
+        m_toolbar->setGeometry(0, 0, cx, m_toolbar->sizeHint().height());
 }
 
 void CPreviewView::OnPaint()
@@ -410,7 +441,8 @@ void CPreviewView::OnPaint()
     p->setRenderHint(QPainter::SmoothPixmapTransform);
     for (int i = 0; i < shown; ++i) {
         const unsigned n = m_page + static_cast<unsigned>(i);
-        if (n > count) break;
+        if (n > count)
+            break;
         const QRect target(x, y, drawn.width(), drawn.height());
         p->fillRect(target.translated(3, 3), QColor(0, 0, 0, 40));
         p->drawImage(target, RenderPage(n));
@@ -447,19 +479,23 @@ void CPreviewView::OnKeyDown(UINT nChar, UINT, UINT)
 
 void CPreviewView::OnPreviewClose()
 {
-    if (m_frame && m_frame->GetPreview() == this) m_frame->EndPreview();
-    else DestroyWindow();
+    if (m_frame && m_frame->GetPreview() == this)
+        m_frame->EndPreview();
+    else
+        DestroyWindow();
 }
 
 void CPreviewView::OnPreviewPrint()
 {
     QPointer<CView> view = GetSourceView();
     OnPreviewClose();
-    if (view && view->IsWindow()) view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    if (view && view->IsWindow())
+        view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
 }
 
 void CPreviewView::OnDestroy()
 {
     EndJob();
-    if (CView* v = GetSourceView()) v->OnEndPrintPreview(nullptr, m_info.get(), CPoint(0, 0), this);
+    if (CView* v = GetSourceView())
+        v->OnEndPrintPreview(nullptr, m_info.get(), CPoint(0, 0), this);
 }

@@ -46,12 +46,12 @@ public:
         m_nToPage = to;
     }
 
-    bool m_bPreview = false;          // running for the preview
-    bool m_bDirect = false;           // printing without the print dialog
-    bool m_bContinuePrinting = true;  // OnPrepareDC clears it to end the job
-    unsigned m_nCurPage = 1;          // pages count from 1
-    unsigned m_nNumPreviewPages = 1;  // pages the preview shows side by side
-    CRect m_rectDraw;                 // the page's printable area in device pixels
+    bool m_bPreview = false;         // running for the preview
+    bool m_bDirect = false;          // printing without the print dialog
+    bool m_bContinuePrinting = true; // OnPrepareDC clears it to end the job
+    unsigned m_nCurPage = 1;         // pages count from 1
+    unsigned m_nNumPreviewPages = 1; // pages the preview shows side by side
+    CRect m_rectDraw;                // the page's printable area in device pixels
     void* m_lpUserData = nullptr;
 
 private:

@@ -54,7 +54,18 @@ class QMenu;
 class QStackedWidget;
 class QToolButton;
 
-enum class RibbonKind { Button, SplitButton, MenuButton, CheckBox, Label, Separator, ComboBox, Edit, ColorButton, Custom };
+enum class RibbonKind {
+    Button,
+    SplitButton,
+    MenuButton,
+    CheckBox,
+    Label,
+    Separator,
+    ComboBox,
+    Edit,
+    ColorButton,
+    Custom
+};
 
 struct RibbonColor {
     QString name;
@@ -64,23 +75,23 @@ struct RibbonColor {
 struct RibbonItemDesc {
     RibbonKind kind = RibbonKind::Button;
     unsigned id = 0;
-    QString text;      // "&" marks the access letter
+    QString text; // "&" marks the access letter
     QIcon image;
     bool large = false;
-    int width = 0;     // drop-down lists, edits and custom slots
+    int width = 0; // drop-down lists, edits and custom slots
     QString toolTip;
-    std::vector<RibbonItemDesc> subItems;                  // split and menu buttons
-    std::vector<std::pair<QString, qintptr>> listItems;    // drop-down lists
-    bool spin = false;                                     // edits
+    std::vector<RibbonItemDesc> subItems;               // split and menu buttons
+    std::vector<std::pair<QString, qintptr>> listItems; // drop-down lists
+    bool spin = false;                                  // edits
     int spinMin = 0, spinMax = 0;
-    std::vector<RibbonColor> palette;                      // colour buttons
+    std::vector<RibbonColor> palette; // colour buttons
     QString paletteTitle;
     int columns = 5;
-    QString automaticText;                                 // empty: no automatic button
-    COLORREF automaticColor = 0xFFFFFFFFu;                 // what "automatic" means
-    QString otherText;                                     // empty: no "More Colors..." button
-    QString keyTip;        // empty: one is chosen from the text
-    QString menuKeyTip;    // split buttons: the tip that drops the menu down
+    QString automaticText;                 // empty: no automatic button
+    COLORREF automaticColor = 0xFFFFFFFFu; // what "automatic" means
+    QString otherText;                     // empty: no "More Colors..." button
+    QString keyTip;                        // empty: one is chosen from the text
+    QString menuKeyTip;                    // split buttons: the tip that drops the menu down
 };
 
 // Builders for terse tables.
@@ -121,12 +132,12 @@ struct RibbonCategoryDesc {
 struct RibbonDesc {
     QString appButton = "File";
     QString appButtonKeyTip = "F";
-    std::vector<RibbonItemDesc> appMenu;        // the application menu's commands
-    std::vector<RibbonItemDesc> appMenuBottom;  // its bottom row (e.g. Exit)
-    QString recentLabel = "Recent Documents";   // empty: no recent list
+    std::vector<RibbonItemDesc> appMenu;       // the application menu's commands
+    std::vector<RibbonItemDesc> appMenuBottom; // its bottom row (e.g. Exit)
+    QString recentLabel = "Recent Documents";  // empty: no recent list
     int recentWidth = 300;
-    std::vector<unsigned> quickAccess;          // ids of elements found elsewhere in the table
-    std::vector<RibbonItemDesc> tabRow;         // elements at the right end of the tab row
+    std::vector<unsigned> quickAccess;  // ids of elements found elsewhere in the table
+    std::vector<RibbonItemDesc> tabRow; // elements at the right end of the tab row
     std::vector<RibbonCategoryDesc> categories;
 };
 
@@ -198,15 +209,15 @@ private:
 
     CRibbonBar* m_bar;
     RibbonItemDesc m_desc;
-    QPointer<QWidget> m_widget;     // what the panel shows
-    QPointer<QWidget> m_control;    // the interactive part (button, list, edit)
+    QPointer<QWidget> m_widget;  // what the panel shows
+    QPointer<QWidget> m_control; // the interactive part (button, list, edit)
     QPointer<QWidget> m_custom;
     bool m_enabled = true;
     bool m_checked = false;
     bool m_settingByCode = false;
     bool m_inPanel = false;
     bool m_built = false;
-    int m_category = -1;            // -1: the tab row and quick-access bar, made at once
+    int m_category = -1; // -1: the tab row and quick-access bar, made at once
     // What the widget shows, kept while it is not made.
     std::vector<std::pair<QString, qintptr>> m_items;
     int m_curSel = -1;
@@ -295,7 +306,7 @@ private:
     FrameLook m_look;
     CommandSink m_sink;
     StateQuery m_query;
-    std::vector<std::unique_ptr<CRibbonElement>> m_elements;   // panels, tab row, quick access
+    std::vector<std::unique_ptr<CRibbonElement>> m_elements; // panels, tab row, quick access
     std::vector<QToolButton*> m_tabs;
     std::vector<Category> m_categories;
     QButtonGroup* m_tabGroup = nullptr;

@@ -99,7 +99,8 @@ CRibbonBar::CRibbonBar(const RibbonDesc& desc, QWidget* parent) : QWidget(parent
         t.large = false;
         CRibbonElement* e = Add(t, row, false);
         m_tabRow.push_back(e);
-        if (auto* b = qobject_cast<QToolButton*>(e->GetWidget())) b->setObjectName("RibbonTabRowElement");
+        if (auto* b = qobject_cast<QToolButton*>(e->GetWidget()))
+            b->setObjectName("RibbonTabRowElement");
         h->addWidget(e->GetWidget());
     }
     v->addWidget(row);
@@ -112,7 +113,8 @@ CRibbonBar::~CRibbonBar() = default;
 
 void CRibbonBar::BuildCategory(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_categories.size()) || m_categories[index].built) return;
+    if (index < 0 || index >= static_cast<int>(m_categories.size()) || m_categories[index].built)
+        return;
     Category& c = m_categories[index];
     c.built = true;
     const RibbonCategoryDesc& cat = m_desc.categories[index];
@@ -156,7 +158,8 @@ QWidget* CRibbonBar::BuildPanel(const RibbonPanelDesc& panel, const std::vector<
     QVBoxLayout* column = nullptr;
     int rows = 0;
     auto closeColumn = [&] {
-        if (column) column->addStretch(1);
+        if (column)
+            column->addStretch(1);
         column = nullptr;
         rows = 0;
     };
@@ -205,15 +208,19 @@ const RibbonItemDesc* CRibbonBar::FindDesc(unsigned id) const
     std::function<const RibbonItemDesc*(const std::vector<RibbonItemDesc>&)> in =
         [&](const std::vector<RibbonItemDesc>& items) -> const RibbonItemDesc* {
         for (const auto& d : items) {
-            if (d.id == id && d.kind != RibbonKind::Label) return &d;
-            if (const auto* s = in(d.subItems)) return s;
+            if (d.id == id && d.kind != RibbonKind::Label)
+                return &d;
+            if (const auto* s = in(d.subItems))
+                return s;
         }
         return nullptr;
     };
-    if (const auto* d = in(m_desc.appMenu)) return d;
+    if (const auto* d = in(m_desc.appMenu))
+        return d;
     for (const auto& cat : m_desc.categories)
         for (const auto& p : cat.panels)
-            if (const auto* d = in(p.items)) return d;
+            if (const auto* d = in(p.items))
+                return d;
     return in(m_desc.appMenuBottom);
 }
 
@@ -230,27 +237,35 @@ void CRibbonBar::UpdateStates()
 CCmdUI CRibbonBar::QueryState(unsigned id) const
 {
     CCmdUI ui(id);
-    if (m_query) m_query(ui);
+    if (m_query)
+        m_query(ui);
     return ui;
 }
 
 void CRibbonBar::SendCommand(unsigned id)
 {
-    if (id == 0) return;
-    if (!QueryState(id).IsEnabled()) return;
+    if (id == 0)
+        return;
+    if (!QueryState(id).IsEnabled())
+        return;
     QPointer<CRibbonBar> self(this);
     // A command from a dropped-down panel closes it.
-    for (const Category& c : m_categories) c.page->ClosePanel();
-    if (m_sink) m_sink(id);
-    if (self) UpdateStates();
+    for (const Category& c : m_categories)
+        c.page->ClosePanel();
+    if (m_sink)
+        m_sink(id);
+    if (self)
+        UpdateStates();
 }
 
 CRibbonElement* CRibbonBar::FindByID(unsigned id) const
 {
-    if (id == 0) return nullptr;
+    if (id == 0)
+        return nullptr;
     for (bool panels : {true, false})
         for (const auto& e : m_elements)
-            if (e->GetID() == id && e->m_inPanel == panels) return e.get();
+            if (e->GetID() == id && e->m_inPanel == panels)
+                return e.get();
     return nullptr;
 }
 
@@ -258,7 +273,8 @@ std::vector<CRibbonElement*> CRibbonBar::FindAllByID(unsigned id) const
 {
     std::vector<CRibbonElement*> out;
     for (const auto& e : m_elements)
-        if (e->GetID() == id && id != 0) out.push_back(e.get());
+        if (e->GetID() == id && id != 0)
+            out.push_back(e.get());
     return out;
 }
 
@@ -271,7 +287,8 @@ QString CRibbonBar::GetCategoryName(int index) const
 
 void CRibbonBar::SetActiveCategory(int index)
 {
-    if (index < 0 || index >= GetCategoryCount()) return;
+    if (index < 0 || index >= GetCategoryCount())
+        return;
     BuildCategory(index);
     m_tabs[index]->setChecked(true);
     m_pages->setCurrentIndex(index);
@@ -284,8 +301,10 @@ void CRibbonBar::SetLook(int look)
     m_look = FrameLook::ForLook(look);
     // Setting a style sheet polishes every child again: only on a change.
     const QString sheet = m_look.StyleSheet();
-    if (sheet != styleSheet()) setStyleSheet(sheet);
-    for (const auto& e : m_elements) e->RefreshColorIcon();
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
+    for (const auto& e : m_elements)
+        e->RefreshColorIcon();
 }
 
 QWidget* CRibbonBar::ShowApplicationMenu()
@@ -302,8 +321,8 @@ QWidget* CRibbonBar::ShowApplicationMenu()
                                  "#RibbonAppMenu QToolButton:disabled { color: %5; }"
                                  "#RibbonAppMenu QLabel { color: %6; font-weight: bold; padding: 6px 10px; }"
                                  "#RibbonAppMenu QFrame#RibbonAppMenuLine { background: %2; }")
-                             .arg(l.panel.name(), l.border.name(), l.panelText.name(),
-                                  l.hover.name(QColor::HexArgb), l.caption.name(), l.accent.name()));
+                             .arg(l.panel.name(), l.border.name(), l.panelText.name(), l.hover.name(QColor::HexArgb),
+                                  l.caption.name(), l.accent.name()));
     auto* outer = new QVBoxLayout(popup);
     outer->setContentsMargins(0, 0, 0, 6);
     outer->setSpacing(0);
@@ -355,7 +374,8 @@ QWidget* CRibbonBar::ShowApplicationMenu()
         });
         lay->addWidget(b);
     };
-    for (const auto& d : m_desc.appMenu) addButton(left, d);
+    for (const auto& d : m_desc.appMenu)
+        addButton(left, d);
     left->addStretch(1);
     cols->addLayout(left);
     if (!m_desc.recentLabel.isEmpty()) {
@@ -373,7 +393,8 @@ QWidget* CRibbonBar::ShowApplicationMenu()
             auto* b = new QToolButton(right);
             b->setObjectName(QString("RibbonRecent%1").arg(i));
             b->setText(QString("&%1  %2").arg(i + 1).arg(m_recent[i]));
-            if (i < 9) b->setProperty("keyTip", QString::number(i + 1));
+            if (i < 9)
+                b->setProperty("keyTip", QString::number(i + 1));
             b->setToolTip(m_recent[i]);
             b->setIcon(Blank(4));
             b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -393,9 +414,11 @@ QWidget* CRibbonBar::ShowApplicationMenu()
         auto* bottom = new QHBoxLayout();
         bottom->setContentsMargins(6, 4, 6, 0);
         bottom->addStretch(1);
-        for (const auto& d : m_desc.appMenuBottom) addButton(bottom, d);
+        for (const auto& d : m_desc.appMenuBottom)
+            addButton(bottom, d);
         for (int i = 0; i < bottom->count(); ++i)
-            if (auto* w = bottom->itemAt(i)->widget()) w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            if (auto* w = bottom->itemAt(i)->widget())
+                w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         outer->addLayout(bottom);
     }
     popup->setMinimumWidth(260 + (m_desc.recentLabel.isEmpty() ? 0 : m_desc.recentWidth));
@@ -407,7 +430,8 @@ QWidget* CRibbonBar::ShowApplicationMenu()
 
 void CRibbonBar::CloseApplicationMenu()
 {
-    if (m_appMenu) m_appMenu->close();
+    if (m_appMenu)
+        m_appMenu->close();
 }
 
 void CRibbonBar::ShowKeyTips() { m_keyTips->Show(); }
@@ -425,9 +449,11 @@ void CRibbonBar::SetColorDialogForTesting(std::function<bool(QColor*)> dialog) {
 
 bool CRibbonBar::RunColorDialog(QColor* color)
 {
-    if (g_colorDialog) return g_colorDialog(color);
+    if (g_colorDialog)
+        return g_colorDialog(color);
     const QColor c = QColorDialog::getColor(*color, nullptr, "Colors");
-    if (!c.isValid()) return false;
+    if (!c.isValid())
+        return false;
     *color = c;
     return true;
 }

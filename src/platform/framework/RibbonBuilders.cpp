@@ -31,14 +31,16 @@ public:
     {
         const int s = std::max(1, std::min(size.width(), size.height()));
         const int key = s * 4 + static_cast<int>(mode);
-        if (auto it = m_cache.constFind(key); it != m_cache.constEnd()) return *it;
+        if (auto it = m_cache.constFind(key); it != m_cache.constEnd())
+            return *it;
         QPixmap pm = Draw(s);
         if (mode != QIcon::Normal)
             if (QStyle* style = QApplication::style()) {
                 QStyleOption option(0);
                 option.palette = QGuiApplication::palette();
                 const QPixmap generated = style->generatedIconPixmap(mode, pm, &option);
-                if (!generated.isNull()) pm = generated;
+                if (!generated.isNull())
+                    pm = generated;
             }
         m_cache.insert(key, pm);
         return pm;
@@ -98,8 +100,8 @@ RibbonItemDesc Button(unsigned id, const QString& text, const QIcon& image)
     return d;
 }
 
-RibbonItemDesc SplitButton(unsigned id, const QString& text, std::vector<RibbonItemDesc> subItems,
-                           const QIcon& image, bool large)
+RibbonItemDesc SplitButton(unsigned id, const QString& text, std::vector<RibbonItemDesc> subItems, const QIcon& image,
+                           bool large)
 {
     RibbonItemDesc d = LargeButton(id, text, image);
     d.kind = RibbonKind::SplitButton;
@@ -108,8 +110,8 @@ RibbonItemDesc SplitButton(unsigned id, const QString& text, std::vector<RibbonI
     return d;
 }
 
-RibbonItemDesc MenuButton(unsigned id, const QString& text, std::vector<RibbonItemDesc> subItems,
-                          const QIcon& image, bool large)
+RibbonItemDesc MenuButton(unsigned id, const QString& text, std::vector<RibbonItemDesc> subItems, const QIcon& image,
+                          bool large)
 {
     RibbonItemDesc d = SplitButton(id, text, std::move(subItems), image, large);
     d.kind = RibbonKind::MenuButton;
@@ -188,9 +190,6 @@ RibbonItemDesc Custom(unsigned id, int width)
     return d;
 }
 
-QIcon GlyphIcon(const QString& glyph, const QColor& color)
-{
-    return QIcon(new GlyphIconEngine(glyph, color));
-}
+QIcon GlyphIcon(const QString& glyph, const QColor& color) { return QIcon(new GlyphIconEngine(glyph, color)); }
 
 } // namespace Ribbon

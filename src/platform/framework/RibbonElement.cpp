@@ -29,14 +29,16 @@ constexpr int kDropButtonWidth = 18;
 CRibbonElement::CRibbonElement(CRibbonBar* bar, const RibbonItemDesc& desc) : m_bar(bar), m_desc(desc)
 {
     m_color = desc.automaticColor;
-    if (desc.kind == RibbonKind::ComboBox) m_items = desc.listItems;
+    if (desc.kind == RibbonKind::ComboBox)
+        m_items = desc.listItems;
 }
 
 CRibbonElement::~CRibbonElement() = default;
 
 QWidget* CRibbonElement::GetWidget() const
 {
-    if (!m_built && m_category >= 0) m_bar->BuildCategory(m_category);
+    if (!m_built && m_category >= 0)
+        m_bar->BuildCategory(m_category);
     return m_widget;
 }
 
@@ -49,20 +51,23 @@ bool HasState(const CRibbonElement& e)
 
 bool CRibbonElement::IsEnabled() const
 {
-    if (!m_built && HasState(*this)) return m_bar->QueryState(m_desc.id).IsEnabled();
+    if (!m_built && HasState(*this))
+        return m_bar->QueryState(m_desc.id).IsEnabled();
     return m_enabled;
 }
 
 bool CRibbonElement::IsChecked() const
 {
-    if (!m_built && HasState(*this)) return m_bar->QueryState(m_desc.id).Check().value_or(0) != 0;
+    if (!m_built && HasState(*this))
+        return m_bar->QueryState(m_desc.id).Check().value_or(0) != 0;
     return m_checked;
 }
 
 QString CRibbonElement::GetText() const
 {
     if (!m_built && HasState(*this))
-        if (const CCmdUI ui = m_bar->QueryState(m_desc.id); ui.Text()) return *ui.Text();
+        if (const CCmdUI ui = m_bar->QueryState(m_desc.id); ui.Text())
+            return *ui.Text();
     return m_desc.text;
 }
 
@@ -75,15 +80,18 @@ QWidget* CRibbonElement::BuildNow(QWidget* parent)
         m_settingByCode = true;
         c->setCurrentIndex(m_curSel);
         m_settingByCode = false;
-        if (m_dropDownHeight > 0) SetDropDownHeight(m_dropDownHeight);
+        if (m_dropDownHeight > 0)
+            SetDropDownHeight(m_dropDownHeight);
     }
-    if (auto* e = qobject_cast<QLineEdit*>(m_control.data())) e->setText(m_editText);
+    if (auto* e = qobject_cast<QLineEdit*>(m_control.data()))
+        e->setText(m_editText);
     if (m_custom && m_widget && m_desc.kind == RibbonKind::Custom) {
         m_custom->setParent(m_widget);
         m_widget->layout()->addWidget(m_custom);
         m_custom->show();
     }
-    if (HasState(*this)) ApplyState(m_bar->QueryState(m_desc.id));
+    if (HasState(*this))
+        ApplyState(m_bar->QueryState(m_desc.id));
     return m_widget;
 }
 
@@ -100,7 +108,8 @@ void CRibbonElement::Build(QWidget* parent)
         b->setToolTip(d.toolTip.isEmpty() ? PlainText(d.text) : d.toolTip);
         b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
-        if (!d.image.isNull()) b->setIcon(d.image);
+        if (!d.image.isNull())
+            b->setIcon(d.image);
         if (d.large) {
             b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             b->setIconSize(QSize(32, 32));
@@ -117,18 +126,21 @@ void CRibbonElement::Build(QWidget* parent)
             auto* menu = new QMenu(b);
             QObject::connect(menu, &QMenu::aboutToShow, b, [this, menu] {
                 menu->clear();
-                if (m_desc.kind == RibbonKind::ColorButton) FillColorMenu(menu);
+                if (m_desc.kind == RibbonKind::ColorButton)
+                    FillColorMenu(menu);
                 FillMenu(menu, m_desc.subItems);
             });
             b->setMenu(menu);
             b->setPopupMode(d.kind == RibbonKind::SplitButton ? QToolButton::MenuButtonPopup
-                                                               : QToolButton::InstantPopup);
-            if (d.kind == RibbonKind::MenuButton && !d.large) b->setText(d.text + QStringLiteral("  \u25BE"));
+                                                              : QToolButton::InstantPopup);
+            if (d.kind == RibbonKind::MenuButton && !d.large)
+                b->setText(d.text + QStringLiteral("  \u25BE"));
         }
         if (d.kind == RibbonKind::Button || d.kind == RibbonKind::SplitButton)
             QObject::connect(b, &QToolButton::clicked, b, [this] { m_bar->SendCommand(m_desc.id); });
         m_widget = m_control = b;
-        if (d.kind == RibbonKind::ColorButton) RefreshColorIcon();
+        if (d.kind == RibbonKind::ColorButton)
+            RefreshColorIcon();
         break;
     }
     case RibbonKind::CheckBox: {
@@ -162,23 +174,28 @@ void CRibbonElement::Build(QWidget* parent)
         h->setContentsMargins(2, 0, 2, 0);
         h->setSpacing(6);
         QLabel* label = d.text.isEmpty() ? nullptr : new QLabel(PlainText(d.text), box);
-        if (label) h->addWidget(label);
+        if (label)
+            h->addWidget(label);
         h->addStretch(1);
         if (d.kind == RibbonKind::ComboBox) {
             auto* c = new QComboBox(box);
             c->setFocusPolicy(Qt::ClickFocus);
             // The width is the text's; the drop-down button comes on top.
-            if (d.width > 0) c->setFixedWidth(d.width + kDropButtonWidth);
-            for (const auto& [text, data] : m_items) c->addItem(text, QVariant::fromValue<qlonglong>(data));
+            if (d.width > 0)
+                c->setFixedWidth(d.width + kDropButtonWidth);
+            for (const auto& [text, data] : m_items)
+                c->addItem(text, QVariant::fromValue<qlonglong>(data));
             c->setCurrentIndex(-1);
             QObject::connect(c, &QComboBox::activated, c, [this](int) {
-                if (!m_settingByCode) m_bar->SendCommand(m_desc.id);
+                if (!m_settingByCode)
+                    m_bar->SendCommand(m_desc.id);
             });
             h->addWidget(c);
             m_control = c;
         } else {
             auto* e = new QLineEdit(box);
-            if (d.width > 0) e->setFixedWidth(d.width);
+            if (d.width > 0)
+                e->setFixedWidth(d.width);
             QObject::connect(e, &QLineEdit::returnPressed, e, [this] { m_bar->SendCommand(m_desc.id); });
             h->addWidget(e);
             m_control = e;
@@ -203,7 +220,8 @@ void CRibbonElement::Build(QWidget* parent)
             }
         }
         // The field is named after its label (the tip when it has none).
-        if (label) label->setBuddy(m_control);
+        if (label)
+            label->setBuddy(m_control);
         SetFieldName(m_control, label ? label->text() : PlainText(d.toolTip));
         box->setMinimumHeight(24);
         m_widget = box;
@@ -213,7 +231,8 @@ void CRibbonElement::Build(QWidget* parent)
         auto* slot = new QWidget(parent);
         auto* h = new QHBoxLayout(slot);
         h->setContentsMargins(0, 0, 0, 0);
-        if (d.width > 0) slot->setFixedWidth(d.width);
+        if (d.width > 0)
+            slot->setFixedWidth(d.width);
         slot->setMinimumHeight(24);
         m_widget = slot;
         break;
@@ -238,7 +257,8 @@ void CRibbonElement::FillMenu(QMenu* menu, const std::vector<RibbonItemDesc>& it
         }
         if (item.kind == RibbonKind::Label || item.id == 0) {
             // Labels and items without a command show as inert text.
-            if (item.subItems.empty()) a->setEnabled(false);
+            if (item.subItems.empty())
+                a->setEnabled(false);
             continue;
         }
         const CCmdUI ui = m_bar->QueryState(item.id);
@@ -247,7 +267,8 @@ void CRibbonElement::FillMenu(QMenu* menu, const std::vector<RibbonItemDesc>& it
             a->setCheckable(true);
             a->setChecked(*ui.Check() != 0);
         }
-        if (ui.Text()) a->setText(*ui.Text());
+        if (ui.Text())
+            a->setText(*ui.Text());
         const unsigned id = item.id;
         QObject::connect(a, &QAction::triggered, m_bar, [bar = m_bar, id] { bar->SendCommand(id); });
     }
@@ -263,7 +284,8 @@ void CRibbonElement::FillColorMenu(QMenu* menu)
         QObject::connect(a, &QAction::triggered, m_bar, [this] { ChooseColor(m_desc.automaticColor, true); });
     }
     if (!m_desc.palette.empty()) {
-        if (!m_desc.paletteTitle.isEmpty()) menu->addSection(m_desc.paletteTitle);
+        if (!m_desc.paletteTitle.isEmpty())
+            menu->addSection(m_desc.paletteTitle);
         auto* grid = new QWidget(menu);
         auto* g = new QGridLayout(grid);
         g->setContentsMargins(8, 4, 8, 4);
@@ -295,10 +317,12 @@ void CRibbonElement::FillColorMenu(QMenu* menu)
         a->setObjectName("RibbonMoreColors");
         QObject::connect(a, &QAction::triggered, m_bar, [this] {
             QColor c = ToQColor(m_color);
-            if (CRibbonBar::RunColorDialog(&c) && c.isValid()) ChooseColor(FromQColor(c), false);
+            if (CRibbonBar::RunColorDialog(&c) && c.isValid())
+                ChooseColor(FromQColor(c), false);
         });
     }
-    if (!m_desc.subItems.empty()) menu->addSeparator();
+    if (!m_desc.subItems.empty())
+        menu->addSeparator();
 }
 
 void CRibbonElement::ChooseColor(COLORREF color, bool automatic)
@@ -319,7 +343,8 @@ void CRibbonElement::SetColor(COLORREF color)
 void CRibbonElement::RefreshColorIcon()
 {
     auto* b = qobject_cast<QToolButton*>(m_control.data());
-    if (!b || m_desc.kind != RibbonKind::ColorButton) return;
+    if (!b || m_desc.kind != RibbonKind::ColorButton)
+        return;
     const int s = m_desc.large ? 32 : 16;
     QPixmap pm(s, s);
     pm.fill(Qt::transparent);
@@ -341,11 +366,14 @@ void CRibbonElement::RefreshColorIcon()
 void CRibbonElement::Spin(int step)
 {
     auto* e = qobject_cast<QLineEdit*>(m_control.data());
-    if (!e) return;
+    if (!e)
+        return;
     bool ok = false;
     int v = e->text().trimmed().toInt(&ok);
-    if (!ok) v = m_desc.spinMin;
-    else v = std::clamp(v + step, m_desc.spinMin, m_desc.spinMax);
+    if (!ok)
+        v = m_desc.spinMin;
+    else
+        v = std::clamp(v + step, m_desc.spinMin, m_desc.spinMax);
     e->setText(QString::number(v));
     m_bar->SendCommand(m_desc.id);
 }
@@ -353,19 +381,24 @@ void CRibbonElement::Spin(int step)
 void CRibbonElement::SetText(const QString& text)
 {
     m_desc.text = text;
-    if (auto* b = qobject_cast<QToolButton*>(m_control.data())) b->setText(text);
-    else if (auto* c = qobject_cast<QCheckBox*>(m_control.data())) c->setText(ButtonText(text));
-    else if (auto* l = qobject_cast<QLabel*>(m_widget.data())) l->setText(PlainText(text));
+    if (auto* b = qobject_cast<QToolButton*>(m_control.data()))
+        b->setText(text);
+    else if (auto* c = qobject_cast<QCheckBox*>(m_control.data()))
+        c->setText(ButtonText(text));
+    else if (auto* l = qobject_cast<QLabel*>(m_widget.data()))
+        l->setText(PlainText(text));
 }
 
 int CRibbonElement::AddItem(const QString& text, qintptr data)
 {
-    if (m_desc.kind != RibbonKind::ComboBox) return -1;
+    if (m_desc.kind != RibbonKind::ComboBox)
+        return -1;
     m_items.emplace_back(text, data);
     if (auto* c = qobject_cast<QComboBox*>(m_control.data())) {
         m_settingByCode = true;
         c->addItem(text, QVariant::fromValue<qlonglong>(data));
-        if (c->count() == 1) c->setCurrentIndex(-1);
+        if (c->count() == 1)
+            c->setCurrentIndex(-1);
         m_settingByCode = false;
     }
     return static_cast<int>(m_items.size()) - 1;
@@ -375,14 +408,16 @@ void CRibbonElement::RemoveAllItems()
 {
     m_items.clear();
     m_curSel = -1;
-    if (auto* c = qobject_cast<QComboBox*>(m_control.data())) c->clear();
+    if (auto* c = qobject_cast<QComboBox*>(m_control.data()))
+        c->clear();
 }
 
 int CRibbonElement::GetCount() const { return static_cast<int>(m_items.size()); }
 
 bool CRibbonElement::SelectItem(int index)
 {
-    if (m_desc.kind != RibbonKind::ComboBox || index < -1 || index >= GetCount()) return false;
+    if (m_desc.kind != RibbonKind::ComboBox || index < -1 || index >= GetCount())
+        return false;
     m_curSel = index;
     if (auto* c = qobject_cast<QComboBox*>(m_control.data())) {
         m_settingByCode = true;
@@ -395,13 +430,15 @@ bool CRibbonElement::SelectItem(int index)
 bool CRibbonElement::SelectItemByData(qintptr data)
 {
     for (int i = 0; i < GetCount(); ++i)
-        if (m_items[i].second == data) return SelectItem(i);
+        if (m_items[i].second == data)
+            return SelectItem(i);
     return false;
 }
 
 int CRibbonElement::GetCurSel() const
 {
-    if (auto* c = qobject_cast<QComboBox*>(m_control.data())) return c->currentIndex();
+    if (auto* c = qobject_cast<QComboBox*>(m_control.data()))
+        return c->currentIndex();
     return m_desc.kind == RibbonKind::ComboBox ? m_curSel : -1;
 }
 
@@ -418,25 +455,30 @@ QString CRibbonElement::GetItemText(int index) const
 void CRibbonElement::SetDropDownHeight(int height)
 {
     m_dropDownHeight = height;
-    if (auto* c = qobject_cast<QComboBox*>(m_control.data())) c->setMaxVisibleItems(std::max(1, height / 20));
+    if (auto* c = qobject_cast<QComboBox*>(m_control.data()))
+        c->setMaxVisibleItems(std::max(1, height / 20));
 }
 
 QString CRibbonElement::GetEditText() const
 {
-    if (auto* e = qobject_cast<QLineEdit*>(m_control.data())) return e->text();
+    if (auto* e = qobject_cast<QLineEdit*>(m_control.data()))
+        return e->text();
     return m_editText;
 }
 
 void CRibbonElement::SetEditText(const QString& text)
 {
-    if (m_desc.kind != RibbonKind::Edit) return;
+    if (m_desc.kind != RibbonKind::Edit)
+        return;
     m_editText = text;
-    if (auto* e = qobject_cast<QLineEdit*>(m_control.data())) e->setText(text);
+    if (auto* e = qobject_cast<QLineEdit*>(m_control.data()))
+        e->setText(text);
 }
 
 void CRibbonElement::SetCustomWidget(QWidget* widget)
 {
-    if (m_desc.kind != RibbonKind::Custom) return;
+    if (m_desc.kind != RibbonKind::Custom)
+        return;
     delete m_custom;
     m_custom = widget;
     if (widget && !m_widget) {
@@ -455,18 +497,24 @@ void CRibbonElement::ApplyState(const CCmdUI& ui)
 {
     m_enabled = ui.IsEnabled();
     QWidget* target = m_desc.kind == RibbonKind::Custom ? m_custom.data() : m_control.data();
-    if (target && target->isEnabled() != m_enabled) target->setEnabled(m_enabled);
+    if (target && target->isEnabled() != m_enabled)
+        target->setEnabled(m_enabled);
     if (m_desc.kind == RibbonKind::ComboBox || m_desc.kind == RibbonKind::Edit) {
         // The label dims with its field.
-        if (m_widget && m_widget->isEnabled() != m_enabled) m_widget->setEnabled(m_enabled);
+        if (m_widget && m_widget->isEnabled() != m_enabled)
+            m_widget->setEnabled(m_enabled);
     }
     const bool checked = ui.Check().value_or(0) != 0;
     m_checked = checked;
     if (auto* c = qobject_cast<QCheckBox*>(m_control.data())) {
-        if (c->isChecked() != checked) c->setChecked(checked);
+        if (c->isChecked() != checked)
+            c->setChecked(checked);
     } else if (auto* b = qobject_cast<QToolButton*>(m_control.data())) {
-        if (ui.Check() && !b->isCheckable()) b->setCheckable(true);
-        if (b->isCheckable() && b->isChecked() != checked) b->setChecked(checked);
+        if (ui.Check() && !b->isCheckable())
+            b->setCheckable(true);
+        if (b->isCheckable() && b->isChecked() != checked)
+            b->setChecked(checked);
     }
-    if (ui.Text() && *ui.Text() != m_desc.text) SetText(*ui.Text());
+    if (ui.Text() && *ui.Text() != m_desc.text)
+        SetText(*ui.Text());
 }

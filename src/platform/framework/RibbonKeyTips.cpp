@@ -28,8 +28,10 @@ bool Clashes(const QString& tip, const std::vector<KeyTipSlot>& entries)
 QChar AccessLetter(const QString& text)
 {
     for (int i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != QLatin1Char('&')) continue;
-        if (text[i + 1] != QLatin1Char('&')) return text[i + 1].toUpper();
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] != QLatin1Char('&'))
+            return text[i + 1].toUpper();
         ++i; // "&&" is a plain "&"
     }
     return {};
@@ -39,12 +41,16 @@ QStringList Candidates(const QString& text)
 {
     QStringList out;
     auto add = [&](QChar c) {
-        if (c.isLetterOrNumber() && c.unicode() < 128) out << QString(c.toUpper());
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            out << QString(c.toUpper());
     };
-    if (const QChar a = AccessLetter(text); !a.isNull()) add(a);
+    if (const QChar a = AccessLetter(text); !a.isNull())
+        add(a);
     const QString plain = RibbonParts::PlainText(text);
-    for (const QString& word : plain.split(QLatin1Char(' '), Qt::SkipEmptyParts)) add(word[0]);
-    for (QChar c : plain) add(c);
+    for (const QString& word : plain.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        add(word[0]);
+    for (QChar c : plain)
+        add(c);
     return out;
 }
 
@@ -52,9 +58,11 @@ QStringList Candidates(const QString& text)
 
 void AssignKeyTips(std::vector<KeyTipSlot>& entries)
 {
-    for (KeyTipSlot& s : entries) s.tip = s.tip.toUpper();
+    for (KeyTipSlot& s : entries)
+        s.tip = s.tip.toUpper();
     for (KeyTipSlot& s : entries) {
-        if (!s.tip.isEmpty()) continue;
+        if (!s.tip.isEmpty())
+            continue;
         for (const QString& c : Candidates(s.text))
             if (!Clashes(c, entries)) {
                 s.tip = c;
@@ -66,7 +74,8 @@ void AssignKeyTips(std::vector<KeyTipSlot>& entries)
         for (char letter = 'Z'; s.tip.isEmpty() && letter >= 'A'; --letter)
             for (char digit = '1'; s.tip.isEmpty() && digit <= '9'; ++digit) {
                 const QString c = QString(QChar(letter)) + QChar(digit);
-                if (!Clashes(c, entries)) s.tip = c;
+                if (!Clashes(c, entries))
+                    s.tip = c;
             }
     }
 }
@@ -79,7 +88,8 @@ KeyTipOutcome RunElement(CRibbonBar* bar, CRibbonElement* e, bool menuPart)
 {
     QWidget* control = e->Control();
     // The state the update query gives now: the widget may not show it yet.
-    if (!control || (e->GetID() != 0 && !bar->QueryState(e->GetID()).IsEnabled())) return KeyTipOutcome::Refused;
+    if (!control || (e->GetID() != 0 && !bar->QueryState(e->GetID()).IsEnabled()))
+        return KeyTipOutcome::Refused;
     switch (e->Kind()) {
     case RibbonKind::SplitButton:
     case RibbonKind::Button:
@@ -102,10 +112,12 @@ KeyTipOutcome RunElement(CRibbonBar* bar, CRibbonElement* e, bool menuPart)
         return KeyTipOutcome::FocusMoved;
     case RibbonKind::Edit:
         control->setFocus(Qt::ShortcutFocusReason);
-        if (auto* l = qobject_cast<QLineEdit*>(control)) l->selectAll();
+        if (auto* l = qobject_cast<QLineEdit*>(control))
+            l->selectAll();
         return KeyTipOutcome::FocusMoved;
     case RibbonKind::Custom:
-        if (!e->CustomWidget()) return KeyTipOutcome::Refused;
+        if (!e->CustomWidget())
+            return KeyTipOutcome::Refused;
         e->CustomWidget()->setFocus(Qt::ShortcutFocusReason);
         return KeyTipOutcome::FocusMoved;
     case RibbonKind::Label:
@@ -120,9 +132,11 @@ bool Offered(const CRibbonElement* e) { return e->Kind() != RibbonKind::Label &&
 void Assign(std::vector<KeyTipTarget>& targets, const QStringList& texts)
 {
     std::vector<KeyTipSlot> entries;
-    for (size_t i = 0; i < targets.size(); ++i) entries.push_back({texts[static_cast<int>(i)], targets[i].tip});
+    for (size_t i = 0; i < targets.size(); ++i)
+        entries.push_back({texts[static_cast<int>(i)], targets[i].tip});
     AssignKeyTips(entries);
-    for (size_t i = 0; i < targets.size(); ++i) targets[i].tip = entries[i].tip;
+    for (size_t i = 0; i < targets.size(); ++i)
+        targets[i].tip = entries[i].tip;
 }
 
 } // namespace
@@ -133,7 +147,8 @@ std::vector<KeyTipTarget> CRibbonBar::KeyTipTargets(int level)
     std::vector<KeyTipTarget> targets;
     QStringList texts;
     auto addElement = [&](CRibbonElement* e) {
-        if (!Offered(e)) return;
+        if (!Offered(e))
+            return;
         targets.push_back({e->Desc().keyTip, e->GetWidget(), [this, e] { return RunElement(this, e, false); }});
         texts << e->Desc().text;
         if (!e->Desc().menuKeyTip.isEmpty()) {
@@ -152,7 +167,8 @@ std::vector<KeyTipTarget> CRibbonBar::KeyTipTargets(int level)
         // The quick-access bar is numbered.
         int number = 0;
         for (CRibbonElement* e : m_quickAccess) {
-            targets.push_back({QString::number(++number), e->GetWidget(), [this, e] { return RunElement(this, e, false); }});
+            targets.push_back(
+                {QString::number(++number), e->GetWidget(), [this, e] { return RunElement(this, e, false); }});
             texts << QString();
         }
         for (size_t i = 0; i < m_tabs.size(); ++i) {
@@ -164,15 +180,18 @@ std::vector<KeyTipTarget> CRibbonBar::KeyTipTargets(int level)
                                }});
             texts << m_desc.categories[i].title;
         }
-        for (CRibbonElement* e : m_tabRow) addElement(e);
+        for (CRibbonElement* e : m_tabRow)
+            addElement(e);
         break;
     }
     case Level::Category: {
         const int index = GetActiveCategory();
-        if (index < 0) break;
+        if (index < 0)
+            break;
         const Category& c = m_categories[static_cast<size_t>(index)];
         for (const auto& panel : c.panels)
-            for (CRibbonElement* e : panel) addElement(e);
+            for (CRibbonElement* e : panel)
+                addElement(e);
         // A panel folded into a button opens by its tip and then shows its elements' tips.
         for (int p = 0; p < c.page->PanelCount(); ++p) {
             CRibbonPage* page = c.page;
@@ -186,18 +205,21 @@ std::vector<KeyTipTarget> CRibbonBar::KeyTipTargets(int level)
         break;
     }
     case Level::AppMenu: {
-        if (!m_appMenu) break;
+        if (!m_appMenu)
+            break;
         for (QToolButton* b : m_appMenu->findChildren<QToolButton*>()) {
             QPointer<QToolButton> button(b);
             targets.push_back({b->property("keyTip").toString(), b, [button] {
-                                   if (!button || !button->isEnabled()) return KeyTipOutcome::Refused;
+                                   if (!button || !button->isEnabled())
+                                       return KeyTipOutcome::Refused;
                                    QMetaObject::invokeMethod(button, &QToolButton::click, Qt::QueuedConnection);
                                    return KeyTipOutcome::Done;
                                }});
             texts << b->text();
             if (b->menu() && !b->property("menuKeyTip").toString().isEmpty()) {
                 targets.push_back({b->property("menuKeyTip").toString(), b, [button] {
-                                       if (!button || !button->isEnabled()) return KeyTipOutcome::Refused;
+                                       if (!button || !button->isEnabled())
+                                           return KeyTipOutcome::Refused;
                                        QMetaObject::invokeMethod(button, &QToolButton::showMenu, Qt::QueuedConnection);
                                        return KeyTipOutcome::FocusMoved;
                                    }});
@@ -221,7 +243,8 @@ CRibbonKeyTips::~CRibbonKeyTips() { ClearLabels(); }
 void CRibbonKeyTips::Show()
 {
     QWidget* focus = QApplication::focusWidget();
-    if (m_level == Level::Off) m_restoreFocus = focus && !m_bar->isAncestorOf(focus) ? focus : nullptr;
+    if (m_level == Level::Off)
+        m_restoreFocus = focus && !m_bar->isAncestorOf(focus) ? focus : nullptr;
     m_bar->setFocus(Qt::ShortcutFocusReason);
     Enter(Level::Top);
 }
@@ -230,13 +253,15 @@ void CRibbonKeyTips::Hide() { Close(true, true); }
 
 void CRibbonKeyTips::Close(bool closeAppMenu, bool restoreFocus)
 {
-    if (m_level == Level::Off) return;
+    if (m_level == Level::Off)
+        return;
     const bool appMenu = m_level == Level::AppMenu;
     m_level = Level::Off;
     m_typed.clear();
     m_targets.clear();
     ClearLabels();
-    if (appMenu && closeAppMenu) m_bar->CloseApplicationMenu();
+    if (appMenu && closeAppMenu)
+        m_bar->CloseApplicationMenu();
     // A command that placed the focus itself (a new window, a dialog) keeps it.
     QWidget* now = QApplication::focusWidget();
     const bool focusOnRibbon = !now || now == m_bar || m_bar->isAncestorOf(now);
@@ -254,7 +279,8 @@ void CRibbonKeyTips::Enter(Level level)
         if (QWidget* menu = m_bar->ApplicationMenu())
             // Closed by a click elsewhere: the tips go with it.
             connect(menu, &QObject::destroyed, this, [this] {
-                if (m_level == Level::AppMenu && !m_bar->ApplicationMenu()) Close(false, true);
+                if (m_level == Level::AppMenu && !m_bar->ApplicationMenu())
+                    Close(false, true);
             });
     Rebuild();
 }
@@ -270,7 +296,8 @@ void CRibbonKeyTips::Back()
         break;
     case Level::Category:
         for (int i = 0; i < m_bar->GetCategoryCount(); ++i)
-            if (CRibbonPage* page = m_bar->CategoryPage(i)) page->ClosePanel();
+            if (CRibbonPage* page = m_bar->CategoryPage(i))
+                page->ClosePanel();
         m_bar->setFocus(Qt::ShortcutFocusReason);
         Enter(Level::Top);
         break;
@@ -287,13 +314,15 @@ void CRibbonKeyTips::Rebuild()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     Place();
     QTimer::singleShot(0, this, [this] {
-        if (m_level != Level::Off) Place();
+        if (m_level != Level::Off)
+            Place();
     });
 }
 
 bool CRibbonKeyTips::HandleKey(unsigned vk)
 {
-    if (m_level == Level::Off) return false;
+    if (m_level == Level::Off)
+        return false;
     if (vk == VK_ESCAPE) {
         Back();
         return true;
@@ -308,8 +337,10 @@ bool CRibbonKeyTips::HandleKey(unsigned vk)
     const QString typedSoFar = m_typed + typed;
     std::vector<KeyTipTarget*> matching;
     for (KeyTipTarget& t : m_targets)
-        if (t.anchor && t.anchor->isVisible() && t.tip.startsWith(typedSoFar)) matching.push_back(&t);
-    if (matching.empty()) return true; // no such tip: the key is swallowed, the tips stay
+        if (t.anchor && t.anchor->isVisible() && t.tip.startsWith(typedSoFar))
+            matching.push_back(&t);
+    if (matching.empty())
+        return true; // no such tip: the key is swallowed, the tips stay
     m_typed = typedSoFar;
     if (matching.size() > 1 || matching.front()->tip != m_typed) {
         Place();
@@ -318,7 +349,8 @@ bool CRibbonKeyTips::HandleKey(unsigned vk)
     const std::function<KeyTipOutcome()> run = matching.front()->run;
     QPointer<CRibbonKeyTips> self(this);
     const KeyTipOutcome outcome = run();
-    if (!self) return true;
+    if (!self)
+        return true;
     switch (outcome) {
     case KeyTipOutcome::Done: Close(true, true); break;
     case KeyTipOutcome::FocusMoved: Close(true, false); break;
@@ -336,13 +368,15 @@ QStringList CRibbonKeyTips::ShownTips() const
 {
     QStringList out;
     for (const auto& l : m_labels)
-        if (l && l->isVisible()) out << l->text();
+        if (l && l->isVisible())
+            out << l->text();
     return out;
 }
 
 void CRibbonKeyTips::ClearLabels()
 {
-    for (const auto& l : m_labels) delete l.data();
+    for (const auto& l : m_labels)
+        delete l.data();
     m_labels.clear();
 }
 
@@ -353,7 +387,8 @@ void CRibbonKeyTips::Place()
     std::vector<std::pair<QWidget*, int>> beside; // a second tip of one element goes to the right of the first
     for (const KeyTipTarget& t : m_targets) {
         QWidget* anchor = t.anchor;
-        if (!anchor || !anchor->isVisible() || !t.tip.startsWith(m_typed)) continue;
+        if (!anchor || !anchor->isVisible() || !t.tip.startsWith(m_typed))
+            continue;
         QWidget* top = anchor->window();
         auto* label = new QLabel(t.tip, top);
         label->setObjectName("RibbonKeyTip");
@@ -361,7 +396,8 @@ void CRibbonKeyTips::Place()
         label->setStyleSheet(QString("QLabel#RibbonKeyTip { background: %1; color: %2; border: 1px solid %3; "
                                      "padding: 0px 3px; font-size: 11px; }")
                                  .arg(look.panel.name(), look.panelText.name(), look.border.name()));
-        if (!anchor->isEnabled()) label->setEnabled(false);
+        if (!anchor->isEnabled())
+            label->setEnabled(false);
         label->adjustSize();
         // Centred under the element's lower edge, kept inside its window.
         QPoint at = anchor->mapTo(top, QPoint(anchor->width() / 2, anchor->height()));

@@ -33,11 +33,11 @@ void AssignKeyTips(std::vector<KeyTipSlot>& entries);
 
 // What running a tip's element leaves behind.
 enum class KeyTipOutcome {
-    Done,        // the tips close and the focus goes back
-    FocusMoved,  // the tips close; the element took the focus
-    NextLevel,   // the tips of the level now shown replace these
-    Refused,     // the element is disabled: the tips stay
-    MenuStays,   // the tips close; the application menu stays open, a menu drops from it
+    Done,       // the tips close and the focus goes back
+    FocusMoved, // the tips close; the element took the focus
+    NextLevel,  // the tips of the level now shown replace these
+    Refused,    // the element is disabled: the tips stay
+    MenuStays,  // the tips close; the application menu stays open, a menu drops from it
 };
 
 struct KeyTipTarget {

@@ -27,10 +27,7 @@ public:
         return c && m_index < c->AccessiblePartCount();
     }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override
-    {
-        return m_owner ? m_owner->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return m_owner ? m_owner->window()->windowHandle() : nullptr; }
     QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override
     {
         return {};
@@ -161,10 +158,8 @@ private:
         case QAccessible::PushButton:
         case QAccessible::CheckBox:
         case QAccessible::RadioButton:
-        case QAccessible::Link:
-            return widget()->isEnabled();
-        default:
-            return false;
+        case QAccessible::Link: return widget()->isEnabled();
+        default: return false;
         }
     }
 

@@ -15,8 +15,8 @@ class QWidget;
 struct AccessiblePart {
     QAccessible::Role role = QAccessible::StaticText;
     QString name;
-    QRect rect;                 // in the window's client coordinates
-    QAccessible::State state;   // invisible, selected, checked...
+    QRect rect;               // in the window's client coordinates
+    QAccessible::State state; // invisible, selected, checked...
 };
 
 class IAccessibleControl {

@@ -1,11 +1,9 @@
 #include "platform/system/Button.h"
 
-
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
-
 
 CButton::CButton() = default;
 
@@ -68,13 +66,16 @@ void CButton::OnClicked()
         CWnd* start = this;
         while (!(start->GetStyle() & WS_GROUP)) {
             CWnd* prev = start->GetWindow(GW_HWNDPREV);
-            if (!prev) break;
+            if (!prev)
+                break;
             start = prev;
         }
         for (CWnd* w = start; w; w = w->GetWindow(GW_HWNDNEXT)) {
-            if (w != start && (w->GetStyle() & WS_GROUP)) break;
+            if (w != start && (w->GetStyle() & WS_GROUP))
+                break;
             auto* b = qobject_cast<CButton*>(w);
-            if (b && b != this && b->GetButtonStyle() == BS_AUTORADIOBUTTON) b->SetCheck(BST_UNCHECKED);
+            if (b && b != this && b->GetButtonStyle() == BS_AUTORADIOBUTTON)
+                b->SetCheck(BST_UNCHECKED);
         }
     }
     NotifyParent(BN_CLICKED);
@@ -83,16 +84,22 @@ void CButton::OnClicked()
 int CButton::GetCheck() const
 {
     auto* box = qobject_cast<QCheckBox*>(m_button);
-    if (box) return box->checkState() == Qt::Checked ? BST_CHECKED : box->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE : BST_UNCHECKED;
+    if (box)
+        return box->checkState() == Qt::Checked            ? BST_CHECKED
+               : box->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE
+                                                           : BST_UNCHECKED;
     return m_button && m_button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
 }
 
 void CButton::SetCheck(int check)
 {
-    if (!m_button) return;
+    if (!m_button)
+        return;
     m_button->blockSignals(true);
     if (auto* box = qobject_cast<QCheckBox*>(m_button))
-        box->setCheckState(check == BST_CHECKED ? Qt::Checked : check == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked);
+        box->setCheckState(check == BST_CHECKED         ? Qt::Checked
+                           : check == BST_INDETERMINATE ? Qt::PartiallyChecked
+                                                        : Qt::Unchecked);
     else if (m_button->isCheckable())
         m_button->setChecked(check == BST_CHECKED);
     m_button->blockSignals(false);
@@ -101,13 +108,16 @@ void CButton::SetCheck(int check)
 void CButton::SetWindowText(const QString& text)
 {
     CWnd::SetWindowText(text);
-    if (m_button) m_button->setText(text);
-    if (m_group) m_group->setTitle(text);
+    if (m_button)
+        m_button->setText(text);
+    if (m_group)
+        m_group->setTitle(text);
 }
 
 QString CButton::GetWindowText() const { return CWnd::GetWindowText(); }
 
 void CButton::Click()
 {
-    if (m_button) m_button->click();
+    if (m_button)
+        m_button->click();
 }

@@ -28,7 +28,7 @@ public:
     CButton();
     BOOL Create(const QString& caption, DWORD style, const CRect& rect, CWnd* parent, UINT id) override;
     int GetCheck() const;
-    void SetCheck(int check);   // silent, as on Win32
+    void SetCheck(int check); // silent, as on Win32
     DWORD GetButtonStyle() const { return GetStyle() & BS_TYPEMASK; }
     void SetWindowText(const QString& text) override;
     QString GetWindowText() const override;

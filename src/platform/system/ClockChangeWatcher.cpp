@@ -11,9 +11,11 @@
 CClockChangeWatcher::CClockChangeWatcher(QObject* parent) : QObject(parent)
 {
     m_fd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (m_fd < 0) return;
+    if (m_fd < 0)
+        return;
     Arm();
-    if (m_fd < 0) return;
+    if (m_fd < 0)
+        return;
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &CClockChangeWatcher::OnReadable);
 }
@@ -21,7 +23,8 @@ CClockChangeWatcher::CClockChangeWatcher(QObject* parent) : QObject(parent)
 CClockChangeWatcher::~CClockChangeWatcher()
 {
     delete m_notifier;
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 // An absolute expiry far away, cancelled by the kernel whenever the clock is set.
@@ -31,7 +34,8 @@ void CClockChangeWatcher::Arm()
     // Far enough never to be reached, near enough for the kernel's time range.
     expiry.it_value.tv_sec = ::time(nullptr) + 100LL * 365 * 24 * 3600;
     if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &expiry, nullptr) != 0) {
-        if (m_notifier) m_notifier->setEnabled(false);
+        if (m_notifier)
+            m_notifier->setEnabled(false);
         ::close(m_fd);
         m_fd = -1;
     }
@@ -41,9 +45,11 @@ void CClockChangeWatcher::OnReadable()
 {
     uint64_t expirations = 0;
     const ssize_t n = ::read(m_fd, &expirations, sizeof expirations);
-    if (n < 0 && errno == EAGAIN) return;
+    if (n < 0 && errno == EAGAIN)
+        return;
     // ECANCELED: the clock was set. Anything else (the far expiry itself) re-arms quietly.
     const bool changed = n < 0 && errno == ECANCELED;
     Arm();
-    if (changed) emit ClockChanged();
+    if (changed)
+        emit ClockChanged();
 }

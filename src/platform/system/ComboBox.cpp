@@ -11,7 +11,8 @@ public:
     explicit CComboPopupWatcher(CComboBox* owner) : m_owner(owner) {}
     void showPopup() override
     {
-        if (m_owner->GetSafeHwnd()) m_owner->NotifyParent(CBN_DROPDOWN);
+        if (m_owner->GetSafeHwnd())
+            m_owner->NotifyParent(CBN_DROPDOWN);
         m_owner->m_dropped = true;
         QComboBox::showPopup();
     }
@@ -20,7 +21,8 @@ public:
         QComboBox::hidePopup();
         const bool was = m_owner->m_dropped;
         m_owner->m_dropped = false;
-        if (was && m_owner->GetSafeHwnd()) m_owner->NotifyParent(CBN_CLOSEUP);
+        if (was && m_owner->GetSafeHwnd())
+            m_owner->NotifyParent(CBN_CLOSEUP);
     }
 
 private:
@@ -45,20 +47,24 @@ CComboBox::CComboBox()
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     HostWidget(m_combo);
     connect(m_combo, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_silent && GetSafeHwnd()) NotifyParent(CBN_SELCHANGE);
+        if (!m_silent && GetSafeHwnd())
+            NotifyParent(CBN_SELCHANGE);
     });
     connect(m_combo, &QComboBox::activated, this, [this] {
-        if (!m_silent && GetSafeHwnd()) NotifyParent(CBN_SELENDOK);
+        if (!m_silent && GetSafeHwnd())
+            NotifyParent(CBN_SELENDOK);
     });
     connect(m_combo, &QComboBox::editTextChanged, this, [this] {
-        if (!m_silent && m_combo->isEditable() && GetSafeHwnd()) NotifyParent(CBN_EDITCHANGE);
+        if (!m_silent && m_combo->isEditable() && GetSafeHwnd())
+            NotifyParent(CBN_EDITCHANGE);
     });
 }
 
 BOOL CComboBox::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id)
 {
     m_droppedHeight = rect.Height();
-    if (!m_fieldHeight) m_fieldHeight = std::min(rect.Height(), m_combo->sizeHint().height());
+    if (!m_fieldHeight)
+        m_fieldHeight = std::min(rect.Height(), m_combo->sizeHint().height());
     return CWnd::Create(QString(), style, CRect(rect.left, rect.top, rect.right, rect.top + m_fieldHeight), parent, id);
 }
 
@@ -99,9 +105,11 @@ int CComboBox::InsertString(int index, const QString& text)
 {
     SilentScope silent(m_silent);
     const int before = m_combo->currentIndex();
-    if (index < 0 || index > m_combo->count()) index = m_combo->count();
+    if (index < 0 || index > m_combo->count())
+        index = m_combo->count();
     m_combo->insertItem(index, text);
-    if (before < 0) m_combo->setCurrentIndex(-1); // adding never selects
+    if (before < 0)
+        m_combo->setCurrentIndex(-1); // adding never selects
     return index;
 }
 
@@ -110,18 +118,21 @@ int CComboBox::AddString(const QString& text)
     int index = m_combo->count();
     if (GetStyle() & CBS_SORT) {
         index = 0;
-        while (index < m_combo->count() && QString::compare(m_combo->itemText(index), text, Qt::CaseInsensitive) <= 0) ++index;
+        while (index < m_combo->count() && QString::compare(m_combo->itemText(index), text, Qt::CaseInsensitive) <= 0)
+            ++index;
     }
     return InsertString(index, text);
 }
 
 int CComboBox::DeleteString(int index)
 {
-    if (index < 0 || index >= m_combo->count()) return CB_ERR;
+    if (index < 0 || index >= m_combo->count())
+        return CB_ERR;
     SilentScope silent(m_silent);
     const bool wasCurrent = m_combo->currentIndex() == index;
     m_combo->removeItem(index);
-    if (wasCurrent) m_combo->setCurrentIndex(-1);
+    if (wasCurrent)
+        m_combo->setCurrentIndex(-1);
     return m_combo->count();
 }
 
@@ -148,7 +159,8 @@ int CComboBox::SetCurSel(int index)
 
 int CComboBox::GetLBText(int index, QString& text) const
 {
-    if (index < 0 || index >= m_combo->count()) return CB_ERR;
+    if (index < 0 || index >= m_combo->count())
+        return CB_ERR;
     text = m_combo->itemText(index);
     return static_cast<int>(text.size());
 }
@@ -168,14 +180,16 @@ int CComboBox::GetLBTextLen(int index) const
 
 int CComboBox::SetItemData(int index, DWORD_PTR data)
 {
-    if (index < 0 || index >= m_combo->count()) return CB_ERR;
+    if (index < 0 || index >= m_combo->count())
+        return CB_ERR;
     m_combo->setItemData(index, QVariant::fromValue<qulonglong>(data));
     return 0;
 }
 
 DWORD_PTR CComboBox::GetItemData(int index) const
 {
-    if (index < 0 || index >= m_combo->count()) return static_cast<DWORD_PTR>(CB_ERR);
+    if (index < 0 || index >= m_combo->count())
+        return static_cast<DWORD_PTR>(CB_ERR);
     return static_cast<DWORD_PTR>(m_combo->itemData(index).toULongLong());
 }
 
@@ -184,7 +198,8 @@ int CComboBox::FindString(int startAfter, const QString& prefix) const
     const int n = m_combo->count();
     for (int k = 1; k <= n; ++k) {
         const int i = ((startAfter < 0 ? -1 : startAfter) + k) % n;
-        if (m_combo->itemText(i).startsWith(prefix, Qt::CaseInsensitive)) return i;
+        if (m_combo->itemText(i).startsWith(prefix, Qt::CaseInsensitive))
+            return i;
     }
     return CB_ERR;
 }
@@ -194,7 +209,8 @@ int CComboBox::FindStringExact(int startAfter, const QString& text) const
     const int n = m_combo->count();
     for (int k = 1; k <= n; ++k) {
         const int i = ((startAfter < 0 ? -1 : startAfter) + k) % n;
-        if (QString::compare(m_combo->itemText(i), text, Qt::CaseInsensitive) == 0) return i;
+        if (QString::compare(m_combo->itemText(i), text, Qt::CaseInsensitive) == 0)
+            return i;
     }
     return CB_ERR;
 }
@@ -202,7 +218,8 @@ int CComboBox::FindStringExact(int startAfter, const QString& text) const
 int CComboBox::SelectString(int startAfter, const QString& prefix)
 {
     const int i = FindString(startAfter, prefix);
-    if (i != CB_ERR) SetCurSel(i);
+    if (i != CB_ERR)
+        SetCurSel(i);
     return i;
 }
 
@@ -210,8 +227,10 @@ BOOL CComboBox::GetDroppedState() const { return m_dropped; }
 
 void CComboBox::ShowDropDown(BOOL show)
 {
-    if (show && !m_dropped) m_combo->showPopup();
-    else if (!show && m_dropped) m_combo->hidePopup();
+    if (show && !m_dropped)
+        m_combo->showPopup();
+    else if (!show && m_dropped)
+        m_combo->hidePopup();
 }
 
 void CComboBox::SetListBackgroundColor(COLORREF colour)
@@ -231,15 +250,18 @@ int CComboBox::GetDroppedWidth() const { return std::max(m_combo->view()->minimu
 
 int CComboBox::SetItemHeight(int index, UINT height)
 {
-    if (index != -1) return 0;
+    if (index != -1)
+        return 0;
     m_fieldHeight = static_cast<int>(height) + 6;
-    if (GetSafeHwnd()) resize(width(), m_fieldHeight);
+    if (GetSafeHwnd())
+        resize(width(), m_fieldHeight);
     return 0;
 }
 
 int CComboBox::GetItemHeight(int index) const
 {
-    if (index == -1) return (m_fieldHeight ? m_fieldHeight : height()) - 6;
+    if (index == -1)
+        return (m_fieldHeight ? m_fieldHeight : height()) - 6;
     return m_combo->fontMetrics().height() + 2;
 }
 
@@ -247,8 +269,10 @@ void CComboBox::SetWindowText(const QString& text)
 {
     SilentScope silent(m_silent);
     CWnd::SetWindowText(text);
-    if (m_combo->isEditable()) m_combo->setEditText(text);
-    else SetCurSel(FindStringExact(-1, text));
+    if (m_combo->isEditable())
+        m_combo->setEditText(text);
+    else
+        SetCurSel(FindStringExact(-1, text));
 }
 
 QString CComboBox::GetWindowText() const { return m_combo->currentText(); }

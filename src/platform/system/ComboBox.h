@@ -31,18 +31,18 @@ public:
     // the window itself takes the height of the selection field.
     BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id);
 
-    int AddString(const QString& text);                  // sorted with CBS_SORT
-    int InsertString(int index, const QString& text);    // -1 appends
-    int DeleteString(int index);                         // the count left, CB_ERR
+    int AddString(const QString& text);               // sorted with CBS_SORT
+    int InsertString(int index, const QString& text); // -1 appends
+    int DeleteString(int index);                      // the count left, CB_ERR
     void ResetContent();
     int GetCount() const;
-    int GetCurSel() const;                                // CB_ERR when none
-    int SetCurSel(int index);                             // -1 clears; silent
-    int GetLBText(int index, QString& text) const;        // length, CB_ERR
+    int GetCurSel() const;                         // CB_ERR when none
+    int SetCurSel(int index);                      // -1 clears; silent
+    int GetLBText(int index, QString& text) const; // length, CB_ERR
     QString GetLBText(int index) const;
     int GetLBTextLen(int index) const;
     int SetItemData(int index, DWORD_PTR data);
-    DWORD_PTR GetItemData(int index) const;               // CB_ERR for a bad index
+    DWORD_PTR GetItemData(int index) const; // CB_ERR for a bad index
     // Case-insensitive; the search starts after `startAfter` (-1: from the top) and wraps.
     int FindString(int startAfter, const QString& prefix) const;
     int FindStringExact(int startAfter, const QString& text) const;
@@ -54,12 +54,16 @@ public:
     // -1: the selection field's height (the window's height follows).
     int SetItemHeight(int index, UINT height);
     int GetItemHeight(int index) const;
-    void SetWindowText(const QString& text) override;    // editable: the edit text; else selects an exact match
+    void SetWindowText(const QString& text) override; // editable: the edit text; else selects an exact match
     QString GetWindowText() const override;
     // The background of the dropped list.
     void SetListBackgroundColor(COLORREF colour);
     // Paint the face in OnPaint instead of the platform's look (owner-drawn).
-    void SetOwnerDrawnFace(bool ownerDrawn) { SetHostedWidgetPaints(!ownerDrawn); update(); }
+    void SetOwnerDrawnFace(bool ownerDrawn)
+    {
+        SetHostedWidgetPaints(!ownerDrawn);
+        update();
+    }
 
     QComboBox* Combo() const { return m_combo; }
 

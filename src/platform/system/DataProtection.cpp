@@ -43,15 +43,9 @@ void Fail(QString* error, const QString& text)
         *error = text;
 }
 
-QString Directory()
-{
-    return g_directory.isEmpty() ? KnownFolders::ApplicationDataFolder() : g_directory;
-}
+QString Directory() { return g_directory.isEmpty() ? KnownFolders::ApplicationDataFolder() : g_directory; }
 
-void Wipe(void* p, size_t n)
-{
-    OPENSSL_cleanse(p, n);
-}
+void Wipe(void* p, size_t n) { OPENSSL_cleanse(p, n); }
 
 // Reads exactly kKeyFileBytes; anything else is a damaged key file
 // (*damaged set; a file that cannot be opened is not damaged).
@@ -178,10 +172,7 @@ struct CipherCtxFree {
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
-const unsigned char* Bytes(const QByteArray& a)
-{
-    return reinterpret_cast<const unsigned char*>(a.constData());
-}
+const unsigned char* Bytes(const QByteArray& a) { return reinterpret_cast<const unsigned char*>(a.constData()); }
 
 } // namespace
 
@@ -217,14 +208,15 @@ bool Protect(const QByteArray& plain, const QByteArray& entropy, QByteArray* blo
     }
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     int len = 0;
-    bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-              && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1
-              && EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key->data(), nonce) == 1
-              && EVP_EncryptUpdate(ctx.get(), nullptr, &len, o, kHeaderBytes) == 1
-              && (entropy.isEmpty() || EVP_EncryptUpdate(ctx.get(), nullptr, &len, Bytes(entropy), int(entropy.size())) == 1)
-              && (plain.isEmpty() || EVP_EncryptUpdate(ctx.get(), cipher, &len, Bytes(plain), int(plain.size())) == 1)
-              && EVP_EncryptFinal_ex(ctx.get(), cipher + (plain.isEmpty() ? 0 : len), &len) == 1
-              && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag) == 1;
+    bool ok =
+        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
+        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key->data(), nonce) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, o, kHeaderBytes) == 1 &&
+        (entropy.isEmpty() || EVP_EncryptUpdate(ctx.get(), nullptr, &len, Bytes(entropy), int(entropy.size())) == 1) &&
+        (plain.isEmpty() || EVP_EncryptUpdate(ctx.get(), cipher, &len, Bytes(plain), int(plain.size())) == 1) &&
+        EVP_EncryptFinal_ex(ctx.get(), cipher + (plain.isEmpty() ? 0 : len), &len) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag) == 1;
     if (!ok) {
         Fail(error, QStringLiteral("encryption failed"));
         return false;
@@ -261,14 +253,15 @@ bool Unprotect(const QByteArray& blob, const QByteArray& entropy, QByteArray* pl
     auto* o = reinterpret_cast<unsigned char*>(out.data());
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     int len = 0;
-    bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-              && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1
-              && EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key->data(), nonce) == 1
-              && EVP_DecryptUpdate(ctx.get(), nullptr, &len, b, kHeaderBytes) == 1
-              && (entropy.isEmpty() || EVP_DecryptUpdate(ctx.get(), nullptr, &len, Bytes(entropy), int(entropy.size())) == 1)
-              && (cipherBytes == 0 || EVP_DecryptUpdate(ctx.get(), o, &len, cipher, cipherBytes) == 1)
-              && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag) == 1
-              && EVP_DecryptFinal_ex(ctx.get(), o + (cipherBytes == 0 ? 0 : len), &len) == 1;
+    bool ok =
+        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
+        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key->data(), nonce) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, b, kHeaderBytes) == 1 &&
+        (entropy.isEmpty() || EVP_DecryptUpdate(ctx.get(), nullptr, &len, Bytes(entropy), int(entropy.size())) == 1) &&
+        (cipherBytes == 0 || EVP_DecryptUpdate(ctx.get(), o, &len, cipher, cipherBytes) == 1) &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag) == 1 &&
+        EVP_DecryptFinal_ex(ctx.get(), o + (cipherBytes == 0 ? 0 : len), &len) == 1;
     if (!ok) {
         Wipe(out.data(), size_t(out.size()));
         Fail(error, QStringLiteral("protected data does not match this user, its entropy, or was changed"));

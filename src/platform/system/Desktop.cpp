@@ -18,10 +18,7 @@ CRect WorkArea()
     return CRect(screen->availableGeometry());
 }
 
-void SetWorkAreaForTesting(std::optional<CRect> area)
-{
-    g_testArea = area;
-}
+void SetWorkAreaForTesting(std::optional<CRect> area) { g_testArea = area; }
 
 void WatchWorkArea(QObject* context, const std::function<void()>& changed)
 {
@@ -30,8 +27,9 @@ void WatchWorkArea(QObject* context, const std::function<void()>& changed)
         return;
     // Queued: a screen being removed is still listed while its signal runs.
     const auto watch = [context, changed](QScreen* screen) {
-        QObject::connect(screen, &QScreen::availableGeometryChanged, context, [changed](const QRect&) { changed(); },
-                         Qt::QueuedConnection);
+        QObject::connect(
+            screen, &QScreen::availableGeometryChanged, context, [changed](const QRect&) { changed(); },
+            Qt::QueuedConnection);
     };
     for (QScreen* screen : QGuiApplication::screens())
         watch(screen);
@@ -42,8 +40,8 @@ void WatchWorkArea(QObject* context, const std::function<void()>& changed)
             changed();
         },
         Qt::QueuedConnection);
-    QObject::connect(app, &QGuiApplication::screenRemoved, context, [changed](QScreen*) { changed(); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        app, &QGuiApplication::screenRemoved, context, [changed](QScreen*) { changed(); }, Qt::QueuedConnection);
 }
 
 } // namespace Desktop

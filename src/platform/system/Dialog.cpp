@@ -38,7 +38,8 @@ QSize BaseUnits()
         return {kBaseX, kBaseY};
     static const QSize units = [] {
         const QFontMetrics fm(DialogFont());
-        const int letters = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        const int letters =
+            fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
         return QSize(std::max(kBaseX, (letters / 26 + 1) / 2), std::max(kBaseY, fm.height()));
     }();
     return units;
@@ -57,12 +58,14 @@ CDialog::CDialog(const DialogTemplate* tmpl, CWnd* parent) : m_template(tmpl), m
 
 CDialog::~CDialog()
 {
-    if (m_loop) m_loop->quit();
+    if (m_loop)
+        m_loop->quit();
 }
 
 void CDialog::MapDialogRect(CRect* rect)
 {
-    if (!rect) return;
+    if (!rect)
+        return;
     const QSize base = BaseUnits();
     rect->left = MulDiv(rect->left, base.width(), 4);
     rect->right = MulDiv(rect->right, base.width(), 4);
@@ -86,19 +89,23 @@ std::unique_ptr<CWnd> CDialog::MakeControl(const DialogItem& item)
 BOOL CDialog::Build(CWnd* parent, bool modal)
 {
     (void)modal;
-    if (!m_template) return FALSE;
+    if (!m_template)
+        return FALSE;
     m_controls.clear();
     const CRect client = DialogToPixels(0, 0, m_template->cx, m_template->cy);
     // Centred over the owner, else on the screen.
     QRect area;
-    if (parent && parent->window()->isVisible()) area = parent->window()->frameGeometry();
-    else if (QScreen* s = QGuiApplication::primaryScreen()) area = s->availableGeometry();
+    if (parent && parent->window()->isVisible())
+        area = parent->window()->frameGeometry();
+    else if (QScreen* s = QGuiApplication::primaryScreen())
+        area = s->availableGeometry();
     CRect place(0, 0, client.Width(), client.Height());
-    if (area.isValid()) place.OffsetRect(area.center().x() - client.Width() / 2, area.center().y() - client.Height() / 2);
+    if (area.isValid())
+        place.OffsetRect(area.center().x() - client.Width() / 2, area.center().y() - client.Height() / 2);
 
     setFont(DialogFont());
-    if (!CreateEx(0, QString::fromUtf8(m_template->caption ? m_template->caption : ""), WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                  place, parent))
+    if (!CreateEx(0, QString::fromUtf8(m_template->caption ? m_template->caption : ""),
+                  WS_POPUP | WS_CAPTION | WS_SYSMENU, place, parent))
         return FALSE;
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -118,26 +125,32 @@ BOOL CDialog::Build(CWnd* parent, bool modal)
         case DialogItem::CText:
         case DialogItem::RText:
         case DialogItem::Picture: {
-            const DWORD ss = item.kind == DialogItem::CText ? SS_CENTER
-                             : item.kind == DialogItem::RText ? SS_RIGHT
+            const DWORD ss = item.kind == DialogItem::CText     ? SS_CENTER
+                             : item.kind == DialogItem::RText   ? SS_RIGHT
                              : item.kind == DialogItem::Picture ? SS_BITMAP
                                                                 : SS_LEFT;
-            if (!made) made = std::make_unique<CStatic>();
-            if (auto* s = qobject_cast<CStatic*>(made.get())) ok = s->Create(text, base | ss, r, this, id);
+            if (!made)
+                made = std::make_unique<CStatic>();
+            if (auto* s = qobject_cast<CStatic*>(made.get()))
+                ok = s->Create(text, base | ss, r, this, id);
             break;
         }
         case DialogItem::EditText:
-            if (!made) made = std::make_unique<CEdit>();
+            if (!made)
+                made = std::make_unique<CEdit>();
             if (auto* e = qobject_cast<CEdit*>(made.get())) {
                 ok = e->Create(base | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, r, this, id);
-                if (ok) e->SetWindowText(text);
+                if (ok)
+                    e->SetWindowText(text);
             }
             break;
         case DialogItem::MultiLineText:
-            if (!made) made = std::make_unique<CMultiLineEdit>();
+            if (!made)
+                made = std::make_unique<CMultiLineEdit>();
             if (auto* e = qobject_cast<CMultiLineEdit*>(made.get())) {
                 ok = e->Create(base | WS_TABSTOP | WS_BORDER | ES_MULTILINE, r, this, id);
-                if (ok) e->SetWindowText(text);
+                if (ok)
+                    e->SetWindowText(text);
             }
             break;
         case DialogItem::PushButton:
@@ -150,30 +163,38 @@ BOOL CDialog::Build(CWnd* parent, bool modal)
                              : item.kind == DialogItem::RadioButton ? BS_AUTORADIOBUTTON
                              : item.kind == DialogItem::GroupBox    ? BS_GROUPBOX
                                                                     : BS_PUSHBUTTON | WS_TABSTOP;
-            if (!made) made = std::make_unique<CButton>();
-            if (auto* b = qobject_cast<CButton*>(made.get())) ok = b->Create(text, base | bs, r, this, id);
+            if (!made)
+                made = std::make_unique<CButton>();
+            if (auto* b = qobject_cast<CButton*>(made.get()))
+                ok = b->Create(text, base | bs, r, this, id);
             break;
         }
         case DialogItem::ComboBox:
-            if (!made) made = std::make_unique<CComboBox>();
+            if (!made)
+                made = std::make_unique<CComboBox>();
             if (auto* c = qobject_cast<CComboBox*>(made.get())) {
                 const DWORD kind = (item.style & 0x3) ? 0 : CBS_DROPDOWNLIST;
                 ok = c->Create(base | WS_TABSTOP | WS_VSCROLL | kind, r, this, id);
             }
             break;
         case DialogItem::ScrollBar:
-            if (!made) made = std::make_unique<CScrollBar>();
-            if (auto* s = qobject_cast<CScrollBar*>(made.get())) ok = s->Create(base, r, this, id);
+            if (!made)
+                made = std::make_unique<CScrollBar>();
+            if (auto* s = qobject_cast<CScrollBar*>(made.get()))
+                ok = s->Create(base, r, this, id);
             break;
         case DialogItem::UpDown:
-            if (!made) made = std::make_unique<CSpinButtonCtrl>();
+            if (!made)
+                made = std::make_unique<CSpinButtonCtrl>();
             if (auto* spin = qobject_cast<CSpinButtonCtrl*>(made.get())) {
                 ok = spin->Create(base, r, this, id);
-                if (ok && (item.style & UDS_AUTOBUDDY) && !m_controls.empty()) spin->SetBuddy(m_controls.back().get());
+                if (ok && (item.style & UDS_AUTOBUDDY) && !m_controls.empty())
+                    spin->SetBuddy(m_controls.back().get());
             }
             break;
         case DialogItem::Custom:
-            if (!made) made = std::make_unique<CWnd>();
+            if (!made)
+                made = std::make_unique<CWnd>();
             break;
         }
         if (!ok && made && !made->GetSafeHwnd()) {
@@ -181,24 +202,21 @@ BOOL CDialog::Build(CWnd* parent, bool modal)
             if ((raw && made.get() == raw) || item.kind == DialogItem::Custom)
                 ok = made->Create(text, base, r, this, id);
         }
-        if (!ok) return FALSE;
+        if (!ok)
+            return FALSE;
         switch (item.kind) {
         case DialogItem::LText:
         case DialogItem::CText:
-        case DialogItem::RText:
-            label = text;
-            break;
+        case DialogItem::RText: label = text; break;
         case DialogItem::EditText:
         case DialogItem::MultiLineText:
         case DialogItem::ComboBox:
-            if (!label.isEmpty()) SetFieldName(made.get(), label);
+            if (!label.isEmpty())
+                SetFieldName(made.get(), label);
             label.clear();
             break;
-        case DialogItem::UpDown:
-            break; // the spin belongs to the field before it
-        default:
-            label.clear();
-            break;
+        case DialogItem::UpDown: break; // the spin belongs to the field before it
+        default: label.clear(); break;
         }
         m_controls.push_back(std::move(made));
     }
@@ -207,7 +225,8 @@ BOOL CDialog::Build(CWnd* parent, bool modal)
 
 INT_PTR CDialog::DoModal()
 {
-    if (CWnd::GetCapture()) ReleaseCapture();
+    if (CWnd::GetCapture())
+        ReleaseCapture();
     m_ended = false;
     m_result = IDCANCEL;
     if (!Build(m_parentWnd, true)) {
@@ -222,7 +241,8 @@ INT_PTR CDialog::DoModal()
                 break;
             }
     }
-    if (!guard) return IDCANCEL;
+    if (!guard)
+        return IDCANCEL;
     if (!m_ended) {
         if (g_dialogHook) {
             g_dialogHook(*this);
@@ -232,13 +252,16 @@ INT_PTR CDialog::DoModal()
             QEventLoop loop;
             m_loop = &loop;
             m_running = true;
-            if (!m_ended) loop.exec(QEventLoop::DialogExec);
-            if (!guard) return IDCANCEL;
+            if (!m_ended)
+                loop.exec(QEventLoop::DialogExec);
+            if (!guard)
+                return IDCANCEL;
             m_running = false;
             m_loop = nullptr;
         }
     }
-    if (!guard) return IDCANCEL;
+    if (!guard)
+        return IDCANCEL;
     const int result = m_ended ? m_result : IDCANCEL;
     DestroyWindow();
     return result;
@@ -259,8 +282,10 @@ void CDialog::EndDialog(int result)
 {
     m_result = result;
     m_ended = true;
-    if (m_loop) m_loop->quit();
-    else if (!m_running) ShowWindow(SW_HIDE);
+    if (m_loop)
+        m_loop->quit();
+    else if (!m_running)
+        ShowWindow(SW_HIDE);
 }
 
 BOOL CDialog::OnInitDialog()
@@ -271,7 +296,8 @@ BOOL CDialog::OnInitDialog()
 
 void CDialog::OnOK()
 {
-    if (!UpdateData(TRUE)) return;
+    if (!UpdateData(TRUE))
+        return;
     EndDialog(IDOK);
 }
 
@@ -282,7 +308,8 @@ void CDialog::OnClose() { SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKE
 BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     (void)lParam;
-    if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+    if (HIWORD(wParam) != BN_CLICKED)
+        return FALSE;
     switch (LOWORD(wParam)) {
     case IDOK: OnOK(); return TRUE;
     case IDCANCEL: OnCancel(); return TRUE;
@@ -293,28 +320,34 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 CWnd* CDialog::DefaultButton() const
 {
     for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
-        if (auto* b = qobject_cast<CButton*>(c); b && b->GetButtonStyle() == BS_DEFPUSHBUTTON) return b;
+        if (auto* b = qobject_cast<CButton*>(c); b && b->GetButtonStyle() == BS_DEFPUSHBUTTON)
+            return b;
     return nullptr;
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message != WM_KEYDOWN || QApplication::activePopupWidget()) return FALSE;
+    if (msg->message != WM_KEYDOWN || QApplication::activePopupWidget())
+        return FALSE;
     if (msg->wParam == VK_ESCAPE) {
         SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return TRUE;
     }
     if (msg->wParam == VK_RETURN) {
         CWnd* focus = GetFocus();
-        if (qobject_cast<CMultiLineEdit*>(focus) && (focus->GetStyle() & ES_WANTRETURN)) return FALSE;
-        if (auto* b = qobject_cast<CButton*>(focus); b && (b->GetButtonStyle() == BS_PUSHBUTTON || b->GetButtonStyle() == BS_DEFPUSHBUTTON)) {
+        if (qobject_cast<CMultiLineEdit*>(focus) && (focus->GetStyle() & ES_WANTRETURN))
+            return FALSE;
+        if (auto* b = qobject_cast<CButton*>(focus);
+            b && (b->GetButtonStyle() == BS_PUSHBUTTON || b->GetButtonStyle() == BS_DEFPUSHBUTTON)) {
             b->Click();
             return TRUE;
         }
         CWnd* def = DefaultButton();
-        if (def && !def->IsWindowEnabled()) return TRUE;
+        if (def && !def->IsWindowEnabled())
+            return TRUE;
         const int id = def ? def->GetDlgCtrlID() : IDOK;
-        SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), BN_CLICKED), def ? HandleToLParam(def->GetSafeHwnd()) : 0);
+        SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), BN_CLICKED),
+                    def ? HandleToLParam(def->GetSafeHwnd()) : 0);
         return TRUE;
     }
     return FALSE;
@@ -328,7 +361,8 @@ BOOL CDialog::UpdateData(BOOL save)
 
 void CDialog::SetDlgItemText(int id, const QString& text)
 {
-    if (CWnd* c = GetDlgItem(id)) c->SetWindowText(text);
+    if (CWnd* c = GetDlgItem(id))
+        c->SetWindowText(text);
 }
 
 QString CDialog::GetDlgItemText(int id) const
@@ -347,13 +381,15 @@ int CDialog::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const
     bool ok = false;
     const QString t = GetDlgItemText(id).trimmed();
     const int v = isSigned ? t.toInt(&ok) : static_cast<int>(t.toUInt(&ok));
-    if (translated) *translated = ok;
+    if (translated)
+        *translated = ok;
     return ok ? v : 0;
 }
 
 void CDialog::CheckDlgButton(int id, int check)
 {
-    if (auto* b = GetDlgItemAs<CButton>(id)) b->SetCheck(check);
+    if (auto* b = GetDlgItemAs<CButton>(id))
+        b->SetCheck(check);
 }
 
 int CDialog::IsDlgButtonChecked(int id) const
@@ -364,45 +400,58 @@ int CDialog::IsDlgButtonChecked(int id) const
 
 void CDialog::CheckRadioButton(int firstId, int lastId, int checkId)
 {
-    for (int id = firstId; id <= lastId; ++id) CheckDlgButton(id, id == checkId ? BST_CHECKED : BST_UNCHECKED);
+    for (int id = firstId; id <= lastId; ++id)
+        CheckDlgButton(id, id == checkId ? BST_CHECKED : BST_UNCHECKED);
 }
 
 int CDialog::GetCheckedRadioButton(int firstId, int lastId) const
 {
     for (int id = firstId; id <= lastId; ++id)
-        if (IsDlgButtonChecked(id) == BST_CHECKED) return id;
+        if (IsDlgButtonChecked(id) == BST_CHECKED)
+            return id;
     return 0;
 }
 
 void CDialog::GotoDlgCtrl(CWnd* control)
 {
-    if (!control) return;
+    if (!control)
+        return;
     control->SetFocus();
-    if (auto* e = qobject_cast<CEdit*>(control)) e->SetSel(0, -1);
+    if (auto* e = qobject_cast<CEdit*>(control))
+        e->SetSel(0, -1);
 }
 
 void CDialog::DDX_Text(bool save, int id, QString& value)
 {
-    if (save) value = GetDlgItemText(id);
-    else SetDlgItemText(id, value);
+    if (save)
+        value = GetDlgItemText(id);
+    else
+        SetDlgItemText(id, value);
 }
 
 void CDialog::DDX_Text(bool save, int id, int& value)
 {
-    if (save) value = GetDlgItemInt(id);
-    else SetDlgItemInt(id, value);
+    if (save)
+        value = GetDlgItemInt(id);
+    else
+        SetDlgItemInt(id, value);
 }
 
 void CDialog::DDX_Check(bool save, int id, int& value)
 {
-    if (save) value = IsDlgButtonChecked(id);
-    else CheckDlgButton(id, value);
+    if (save)
+        value = IsDlgButtonChecked(id);
+    else
+        CheckDlgButton(id, value);
 }
 
 void CDialog::DDX_CBIndex(bool save, int id, int& value)
 {
     auto* c = GetDlgItemAs<CComboBox>(id);
-    if (!c) return;
-    if (save) value = c->GetCurSel();
-    else c->SetCurSel(value);
+    if (!c)
+        return;
+    if (save)
+        value = c->GetCurSel();
+    else
+        c->SetCurSel(value);
 }

@@ -25,21 +25,21 @@ using INT_PTR = intptr_t;
 // One control of a template.
 struct DialogItem {
     enum Kind {
-        LText,          // static text, left aligned
-        CText,          // static text, centred
-        RText,          // static text, right aligned
-        Picture,        // static holding a bitmap (SetBitmap in OnInitDialog)
-        EditText,       // single-line edit
-        MultiLineText,  // multi-line edit
+        LText,         // static text, left aligned
+        CText,         // static text, centred
+        RText,         // static text, right aligned
+        Picture,       // static holding a bitmap (SetBitmap in OnInitDialog)
+        EditText,      // single-line edit
+        MultiLineText, // multi-line edit
         PushButton,
         DefPushButton,
-        CheckBox,       // automatic check box
-        RadioButton,    // automatic radio button; WS_GROUP starts a group
+        CheckBox,    // automatic check box
+        RadioButton, // automatic radio button; WS_GROUP starts a group
         GroupBox,
-        ComboBox,       // drop-down list (CBS_DROPDOWN in style makes it editable)
-        ScrollBar,      // SBS_VERT in style for a vertical one
-        UpDown,         // spin control; UDS_AUTOBUDDY takes the control before it as buddy
-        Custom,         // a plain window the dialog fills in (MakeControl)
+        ComboBox,  // drop-down list (CBS_DROPDOWN in style makes it editable)
+        ScrollBar, // SBS_VERT in style for a vertical one
+        UpDown,    // spin control; UDS_AUTOBUDDY takes the control before it as buddy
+        Custom,    // a plain window the dialog fills in (MakeControl)
     };
     Kind kind;
     int id;

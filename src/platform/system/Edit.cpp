@@ -17,9 +17,12 @@ public:
 
     State validate(QString& text, int&) const override
     {
-        if (programmatic && *programmatic) return Acceptable;
-        if (digitsOnly && std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isDigit(); })) return Invalid;
-        if (hook && !hook(text)) return Invalid;
+        if (programmatic && *programmatic)
+            return Acceptable;
+        if (digitsOnly && std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isDigit(); }))
+            return Invalid;
+        if (hook && !hook(text))
+            return Invalid;
         return Acceptable;
     }
 };
@@ -50,7 +53,8 @@ CEdit::CEdit()
     m_line->setValidator(validator);
     HostWidget(m_line);
     connect(m_line, &QLineEdit::textChanged, this, [this] {
-        if ((m_eventMask & ENM_CHANGE) && GetSafeHwnd()) NotifyParent(EN_CHANGE);
+        if ((m_eventMask & ENM_CHANGE) && GetSafeHwnd())
+            NotifyParent(EN_CHANGE);
     });
 }
 
@@ -93,7 +97,8 @@ void CEdit::SetSel(int start, int end, BOOL noScroll)
         m_line->deselect();
         return;
     }
-    if (end < 0 || end > len) end = len;
+    if (end < 0 || end > len)
+        end = len;
     start = std::min(start, len);
     m_line->setSelection(start, end - start);
 }
@@ -117,7 +122,8 @@ void CEdit::ReplaceSel(const QString& text, BOOL canUndo)
 
 BOOL CEdit::Redo()
 {
-    if (!m_line->isRedoAvailable()) return FALSE;
+    if (!m_line->isRedoAvailable())
+        return FALSE;
     m_line->redo();
     return TRUE;
 }
@@ -139,7 +145,10 @@ BOOL CEdit::SetReadOnly(BOOL readOnly)
 
 int CEdit::CharFromPos(CPoint point) const { return m_line->cursorPositionAt(m_line->mapFrom(this, point.ToQPoint())); }
 
-void CEdit::SetTextMargins(int left, int top, int right, int bottom) { m_line->setTextMargins(left, top, right, bottom); }
+void CEdit::SetTextMargins(int left, int top, int right, int bottom)
+{
+    m_line->setTextMargins(left, top, right, bottom);
+}
 
 void CEdit::SetBackgroundColor(COLORREF colour)
 {
@@ -157,7 +166,9 @@ void CEdit::SetTextColor(COLORREF colour)
 
 void CEdit::SetAlignment(DWORD esAlign)
 {
-    const Qt::Alignment h = (esAlign & ES_RIGHT) ? Qt::AlignRight : (esAlign & ES_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft;
+    const Qt::Alignment h = (esAlign & ES_RIGHT)    ? Qt::AlignRight
+                            : (esAlign & ES_CENTER) ? Qt::AlignHCenter
+                                                    : Qt::AlignLeft;
     m_line->setAlignment(h | Qt::AlignVCenter);
 }
 
@@ -191,7 +202,8 @@ LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PASTE: m_line->paste(); return 0;
     case WM_CLEAR: m_line->del(); return 0;
     case WM_UNDO:
-        if (!m_line->isUndoAvailable()) return FALSE;
+        if (!m_line->isUndoAvailable())
+            return FALSE;
         m_line->undo();
         return TRUE;
     default: return CWnd::DefWindowProc(msg, wParam, lParam);

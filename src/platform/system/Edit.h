@@ -61,7 +61,7 @@ public:
     void SetTextColor(COLORREF colour);
     void SetAlignment(DWORD esAlign); // ES_LEFT, ES_CENTER, ES_RIGHT
     void SetFrame(bool frame);
-    DWORD SetEventMask(DWORD mask);   // returns the old mask
+    DWORD SetEventMask(DWORD mask); // returns the old mask
     DWORD GetEventMask() const { return m_eventMask; }
 
     // Vets the text that a typed character, a paste or a drop would make;

@@ -19,8 +19,7 @@ QString PageInFolder(const QString& name)
         return {};
     const QFileInfo page(folder + QLatin1Char('/') + name);
     QString canonical = page.canonicalFilePath();
-    if (canonical.isEmpty() || !QFileInfo(canonical).isFile()
-        || !canonical.startsWith(folder + QLatin1Char('/')))
+    if (canonical.isEmpty() || !QFileInfo(canonical).isFile() || !canonical.startsWith(folder + QLatin1Char('/')))
         return {};
     return canonical;
 }
@@ -35,29 +34,14 @@ bool Open(const QString& page)
 
 } // namespace
 
-QString HelpFolder()
-{
-    return KnownFolders::ProgramDataFolder() + QStringLiteral("/help");
-}
+QString HelpFolder() { return KnownFolders::ProgramDataFolder() + QStringLiteral("/help"); }
 
-QString TopicPage(uint32_t contextId)
-{
-    return PageInFolder(QString::number(contextId, 16) + QStringLiteral(".html"));
-}
+QString TopicPage(uint32_t contextId) { return PageInFolder(QString::number(contextId, 16) + QStringLiteral(".html")); }
 
-bool ShowTopic(uint32_t contextId)
-{
-    return Open(TopicPage(contextId));
-}
+bool ShowTopic(uint32_t contextId) { return Open(TopicPage(contextId)); }
 
-bool ShowContents()
-{
-    return Open(PageInFolder(QStringLiteral("index.html")));
-}
+bool ShowContents() { return Open(PageInFolder(QStringLiteral("index.html"))); }
 
-void SetOpenerForTesting(std::function<bool(const QUrl&)> opener)
-{
-    g_opener = std::move(opener);
-}
+void SetOpenerForTesting(std::function<bool(const QUrl&)> opener) { g_opener = std::move(opener); }
 
 } // namespace HelpTopics

@@ -18,7 +18,8 @@ int CMultiLineEdit::OnCreate(LPCREATESTRUCT cs)
 {
     (void)cs;
     m_text->setReadOnly(GetStyle() & ES_READONLY);
-    m_text->setFrameShape((GetStyle() & WS_BORDER) || (GetExStyle() & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel : QFrame::NoFrame);
+    m_text->setFrameShape((GetStyle() & WS_BORDER) || (GetExStyle() & WS_EX_CLIENTEDGE) ? QFrame::StyledPanel
+                                                                                        : QFrame::NoFrame);
     return 0;
 }
 

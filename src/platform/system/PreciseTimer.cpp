@@ -195,10 +195,7 @@ void CPreciseTimerQueue::RunDue()
     Arm();
 }
 
-CPreciseTimer::CPreciseTimer(std::function<void()> fired) : m_fired(std::move(fired))
-{
-    CPreciseTimerQueue::Attach();
-}
+CPreciseTimer::CPreciseTimer(std::function<void()> fired) : m_fired(std::move(fired)) { CPreciseTimerQueue::Attach(); }
 
 CPreciseTimer::~CPreciseTimer()
 {
@@ -222,7 +219,4 @@ void CPreciseTimer::Stop()
         q->Remove(this);
 }
 
-bool CPreciseTimer::UseQtTimersForTesting(bool use)
-{
-    return std::exchange(g_useQtTimers, use);
-}
+bool CPreciseTimer::UseQtTimersForTesting(bool use) { return std::exchange(g_useQtTimers, use); }

@@ -5,10 +5,7 @@ namespace {
 thread_local uint32_t t_state = 1;
 }
 
-void srand(uint32_t seed)
-{
-    t_state = seed;
-}
+void srand(uint32_t seed) { t_state = seed; }
 
 int rand()
 {

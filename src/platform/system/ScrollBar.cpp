@@ -53,13 +53,16 @@ void CScrollBar::Apply()
 BOOL CScrollBar::SetScrollInfo(const SCROLLINFO* info, BOOL redraw)
 {
     (void)redraw;
-    if (!info) return FALSE;
+    if (!info)
+        return FALSE;
     if (info->fMask & SIF_RANGE) {
         m_info.nMin = info->nMin;
         m_info.nMax = std::max(info->nMin, info->nMax);
     }
-    if (info->fMask & SIF_PAGE) m_info.nPage = info->nPage;
-    if (info->fMask & SIF_POS) m_info.nPos = info->nPos;
+    if (info->fMask & SIF_PAGE)
+        m_info.nPage = info->nPage;
+    if (info->fMask & SIF_POS)
+        m_info.nPos = info->nPos;
     m_info.nPos = std::clamp(m_info.nPos, m_info.nMin, GetScrollLimit());
     Apply();
     return TRUE;
@@ -67,15 +70,19 @@ BOOL CScrollBar::SetScrollInfo(const SCROLLINFO* info, BOOL redraw)
 
 BOOL CScrollBar::GetScrollInfo(SCROLLINFO* info, UINT mask) const
 {
-    if (!info) return FALSE;
+    if (!info)
+        return FALSE;
     info->fMask = mask;
     if (mask & SIF_RANGE) {
         info->nMin = m_info.nMin;
         info->nMax = m_info.nMax;
     }
-    if (mask & SIF_PAGE) info->nPage = m_info.nPage;
-    if (mask & SIF_POS) info->nPos = m_info.nPos;
-    if (mask & SIF_TRACKPOS) info->nTrackPos = m_bar->sliderPosition();
+    if (mask & SIF_PAGE)
+        info->nPage = m_info.nPage;
+    if (mask & SIF_POS)
+        info->nPos = m_info.nPos;
+    if (mask & SIF_TRACKPOS)
+        info->nTrackPos = m_bar->sliderPosition();
     return TRUE;
 }
 
@@ -99,14 +106,17 @@ void CScrollBar::SetScrollRange(int minPos, int maxPos, BOOL redraw)
 
 void CScrollBar::GetScrollRange(int* minPos, int* maxPos) const
 {
-    if (minPos) *minPos = m_info.nMin;
-    if (maxPos) *maxPos = m_info.nMax;
+    if (minPos)
+        *minPos = m_info.nMin;
+    if (maxPos)
+        *maxPos = m_info.nMax;
 }
 
 void CScrollBar::Notify(UINT code, int pos)
 {
     CWnd* parent = GetParent();
-    if (!parent || !GetSafeHwnd()) return;
+    if (!parent || !GetSafeHwnd())
+        return;
     parent->SendMessage(IsVertical() ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<unsigned>(pos)),
                         HandleToLParam(GetSafeHwnd()));
 }
@@ -127,9 +137,11 @@ int ScrollCodeFromSliderAction(int action)
 
 void CScrollBar::OnAction(int action)
 {
-    if (m_applying) return;
+    if (m_applying)
+        return;
     const int code = ScrollCodeFromSliderAction(action);
-    if (code < 0) return;
+    if (code < 0)
+        return;
     if (code == SB_THUMBTRACK) {
         // The thumb follows the mouse; the owner reads the track position.
         Notify(SB_THUMBTRACK, m_bar->sliderPosition());
@@ -137,7 +149,8 @@ void CScrollBar::OnAction(int action)
     }
     QPointer<CScrollBar> guard(this);
     Notify(static_cast<UINT>(code), 0);
-    if (!guard) return;
+    if (!guard)
+        return;
     // The bar itself does not move: the owner sets the position it wants.
     m_applying = true;
     m_bar->setSliderPosition(m_info.nPos);

@@ -166,8 +166,7 @@ bool CKeyringSecretStore::Remove(QString* error)
 
 // ---------------------------------------------------------------- sealed profile value
 
-CProtectedFileSecretStore::CProtectedFileSecretStore(QString section, QString name,
-                                                     std::function<QByteArray()> entropy)
+CProtectedFileSecretStore::CProtectedFileSecretStore(QString section, QString name, std::function<QByteArray()> entropy)
     : m_section(std::move(section)), m_name(std::move(name)), m_entropy(std::move(entropy))
 {
 }

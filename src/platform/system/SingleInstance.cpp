@@ -25,15 +25,9 @@ QString g_directory;
 constexpr int kReceiveTimeoutMs = 2000;
 constexpr char kAck = 'K';
 
-QString SocketName()
-{
-    return SingleInstance::Directory() + QStringLiteral("/kestrum-instance");
-}
+QString SocketName() { return SingleInstance::Directory() + QStringLiteral("/kestrum-instance"); }
 
-QString LockName()
-{
-    return SingleInstance::Directory() + QStringLiteral("/kestrum-instance.lock");
-}
+QString LockName() { return SingleInstance::Directory() + QStringLiteral("/kestrum-instance.lock"); }
 
 QByteArray Record(const QString& path)
 {
@@ -77,10 +71,7 @@ QString SingleInstance::Directory()
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
-void SingleInstance::SetDirectoryForTesting(const QString& directory)
-{
-    g_directory = directory;
-}
+void SingleInstance::SetDirectoryForTesting(const QString& directory) { g_directory = directory; }
 
 bool SingleInstance::Acquire()
 {
@@ -134,7 +125,10 @@ void SingleInstance::OnNewConnection()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
         // A peer that never completes its record is dropped.
-        QTimer::singleShot(kReceiveTimeoutMs, socket, [socket] { socket->abort(); socket->deleteLater(); });
+        QTimer::singleShot(kReceiveTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         if (socket->bytesAvailable() > 0)
             OnReadyRead(socket);
     }
@@ -187,7 +181,8 @@ SingleInstance::StartResult SingleInstance::Start(const QString& path, int waitM
         }
         QLocalSocket socket;
         socket.connectToServer(SocketName());
-        if (!socket.waitForConnected(static_cast<int>(std::min<qint64>(1000, std::max<qint64>(1, deadline.remainingTime())))))
+        if (!socket.waitForConnected(
+                static_cast<int>(std::min<qint64>(1000, std::max<qint64>(1, deadline.remainingTime())))))
             continue; // not listening yet
         // Connected: the record goes once to this holder. A busy holder
         // reads it when it next runs its event loop; its answer is awaited
@@ -195,7 +190,8 @@ SingleInstance::StartResult SingleInstance::Start(const QString& path, int waitM
         socket.write(record);
         char answer = 0;
         while (socket.state() == QLocalSocket::ConnectedState && socket.bytesAvailable() < 1 && !deadline.hasExpired())
-            socket.waitForReadyRead(static_cast<int>(std::max<qint64>(1, std::min<qint64>(1000, deadline.remainingTime()))));
+            socket.waitForReadyRead(
+                static_cast<int>(std::max<qint64>(1, std::min<qint64>(1000, deadline.remainingTime()))));
         if (socket.read(&answer, 1) == 1 && answer == kAck)
             return StartResult::HandedOff;
         if (socket.state() == QLocalSocket::ConnectedState)

@@ -49,8 +49,8 @@ void SDLCALL ChannelDone(int channel)
     if (!g_accepting.load() || channel < 0 || channel >= kMaxChannels)
         return;
     const uint64_t token = g_token[channel].load();
-    QMetaObject::invokeMethod(g_dispatcherRaw, [channel, token] { Delivered(channel, token); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        g_dispatcherRaw, [channel, token] { Delivered(channel, token); }, Qt::QueuedConnection);
 }
 
 void CloseAudio()
@@ -146,24 +146,15 @@ bool EnsureAudio(QString* error)
     return true;
 }
 
-void SetObserverForTesting(Observer observer)
-{
-    g_observer = std::move(observer);
-}
+void SetObserverForTesting(Observer observer) { g_observer = std::move(observer); }
 
-void CloseAudioForTesting()
-{
-    CloseAudio();
-}
+void CloseAudioForTesting() { CloseAudio(); }
 
 } // namespace Sound
 
 SoundClip::SoundClip() = default;
 
-SoundClip::~SoundClip()
-{
-    Close();
-}
+SoundClip::~SoundClip() { Close(); }
 
 bool SoundClip::Open(const QString& path, QString* error)
 {

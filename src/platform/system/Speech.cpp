@@ -14,9 +14,9 @@
 
 namespace {
 
-std::mutex g_synthMutex;            // espeak-ng keeps global state
+std::mutex g_synthMutex;                 // espeak-ng keeps global state
 std::vector<short>* g_collect = nullptr; // samples of the running synthesis
-int g_initStatus = -1;              // -1 not tried, else espeak_ng_STATUS
+int g_initStatus = -1;                   // -1 not tried, else espeak_ng_STATUS
 int g_sampleRate = 0;
 std::function<void(const QString&)> g_observer;
 
@@ -66,14 +66,20 @@ QByteArray WaveImage(const std::vector<short>& samples, int rate)
     const quint32 dataBytes = quint32(samples.size() * 2);
     QByteArray out(44 + int(dataBytes), Qt::Uninitialized);
     char* p = out.data();
-    auto put32 = [&p](quint32 v) { qToLittleEndian(v, p); p += 4; };
-    auto put16 = [&p](quint16 v) { qToLittleEndian(v, p); p += 2; };
+    auto put32 = [&p](quint32 v) {
+        qToLittleEndian(v, p);
+        p += 4;
+    };
+    auto put16 = [&p](quint16 v) {
+        qToLittleEndian(v, p);
+        p += 2;
+    };
     p = std::copy_n("RIFF", 4, p);
     put32(36 + dataBytes);
     p = std::copy_n("WAVEfmt ", 8, p);
     put32(16);
-    put16(1);                 // PCM
-    put16(1);                 // mono
+    put16(1); // PCM
+    put16(1); // mono
     put32(quint32(rate));
     put32(quint32(rate) * 2); // bytes per second
     put16(2);                 // block align

@@ -51,20 +51,23 @@ int CSpinButtonCtrl::SetPos32(int pos)
 {
     const int old = m_pos;
     m_pos = std::clamp(pos, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
-    if ((GetStyle() & UDS_SETBUDDYINT) && m_buddy) m_buddy->SetWindowText(QString::number(m_pos));
+    if ((GetStyle() & UDS_SETBUDDYINT) && m_buddy)
+        m_buddy->SetWindowText(QString::number(m_pos));
     return old;
 }
 
 int CSpinButtonCtrl::GetPos32(BOOL* error) const
 {
-    if (error) *error = FALSE;
+    if (error)
+        *error = FALSE;
     if ((GetStyle() & UDS_SETBUDDYINT) && m_buddy) {
         bool ok = false;
         QString t = m_buddy->GetWindowText().trimmed();
         t.remove(QLatin1Char(','));
         const int v = t.toInt(&ok);
         if (!ok) {
-            if (error) *error = TRUE;
+            if (error)
+                *error = TRUE;
             return m_pos;
         }
         return std::clamp(v, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
@@ -75,27 +78,35 @@ int CSpinButtonCtrl::GetPos32(BOOL* error) const
 CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy)
 {
     CWnd* old = m_buddy;
-    if (m_keySource) m_keySource->removeEventFilter(this);
+    if (m_keySource)
+        m_keySource->removeEventFilter(this);
     m_buddy = buddy;
     m_keySource = buddy ? (buddy->focusProxy() ? static_cast<QObject*>(buddy->focusProxy()) : buddy) : nullptr;
-    if (m_keySource) m_keySource->installEventFilter(this);
+    if (m_keySource)
+        m_keySource->installEventFilter(this);
     return old;
 }
 
 void CSpinButtonCtrl::Step(int delta)
 {
-    if (!IsWindowEnabled()) return;
+    if (!IsWindowEnabled())
+        return;
     const int lo = std::min(m_lower, m_upper), hi = std::max(m_lower, m_upper);
     // A range given upside down steps the other way, as on Win32.
     const int dir = m_lower <= m_upper ? delta : -delta;
     long long next = static_cast<long long>(GetPos32()) + dir;
-    if (next > hi) next = (GetStyle() & UDS_WRAP) ? lo : hi;
-    if (next < lo) next = (GetStyle() & UDS_WRAP) ? hi : lo;
+    if (next > hi)
+        next = (GetStyle() & UDS_WRAP) ? lo : hi;
+    if (next < lo)
+        next = (GetStyle() & UDS_WRAP) ? hi : lo;
     SetPos32(static_cast<int>(next));
     if (CWnd* parent = GetParent()) {
         QPointer<CSpinButtonCtrl> guard(this);
-        parent->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<unsigned>(m_pos)), HandleToLParam(GetSafeHwnd()));
-        if (guard && GetParent()) GetParent()->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, static_cast<unsigned>(m_pos)), HandleToLParam(GetSafeHwnd()));
+        parent->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<unsigned>(m_pos)),
+                            HandleToLParam(GetSafeHwnd()));
+        if (guard && GetParent())
+            GetParent()->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, static_cast<unsigned>(m_pos)),
+                                     HandleToLParam(GetSafeHwnd()));
     }
 }
 

@@ -23,10 +23,12 @@ int CStatic::OnCreate(LPCREATESTRUCT cs)
     const DWORD kind = cs->style & SS_TYPEMASK;
     Qt::Alignment a = kind == SS_CENTER ? Qt::AlignHCenter : kind == SS_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
     a |= (cs->style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop;
-    if (kind == SS_BITMAP) a = Qt::AlignCenter;
+    if (kind == SS_BITMAP)
+        a = Qt::AlignCenter;
     m_label->setAlignment(a);
     m_label->setWordWrap(kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT);
-    if (!(cs->style & SS_NOTIFY)) setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (!(cs->style & SS_NOTIFY))
+        setAttribute(Qt::WA_TransparentForMouseEvents);
     SetWindowText(cs->name);
     return 0;
 }
@@ -38,7 +40,4 @@ void CStatic::SetWindowText(const QString& text)
     m_label->setText((GetStyle() & SS_NOPREFIX) ? text : StripPrefix(text));
 }
 
-void CStatic::SetBitmap(const QPixmap& picture)
-{
-    m_label->setPixmap(picture);
-}
+void CStatic::SetBitmap(const QPixmap& picture) { m_label->setPixmap(picture); }

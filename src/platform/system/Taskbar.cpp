@@ -19,17 +19,11 @@ Shown g_shown;
 bool g_sentOnce = false;
 std::optional<QDBusConnection> g_testBus;
 
-QDBusConnection Bus()
-{
-    return g_testBus ? *g_testBus : QDBusConnection::sessionBus();
-}
+QDBusConnection Bus() { return g_testBus ? *g_testBus : QDBusConnection::sessionBus(); }
 
 // Docks draw the bar in whole percents: a change below one percent is not sent,
 // so a count-down ticking every 100 ms sends at most once a percent.
-int Percent(double fraction)
-{
-    return int(std::lround(fraction * 100.0));
-}
+int Percent(double fraction) { return int(std::lround(fraction * 100.0)); }
 
 void Publish()
 {
@@ -37,8 +31,8 @@ void Publish()
     next.visible = g_state != TBPF_NOPROGRESS;
     next.progress = g_state == TBPF_INDETERMINATE ? 0.0 : g_fraction;
     next.urgent = g_state == TBPF_ERROR;
-    if (g_sentOnce && next.visible == g_shown.visible && next.urgent == g_shown.urgent
-        && (Percent(next.progress) == Percent(g_shown.progress) || !next.visible))
+    if (g_sentOnce && next.visible == g_shown.visible && next.urgent == g_shown.urgent &&
+        (Percent(next.progress) == Percent(g_shown.progress) || !next.visible))
         return;
     g_shown.visible = next.visible;
     g_shown.progress = next.progress;
@@ -46,9 +40,9 @@ void Publish()
     QDBusConnection bus = Bus();
     if (!bus.isConnected())
         return;
-    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/com/canonical/unity/launcherentry/kestrum"),
-                                                     QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                                     QStringLiteral("Update"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QStringLiteral("/com/canonical/unity/launcherentry/kestrum"),
+                                   QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
     QVariantMap properties;
     properties.insert(QStringLiteral("progress"), g_shown.progress);
     properties.insert(QStringLiteral("progress-visible"), g_shown.visible);
@@ -81,8 +75,7 @@ void SetProgressState(int state)
         g_state = state;
         Publish();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -96,10 +89,7 @@ void SetProgressValue(uint64_t completed, uint64_t total)
     Publish();
 }
 
-Shown ShownForTesting()
-{
-    return g_shown;
-}
+Shown ShownForTesting() { return g_shown; }
 
 QString ApplicationUri()
 {

@@ -24,7 +24,8 @@ extern "C" void OnTerminationSignal(int)
 void ClosePipe()
 {
     for (int& fd : g_pipe) {
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         fd = -1;
     }
 }
@@ -34,7 +35,8 @@ void ClosePipe()
 TerminationSignal::TerminationSignal(std::function<void()> onTerminate, QObject* parent)
     : QObject(parent), m_onTerminate(std::move(onTerminate))
 {
-    if (g_pipe[0] >= 0) return; // another object holds the signal
+    if (g_pipe[0] >= 0)
+        return; // another object holds the signal
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         g_pipe[0] = g_pipe[1] = -1;
         return;
@@ -53,7 +55,8 @@ TerminationSignal::TerminationSignal(std::function<void()> onTerminate, QObject*
 
 TerminationSignal::~TerminationSignal()
 {
-    if (!m_notifier) return;
+    if (!m_notifier)
+        return;
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
@@ -67,6 +70,8 @@ void TerminationSignal::OnReadable()
 {
     char bytes[16];
     bool received = false;
-    while (::read(g_pipe[0], bytes, sizeof bytes) > 0) received = true;
-    if (received && m_onTerminate) m_onTerminate();
+    while (::read(g_pipe[0], bytes, sizeof bytes) > 0)
+        received = true;
+    if (received && m_onTerminate)
+        m_onTerminate();
 }

@@ -4,15 +4,9 @@
 
 TrayIcon::TrayIcon() = default;
 
-TrayIcon::~TrayIcon()
-{
-    Remove();
-}
+TrayIcon::~TrayIcon() { Remove(); }
 
-bool TrayIcon::IsSystemTrayAvailable()
-{
-    return QSystemTrayIcon::isSystemTrayAvailable();
-}
+bool TrayIcon::IsSystemTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 void TrayIcon::Add(const QIcon& icon, const QString& tip, Handler onClick)
 {
@@ -48,10 +42,7 @@ void TrayIcon::Remove()
     m_onClick = nullptr;
 }
 
-void TrayIcon::ClickForTesting(unsigned mouseMessage)
-{
-    Clicked(mouseMessage);
-}
+void TrayIcon::ClickForTesting(unsigned mouseMessage) { Clicked(mouseMessage); }
 
 void TrayIcon::Clicked(unsigned mouseMessage)
 {

@@ -31,7 +31,8 @@ OpenUrlHook g_openUrlHook;
 
 QWidget* OwnerWidget(CWnd* owner)
 {
-    if (owner) return owner->window();
+    if (owner)
+        return owner->window();
     return QApplication::activeWindow();
 }
 
@@ -58,21 +59,27 @@ int ShowRealMessageBox(const MessageBoxRequest& r)
     case MB_ABORTRETRYIGNORE:
         buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
         break;
-    case MB_YESNOCANCEL: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_YESNOCANCEL:
+        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
     case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
     case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
     default: buttons = {{QMessageBox::Ok, IDOK}}; break;
     }
     QMessageBox::StandardButtons all;
-    for (const B& b : buttons) all |= b.button;
+    for (const B& b : buttons)
+        all |= b.button;
     box.setStandardButtons(all);
     const size_t def = (r.type & MB_DEFMASK) >> 8;
-    if (def < buttons.size()) box.setDefaultButton(buttons[def].button);
-    if (r.type & (MB_TOPMOST | MB_SETFOREGROUND)) box.setWindowFlag(Qt::WindowStaysOnTopHint, (r.type & MB_TOPMOST) != 0);
+    if (def < buttons.size())
+        box.setDefaultButton(buttons[def].button);
+    if (r.type & (MB_TOPMOST | MB_SETFOREGROUND))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, (r.type & MB_TOPMOST) != 0);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const B& b : buttons)
-        if (b.button == clicked) return b.answer;
+        if (b.button == clicked)
+            return b.answer;
     // Closed without a button.
     switch (r.type & MB_TYPEMASK) {
     case MB_OK: return IDOK;
@@ -83,16 +90,23 @@ int ShowRealMessageBox(const MessageBoxRequest& r)
 
 QString ShowRealFileDialog(const FileDialogRequest& r)
 {
-    QFileDialog dlg(OwnerWidget(r.owner), r.title.isEmpty() ? (r.open ? QStringLiteral("Open") : QStringLiteral("Save As")) : r.title);
+    QFileDialog dlg(OwnerWidget(r.owner),
+                    r.title.isEmpty() ? (r.open ? QStringLiteral("Open") : QStringLiteral("Save As")) : r.title);
     dlg.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dlg.setFileMode(r.open && (r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!r.defaultExt.isEmpty()) dlg.setDefaultSuffix(r.defaultExt);
+    if (!r.defaultExt.isEmpty())
+        dlg.setDefaultSuffix(r.defaultExt);
     const QString filters = ConvertFileFilter(r.filter);
-    if (!filters.isEmpty()) dlg.setNameFilters(filters.split(QStringLiteral(";;")));
-    if (!(r.flags & OFN_OVERWRITEPROMPT)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (!r.initialDir.isEmpty()) dlg.setDirectory(r.initialDir);
-    if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    if (!filters.isEmpty())
+        dlg.setNameFilters(filters.split(QStringLiteral(";;")));
+    if (!(r.flags & OFN_OVERWRITEPROMPT))
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!r.initialDir.isEmpty())
+        dlg.setDirectory(r.initialDir);
+    if (!r.fileName.isEmpty())
+        dlg.selectFile(r.fileName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
     return dlg.selectedFiles().front();
 }
 
@@ -101,7 +115,8 @@ public:
     bool SetText(const QString& text) override
     {
         QClipboard* cb = QGuiApplication::clipboard();
-        if (!cb) return false;
+        if (!cb)
+            return false;
         cb->setText(text);
         // The platform reports no failure; reading back tells whether the text arrived.
         return cb->text() == text;
@@ -110,8 +125,10 @@ public:
     {
         QClipboard* cb = QGuiApplication::clipboard();
         const QMimeData* data = cb ? cb->mimeData() : nullptr;
-        if (!data || !data->hasText()) return false;
-        if (text) *text = data->text();
+        if (!data || !data->hasText())
+            return false;
+        if (text)
+            *text = data->text();
         return true;
     }
 };
@@ -132,7 +149,8 @@ void AddItems(QMenu* menu, const std::vector<CMenu::Item>& items)
         if (item.flags & MF_POPUP) {
             QMenu* sub = menu->addMenu(item.text);
             sub->setEnabled(!(item.flags & (MF_GRAYED | MF_DISABLED)));
-            if (item.popup) AddItems(sub, item.popup->Items());
+            if (item.popup)
+                AddItems(sub, item.popup->Items());
             continue;
         }
         QAction* a = menu->addAction(item.text);
@@ -178,7 +196,8 @@ int MessageBox(CWnd* owner, const QString& text, const QString& caption, UINT ty
 {
     const MessageBoxRequest r{owner, text, caption, type};
     // A mouse capture does not outlive a modal box.
-    if (CWnd::GetCapture()) ReleaseCapture();
+    if (CWnd::GetCapture())
+        ReleaseCapture();
     return g_messageBoxHook ? g_messageBoxHook(r) : ShowRealMessageBox(r);
 }
 
@@ -194,7 +213,8 @@ QString ConvertFileFilter(const QString& filter)
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString desc = parts[i].trimmed();
-        if (desc.isEmpty()) break;
+        if (desc.isEmpty())
+            break;
         QStringList patterns;
         for (QString p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             p = p.trimmed();
@@ -202,14 +222,15 @@ QString ConvertFileFilter(const QString& filter)
         }
         // The description's own pattern list is replaced by the real one.
         const int paren = desc.lastIndexOf(QLatin1Char('('));
-        if (paren > 0 && desc.endsWith(QLatin1Char(')'))) desc = desc.left(paren).trimmed();
+        if (paren > 0 && desc.endsWith(QLatin1Char(')')))
+            desc = desc.left(paren).trimmed();
         out << desc + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return out.join(QStringLiteral(";;"));
 }
 
-CFileDialog::CFileDialog(BOOL open, const QString& defaultExt, const QString& fileName, DWORD flags, const QString& filter,
-                         CWnd* owner)
+CFileDialog::CFileDialog(BOOL open, const QString& defaultExt, const QString& fileName, DWORD flags,
+                         const QString& filter, CWnd* owner)
 {
     m_ofn.open = open != FALSE;
     m_ofn.defaultExt = defaultExt;
@@ -227,14 +248,17 @@ void SetDocumentFolder(const QString& folder) { g_documentFolder = folder; }
 
 QString DocumentFolder()
 {
-    if (!g_documentFolder.isEmpty() && QFileInfo(g_documentFolder).isDir()) return g_documentFolder;
+    if (!g_documentFolder.isEmpty() && QFileInfo(g_documentFolder).isDir())
+        return g_documentFolder;
     return KnownFolders::Documents();
 }
 
 int CFileDialog::DoModal()
 {
-    if (CWnd::GetCapture()) ReleaseCapture();
-    if (m_ofn.initialDir.isEmpty()) m_ofn.initialDir = DocumentFolder();
+    if (CWnd::GetCapture())
+        ReleaseCapture();
+    if (m_ofn.initialDir.isEmpty())
+        m_ofn.initialDir = DocumentFolder();
     m_path = g_fileDialogHook ? g_fileDialogHook(m_ofn) : ShowRealFileDialog(m_ofn);
     // A name typed without an extension gets the default one.
     if (!m_ofn.open && !m_path.isEmpty() && !m_ofn.defaultExt.isEmpty() && QFileInfo(m_path).suffix().isEmpty())
@@ -267,17 +291,20 @@ CMenu CMenu::FromTable(const MenuTableItem* items, size_t count)
     for (size_t i = 0; i < count; ++i) {
         const MenuTableItem& t = items[i];
         if (t.flags == MF_END) {
-            if (stack.size() > 1) stack.pop_back();
+            if (stack.size() > 1)
+                stack.pop_back();
             continue;
         }
         Item item;
         item.id = t.id;
         item.text = QString::fromUtf8(t.text ? t.text : "");
         item.flags = t.flags;
-        if (t.flags & MF_POPUP) item.popup = std::make_shared<CMenu>();
+        if (t.flags & MF_POPUP)
+            item.popup = std::make_shared<CMenu>();
         CMenu* popup = item.popup.get();
         stack.back()->m_items.push_back(std::move(item));
-        if (popup) stack.push_back(popup);
+        if (popup)
+            stack.push_back(popup);
     }
     return root;
 }
@@ -318,13 +345,16 @@ CMenu::Item* CMenu::Find(UINT idOrPosition, UINT flags)
 
 const CMenu::Item* CMenu::Find(UINT idOrPosition, UINT flags) const
 {
-    if (flags & MF_BYPOSITION) return idOrPosition < m_items.size() ? &m_items[idOrPosition] : nullptr;
+    if (flags & MF_BYPOSITION)
+        return idOrPosition < m_items.size() ? &m_items[idOrPosition] : nullptr;
     // By command, searching popups as well.
     std::function<const Item*(const std::vector<Item>&)> search = [&](const std::vector<Item>& items) -> const Item* {
         for (const Item& it : items) {
             if (it.flags & MF_POPUP) {
-                if (!it.popup) continue;
-                if (const Item* found = search(it.popup->m_items)) return found;
+                if (!it.popup)
+                    continue;
+                if (const Item* found = search(it.popup->m_items))
+                    return found;
             } else if (!(it.flags & MF_SEPARATOR) && it.id == idOrPosition) {
                 return &it;
             }
@@ -337,14 +367,16 @@ const CMenu::Item* CMenu::Find(UINT idOrPosition, UINT flags) const
 BOOL CMenu::DeleteMenu(UINT idOrPosition, UINT flags)
 {
     if (flags & MF_BYPOSITION) {
-        if (idOrPosition >= m_items.size()) return FALSE;
+        if (idOrPosition >= m_items.size())
+            return FALSE;
         m_items.erase(m_items.begin() + idOrPosition);
         return TRUE;
     }
     std::function<bool(std::vector<Item>&)> erase = [&](std::vector<Item>& items) {
         for (auto it = items.begin(); it != items.end(); ++it) {
             if (it->flags & MF_POPUP) {
-                if (it->popup && erase(it->popup->m_items)) return true;
+                if (it->popup && erase(it->popup->m_items))
+                    return true;
             } else if (!(it->flags & MF_SEPARATOR) && it->id == idOrPosition) {
                 items.erase(it);
                 return true;
@@ -358,7 +390,8 @@ BOOL CMenu::DeleteMenu(UINT idOrPosition, UINT flags)
 BOOL CMenu::ModifyMenu(UINT idOrPosition, UINT flags, UINT newId, const QString& text)
 {
     Item* item = Find(idOrPosition, flags);
-    if (!item) return FALSE;
+    if (!item)
+        return FALSE;
     item->id = newId;
     item->text = text;
     item->flags = (item->flags & MF_POPUP) | (flags & ~MF_BYPOSITION);
@@ -368,7 +401,8 @@ BOOL CMenu::ModifyMenu(UINT idOrPosition, UINT flags, UINT newId, const QString&
 int CMenu::EnableMenuItem(UINT idOrPosition, UINT flags)
 {
     Item* item = Find(idOrPosition, flags);
-    if (!item) return -1;
+    if (!item)
+        return -1;
     const int prev = static_cast<int>(item->flags & (MF_GRAYED | MF_DISABLED));
     item->flags = (item->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
     return prev;
@@ -377,7 +411,8 @@ int CMenu::EnableMenuItem(UINT idOrPosition, UINT flags)
 int CMenu::CheckMenuItem(UINT idOrPosition, UINT flags)
 {
     Item* item = Find(idOrPosition, flags);
-    if (!item) return -1;
+    if (!item)
+        return -1;
     const int prev = static_cast<int>(item->flags & MF_CHECKED);
     item->flags = (item->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
     return prev;
@@ -397,30 +432,37 @@ QString CMenu::GetMenuString(UINT idOrPosition, UINT flags) const
 
 UINT CMenu::GetMenuItemID(int position) const
 {
-    if (position < 0 || position >= GetMenuItemCount()) return 0xFFFFFFFFu;
+    if (position < 0 || position >= GetMenuItemCount())
+        return 0xFFFFFFFFu;
     const Item& it = m_items[static_cast<size_t>(position)];
-    if (it.flags & MF_POPUP) return 0xFFFFFFFFu;
+    if (it.flags & MF_POPUP)
+        return 0xFFFFFFFFu;
     return (it.flags & MF_SEPARATOR) ? 0 : it.id;
 }
 
 CMenu* CMenu::GetSubMenu(int position)
 {
-    if (position < 0 || position >= GetMenuItemCount()) return nullptr;
+    if (position < 0 || position >= GetMenuItemCount())
+        return nullptr;
     Item& it = m_items[static_cast<size_t>(position)];
-    if (!(it.flags & MF_POPUP)) return nullptr;
+    if (!(it.flags & MF_POPUP))
+        return nullptr;
     return it.popup.get();
 }
 
 int CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) const
 {
-    if (CWnd::GetCapture()) ReleaseCapture();
+    if (CWnd::GetCapture())
+        ReleaseCapture();
     const CPoint pt(x, y);
     const UINT chosen = g_menuHook ? g_menuHook(*this, pt, owner) : ShowRealMenu(*this, pt, owner);
     // Only enabled commands can be chosen.
     const Item* item = chosen ? Find(chosen, MF_BYCOMMAND) : nullptr;
     const UINT id = item && !(item->flags & (MF_GRAYED | MF_DISABLED)) ? chosen : 0;
-    if (flags & TPM_RETURNCMD) return static_cast<int>(id);
-    if (id && owner) owner->PostMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    if (flags & TPM_RETURNCMD)
+        return static_cast<int>(id);
+    if (id && owner)
+        owner->PostMessage(WM_COMMAND, MAKEWPARAM(id, 0), 0);
     return id ? TRUE : FALSE;
 }
 
@@ -430,7 +472,8 @@ KeyStateHook SetKeyStateHook(KeyStateHook hook) { return Swap(g_keyStateHook, st
 
 static bool KeyDown(int vk)
 {
-    if (g_keyStateHook) return g_keyStateHook(vk);
+    if (g_keyStateHook)
+        return g_keyStateHook(vk);
     const auto mods = QGuiApplication::keyboardModifiers();
     const auto buttons = QGuiApplication::mouseButtons();
     switch (vk) {
@@ -455,26 +498,32 @@ OpenUrlHook SetOpenUrlHook(OpenUrlHook hook) { return Swap(g_openUrlHook, std::m
 bool IsEditableTextAt(CPoint screenPoint)
 {
     QWidget* w = QApplication::widgetAt(screenPoint.ToQPoint());
-    if (!w || !w->isEnabled()) return false;
-    if (auto* line = qobject_cast<QLineEdit*>(w)) return !line->isReadOnly();
+    if (!w || !w->isEnabled())
+        return false;
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        return !line->isReadOnly();
     // A text edit's press arrives at its viewport.
     QWidget* area = w->parentWidget();
-    if (auto* text = qobject_cast<QTextEdit*>(area)) return !text->isReadOnly();
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(area)) return !plain->isReadOnly();
+    if (auto* text = qobject_cast<QTextEdit*>(area))
+        return !text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(area))
+        return !plain->isReadOnly();
     return false;
 }
 
 bool IsOpenableUrl(const QString& address)
 {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative()) return false;
+    if (!url.isValid() || url.isRelative())
+        return false;
     const QString scheme = url.scheme().toLower();
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
 bool OpenUrlInBrowser(const QString& address)
 {
-    if (!IsOpenableUrl(address)) return false;
+    if (!IsOpenableUrl(address))
+        return false;
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     return g_openUrlHook ? g_openUrlHook(url) : QDesktopServices::openUrl(url);
 }

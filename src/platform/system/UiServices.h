@@ -55,7 +55,7 @@ inline constexpr int IDNO = 7;
 
 struct MessageBoxRequest {
     CWnd* owner = nullptr;
-    QString text;    // shown as plain text, never interpreted as markup
+    QString text; // shown as plain text, never interpreted as markup
     QString caption;
     UINT type = MB_OK;
 };
@@ -82,13 +82,13 @@ inline constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
 inline constexpr DWORD OFN_EXPLORER = 0x80000;
 
 struct FileDialogRequest {
-    bool open = true;     // open (true) or save (false)
+    bool open = true; // open (true) or save (false)
     CWnd* owner = nullptr;
-    QString title;        // empty: "Open" or "Save As"
-    QString defaultExt;   // without the dot, added to a name typed without one
-    QString fileName;     // the name (or path) the dialog starts with
+    QString title;      // empty: "Open" or "Save As"
+    QString defaultExt; // without the dot, added to a name typed without one
+    QString fileName;   // the name (or path) the dialog starts with
     QString initialDir;
-    QString filter;       // "Text (*.txt)|*.txt|All Files (*.*)|*.*||"
+    QString filter; // "Text (*.txt)|*.txt|All Files (*.*)|*.*||"
     DWORD flags = 0;
 };
 // Returns the chosen path, empty when cancelled.
@@ -99,15 +99,16 @@ FileDialogHook SetFileDialogHook(FileDialogHook hook);
 class CFileDialog {
 public:
     CFileDialog(BOOL open, const QString& defaultExt = {}, const QString& fileName = {},
-                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const QString& filter = {}, CWnd* owner = nullptr);
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const QString& filter = {},
+                CWnd* owner = nullptr);
     // IDOK with a chosen path, IDCANCEL otherwise. Starts in DocumentFolder()
     // unless m_ofn.initialDir names a folder; a save dialog adds the default
     // extension to a name chosen without one.
     int DoModal();
     QString GetPathName() const { return m_path; }
-    QString GetFileName() const;    // without the folder
-    QString GetFileExt() const;     // without the dot
-    FileDialogRequest m_ofn;        // adjustable before DoModal (title, initial folder)
+    QString GetFileName() const; // without the folder
+    QString GetFileExt() const;  // without the dot
+    FileDialogRequest m_ofn;     // adjustable before DoModal (title, initial folder)
 
 private:
     QString m_path;
@@ -176,8 +177,8 @@ class CMenu {
 public:
     struct Item {
         UINT id = 0;
-        QString text;    // '&' marks the mnemonic, "\t" precedes the shortcut text
-        UINT flags = 0;  // MF_GRAYED, MF_CHECKED, MF_SEPARATOR, MF_POPUP, MF_DEFAULT
+        QString text;                 // '&' marks the mnemonic, "\t" precedes the shortcut text
+        UINT flags = 0;               // MF_GRAYED, MF_CHECKED, MF_SEPARATOR, MF_POPUP, MF_DEFAULT
         std::shared_ptr<CMenu> popup; // the items of an MF_POPUP entry
     };
 

@@ -73,7 +73,8 @@ CWnd* const CWnd::wndNoTopMost = reinterpret_cast<CWnd*>(uintptr_t(-2));
 
 BOOL IsWindow(HWND hwnd)
 {
-    if (!hwnd) return FALSE;
+    if (!hwnd)
+        return FALSE;
     QMutexLocker lock(&g_registryLock);
     return g_registry.contains(hwnd);
 }
@@ -81,16 +82,19 @@ BOOL IsWindow(HWND hwnd)
 BOOL ReleaseCapture()
 {
     QPointer<CWnd> old = g_capture;
-    if (!old) return TRUE;
+    if (!old)
+        return TRUE;
     g_capture = nullptr;
-    if (QWidget::mouseGrabber() == old) old->releaseMouse();
+    if (QWidget::mouseGrabber() == old)
+        old->releaseMouse();
     old->Dispatch(WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
 
 BOOL GetCursorPos(CPoint* point)
 {
-    if (!point) return FALSE;
+    if (!point)
+        return FALSE;
     *point = CPoint(QCursor::pos());
     return TRUE;
 }
@@ -123,7 +127,8 @@ HCURSOR SetCursor(HCURSOR cursor)
     const HCURSOR prev = g_lastCursor;
     g_lastCursor = cursor;
     CWnd* target = g_capture ? g_capture.data() : g_inputWnd.data();
-    if (target) target->setCursor(ToQtCursor(cursor));
+    if (target)
+        target->setCursor(ToQtCursor(cursor));
     return prev;
 }
 
@@ -137,9 +142,11 @@ static std::vector<CWnd*> ChildWindowsOf(const QWidget* w, bool withHandleOnly =
 {
     std::vector<CWnd*> out;
     for (QObject* o : w->children()) {
-        if (!o->isWidgetType()) continue;
+        if (!o->isWidgetType())
+            continue;
         if (auto* c = qobject_cast<CWnd*>(o)) {
-            if (!withHandleOnly || c->GetSafeHwnd()) out.push_back(c);
+            if (!withHandleOnly || c->GetSafeHwnd())
+                out.push_back(c);
         } else {
             auto sub = ChildWindowsOf(static_cast<QWidget*>(o), withHandleOnly);
             out.insert(out.end(), sub.begin(), sub.end());
@@ -147,7 +154,6 @@ static std::vector<CWnd*> ChildWindowsOf(const QWidget* w, bool withHandleOnly =
     }
     return out;
 }
-
 
 CWnd::CWnd()
 {
@@ -160,12 +166,17 @@ CWnd::~CWnd()
 {
     // Child windows end with their parent; their objects stay with their owners.
     std::vector<QPointer<CWnd>> children;
-    for (CWnd* c : ChildWindowsOf(this, false)) children.emplace_back(c);
+    for (CWnd* c : ChildWindowsOf(this, false))
+        children.emplace_back(c);
     for (auto& c : children)
-        if (c && c->GetSafeHwnd()) c->DestroyWindow();
-    if (GetSafeHwnd()) TearDown(true);
-    if (QWidget* f = QApplication::focusWidget(); f && (f == this || isAncestorOf(f))) f->clearFocus();
-    if (QWidget::mouseGrabber() == this) releaseMouse();
+        if (c && c->GetSafeHwnd())
+            c->DestroyWindow();
+    if (GetSafeHwnd())
+        TearDown(true);
+    if (QWidget* f = QApplication::focusWidget(); f && (f == this || isAncestorOf(f)))
+        f->clearFocus();
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
     for (auto& c : children)
         if (c && !c->m_bAutoDelete) {
             c->hide();
@@ -175,7 +186,8 @@ CWnd::~CWnd()
 
 CWnd* CWnd::FromHandle(HWND hwnd)
 {
-    if (!hwnd) return nullptr;
+    if (!hwnd)
+        return nullptr;
     QMutexLocker lock(&g_registryLock);
     return g_registry.value(hwnd, nullptr);
 }
@@ -183,7 +195,8 @@ CWnd* CWnd::FromHandle(HWND hwnd)
 CWnd* CWnd::FromWidget(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget())
-        if (auto* wnd = qobject_cast<CWnd*>(const_cast<QWidget*>(w))) return wnd;
+        if (auto* wnd = qobject_cast<CWnd*>(const_cast<QWidget*>(w)))
+            return wnd;
     return nullptr;
 }
 
@@ -194,11 +207,15 @@ void CWnd::ApplyWindowFlags(CWnd* parent)
         return;
     }
     Qt::WindowFlags flags = Qt::Window;
-    if ((m_style & WS_POPUP) && (m_style & WS_CAPTION) != WS_CAPTION) flags |= Qt::FramelessWindowHint;
-    if (m_exStyle & WS_EX_TOOLWINDOW) flags = (flags & ~Qt::Window) | Qt::Tool;
-    if (m_exStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+    if ((m_style & WS_POPUP) && (m_style & WS_CAPTION) != WS_CAPTION)
+        flags |= Qt::FramelessWindowHint;
+    if (m_exStyle & WS_EX_TOOLWINDOW)
+        flags = (flags & ~Qt::Window) | Qt::Tool;
+    if (m_exStyle & WS_EX_TOPMOST)
+        flags |= Qt::WindowStaysOnTopHint;
     // A window that is never activated is not activated by a click either.
-    if (m_exStyle & WS_EX_NOACTIVATE) flags |= Qt::WindowDoesNotAcceptFocus;
+    if (m_exStyle & WS_EX_NOACTIVATE)
+        flags |= Qt::WindowDoesNotAcceptFocus;
     setAttribute(Qt::WA_ShowWithoutActivating, (m_exStyle & WS_EX_NOACTIVATE) != 0);
     setParent(parent, flags);
 }
@@ -210,14 +227,16 @@ BOOL CWnd::Create(const QString& windowName, DWORD style, const CRect& rect, CWn
 
 BOOL CWnd::CreateEx(DWORD exStyle, const QString& windowName, DWORD style, const CRect& rect, CWnd* parent, UINT id)
 {
-    if (GetSafeHwnd()) return FALSE;
+    if (GetSafeHwnd())
+        return FALSE;
     m_style = style & ~(WS_VISIBLE | WS_DISABLED);
     m_exStyle = exStyle;
     m_nID = id;
     m_text = windowName;
     hide();
     ApplyWindowFlags(parent);
-    if (isWindow()) setWindowTitle(windowName);
+    if (isWindow())
+        setWindowTitle(windowName);
     setEnabled(!(style & WS_DISABLED));
     setGeometry(rect.ToQRect());
     m_lastSize = size();
@@ -227,37 +246,49 @@ BOOL CWnd::CreateEx(DWORD exStyle, const QString& windowName, DWORD style, const
     QPointer<CWnd> guard(this);
     CREATESTRUCT cs{windowName, style, exStyle, rect, parent, id};
     if (Dispatch(WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-        if (guard) DestroyWindow();
+        if (guard)
+            DestroyWindow();
         return FALSE;
     }
-    if (!guard || !GetSafeHwnd()) return FALSE;
+    if (!guard || !GetSafeHwnd())
+        return FALSE;
     ApplyFocusPolicy();
     Dispatch(WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<unsigned>(width()), static_cast<unsigned>(height())));
-    if (!guard || !GetSafeHwnd()) return FALSE;
+    if (!guard || !GetSafeHwnd())
+        return FALSE;
     Dispatch(WM_MOVE, 0, MAKELPARAM(static_cast<unsigned>(x()), static_cast<unsigned>(y())));
-    if (!guard || !GetSafeHwnd()) return FALSE;
-    if (style & WS_VISIBLE) ShowWindow((exStyle & WS_EX_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+    if (!guard || !GetSafeHwnd())
+        return FALSE;
+    if (style & WS_VISIBLE)
+        ShowWindow((exStyle & WS_EX_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     return guard && GetSafeHwnd();
 }
 
 BOOL CWnd::DestroyWindow()
 {
-    if (!GetSafeHwnd() || m_destroying) return FALSE;
+    if (!GetSafeHwnd() || m_destroying)
+        return FALSE;
     m_destroying = true;
     QPointer<CWnd> guard(this);
     if (g_capture == this) {
         g_capture = nullptr;
-        if (QWidget::mouseGrabber() == this) releaseMouse();
+        if (QWidget::mouseGrabber() == this)
+            releaseMouse();
     }
     hide();
-    if (!guard) return TRUE;
+    if (!guard)
+        return TRUE;
     Dispatch(WM_DESTROY, 0, 0);
-    if (!guard) return TRUE;
+    if (!guard)
+        return TRUE;
     std::vector<QPointer<CWnd>> children;
-    for (CWnd* c : ChildWindowsOf(this)) children.emplace_back(c);
+    for (CWnd* c : ChildWindowsOf(this))
+        children.emplace_back(c);
     for (auto& c : children)
-        if (c) c->DestroyWindow();
-    if (!guard) return TRUE;
+        if (c)
+            c->DestroyWindow();
+    if (!guard)
+        return TRUE;
     TearDown(false);
     m_destroying = false;
     PostNcDestroy();
@@ -267,24 +298,30 @@ BOOL CWnd::DestroyWindow()
 void CWnd::TearDown(bool fromDestructor)
 {
     (void)fromDestructor;
-    for (auto& [id, qtId] : m_timers) killTimer(qtId);
+    for (auto& [id, qtId] : m_timers)
+        killTimer(qtId);
     m_timers.clear();
-    for (auto& [id, timer] : m_preciseTimers) timer->Stop();
+    for (auto& [id, timer] : m_preciseTimers)
+        timer->Stop();
     const HWND h = m_hWnd.exchange(nullptr);
-    if (h) UnregisterWindow(h);
-    if (g_capture == this) g_capture = nullptr;
+    if (h)
+        UnregisterWindow(h);
+    if (g_capture == this)
+        g_capture = nullptr;
 }
 
 void CWnd::PostNcDestroy()
 {
-    if (m_bAutoDelete) deleteLater();
+    if (m_bAutoDelete)
+        deleteLater();
 }
 
 // --- Messages ----------------------------------------------------------------
 
 LRESULT CWnd::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, const QVariant* payload)
 {
-    if (!GetSafeHwnd()) return 0;
+    if (!GetSafeHwnd())
+        return 0;
     QPointer<CWnd> guard(this);
     QVariant savedPayload = std::move(m_payload);
     m_payload = payload ? *payload : QVariant();
@@ -296,7 +333,8 @@ LRESULT CWnd::Dispatch(UINT msg, WPARAM wParam, LPARAM lParam, const QVariant* p
     m_curLParam = lParam;
     ++m_dispatchDepth;
     const LRESULT result = WindowProc(msg, wParam, lParam);
-    if (!guard) return result;
+    if (!guard)
+        return result;
     --m_dispatchDepth;
     m_curMsg = savedMsg;
     m_curWParam = savedW;
@@ -318,20 +356,23 @@ BOOL CWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam, QVariant payload)
 LRESULT CWnd::NotifyParent(UINT code)
 {
     CWnd* parent = GetParent();
-    if (!parent) return 0;
+    if (!parent)
+        return 0;
     return parent->SendMessage(WM_COMMAND, MAKEWPARAM(m_nID, code), HandleToLParam(GetSafeHwnd()));
 }
-
 
 BOOL CWnd::WalkPreTranslateTree(MSG* msg)
 {
     const bool key = msg->message >= WM_KEYDOWN && msg->message <= WM_SYSCHAR;
     for (QPointer<CWnd> w = FromHandle(msg->hwnd); w; w = w->GetParent()) {
-        if (w->PreTranslateMessage(msg)) return TRUE;
-        if (!w) return TRUE;
+        if (w->PreTranslateMessage(msg))
+            return TRUE;
+        if (!w)
+            return TRUE;
         // A dialog keeps the keys typed into it: they never reach its owner's
         // accelerators or key handlers.
-        if (key && qobject_cast<CDialog*>(w.data())) return FALSE;
+        if (key && qobject_cast<CDialog*>(w.data()))
+            return FALSE;
     }
     return FALSE;
 }
@@ -350,14 +391,17 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CREATE: return OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
     case WM_DESTROY: OnDestroy(); return 0;
     case WM_CLOSE: OnClose(); return 0;
-    case WM_SIZE: OnSize(flags, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam))); return 0;
+    case WM_SIZE:
+        OnSize(flags, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+        return 0;
     case WM_MOVE: OnMove(pt.x, pt.y); return 0;
     case WM_PAINT: OnPaint(); return 0;
     case WM_SHOWWINDOW: OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); return 0;
     case WM_ENABLE: OnEnable(static_cast<BOOL>(wParam)); return 0;
     case WM_ACTIVATE: OnActivate(LOWORD(wParam), FromHandle(LParamToHandle(lParam)), HIWORD(wParam) != 0); return 0;
     case WM_COMMAND:
-        if (OnCommand(wParam, lParam)) return 0;
+        if (OnCommand(wParam, lParam))
+            return 0;
         return DefWindowProc(msg, wParam, lParam);
     case WM_TIMER: OnTimer(static_cast<UINT_PTR>(wParam)); return 0;
     case WM_LBUTTONDOWN: OnLButtonDown(flags, pt); return 0;
@@ -377,12 +421,24 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return OnSetCursor(FromHandle(reinterpret_cast<HWND>(wParam)), LOWORD(static_cast<uintptr_t>(lParam)),
                            HIWORD(static_cast<uintptr_t>(lParam)));
     case WM_CAPTURECHANGED: OnCaptureChanged(FromHandle(LParamToHandle(lParam))); return 0;
-    case WM_KEYDOWN: OnKeyDown(flags, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam))); return 0;
-    case WM_KEYUP: OnKeyUp(flags, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam))); return 0;
-    case WM_CHAR: OnChar(flags, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam))); return 0;
-    case WM_SYSKEYDOWN: OnSysKeyDown(flags, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam))); return 0;
-    case WM_SYSKEYUP: OnSysKeyUp(flags, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam))); return 0;
-    case WM_SYSCHAR: OnSysChar(flags, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam))); return 0;
+    case WM_KEYDOWN:
+        OnKeyDown(flags, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+        return 0;
+    case WM_KEYUP:
+        OnKeyUp(flags, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+        return 0;
+    case WM_CHAR:
+        OnChar(flags, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+        return 0;
+    case WM_SYSKEYDOWN:
+        OnSysKeyDown(flags, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+        return 0;
+    case WM_SYSKEYUP:
+        OnSysKeyUp(flags, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+        return 0;
+    case WM_SYSCHAR:
+        OnSysChar(flags, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+        return 0;
     case WM_SETFOCUS: OnSetFocus(FromHandle(reinterpret_cast<HWND>(wParam))); return 0;
     case WM_KILLFOCUS: OnKillFocus(FromHandle(reinterpret_cast<HWND>(wParam))); return 0;
     case WM_CONTEXTMENU: OnContextMenu(FromHandle(reinterpret_cast<HWND>(wParam)), pt); return 0;
@@ -399,7 +455,8 @@ LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         const auto t = m_pendingInnerEvent->type();
         bool matches = false;
         if (t == QEvent::KeyPress || t == QEvent::KeyRelease) {
-            const bool hasChars = t == QEvent::KeyPress && !CharsOf(static_cast<QKeyEvent*>(m_pendingInnerEvent)).empty();
+            const bool hasChars =
+                t == QEvent::KeyPress && !CharsOf(static_cast<QKeyEvent*>(m_pendingInnerEvent)).empty();
             matches = hasChars ? (msg == WM_CHAR || msg == WM_SYSCHAR)
                                : (msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP);
         } else if (t == QEvent::Wheel) {
@@ -446,15 +503,19 @@ LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     switch (msg) {
     case WM_MOUSEWHEEL:
-        if ((m_style & WS_CHILD) && GetParent()) return GetParent()->SendMessage(WM_MOUSEWHEEL, wParam, lParam);
+        if ((m_style & WS_CHILD) && GetParent())
+            return GetParent()->SendMessage(WM_MOUSEWHEEL, wParam, lParam);
         return 0;
     case WM_CONTEXTMENU:
-        if ((m_style & WS_CHILD) && GetParent()) GetParent()->SendMessage(WM_CONTEXTMENU, wParam, lParam);
+        if ((m_style & WS_CHILD) && GetParent())
+            GetParent()->SendMessage(WM_CONTEXTMENU, wParam, lParam);
         return 0;
     case WM_SETCURSOR: {
-        if ((m_style & WS_CHILD) && GetParent() && GetParent()->SendMessage(WM_SETCURSOR, wParam, lParam)) return TRUE;
+        if ((m_style & WS_CHILD) && GetParent() && GetParent()->SendMessage(WM_SETCURSOR, wParam, lParam))
+            return TRUE;
         CWnd* under = FromHandle(reinterpret_cast<HWND>(wParam));
-        if (under == this) setCursor(ToQtCursor(m_classCursor));
+        if (under == this)
+            setCursor(ToQtCursor(m_classCursor));
         return FALSE;
     }
     default: return 0;
@@ -616,10 +677,7 @@ void CWnd::OnSysChar(UINT nChar, UINT repeat, UINT flags)
     Default();
 }
 
-void CWnd::OnMouseLeave()
-{
-    Default();
-}
+void CWnd::OnMouseLeave() { Default(); }
 
 void CWnd::OnCaptureChanged(CWnd* newCapture)
 {
@@ -644,7 +702,8 @@ void CWnd::OnKillFocus(CWnd* newWnd)
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void* unused)
 {
     (void)unused;
-    if (!GetSafeHwnd()) return 0;
+    if (!GetSafeHwnd())
+        return 0;
     if (auto it = m_timers.find(id); it != m_timers.end()) {
         killTimer(it->second);
         m_timers.erase(it);
@@ -652,14 +711,16 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void* unused)
     if (auto it = m_preciseTimers.find(id); it != m_preciseTimers.end())
         it->second->Stop();
     const int qtId = startTimer(std::chrono::milliseconds(elapseMs), Qt::PreciseTimer);
-    if (!qtId) return 0;
+    if (!qtId)
+        return 0;
     m_timers[id] = qtId;
     return id;
 }
 
 UINT_PTR CWnd::SetPreciseTimer(UINT_PTR id, int64_t monotonicNs)
 {
-    if (!GetSafeHwnd()) return 0;
+    if (!GetSafeHwnd())
+        return 0;
     if (auto it = m_timers.find(id); it != m_timers.end()) {
         killTimer(it->second);
         m_timers.erase(it);
@@ -680,7 +741,8 @@ BOOL CWnd::KillTimer(UINT_PTR id)
         return TRUE;
     }
     auto it = m_timers.find(id);
-    if (it == m_timers.end()) return FALSE;
+    if (it == m_timers.end())
+        return FALSE;
     killTimer(it->second);
     m_timers.erase(it);
     return TRUE;
@@ -709,10 +771,13 @@ void CWnd::timerEvent(QTimerEvent* e)
 CWnd* CWnd::SetCapture()
 {
     QPointer<CWnd> prev = g_capture;
-    if (prev == this) return prev;
+    if (prev == this)
+        return prev;
     g_capture = this;
-    if (PlatformGrabsMouse()) grabMouse();
-    if (prev) prev->Dispatch(WM_CAPTURECHANGED, 0, HandleToLParam(GetSafeHwnd()));
+    if (PlatformGrabsMouse())
+        grabMouse();
+    if (prev)
+        prev->Dispatch(WM_CAPTURECHANGED, 0, HandleToLParam(GetSafeHwnd()));
     return prev;
 }
 
@@ -722,9 +787,12 @@ CWnd* CWnd::SetFocus()
 {
     CWnd* prev = GetFocus();
     QWidget* top = window();
-    if (top && !top->isActiveWindow() && top->isVisible()) top->activateWindow();
-    if (m_inner) m_inner->setFocus(Qt::OtherFocusReason);
-    else setFocus(Qt::OtherFocusReason);
+    if (top && !top->isActiveWindow() && top->isVisible())
+        top->activateWindow();
+    if (m_inner)
+        m_inner->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
     return prev;
 }
 
@@ -741,7 +809,8 @@ CWnd* CWnd::GetTopLevelParent() const { return FromWidget(window()); }
 CWnd* CWnd::GetDlgItem(int id) const
 {
     for (CWnd* c : ChildWindowsOf(this))
-        if (c->GetDlgCtrlID() == id) return c;
+        if (c->GetDlgCtrlID() == id)
+            return c;
     return nullptr;
 }
 
@@ -752,15 +821,21 @@ CWnd* CWnd::GetWindow(UINT relation) const
         return kids.empty() ? nullptr : kids.front();
     }
     CWnd* parent = GetParent();
-    if (!parent || !(m_style & WS_CHILD)) return nullptr;
+    if (!parent || !(m_style & WS_CHILD))
+        return nullptr;
     auto sibs = ChildWindowsOf(parent);
-    if (sibs.empty()) return nullptr;
-    if (relation == GW_HWNDFIRST) return sibs.front();
-    if (relation == GW_HWNDLAST) return sibs.back();
+    if (sibs.empty())
+        return nullptr;
+    if (relation == GW_HWNDFIRST)
+        return sibs.front();
+    if (relation == GW_HWNDLAST)
+        return sibs.back();
     for (size_t i = 0; i < sibs.size(); ++i)
         if (sibs[i] == this) {
-            if (relation == GW_HWNDNEXT) return i + 1 < sibs.size() ? sibs[i + 1] : nullptr;
-            if (relation == GW_HWNDPREV) return i > 0 ? sibs[i - 1] : nullptr;
+            if (relation == GW_HWNDNEXT)
+                return i + 1 < sibs.size() ? sibs[i + 1] : nullptr;
+            if (relation == GW_HWNDPREV)
+                return i > 0 ? sibs[i - 1] : nullptr;
         }
     return nullptr;
 }
@@ -769,19 +844,22 @@ CWnd* CWnd::GetWindow(UINT relation) const
 
 void CWnd::GetClientRect(CRect* rect) const
 {
-    if (rect) *rect = GetClientRect();
+    if (rect)
+        *rect = GetClientRect();
 }
 
 CRect CWnd::GetClientRect() const { return CRect(0, 0, width(), height()); }
 
 void CWnd::GetWindowRect(CRect* rect) const
 {
-    if (rect) *rect = GetWindowRect();
+    if (rect)
+        *rect = GetWindowRect();
 }
 
 CRect CWnd::GetWindowRect() const
 {
-    if (isWindow()) return CRect(geometry());
+    if (isWindow())
+        return CRect(geometry());
     return CRect(CPoint(mapToGlobal(QPoint(0, 0))), CSize(width(), height()));
 }
 
@@ -794,7 +872,8 @@ void CWnd::SendSizeAndMoveIfChanged()
         m_lastSize = s;
         const UINT type = isMaximized() ? SIZE_MAXIMIZED : isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
         Dispatch(WM_SIZE, type, MAKELPARAM(static_cast<unsigned>(s.width()), static_cast<unsigned>(s.height())));
-        if (!guard) return;
+        if (!guard)
+            return;
     }
     if (p != m_lastPos) {
         m_lastPos = p;
@@ -806,74 +885,95 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 {
     setGeometry(x, y, std::max(0, width), std::max(0, height));
     SendSizeAndMoveIfChanged();
-    if (repaint) update();
+    if (repaint)
+        update();
 }
 
-void CWnd::MoveWindow(const CRect& rect, BOOL repaint) { MoveWindow(rect.left, rect.top, rect.Width(), rect.Height(), repaint); }
+void CWnd::MoveWindow(const CRect& rect, BOOL repaint)
+{
+    MoveWindow(rect.left, rect.top, rect.Width(), rect.Height(), repaint);
+}
 
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
     QRect g = geometry();
-    if (!(flags & SWP_NOMOVE)) g.moveTo(x, y);
-    if (!(flags & SWP_NOSIZE)) g.setSize(QSize(std::max(0, cx), std::max(0, cy)));
-    if (g != geometry()) setGeometry(g);
+    if (!(flags & SWP_NOMOVE))
+        g.moveTo(x, y);
+    if (!(flags & SWP_NOSIZE))
+        g.setSize(QSize(std::max(0, cx), std::max(0, cy)));
+    if (g != geometry())
+        setGeometry(g);
     if (!(flags & SWP_NOZORDER)) {
-        if (insertAfter == wndTop) raise();
-        else if (insertAfter == wndBottom) lower();
+        if (insertAfter == wndTop)
+            raise();
+        else if (insertAfter == wndBottom)
+            lower();
         else if (insertAfter == wndTopMost || insertAfter == wndNoTopMost) {
             if (isWindow()) {
                 const bool vis = isVisible();
                 setWindowFlag(Qt::WindowStaysOnTopHint, insertAfter == wndTopMost);
-                if (vis) show();
+                if (vis)
+                    show();
             }
             raise();
         } else if (insertAfter && insertAfter->parentWidget() == parentWidget()) {
             stackUnder(const_cast<CWnd*>(insertAfter));
         }
     }
-    if (flags & SWP_SHOWWINDOW) ShowWindow((flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
-    if (flags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);
+    if (flags & SWP_SHOWWINDOW)
+        ShowWindow((flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+    if (flags & SWP_HIDEWINDOW)
+        ShowWindow(SW_HIDE);
     SendSizeAndMoveIfChanged();
-    if (!(flags & SWP_NOREDRAW)) update();
+    if (!(flags & SWP_NOREDRAW))
+        update();
     return TRUE;
 }
 
 void CWnd::ScreenToClient(CPoint* point) const
 {
-    if (point) *point = CPoint(mapFromGlobal(point->ToQPoint()));
+    if (point)
+        *point = CPoint(mapFromGlobal(point->ToQPoint()));
 }
 
 void CWnd::ScreenToClient(CRect* rect) const
 {
-    if (!rect) return;
+    if (!rect)
+        return;
     const QPoint d = mapFromGlobal(QPoint(0, 0));
     rect->OffsetRect(d.x(), d.y());
 }
 
 void CWnd::ClientToScreen(CPoint* point) const
 {
-    if (point) *point = CPoint(mapToGlobal(point->ToQPoint()));
+    if (point)
+        *point = CPoint(mapToGlobal(point->ToQPoint()));
 }
 
 void CWnd::ClientToScreen(CRect* rect) const
 {
-    if (!rect) return;
+    if (!rect)
+        return;
     const QPoint d = mapToGlobal(QPoint(0, 0));
     rect->OffsetRect(d.x(), d.y());
 }
 
 void CWnd::MapWindowPoints(const CWnd* to, CRect* rect) const
 {
-    if (!rect) return;
+    if (!rect)
+        return;
     ClientToScreen(rect);
-    if (to) to->ScreenToClient(rect);
+    if (to)
+        to->ScreenToClient(rect);
 }
 
 void CWnd::MapWindowPoints(const CWnd* to, CPoint* point) const
 {
-    if (!point) return;
+    if (!point)
+        return;
     ClientToScreen(point);
-    if (to) to->ScreenToClient(point);
+    if (to)
+        to->ScreenToClient(point);
 }
 
 CWnd* CWnd::WindowFromPoint(CPoint screenPoint) { return FromWidget(QApplication::widgetAt(screenPoint.ToQPoint())); }
@@ -885,8 +985,10 @@ BOOL CWnd::ShowWindow(int command)
     const BOOL wasVisible = !isHidden();
     const bool show = command != SW_HIDE;
     QPointer<CWnd> guard(this);
-    if (GetSafeHwnd() && show != static_cast<bool>(wasVisible)) Dispatch(WM_SHOWWINDOW, show, 0);
-    if (!guard) return wasVisible;
+    if (GetSafeHwnd() && show != static_cast<bool>(wasVisible))
+        Dispatch(WM_SHOWWINDOW, show, 0);
+    if (!guard)
+        return wasVisible;
     switch (command) {
     case SW_HIDE: hide(); break;
     case SW_SHOWNA:
@@ -904,7 +1006,8 @@ BOOL CWnd::ShowWindow(int command)
     case SW_SHOWNORMAL: isWindow() ? showNormal() : QWidget::show(); break;
     default: QWidget::show(); break;
     }
-    if (guard) SendSizeAndMoveIfChanged();
+    if (guard)
+        SendSizeAndMoveIfChanged();
     return wasVisible;
 }
 
@@ -920,7 +1023,8 @@ BOOL CWnd::EnableWindow(BOOL enable)
 void CWnd::SetWindowText(const QString& text)
 {
     m_text = text;
-    if (isWindow()) setWindowTitle(text);
+    if (isWindow())
+        setWindowTitle(text);
 }
 
 QString CWnd::GetWindowText() const { return m_text; }
@@ -928,8 +1032,10 @@ QString CWnd::GetWindowText() const { return m_text; }
 DWORD CWnd::GetStyle() const
 {
     DWORD s = m_style;
-    if (!isHidden()) s |= WS_VISIBLE;
-    if (testAttribute(Qt::WA_ForceDisabled)) s |= WS_DISABLED;
+    if (!isHidden())
+        s |= WS_VISIBLE;
+    if (testAttribute(Qt::WA_ForceDisabled))
+        s |= WS_DISABLED;
     return s;
 }
 
@@ -938,9 +1044,12 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags)
     (void)swpFlags;
     const DWORD before = GetStyle();
     m_style = (m_style & ~remove) | add;
-    if ((remove | add) & WS_TABSTOP) ApplyFocusPolicy();
-    if ((remove | add) & WS_DISABLED) setEnabled(!(add & WS_DISABLED));
-    if ((remove | add) & WS_VISIBLE) setVisible(add & WS_VISIBLE);
+    if ((remove | add) & WS_TABSTOP)
+        ApplyFocusPolicy();
+    if ((remove | add) & WS_DISABLED)
+        setEnabled(!(add & WS_DISABLED));
+    if ((remove | add) & WS_VISIBLE)
+        setVisible(add & WS_VISIBLE);
     m_style &= ~(WS_VISIBLE | WS_DISABLED);
     return before != GetStyle();
 }
@@ -950,7 +1059,8 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT swpFlags)
 // first control of its own accord.
 void CWnd::ApplyFocusPolicy()
 {
-    if (!m_inner || m_inner->focusPolicy() == Qt::NoFocus) return;
+    if (!m_inner || m_inner->focusPolicy() == Qt::NoFocus)
+        return;
     m_inner->setFocusPolicy((m_style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
@@ -985,42 +1095,50 @@ void CWnd::InvalidateRect(const CRect* r, BOOL erase)
         return;
     }
     const QRect q = r->ToQRect().intersected(rect());
-    if (q.isEmpty()) return;
+    if (q.isEmpty())
+        return;
     m_invalid += q;
     update(q);
 }
 
 void CWnd::ValidateRect(const CRect* r)
 {
-    if (!r) m_invalid = QRegion();
-    else m_invalid -= r->ToQRect();
+    if (!r)
+        m_invalid = QRegion();
+    else
+        m_invalid -= r->ToQRect();
 }
 
 void CWnd::UpdateWindow()
 {
-    if (m_invalid.isEmpty() || !isVisible() || !updatesEnabled()) return;
+    if (m_invalid.isEmpty() || !isVisible() || !updatesEnabled())
+        return;
     const QRegion region = m_invalid;
     repaint(region);
 }
 
 BOOL CWnd::RedrawWindow(const CRect* r, UINT flags)
 {
-    if (flags & RDW_INVALIDATE) InvalidateRect(r);
-    if (flags & RDW_UPDATENOW) UpdateWindow();
+    if (flags & RDW_INVALIDATE)
+        InvalidateRect(r);
+    if (flags & RDW_UPDATENOW)
+        UpdateWindow();
     return TRUE;
 }
 
 void CWnd::paintEvent(QPaintEvent* e)
 {
     m_invalid -= e->region();
-    if (!GetSafeHwnd()) return;
+    if (!GetSafeHwnd())
+        return;
     const bool wasPainting = m_painting;
     const QRegion saved = m_paintRegion;
     m_painting = true;
     m_paintRegion = e->region();
     QPointer<CWnd> guard(this);
     Dispatch(WM_PAINT, 0, 0);
-    if (!guard) return;
+    if (!guard)
+        return;
     m_painting = wasPainting;
     m_paintRegion = saved;
 }
@@ -1040,7 +1158,8 @@ bool CWnd::event(QEvent* e)
 void CWnd::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    if (m_inner) m_inner->setGeometry(rect());
+    if (m_inner)
+        m_inner->setGeometry(rect());
     SendSizeAndMoveIfChanged();
 }
 
@@ -1092,7 +1211,8 @@ void CWnd::mouseMoveEvent(QMouseEvent* e)
 void CWnd::wheelEvent(QWheelEvent* e)
 {
     const QPoint g = e->globalPosition().toPoint();
-    Dispatch(WM_MOUSEWHEEL, MAKEWPARAM(MouseKeyFlags(e->buttons(), e->modifiers()), static_cast<unsigned>(e->angleDelta().y())),
+    Dispatch(WM_MOUSEWHEEL,
+             MAKEWPARAM(MouseKeyFlags(e->buttons(), e->modifiers()), static_cast<unsigned>(e->angleDelta().y())),
              MAKELPARAM(static_cast<unsigned>(g.x()), static_cast<unsigned>(g.y())));
     e->accept();
 }
@@ -1103,17 +1223,22 @@ void CWnd::DispatchKey(QKeyEvent* e, bool down)
     const UINT vk = VirtualKey(e);
     const bool alt = AltHeld(e);
     const LPARAM lp = KeyLParam(e, down);
-    if (vk) Dispatch(alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP), vk, lp);
-    if (!down) return;
+    if (vk)
+        Dispatch(alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP), vk, lp);
+    if (!down)
+        return;
     for (UINT c : CharsOf(e)) {
-        if (!guard || !GetSafeHwnd()) return;
+        if (!guard || !GetSafeHwnd())
+            return;
         MSG msg;
         msg.hwnd = GetSafeHwnd();
         msg.message = alt ? WM_SYSCHAR : WM_CHAR;
         msg.wParam = c;
         msg.lParam = lp;
-        if (WndShared::RunFilters(&msg)) continue;
-        if (guard) Dispatch(msg.message, c, lp);
+        if (WndShared::RunFilters(&msg))
+            continue;
+        if (guard)
+            Dispatch(msg.message, c, lp);
     }
 }
 
@@ -1131,9 +1256,10 @@ void CWnd::keyReleaseEvent(QKeyEvent* e)
 
 void CWnd::contextMenuEvent(QContextMenuEvent* e)
 {
-    const LPARAM where = e->reason() == QContextMenuEvent::Keyboard
-                             ? MAKELPARAM(0xffff, 0xffff)
-                             : MAKELPARAM(static_cast<unsigned>(e->globalPos().x()), static_cast<unsigned>(e->globalPos().y()));
+    const LPARAM where =
+        e->reason() == QContextMenuEvent::Keyboard
+            ? MAKELPARAM(0xffff, 0xffff)
+            : MAKELPARAM(static_cast<unsigned>(e->globalPos().x()), static_cast<unsigned>(e->globalPos().y()));
     Dispatch(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetSafeHwnd()), where);
     e->accept();
 }
@@ -1150,19 +1276,22 @@ void CWnd::leaveEvent(QEvent* e)
 void CWnd::hideEvent(QHideEvent* e)
 {
     QWidget::hideEvent(e);
-    if (g_capture == this) ReleaseCapture();
+    if (g_capture == this)
+        ReleaseCapture();
 }
 
 void CWnd::closeEvent(QCloseEvent* e)
 {
     e->ignore();
-    if (GetSafeHwnd()) Dispatch(WM_CLOSE, 0, 0);
+    if (GetSafeHwnd())
+        Dispatch(WM_CLOSE, 0, 0);
 }
 
 void CWnd::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::EnabledChange && GetSafeHwnd()) Dispatch(WM_ENABLE, isEnabled(), 0);
+    if (e->type() == QEvent::EnabledChange && GetSafeHwnd())
+        Dispatch(WM_ENABLE, isEnabled(), 0);
     if (e->type() == QEvent::ActivationChange && isWindow() && GetSafeHwnd())
         Dispatch(WM_ACTIVATE, MAKEWPARAM(isActiveWindow() ? WA_ACTIVE : WA_INACTIVE, isMinimized() ? 1 : 0), 0);
 }
@@ -1182,7 +1311,8 @@ void CWnd::HostWidget(QWidget* inner)
 
 bool CWnd::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched != m_inner || m_forwardingToInner) return QWidget::eventFilter(watched, e);
+    if (watched != m_inner || m_forwardingToInner)
+        return QWidget::eventFilter(watched, e);
     switch (e->type()) {
     case QEvent::Paint: return !m_innerPaints;
     case QEvent::KeyPress:
@@ -1212,7 +1342,8 @@ bool CWnd::eventFilter(QObject* watched, QEvent* e)
         break;
     }
     }
-    if (!guard) return true;
+    if (!guard)
+        return true;
     m_pendingInnerEvent = savedEvent;
     m_pendingInnerForwarded = savedForwarded;
     e->accept();

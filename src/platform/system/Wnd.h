@@ -296,8 +296,8 @@ public:
     static CWnd* WindowFromPoint(CPoint screenPoint);
 
     // --- State ---------------------------------------------------------------
-    BOOL ShowWindow(int command); // returns whether it was visible before
-    BOOL IsWindowVisible() const; // it and all its parents are shown
+    BOOL ShowWindow(int command);          // returns whether it was visible before
+    BOOL IsWindowVisible() const;          // it and all its parents are shown
     BOOL EnableWindow(BOOL enable = TRUE); // returns whether it was disabled
     BOOL IsWindowEnabled() const { return isEnabled(); }
     BOOL IsIconic() const { return isMinimized(); }
@@ -315,7 +315,8 @@ public:
     void SetFont(const QFont& font, BOOL redraw = TRUE)
     {
         setFont(font);
-        if (redraw) update();
+        if (redraw)
+            update();
     }
     QFont GetFont() const { return font(); }
     // The cursor shown over the client area when no handler sets one.
@@ -350,13 +351,31 @@ protected:
     virtual int OnCreate(LPCREATESTRUCT cs);
     virtual void OnDestroy() {}
     virtual void OnClose() { DestroyWindow(); }
-    virtual void OnSize(UINT type, int cx, int cy) { (void)type; (void)cx; (void)cy; }
-    virtual void OnMove(int x, int y) { (void)x; (void)y; }
+    virtual void OnSize(UINT type, int cx, int cy)
+    {
+        (void)type;
+        (void)cx;
+        (void)cy;
+    }
+    virtual void OnMove(int x, int y)
+    {
+        (void)x;
+        (void)y;
+    }
     virtual void OnPaint() {}
-    virtual void OnShowWindow(BOOL show, UINT status) { (void)show; (void)status; }
+    virtual void OnShowWindow(BOOL show, UINT status)
+    {
+        (void)show;
+        (void)status;
+    }
     virtual void OnEnable(BOOL enable) { (void)enable; }
     // Top-level windows: WA_ACTIVE or WA_INACTIVE when the window gains or loses activation.
-    virtual void OnActivate(UINT state, CWnd* other, BOOL minimized) { (void)state; (void)other; (void)minimized; }
+    virtual void OnActivate(UINT state, CWnd* other, BOOL minimized)
+    {
+        (void)state;
+        (void)other;
+        (void)minimized;
+    }
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
     virtual void OnTimer(UINT_PTR id) { (void)id; }
 
@@ -389,8 +408,18 @@ protected:
     // `point` in screen coordinates, (-1, -1) when raised from the keyboard.
     // The default passes the request to the parent.
     virtual void OnContextMenu(CWnd* wnd, CPoint point);
-    virtual void OnVScroll(UINT code, UINT pos, CWnd* scrollBar) { (void)code; (void)pos; (void)scrollBar; }
-    virtual void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) { (void)code; (void)pos; (void)scrollBar; }
+    virtual void OnVScroll(UINT code, UINT pos, CWnd* scrollBar)
+    {
+        (void)code;
+        (void)pos;
+        (void)scrollBar;
+    }
+    virtual void OnHScroll(UINT code, UINT pos, CWnd* scrollBar)
+    {
+        (void)code;
+        (void)pos;
+        (void)scrollBar;
+    }
 
     // Hosting a Qt widget that does the work of a platform control: the inner
     // widget fills the client area, takes the focus for the window, and its

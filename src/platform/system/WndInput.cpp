@@ -25,17 +25,23 @@ Qt::CursorShape ToQtCursor(HCURSOR c)
 UINT MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
     UINT f = 0;
-    if (buttons & Qt::LeftButton) f |= MK_LBUTTON;
-    if (buttons & Qt::RightButton) f |= MK_RBUTTON;
-    if (buttons & Qt::MiddleButton) f |= MK_MBUTTON;
-    if (mods & Qt::ShiftModifier) f |= MK_SHIFT;
-    if (mods & Qt::ControlModifier) f |= MK_CONTROL;
+    if (buttons & Qt::LeftButton)
+        f |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        f |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        f |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier)
+        f |= MK_SHIFT;
+    if (mods & Qt::ControlModifier)
+        f |= MK_CONTROL;
     return f;
 }
 
 UINT MouseMessage(QEvent::Type type, Qt::MouseButton button)
 {
-    if (type == QEvent::MouseMove) return WM_MOUSEMOVE;
+    if (type == QEvent::MouseMove)
+        return WM_MOUSEMOVE;
     const int kind = type == QEvent::MouseButtonPress ? 0 : type == QEvent::MouseButtonRelease ? 1 : 2;
     switch (button) {
     case Qt::LeftButton: return WM_LBUTTONDOWN + kind;
@@ -50,9 +56,12 @@ UINT VirtualKey(const QKeyEvent* e)
 {
     const int k = e->key();
     const bool keypad = e->modifiers() & Qt::KeypadModifier;
-    if (k >= Qt::Key_A && k <= Qt::Key_Z) return static_cast<UINT>(k);
-    if (k >= Qt::Key_0 && k <= Qt::Key_9) return keypad ? VK_NUMPAD0 + (k - Qt::Key_0) : static_cast<UINT>(k);
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F12) return VK_F1 + (k - Qt::Key_F1);
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return static_cast<UINT>(k);
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return keypad ? VK_NUMPAD0 + (k - Qt::Key_0) : static_cast<UINT>(k);
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F12)
+        return VK_F1 + (k - Qt::Key_F1);
     switch (k) {
     case Qt::Key_Backspace: return VK_BACK;
     case Qt::Key_Tab:
@@ -112,9 +121,12 @@ LPARAM KeyLParam(const QKeyEvent* e, bool down)
 {
     uint32_t l = 1;
     l |= (e->nativeScanCode() & 0xff) << 16;
-    if (AltHeld(e)) l |= 1u << 29;
-    if (!down || e->isAutoRepeat()) l |= 1u << 30;
-    if (!down) l |= 1u << 31;
+    if (AltHeld(e))
+        l |= 1u << 29;
+    if (!down || e->isAutoRepeat())
+        l |= 1u << 30;
+    if (!down)
+        l |= 1u << 31;
     return static_cast<LPARAM>(l);
 }
 
@@ -133,7 +145,8 @@ std::vector<UINT> CharsOf(const QKeyEvent* e)
     }
     for (QChar c : e->text()) {
         const ushort u = c.unicode();
-        if (u == 0x7f || u == 0) continue; // Delete is a key, not a character
+        if (u == 0x7f || u == 0)
+            continue; // Delete is a key, not a character
         out.push_back(u);
     }
     return out;

@@ -21,7 +21,8 @@ public:
     static void Ensure()
     {
         static CWndPump* pump = nullptr;
-        if (pump || !qApp) return;
+        if (pump || !qApp)
+            return;
         pump = new CWndPump(qApp);
         qApp->installEventFilter(pump);
         QObject::connect(qApp, &QApplication::focusChanged, pump, &CWndPump::OnFocusChanged);
@@ -30,7 +31,8 @@ public:
 
     static BOOL RunFilters(MSG* msg)
     {
-        if (g_appFilter && g_appFilter(msg)) return TRUE;
+        if (g_appFilter && g_appFilter(msg))
+            return TRUE;
         return CWnd::WalkPreTranslateTree(msg);
     }
 
@@ -43,7 +45,8 @@ public:
         const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                            type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
         const bool wheel = type == QEvent::Wheel;
-        if (!(key || mouse || wheel) || !watched->isWidgetType()) return false;
+        if (!(key || mouse || wheel) || !watched->isWidgetType())
+            return false;
         QWidget* w = static_cast<QWidget*>(watched);
         if (!e->spontaneous()) {
             // Events the program sends itself skip the filters but still obey the capture.
@@ -84,12 +87,14 @@ public:
                 auto* we = static_cast<QWheelEvent*>(e);
                 const QPoint g = we->globalPosition().toPoint();
                 msg.message = WM_MOUSEWHEEL;
-                msg.wParam = MAKEWPARAM(MouseKeyFlags(we->buttons(), we->modifiers()), static_cast<unsigned>(we->angleDelta().y()));
+                msg.wParam = MAKEWPARAM(MouseKeyFlags(we->buttons(), we->modifiers()),
+                                        static_cast<unsigned>(we->angleDelta().y()));
                 msg.lParam = MAKELPARAM(static_cast<unsigned>(g.x()), static_cast<unsigned>(g.y()));
             } else {
                 auto* me = static_cast<QMouseEvent*>(e);
                 msg.message = MouseMessage(type, me->button());
-                if (msg.message == WM_NULL) return false;
+                if (msg.message == WM_NULL)
+                    return false;
                 const QPoint g = me->globalPosition().toPoint();
                 const QPoint c = target ? target->mapFromGlobal(g) : g;
                 msg.wParam = MouseKeyFlags(me->buttons(), me->modifiers());
@@ -98,7 +103,8 @@ public:
                 msg.ptY = g.y();
             }
         }
-        if (RunFilters(&msg)) return true;
+        if (RunFilters(&msg))
+            return true;
         return mouse && RouteToCapture(w, static_cast<QMouseEvent*>(e));
     }
 
@@ -106,9 +112,11 @@ public:
     static bool RouteToCapture(QWidget* receiver, QMouseEvent* me)
     {
         QPointer<CWnd> capture = g_capture;
-        if (!capture || CWnd::FromWidget(receiver) == capture) return false;
+        if (!capture || CWnd::FromWidget(receiver) == capture)
+            return false;
         const UINT message = MouseMessage(me->type(), me->button());
-        if (message == WM_NULL) return false;
+        if (message == WM_NULL)
+            return false;
         capture->DispatchMouse(message, me, capture->mapFromGlobal(me->globalPosition().toPoint()));
         return true;
     }
@@ -123,18 +131,23 @@ public:
             ReleaseCapture();
         QPointer<CWnd> o = CWnd::FromWidget(old);
         QPointer<CWnd> n = CWnd::FromWidget(now);
-        if (o == n) return;
+        if (o == n)
+            return;
         const HWND oh = o ? o->GetSafeHwnd() : nullptr;
         const HWND nh = n ? n->GetSafeHwnd() : nullptr;
-        if (o) o->Dispatch(WM_KILLFOCUS, reinterpret_cast<WPARAM>(nh), 0);
-        if (n) n->Dispatch(WM_SETFOCUS, reinterpret_cast<WPARAM>(oh), 0);
+        if (o)
+            o->Dispatch(WM_KILLFOCUS, reinterpret_cast<WPARAM>(nh), 0);
+        if (n)
+            n->Dispatch(WM_SETFOCUS, reinterpret_cast<WPARAM>(oh), 0);
     }
 
     void OnFocusWindowChanged(QWindow* focus)
     {
-        if (!g_capture) return;
+        if (!g_capture)
+            return;
         QWidget* top = g_capture->window();
-        if (!focus || !top->windowHandle() || focus != top->windowHandle()) ReleaseCapture();
+        if (!focus || !top->windowHandle() || focus != top->windowHandle())
+            ReleaseCapture();
     }
 
 private:
@@ -146,15 +159,9 @@ private:
 
 namespace WndShared {
 
-void EnsurePump()
-{
-    CWndPump::Ensure();
-}
+void EnsurePump() { CWndPump::Ensure(); }
 
-BOOL RunFilters(MSG* msg)
-{
-    return CWndPump::RunFilters(msg);
-}
+BOOL RunFilters(MSG* msg) { return CWndPump::RunFilters(msg); }
 
 } // namespace WndShared
 
@@ -166,11 +173,13 @@ void CWnd::SetApplicationMessageFilter(std::function<BOOL(MSG*)> filter) { g_app
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, QVariant payload)
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || !IsWindow(hwnd)) return FALSE;
+    if (!app || !IsWindow(hwnd))
+        return FALSE;
     QMetaObject::invokeMethod(
         app,
         [hwnd, msg, wParam, lParam, p = std::move(payload)]() {
-            if (CWnd* wnd = CWnd::FromHandle(hwnd)) wnd->Dispatch(msg, wParam, lParam, &p);
+            if (CWnd* wnd = CWnd::FromHandle(hwnd))
+                wnd->Dispatch(msg, wParam, lParam, &p);
         },
         Qt::QueuedConnection);
     return TRUE;
