@@ -261,9 +261,10 @@ void CNotifyBubble::Close()
     RelayoutNotifyBubbles();
 }
 
-void ShowNotifyBubble(const QString& title, const QString& text, CBaseWnd* source)
+void ShowNotifyBubble(const QString& title, const QString& text, CBaseWnd* source, CAppSettings* settings)
 {
-    if (!AppSettings().showNotifications() || !AppSettings().showNotificationsDuration())
+    const CAppSettings& shown = SettingsOrCurrent(settings);
+    if (!shown.showNotifications() || !shown.showNotificationsDuration())
         return;
     const bool full = int(g_bubbles.size()) >= kMaxNotifyBubbles;
     if (full && g_overflow)
@@ -301,8 +302,8 @@ void ShowNotifyBubble(const QString& title, const QString& text, CBaseWnd* sourc
     e.targetX = e.startX = x;
     e.targetY = e.startY = y;
     Place(bubble, x, y);
-    if (!AppSettings().showNotificationsForever())
-        bubble->SetTimer(kBubbleTimerClose, UINT(AppSettings().showNotificationsDuration()) * 1000u);
+    if (!shown.showNotificationsForever())
+        bubble->SetTimer(kBubbleTimerClose, UINT(shown.showNotificationsDuration()) * 1000u);
 }
 
 void RelayoutNotifyBubbles()

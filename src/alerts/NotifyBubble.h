@@ -17,6 +17,7 @@
 
 #include <list>
 
+class CAppSettings;
 class CBaseWnd;
 
 // The window a bubble is about, when it can end its alert (timer windows).
@@ -98,8 +99,9 @@ private:
     int m_nSlideStep = 0;
 };
 
-// Shows one bubble (or the overflow bubble, or nothing) per the settings.
-void ShowNotifyBubble(const QString& title, const QString& text, CBaseWnd* source);
+// Shows one bubble (or the overflow bubble, or nothing) per `settings` (null:
+// the current ones).
+void ShowNotifyBubble(const QString& title, const QString& text, CBaseWnd* source, CAppSettings* settings = nullptr);
 // Ends every listed bubble's timer alert and closes every bubble.
 void DismissAllNotifyBubbles();
 // Gives every listed bubble its place in the row and starts the slides.

@@ -5,6 +5,7 @@
 #include "alerts/NotifyBubble.h"
 #include "alerts/PastAlerts.h"
 #include "alerts/PopupSettingsDlg.h"
+#include "shell/AppSettings.h"
 #include "shell/CommandIds.h"
 
 static_assert(WM_EMAIL_QUEUE_CHANGED == WM_EMAIL_QUEUE_CHANGED_FRAME, "the frame hears the queue messages");
@@ -12,7 +13,8 @@ static_assert(WM_SHOW_POSTED_MESSAGE == WM_SHOW_POSTED_MESSAGE_FRAME, "the frame
 
 CKestrumServices::CKestrumServices(CAppSettings& settings)
     : m_settings(settings),
-      m_emailMan(std::make_unique<CEmailMan>(nullptr, [this] { return m_emailSettings.HostInfo(); }))
+      m_emailMan(std::make_unique<CEmailMan>(
+          nullptr, [this] { return m_emailSettings.HostInfo(); }, [this] { return m_settings.emailTextSubject(); }))
 {
 }
 

@@ -211,3 +211,6 @@ CAppSettings& AppSettings();
 // formatting, time texts and timer defaults; nullptr returns to the
 // process's own. Settings destroyed while current return to it as well.
 void SetCurrentAppSettings(CAppSettings* settings);
+// The settings a window was handed, or the current ones where it was handed
+// none (a window built without the program).
+inline CAppSettings& SettingsOrCurrent(CAppSettings* handed) { return handed ? *handed : AppSettings(); }
