@@ -25,10 +25,12 @@
 CTimerWiring::CTimerWiring(CWimbrellTimerApp& app, CKestrumServices& services) : m_app(app), m_services(services)
 {
     m_history = std::make_unique<CHistoryContainer>();
+    m_history->SetAppSettings(&app.GetSettings());
     HistoryHubs().settings = &app.GetSettings().GetHub();
     RegisterHistoryStore(m_history.get());
     InstallTimerLoadHooks();
     m_laps = std::make_unique<CLapContainer>();
+    m_laps->SetAppSettings(&app.GetSettings());
     RegisterLapsPane(m_laps.get());
     RegisterTimerBars([this](CTimerNotifyWnd& panel) { ConnectNotifyPanel(panel); });
     const auto connect = [this](CTimerWnd& wnd) { Connect(wnd); };

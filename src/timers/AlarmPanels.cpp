@@ -260,7 +260,8 @@ void CAlarmOtherSettingsWnd::OnAlerts()
     CAlarmSoundSettingsDlg dlg(this, timer->AppSettings());
     dlg.m_strTitle = timer->GetTitleText().isEmpty() ? QStringLiteral("<No Title>") : timer->GetTitleText();
     dlg.SetFrom(info);
-    dlg.m_nPopUp = info.m_nUseDefaults ? AppSettings().showDialogBox() : info.m_nShowDialogBox;
+    dlg.m_nPopUp =
+        info.m_nUseDefaults ? SettingsOrCurrent(timer->AppSettings()).showDialogBox() : info.m_nShowDialogBox;
     if (dlg.DoModal() != IDOK)
         return;
     const CSoundFlashInfo result = dlg.Result();

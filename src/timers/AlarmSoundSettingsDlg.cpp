@@ -77,6 +77,7 @@ QString FileNamePart(const QString& path)
 CAlarmSoundSettingsDlg::CAlarmSoundSettingsDlg(CWnd* parent, CAppSettings* settings)
     : CDialogEx(&kAlertTemplate, parent), m_pSettings(settings)
 {
+    m_player.SetAppSettings(settings);
 }
 
 CAlarmSoundSettingsDlg::~CAlarmSoundSettingsDlg() { m_player.Stop(); }
@@ -85,7 +86,7 @@ INT_PTR CAlarmSoundSettingsDlg::EditDefaults(CWnd* parent, CAppSettings* setting
 {
     CAlarmSoundSettingsDlg dlg(parent, settings);
     dlg.m_bDefaultsMode = true;
-    const CAppSettings& current = settings ? *settings : AppSettings();
+    const CAppSettings& current = SettingsOrCurrent(settings);
     dlg.m_nSoundTimes = current.soundTimes();
     dlg.m_nSoundBeh = current.soundBeh();
     dlg.m_nFlashTimes = current.flashTimes();
@@ -339,7 +340,7 @@ BOOL CAlarmSoundSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_ALERT_BROWSE: {
         QString start = m_strSoundFile;
         if (start == QLatin1String(SOUND_FILE_DEFAULT))
-            start = AppSettings().defSoundFile();
+            start = SettingsOrCurrent(m_pSettings).defSoundFile();
         else if (start == QLatin1String(SOUND_FILE_MUTE))
             start.clear();
         CFileDialog dlg(TRUE, QStringLiteral("wav"), start, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST,
@@ -378,7 +379,7 @@ void CAlarmSoundSettingsDlg::OnOK()
         return;
     StopPreview();
     if (m_bDefaultsMode) {
-        CAppSettings& settings = AppSettings();
+        CAppSettings& settings = SettingsOrCurrent(m_pSettings);
         settings.setDefSoundFile(m_strSoundFile);
         const auto clampDefault = [](int n) { return n < 0 || n > ALERT_TIMES_MAX ? ALERT_TIMES_MAX : n; };
         settings.setSoundTimes(clampDefault(m_nSoundTimes));

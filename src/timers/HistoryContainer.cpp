@@ -82,6 +82,14 @@ CHistoryContainer::~CHistoryContainer()
             s.list->DestroyWindow();
 }
 
+void CHistoryContainer::SetAppSettings(CAppSettings* settings)
+{
+    m_pAppSettings = settings;
+    m_strip.SetAppSettings(settings);
+    for (Slot& slot : m_slots)
+        slot.list->SetAppSettings(settings);
+}
+
 BOOL CHistoryContainer::Create(CWnd* parent, UINT id)
 {
     return CWnd::Create(kHistoryTitle, WS_CHILD, CRect(0, 0, 0, 0), parent, id);
@@ -122,6 +130,7 @@ int CHistoryContainer::AddSheet(ISheetWindows* sheet)
     slot.sheet = sheet;
     slot.list = std::make_unique<CHistoryListCtrl>(sheet);
     slot.list->SetPane(this);
+    slot.list->SetAppSettings(m_pAppSettings);
     if (IsWindow()) {
         if (!slot.list->Create(kHistoryTitle, this))
             return -1;

@@ -59,6 +59,8 @@ public:
     // A hidden child with the text "History".
     using CWnd::Create;
     BOOL Create(CWnd* parent, UINT id);
+    // The settings the pane's auto scroll is kept in.
+    void SetAppSettings(CAppSettings* settings);
 
     // --- ISheetHistoryStore ---
     int AddSheet(ISheetWindows* sheet) override;
@@ -124,6 +126,7 @@ private:
     int m_nCurrent = -1;
     CWnd m_placeholder;
     CHistoryCommands m_strip;
+    CAppSettings* m_pAppSettings = nullptr;
 };
 
 // Makes `pane` the shell's sheet history store and, when the lists pane

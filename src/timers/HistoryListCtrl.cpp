@@ -132,7 +132,7 @@ int CHistoryListCtrl::AutoScroll() const
             return 0;
         if (!m_pPane->IsAutoScrollChecked())
             return 0;
-    } else if (!AppSettings().autoScrollHistory()) {
+    } else if (!SettingsOrCurrent(m_pAppSettings).autoScrollHistory()) {
         return 0;
     }
     return m_bMenuOpen ? 0 : 1;

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class CAppSettings;
 class CFileObject;
 class CHistoryContainer;
 class CHistoryRecord;
@@ -40,6 +41,8 @@ public:
     // A visible child with id 1.
     BOOL Create(const QString& title, CWnd* parent);
     void SetPane(CHistoryContainer* pane) { m_pPane = pane; }
+    // The settings auto scroll follows while the list has no pane.
+    void SetAppSettings(CAppSettings* settings) { m_pAppSettings = settings; }
 
     ISheetWindows* GetSheet() const { return m_pSheet; }
     CHistoryRecord* GetRecord(int row) const;
@@ -102,6 +105,7 @@ private:
 
     ISheetWindows* m_pSheet;
     CHistoryContainer* m_pPane = nullptr;
+    CAppSettings* m_pAppSettings = nullptr;
     int m_nMenuRow = -1;
     bool m_bMenuOpen = false;
     bool m_bNoteDragPending = false;

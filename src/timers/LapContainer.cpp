@@ -70,6 +70,13 @@ BOOL CLapContainer::Create(CWnd* parent, UINT id)
     return CWnd::Create(QString(), WS_CHILD, CRect(0, 0, 0, 0), parent, id);
 }
 
+void CLapContainer::SetAppSettings(CAppSettings* settings)
+{
+    m_pAppSettings = settings;
+    m_strip.SetAppSettings(settings);
+    m_info.SetAppSettings(settings);
+}
+
 BOOL CLapContainer::CreatePane(CWnd* tabParent, UINT id)
 {
     if (IsWindow())
@@ -81,7 +88,7 @@ int CLapContainer::OnCreate(LPCREATESTRUCT cs)
 {
     if (CWnd::OnCreate(cs) == -1)
         return -1;
-    m_nInfoWidth = AppSettings().lapInfoWidth();
+    m_nInfoWidth = SettingsOrCurrent(m_pAppSettings).lapInfoWidth();
     if (!m_placeholder.Create(QString(), WS_CHILD, CRect(0, 0, 0, 0), this, 2))
         return -1;
     if (!m_strip.Create(CRect(0, 0, 0, kStripHeight), this))
@@ -102,7 +109,7 @@ int CLapContainer::OnCreate(LPCREATESTRUCT cs)
 
 void CLapContainer::OnDestroy()
 {
-    AppSettings().setLapInfoWidth(m_nInfoWidth);
+    SettingsOrCurrent(m_pAppSettings).setLapInfoWidth(m_nInfoWidth);
     CWnd::OnDestroy();
 }
 

@@ -12,6 +12,7 @@
 
 #include <array>
 
+class CAppSettings;
 class CLapData;
 class CTimerWnd;
 
@@ -52,6 +53,9 @@ public:
     // A hidden child without text.
     using CWnd::Create;
     BOOL Create(CWnd* parent, UINT id);
+    // The settings the pane keeps its widths, sort order and auto scroll in
+    // (before Create).
+    void SetAppSettings(CAppSettings* settings);
 
     // --- ILapsPane ---
     BOOL CreatePane(CWnd* tabParent, UINT id) override;
@@ -100,6 +104,7 @@ private:
     CTimerWnd* CurrentTimer() const;
 
     int m_nInfoWidth = kDefaultInfoWidth;
+    CAppSettings* m_pAppSettings = nullptr;
     CSizerCtrl m_sizer;
     CLapCommands m_strip;
     CWnd m_placeholder;

@@ -53,8 +53,9 @@ int CLapInfoListCtrl::Create(CWnd* parent)
 {
     if (!CWnd::Create(m_strTitle, WS_CHILD, CRect(0, 0, 0, 0), parent, 1))
         return 0;
-    SetAscending(AppSettings().lapInfoSortAscending());
-    Sort(AppSettings().lapInfoSortColumn(), 1);
+    const CAppSettings& settings = SettingsOrCurrent(m_pAppSettings);
+    SetAscending(settings.lapInfoSortAscending());
+    Sort(settings.lapInfoSortColumn(), 1);
     UpdateScrollBar();
     return 1;
 }
@@ -178,8 +179,9 @@ int CLapInfoListCtrl::CompareRows(int a, int b)
 void CLapInfoListCtrl::Sort(int column, int refresh)
 {
     CKestrumListCtrl::Sort(column, refresh);
-    AppSettings().setLapInfoSortColumn(GetSortColumn());
-    AppSettings().setLapInfoSortAscending(IsAscending());
+    CAppSettings& settings = SettingsOrCurrent(m_pAppSettings);
+    settings.setLapInfoSortColumn(GetSortColumn());
+    settings.setLapInfoSortAscending(IsAscending());
 }
 
 BOOL CLapInfoListCtrl::OnCommand(WPARAM wParam, LPARAM lParam)

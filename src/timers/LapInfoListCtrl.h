@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+class CAppSettings;
 class CTimerWnd;
 class CMenu;
 
@@ -37,10 +38,14 @@ public:
     int CompareRows(int a, int b) override;
     void Sort(int column, int refresh) override;
 
+    // The settings the sort order is kept in (before Create).
+    void SetAppSettings(CAppSettings* settings) { m_pAppSettings = settings; }
+
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     int m_nMenuRow = 0;
     QPointer<CTimerWnd> m_timer;
+    CAppSettings* m_pAppSettings = nullptr;
 };

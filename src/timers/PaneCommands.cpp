@@ -10,7 +10,10 @@ CPaneCommands::CPaneCommands(int autoScrollId, CAutoScrollSetting autoScrollSett
 {
 }
 
-bool CPaneCommands::AutoScrollSetting() const { return (AppSettings().*m_autoScrollSetting.read)(); }
+bool CPaneCommands::AutoScrollSetting() const
+{
+    return (SettingsOrCurrent(m_pAppSettings).*m_autoScrollSetting.read)();
+}
 
 int CPaneCommands::OnCreate(LPCREATESTRUCT cs)
 {
@@ -55,7 +58,7 @@ BOOL CPaneCommands::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
     if (id == m_nAutoScrollId) {
-        (AppSettings().*m_autoScrollSetting.write)(IsAutoScrollChecked());
+        (SettingsOrCurrent(m_pAppSettings).*m_autoScrollSetting.write)(IsAutoScrollChecked());
         return TRUE;
     }
     if (id == kNewNoteId) {

@@ -24,6 +24,9 @@ public:
     // rowButtons: the buttons that need rows in the list.
     CPaneCommands(int autoScrollId, CAutoScrollSetting autoScrollSetting, std::initializer_list<int> rowButtons);
 
+    // The settings the check box's flag is kept in.
+    void SetAppSettings(CAppSettings* settings) { m_pAppSettings = settings; }
+
     void UpdateButtons() override;
     // The check box; the setting while the box does not exist.
     bool IsAutoScrollChecked() const;
@@ -50,5 +53,6 @@ private:
     bool AutoScrollSetting() const;
 
     CAutoScrollSetting m_autoScrollSetting;
+    CAppSettings* m_pAppSettings = nullptr;
     std::vector<int> m_rowButtons;
 };

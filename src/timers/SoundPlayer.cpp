@@ -13,11 +13,11 @@ CSoundPlayer::CSoundPlayer() : m_alias(QStringLiteral("ksalias%1").arg(++g_nextA
 
 CSoundPlayer::~CSoundPlayer() { Stop(); }
 
-QString CSoundPlayer::ResolveFile(const QString& file)
+QString CSoundPlayer::ResolveFile(const QString& file, CAppSettings* settings)
 {
     QString path = file;
     if (path == QLatin1String(SOUND_FILE_DEFAULT)) {
-        path = AppSettings().defSoundFile();
+        path = SettingsOrCurrent(settings).defSoundFile();
         if (path.trimmed().isEmpty())
             GetDefaultSoundFilePath(path);
     }
@@ -38,7 +38,7 @@ int CSoundPlayer::Play(const QString& file, int count, QString* error)
     m_remaining = count < 0 ? -1 : count;
     if (count == 0)
         return 1;
-    const QString path = ResolveFile(file);
+    const QString path = ResolveFile(file, m_pAppSettings);
     if (path == QLatin1String(SOUND_FILE_MUTE))
         return 1;
     m_file = path;

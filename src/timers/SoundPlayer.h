@@ -12,6 +12,7 @@
 
 #include <QString>
 
+class CAppSettings;
 class CSoundFlashInfo;
 
 class CSoundPlayer {
@@ -39,14 +40,19 @@ public:
     QString Alias() const { return m_alias; }
     unsigned Generation() const { return m_generation; }
 
+    // The settings whose default sound file "<default>" stands for.
+    void SetAppSettings(CAppSettings* settings) { m_pAppSettings = settings; }
+
     // The file a sound name stands for: "<default>" becomes the default
-    // sound file; a missing "x.wav" becomes "x.mp3" when that exists.
-    static QString ResolveFile(const QString& file);
+    // sound file of `settings`; a missing "x.wav" becomes "x.mp3" when that
+    // exists.
+    static QString ResolveFile(const QString& file, CAppSettings* settings = nullptr);
 
 private:
     bool StartPlay(QString* error);
 
     SoundClip m_clip;
+    CAppSettings* m_pAppSettings = nullptr;
     QString m_alias;
     QString m_file;
     int m_remaining = 1;

@@ -195,6 +195,7 @@ void CTimerWnd::SetShowMilliseconds(bool show)
 void CTimerWnd::SetAppSettings(CAppSettings* settings)
 {
     m_pAppSettings = settings;
+    m_player.SetAppSettings(settings);
     m_pSettingsHub = settings ? &settings->GetHub() : nullptr;
 }
 
@@ -228,8 +229,8 @@ int CTimerWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
     ISheetHost* host = GetSheetHost();
     ctx.replicating = host && host->IsReplicating();
     auto* view = dynamic_cast<CWimbrellTimerView*>(host);
-    ctx.preserveStatus = view ? view->PreservesReplicaStatus()
-                              : (m_pAppSettings ? *m_pAppSettings : ::AppSettings()).preserveReplicateStatus();
+    ctx.preserveStatus =
+        view ? view->PreservesReplicaStatus() : SettingsOrCurrent(m_pAppSettings).preserveReplicateStatus();
     if (view) {
         ctx.savedAt = view->GetSavedTime();
         ctx.loadBegan = view->GetLoadTime();
@@ -566,7 +567,10 @@ void CTimerWnd::FlashTaskbar()
         Taskbar::FlashWindow(app->m_pMainWnd);
 }
 
-void CTimerWnd::ShowBubble(const QString& title, const QString& text) { ShowNotifyBubble(title, text, this); }
+void CTimerWnd::ShowBubble(const QString& title, const QString& text)
+{
+    ShowNotifyBubble(title, text, this, m_pAppSettings);
+}
 
 void CTimerWnd::PlaySound(const CSoundFlashInfo& settings)
 {
