@@ -16,7 +16,10 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-CKestrumSheetView::CKestrumSheetView() : m_commands(std::make_unique<CSheetCommands>(*this)) {}
+CKestrumSheetView::CKestrumSheetView(CAppSettings* settings)
+    : CWimbrellTimerView(settings), m_commands(std::make_unique<CSheetCommands>(*this))
+{
+}
 
 CKestrumSheetView::~CKestrumSheetView() = default;
 
@@ -117,7 +120,7 @@ void CKestrumSheetView::ReplicateCurrent()
     if (!current)
         return;
     QPointer<CBaseWnd> window(current);
-    CReplicateDlg dlg(this);
+    CReplicateDlg dlg(SheetSettings(), this);
     dlg.m_strWindowName = current->GetTitleText();
     dlg.m_nShowStatusChoice = current->GetWndType() == WT_TIMER && current->GetWndKind() == WK_COUNT_DOWN ? 1 : 0;
     dlg.m_pCurrentSheet = this;
@@ -162,8 +165,9 @@ void CKestrumSheetView::TogglePoppedWindow() { TogglePoppedVisible(); }
 
 void CKestrumSheetView::AddAtClick(bool left, CPoint point)
 {
-    const int type = left ? AppSettings().lButtonWndType() : AppSettings().rButtonWndType();
-    const int kind = left ? AppSettings().lButtonSubType() : AppSettings().rButtonSubType();
+    const CAppSettings& settings = SheetSettings();
+    const int type = left ? settings.lButtonWndType() : settings.rButtonWndType();
+    const int kind = left ? settings.lButtonSubType() : settings.rButtonSubType();
     if (type == 0 || IsLoadingWindows())
         return;
     AddWindowOptions options;

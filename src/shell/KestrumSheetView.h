@@ -12,7 +12,7 @@ class CKestrumSheetView : public CWimbrellTimerView, public ISheetCommandView, p
     Q_OBJECT
 
 public:
-    CKestrumSheetView();
+    explicit CKestrumSheetView(CAppSettings* settings = nullptr);
     ~CKestrumSheetView() override;
 
     CSheetCommands& Commands() { return *m_commands; }
@@ -39,6 +39,7 @@ public:
     bool IsPoppedWindowVisible() const override { return IsPoppedVisible(); }
     void TogglePoppedWindow() override;
     CWnd* OwnerWindow() override { return this; }
+    CAppSettings& Settings() override { return SheetSettings(); }
 
     // The main frame's panes and the add errors follow every sheet view.
     static void InstallFrameHooks();

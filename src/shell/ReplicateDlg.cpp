@@ -50,7 +50,10 @@ int PowerOfTen(int digits)
 
 } // namespace
 
-CReplicateDlg::CReplicateDlg(CWnd* parent) : CDialogEx(&kReplicateTemplate, parent) {}
+CReplicateDlg::CReplicateDlg(CAppSettings& settings, CWnd* parent)
+    : CDialogEx(&kReplicateTemplate, parent), m_settings(settings)
+{
+}
 
 void CReplicateDlg::DoDataExchange(bool save)
 {
@@ -81,8 +84,8 @@ BOOL CReplicateDlg::OnInitDialog()
         spin->SetRange32(0, maxCount);
     SetDlgItemText(IDC_REPLICATE_MAX, QStringLiteral("Number of replicants (Max %1):").arg(maxCount));
 
-    m_nStatusChoice = AppSettings().preserveReplicateStatus() ? 0 : 1;
-    m_nCount = AppSettings().replicateCount();
+    m_nStatusChoice = m_settings.preserveReplicateStatus() ? 0 : 1;
+    m_nCount = m_settings.replicateCount();
     CDialogEx::OnInitDialog();
 
     FillSheets();
@@ -138,8 +141,8 @@ void CReplicateDlg::FillSheets()
 void CReplicateDlg::OnOK()
 {
     UpdateData(TRUE);
-    AppSettings().setPreserveReplicateStatus(m_nStatusChoice == 0);
-    AppSettings().setReplicateCount(m_nCount);
+    m_settings.setPreserveReplicateStatus(m_nStatusChoice == 0);
+    m_settings.setReplicateCount(m_nCount);
     m_pChosenSheet = nullptr;
     if (auto* combo = GetDlgItemAs<CComboBox>(IDC_REPLICATE_SHEET)) {
         const int sel = combo->GetCurSel();

@@ -26,13 +26,16 @@ enum : int {
 // Help topics of dialogs are 0x20000 + the dialog id.
 inline constexpr int HID_DIALOG_BASE = 0x20000;
 
+class CAppSettings;
+
 // Set the window name, the show-status flag and the current sheet, then
 // DoModal; on IDOK read the count, the status choice and the chosen sheet.
 class CReplicateDlg : public CDialogEx {
     Q_OBJECT
 
 public:
-    explicit CReplicateDlg(CWnd* parent = nullptr);
+    // settings: where the count and the status choice start from and are kept.
+    explicit CReplicateDlg(CAppSettings& settings, CWnd* parent = nullptr);
 
     // Digits the count field takes; the spin runs from 0 to 10^digits - 1.
     static constexpr int kCountDigits = 2;
@@ -52,6 +55,8 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    CAppSettings& m_settings;
+
     void HideStatusChoice();
     void FillSheets();
 };

@@ -223,8 +223,9 @@ void CSheetCommands::AddFromEdit(bool left)
 {
     // The edit's number as it stands: nothing for 0, a negative number or text.
     const int count = RibbonText(left ? ID_SPIN_ADDLEFT : ID_SPIN_ADDRIGHT).trimmed().toInt();
-    const int type = left ? AppSettings().lButtonWndType() : AppSettings().rButtonWndType();
-    const int kind = left ? AppSettings().lButtonSubType() : AppSettings().rButtonSubType();
+    const CAppSettings& settings = m_view.Settings();
+    const int type = left ? settings.lButtonWndType() : settings.rButtonWndType();
+    const int kind = left ? settings.lButtonSubType() : settings.rButtonSubType();
     if (type == 0)
         return;
     AddBatch(
@@ -234,8 +235,9 @@ void CSheetCommands::AddFromEdit(bool left)
 void CSheetCommands::AddMany(int count, AddSource source)
 {
     CWaitCursor wait;
-    const std::pair<int, int> left(AppSettings().lButtonWndType(), AppSettings().lButtonSubType());
-    const std::pair<int, int> right(AppSettings().rButtonWndType(), AppSettings().rButtonSubType());
+    const CAppSettings& settings = m_view.Settings();
+    const std::pair<int, int> left(settings.lButtonWndType(), settings.lButtonSubType());
+    const std::pair<int, int> right(settings.rButtonWndType(), settings.rButtonSubType());
     if ((source == AddSource::Left && left.first == 0) || (source == AddSource::Right && right.first == 0))
         return;
     AddBatch(
@@ -382,7 +384,7 @@ void CSheetCommands::MapCommands()
         w->RebuildBackBuffer(1);
     });
     MapCommand(ID_ICON_COLOR_ALL, [this] {
-        const COLORREF colour = RibbonColour(ID_BUTTON_ICONCOLOR, AppSettings().defaultIcon());
+        const COLORREF colour = RibbonColour(ID_BUTTON_ICONCOLOR, m_view.Settings().defaultIcon());
         bool changed = false;
         for (CBaseWnd* w : m_view.WindowsInOrder()) {
             if (!w || w->GetIconColor() == colour)

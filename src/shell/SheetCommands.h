@@ -18,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+class CAppSettings;
 class CBaseWnd;
 class CMsTime;
 class ISheetCanvas;
@@ -46,6 +47,8 @@ public:
     virtual void TogglePoppedWindow() = 0;
     // The window the progress message and questions belong to.
     virtual CWnd* OwnerWindow() = 0;
+    // The settings the add buttons and the default colours come from.
+    virtual CAppSettings& Settings() = 0;
 };
 
 // Sources of many windows added at once.

@@ -53,8 +53,9 @@ private:
 
 } // namespace
 
-CWimbrellTimerView::CWimbrellTimerView()
-    : m_motion(*this, m_arranger), m_crBackground(AppSettings().defaultBackground())
+CWimbrellTimerView::CWimbrellTimerView(CAppSettings* settings)
+    : m_motion(*this, m_arranger), m_pAppSettings(settings),
+      m_crBackground(SettingsOrCurrent(settings).defaultBackground())
 {
     m_arranger.SetHost(this);
     m_collection.SetSheet(this);

@@ -7,6 +7,7 @@
 #include "controls/ListMessages.h"
 #include "core/MsTime.h"
 #include "platform/framework/DocView.h"
+#include "shell/AppSettings.h"
 #include "shell/BaseWnd.h"
 #include "shell/PrintPreview.h"
 #include "shell/SheetArranger.h"
@@ -42,7 +43,9 @@ class CWimbrellTimerView : public CScrollView,
     Q_OBJECT
 
 public:
-    CWimbrellTimerView();
+    // settings: the program's settings the sheet reads its defaults from
+    // (null: the current ones).
+    explicit CWimbrellTimerView(CAppSettings* settings = nullptr);
     ~CWimbrellTimerView() override;
 
     CWimbrellTimerDoc* GetSheetDocument() const;
@@ -80,6 +83,8 @@ public:
     void SetBackgroundColor(COLORREF colour);
     void UpdateRibbonColors();
     COLORREF GetBackgroundColor() const override { return m_crBackground; }
+    // The settings the sheet was handed, else the current ones.
+    CAppSettings& SheetSettings() const { return SettingsOrCurrent(m_pAppSettings); }
     void SetLayoutMode(int mode);
     int GetLayoutMode() const override { return m_nLayoutMode; }
     // ISheetCanvas: a window made through the collection and placed.
@@ -233,6 +238,7 @@ private:
     bool m_bLoadDone = true;
     bool m_bLoadingWindows = false;
     QPointer<CBaseWnd> m_pPendingScroll;
+    CAppSettings* m_pAppSettings;
     COLORREF m_crBackground;
     std::unique_ptr<ISheetPoppedWindow> m_popped;
     CRect m_rcPopped;

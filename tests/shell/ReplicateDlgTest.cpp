@@ -87,7 +87,7 @@ TEST(ReplicateDlg, ListsOpenSheetsAndReturnsTheChosenOne)
     Settings keep;
     AppSettings().setReplicateCount(7);
     AppSettings().setPreserveReplicateStatus(true);
-    CReplicateDlg dlg;
+    CReplicateDlg dlg(AppSettings());
     dlg.m_strWindowName = "2) Count Down Timer";
     dlg.m_nShowStatusChoice = 1;
     dlg.m_pCurrentSheet = s.sheets[1];
@@ -115,7 +115,7 @@ TEST(ReplicateDlg, ListsOpenSheetsAndReturnsTheChosenOne)
     EXPECT_FALSE(AppSettings().preserveReplicateStatus());
 
     // The next dialog opens with what was chosen; Cancel stores nothing.
-    CReplicateDlg again;
+    CReplicateDlg again(AppSettings());
     again.m_nShowStatusChoice = 1;
     EXPECT_EQ(RunAsUser(again,
                   [&](CReplicateDlg& d) {
@@ -138,7 +138,7 @@ TEST(ReplicateDlg, WithoutStatusChoiceTheDialogIsShorter)
     };
     const auto measure = [](int showStatus) {
         Shape shape;
-        CReplicateDlg dlg;
+        CReplicateDlg dlg(AppSettings());
         dlg.m_nShowStatusChoice = showStatus;
         RunAsUser(dlg, [&](CReplicateDlg& d) {
             d.ShowWindow(SW_SHOWNA);
@@ -169,7 +169,7 @@ TEST(ReplicateDlg, CountTakesTwoDigitsAndTheSpinStopsAt99)
 {
     Settings keep;
     AppSettings().setReplicateCount(1);
-    CReplicateDlg dlg;
+    CReplicateDlg dlg(AppSettings());
     RunAsUser(dlg, [&](CReplicateDlg& d) {
         auto* edit = d.GetDlgItemAs<CEdit>(IDC_REPLICATE_COUNT);
         auto* spin = d.GetDlgItemAs<CSpinButtonCtrl>(IDC_REPLICATE_SPIN);
@@ -205,7 +205,7 @@ TEST(ReplicateDlg, F1OpensTheDialogsHelpTopic)
         opened << u;
         return true;
     });
-    CReplicateDlg dlg;
+    CReplicateDlg dlg(AppSettings());
     RunAsUser(dlg, [&](CReplicateDlg& d) {
         d.ShowWindow(SW_SHOWNA);
         auto* edit = d.GetDlgItemAs<CEdit>(IDC_REPLICATE_COUNT);

@@ -52,6 +52,7 @@ public:
     bool animating = false;
     int suspended = 0;
     ISheetCanvas& Canvas() override { return sheet; }
+    CAppSettings& Settings() override { return AppSettings(); }
     SheetStateCounts GetStateCounts() const override { return counts; }
     std::vector<CBaseWnd*> WindowsInOrder() const override
     {
