@@ -166,10 +166,11 @@ void CScrollView::ScrollToPosition(CPoint pos)
     if (pos.x == m_pos.x && pos.y == m_pos.y)
         return;
     m_pos = pos;
+    // The canvas is opaque: Qt moves what stays in view on the screen and
+    // paints only what comes into it.
     if (m_canvas)
         m_canvas->move(-m_pos.x, -m_pos.y);
     SyncBars();
-    Invalidate(TRUE);
 }
 
 bool CScrollView::OnScroll(unsigned scrollCode, unsigned pos, bool doScroll)

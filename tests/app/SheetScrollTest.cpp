@@ -1,0 +1,129 @@
+// Scrolling a full sheet with the wheel: what stays in view is moved on the
+// screen, not painted again, and the screen then shows what a fresh paint of
+// the sheet shows.
+#include "shell/CommandIds.h"
+#include "shell/MainFrame.h"
+#include "shell/WimbrellTimerView.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QScreen>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
+#include <gtest/gtest.h>
+
+#include "../alerts/AlertsUiFixture.h"
+#include "AppProgram.h"
+#include "TestSupport.h"
+
+namespace {
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Where every window of the sheet stands, to see the sheet come to rest.
+std::vector<QRect> Places(CWimbrellTimerView* sheet)
+{
+    std::vector<QRect> places;
+    for (CBaseWnd* w : sheet->Collection().GetWindows())
+        places.push_back(w->geometry());
+    return places;
+}
+
+// What the main window's screen shows of the widget.
+QImage OnScreen(QWidget* frame, QWidget* w)
+{
+    const QImage screen = frame->windowHandle()->screen()->grabWindow(frame->winId()).toImage();
+    return screen.copy(QRect(w->mapTo(frame, QPoint(0, 0)), w->size())).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TEST(SheetScrollTest, WheelMovesWhatStaysInViewAndPaintsOnlyWhatComesIn)
+{
+    ScopedProgramDesktop desktop{QStringLiteral("instance-sheet-scroll")};
+    UiHooks hooks;
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    ASSERT_NE(sheet, nullptr);
+    QWidget* frame = program.Frame();
+    // Calculators: nothing on them changes by itself while the sheet scrolls.
+    constexpr int kWindows = 12;
+    for (int i = 0; i < kWindows; ++i)
+        program.Frame()->SendMessage(WM_COMMAND, i % 2 ? ID_BUTTON_ADDMOLARITY : ID_BUTTON_ADDDILUTION, 0);
+    // The new windows glide to their places: wait until they stand still.
+    std::vector<QRect> before;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto now = Places(sheet);
+            const bool still = now.size() == kWindows && now == before;
+            before = now;
+            return still;
+        },
+        10000));
+    ASSERT_GT(sheet->GetScrollLimit().y, 0);
+    TestSupport::RunEventsFor(400); // the new windows' highlight fades
+
+    QWidget* canvas = sheet->ChildContainer();
+    QWidget* viewport = canvas->parentWidget();
+    const QRect view(QPoint(0, 0), viewport->size());
+    const int top = sheet->GetScrollPosition().y;
+    // The sheet shows its last window: a window whose rows are all in view
+    // before and after one notch up.
+    const auto inView = [&](const QRect& r) { return r.top() >= 0 && r.bottom() < view.height(); };
+    CBaseWnd* steady = nullptr;
+    for (CBaseWnd* w : sheet->Collection().GetWindows()) {
+        const QRect at = w->geometry().translated(canvas->pos());
+        if (inView(at) && inView(at.translated(0, 120))) {
+            steady = w;
+            break;
+        }
+    }
+    ASSERT_NE(steady, nullptr);
+    PaintCounter steadyPaints(steady);
+
+    // One notch up over the sheet beside the windows, given to the main window as
+    // the window system gives it (as QTest gives a click).
+    QPoint at(-1, -1);
+    for (int y = view.height() / 4; y < view.height() && at.x() < 0; y += 8)
+        for (int x = view.width() - 4; x > 0 && at.x() < 0; x -= 8)
+            if (viewport->childAt(QPoint(x, y)) == canvas)
+                at = QPoint(x, y);
+    ASSERT_GE(at.x(), 0);
+    const QPoint inFrame = viewport->mapTo(frame, at);
+    QCursor::setPos(frame->mapToGlobal(inFrame));
+    QWheelEvent wheel(inFrame, frame->mapToGlobal(inFrame), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(frame->windowHandle(), &wheel);
+    ASSERT_LT(sheet->GetScrollPosition().y, top);
+    TestSupport::RunEventsFor(200);
+    TestSupport::DeliverPosted();
+
+    EXPECT_EQ(steadyPaints.count, 0) << "a window that only moved in view was painted again";
+    // The screen shows the scrolled sheet as a full paint of it does.
+    const QImage shown = OnScreen(frame, viewport);
+    const QImage fresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), fresh.size());
+    int wrong = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            wrong += shown.pixel(x, y) != fresh.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(wrong, 0);
+}
