@@ -587,10 +587,21 @@ int WriteDoubleAsHPAValue(CFileObject& file, int nTag, double value)
 
 int ReadTextValue(int nCheckType, CFileObject& file, QString& out)
 {
-    QByteArray bytes;
-    if (!CheckType(file, nCheckType, CF_TYPE_TEXT) || !ReadTextBytes(file, bytes))
+    int32_t count = 0;
+    if (!CheckType(file, nCheckType, CF_TYPE_TEXT) || !ReadInt32(file, count) || count < 1 || !CountFits(file, count))
         return 0;
-    out = DecodeNarrowText(bytes.constData(), bytes.size());
+    // Titles and notes are short: they are decoded from the stack.
+    char small[256];
+    QByteArray large;
+    char* bytes = small;
+    if (static_cast<size_t>(count) > sizeof small) {
+        large = QByteArray(count, Qt::Uninitialized);
+        bytes = large.data();
+    }
+    if (!ReadExact(file, bytes, static_cast<size_t>(count)))
+        return 0;
+    const void* nul = std::memchr(bytes, 0, static_cast<size_t>(count));
+    out = DecodeNarrowText(bytes, nul ? static_cast<const char*>(nul) - bytes : count);
     return 1;
 }
 

@@ -210,6 +210,10 @@ TEST(ControlFile, TextEncoding)
         {QByteArray("ab\0cd\0", 6), "ab"},
         {QByteArray("abc", 3), "abc"}, // no NUL: never past the count
         {QByteArray("\xed\xa0\x80\0", 4), QString::fromUtf8("í\xc2\xa0\xe2\x82\xac")},
+        // Around and past the stack buffer of short texts.
+        {QByteArray(256, 'x'), QString(256, 'x')},
+        {QByteArray(256, 'y') + QByteArray(1, '\0'), QString(256, 'y')},
+        {QByteArray(300, '\xb5') + QByteArray("g\0", 2), QString::fromUtf8("µ").repeated(300) + "g"},
     };
     for (const Case& c : cases) {
         CMemoryFile f(Ints({static_cast<int32_t>(c.payload.size())}) + c.payload + QByteArray("zz"));
