@@ -94,6 +94,9 @@ TEST_F(FrameLookTest, LooksAndSheetColourReachOnlyTheirOwnParts)
         for (CCustomRichEditCtrl* field : shownFields())
             EXPECT_EQ(SeenAt(shot, frame, field, FieldPoint(field)), KitQColor(field->CurrentBackgroundIndex()))
                 << field->metaObject()->className();
+        // Nor does the sheet colour become the window colour of the widgets on the sheet.
+        for (QWidget* w : canvas->findChildren<QWidget*>())
+            EXPECT_NE(w->palette().color(QPalette::Window), sheetColour) << w->metaObject()->className();
     }
 
     // Only the ribbon and the document tabs carry style sheets; the sheet, the
