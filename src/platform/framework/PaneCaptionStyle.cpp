@@ -9,7 +9,12 @@ namespace {
 constexpr int kCaptionPadY = 5; // above and below the title
 constexpr int kCaptionPadX = 8; // before and after the title
 
-QStyle* AppStyleKind() { return QStyleFactory::create(QApplication::style()->name()); }
+// A new style of the application's kind (Fusion when that kind cannot be made again).
+QStyle* AppStyleKind()
+{
+    QStyle* style = QStyleFactory::create(QApplication::style()->name());
+    return style ? style : QStyleFactory::create(QStringLiteral("Fusion"));
+}
 } // namespace
 
 CPaneCaptionStyle::CPaneCaptionStyle() : QProxyStyle(AppStyleKind()), m_plain(AppStyleKind()) {}

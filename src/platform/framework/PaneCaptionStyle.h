@@ -21,7 +21,6 @@ public:
     ~CPaneCaptionStyle() override;
 
     void SetColors(const QColor& caption, const QColor& text);
-    QColor CaptionColor() const { return m_caption; }
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;
