@@ -5,6 +5,7 @@
 #include "foundation/KestrumMessages.h"
 #include "core/ModeFile.h"
 #include "platform/framework/Frame.h"
+#include "platform/framework/SolidFill.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/HelpTopics.h"
 #include "platform/system/UiServices.h"
@@ -23,7 +24,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QPalette>
 
 #include <algorithm>
 
@@ -530,12 +530,9 @@ void CWimbrellTimerView::SetBackgroundColor(COLORREF colour)
 
 void CWimbrellTimerView::ApplyBackground()
 {
-    QWidget* canvas = ChildContainer();
-    QPalette p = canvas->palette();
-    p.setColor(QPalette::Window, ToQColor(m_crBackground));
-    canvas->setPalette(p);
-    canvas->setAutoFillBackground(true);
-    canvas->update();
+    // The canvas paints the colour itself: on its palette the colour would
+    // become the window colour of every tool window on the sheet.
+    SetSolidFill(ChildContainer(), ToQColor(m_crBackground));
 }
 
 void CWimbrellTimerView::SetLayoutMode(int mode)

@@ -3,6 +3,8 @@
 #include "platform/framework/App.h"
 #include "platform/framework/Doc.h"
 #include "platform/framework/FrameStatusBar.h"
+#include "platform/framework/PaneCaptionStyle.h"
+#include "platform/framework/SolidFill.h"
 #include "platform/system/HelpTopics.h"
 #include "platform/framework/Print.h"
 #include "platform/base/Profile.h"
@@ -161,7 +163,7 @@ bool CDockablePane::IsFloating() const { return m_dock && m_dock->isFloating(); 
 
 // ---------------------------------------------------------------- main frame
 
-CMDIFrameWnd::CMDIFrameWnd()
+CMDIFrameWnd::CMDIFrameWnd() : m_paneStyle(std::make_unique<CPaneCaptionStyle>())
 {
     MapCommand(ID_VIEW_STATUS_BAR, [this] {
         if (m_statusBar)
@@ -201,6 +203,10 @@ CMDIFrameWnd::~CMDIFrameWnd()
     for (QObject* descendant : findChildren<QObject*>())
         QObject::disconnect(descendant, nullptr, this, nullptr);
     m_children.clear();
+    // The docks go later, with the widget base: not with the style of this object.
+    for (QDockWidget* dock : findChildren<QDockWidget*>())
+        if (dock->style() == m_paneStyle.get())
+            dock->setStyle(nullptr);
 }
 
 BOOL CMDIFrameWnd::Create(const QString& appTitle, DWORD style, const CRect& rect)
@@ -450,18 +456,30 @@ CRibbonBar* CMDIFrameWnd::CreateRibbon(const RibbonDesc& desc)
 
 void CMDIFrameWnd::SetLook(int look)
 {
+    // Each part takes its colours alone: a style sheet or a palette set on the
+    // frame or on the workspace would reach every window below them.
     m_look = FrameLook::ForLook(look);
-    setStyleSheet(m_look.StyleSheet());
     if (m_ribbon)
         m_ribbon->SetLook(look);
     if (m_statusBar)
         m_statusBar->SetLook(m_look);
-    if (m_center) {
-        QPalette p = m_center->palette();
-        p.setColor(QPalette::Window, m_look.workspace);
-        m_center->setPalette(p);
-        m_center->setAutoFillBackground(true);
-    }
+    if (m_center)
+        SetSolidFill(m_center, m_look.workspace);
+    if (m_tabs)
+        SetSheetIfChanged(m_tabs->tabBar(), m_look.TabBarStyleSheet());
+    if (auto* button = m_tabs ? qobject_cast<QToolButton*>(m_tabs->cornerWidget(Qt::TopRightCorner)) : nullptr)
+        SetSheetIfChanged(button, m_look.DocumentMenuStyleSheet());
+    m_paneStyle->SetColors(m_look.paneCaption, m_look.paneCaptionText);
+    for (CDockablePane* pane : GetPanes())
+        if (pane->m_dock)
+            pane->m_dock->update();
+}
+
+void CMDIFrameWnd::SetSheetIfChanged(QWidget* widget, const QString& sheet)
+{
+    // Setting a style sheet polishes the widget again even when it is the same.
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
 }
 
 void CMDIFrameWnd::AttachPane(CDockablePane* pane, CSize size, Qt::DockWidgetAreas allowed, Qt::DockWidgetArea side,
@@ -469,6 +487,7 @@ void CMDIFrameWnd::AttachPane(CDockablePane* pane, CSize size, Qt::DockWidgetAre
 {
     auto* dock = new QDockWidget(pane->GetWindowText(), m_shell);
     dock->setObjectName(QString("Pane%1").arg(pane->GetDlgCtrlID()));
+    dock->setStyle(m_paneStyle.get());
     dock->setAllowedAreas(allowed);
     QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetClosable;
     if (gripper)
@@ -741,6 +760,7 @@ void CMDIFrameWnd::EnableWindowsDialog(UINT id, const QString& text)
     button->setText(QStringLiteral("\u25BE"));
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
+    button->setStyleSheet(m_look.DocumentMenuStyleSheet());
     m_docMenu = new QMenu(button);
     button->setMenu(m_docMenu);
     m_tabs->setCornerWidget(button, Qt::TopRightCorner);

@@ -41,6 +41,7 @@
 #include <vector>
 
 class CDocTemplate;
+class CPaneCaptionStyle;
 class CDocument;
 class CMDIFrameWnd;
 class CPreviewView;
@@ -229,6 +230,7 @@ private:
     // while they show, keys go to them. True when the message is used.
     bool HandleRibbonKeys(const MSG* msg);
     void ShowHelpFor(CWnd* wnd, CPoint clientPoint, bool hitTest);
+    static void SetSheetIfChanged(QWidget* widget, const QString& sheet);
 
     QString m_appTitle;
     QMainWindow* m_shell = nullptr;
@@ -238,6 +240,7 @@ private:
     CRibbonBar* m_ribbon = nullptr;
     CStatusBar* m_statusBar = nullptr;
     FrameLook m_look;
+    std::unique_ptr<CPaneCaptionStyle> m_paneStyle; // the docks' style
     CAcceleratorTable m_accel;
     std::vector<CMDIChildWnd*> m_children;
     std::vector<QPointer<CDockablePane>> m_panes;

@@ -124,18 +124,26 @@ QString FrameLook::StyleSheet() const
              .arg(c(panel.lightness() < 128 ? panel.lighter(130) : QColor(Qt::white)), c(panelText), c(border));
     s += QString("#RibbonPanels QComboBox:disabled, #RibbonPanels QLineEdit:disabled { color: %1; }").arg(c(caption));
     s += QString("#RibbonPanels QToolButton#RibbonSpin { border: none; padding: 0; min-width: 12px; font-size: 6pt; }");
-    s += QString("#FrameWorkspace { background: %1; }").arg(c(workspace));
-    s += QString("#FrameTabs QTabBar::tab { background: %1; color: %2; padding: 6px 16px; border: none; "
-                 "margin-right: 1px; }")
+    return s;
+}
+
+QString FrameLook::TabBarStyleSheet() const
+{
+    auto c = [](const QColor& q) { return q.name(QColor::HexArgb); };
+    QString s;
+    s += QString("QTabBar::tab { background: %1; color: %2; padding: 6px 16px; border: none; margin-right: 1px; }")
              .arg(c(workspace.darker(104)), c(panelText.lightness() > 128 ? panelText : QColor(0x44, 0x44, 0x44)));
-    s += QString("#FrameTabs QTabBar::tab:selected { background: %1; color: %2; border-top: 2px solid %3; }")
+    s += QString("QTabBar::tab:selected { background: %1; color: %2; border-top: 2px solid %3; }")
              .arg(c(QColor(Qt::white)), c(QColor(0x22, 0x22, 0x22)), c(accent));
-    s += QString("#FrameTabs QTabWidget::pane { border: none; }");
-    s += QString("QToolButton#FrameDocumentMenu { padding: 4px 10px; border: none; color: %1; }").arg(c(caption));
-    s += QString("QToolButton#FrameDocumentMenu:hover { background: %1; }").arg(c(hover));
-    s += QString("QToolButton#FrameDocumentMenu::menu-indicator { image: none; width: 0; }");
-    s += QString("QDockWidget { color: %1; }").arg(c(paneCaptionText));
-    s += QString("QDockWidget::title { background: %1; padding: 5px 8px; text-align: left; }").arg(c(paneCaption));
-    s += QString("#FrameStatusBar { background: %1; color: %2; }").arg(c(statusBar), c(statusText));
+    return s;
+}
+
+QString FrameLook::DocumentMenuStyleSheet() const
+{
+    auto c = [](const QColor& q) { return q.name(QColor::HexArgb); };
+    QString s;
+    s += QString("QToolButton { padding: 4px 10px; border: none; color: %1; }").arg(c(caption));
+    s += QString("QToolButton:hover { background: %1; }").arg(c(hover));
+    s += QString("QToolButton::menu-indicator { image: none; width: 0; }");
     return s;
 }

@@ -30,8 +30,13 @@ struct FrameLook {
     QColor statusText;
 
     static FrameLook ForLook(int look);
-    // Styles for the frame's widgets, by object name (see Frame.cpp, RibbonBar.cpp, RibbonElement.cpp).
+    // Styles for the ribbon's widgets, by object name (see RibbonBar.cpp, RibbonElement.cpp).
     QString StyleSheet() const;
+    // Styles of the document tabs and of the document menu button beside
+    // them, each set on that widget alone: a style sheet on a container would
+    // put every widget below it under Qt's slower style-sheet style.
+    QString TabBarStyleSheet() const;
+    QString DocumentMenuStyleSheet() const;
 };
 
 enum : unsigned {

@@ -10,6 +10,7 @@ constexpr int kPad = 10;
 CStatusBar::CStatusBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName("FrameStatusBar");
+    setAttribute(Qt::WA_OpaquePaintEvent); // the paint handler fills the whole bar
     m_look = FrameLook::ForLook(0);
 }
 
