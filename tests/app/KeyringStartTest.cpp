@@ -173,17 +173,10 @@ const TestSupport::ChildEntry g_dialog("keyring-start-dialog", [] {
 
 TEST(KeyringStartTest, StartDoesNotWaitForTheKeyringAndKeepsItsPassword)
 {
-    if (!CKeyringSecretStore::IsBuiltIn())
-        GTEST_SKIP() << "built without keyring support";
     LateKeyring keyring;
     if (!keyring.Unusable().isEmpty())
         GTEST_SKIP() << keyring.Unusable().toStdString();
-    QString output;
-    keyring.OpenGate();
-    ASSERT_EQ(keyring.RunChild("keyring-start-seed", &output), 0) << output.toStdString();
-    for (const char* child : {"keyring-start-late", "keyring-start-no-answer", "keyring-start-dialog"}) {
-        SCOPED_TRACE(child);
-        ASSERT_TRUE(keyring.StopAndCloseGate());
-        EXPECT_EQ(keyring.RunChild(child, &output), 0) << output.toStdString();
-    }
+    const QString failures = keyring.RunSeededChildren(
+        "keyring-start-seed", {"keyring-start-late", "keyring-start-no-answer", "keyring-start-dialog"});
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }

@@ -1,6 +1,7 @@
 #include "LateKeyring.h"
 
 #include "TestSupport.h"
+#include "platform/system/SecretStore.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -27,6 +28,10 @@ LateKeyring::LateKeyring()
 {
     const QString busDaemon = QStandardPaths::findExecutable("dbus-daemon");
     const QString keyringDaemon = QStandardPaths::findExecutable("gnome-keyring-daemon");
+    if (!CKeyringSecretStore::IsBuiltIn()) {
+        m_unusable = QStringLiteral("built without keyring support");
+        return;
+    }
     if (busDaemon.isEmpty() || keyringDaemon.isEmpty()) {
         m_unusable = QStringLiteral("dbus-daemon or gnome-keyring-daemon is not installed");
         return;
@@ -127,4 +132,20 @@ int LateKeyring::RunChild(const char* name, QString* output, int timeoutMs)
     }
     *output = QString::fromLocal8Bit(child.readAllStandardError());
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+}
+
+QString LateKeyring::RunSeededChildren(const char* seed, std::initializer_list<const char*> children)
+{
+    QString output;
+    OpenGate();
+    if (RunChild(seed, &output) != 0)
+        return QStringLiteral("%1: %2").arg(seed, output);
+    QString failures;
+    for (const char* child : children) {
+        if (!StopAndCloseGate())
+            return failures + "the keyring did not stop before " + child;
+        if (RunChild(child, &output) != 0)
+            failures += QStringLiteral("%1: %2\n").arg(child, output);
+    }
+    return failures;
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <initializer_list>
+
 class LateKeyring {
 public:
     // The variable naming the gate file in a child's environment.
@@ -18,8 +20,8 @@ public:
     LateKeyring(const LateKeyring&) = delete;
     LateKeyring& operator=(const LateKeyring&) = delete;
 
-    // Why it cannot run here (a tool missing, the bus not started); empty
-    // when it runs.
+    // Why it cannot run here (no keyring support built in, a tool missing,
+    // the bus not started); empty when it runs.
     const QString& Unusable() const { return m_unusable; }
     void OpenGate();
     // The keyring stopped (the bus starts it again, once the gate opens) and
@@ -29,6 +31,10 @@ public:
     // session bus; its exit code and standard error, -1 when it did not end
     // within the time.
     int RunChild(const char* name, QString* output, int timeoutMs = 60000);
+    // Runs the child `seed` with the keyring running (it stores what the
+    // others read), then each of `children` with the keyring stopped and the
+    // gate closed. Empty when every child ended with 0, else what each said.
+    QString RunSeededChildren(const char* seed, std::initializer_list<const char*> children);
 
     // In a child: opens the gate its environment names.
     static void OpenGateOfThisChild();

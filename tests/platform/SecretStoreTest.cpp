@@ -261,14 +261,9 @@ const TestSupport::ChildEntry g_lateReadChild("late-keyring-read", [] {
 
 TEST_F(SecretStoreTest, AsynchronousReadDoesNotWaitForALateKeyring)
 {
-    if (!CKeyringSecretStore::IsBuiltIn())
-        GTEST_SKIP() << "built without keyring support";
     LateKeyring keyring;
     if (!keyring.Unusable().isEmpty())
         GTEST_SKIP() << keyring.Unusable().toStdString();
-    QString output;
-    keyring.OpenGate();
-    ASSERT_EQ(keyring.RunChild("late-keyring-seed", &output), 0) << output.toStdString();
-    ASSERT_TRUE(keyring.StopAndCloseGate());
-    EXPECT_EQ(keyring.RunChild("late-keyring-read", &output), 0) << output.toStdString();
+    const QString failures = keyring.RunSeededChildren("late-keyring-seed", {"late-keyring-read"});
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
