@@ -39,11 +39,7 @@ public:
     void DeleteAllAndCancel() override;
     void DismissAllNotifyBubbles() override;
     // Asked before sending: waits for a password still being read.
-    bool IsSmtpConfigurationComplete() const override
-    {
-        m_emailSettings.WaitForPassword();
-        return m_emailSettings.HostInfo().IsComplete();
-    }
+    bool IsSmtpConfigurationComplete() const override { return AccountToSend().IsComplete(); }
     int ShowEmailAccountDialog(CWnd* parent) override;
     void ShowPopupNotificationSettings(CWnd* parent) override;
     void ShowDefaultAlertSettings(CWnd* parent) override;
@@ -51,6 +47,9 @@ public:
     bool IsCountDownTimer(CWnd* wnd) const override;
 
 private:
+    // The account once its password has been read (see CEmailSettings).
+    CSmtpHostInfo AccountToSend() const;
+
     CAppSettings& m_settings;
     CEmailSettings m_emailSettings;
     std::unique_ptr<CEmailMan> m_emailMan;

@@ -1,7 +1,9 @@
 // The program starts without waiting for the desktop's keyring: the main
 // window is up while the keyring still has to answer; the notification
 // panel's caption follows the password when it comes; a save before the
-// answer (or after a read that failed) keeps the password the keyring holds.
+// answer (or after a read that failed) keeps the password the keyring holds;
+// mail sent before the answer waits for it and logs in with it.
+#include "alerts/EmailMan.h"
 #include "alerts/EmailSettingsDlg.h"
 #include "alerts/SmtpHostInfo.h"
 #include "alerts/TimerNotifyWnd.h"
@@ -20,6 +22,7 @@
 #include "../alerts/AlertsUiFixture.h"
 #include "AppProgram.h"
 #include "LateKeyring.h"
+#include "LoopbackSmtp.h"
 #include "TestSupport.h"
 
 using TestSupport::WaitFor;
@@ -27,7 +30,8 @@ using TestSupport::WaitFor;
 namespace {
 
 const QString kSection = QString::fromLatin1(CEmailSettings::kSection);
-const QString kPassword = QStringLiteral("Pässwort 1");
+// The password the loopback SMTP server takes for alice@example.com.
+const QString kPassword = QStringLiteral("s3cret");
 
 CKeyringSecretStore ProgramKeyring()
 {
@@ -43,12 +47,12 @@ int Fail(const QString& what)
 
 // The account of an earlier run: everything but the password in the profile
 // (the children's profiles are their own), the password in the keyring.
-void WriteAccountButPassword()
+void WriteAccountButPassword(int port = 2525)
 {
     Profile::WriteString(kSection, "SMTPServer", "127.0.0.1");
-    Profile::WriteInt(kSection, "Port", 2525);
+    Profile::WriteInt(kSection, "Port", port);
     Profile::WriteInt(kSection, "SecurityType", 0);
-    Profile::WriteString(kSection, "Email", "lab@example.org");
+    Profile::WriteString(kSection, "Email", "alice@example.com");
     Profile::Flush();
 }
 
@@ -169,6 +173,35 @@ const TestSupport::ChildEntry g_dialog("keyring-start-dialog", [] {
     return 0;
 });
 
+// A notification sent before the keyring answered leaves once the password
+// is there, and the server accepts the login.
+const TestSupport::ChildEntry g_send("keyring-start-send", [] {
+    CKeyringSecretStore::SetBusForTesting(std::nullopt);
+    LoopbackSmtp server;
+    if (!server.Start({"plain"}))
+        return Fail("the SMTP server did not start: " + server.Error());
+    const quint16 port = server.Port("plain");
+    WriteAccountButPassword(port);
+    UiHooks hooks;
+    ScopedProgramDesktop desktop(QStringLiteral("instance-keyring"));
+    AppProgram program;
+    CEmailSettings& settings = program.Services().EmailSettings();
+    if (!program.Started() || !settings.IsPasswordPending())
+        return Fail("the start waited for the keyring");
+    QTimer::singleShot(300, [] { LateKeyring::OpenGateOfThisChild(); });
+    CEmailMan& man = program.Services().EmailMan();
+    man.AddPending(1);
+    man.StartSend(BuildTestEmailJob(settings.HostInfo(), "bob@example.com", "Timer 1", "Done."), false);
+    const QList<QJsonObject> entries = server.WaitForEntries(port, 2);
+    const auto login =
+        std::find_if(entries.begin(), entries.end(), [](const QJsonObject& e) { return e.contains("auth"); });
+    if (login == entries.end() || !login->value("ok").toBool())
+        return Fail("the server did not accept the login");
+    if (!WaitFor([&] { return program.Services().PendingCount() == 0; }, 10000))
+        return Fail("the send did not end");
+    return 0;
+});
+
 } // namespace
 
 TEST(KeyringStartTest, StartDoesNotWaitForTheKeyringAndKeepsItsPassword)
@@ -176,7 +209,8 @@ TEST(KeyringStartTest, StartDoesNotWaitForTheKeyringAndKeepsItsPassword)
     LateKeyring keyring;
     if (!keyring.Unusable().isEmpty())
         GTEST_SKIP() << keyring.Unusable().toStdString();
-    const QString failures = keyring.RunSeededChildren(
-        "keyring-start-seed", {"keyring-start-late", "keyring-start-no-answer", "keyring-start-dialog"});
+    const QString failures =
+        keyring.RunSeededChildren("keyring-start-seed", {"keyring-start-late", "keyring-start-no-answer",
+                                                         "keyring-start-dialog", "keyring-start-send"});
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
