@@ -63,7 +63,12 @@ void CEmailSettings::Load()
     m_passwordPending = true;
     m_passwordKnown = false;
     m_passwordBeforeRead = m_info.m_password;
-    m_secrets.ReadAsync(&m_answers, [this](const CSecretStore::Answer& answer) { ApplyPassword(answer); });
+    // Only the latest read's answer counts (Load may run again before it).
+    const int read = ++m_reads;
+    m_secrets.ReadAsync(&m_answers, [this, read](const CSecretStore::Answer& answer) {
+        if (read == m_reads)
+            ApplyPassword(answer);
+    });
 }
 
 void CEmailSettings::ApplyPassword(const CSecretStore::Answer& answer)

@@ -75,6 +75,7 @@ private:
     CProtectedFileSecretStore m_file;
     CSecretStore m_secrets;
     bool m_passwordPending = false;
+    int m_reads = 0; // password reads begun
     // Whether m_info's password is the stored one (or nothing was read).
     bool m_passwordKnown = true;
     // The password m_info held when the read began: another one since then

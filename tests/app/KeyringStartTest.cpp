@@ -56,6 +56,26 @@ void WriteAccountButPassword(int port = 2525)
     Profile::Flush();
 }
 
+// A child's program: the keyring on the session bus, the account of an
+// earlier run in the profile, message boxes and dialogs caught, started.
+struct ChildProgram {
+    struct Account {
+        explicit Account(int port)
+        {
+            CKeyringSecretStore::SetBusForTesting(std::nullopt);
+            WriteAccountButPassword(port);
+        }
+    } account;
+    UiHooks hooks;
+    ScopedProgramDesktop desktop{QStringLiteral("instance-keyring")};
+    AppProgram program;
+    CEmailSettings& settings = program.Services().EmailSettings();
+
+    explicit ChildProgram(int port = 2525) : account(port) {}
+    // Started (its main window shown) with the password still to come.
+    bool StartedBeforeTheKeyring() { return program.Started() && program.ShowActive() && settings.IsPasswordPending(); }
+};
+
 // The notification panel of a new count-down, shown in the settings pane.
 CTimerNotifyWnd* NotifyPanelOfANewCountDown(AppProgram& program)
 {
@@ -88,17 +108,11 @@ const TestSupport::ChildEntry g_seed("keyring-start-seed", [] {
 
 // The keyring starts only after the program is up and its settings saved.
 const TestSupport::ChildEntry g_lateAnswer("keyring-start-late", [] {
-    CKeyringSecretStore::SetBusForTesting(std::nullopt);
     CKeyringSecretStore::SetWaitForTesting(15000); // a save that waits gives up well within the child's time
-    WriteAccountButPassword();
-    UiHooks hooks;
-    ScopedProgramDesktop desktop(QStringLiteral("instance-keyring"));
-    AppProgram program;
-    CEmailSettings& settings = program.Services().EmailSettings();
-    if (!program.Started() || !program.ShowActive())
+    ChildProgram child;
+    auto& [account, hooks, desktop, program, settings] = child;
+    if (!child.StartedBeforeTheKeyring())
         return Fail("the main window was not shown before the keyring answered");
-    if (!settings.IsPasswordPending())
-        return Fail("the password was there before the keyring ran");
     CTimerNotifyWnd* panel = NotifyPanelOfANewCountDown(program);
     if (!panel || !panel->GetCaption().startsWith("(Not Configured!) "))
         return Fail("the panel does not say the account is incomplete: " + (panel ? panel->GetCaption() : ""));
@@ -123,14 +137,10 @@ const TestSupport::ChildEntry g_lateAnswer("keyring-start-late", [] {
 // The keyring does not answer within the wait: the user is told once, and a
 // save afterwards (the keyring running again) keeps what it holds.
 const TestSupport::ChildEntry g_noAnswer("keyring-start-no-answer", [] {
-    CKeyringSecretStore::SetBusForTesting(std::nullopt);
     CKeyringSecretStore::SetWaitForTesting(500);
-    WriteAccountButPassword();
-    UiHooks hooks;
-    ScopedProgramDesktop desktop(QStringLiteral("instance-keyring"));
-    AppProgram program;
-    CEmailSettings& settings = program.Services().EmailSettings();
-    if (!program.Started() || !settings.IsPasswordPending() || !hooks.boxes.isEmpty())
+    ChildProgram child;
+    auto& [account, hooks, desktop, program, settings] = child;
+    if (!child.StartedBeforeTheKeyring() || !hooks.boxes.isEmpty())
         return Fail("the start waited for the keyring");
     if (!WaitFor([&] { return !hooks.boxes.isEmpty(); }, 10000))
         return Fail("the user was not told that the password could not be read");
@@ -151,12 +161,9 @@ const TestSupport::ChildEntry g_noAnswer("keyring-start-no-answer", [] {
 // shows the stored password once it comes (its test e-mail sends that one);
 // OK keeps it.
 const TestSupport::ChildEntry g_dialog("keyring-start-dialog", [] {
-    CKeyringSecretStore::SetBusForTesting(std::nullopt);
-    WriteAccountButPassword();
-    UiHooks hooks;
-    ScopedProgramDesktop desktop(QStringLiteral("instance-keyring"));
-    AppProgram program;
-    if (!program.Started() || !program.ShowActive() || !program.Services().EmailSettings().IsPasswordPending())
+    ChildProgram child;
+    auto& [account, hooks, desktop, program, settings] = child;
+    if (!child.StartedBeforeTheKeyring())
         return Fail("the start waited for the keyring");
     QStringList shown;
     hooks.dialog = [&](CDialog& d) {
@@ -176,17 +183,13 @@ const TestSupport::ChildEntry g_dialog("keyring-start-dialog", [] {
 // A notification sent before the keyring answered leaves once the password
 // is there, and the server accepts the login.
 const TestSupport::ChildEntry g_send("keyring-start-send", [] {
-    CKeyringSecretStore::SetBusForTesting(std::nullopt);
     LoopbackSmtp server;
     if (!server.Start({"plain"}))
         return Fail("the SMTP server did not start: " + server.Error());
     const quint16 port = server.Port("plain");
-    WriteAccountButPassword(port);
-    UiHooks hooks;
-    ScopedProgramDesktop desktop(QStringLiteral("instance-keyring"));
-    AppProgram program;
-    CEmailSettings& settings = program.Services().EmailSettings();
-    if (!program.Started() || !settings.IsPasswordPending())
+    ChildProgram child(port);
+    auto& [account, hooks, desktop, program, settings] = child;
+    if (!child.StartedBeforeTheKeyring())
         return Fail("the start waited for the keyring");
     QTimer::singleShot(300, [] { LateKeyring::OpenGateOfThisChild(); });
     CEmailMan& man = program.Services().EmailMan();
