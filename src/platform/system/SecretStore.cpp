@@ -244,7 +244,7 @@ void CKeyringSecretStore::ReadAsync(QObject* context, AnswerCallback done)
                       });
            });
 #else
-    read->Answer({ReadResult::Failed, QString(), QStringLiteral("This build has no keyring support.")});
+    read->Answer({}); // no keyring to keep it in, as IsAvailable says
 #endif
 }
 

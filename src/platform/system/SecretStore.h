@@ -17,10 +17,10 @@
 #include <QDBusConnection>
 #include <QString>
 
-class QObject;
-
 #include <functional>
 #include <optional>
+
+class QObject;
 
 class ISecretStore {
 public:
