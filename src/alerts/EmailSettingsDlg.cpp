@@ -238,6 +238,8 @@ LRESULT CEmailSettingsDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 int RunEmailAccountDialog(CWnd* parent, CEmailSettings& settings, CAppSettings& appSettings)
 {
+    // The dialog shows (and its test message sends) the stored password.
+    settings.WaitForPassword();
     CEmailSettingsDlg dlg(parent);
     dlg.SetAccount(settings.HostInfo());
     dlg.m_strSubject = appSettings.emailTextSubject();

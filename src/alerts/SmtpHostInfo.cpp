@@ -6,6 +6,9 @@
 #include "platform/system/UiServices.h"
 #include "platform/system/Wnd.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include <algorithm>
 
 const SmtpPreset kSmtpPresets[3] = {
@@ -57,18 +60,44 @@ void CEmailSettings::Load()
     m_info.m_disable = Profile::GetInt(kSection, "DisableEmailsAndText", m_info.m_disable);
     m_info.m_tlsCaFile = Profile::GetString(kSection, "TlsCaFile", m_info.m_tlsCaFile);
 
-    QString password;
-    QString error;
-    switch (m_secrets.Read(&password, nullptr, &error)) {
-    case ISecretStore::ReadResult::Found: m_info.m_password = password; break;
-    case ISecretStore::ReadResult::Missing: break;
+    m_passwordPending = true;
+    m_passwordKnown = false;
+    m_passwordBeforeRead = m_info.m_password;
+    // Only the latest read's answer counts (Load may run again before it).
+    const int read = ++m_reads;
+    m_secrets.ReadAsync(&m_answers, [this, read](const CSecretStore::Answer& answer) {
+        if (read == m_reads)
+            ApplyPassword(answer);
+    });
+}
+
+void CEmailSettings::ApplyPassword(const CSecretStore::Answer& answer)
+{
+    m_passwordPending = false;
+    if (m_info.m_password != m_passwordBeforeRead)
+        return; // entered meanwhile (and saved then): that one holds
+    switch (answer.result) {
+    case ISecretStore::ReadResult::Found:
+        m_passwordKnown = true;
+        if (answer.secret != m_info.m_password) {
+            m_info.m_password = answer.secret;
+            m_hub.Broadcast(0, 0);
+        }
+        break;
+    case ISecretStore::ReadResult::Missing: m_passwordKnown = true; break;
     case ISecretStore::ReadResult::Failed:
-        TRACE("SMTP password could not be read: %s", qPrintable(error));
+        TRACE("SMTP password could not be read: %s", qPrintable(answer.error));
         // Said once, here: the next save stores the password entered then.
         m_showMessage(QStringLiteral("Your stored e-mail password could not be read (its key is missing or "
                                      "damaged). Please enter it again in the e-mail account settings."));
         break;
     }
+}
+
+void CEmailSettings::WaitForPassword() const
+{
+    while (m_passwordPending)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void CEmailSettings::Save()
@@ -82,11 +111,16 @@ void CEmailSettings::Save()
         return;
     }
     Profile::WriteString(kSection, "SMTPServer", m_info.m_server);
-    QString error;
-    if (m_secrets.Write(m_info.m_password, &error) == CSecretStore::Place::Nowhere) {
-        TRACE("SMTP password could not be stored: %s", qPrintable(error));
-        m_showMessage(QStringLiteral("Could not encrypt your password! You will have to reenter the password each "
-                                     "time you load Kestrum."));
+    // A password not (yet) read is kept as stored, unless another was entered.
+    if (m_passwordKnown || m_info.m_password != m_passwordBeforeRead) {
+        QString error;
+        if (m_secrets.Write(m_info.m_password, &error) == CSecretStore::Place::Nowhere) {
+            TRACE("SMTP password could not be stored: %s", qPrintable(error));
+            m_showMessage(QStringLiteral("Could not encrypt your password! You will have to reenter the password "
+                                         "each time you load Kestrum."));
+        } else {
+            m_passwordKnown = true;
+        }
     }
     Profile::WriteInt(kSection, "Port", m_info.m_port);
     Profile::WriteInt(kSection, "SecurityType", m_info.m_securityType);

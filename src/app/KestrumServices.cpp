@@ -14,8 +14,15 @@ static_assert(WM_SHOW_POSTED_MESSAGE == WM_SHOW_POSTED_MESSAGE_FRAME, "the frame
 CKestrumServices::CKestrumServices(CAppSettings& settings)
     : m_settings(settings),
       m_emailMan(std::make_unique<CEmailMan>(
-          nullptr, [this] { return m_emailSettings.HostInfo(); }, [this] { return m_settings.emailTextSubject(); }))
+          nullptr, [this] { return AccountToSend(); }, [this] { return m_settings.emailTextSubject(); }))
 {
+}
+
+CSmtpHostInfo CKestrumServices::AccountToSend() const
+{
+    // A send never leaves with the password still to come.
+    m_emailSettings.WaitForPassword();
+    return m_emailSettings.HostInfo();
 }
 
 CKestrumServices::~CKestrumServices()

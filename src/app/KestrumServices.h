@@ -26,6 +26,7 @@ public:
 
     void AttachFrame(CWnd* frame) override;
     void DetachFrame() override;
+    // The password comes later, when the keyring answers (see CEmailSettings).
     void LoadEmailSettings() override { m_emailSettings.Load(); }
     void SaveEmailSettings() override { m_emailSettings.Save(); }
     void SheetCreated(const CWimbrellTimerView* sheet) override;
@@ -37,7 +38,8 @@ public:
     void SendAllAndWait() override;
     void DeleteAllAndCancel() override;
     void DismissAllNotifyBubbles() override;
-    bool IsSmtpConfigurationComplete() const override { return m_emailSettings.HostInfo().IsComplete(); }
+    // Asked before sending: waits for a password still being read.
+    bool IsSmtpConfigurationComplete() const override { return AccountToSend().IsComplete(); }
     int ShowEmailAccountDialog(CWnd* parent) override;
     void ShowPopupNotificationSettings(CWnd* parent) override;
     void ShowDefaultAlertSettings(CWnd* parent) override;
@@ -45,6 +47,9 @@ public:
     bool IsCountDownTimer(CWnd* wnd) const override;
 
 private:
+    // The account once its password has been read (see CEmailSettings).
+    CSmtpHostInfo AccountToSend() const;
+
     CAppSettings& m_settings;
     CEmailSettings m_emailSettings;
     std::unique_ptr<CEmailMan> m_emailMan;

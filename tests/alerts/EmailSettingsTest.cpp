@@ -45,6 +45,7 @@ protected:
         auto s = std::make_unique<CEmailSettings>();
         s->m_showMessage = [this](const QString& t) { shown << t; };
         s->Load();
+        s->WaitForPassword();
         return s;
     }
 };
@@ -170,6 +171,7 @@ const TestSupport::ChildEntry g_keyringSettings("email-settings-keyring", [] {
         auto s = std::make_unique<CEmailSettings>();
         s->m_showMessage = [&](const QString& t) { shown << t; };
         s->Load();
+        s->WaitForPassword();
         return s;
     };
     auto fail = [](const char* what) {

@@ -407,6 +407,7 @@ TEST_F(ReliabilityTest, DamagedPasswordKeyIsToldOnceAndRenewedOnTheNextSave)
     {
         AppProgram program;
         ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(WaitFor([&] { return !program.Services().EmailSettings().IsPasswordPending(); }, 5000));
         EXPECT_EQ(program.Services().EmailSettings().HostInfo().m_password, "");
         EXPECT_EQ(CountContaining(hooks.boxes, "password could not be read"), 1) << hooks.boxes.join("\n").toStdString();
         account.m_password = "second secret"; // entered again, and OK
@@ -418,6 +419,7 @@ TEST_F(ReliabilityTest, DamagedPasswordKeyIsToldOnceAndRenewedOnTheNextSave)
     hooks.boxes.clear();
     AppProgram program;
     ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitFor([&] { return !program.Services().EmailSettings().IsPasswordPending(); }, 5000));
     EXPECT_EQ(program.Services().EmailSettings().HostInfo().m_password, "second secret");
     EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join("\n").toStdString();
 }

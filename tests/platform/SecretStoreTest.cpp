@@ -2,6 +2,7 @@
 // session bus, the sealed profile value otherwise; reading finds a secret
 // stored in the file before the keyring ran, and a secret written to the
 // keyring leaves no copy in the file.
+#include "LateKeyring.h"
 #include "TestSupport.h"
 #include "platform/system/DataProtection.h"
 #include "platform/base/Profile.h"
@@ -204,4 +205,65 @@ TEST_F(SecretStoreTest, RoundTripThroughARealKeyring)
     if (exitCode == -1)
         GTEST_SKIP() << skipped.toStdString();
     EXPECT_EQ(exitCode, 0) << output.toStdString();
+}
+
+// ---------------------------------------------------------------- a keyring that answers late
+
+// Writes the secret the late reads below look for.
+const TestSupport::ChildEntry g_lateSeedChild("late-keyring-seed", [] {
+    CKeyringSecretStore::SetBusForTesting(std::nullopt);
+    CKeyringSecretStore keyring(QStringLiteral("Kestrum test"), QStringLiteral("secret"));
+    QString error;
+    if (!keyring.IsAvailable() || !keyring.Write(QStringLiteral("kept sëcret"), &error)) {
+        std::fprintf(stderr, "the keyring did not take the secret: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+});
+
+// Under a keyring that has not started yet: a read returns at once and its
+// answer waits; past the wait it answers Failed with the reason (the file
+// has no copy), once; a read whose keyring then starts gets the secret.
+const TestSupport::ChildEntry g_lateReadChild("late-keyring-read", [] {
+    CKeyringSecretStore::SetBusForTesting(std::nullopt);
+    CKeyringSecretStore keyring(QStringLiteral("Kestrum test"), QStringLiteral("secret"));
+    CProtectedFileSecretStore file(kSection, kName, &Entropy);
+    CSecretStore store(keyring, file);
+    QObject context;
+    auto fail = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        return 1;
+    };
+    QList<CSecretStore::Answer> late, answered;
+    CKeyringSecretStore::SetWaitForTesting(300);
+    store.ReadAsync(&context, [&](const CSecretStore::Answer& a) { late << a; });
+    if (!late.isEmpty())
+        return fail("the read answered before it returned");
+    if (!TestSupport::WaitFor([&] { return !late.isEmpty(); }, 5000) ||
+        late[0].result != ISecretStore::ReadResult::Failed || !late[0].error.contains("did not answer in time"))
+        return fail("a keyring that does not answer in time is not a failed read");
+    CKeyringSecretStore::SetWaitForTesting(std::nullopt);
+    store.ReadAsync(&context, [&](const CSecretStore::Answer& a) { answered << a; });
+    TestSupport::RunEventsFor(300);
+    if (!answered.isEmpty())
+        return fail("the read answered before the keyring ran");
+    LateKeyring::OpenGateOfThisChild();
+    if (!TestSupport::WaitFor([&] { return !answered.isEmpty(); }, 20000))
+        return fail("the answer did not come once the keyring ran");
+    if (answered[0].result != ISecretStore::ReadResult::Found || answered[0].secret != "kept sëcret" ||
+        answered[0].from != CSecretStore::Place::Keyring)
+        return fail("the keyring's secret was not the answer");
+    TestSupport::RunEventsFor(100);
+    if (late.size() != 1 || answered.size() != 1)
+        return fail("a read answered twice");
+    return 0;
+});
+
+TEST_F(SecretStoreTest, AsynchronousReadDoesNotWaitForALateKeyring)
+{
+    LateKeyring keyring;
+    if (!keyring.Unusable().isEmpty())
+        GTEST_SKIP() << keyring.Unusable().toStdString();
+    const QString failures = keyring.RunSeededChildren("late-keyring-seed", {"late-keyring-read"});
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }

@@ -4,8 +4,11 @@
 #include "platform/base/Profile.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QEventLoop>
+#include <QObject>
 #include <QPointer>
 #include <QTimer>
 
@@ -24,6 +27,35 @@ std::optional<QDBusConnection>& TestBus()
     static std::optional<QDBusConnection> bus;
     return bus;
 }
+
+int& WaitMs()
+{
+    static int ms = CKeyringSecretStore::kKeyringWaitMs;
+    return ms;
+}
+
+void SetError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// One asynchronous read: answers once, on a later turn of the event loop,
+// and not at all once its context is gone.
+struct PendingRead {
+    QPointer<QObject> context;
+    ISecretStore::AnswerCallback done;
+    bool answered = false;
+
+    void Answer(const ISecretStore::Answer& answer)
+    {
+        if (answered || !context)
+            return;
+        answered = true;
+        QMetaObject::invokeMethod(
+            context, [answer, done = std::move(done)] { done(answer); }, Qt::QueuedConnection);
+    }
+};
 
 #ifdef KESTRUM_HAVE_QTKEYCHAIN
 // What a keyring job answered; `done` false when it did not answer in time.
@@ -51,26 +83,65 @@ JobAnswer Await(QKeychain::Job* job)
         if (waiting)
             waiting->quit();
     });
-    QTimer::singleShot(CKeyringSecretStore::kKeyringWaitMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(WaitMs(), &loop, &QEventLoop::quit);
     job->start();
     if (!answer->done)
         loop.exec();
     return *answer;
 }
 
-QString Reason(const JobAnswer& answer)
+const QString kLate = QStringLiteral("The keyring did not answer in time.");
+
+QString Reason(const JobAnswer& answer) { return answer.done ? answer.errorText : kLate; }
+
+// What a read job's answer means. Without any keyring backend (a desktop
+// whose wallet QtKeychain cannot reach) nothing can be kept there: Missing.
+ISecretStore::Answer ReadAnswerOf(const JobAnswer& job)
 {
-    return answer.done ? answer.errorText : QStringLiteral("The keyring did not answer in time.");
+    ISecretStore::Answer answer;
+    if (job.done && job.error == QKeychain::NoError) {
+        answer.result = ISecretStore::ReadResult::Found;
+        answer.secret = job.text;
+    } else if (job.done && (job.error == QKeychain::EntryNotFound || job.error == QKeychain::NoBackendAvailable)) {
+        answer.result = ISecretStore::ReadResult::Missing;
+    } else {
+        answer.result = ISecretStore::ReadResult::Failed;
+        answer.error = Reason(job);
+    }
+    return answer;
+}
+
+// Calls a method of the bus itself without waiting; `then` gets the reply
+// (an error message when the call failed).
+void AskBus(const QDBusConnection& bus, const QString& method, const QVariantList& arguments, QObject* context,
+            std::function<void(const QDBusMessage&)> then)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), method);
+    call.setArguments(arguments);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [watcher, then = std::move(then)](QDBusPendingCallWatcher*) {
+                         watcher->deleteLater();
+                         then(watcher->reply());
+                     });
 }
 #endif
 
-void SetError(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-}
-
 } // namespace
+
+// ---------------------------------------------------------------- any store
+
+void ISecretStore::ReadAsync(QObject* context, AnswerCallback done)
+{
+    auto read = std::make_shared<PendingRead>();
+    read->context = context;
+    read->done = std::move(done);
+    Answer answer;
+    answer.result = Read(&answer.secret, &answer.error);
+    read->Answer(answer);
+}
 
 // ---------------------------------------------------------------- keyring
 
@@ -89,6 +160,8 @@ bool CKeyringSecretStore::IsBuiltIn()
 }
 
 void CKeyringSecretStore::SetBusForTesting(std::optional<QDBusConnection> bus) { TestBus() = std::move(bus); }
+
+void CKeyringSecretStore::SetWaitForTesting(std::optional<int> ms) { WaitMs() = ms.value_or(kKeyringWaitMs); }
 
 bool CKeyringSecretStore::IsAvailable() const
 {
@@ -114,19 +187,64 @@ ISecretStore::ReadResult CKeyringSecretStore::Read(QString* secret, QString* err
 #ifdef KESTRUM_HAVE_QTKEYCHAIN
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(m_key);
-    const JobAnswer answer = Await(job);
-    if (answer.done && answer.error == QKeychain::NoError) {
-        *secret = answer.text;
-        return ReadResult::Found;
-    }
-    if (answer.done && answer.error == QKeychain::EntryNotFound)
-        return ReadResult::Missing;
-    SetError(error, Reason(answer));
-    return ReadResult::Failed;
+    const Answer answer = ReadAnswerOf(Await(job));
+    if (answer.result == ReadResult::Found)
+        *secret = answer.secret;
+    else if (answer.result == ReadResult::Failed)
+        SetError(error, answer.error);
+    return answer.result;
 #else
     (void)secret;
     SetError(error, QStringLiteral("This build has no keyring support."));
     return ReadResult::Failed;
+#endif
+}
+
+void CKeyringSecretStore::ReadAsync(QObject* context, AnswerCallback done)
+{
+    auto read = std::make_shared<PendingRead>();
+    read->context = context;
+    read->done = std::move(done);
+#ifdef KESTRUM_HAVE_QTKEYCHAIN
+    const QDBusConnection bus = TestBus() ? *TestBus() : QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) {
+        read->Answer({});
+        return;
+    }
+    QTimer::singleShot(WaitMs(), context, [read] { read->Answer({ReadResult::Failed, QString(), kLate}); });
+    auto startJob = [read, service = m_service, key = m_key] {
+        auto* job = new QKeychain::ReadPasswordJob(service);
+        job->setAutoDelete(true);
+        job->setKey(key);
+        QObject::connect(job, &QKeychain::Job::finished, job, [read](QKeychain::Job* j) {
+            JobAnswer answer;
+            answer.done = true;
+            answer.error = j->error();
+            answer.errorText = j->errorString();
+            answer.text = static_cast<QKeychain::ReadPasswordJob*>(j)->textData();
+            read->Answer(ReadAnswerOf(answer));
+        });
+        job->start();
+    };
+    // As IsAvailable asks, one question at a time: a Secret Service that
+    // runs, else one the bus can start (the read then waits for it).
+    AskBus(bus, QStringLiteral("NameHasOwner"), {kSecretService}, context,
+           [read, bus, context, startJob](const QDBusMessage& runs) {
+               if (runs.type() == QDBusMessage::ReplyMessage && runs.arguments().value(0).toBool()) {
+                   startJob();
+                   return;
+               }
+               AskBus(bus, QStringLiteral("ListActivatableNames"), {}, context,
+                      [read, startJob](const QDBusMessage& names) {
+                          if (names.type() == QDBusMessage::ReplyMessage &&
+                              names.arguments().value(0).toStringList().contains(kSecretService))
+                              startJob();
+                          else
+                              read->Answer({});
+                      });
+           });
+#else
+    read->Answer({}); // no keyring to keep it in, as IsAvailable says
 #endif
 }
 
@@ -212,23 +330,46 @@ bool CProtectedFileSecretStore::Remove(QString* error)
 
 // ---------------------------------------------------------------- the choice
 
+CSecretStore::Answer CSecretStore::Complete(const ISecretStore::Answer& keyring)
+{
+    Answer answer;
+    if (keyring.result == ISecretStore::ReadResult::Found) {
+        answer.result = keyring.result;
+        answer.secret = keyring.secret;
+        answer.from = Place::Keyring;
+        return answer;
+    }
+    answer.result = m_file.Read(&answer.secret, &answer.error);
+    if (answer.result == ISecretStore::ReadResult::Found) {
+        answer.from = Place::File;
+    } else if (answer.result == ISecretStore::ReadResult::Missing &&
+               keyring.result == ISecretStore::ReadResult::Failed) {
+        // Not "no secret": the one kept in the keyring could not be had.
+        answer.result = ISecretStore::ReadResult::Failed;
+        answer.error = keyring.error;
+    }
+    return answer;
+}
+
 ISecretStore::ReadResult CSecretStore::Read(QString* secret, Place* from, QString* error)
 {
+    ISecretStore::Answer keyring;
+    if (m_keyring.IsAvailable())
+        keyring.result = m_keyring.Read(&keyring.secret, &keyring.error);
+    const Answer answer = Complete(keyring);
+    if (answer.result == ISecretStore::ReadResult::Found)
+        *secret = answer.secret;
+    else if (answer.result == ISecretStore::ReadResult::Failed)
+        SetError(error, answer.error);
     if (from)
-        *from = Place::Nowhere;
-    if (m_keyring.IsAvailable()) {
-        QString found;
-        if (m_keyring.Read(&found, error) == ISecretStore::ReadResult::Found) {
-            *secret = found;
-            if (from)
-                *from = Place::Keyring;
-            return ISecretStore::ReadResult::Found;
-        }
-    }
-    const ISecretStore::ReadResult fromFile = m_file.Read(secret, error);
-    if (fromFile == ISecretStore::ReadResult::Found && from)
-        *from = Place::File;
-    return fromFile;
+        *from = answer.from;
+    return answer.result;
+}
+
+void CSecretStore::ReadAsync(QObject* context, std::function<void(const Answer&)> done)
+{
+    m_keyring.ReadAsync(
+        context, [this, done = std::move(done)](const ISecretStore::Answer& keyring) { done(Complete(keyring)); });
 }
 
 CSecretStore::Place CSecretStore::Write(const QString& secret, QString* error)

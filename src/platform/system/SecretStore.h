@@ -9,7 +9,9 @@
 // behind) and to the file otherwise.
 //
 // User-interface thread only. A keyring call runs the event loop until the
-// keyring answers (it may show its own unlock prompt) or kKeyringWaitMs pass.
+// keyring answers (it may show its own unlock prompt) or kKeyringWaitMs pass;
+// ReadAsync does not wait: it hands the answer over later instead, so that a
+// slow or locked keyring holds up nothing but the secret itself.
 // Secrets never go to the log; errors carry reasons only.
 #include <QByteArray>
 #include <QDBusConnection>
@@ -18,14 +20,28 @@
 #include <functional>
 #include <optional>
 
+class QObject;
+
 class ISecretStore {
 public:
     enum class ReadResult { Found, Missing, Failed };
+    // What a read found: the secret when Found, the reason when Failed.
+    struct Answer {
+        ReadResult result = ReadResult::Missing;
+        QString secret;
+        QString error;
+    };
+    using AnswerCallback = std::function<void(const Answer&)>;
 
     virtual ~ISecretStore() = default;
     // Whether the store can be used at all now.
     virtual bool IsAvailable() const = 0;
     virtual ReadResult Read(QString* secret, QString* error) = 0;
+    // Reads without waiting: `done` is called once, from the event loop of
+    // the user-interface thread, never before this returns, and not at all
+    // once `context` is gone. A store that is not there answers Missing.
+    // This one reads now (a store that answers at once) and hands it over.
+    virtual void ReadAsync(QObject* context, AnswerCallback done);
     virtual bool Write(const QString& secret, QString* error) = 0;
     // Removing a secret that is not there succeeds.
     virtual bool Remove(QString* error) = 0;
@@ -46,8 +62,16 @@ public:
     // running or can start it.
     bool IsAvailable() const override;
     ReadResult Read(QString* secret, QString* error) override;
+    // Asks the bus whether a Secret Service runs and then the keyring, all
+    // without waiting; a keyring that has not answered within the wait
+    // (kKeyringWaitMs) answers Failed.
+    void ReadAsync(QObject* context, AnswerCallback done) override;
     bool Write(const QString& secret, QString* error) override;
     bool Remove(QString* error) override;
+
+    // How long a read waits for the keyring; std::nullopt restores
+    // kKeyringWaitMs. Tests shorten it.
+    static void SetWaitForTesting(std::optional<int> ms);
 
     // The bus asked whether a Secret Service runs; std::nullopt restores the
     // session bus. Tests point it at a bus without one (or never connected)
@@ -81,17 +105,26 @@ private:
 class CSecretStore {
 public:
     enum class Place { Keyring, File, Nowhere };
+    struct Answer : ISecretStore::Answer {
+        Place from = Place::Nowhere; // where the secret was found
+    };
 
     CSecretStore(ISecretStore& keyring, ISecretStore& file) : m_keyring(keyring), m_file(file) {}
 
     // The keyring's secret when it has one, else the file's. `from` tells
-    // where it was found (Nowhere: missing or unreadable); Failed only when
-    // the file's copy could not be unsealed and the keyring had none.
+    // where it was found (Nowhere: missing or unreadable). Failed when the
+    // file has no copy and either the file's copy could not be unsealed or
+    // the keyring could not be read (a secret may well be kept there).
     ISecretStore::ReadResult Read(QString* secret, Place* from = nullptr, QString* error = nullptr);
+    // The same without waiting for the keyring (see ISecretStore::ReadAsync).
+    void ReadAsync(QObject* context, std::function<void(const Answer&)> done);
     // Where the secret went; Nowhere when neither store took it.
     Place Write(const QString& secret, QString* error = nullptr);
 
 private:
+    // The answer, given what the keyring answered (Missing when it does not run).
+    Answer Complete(const ISecretStore::Answer& keyring);
+
     ISecretStore& m_keyring;
     ISecretStore& m_file;
 };

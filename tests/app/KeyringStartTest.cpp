@@ -1,0 +1,219 @@
+// The program starts without waiting for the desktop's keyring: the main
+// window is up while the keyring still has to answer; the notification
+// panel's caption follows the password when it comes; a save before the
+// answer (or after a read that failed) keeps the password the keyring holds;
+// mail sent before the answer waits for it and logs in with it.
+#include "alerts/EmailMan.h"
+#include "alerts/EmailSettingsDlg.h"
+#include "alerts/SmtpHostInfo.h"
+#include "alerts/TimerNotifyWnd.h"
+#include "platform/base/Profile.h"
+#include "platform/system/SecretStore.h"
+#include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
+#include "shell/MainFrame.h"
+#include "shell/WindowTypes.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "../alerts/AlertsUiFixture.h"
+#include "AppProgram.h"
+#include "LateKeyring.h"
+#include "LoopbackSmtp.h"
+#include "TestSupport.h"
+
+using TestSupport::WaitFor;
+
+namespace {
+
+const QString kSection = QString::fromLatin1(CEmailSettings::kSection);
+// The password the loopback SMTP server takes for alice@example.com.
+const QString kPassword = QStringLiteral("s3cret");
+
+CKeyringSecretStore ProgramKeyring()
+{
+    return CKeyringSecretStore(QString::fromLatin1(CEmailSettings::kKeyringService),
+                               QString::fromLatin1(CEmailSettings::kKeyringKey));
+}
+
+int Fail(const QString& what)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(what));
+    return 1;
+}
+
+// The account of an earlier run: everything but the password in the profile
+// (the children's profiles are their own), the password in the keyring.
+void WriteAccountButPassword(int port = 2525)
+{
+    Profile::WriteString(kSection, "SMTPServer", "127.0.0.1");
+    Profile::WriteInt(kSection, "Port", port);
+    Profile::WriteInt(kSection, "SecurityType", 0);
+    Profile::WriteString(kSection, "Email", "alice@example.com");
+    Profile::Flush();
+}
+
+// A child's program: the keyring on the session bus, the account of an
+// earlier run in the profile, message boxes and dialogs caught, started.
+struct ChildProgram {
+    struct Account {
+        explicit Account(int port)
+        {
+            CKeyringSecretStore::SetBusForTesting(std::nullopt);
+            WriteAccountButPassword(port);
+        }
+    } account;
+    UiHooks hooks;
+    ScopedProgramDesktop desktop{QStringLiteral("instance-keyring")};
+    AppProgram program;
+    CEmailSettings& settings = program.Services().EmailSettings();
+
+    explicit ChildProgram(int port = 2525) : account(port) {}
+    // Started (its main window shown) with the password still to come.
+    bool StartedBeforeTheKeyring() { return program.Started() && program.ShowActive() && settings.IsPasswordPending(); }
+};
+
+// The notification panel of a new count-down, shown in the settings pane.
+CTimerNotifyWnd* NotifyPanelOfANewCountDown(AppProgram& program)
+{
+    program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_ADDCOUNTDOWN, 0);
+    CKestrumPane* pane = program.Frame()->GetSettingsPane();
+    CBarBaseWnd* bar = pane->FindBar(BAR_COUNT_DOWN);
+    if (!bar || !WaitFor([&] { return pane->GetShownBar() == bar && bar->isVisible(); }, 5000))
+        return nullptr;
+    return bar->findChild<CTimerNotifyWnd*>();
+}
+
+// What the keyring holds, read as the next start reads it.
+QString KeyringPassword()
+{
+    CKeyringSecretStore keyring = ProgramKeyring();
+    QString password, error;
+    if (keyring.Read(&password, &error) != ISecretStore::ReadResult::Found)
+        return "(not found: " + error + ")";
+    return password;
+}
+
+const TestSupport::ChildEntry g_seed("keyring-start-seed", [] {
+    CKeyringSecretStore::SetBusForTesting(std::nullopt);
+    CKeyringSecretStore keyring = ProgramKeyring();
+    QString error;
+    if (!keyring.IsAvailable() || !keyring.Write(kPassword, &error))
+        return Fail("the keyring did not take the password: " + error);
+    return 0;
+});
+
+// The keyring starts only after the program is up and its settings saved.
+const TestSupport::ChildEntry g_lateAnswer("keyring-start-late", [] {
+    CKeyringSecretStore::SetWaitForTesting(15000); // a save that waits gives up well within the child's time
+    ChildProgram child;
+    auto& [account, hooks, desktop, program, settings] = child;
+    if (!child.StartedBeforeTheKeyring())
+        return Fail("the main window was not shown before the keyring answered");
+    CTimerNotifyWnd* panel = NotifyPanelOfANewCountDown(program);
+    if (!panel || !panel->GetCaption().startsWith("(Not Configured!) "))
+        return Fail("the panel does not say the account is incomplete: " + (panel ? panel->GetCaption() : ""));
+    // As on closing: the settings saved, the password still to come.
+    program.Services().SaveEmailSettings();
+    if (!settings.IsPasswordPending())
+        return Fail("the save waited for the keyring");
+    LateKeyring::OpenGateOfThisChild();
+    if (!WaitFor([&] { return !panel->GetCaption().startsWith("(Not Configured!)"); }, 20000))
+        return Fail("the caption did not follow the password: " + panel->GetCaption());
+    if (settings.HostInfo().m_password != kPassword)
+        return Fail("the password read is " + settings.HostInfo().m_password);
+    if (KeyringPassword() != kPassword)
+        return Fail("the save replaced the stored password: " + KeyringPassword());
+    if (Profile::Exists(kSection, "ServerInfo"))
+        return Fail("the save put a password in the settings file");
+    if (!hooks.boxes.isEmpty())
+        return Fail("a message was shown: " + hooks.boxes.join("\n"));
+    return 0;
+});
+
+// The keyring does not answer within the wait: the user is told once, and a
+// save afterwards (the keyring running again) keeps what it holds.
+const TestSupport::ChildEntry g_noAnswer("keyring-start-no-answer", [] {
+    CKeyringSecretStore::SetWaitForTesting(2000); // longer than a start on a loaded machine
+    ChildProgram child;
+    auto& [account, hooks, desktop, program, settings] = child;
+    if (!child.StartedBeforeTheKeyring()) // the answer, and so the message, still to come
+        return Fail("the start waited for the keyring");
+    if (!WaitFor([&] { return !hooks.boxes.isEmpty(); }, 10000))
+        return Fail("the user was not told that the password could not be read");
+    if (!hooks.boxes[0].contains("password could not be read"))
+        return Fail("the message is " + hooks.boxes[0]);
+    CKeyringSecretStore::SetWaitForTesting(std::nullopt);
+    LateKeyring::OpenGateOfThisChild();
+    program.Services().SaveEmailSettings();
+    TestSupport::RunEventsFor(200);
+    if (hooks.boxes.size() != 1)
+        return Fail("messages shown: " + hooks.boxes.join("\n"));
+    if (KeyringPassword() != kPassword)
+        return Fail("the save replaced the stored password: " + KeyringPassword());
+    return 0;
+});
+
+// The account dialog opened from the ribbon before the keyring answered
+// shows the stored password once it comes (its test e-mail sends that one);
+// OK keeps it.
+const TestSupport::ChildEntry g_dialog("keyring-start-dialog", [] {
+    ChildProgram child;
+    auto& [account, hooks, desktop, program, settings] = child;
+    if (!child.StartedBeforeTheKeyring())
+        return Fail("the start waited for the keyring");
+    QStringList shown;
+    hooks.dialog = [&](CDialog& d) {
+        if (auto* dlg = dynamic_cast<CEmailSettingsDlg*>(&d))
+            shown << dlg->m_strPassword;
+        UserClick(d, IDOK);
+    };
+    QTimer::singleShot(300, [] { LateKeyring::OpenGateOfThisChild(); });
+    program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_EMAILSETTINGS, 0);
+    if (shown != QStringList{kPassword})
+        return Fail("the dialog showed: " + shown.join(", "));
+    if (KeyringPassword() != kPassword)
+        return Fail("OK replaced the stored password: " + KeyringPassword());
+    return 0;
+});
+
+// A notification sent before the keyring answered leaves once the password
+// is there, and the server accepts the login.
+const TestSupport::ChildEntry g_send("keyring-start-send", [] {
+    LoopbackSmtp server;
+    if (!server.Start({"plain"}))
+        return Fail("the SMTP server did not start: " + server.Error());
+    const quint16 port = server.Port("plain");
+    ChildProgram child(port);
+    auto& [account, hooks, desktop, program, settings] = child;
+    if (!child.StartedBeforeTheKeyring())
+        return Fail("the start waited for the keyring");
+    QTimer::singleShot(300, [] { LateKeyring::OpenGateOfThisChild(); });
+    CEmailMan& man = program.Services().EmailMan();
+    man.AddPending(1);
+    man.StartSend(BuildTestEmailJob(settings.HostInfo(), "bob@example.com", "Timer 1", "Done."), false);
+    const QList<QJsonObject> entries = server.WaitForEntries(port, 2);
+    const auto login =
+        std::find_if(entries.begin(), entries.end(), [](const QJsonObject& e) { return e.contains("auth"); });
+    if (login == entries.end() || !login->value("ok").toBool())
+        return Fail("the server did not accept the login");
+    if (!WaitFor([&] { return program.Services().PendingCount() == 0; }, 10000))
+        return Fail("the send did not end");
+    return 0;
+});
+
+} // namespace
+
+TEST(KeyringStartTest, StartDoesNotWaitForTheKeyringAndKeepsItsPassword)
+{
+    LateKeyring keyring;
+    if (!keyring.Unusable().isEmpty())
+        GTEST_SKIP() << keyring.Unusable().toStdString();
+    const QString failures =
+        keyring.RunSeededChildren("keyring-start-seed", {"keyring-start-late", "keyring-start-no-answer",
+                                                         "keyring-start-dialog", "keyring-start-send"});
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
