@@ -65,7 +65,8 @@ void CTimerWiring::Connect(CTimerWnd& wnd)
 {
     ConnectTimerToSheet(wnd);
     wnd.SetAppSettings(&m_app.GetSettings());
-    wnd.SetAccount(&m_services.EmailSettings().HostInfo());
+    CEmailSettings& email = m_services.EmailSettings();
+    wnd.SetAccount(&email.HostInfo(), [&email] { return email.IsPasswordPending(); });
     // A notification job joins the queue of the window's sheet (made on first use).
     QObject::connect(
         &wnd, &CTimerWnd::notificationReady, &wnd,

@@ -13,8 +13,7 @@ struct CSmtpHostInfo {
     QString m_tlsCaFile; // an extra CA file for private servers; empty: system store only
 
     // Port not 0; server, address and password not empty.
-    bool IsComplete() const
-    {
-        return m_port != 0 && !m_server.isEmpty() && !m_email.isEmpty() && !m_password.isEmpty();
-    }
+    bool IsComplete() const { return HasServerAndAddress() && !m_password.isEmpty(); }
+    // Port not 0; server and address not empty.
+    bool HasServerAndAddress() const { return m_port != 0 && !m_server.isEmpty() && !m_email.isEmpty(); }
 };

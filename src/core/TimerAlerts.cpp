@@ -285,7 +285,10 @@ void CTimerModel::QueueNotification()
         m_collector->AttachJob(job);
         return;
     }
-    if (account && account->IsComplete()) {
+    // A password still to come from the keyring is waited for by the send.
+    const bool complete =
+        account && (account->IsComplete() || (m_fx->AccountPasswordPending() && account->HasServerAndAddress()));
+    if (complete) {
         CMsTime due = job->m_due;
         const CMsTime spaced = m_lastNotificationDue + CMsTimeSpan(NOTIFICATION_SPACING_MS / 1000, 0);
         if (due < spaced)

@@ -51,8 +51,10 @@ public:
     virtual bool SoundPlaying() const { return false; }
     virtual void AskQuestion(const QString& /*text*/) {}
 
-    // Notifications. Account: the SMTP account, or none.
+    // Notifications. Account: the SMTP account, or none. Its password may
+    // still be on its way from the keyring: the send waits for it.
     virtual const CSmtpHostInfo* Account() const { return nullptr; }
+    virtual bool AccountPasswordPending() const { return false; }
     // Takes the job into the sheet's queue; lastDue is the window's last due time.
     virtual void QueueJob(CEmailThread* job, const CMsTime& due, CMsTime& lastDue);
     virtual void PostMessageText(const QString& /*text*/) {}

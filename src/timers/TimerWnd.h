@@ -179,6 +179,7 @@ public:
     bool SoundPlaying() const override { return m_player.IsPlaying(); }
     void AskQuestion(const QString& text) override;
     const CSmtpHostInfo* Account() const override;
+    bool AccountPasswordPending() const override { return m_passwordPending && m_passwordPending(); }
     void QueueJob(CEmailThread* job, const CMsTime& due, CMsTime& lastDue) override;
     void PostMessageText(const QString& text) override;
     void RecordAdded(CLapData* record, bool toHistory) override;
@@ -189,8 +190,13 @@ public:
     // Test hooks: timers armed by the window and the last question asked.
     int TickDelay() const { return m_nTickDelay; }
 
-    // The SMTP account the notifications go out from (none: they are dropped).
-    void SetAccount(const CSmtpHostInfo* account) { m_pAccount = account; }
+    // The SMTP account the notifications go out from (none: they are dropped),
+    // and whether its password is still to come.
+    void SetAccount(const CSmtpHostInfo* account, std::function<bool()> passwordPending = {})
+    {
+        m_pAccount = account;
+        m_passwordPending = std::move(passwordPending);
+    }
     // The application's settings: their hub (event 1: date and time format
     // changed), which the window and its panels follow, and the recent sound
     // files its alert dialogs offer. Given before the window is created.
@@ -253,5 +259,6 @@ private:
     bool m_bAlertingMarks = false;
     CNotifyHub* m_pSettingsHub = nullptr; // subscribed to, while the window exists
     const CSmtpHostInfo* m_pAccount = nullptr;
+    std::function<bool()> m_passwordPending;
     CAppSettings* m_pAppSettings = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "shell/KestrumPane.h"
 #include "shell/MainFrame.h"
 #include "shell/WindowTypes.h"
+#include "timers/TimerWnd.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -86,6 +87,9 @@ CTimerNotifyWnd* NotifyPanelOfANewCountDown(AppProgram& program)
         return nullptr;
     return bar->findChild<CTimerNotifyWnd*>();
 }
+
+// Messages the server took on a port.
+int MessageCount(const LoopbackSmtp& server, quint16 port) { return int(server.Messages(port).size()); }
 
 // What the keyring holds, read as the next start reads it.
 QString KeyringPassword()
@@ -205,6 +209,43 @@ const TestSupport::ChildEntry g_send("keyring-start-send", [] {
     return 0;
 });
 
+// A count-down that ends before the keyring answered: its notification
+// waits in the queue for the password rather than being dropped as one for
+// an incomplete account, and leaves once the password is there.
+const TestSupport::ChildEntry g_alert("keyring-start-alert", [] {
+    LoopbackSmtp server;
+    if (!server.Start({"plain"}))
+        return Fail("the SMTP server did not start: " + server.Error());
+    const quint16 port = server.Port("plain");
+    ChildProgram child(port);
+    auto& [account, hooks, desktop, program, settings] = child;
+    if (!child.StartedBeforeTheKeyring())
+        return Fail("the start waited for the keyring");
+    CTimerWnd* timer = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    if (!timer)
+        return Fail("no count-down was added");
+    QStringList posted;
+    QObject::connect(timer, &CTimerWnd::messagePosted, [&posted](const QString& text) { posted << text; });
+    SetSteps(timer->Model(), {MakeStep("Incubate", 1)});
+    auto* group = new CNotifierGroup;
+    group->m_element.SetEmail("bob@example.com");
+    timer->Notifiers().append(group);
+    timer->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+    // Well after the end the keyring starts (the send may already be waiting for it).
+    bool queuedBeforeTheAnswer = false;
+    QTimer::singleShot(3000, [&] {
+        queuedBeforeTheAnswer = settings.IsPasswordPending() && program.Services().PendingCount() == 1;
+        LateKeyring::OpenGateOfThisChild();
+    });
+    if (!WaitFor([&] { return MessageCount(server, port) == 1; }, 30000))
+        return Fail("the notification was not sent; messages: " + posted.join("\n"));
+    if (!queuedBeforeTheAnswer)
+        return Fail("the notification was not waiting in the queue when the keyring answered");
+    if (posted.join("\n").contains("account information is not complete"))
+        return Fail("the user was told: " + posted.join("\n"));
+    return 0;
+});
+
 } // namespace
 
 TEST(KeyringStartTest, StartDoesNotWaitForTheKeyringAndKeepsItsPassword)
@@ -214,6 +255,7 @@ TEST(KeyringStartTest, StartDoesNotWaitForTheKeyringAndKeepsItsPassword)
         GTEST_SKIP() << keyring.Unusable().toStdString();
     const QString failures =
         keyring.RunSeededChildren("keyring-start-seed", {"keyring-start-late", "keyring-start-no-answer",
-                                                         "keyring-start-dialog", "keyring-start-send"});
+                                                         "keyring-start-dialog", "keyring-start-send",
+                                                         "keyring-start-alert"});
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
