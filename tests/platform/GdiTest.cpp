@@ -484,7 +484,7 @@ TEST(Gdi, TextDrawnAgainPutsTheSamePixelsAsPlainDrawing)
                     << c.what << " on " << s.what << ", round " << round;
             }
     };
-    // Drawn again (the glyphs kept from the first time), after the font,
+    // Drawn again (from glyphs kept since an earlier draw), after the font,
     // colour and alignment changed in between, and after more texts and fonts
     // than are kept passed through.
     drawAll(1);

@@ -22,6 +22,7 @@ struct FontKey {
 size_t qHash(const FontKey& key, size_t seed = 0) { return qHashMulti(seed, key.font, key.dpi); }
 
 struct ShapedLine {
+    bool shaped = false; // seen once only: laid out when drawn again
     QList<QGlyphRun> runs;
     qreal ascent = 0; // from the top of the line to the baseline the runs are placed on
 };
@@ -61,25 +62,28 @@ bool Eligible(const QPainter& painter, const QString& text)
     }
 }
 
-ShapedLine Shape(const QFont& font, const QString& text)
+void Shape(const QFont& font, const QString& text, ShapedLine* shaped)
 {
     QTextLayout layout(text, font);
     QTextOption option;
     option.setTextDirection(Qt::LeftToRight);
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
+    layout.setCacheEnabled(true); // the glyphs are read after the layout ends
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
-    ShapedLine shaped;
+    shaped->shaped = true;
     if (line.isValid()) {
-        shaped.runs = line.glyphRuns();
-        shaped.ascent = line.ascent();
+        shaped->runs = line.glyphRuns();
+        shaped->ascent = line.ascent();
     }
-    return shaped;
 }
 
-const ShapedLine& Lookup(const QPainter& painter, const QString& text)
+// The kept line, or null the first time a line is seen: laying a line out
+// and keeping it costs more than drawing it once, and many texts (changing
+// figures, rows scrolled past) are drawn only once.
+const ShapedLine* Lookup(const QPainter& painter, const QString& text)
 {
     thread_local QHash<FontKey, QHash<QString, ShapedLine>> fonts;
     FontKey key{painter.font(), painter.device() ? painter.device()->logicalDpiY() : 0};
@@ -90,11 +94,15 @@ const ShapedLine& Lookup(const QPainter& painter, const QString& text)
         fontIt = fonts.insert(key, {});
     }
     QHash<QString, ShapedLine>& lines = *fontIt;
-    if (const auto it = lines.constFind(text); it != lines.constEnd())
-        return *it;
+    if (const auto it = lines.find(text); it != lines.end()) {
+        if (!it->shaped)
+            Shape(key.font, text, &*it);
+        return &*it;
+    }
     if (lines.size() >= kMostLinesPerFont)
         lines.clear();
-    return *lines.insert(text, Shape(key.font, text));
+    lines.insert(text, {});
+    return nullptr;
 }
 
 } // namespace
@@ -103,9 +111,11 @@ bool DrawShapedLine(QPainter& painter, const QPoint& origin, const QString& text
 {
     if (!Eligible(painter, text))
         return false;
-    const ShapedLine& shaped = Lookup(painter, text);
-    const QPointF topLeft(origin.x(), origin.y() - shaped.ascent);
-    for (const QGlyphRun& run : shaped.runs)
+    const ShapedLine* shaped = Lookup(painter, text);
+    if (!shaped)
+        return false;
+    const QPointF topLeft(origin.x(), origin.y() - shaped->ascent);
+    for (const QGlyphRun& run : shaped->runs)
         painter.drawGlyphRun(topLeft, run);
     return true;
 }
