@@ -426,7 +426,7 @@ QString Shortened(const QFont& font, const QString& text, int width)
     return head + "...";
 }
 
-} // namespace
+}  // namespace
 
 TEST(Gdi, TextDrawnAgainPutsTheSamePixelsAsPlainDrawing)
 {

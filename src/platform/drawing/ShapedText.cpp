@@ -53,8 +53,8 @@ bool Eligible(const QPainter& painter, const QString& text)
     const QFont& font = painter.font();
     if (font.underline() || font.overline() || font.strikeOut() || !PlainLine(text))
         return false;
-    // Lines are kept laid out left to right: a painter that takes the
-    // direction from the text (pictures) lays these out the same way.
+    // Lines are kept laid out left to right. A painter on an image takes the
+    // direction from the text, which comes to the same for these.
     switch (painter.layoutDirection()) {
     case Qt::LeftToRight: return true;
     case Qt::LayoutDirectionAuto: return !text.isRightToLeft();
