@@ -520,8 +520,8 @@ void CKestrumListCtrl::UpdateHeader()
 CListHeaderLook CKestrumListCtrl::HeaderLook(int width, int headerWidth) const
 {
     CListHeaderLook look;
-    look.sizes = {width,        GetRowHeight(),  m_nLineHeight, headerWidth,   m_rcHeader.Height(),
-                  m_bTwoLineRows, m_nSortColumn, m_bAscending,   m_nHorzInset, m_nVertInset};
+    look.sizes = {width,          GetRowHeight(), m_nLineHeight, headerWidth,  m_rcHeader.Height(),
+                  m_bTwoLineRows, m_nSortColumn,  m_bAscending,  m_nHorzInset, m_nVertInset};
     look.font = g_fontListBold.GetQFont();
     look.colours = {KitColour(44), KitColour(45), KitColour(48), KitColour(49)};
     look.columns.reserve(static_cast<size_t>(GetColumnCount()));

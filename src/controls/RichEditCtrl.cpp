@@ -367,7 +367,8 @@ void CCustomRichEditCtrl::ApplyRangeFormats()
             format.setForeground(QColor(Qt::red));
             format.setFontWeight(QFont::Bold);
         }
-        attributes.append(QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, f.start - caret, f.length, format));
+        attributes.append(
+            QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, f.start - caret, f.length, format));
     }
     const bool readOnly = m_pEdit->isReadOnly();
     const bool suspended = m_bChangeSuspended;
