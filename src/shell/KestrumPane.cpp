@@ -326,9 +326,15 @@ QString CKestrumTabCtrl::GetTabLabel(int index) const
 void CKestrumTabCtrl::SetTabLabel(int index, const QString& label)
 {
     if (m_pTabWidget && index >= 0 && index < GetTabCount()) {
-        m_pTabWidget->setTabText(index, label);
-        if (CWnd* wnd = GetTabWnd(index))
-            m_pTabWidget->setTabIcon(index, wnd->windowIcon());
+        // Each change lays the whole tab row out again: a count that moves on
+        // every added window changes only the text, the icon stays as it is.
+        if (m_pTabWidget->tabText(index) != label)
+            m_pTabWidget->setTabText(index, label);
+        if (CWnd* wnd = GetTabWnd(index)) {
+            const QIcon icon = wnd->windowIcon();
+            if (m_pTabWidget->tabIcon(index).cacheKey() != icon.cacheKey())
+                m_pTabWidget->setTabIcon(index, icon);
+        }
     }
 }
 
