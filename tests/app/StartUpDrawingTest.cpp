@@ -1,0 +1,111 @@
+// What the program draws only when it is first needed rather than at start:
+// the program's icon, the image buttons' pictures, and the lists pane's tabs
+// that follow the windows of the sheet.
+#include "controls/CustomButton.h"
+#include "controls/ListContainer.h"
+#include "controls/ListMan.h"
+#include "foundation/DrawKit.h"
+#include "shell/AppIcon.h"
+#include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
+
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "AppProgram.h"
+#include "TestSupport.h"
+
+using TestSupport::WaitFor;
+
+namespace {
+
+class StartUpDrawingTest : public ::testing::Test {
+protected:
+    ScopedProgramDesktop m_desktop{QStringLiteral("instance-startup-drawing")};
+};
+
+QImage Rgb(const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); }
+
+// A tool window added by the ribbon's command, as its button sends it.
+CBaseWnd* AddFromRibbon(AppProgram& program, unsigned command)
+{
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    if (!sheet)
+        return nullptr;
+    const size_t before = sheet->Collection().GetWindows().size();
+    program.Frame()->SendMessage(WM_COMMAND, command, 0);
+    if (!WaitFor([&] { return sheet->Collection().GetWindows().size() == before + 1; }))
+        return nullptr;
+    return sheet->Collection().GetWindows().back();
+}
+
+} // namespace
+
+// The main window's icon has the program's picture at every size it offers,
+// pixel for pixel, and sizes in between as an icon of those pictures gives them.
+TEST_F(StartUpDrawingTest, MainWindowIconShowsTheProgramsPictureAtEachSize)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    const QIcon icon = program.Frame()->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    QIcon drawn;
+    const QList<QSize> sizes{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    for (const QSize& size : sizes)
+        drawn.addPixmap(QPixmap::fromImage(KestrumIconImage(size.width())));
+    EXPECT_EQ(icon.availableSizes(), sizes);
+    for (const QSize& size : sizes)
+        EXPECT_EQ(Rgb(icon.pixmap(size)), Rgb(drawn.pixmap(size))) << size.width();
+    for (int between : {20, 40, 100, 300}) {
+        EXPECT_EQ(icon.actualSize(QSize(between, between)), drawn.actualSize(QSize(between, between))) << between;
+        EXPECT_EQ(Rgb(icon.pixmap(between)), Rgb(drawn.pixmap(between))) << between;
+    }
+    EXPECT_EQ(Rgb(icon.pixmap(32, QIcon::Disabled)), Rgb(drawn.pixmap(32, QIcon::Disabled)));
+}
+
+// The first tool window's buttons, made after the start, show their pictures.
+TEST_F(StartUpDrawingTest, FirstToolWindowsButtonsShowTheirPictures)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CBaseWnd* counter = AddFromRibbon(program, ID_BUTTON_ADDCOUNTER);
+    ASSERT_NE(counter, nullptr);
+    int pictures = 0;
+    for (CCustomButton* button : counter->findChildren<CCustomButton*>()) {
+        const int cell = button->CurrentCell();
+        if (cell < 0 || !button->isVisible() || !button->GetWindowText().isEmpty())
+            continue;
+        const CSize size = ButtonRowSize(button->GetImageRow());
+        ASSERT_FALSE(size.cx == 0 || size.cy == 0) << button->GetImageRow();
+        const QImage shown = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at((button->width() - size.cx) / 2, (button->height() - size.cy) / 2);
+        const QImage picture = ButtonImageStrip()
+                                   .copy(cell * kButtonCellWidth, 0, size.cx, size.cy)
+                                   .convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown.copy(QRect(at, picture.size())), picture) << button->GetImageRow();
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 0);
+}
+
+// Each added window counts in its list's tab, which keeps the list's icon.
+TEST_F(StartUpDrawingTest, ListsTabsCountAddedWindowsAndKeepTheirIcons)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CKestrumTabCtrl* tabs = program.Frame()->GetListsPane()->GetTabCtrl();
+    CListContainer* alarms = GetListMan()->GetContainerAt(WLG_ALARM);
+    ASSERT_NE(alarms, nullptr);
+    const int tab = tabs->GetTabIndex(alarms);
+    ASSERT_GE(tab, 0);
+    auto* tabWidget = tabs->findChild<QTabWidget*>();
+    ASSERT_NE(tabWidget, nullptr);
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_NE(AddFromRibbon(program, ID_BUTTON_ADDALARM), nullptr) << n;
+        EXPECT_EQ(tabs->GetTabLabel(tab), QStringLiteral("Alarm Timers (%1)").arg(n));
+        EXPECT_EQ(tabWidget->tabIcon(tab).cacheKey(), alarms->windowIcon().cacheKey());
+    }
+}
