@@ -8,6 +8,7 @@
 #include "shell/AppIcon.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
+#include "shell/MouseScroller.h"
 
 #include <QTabWidget>
 #include <QTest>
@@ -62,6 +63,40 @@ TEST_F(StartUpDrawingTest, MainWindowIconShowsTheProgramsPictureAtEachSize)
         EXPECT_EQ(Rgb(icon.pixmap(between)), Rgb(drawn.pixmap(between))) << between;
     }
     EXPECT_EQ(Rgb(icon.pixmap(32, QIcon::Disabled)), Rgb(drawn.pixmap(32, QIcon::Disabled)));
+}
+
+// The mouse scroller's cursors, drawn when first shown: each direction the
+// mouse takes from the marker shows that direction's picture, and the still
+// cursor shows again when the mouse comes back.
+TEST_F(StartUpDrawingTest, ScrollerShowsEachDirectionsCursorWhenTheMouseMoves)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CMouseScroller& scroller = program.App().GetMouseScroller();
+    QWidget* canvas = program.ActiveSheet()->ChildContainer();
+    const QPoint at(canvas->width() / 2, canvas->height() / 2);
+    QTest::mouseClick(canvas, Qt::MiddleButton, {}, at);
+    TestSupport::DeliverPosted();
+    ASSERT_TRUE(scroller.IsScrolling());
+    const QPoint centre = canvas->mapToGlobal(at);
+    const struct {
+        QPoint offset;
+        int cursor;
+    } moves[] = {{{0, 60}, IDC_SCROLL_DOWN},
+                 {{-60, 0}, IDC_SCROLL_LEFT},
+                 {{60, -60}, IDC_SCROLL_UPRIGHT},
+                 {{0, 0}, IDC_SCROLL_STILL},
+                 {{0, 60}, IDC_SCROLL_DOWN}};
+    for (const auto& move : moves) {
+        QCursor::setPos(centre + move.offset);
+        ASSERT_TRUE(WaitFor([&] { return scroller.GetCursorId() == move.cursor; })) << move.cursor;
+        ASSERT_EQ(scroller.cursor().shape(), Qt::BitmapCursor) << move.cursor;
+        EXPECT_EQ(scroller.cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+                  CMouseScroller::CursorImage(move.cursor).convertToFormat(QImage::Format_ARGB32))
+            << move.cursor;
+    }
+    scroller.Stop();
 }
 
 // The first tool window's buttons, made after the start, show their pictures.
