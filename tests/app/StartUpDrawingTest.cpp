@@ -1,6 +1,8 @@
-// What the program draws only when it is first needed rather than at start:
-// the program's icon, the image buttons' pictures, and the lists pane's tabs
-// that follow the windows of the sheet.
+// What the program draws or makes only when it is first needed rather than
+// at start: the program's icon, the image buttons' pictures, the scroller's
+// cursors, the settings pane's bars; and the lists pane's tabs that follow
+// the windows of the sheet.
+#include "controls/BarBaseWnd.h"
 #include "controls/CustomButton.h"
 #include "controls/ListContainer.h"
 #include "controls/ListMan.h"
@@ -9,6 +11,7 @@
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
 #include "shell/MouseScroller.h"
+#include "shell/WindowTypes.h"
 
 #include <QTabWidget>
 #include <QTest>
@@ -142,5 +145,41 @@ TEST_F(StartUpDrawingTest, ListsTabsCountAddedWindowsAndKeepTheirIcons)
         ASSERT_NE(AddFromRibbon(program, ID_BUTTON_ADDALARM), nullptr) << n;
         EXPECT_EQ(tabs->GetTabLabel(tab), QStringLiteral("Alarm Timers (%1)").arg(n));
         EXPECT_EQ(tabWidget->tabIcon(tab).cacheKey(), alarms->windowIcon().cacheKey());
+    }
+}
+
+// The settings pane starts with its empty bar; a window's bar, made when the
+// window first becomes current, fills the pane and serves that window, and
+// the next window of the same kind gets the same bar.
+TEST_F(StartUpDrawingTest, SettingsBarMadeWhenItsWindowFirstBecomesCurrent)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CKestrumPane* pane = program.Frame()->GetSettingsPane();
+    ASSERT_NE(pane, nullptr);
+    CBarBaseWnd* none = pane->GetShownBar();
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none, pane->FindBar(BAR_NONE));
+    const struct {
+        unsigned command;
+        int bar;
+    } adds[] = {{ID_BUTTON_ADDCOUNTDOWN, BAR_COUNT_DOWN},
+                {ID_BUTTON_ADDALARM, BAR_ALARM},
+                {ID_BUTTON_ADDCOUNTDOWN, BAR_COUNT_DOWN}};
+    for (const auto& add : adds) {
+        CBaseWnd* wnd = AddFromRibbon(program, add.command);
+        ASSERT_NE(wnd, nullptr) << add.bar;
+        ASSERT_TRUE(WaitFor([&] { return pane->GetShownBar() && pane->GetShownBar()->GetTargetWnd() == wnd; }))
+            << add.bar;
+        CBarBaseWnd* bar = pane->GetShownBar();
+        EXPECT_EQ(bar, pane->FindBar(add.bar));
+        EXPECT_EQ(bar->GetDlgCtrlID(), add.bar);
+        EXPECT_TRUE(bar->isVisible()) << add.bar;
+        EXPECT_EQ(bar->size(), pane->size()) << add.bar;
+        EXPECT_FALSE(none->isVisible());
+        for (int other : CKestrumPane::kBarIds)
+            if (other != add.bar)
+                EXPECT_FALSE(pane->FindBar(other)->isVisible()) << other;
     }
 }
