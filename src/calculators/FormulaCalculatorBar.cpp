@@ -380,6 +380,7 @@ void CElementsListCtrl::RebuildRows()
         return;
     const bool sameHeight = shown && table.rows.size() == m_table.rows.size();
     // The rows point into the table: empty the list before replacing it.
+    m_bRebuilding = true;
     DeleteAllEntries(0);
     m_table = std::move(table);
     for (int c = 0; c < 5; ++c)
@@ -394,6 +395,7 @@ void CElementsListCtrl::RebuildRows()
     }
     if (GetSortColumn() >= 0)
         Sort(GetSortColumn(), 0);
+    m_bRebuilding = false;
     const BOOL any = m_table.rows.empty() ? FALSE : TRUE;
     if (m_pCopy)
         m_pCopy->EnableWindow(any);
@@ -411,6 +413,8 @@ void CElementsListCtrl::RebuildRows()
 
 void CElementsListCtrl::UpdateCaption()
 {
+    if (m_bRebuilding)
+        return;
     const QString caption = BreakdownTitle(m_table, m_strTitle);
     if (caption == m_strCaption && IsWindow() && GetWindowText() == caption)
         return;

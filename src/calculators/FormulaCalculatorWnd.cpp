@@ -24,13 +24,6 @@ std::vector<CRangeFormat> RangeFormats(const std::vector<TFormulaSpan>& spans)
     return out;
 }
 
-void ShowText(CCustomRichEditCtrl& field, const TFormulaText& text)
-{
-    if (field.GetWindowText() != text.text)
-        field.SetWindowText(text.text);
-    field.SetRangeFormats(RangeFormats(text.spans));
-}
-
 } // namespace
 
 QString MolPrefixText(int index)
@@ -230,8 +223,9 @@ void CFormulaCalculatorWnd::Recalculate(bool terminalsOnly)
 void CFormulaCalculatorWnd::ShowFormats()
 {
     m_pFormula->SetRangeFormats(RangeFormats(m_parser.InputSpans()));
-    ShowText(*m_pReduced, m_parser.ReducedField());
-    ShowText(*m_pElemental, m_parser.ElementalField());
+    for (auto [field, text] : {std::pair{m_pReduced.get(), &m_parser.ReducedField()},
+                               std::pair{m_pElemental.get(), &m_parser.ElementalField()}})
+        field->SetTextWithFormats(text->text, RangeFormats(text->spans));
 }
 
 void CFormulaCalculatorWnd::ComputeAmount()

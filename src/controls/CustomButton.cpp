@@ -66,13 +66,13 @@ void CCustomButton::OnPaint()
     if (!p)
         return;
     const CRect client = GetClientRect();
-    const CSize size = (m_nImageRow >= 0 && m_nImageRow < kButtonStripRows) ? g_buttonRowSize[m_nImageRow] : CSize();
+    const CSize size = ButtonRowSize(m_nImageRow);
     const QString caption = GetWindowText();
     const int top = (client.Height() - size.cy) / 2;
     const int left = caption.isEmpty() ? (client.Width() - size.cx) / 2 : 0;
     const int cell = CurrentCell();
-    if (cell >= 0 && !g_bmpButtonStrip.isNull())
-        p->drawImage(QRect(left, top, size.cx, size.cy), g_bmpButtonStrip,
+    if (cell >= 0 && !ButtonImageStrip().isNull())
+        p->drawImage(QRect(left, top, size.cx, size.cy), ButtonImageStrip(),
                      QRect(cell * kButtonCellWidth, 0, size.cx, size.cy));
     if (!caption.isEmpty()) {
         p->setFont(g_fontLabel.GetQFont());

@@ -460,13 +460,13 @@ void CKestrumListCtrl::UpdateHeader()
     const int headerWidth = std::max(1, m_rcHeader.Width());
     // Rows changing under an unchanged header (typing into a window whose
     // breakdown this list shows) keep the images drawn last time.
-    const QString look = HeaderLook(width, headerWidth);
-    if (look == m_strHeaderLook && !m_bmpHeader.GetImage().isNull()) {
+    CListHeaderLook look = HeaderLook(width, headerWidth);
+    if (look == m_headerLook && !m_bmpHeader.GetImage().isNull()) {
         if (IsWindow())
             InvalidateRect(&list, FALSE);
         return;
     }
-    m_strHeaderLook = look;
+    m_headerLook = std::move(look);
     m_sizeRowBuffer = CSize(width, rh);
     m_bmpRowBackground.CreateCompatibleBitmap(nullptr, width, rh);
     m_bmpRowBuffer.CreateCompatibleBitmap(nullptr, width, rh);
@@ -517,25 +517,17 @@ void CKestrumListCtrl::UpdateHeader()
         InvalidateRect(&list, FALSE);
 }
 
-// Everything the header and row background images are drawn from.
-QString CKestrumListCtrl::HeaderLook(int width, int headerWidth) const
+CListHeaderLook CKestrumListCtrl::HeaderLook(int width, int headerWidth) const
 {
-    QString look = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
-                       .arg(width)
-                       .arg(GetRowHeight())
-                       .arg(m_nLineHeight)
-                       .arg(headerWidth)
-                       .arg(m_rcHeader.Height())
-                       .arg(m_bTwoLineRows)
-                       .arg(m_nSortColumn)
-                       .arg(m_bAscending)
-                       .arg(m_nHorzInset);
-    look += QStringLiteral(" %1 %2").arg(m_nVertInset).arg(g_fontListBold.GetQFont().toString());
-    for (int colour : {44, 45, 48, 49})
-        look += QLatin1Char(' ') + QString::number(KitColour(colour));
+    CListHeaderLook look;
+    look.sizes = {width,          GetRowHeight(), m_nLineHeight, headerWidth,  m_rcHeader.Height(),
+                  m_bTwoLineRows, m_nSortColumn,  m_bAscending,  m_nHorzInset, m_nVertInset};
+    look.font = g_fontListBold.GetQFont();
+    look.colours = {KitColour(44), KitColour(45), KitColour(48), KitColour(49)};
+    look.columns.reserve(static_cast<size_t>(GetColumnCount()));
     for (int i = 0; i < GetColumnCount(); ++i) {
         const CListColumn& col = GetColumn(i);
-        look += QStringLiteral("|%1 %2 ").arg(col.width).arg(col.flags) + col.caption;
+        look.columns.push_back({col.width, static_cast<int>(col.flags), col.caption});
     }
     return look;
 }

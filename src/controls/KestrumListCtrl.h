@@ -10,9 +10,28 @@
 #include "controls/KestrumWnd.h"
 #include "platform/drawing/GdiObjects.h"
 
+#include <QFont>
+
+#include <array>
 #include <memory>
+#include <vector>
 
 class CScrollBar;
+
+// Everything the header and row background images of a list are drawn from.
+struct CListHeaderLook {
+    std::array<int, 10> sizes{}; // widths, heights, insets, sort column and direction
+    QFont font;
+    std::array<COLORREF, 4> colours{};
+    struct Column {
+        int width = 0;
+        int flags = 0;
+        QString caption;
+        friend bool operator==(const Column&, const Column&) = default;
+    };
+    std::vector<Column> columns;
+    friend bool operator==(const CListHeaderLook&, const CListHeaderLook&) = default;
+};
 
 class CKestrumListCtrl : public CKestrumWnd, public CKestrumListModel {
     Q_OBJECT
@@ -134,7 +153,7 @@ protected:
     // The row drawing into the row buffer.
     void BuildRowImage(int row, int width);
     void DrawCells(CDC& dc, const CKestrumListEntry& entry, int top, int rowWidth, int current);
-    QString HeaderLook(int width, int headerWidth) const;
+    CListHeaderLook HeaderLook(int width, int headerWidth) const;
     CRect DropBandRect() const;
     void SetDropPosition(int position);
     void ClickRoutine(int left, CPoint point);
@@ -154,7 +173,7 @@ protected:
     CBitmap m_bmpRowBackground;
     CBitmap m_bmpRowBuffer;
     CBitmap m_bmpHeader;
-    QString m_strHeaderLook;
+    CListHeaderLook m_headerLook;
     CRect m_rcHeader;
     std::unique_ptr<CScrollBar> m_pScrollBar;
     QImage m_checkImages;

@@ -325,20 +325,41 @@ void CCustomRichEditCtrl::SetRangeFormats(const std::vector<CRangeFormat>& forma
     ApplyRangeFormats();
 }
 
+void CCustomRichEditCtrl::SetTextWithFormats(const QString& text, const std::vector<CRangeFormat>& formats)
+{
+    // The formats are the new text's before it is set, so the change does
+    // not clear them first as stale.
+    m_rangeFormats = formats;
+    m_strFormattedText = text;
+    if (GetWindowText() != text)
+        SetWindowText(text);
+    if (GetWindowText() != m_strFormattedText)
+        m_rangeFormats.clear(); // the field holds another text than was given
+    ApplyRangeFormats();
+}
+
 void CCustomRichEditCtrl::ApplyRangeFormats()
 {
     if (!m_pEdit)
         return;
-    // The line edit takes formats of ranges of its text through an input
-    // method event that commits nothing; its positions count from the caret.
-    const int caret = m_pEdit->cursorPosition();
     const int len = static_cast<int>(m_pEdit->text().size());
-    QList<QInputMethodEvent::Attribute> attributes;
+    std::vector<CRangeFormat> shown;
+    shown.reserve(m_rangeFormats.size());
     for (const CRangeFormat& f : m_rangeFormats) {
         const int start = std::clamp(f.start, 0, len);
         const int length = std::clamp(f.length, 0, len - start);
-        if (length == 0)
-            continue;
+        if (length > 0)
+            shown.push_back({start, length, f.style});
+    }
+    // The line edit keeps its formats, at the same places, through changes of
+    // its text: the same ones are not laid out again.
+    if (m_bShownFormatsKnown && shown == m_shownFormats)
+        return;
+    // The line edit takes formats of ranges of its text through an input
+    // method event that commits nothing; its positions count from the caret.
+    const int caret = m_pEdit->cursorPosition();
+    QList<QInputMethodEvent::Attribute> attributes;
+    for (const CRangeFormat& f : shown) {
         QTextCharFormat format;
         if (f.style == CRangeFormat::Subscript) {
             format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
@@ -346,16 +367,21 @@ void CCustomRichEditCtrl::ApplyRangeFormats()
             format.setForeground(QColor(Qt::red));
             format.setFontWeight(QFont::Bold);
         }
-        attributes.append(QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, start - caret, length, format));
+        attributes.append(
+            QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, f.start - caret, f.length, format));
     }
     const bool readOnly = m_pEdit->isReadOnly();
     const bool suspended = m_bChangeSuspended;
     m_bChangeSuspended = true;
+    m_bApplyingFormats = true;
     m_pEdit->setReadOnly(false); // a read-only line edit ignores the event
     QInputMethodEvent event(QString(), attributes);
     QCoreApplication::sendEvent(m_pEdit, &event);
     m_pEdit->setReadOnly(readOnly);
+    m_bApplyingFormats = false;
     m_bChangeSuspended = suspended;
+    m_shownFormats = std::move(shown);
+    m_bShownFormatsKnown = true;
     m_pEdit->update();
 }
 
@@ -457,8 +483,11 @@ void CCustomRichEditCtrl::OnMButtonUp(UINT, CPoint point)
 
 bool CCustomRichEditCtrl::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == m_pEdit && e->type() == QEvent::InputMethod)
+    if (watched == m_pEdit && e->type() == QEvent::InputMethod && !m_bApplyingFormats) {
+        // An input method lays the text out with formats of its own.
+        m_bShownFormatsKnown = false;
         ValidateInputMethodCommit(static_cast<QInputMethodEvent*>(e));
+    }
     return CWnd::eventFilter(watched, e);
 }
 

@@ -117,6 +117,9 @@ public:
     // of the text drops them. Neither the text, its undo history, the
     // selection nor the read-only state changes.
     void SetRangeFormats(const std::vector<CRangeFormat>& formats);
+    // Shows a text with the formats that belong to it, laid out once: a
+    // field whose text and formats are already on show is not touched.
+    void SetTextWithFormats(const QString& text, const std::vector<CRangeFormat>& formats);
     const std::vector<CRangeFormat>& GetRangeFormats() const { return m_rangeFormats; }
     // The left and right margin of the text (-1: 5 pixels).
     void SetTextRectMargin(int margin);
@@ -179,6 +182,11 @@ private:
     CRichEditDropTarget* m_pDropTarget = nullptr;
     std::vector<CRangeFormat> m_rangeFormats;
     QString m_strFormattedText; // the text the range formats belong to
+    // The formats the line edit lays its text out with (cut to the text they
+    // were given for); unknown after an input method's own formats.
+    std::vector<CRangeFormat> m_shownFormats;
+    bool m_bShownFormatsKnown = true;
+    bool m_bApplyingFormats = false;
     QMenu* m_pMenu = nullptr;
     bool m_bChangeSuspended = false;
     int m_nShownColour = 1;

@@ -38,8 +38,6 @@ CLabelMetrics g_labelMetrics;
 
 QImage g_bmpSideBar;
 CSize g_sizeSideBar;
-QImage g_bmpButtonStrip;
-CSize g_buttonRowSize[kButtonStripRows];
 
 namespace {
 
@@ -107,7 +105,6 @@ void InitGlobalFontsAndBrushes(CDC*)
 
     g_bKitInitialised = true;
     LoadSideBarBackground();
-    BuildButtonImageStrip();
 }
 
 void InitFontMetrics(CDC*)

@@ -77,7 +77,7 @@ QFont KitQFont(const QString& face, int height, int weight, int averageWidth = 0
 // The context is not needed to make fonts and pictures here; the
 // parameters keep the calls of the main frame in their usual form.
 // Reads "ColorMode", chooses the colour table, makes the brushes and fonts
-// (all but the raised ones) and the shared images.
+// (all but the raised ones) and the side-bar image.
 void InitGlobalFontsAndBrushes(CDC* dc = nullptr);
 // Makes the raised fonts and fills g_labelMetrics.
 void InitFontMetrics(CDC* dc = nullptr);
@@ -85,16 +85,16 @@ void InitFontMetrics(CDC* dc = nullptr);
 // The side-bar background image and the button image strip.
 extern QImage g_bmpSideBar;
 extern CSize g_sizeSideBar;
-extern QImage g_bmpButtonStrip;
 inline constexpr int kButtonStripRows = 23;
 inline constexpr int kButtonStripCells = 77;
 inline constexpr int kButtonCellWidth = 50;
 inline constexpr int kButtonCellHeight = 20;
-// Image size of each strip row, filled by BuildButtonImageStrip.
-extern CSize g_buttonRowSize[kButtonStripRows];
+// The strip of every image button's pictures, drawn when first asked for.
+const QImage& ButtonImageStrip();
+// Image size of a strip row (the strip drawn first); empty outside the strip.
+CSize ButtonRowSize(int row);
 
 void LoadSideBarBackground(CDC* dc = nullptr);
-void BuildButtonImageStrip(CDC* dc = nullptr);
 
 // The strip cell an image button shows: 4 x row + state - 1 for rows 0..17
 // (state 1 normal, 2 hover, 3 pressed, 4 disabled), row + 54 for rows 18..22

@@ -271,11 +271,19 @@ QImage LoadKitImage(int id)
     return {};
 }
 
-void BuildButtonImageStrip(CDC*)
+namespace {
+
+struct ButtonStrip {
+    QImage image;
+    CSize rowSize[kButtonStripRows];
+};
+
+ButtonStrip DrawButtonStrip()
 {
-    QImage strip(kButtonStripCells * kButtonCellWidth, kButtonCellHeight, QImage::Format_RGB888);
-    strip.fill(Qt::black);
-    QPainter p(&strip);
+    ButtonStrip strip;
+    strip.image = QImage(kButtonStripCells * kButtonCellWidth, kButtonCellHeight, QImage::Format_RGB888);
+    strip.image.fill(Qt::black);
+    QPainter p(&strip.image);
     int cell = 0;
     for (int r = 0; r < kButtonStripRows; ++r) {
         const int images = r < 18 ? 4 : 1;
@@ -284,11 +292,24 @@ void BuildButtonImageStrip(CDC*)
             if (img.isNull())
                 continue;
             if (i == 0)
-                g_buttonRowSize[r] = CSize(img.width(), img.height());
-            p.drawImage(QPoint(kButtonCellWidth * cell, 0), img,
-                        QRect(0, 0, g_buttonRowSize[r].cx, g_buttonRowSize[r].cy));
+                strip.rowSize[r] = CSize(img.width(), img.height());
+            p.drawImage(QPoint(kButtonCellWidth * cell, 0), img, QRect(0, 0, strip.rowSize[r].cx, strip.rowSize[r].cy));
         }
     }
     p.end();
-    g_bmpButtonStrip = strip;
+    return strip;
 }
+
+// Drawn once, by the first image button that paints: a start without tool
+// windows never needs it.
+const ButtonStrip& SharedButtonStrip()
+{
+    static const ButtonStrip strip = DrawButtonStrip();
+    return strip;
+}
+
+} // namespace
+
+const QImage& ButtonImageStrip() { return SharedButtonStrip().image; }
+
+CSize ButtonRowSize(int row) { return row >= 0 && row < kButtonStripRows ? SharedButtonStrip().rowSize[row] : CSize(); }

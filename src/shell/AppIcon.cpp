@@ -1,5 +1,6 @@
 #include "shell/AppIcon.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -77,10 +78,55 @@ QImage SheetFileIconImage(int size)
     return img;
 }
 
-QIcon KestrumAppIcon()
-{
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(QPixmap::fromImage(KestrumIconImage(size)));
-    return icon;
-}
+namespace {
+
+constexpr int kAppIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+// The program's icon drawn at all its sizes when it is first asked for: a
+// window that is never shown on a desktop (or a platform without window
+// icons) does not pay for eight drawings at start. Once drawn it answers as
+// an icon of those pixmaps would.
+class AppIconEngine : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Drawn().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Drawn().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        if (scale <= 1.0)
+            return pixmap(size, mode, state);
+        const QSize logical(qRound(size.width() / scale), qRound(size.height() / scale));
+        return Drawn().pixmap(logical, scale, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Drawn().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("KestrumAppIcon"); }
+    QIconEngine* clone() const override { return new AppIconEngine(*this); }
+
+private:
+    const QIcon& Drawn()
+    {
+        if (m_drawn.isNull())
+            for (int size : kAppIconSizes)
+                m_drawn.addPixmap(QPixmap::fromImage(KestrumIconImage(size)));
+        return m_drawn;
+    }
+
+    QIcon m_drawn;
+};
+
+} // namespace
+
+QIcon KestrumAppIcon() { return QIcon(new AppIconEngine); }

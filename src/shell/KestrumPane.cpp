@@ -86,15 +86,17 @@ CKestrumPane::CKestrumPane() = default;
 
 CKestrumPane::~CKestrumPane()
 {
-    for (auto& bar : m_bars)
-        if (bar && bar->IsWindow())
-            bar->DestroyWindow();
+    for (PaneBar& entry : m_bars)
+        if (entry.bar && entry.bar->IsWindow())
+            entry.bar->DestroyWindow();
 }
 
 int CKestrumPane::OnCreate(LPCREATESTRUCT cs)
 {
     if (CDockablePaneBase::OnCreate(cs) == -1)
         return -1;
+    // Each bar is made with its window the first time it is asked for; the
+    // pane starts showing the empty bar, the others wait for their windows.
     for (int id : kBarIds) {
         std::unique_ptr<CBarBaseWnd> bar;
         const auto it = BarRegistry().find(id);
@@ -107,10 +109,10 @@ int CKestrumPane::OnCreate(LPCREATESTRUCT cs)
         const QString title = BarTitle(id);
         if (!title.isEmpty())
             bar->m_strTitle = title;
-        if (!bar->Create(CRect(), this, id))
-            return -1;
-        m_bars.push_back(std::move(bar));
+        m_bars.push_back({id, std::move(bar)});
     }
+    if (!FindBar(BAR_NONE))
+        return -1;
     ShowBar(BAR_NONE);
     return 0;
 }
@@ -123,9 +125,13 @@ BOOL CKestrumPane::CreateInFrame(CMDIFrameWnd* frame, int width)
 
 CBarBaseWnd* CKestrumPane::FindBar(int barId) const
 {
-    for (const auto& bar : m_bars)
-        if (bar->m_nControlId == barId || bar->GetDlgCtrlID() == barId)
-            return bar.get();
+    for (const PaneBar& entry : m_bars) {
+        if (entry.id != barId && !(entry.bar->IsWindow() && entry.bar->GetDlgCtrlID() == barId))
+            continue;
+        if (!entry.bar->IsWindow() && !entry.bar->Create(CRect(), const_cast<CKestrumPane*>(this), entry.id))
+            return nullptr;
+        return entry.bar.get();
+    }
     return nullptr;
 }
 
@@ -144,9 +150,9 @@ CBarBaseWnd* CKestrumPane::ShowBar(int barId)
         return bar;
     const CRect client = GetClientRect();
     bar->SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    for (const auto& other : m_bars)
-        if (other.get() != bar)
-            other->ShowWindow(SW_HIDE);
+    for (const PaneBar& other : m_bars)
+        if (other.bar.get() != bar && other.bar->IsWindow())
+            other.bar->ShowWindow(SW_HIDE);
     bar->OnShown();
     return bar;
 }
@@ -326,9 +332,15 @@ QString CKestrumTabCtrl::GetTabLabel(int index) const
 void CKestrumTabCtrl::SetTabLabel(int index, const QString& label)
 {
     if (m_pTabWidget && index >= 0 && index < GetTabCount()) {
-        m_pTabWidget->setTabText(index, label);
-        if (CWnd* wnd = GetTabWnd(index))
-            m_pTabWidget->setTabIcon(index, wnd->windowIcon());
+        // Each change lays the whole tab row out again: a count that moves on
+        // every added window changes only the text, the icon stays as it is.
+        if (m_pTabWidget->tabText(index) != label)
+            m_pTabWidget->setTabText(index, label);
+        if (CWnd* wnd = GetTabWnd(index)) {
+            const QIcon icon = wnd->windowIcon();
+            if (m_pTabWidget->tabIcon(index).cacheKey() != icon.cacheKey())
+                m_pTabWidget->setTabIcon(index, icon);
+        }
     }
 }
 

@@ -69,6 +69,8 @@ public:
     // left or right, with its caption.
     BOOL CreateInFrame(CMDIFrameWnd* frame, int width = 250);
 
+    // The bar of an id, its window made on the first request; null for an id
+    // that is not one of the nine, or when its window cannot be made.
     CBarBaseWnd* FindBar(int barId) const;
     // Shows the bar over the whole pane and hides the others; null for an
     // id that is not one of the nine.
@@ -79,7 +81,12 @@ protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnSize(UINT type, int cx, int cy) override;
 
-    std::vector<std::unique_ptr<CBarBaseWnd>> m_bars;
+    // The nine bars by id; a bar's window is made when it is first found.
+    struct PaneBar {
+        int id = 0;
+        std::unique_ptr<CBarBaseWnd> bar;
+    };
+    std::vector<PaneBar> m_bars;
 };
 
 class CKestrumTabCtrl;

@@ -183,8 +183,6 @@ int CMouseScroller::OnCreate(LPCREATESTRUCT cs)
         }
     }
     setMask(m_region);
-    for (int i = 0; i < 9; ++i)
-        m_cursors[i] = QCursor(QPixmap::fromImage(CursorImage(kCursorIds[i])), 16, 16);
     return 0;
 }
 
@@ -235,7 +233,12 @@ void CMouseScroller::ShowCursorOf(int cursorId)
     if (cursorId == m_nCursor && cursor().shape() == Qt::BitmapCursor)
         return;
     m_nCursor = cursorId;
-    setCursor(m_cursors[CursorIndex(cursorId)]);
+    // Each direction's cursor is drawn the first time it is shown.
+    const int index = CursorIndex(cursorId);
+    QCursor& shown = m_cursors[size_t(index)];
+    if (shown.shape() != Qt::BitmapCursor)
+        shown = QCursor(QPixmap::fromImage(CursorImage(kCursorIds[index])), 16, 16);
+    setCursor(shown);
 }
 
 void CMouseScroller::OnTimer(UINT_PTR id)

@@ -232,7 +232,7 @@ void RenderGallery(int mode)
         DrawMarkedText(p, -1, "cm^3 of H_2O", false, 600, 540);
     }
     ASSERT_TRUE(shot.save(GalleryDir() + QStringLiteral("/controls-%1.png").arg(suffix)));
-    ASSERT_TRUE(g_bmpButtonStrip.save(GalleryDir() + QStringLiteral("/button-strip.png")));
+    ASSERT_TRUE(ButtonImageStrip().save(GalleryDir() + QStringLiteral("/button-strip.png")));
     ASSERT_TRUE(LoadKitImage(505).scaled(288, 48).save(GalleryDir() + QStringLiteral("/check-boxes.png")));
     host.tipWnd.HideTip();
     SelectColourMode(0);

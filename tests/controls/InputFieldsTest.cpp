@@ -10,6 +10,8 @@
 #include "foundation/TabOrderList.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QTextCharFormat>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -632,6 +634,82 @@ TEST_F(Fields, BorderedFieldLooksAsItsStyleSheetWould)
         EXPECT_EQ(got.pixelColor(0, 0), QColor(Qt::black));
         EXPECT_TRUE(f.GetLineEdit()->styleSheet().isEmpty());
     }
+}
+
+// Format events (input method events) that reach a line edit.
+class FormatEvents : public QObject {
+public:
+    explicit FormatEvents(QLineEdit* edit) { edit->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        count += e->type() == QEvent::InputMethod ? 1 : 0;
+        return QObject::eventFilter(o, e);
+    }
+    int count = 0;
+};
+
+// A field shown a new text with its formats lays it out once, one left as it
+// is not at all, and it looks as a field given the same afresh.
+TEST_F(Fields, TextWithFormatsIsAppliedOnceAndOnlyWhenItChanges)
+{
+    constexpr auto Sub = CRangeFormat::Subscript;
+    CCustomRichEditCtrl f;
+    Make(f, CRect(10, 10, 160, 34), 41);
+    f.SetReadOnly(TRUE);
+    FormatEvents events(f.GetLineEdit());
+    struct Step {
+        const char* text;
+        std::vector<CRangeFormat> formats;
+        int events;
+    } const steps[] = {
+        {"C6H12O6", {{1, 1, Sub}, {3, 2, Sub}, {6, 1, Sub}}, 1},
+        {"C6H12O6", {{1, 1, Sub}, {3, 2, Sub}, {6, 1, Sub}}, 0}, // nothing changed
+        {"CH2O", {{2, 1, Sub}}, 1},                              // set once, not cleared first
+        {"CH3O", {{2, 1, Sub}}, 0},                              // the line edit keeps them
+        {"CH3", {{2, 4, Sub}}, 0},                               // the same once cut to the text
+        {"CHO", {}, 1},
+        {"COH", {}, 0},
+        {"CO2", {{0, 3, CRangeFormat::ErrorMark}}, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        events.count = 0;
+        f.SetTextWithFormats(QString::fromLatin1(step.text), step.formats);
+        EXPECT_EQ(events.count, step.events);
+        EXPECT_EQ(f.GetWindowText(), QString::fromLatin1(step.text));
+        EXPECT_TRUE(f.IsReadOnly());
+        CCustomRichEditCtrl fresh;
+        Make(fresh, CRect(10, 40, 160, 64), 42);
+        fresh.SetReadOnly(TRUE);
+        fresh.SetWindowText(QString::fromLatin1(step.text));
+        fresh.SetRangeFormats(step.formats);
+        EXPECT_EQ(f.GetLineEdit()->grab().toImage(), fresh.GetLineEdit()->grab().toImage());
+    }
+}
+
+// An input method's composition lays the text out with formats of its own;
+// the field's show again when they are set after it.
+TEST_F(Fields, RangeFormatsShowAgainAfterAComposition)
+{
+    CCustomRichEditCtrl f;
+    Make(f, CRect(10, 10, 160, 34));
+    f.SetFocus();
+    other.SetFocus();
+    f.SetWindowText(QStringLiteral("H2O"));
+    f.SetRangeFormats({{1, 1, CRangeFormat::Subscript}});
+    const QImage lowered = f.GetLineEdit()->grab().toImage();
+    f.SetFocus();
+    QTextCharFormat underline;
+    underline.setFontUnderline(true);
+    QInputMethodEvent compose(QStringLiteral("x"),
+                              {QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, 1, underline)});
+    QCoreApplication::sendEvent(f.GetLineEdit(), &compose);
+    QInputMethodEvent cancel(QString(), {});
+    QCoreApplication::sendEvent(f.GetLineEdit(), &cancel);
+    other.SetFocus();
+    f.SetRangeFormats({{1, 1, CRangeFormat::Subscript}});
+    EXPECT_EQ(f.GetWindowText(), "H2O");
+    EXPECT_EQ(f.GetLineEdit()->grab().toImage(), lowered);
 }
 
 } // namespace

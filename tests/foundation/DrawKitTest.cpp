@@ -64,16 +64,17 @@ TEST(ButtonStrip, CellFormula)
 
 TEST(ButtonStrip, BuiltWithRowSizesAndDistinctStates)
 {
-    InitGlobalFontsAndBrushes();
-    ASSERT_EQ(g_bmpButtonStrip.size(), QSize(3850, 20));
-    EXPECT_EQ(g_buttonRowSize[0], CSize(50, 20));
-    EXPECT_EQ(g_buttonRowSize[3], CSize(23, 20));
-    EXPECT_EQ(g_buttonRowSize[8], CSize(14, 14));
-    EXPECT_EQ(g_buttonRowSize[15], CSize(17, 18));
-    EXPECT_EQ(g_buttonRowSize[22], CSize(14, 14));
+    const QImage& strip = ButtonImageStrip();
+    ASSERT_EQ(strip.size(), QSize(3850, 20));
+    EXPECT_EQ(ButtonRowSize(0), CSize(50, 20));
+    EXPECT_EQ(ButtonRowSize(3), CSize(23, 20));
+    EXPECT_EQ(ButtonRowSize(8), CSize(14, 14));
+    EXPECT_EQ(ButtonRowSize(15), CSize(17, 18));
+    EXPECT_EQ(ButtonRowSize(22), CSize(14, 14));
+    EXPECT_EQ(ButtonRowSize(23), CSize());
     // Normal and disabled of the play button differ: green against grey.
-    const QColor normal = g_bmpButtonStrip.pixelColor(2, 2);
-    const QColor disabled = g_bmpButtonStrip.pixelColor(3 * 50 + 2, 2);
+    const QColor normal = strip.pixelColor(2, 2);
+    const QColor disabled = strip.pixelColor(3 * 50 + 2, 2);
     EXPECT_GT(normal.green(), normal.red() + 40);
     EXPECT_EQ(disabled.red(), disabled.green());
 }

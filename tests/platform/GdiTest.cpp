@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 // Readable rectangles in failure messages.
 void PrintTo(const CRect& r, std::ostream* os)
 {
@@ -314,6 +317,219 @@ TEST(Gdi, MeasuredWidthsFollowTheSelectedFont)
         width(QString::number(i));
     EXPECT_EQ(width("Mass %"), QFontMetrics(large.GetQFont()).horizontalAdvance("Mass %"));
     EXPECT_EQ(width("4999"), QFontMetrics(large.GetQFont()).horizontalAdvance("4999"));
+}
+
+namespace {
+
+CFont* MadeFont(int height, int weight, bool italic, bool underline)
+{
+    auto* font = new CFont;   // kept for the process, as the program keeps its fonts
+    font->CreateFont(-height, 0, 0, 0, weight, italic, underline, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    return font;
+}
+
+// One DrawText call and where QPainter::drawText puts the same line.
+struct TextCase {
+    const char* what;
+    CFont* font;
+    QString text;   // handed to DrawText
+    unsigned flags;
+    CRect rect;
+    QString line;   // what is seen: prefixes taken out, the ellipsis put in
+    COLORREF colour;
+    int bkMode;
+};
+
+// A painter on a white picture: plain, moved by whole pixels, scaled (a
+// preview), or on a picture of two device pixels per pixel.
+struct Surface {
+    const char* what;
+    QTransform transform;
+    qreal pixelRatio;
+};
+
+QImage Blank(const Surface& s)
+{
+    QImage image(int(170 * s.pixelRatio), int(70 * s.pixelRatio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(s.pixelRatio);
+    image.fill(Qt::white);
+    return image;
+}
+
+constexpr COLORREF kBackground = RGB(255, 255, 0);
+
+QImage DrawnByContext(const Surface& s, const TextCase& c)
+{
+    QImage image = Blank(s);
+    QPainter painter(&image);
+    painter.setTransform(s.transform);
+    CDC dc(&painter);
+    dc.SelectObject(c.font);
+    dc.SetTextColor(c.colour);
+    dc.SetBkColor(kBackground);
+    dc.SetBkMode(c.bkMode);
+    CRect r = c.rect;
+    dc.DrawText(c.text, &r, c.flags);
+    dc.Detach();
+    return image;
+}
+
+// The same line through QPainter::drawText, placed as DrawText places a
+// single line: left, centred or right; top, centred or at the bottom.
+QImage DrawnByPainter(const Surface& s, const TextCase& c)
+{
+    QImage image = Blank(s);
+    QPainter painter(&image);
+    painter.setTransform(s.transform);
+    const QFont font = c.font->GetQFont();
+    const QFontMetrics fm(font);
+    const int w = fm.horizontalAdvance(c.line);
+    const CRect& r = c.rect;
+    const int x = (c.flags & DT_CENTER) ? r.left + (r.Width() - w) / 2 : (c.flags & DT_RIGHT) ? r.right - w : r.left;
+    const int y = (c.flags & DT_VCENTER) ? r.top + (r.Height() - fm.height()) / 2
+                  : (c.flags & DT_BOTTOM) ? r.bottom - fm.height()
+                                          : r.top;
+    if (!(c.flags & DT_NOCLIP))
+        painter.setClipRect(QRect(r.left, r.top, r.Width(), r.Height()));
+    if (c.bkMode == OPAQUE)
+        painter.fillRect(QRect(x, y, w, fm.height()), ToQColor(kBackground));
+    painter.setFont(font);
+    painter.setPen(ToQColor(c.colour));
+    painter.drawText(QPoint(x, y + fm.ascent()), c.line);
+    return image;
+}
+
+// Empty when the two pictures have the same pixels, else how they differ.
+std::string Difference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.devicePixelRatio() != b.devicePixelRatio())
+        return "sizes differ";
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0)
+                first = QPoint(x, y);
+    if (count == 0)
+        return {};
+    return std::to_string(count) + " pixels differ, the first at (" + std::to_string(first.x()) + "," +
+           std::to_string(first.y()) + ")";
+}
+
+// The longest head of `text` that fits `width` with "..." after it.
+QString Shortened(const QFont& font, const QString& text, int width)
+{
+    const QFontMetrics fm(font);
+    QString head = text;
+    while (!head.isEmpty() && fm.horizontalAdvance(head + "...") > width)
+        head.chop(1);
+    return head + "...";
+}
+
+}  // namespace
+
+TEST(Gdi, TextDrawnAgainPutsTheSamePixelsAsPlainDrawing)
+{
+    static CFont* const bold = MadeFont(13, FW_BOLD, false, false);
+    static CFont* const large = MadeFont(40, FW_NORMAL, false, false);
+    static CFont* const italic = MadeFont(15, FW_NORMAL, true, false);
+    static CFont* const underlined = MadeFont(13, FW_NORMAL, false, true);
+    constexpr unsigned kLine = DT_SINGLELINE | DT_NOPREFIX;
+    const TextCase cases[] = {
+        {"left, top", Arial13(), "Carbon", kLine, CRect(2, 3, 120, 20), "Carbon", RGB(0, 0, 0), TRANSPARENT},
+        {"same text, bold", bold, "Carbon", kLine, CRect(2, 3, 120, 20), "Carbon", RGB(0, 0, 0), TRANSPARENT},
+        {"same text, large", large, "Carbon", kLine, CRect(2, 3, 160, 60), "Carbon", RGB(0, 0, 0), TRANSPARENT},
+        {"same text, italic", italic, "Carbon", kLine, CRect(2, 3, 120, 20), "Carbon", RGB(0, 0, 0), TRANSPARENT},
+        {"same text, underlined", underlined, "Carbon", kLine, CRect(2, 3, 120, 20), "Carbon", RGB(0, 0, 0),
+         TRANSPARENT},
+        {"centred, opaque", bold, "Mass %", kLine | DT_CENTER | DT_VCENTER, CRect(10, 5, 150, 45), "Mass %",
+         RGB(200, 0, 0), OPAQUE},
+        {"right, bottom", large, "12.011", kLine | DT_RIGHT | DT_BOTTOM, CRect(0, 0, 165, 66), "12.011",
+         RGB(0, 0, 255), TRANSPARENT},
+        {"clipped at both sides", large, "Hydrogen", kLine | DT_CENTER | DT_VCENTER, CRect(30, 10, 110, 50),
+         "Hydrogen", RGB(0, 128, 0), OPAQUE},
+        {"not clipped", Arial13(), "Hydrogen chloride", kLine | DT_NOCLIP, CRect(5, 5, 40, 20), "Hydrogen chloride",
+         RGB(0, 0, 0), TRANSPARENT},
+        {"end ellipsis", Arial13(), "Carbohydrates", kLine | DT_END_ELLIPSIS, CRect(4, 4, 54, 20),
+         Shortened(Arial13()->GetQFont(), "Carbohydrates", 50), RGB(0, 0, 0), TRANSPARENT},
+        {"prefix hidden", bold, "&Save && close", DT_SINGLELINE | DT_HIDEPREFIX, CRect(4, 4, 160, 20), "Save & close",
+         RGB(0, 0, 0), OPAQUE},
+        {"spaces at both ends", Arial13(), "  6  ", kLine | DT_RIGHT, CRect(4, 4, 100, 20), "  6  ", RGB(0, 0, 0),
+         OPAQUE},
+        {"other scripts and fallback fonts", italic, QString::fromUtf8("H₂O µ ≤ Å 水 ☃"), kLine,
+         CRect(2, 2, 168, 30), QString::fromUtf8("H₂O µ ≤ Å 水 ☃"), RGB(90, 30, 160), TRANSPARENT},
+        {"right to left inside left to right", Arial13(), QString::fromUtf8("Mass שלום 12 %"), kLine,
+         CRect(2, 2, 168, 30), QString::fromUtf8("Mass שלום 12 %"), RGB(0, 0, 0), TRANSPARENT},
+        {"right to left", Arial13(), QString::fromUtf8("שלום 12"), kLine | DT_NOCLIP, CRect(80, 2, 168, 30),
+         QString::fromUtf8("שלום 12"), RGB(0, 0, 0), TRANSPARENT},
+        {"a tab drawn as it stands", Arial13(), "C\t6", kLine, CRect(2, 2, 168, 30), "C\t6", RGB(0, 0, 0),
+         TRANSPARENT},
+        {"a line break drawn as it stands", Arial13(), "Carbon\nOxygen", kLine, CRect(2, 2, 168, 30),
+         "Carbon\nOxygen", RGB(0, 0, 0), TRANSPARENT},
+    };
+    const Surface surfaces[] = {
+        {"plain", QTransform(), 1},
+        {"moved", QTransform::fromTranslate(3, -2), 1},
+        {"scaled", QTransform::fromScale(1.5, 1.5), 1},
+        {"turned", QTransform().rotate(4), 1},
+        {"moved by part of a pixel", QTransform::fromTranslate(0.3, 0.6), 1},
+        {"two device pixels per pixel", QTransform(), 2},
+    };
+    const auto drawAll = [&](int round) {
+        for (const Surface& s : surfaces)
+            for (const TextCase& c : cases) {
+                const QImage expected = DrawnByPainter(s, c);
+                ASSERT_NE(expected, Blank(s)) << c.what;
+                EXPECT_EQ(Difference(DrawnByContext(s, c), expected), "")
+                    << c.what << " on " << s.what << ", round " << round;
+            }
+    };
+    // Drawn again (from glyphs kept since an earlier draw), after the font,
+    // colour and alignment changed in between, and after more texts and fonts
+    // than are kept passed through.
+    drawAll(1);
+    drawAll(2);
+    {
+        Canvas c(100, 20);
+        for (int height = 6; height < 60; ++height) {
+            std::unique_ptr<CFont> font(MadeFont(height, FW_NORMAL, false, false));
+            c.dc.SelectObject(font.get());
+            c.dc.TextOut(0, 0, "Carbon");
+        }
+        c.dc.SelectObject(Arial13());
+        for (int i = 0; i < 5000; ++i)
+            c.dc.TextOut(0, 0, QString::number(i));
+    }
+    drawAll(3);
+}
+
+TEST(Gdi, TabsAndReferencePointsPutTheSamePixelsAsPlainDrawing)
+{
+    const QFont font = Arial13()->GetQFont();
+    const QFontMetrics fm(font);
+    const int tab = 4 * CFont::AverageCharWidth(font);
+    for (int round = 0; round < 2; ++round) {
+        Canvas c(160, 40);
+        c.dc.SelectObject(Arial13());
+        c.dc.SetBkMode(TRANSPARENT);
+        CRect r(5, 2, 160, 20);
+        // Bits 8 to 15 are the tab width here, so no other flags from them.
+        c.dc.DrawText("C\tH\t12", &r, DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | (4 << 8));
+        c.dc.SetTextAlign(TA_CENTER | TA_BASELINE);
+        c.dc.TextOut(80, 35, "Every:");
+
+        QImage expected(160, 40, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QPainter p(&expected);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QPoint(5, 2 + fm.ascent()), "C");
+        p.drawText(QPoint(5 + tab, 2 + fm.ascent()), "H");
+        p.drawText(QPoint(5 + 2 * tab, 2 + fm.ascent()), "12");
+        p.drawText(QPoint(80 - fm.horizontalAdvance("Every:") / 2, 35), "Every:");
+        p.end();
+        EXPECT_EQ(Difference(c.bmp.GetImage(), expected), "") << "round " << round;
+    }
 }
 
 TEST(Gdi, WordBreakDrawsLinesBelowEachOther)

@@ -122,8 +122,8 @@ namespace {
 // The picture a strip row shows in its normal state, as the strip holds it.
 QImage StripPicture(int row)
 {
-    const CSize size = g_buttonRowSize[row];
-    return g_bmpButtonStrip.copy(ButtonStripCell(row, CCustomButton::Normal) * kButtonCellWidth, 0, size.cx, size.cy)
+    const CSize size = ButtonRowSize(row);
+    return ButtonImageStrip().copy(ButtonStripCell(row, CCustomButton::Normal) * kButtonCellWidth, 0, size.cx, size.cy)
         .convertToFormat(QImage::Format_RGB32);
 }
 QImage Rendered(CWnd* button) { return button->grab().toImage().convertToFormat(QImage::Format_RGB32); }

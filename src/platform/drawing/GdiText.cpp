@@ -1,5 +1,6 @@
 // Text output of device contexts: DrawText, TextOut and font metrics.
 #include "platform/drawing/Gdi.h"
+#include "platform/drawing/ShapedText.h"
 
 #include <QFontMetrics>
 #include <QHash>
@@ -161,15 +162,19 @@ void CDC::DrawTextLine(int x, int y, const QString& line, int underline, bool ex
     m_painter->setFont(m_s.qfont);
     m_painter->setPen(color);
     const int baseline = y + fm.ascent();
+    const auto draw = [&](int at, const QString& part) {
+        if (!DrawShapedLine(*m_painter, QPoint(at, baseline), part))
+            m_painter->drawText(QPoint(at, baseline), part);
+    };
     if (!expandTabs || tabWidth <= 0 || !line.contains(QLatin1Char('\t'))) {
-        m_painter->drawText(QPoint(x, baseline), line);
+        draw(x, line);
     } else {
         int cx = 0;
         qsizetype from = 0;
         for (;;) {
             const qsizetype tab = line.indexOf(QLatin1Char('\t'), from);
             const QString part = line.mid(from, tab < 0 ? -1 : tab - from);
-            m_painter->drawText(QPoint(x + cx, baseline), part);
+            draw(x + cx, part);
             cx += fm.horizontalAdvance(part);
             if (tab < 0)
                 break;

@@ -1,0 +1,19 @@
+#pragma once
+// Single lines of text drawn from glyphs kept between paints.
+//
+// Drawing a text through QPainter shapes it each time, which is most of what
+// a list row or a caption costs to paint. A line drawn a second time in the
+// same font is laid out and kept (per font and device resolution, a bounded
+// number of them), then drawn from its glyphs at the same baseline, which
+// puts the same pixels on the device.
+class QPainter;
+class QPoint;
+class QString;
+
+// Draws `text` with the painter's font and pen, its baseline starting at
+// `origin`, as QPainter::drawText(origin, text) would. Returns false without
+// drawing the first time a line is seen, and where kept glyphs could differ
+// from what drawText puts there (a painter that scales or rotates, a paint
+// engine other than the raster one, right-to-left text, control characters,
+// decorated fonts); the caller then draws the line itself.
+bool DrawShapedLine(QPainter& painter, const QPoint& origin, const QString& text);

@@ -1,0 +1,185 @@
+// What the program draws or makes only when it is first needed rather than
+// at start: the program's icon, the image buttons' pictures, the scroller's
+// cursors, the settings pane's bars; and the lists pane's tabs that follow
+// the windows of the sheet.
+#include "controls/BarBaseWnd.h"
+#include "controls/CustomButton.h"
+#include "controls/ListContainer.h"
+#include "controls/ListMan.h"
+#include "foundation/DrawKit.h"
+#include "shell/AppIcon.h"
+#include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
+#include "shell/MouseScroller.h"
+#include "shell/WindowTypes.h"
+
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "AppProgram.h"
+#include "TestSupport.h"
+
+using TestSupport::WaitFor;
+
+namespace {
+
+class StartUpDrawingTest : public ::testing::Test {
+protected:
+    ScopedProgramDesktop m_desktop{QStringLiteral("instance-startup-drawing")};
+};
+
+QImage Rgb(const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_ARGB32); }
+
+// A tool window added by the ribbon's command, as its button sends it.
+CBaseWnd* AddFromRibbon(AppProgram& program, unsigned command)
+{
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    if (!sheet)
+        return nullptr;
+    const size_t before = sheet->Collection().GetWindows().size();
+    program.Frame()->SendMessage(WM_COMMAND, command, 0);
+    if (!WaitFor([&] { return sheet->Collection().GetWindows().size() == before + 1; }))
+        return nullptr;
+    return sheet->Collection().GetWindows().back();
+}
+
+} // namespace
+
+// The main window's icon has the program's picture at every size it offers,
+// pixel for pixel, and sizes in between as an icon of those pictures gives them.
+TEST_F(StartUpDrawingTest, MainWindowIconShowsTheProgramsPictureAtEachSize)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    const QIcon icon = program.Frame()->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    QIcon drawn;
+    const QList<QSize> sizes{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    for (const QSize& size : sizes)
+        drawn.addPixmap(QPixmap::fromImage(KestrumIconImage(size.width())));
+    EXPECT_EQ(icon.availableSizes(), sizes);
+    for (const QSize& size : sizes)
+        EXPECT_EQ(Rgb(icon.pixmap(size)), Rgb(drawn.pixmap(size))) << size.width();
+    for (int between : {20, 40, 100, 300}) {
+        EXPECT_EQ(icon.actualSize(QSize(between, between)), drawn.actualSize(QSize(between, between))) << between;
+        EXPECT_EQ(Rgb(icon.pixmap(between)), Rgb(drawn.pixmap(between))) << between;
+    }
+    EXPECT_EQ(Rgb(icon.pixmap(32, QIcon::Disabled)), Rgb(drawn.pixmap(32, QIcon::Disabled)));
+}
+
+// The mouse scroller's cursors, drawn when first shown: each direction the
+// mouse takes from the marker shows that direction's picture, and the still
+// cursor shows again when the mouse comes back.
+TEST_F(StartUpDrawingTest, ScrollerShowsEachDirectionsCursorWhenTheMouseMoves)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CMouseScroller& scroller = program.App().GetMouseScroller();
+    QWidget* canvas = program.ActiveSheet()->ChildContainer();
+    const QPoint at(canvas->width() / 2, canvas->height() / 2);
+    QTest::mouseClick(canvas, Qt::MiddleButton, {}, at);
+    TestSupport::DeliverPosted();
+    ASSERT_TRUE(scroller.IsScrolling());
+    const QPoint centre = canvas->mapToGlobal(at);
+    const struct {
+        QPoint offset;
+        int cursor;
+    } moves[] = {{{0, 60}, IDC_SCROLL_DOWN},
+                 {{-60, 0}, IDC_SCROLL_LEFT},
+                 {{60, -60}, IDC_SCROLL_UPRIGHT},
+                 {{0, 0}, IDC_SCROLL_STILL},
+                 {{0, 60}, IDC_SCROLL_DOWN}};
+    for (const auto& move : moves) {
+        QCursor::setPos(centre + move.offset);
+        ASSERT_TRUE(WaitFor([&] { return scroller.GetCursorId() == move.cursor; })) << move.cursor;
+        ASSERT_EQ(scroller.cursor().shape(), Qt::BitmapCursor) << move.cursor;
+        EXPECT_EQ(scroller.cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+                  CMouseScroller::CursorImage(move.cursor).convertToFormat(QImage::Format_ARGB32))
+            << move.cursor;
+    }
+    scroller.Stop();
+}
+
+// The first tool window's buttons, made after the start, show their pictures.
+TEST_F(StartUpDrawingTest, FirstToolWindowsButtonsShowTheirPictures)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CBaseWnd* counter = AddFromRibbon(program, ID_BUTTON_ADDCOUNTER);
+    ASSERT_NE(counter, nullptr);
+    int pictures = 0;
+    for (CCustomButton* button : counter->findChildren<CCustomButton*>()) {
+        const int cell = button->CurrentCell();
+        if (cell < 0 || !button->isVisible() || !button->GetWindowText().isEmpty())
+            continue;
+        const CSize size = ButtonRowSize(button->GetImageRow());
+        ASSERT_FALSE(size.cx == 0 || size.cy == 0) << button->GetImageRow();
+        const QImage shown = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at((button->width() - size.cx) / 2, (button->height() - size.cy) / 2);
+        const QImage picture = ButtonImageStrip()
+                                   .copy(cell * kButtonCellWidth, 0, size.cx, size.cy)
+                                   .convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown.copy(QRect(at, picture.size())), picture) << button->GetImageRow();
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 0);
+}
+
+// Each added window counts in its list's tab, which keeps the list's icon.
+TEST_F(StartUpDrawingTest, ListsTabsCountAddedWindowsAndKeepTheirIcons)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CKestrumTabCtrl* tabs = program.Frame()->GetListsPane()->GetTabCtrl();
+    CListContainer* alarms = GetListMan()->GetContainerAt(WLG_ALARM);
+    ASSERT_NE(alarms, nullptr);
+    const int tab = tabs->GetTabIndex(alarms);
+    ASSERT_GE(tab, 0);
+    auto* tabWidget = tabs->findChild<QTabWidget*>();
+    ASSERT_NE(tabWidget, nullptr);
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_NE(AddFromRibbon(program, ID_BUTTON_ADDALARM), nullptr) << n;
+        EXPECT_EQ(tabs->GetTabLabel(tab), QStringLiteral("Alarm Timers (%1)").arg(n));
+        EXPECT_EQ(tabWidget->tabIcon(tab).cacheKey(), alarms->windowIcon().cacheKey());
+    }
+}
+
+// The settings pane starts with its empty bar; a window's bar, made when the
+// window first becomes current, fills the pane and serves that window, and
+// the next window of the same kind gets the same bar.
+TEST_F(StartUpDrawingTest, SettingsBarMadeWhenItsWindowFirstBecomesCurrent)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CKestrumPane* pane = program.Frame()->GetSettingsPane();
+    ASSERT_NE(pane, nullptr);
+    CBarBaseWnd* none = pane->GetShownBar();
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none, pane->FindBar(BAR_NONE));
+    const struct {
+        unsigned command;
+        int bar;
+    } adds[] = {{ID_BUTTON_ADDCOUNTDOWN, BAR_COUNT_DOWN},
+                {ID_BUTTON_ADDALARM, BAR_ALARM},
+                {ID_BUTTON_ADDCOUNTDOWN, BAR_COUNT_DOWN}};
+    for (const auto& add : adds) {
+        CBaseWnd* wnd = AddFromRibbon(program, add.command);
+        ASSERT_NE(wnd, nullptr) << add.bar;
+        ASSERT_TRUE(WaitFor([&] { return pane->GetShownBar() && pane->GetShownBar()->GetTargetWnd() == wnd; }))
+            << add.bar;
+        CBarBaseWnd* bar = pane->GetShownBar();
+        EXPECT_EQ(bar, pane->FindBar(add.bar));
+        EXPECT_EQ(bar->GetDlgCtrlID(), add.bar);
+        EXPECT_TRUE(bar->isVisible()) << add.bar;
+        EXPECT_EQ(bar->size(), pane->size()) << add.bar;
+        EXPECT_FALSE(none->isVisible());
+        for (int other : CKestrumPane::kBarIds)
+            if (other != add.bar)
+                EXPECT_FALSE(pane->FindBar(other)->isVisible()) << other;
+    }
+}
