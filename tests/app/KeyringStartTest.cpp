@@ -253,9 +253,8 @@ TEST(KeyringStartTest, StartDoesNotWaitForTheKeyringAndKeepsItsPassword)
     LateKeyring keyring;
     if (!keyring.Unusable().isEmpty())
         GTEST_SKIP() << keyring.Unusable().toStdString();
-    const QString failures =
-        keyring.RunSeededChildren("keyring-start-seed", {"keyring-start-late", "keyring-start-no-answer",
-                                                         "keyring-start-dialog", "keyring-start-send",
-                                                         "keyring-start-alert"});
+    const QString failures = keyring.RunSeededChildren(
+        "keyring-start-seed", {"keyring-start-late", "keyring-start-no-answer", "keyring-start-dialog",
+                               "keyring-start-send", "keyring-start-alert"});
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
