@@ -249,10 +249,10 @@ std::map<int, KitImageMaker>& Registry()
 
 void RegisterKitImage(int id, KitImageMaker maker) { Registry()[id] = maker; }
 
-QImage LoadKitImage(int id)
+namespace {
+
+QImage DrawKitImage(int id)
 {
-    if (auto it = Registry().find(id); it != Registry().end() && it->second)
-        return it->second();
     switch (id) {
     case 451: return DrawRemoveImage(true);
     case 452: return DrawRemoveImage(false);
@@ -269,6 +269,21 @@ QImage LoadKitImage(int id)
     if (id > 0 && bitmap.LoadBitmap(static_cast<unsigned>(id)))
         return bitmap.GetImage();
     return {};
+}
+
+} // namespace
+
+QImage LoadKitImage(int id)
+{
+    if (auto it = Registry().find(id); it != Registry().end() && it->second)
+        return it->second();
+    // The kit's pictures never change: each is drawn once, and every list,
+    // bar and pane of every sheet shares it.
+    static std::map<int, QImage> drawn;
+    auto [it, isNew] = drawn.try_emplace(id);
+    if (isNew)
+        it->second = DrawKitImage(id);
+    return it->second;
 }
 
 namespace {
