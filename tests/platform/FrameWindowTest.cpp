@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QMap>
 #include <QTimer>
 #include <QApplication>
 #include <QDropEvent>
@@ -467,6 +468,43 @@ TEST(StatusBar, FixedAndStretchingPanes)
     EXPECT_EQ(bar.PaneRect(121).width(), clock.width());
     EXPECT_EQ(bar.PaneRect(120).width(), left.width() + 200);
     EXPECT_EQ(bar.GetPaneLabel(121), "Time");
+}
+
+// However its panes' texts change, the bar shows what a bar made afresh with
+// the same texts shows: a pane that keeps its width is painted alone, one
+// that grows or shrinks moves the others.
+TEST(StatusBar, ChangedTextsShowAsOnAFreshBar)
+{
+    // The texts set before the bar is first shown (and so laid out).
+    const auto make = [](CStatusBar& bar, const QMap<unsigned, QString>& texts) {
+        bar.resize(600, 24);
+        bar.AddPane(120, "Active Window", CStatusBar::Part::Left);
+        bar.AddPane(122, "Number of Windows", CStatusBar::Part::Right);
+        bar.AddPane(121, "Time", CStatusBar::Part::Right, 0, Qt::AlignHCenter);
+        bar.SetPaneWidthText(121, "12/12/2000 23:00:00.0X");
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+            bar.SetPaneText(it.key(), it.value());
+        bar.show(); // a hidden bar is sent a resize, and so laid out, at each grab
+    };
+    CStatusBar bar;
+    make(bar, {});
+    const struct {
+        unsigned pane;
+        const char* text;
+    } steps[] = {
+        {122, "3 Windows"}, {122, "4 Windows"},     {122, "100 Windows"}, {122, "101 Windows"},
+        {122, "5 Windows"}, {121, "10:00:00.0"},    {121, "1"},           {120, "Count Down Timer 1"},
+        {120, ""},          {122, "12345 Windows"},
+    };
+    QMap<unsigned, QString> texts;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text);
+        ASSERT_TRUE(bar.SetPaneText(step.pane, step.text));
+        texts[step.pane] = step.text;
+        CStatusBar fresh;
+        make(fresh, texts);
+        EXPECT_EQ(bar.grab().toImage(), fresh.grab().toImage());
+    }
 }
 
 namespace {

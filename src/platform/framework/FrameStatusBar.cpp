@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 constexpr int kPad = 10;
 }
@@ -16,7 +18,7 @@ CStatusBar::CStatusBar(QWidget* parent) : QWidget(parent)
 
 void CStatusBar::AddPane(unsigned id, const QString& label, Part part, int fixedWidth, Qt::Alignment align)
 {
-    m_panes.push_back({id, label, part, fixedWidth, align, {}, {}, {}});
+    m_panes.push_back({id, label, part, fixedWidth, align, {}, {}, {}, 0});
     Layout();
 }
 
@@ -41,9 +43,20 @@ bool CStatusBar::SetPaneText(unsigned id, const QString& text)
     if (p->text == text)
         return true;
     p->text = text;
+    // A pane that keeps its width is painted again alone: the others stay
+    // where they are (the window count changes with every window added).
+    if (p->part == Part::Left || RightPaneWidth(*p) == p->rect.width()) {
+        update(p->rect);
+        return true;
+    }
     Layout();
     update();
     return true;
+}
+
+int CStatusBar::RightPaneWidth(const Pane& pane) const
+{
+    return std::max(pane.minWidth, QFontMetrics(font()).horizontalAdvance(pane.text) + 2 * kPad + 2);
 }
 
 AccessiblePart CStatusBar::AccessiblePartAt(int index) const
@@ -113,8 +126,8 @@ void CStatusBar::Layout()
     for (auto it = m_panes.rbegin(); it != m_panes.rend(); ++it) {
         if (it->part != Part::Right)
             continue;
-        const int w = std::max({it->fixedWidth, fm.horizontalAdvance(it->widest) + 2 * kPad + 2,
-                                fm.horizontalAdvance(it->text) + 2 * kPad + 2});
+        it->minWidth = std::max(it->fixedWidth, fm.horizontalAdvance(it->widest) + 2 * kPad + 2);
+        const int w = std::max(it->minWidth, fm.horizontalAdvance(it->text) + 2 * kPad + 2);
         x -= w;
         it->rect = QRect(x, 0, w, height());
     }

@@ -58,10 +58,12 @@ private:
         QString text;
         QString widest;
         QRect rect;
+        int minWidth; // a right pane's width whatever its text (set by Layout)
     };
     const Pane* Find(unsigned id) const;
     Pane* Find(unsigned id);
     void Layout();
+    int RightPaneWidth(const Pane& pane) const;
 
     std::vector<Pane> m_panes;
     FrameLook m_look;
