@@ -109,8 +109,21 @@ void CListContainer::RemoveWnd(IListedWnd* wnd)
     UpdateTitle();
 }
 
+void CListContainer::HoldTitle(bool hold)
+{
+    m_titleHeld = hold;
+    if (!hold && m_titlePending) {
+        m_titlePending = false;
+        UpdateTitle();
+    }
+}
+
 void CListContainer::UpdateTitle()
 {
+    if (m_titleHeld) {
+        m_titlePending = true;
+        return;
+    }
     CWndListCtrl* shown = GetShownList();
     const QString text = shown ? shown->GetWindowText() : m_strCaption;
     if (IsWindow()) {

@@ -41,6 +41,9 @@ public:
     void AddWnd(IListedWnd* wnd);
     void RemoveWnd(IListedWnd* wnd);
     void UpdateTitle();
+    // While held (a batch of windows being added), the title is made once
+    // when the hold ends rather than at every window.
+    void HoldTitle(bool hold);
     void Resize();
     int GetMaxNumber(IListedSheet* sheet) const;
 
@@ -67,4 +70,6 @@ protected:
     QString m_strCaption;
     std::vector<CListColumn> m_columns;
     std::vector<Entry> m_entries;
+    bool m_titleHeld = false;
+    bool m_titlePending = false;
 };

@@ -242,6 +242,7 @@ void CListMan::SetRedraw(int redraw, IListedSheet* sheet)
     for (const auto& container : m_containers) {
         if (!container)
             continue;
+        container->HoldTitle(!redraw);
         CWndListCtrl* list = container->GetList(sheet);
         if (!list || list != container->GetShownList())
             continue;

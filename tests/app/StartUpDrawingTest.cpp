@@ -17,6 +17,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "AppProgram.h"
 #include "TestSupport.h"
 
@@ -145,6 +147,53 @@ TEST_F(StartUpDrawingTest, ListsTabsCountAddedWindowsAndKeepTheirIcons)
         ASSERT_NE(AddFromRibbon(program, ID_BUTTON_ADDALARM), nullptr) << n;
         EXPECT_EQ(tabs->GetTabLabel(tab), QStringLiteral("Alarm Timers (%1)").arg(n));
         EXPECT_EQ(tabWidget->tabIcon(tab).cacheKey(), alarms->windowIcon().cacheKey());
+    }
+}
+
+namespace {
+
+// Calls back as each child joins a widget.
+class JoinWatch : public QObject {
+public:
+    JoinWatch(QWidget* w, std::function<void()> joined) : m_joined(std::move(joined)) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::ChildAdded)
+            m_joined();
+        return false;
+    }
+
+private:
+    std::function<void()> m_joined;
+};
+
+} // namespace
+
+// Windows added many at once count in their tab once, when the batch ends
+// (each new label lays the whole tab row out again).
+TEST_F(StartUpDrawingTest, ListsTabCountsABatchOfAddedWindowsOnce)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CKestrumTabCtrl* tabs = program.Frame()->GetListsPane()->GetTabCtrl();
+    CListContainer* countDowns = GetListMan()->GetContainerAt(WLG_COUNT_DOWN);
+    ASSERT_NE(countDowns, nullptr);
+    const int tab = tabs->GetTabIndex(countDowns);
+    ASSERT_GE(tab, 0);
+    // The labels the tab shows as each window of the batch joins the sheet.
+    QStringList during;
+    JoinWatch joins(program.ActiveSheet()->ChildContainer(), [&] { during << tabs->GetTabLabel(tab); });
+    for (const int total : {10, 20}) {
+        during.clear();
+        const QString before = tabs->GetTabLabel(tab);
+        program.Frame()->SendMessage(WM_COMMAND, ID_ADD_LEFT_10, 0);
+        ASSERT_EQ(program.ActiveSheet()->Collection().GetWindows().size(), size_t(total));
+        EXPECT_EQ(tabs->GetTabLabel(tab), QStringLiteral("Count Down Timers (%1)").arg(total));
+        ASSERT_FALSE(during.isEmpty());
+        EXPECT_EQ(during.count(before), during.size()) << during.join(", ").toStdString();
     }
 }
 
