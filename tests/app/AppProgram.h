@@ -113,3 +113,18 @@ inline bool ShowMainWindowAt(AppProgram& program, int width, int height)
     program.Frame()->resize(width, height);
     return TestSupport::WaitFor([&] { return program.Frame()->width() == width; });
 }
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "../alerts/AlertsUiFixture.h"
 #include "AppProgram.h"
@@ -75,6 +76,27 @@ struct ChildProgram {
     explicit ChildProgram(int port = 2525) : account(port) {}
     // Started (its main window shown) with the password still to come.
     bool StartedBeforeTheKeyring() { return program.Started() && program.ShowActive() && settings.IsPasswordPending(); }
+};
+
+// A loopback SMTP server and a child's program with its account on it,
+// started before the keyring answered; error says what failed.
+struct ServedChild {
+    LoopbackSmtp server;
+    quint16 port = 0;
+    std::unique_ptr<ChildProgram> child;
+    QString error;
+
+    ServedChild()
+    {
+        if (!server.Start({"plain"})) {
+            error = "the SMTP server did not start: " + server.Error();
+            return;
+        }
+        port = server.Port("plain");
+        child = std::make_unique<ChildProgram>(port);
+        if (!child->StartedBeforeTheKeyring())
+            error = "the start waited for the keyring";
+    }
 };
 
 // The notification panel of a new count-down, shown in the settings pane.
@@ -187,19 +209,15 @@ const TestSupport::ChildEntry g_dialog("keyring-start-dialog", [] {
 // A notification sent before the keyring answered leaves once the password
 // is there, and the server accepts the login.
 const TestSupport::ChildEntry g_send("keyring-start-send", [] {
-    LoopbackSmtp server;
-    if (!server.Start({"plain"}))
-        return Fail("the SMTP server did not start: " + server.Error());
-    const quint16 port = server.Port("plain");
-    ChildProgram child(port);
-    auto& [account, hooks, desktop, program, settings] = child;
-    if (!child.StartedBeforeTheKeyring())
-        return Fail("the start waited for the keyring");
+    ServedChild served;
+    if (!served.error.isEmpty())
+        return Fail(served.error);
+    AppProgram& program = served.child->program;
     QTimer::singleShot(300, [] { LateKeyring::OpenGateOfThisChild(); });
     CEmailMan& man = program.Services().EmailMan();
     man.AddPending(1);
-    man.StartSend(BuildTestEmailJob(settings.HostInfo(), "bob@example.com", "Timer 1", "Done."), false);
-    const QList<QJsonObject> entries = server.WaitForEntries(port, 2);
+    man.StartSend(BuildTestEmailJob(served.child->settings.HostInfo(), "bob@example.com", "Timer 1", "Done."), false);
+    const QList<QJsonObject> entries = served.server.WaitForEntries(served.port, 2);
     const auto login =
         std::find_if(entries.begin(), entries.end(), [](const QJsonObject& e) { return e.contains("auth"); });
     if (login == entries.end() || !login->value("ok").toBool())
@@ -213,14 +231,11 @@ const TestSupport::ChildEntry g_send("keyring-start-send", [] {
 // waits in the queue for the password rather than being dropped as one for
 // an incomplete account, and leaves once the password is there.
 const TestSupport::ChildEntry g_alert("keyring-start-alert", [] {
-    LoopbackSmtp server;
-    if (!server.Start({"plain"}))
-        return Fail("the SMTP server did not start: " + server.Error());
-    const quint16 port = server.Port("plain");
-    ChildProgram child(port);
-    auto& [account, hooks, desktop, program, settings] = child;
-    if (!child.StartedBeforeTheKeyring())
-        return Fail("the start waited for the keyring");
+    ServedChild served;
+    if (!served.error.isEmpty())
+        return Fail(served.error);
+    AppProgram& program = served.child->program;
+    CEmailSettings& settings = served.child->settings;
     CTimerWnd* timer = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
     if (!timer)
         return Fail("no count-down was added");
@@ -237,7 +252,7 @@ const TestSupport::ChildEntry g_alert("keyring-start-alert", [] {
         queuedBeforeTheAnswer = settings.IsPasswordPending() && program.Services().PendingCount() == 1;
         LateKeyring::OpenGateOfThisChild();
     });
-    if (!WaitFor([&] { return MessageCount(server, port) == 1; }, 30000))
+    if (!WaitFor([&] { return MessageCount(served.server, served.port) == 1; }, 30000))
         return Fail("the notification was not sent; messages: " + posted.join("\n"));
     if (!queuedBeforeTheAnswer)
         return Fail("the notification was not waiting in the queue when the keyring answered");

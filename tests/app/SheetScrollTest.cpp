@@ -20,21 +20,6 @@
 
 namespace {
 
-// Counts the paints a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
-
 // Where every window of the sheet stands, to see the sheet come to rest.
 std::vector<QRect> Places(CWimbrellTimerView* sheet)
 {
@@ -116,7 +101,7 @@ TEST(SheetScrollTest, WheelMovesWhatStaysInViewAndPaintsOnlyWhatComesIn)
     TestSupport::RunEventsFor(200);
     TestSupport::DeliverPosted();
 
-    EXPECT_EQ(steadyPaints.count, 0) << "a window that only moved in view was painted again";
+    EXPECT_EQ(steadyPaints.paints, 0) << "a window that only moved in view was painted again";
     // The screen shows the scrolled sheet as a full paint of it does.
     const QImage shown = OnScreen(frame, viewport);
     const QImage fresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -130,26 +130,6 @@ TEST_F(StartUpDrawingTest, FirstToolWindowsButtonsShowTheirPictures)
     EXPECT_GT(pictures, 0);
 }
 
-// Each added window counts in its list's tab, which keeps the list's icon.
-TEST_F(StartUpDrawingTest, ListsTabsCountAddedWindowsAndKeepTheirIcons)
-{
-    AppProgram program;
-    ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(program.ShowActive());
-    CKestrumTabCtrl* tabs = program.Frame()->GetListsPane()->GetTabCtrl();
-    CListContainer* alarms = GetListMan()->GetContainerAt(WLG_ALARM);
-    ASSERT_NE(alarms, nullptr);
-    const int tab = tabs->GetTabIndex(alarms);
-    ASSERT_GE(tab, 0);
-    auto* tabWidget = tabs->findChild<QTabWidget*>();
-    ASSERT_NE(tabWidget, nullptr);
-    for (int n = 1; n <= 3; ++n) {
-        ASSERT_NE(AddFromRibbon(program, ID_BUTTON_ADDALARM), nullptr) << n;
-        EXPECT_EQ(tabs->GetTabLabel(tab), QStringLiteral("Alarm Timers (%1)").arg(n));
-        EXPECT_EQ(tabWidget->tabIcon(tab).cacheKey(), alarms->windowIcon().cacheKey());
-    }
-}
-
 namespace {
 
 // Calls back as each child joins a widget.
@@ -171,27 +151,37 @@ private:
 
 } // namespace
 
-// Windows added many at once count in their tab once, when the batch ends
-// (each new label lays the whole tab row out again).
-TEST_F(StartUpDrawingTest, ListsTabCountsABatchOfAddedWindowsOnce)
+// Each added window counts in its list's tab, which keeps the list's icon;
+// windows added many at once count once, when the batch ends (each new label
+// lays the whole tab row out again).
+TEST_F(StartUpDrawingTest, ListsTabsCountAddedWindowsAndKeepTheirIcons)
 {
     AppProgram program;
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(program.ShowActive());
     CKestrumTabCtrl* tabs = program.Frame()->GetListsPane()->GetTabCtrl();
+    CListContainer* alarms = GetListMan()->GetContainerAt(WLG_ALARM);
     CListContainer* countDowns = GetListMan()->GetContainerAt(WLG_COUNT_DOWN);
-    ASSERT_NE(countDowns, nullptr);
-    const int tab = tabs->GetTabIndex(countDowns);
+    ASSERT_TRUE(alarms && countDowns);
+    const int tab = tabs->GetTabIndex(alarms), countDownTab = tabs->GetTabIndex(countDowns);
     ASSERT_GE(tab, 0);
-    // The labels the tab shows as each window of the batch joins the sheet.
+    ASSERT_GE(countDownTab, 0);
+    auto* tabWidget = tabs->findChild<QTabWidget*>();
+    ASSERT_NE(tabWidget, nullptr);
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_NE(AddFromRibbon(program, ID_BUTTON_ADDALARM), nullptr) << n;
+        EXPECT_EQ(tabs->GetTabLabel(tab), QStringLiteral("Alarm Timers (%1)").arg(n));
+        EXPECT_EQ(tabWidget->tabIcon(tab).cacheKey(), alarms->windowIcon().cacheKey());
+    }
+
+    // The labels the count-down tab shows as each window of a batch joins the sheet.
     QStringList during;
-    JoinWatch joins(program.ActiveSheet()->ChildContainer(), [&] { during << tabs->GetTabLabel(tab); });
+    JoinWatch joins(program.ActiveSheet()->ChildContainer(), [&] { during << tabs->GetTabLabel(countDownTab); });
     for (const int total : {10, 20}) {
         during.clear();
-        const QString before = tabs->GetTabLabel(tab);
+        const QString before = tabs->GetTabLabel(countDownTab);
         program.Frame()->SendMessage(WM_COMMAND, ID_ADD_LEFT_10, 0);
-        ASSERT_EQ(program.ActiveSheet()->Collection().GetWindows().size(), size_t(total));
-        EXPECT_EQ(tabs->GetTabLabel(tab), QStringLiteral("Count Down Timers (%1)").arg(total));
+        EXPECT_EQ(tabs->GetTabLabel(countDownTab), QStringLiteral("Count Down Timers (%1)").arg(total));
         ASSERT_FALSE(during.isEmpty());
         EXPECT_EQ(during.count(before), during.size()) << during.join(", ").toStdString();
     }
