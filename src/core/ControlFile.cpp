@@ -86,18 +86,43 @@ inline bool CheckType(CFileObject& f, int checkType, int32_t expected)
 
 // A text payload: count (at least 1, within the file), then exactly count
 // bytes; the text is what lies before the first NUL, never past the count.
+// Titles and notes are short: those are read into the stack.
+struct TextPayload {
+    char small[256];
+    QByteArray large;
+    const char* data = small;
+    qsizetype size = 0;
+
+    bool Read(CFileObject& f)
+    {
+        int32_t count = 0;
+        if (!ReadInt32(f, count) || count < 1 || !CountFits(f, count))
+            return false;
+        char* into = small;
+        if (static_cast<size_t>(count) > sizeof small) {
+            large = QByteArray(count, Qt::Uninitialized);
+            into = large.data();
+        }
+        if (!ReadExact(f, into, static_cast<size_t>(count)))
+            return false;
+        const void* nul = std::memchr(into, 0, static_cast<size_t>(count));
+        data = into;
+        size = nul ? static_cast<const char*>(nul) - into : count;
+        return true;
+    }
+};
+
 bool ReadTextBytes(CFileObject& f, QByteArray& out)
 {
-    int32_t count = 0;
-    if (!ReadInt32(f, count) || count < 1 || !CountFits(f, count))
+    TextPayload text;
+    if (!text.Read(f))
         return false;
-    QByteArray bytes(count, Qt::Uninitialized);
-    if (!ReadExact(f, bytes.data(), static_cast<size_t>(count)))
-        return false;
-    const void* nul = std::memchr(bytes.constData(), 0, static_cast<size_t>(count));
-    if (nul)
-        bytes.truncate(static_cast<const char*>(nul) - bytes.constData());
-    out = std::move(bytes);
+    if (text.large.isNull()) {
+        out = QByteArray(text.data, text.size);
+    } else {
+        text.large.truncate(text.size);
+        out = std::move(text.large);
+    }
     return true;
 }
 
@@ -587,21 +612,10 @@ int WriteDoubleAsHPAValue(CFileObject& file, int nTag, double value)
 
 int ReadTextValue(int nCheckType, CFileObject& file, QString& out)
 {
-    int32_t count = 0;
-    if (!CheckType(file, nCheckType, CF_TYPE_TEXT) || !ReadInt32(file, count) || count < 1 || !CountFits(file, count))
+    TextPayload text;
+    if (!CheckType(file, nCheckType, CF_TYPE_TEXT) || !text.Read(file))
         return 0;
-    // Titles and notes are short: they are decoded from the stack.
-    char small[256];
-    QByteArray large;
-    char* bytes = small;
-    if (static_cast<size_t>(count) > sizeof small) {
-        large = QByteArray(count, Qt::Uninitialized);
-        bytes = large.data();
-    }
-    if (!ReadExact(file, bytes, static_cast<size_t>(count)))
-        return 0;
-    const void* nul = std::memchr(bytes, 0, static_cast<size_t>(count));
-    out = DecodeNarrowText(bytes, nul ? static_cast<const char*>(nul) - bytes : count);
+    out = DecodeNarrowText(text.data, text.size);
     return 1;
 }
 

@@ -78,72 +78,74 @@ FrameLook FrameLook::ForLook(int look)
     }
 }
 
+namespace {
+// A colour as the style sheets write it.
+QString Css(const QColor& q) { return q.name(QColor::HexArgb); }
+} // namespace
+
 QString FrameLook::StyleSheet() const
 {
-    auto c = [](const QColor& q) { return q.name(QColor::HexArgb); };
     QString s;
-    s += QString("#RibbonBar { background: %1; }").arg(c(panel));
-    s += QString("#RibbonTabRow { background: %1; }").arg(c(tabRow));
+    s += QString("#RibbonBar { background: %1; }").arg(Css(panel));
+    s += QString("#RibbonTabRow { background: %1; }").arg(Css(tabRow));
     s += QString("#RibbonTabRow QToolButton { background: transparent; color: %1; border: none; padding: 5px 14px; "
                  "font-size: 9pt; }")
-             .arg(c(tabText));
+             .arg(Css(tabText));
     s += QString("#RibbonTabRow QToolButton::menu-indicator { image: none; width: 0; }");
-    s += QString("#RibbonTabRow QToolButton:hover { background: %1; }").arg(c(QColor(255, 255, 255, 36)));
+    s += QString("#RibbonTabRow QToolButton:hover { background: %1; }").arg(Css(QColor(255, 255, 255, 36)));
     s += QString("#RibbonTabRow QToolButton#RibbonCategoryTab:checked { background: %1; color: %2; "
                  "border-top-left-radius: 3px; border-top-right-radius: 3px; }")
-             .arg(c(tabActive), c(tabActiveText));
+             .arg(Css(tabActive), Css(tabActiveText));
     s += QString("#RibbonTabRow QToolButton#RibbonAppButton { background: %1; color: white; font-weight: bold; "
                  "padding: 5px 18px; }")
-             .arg(c(accent.darker(112)));
-    s += QString("#RibbonTabRow QToolButton#RibbonAppButton:hover { background: %1; }").arg(c(accent.darker(130)));
-    s += QString("#RibbonPanels { background: %1; border-bottom: 1px solid %2; }").arg(c(panel), c(border));
-    s += QString("#RibbonPanels QLabel { color: %1; background: transparent; }").arg(c(panelText));
+             .arg(Css(accent.darker(112)));
+    s += QString("#RibbonTabRow QToolButton#RibbonAppButton:hover { background: %1; }").arg(Css(accent.darker(130)));
+    s += QString("#RibbonPanels { background: %1; border-bottom: 1px solid %2; }").arg(Css(panel), Css(border));
+    s += QString("#RibbonPanels QLabel { color: %1; background: transparent; }").arg(Css(panelText));
     // Only the text's colour: the indicator keeps its box, ticked or not.
-    s += QString("#RibbonPanels QCheckBox { color: %1; }").arg(c(panelText));
-    s += QString("#RibbonPanels QLabel#RibbonPanelCaption { color: %1; font-size: 8pt; }").arg(c(caption));
-    s += QString("#RibbonPanels QFrame#RibbonPanelSeparator { background: %1; }").arg(c(border));
+    s += QString("#RibbonPanels QCheckBox { color: %1; }").arg(Css(panelText));
+    s += QString("#RibbonPanels QLabel#RibbonPanelCaption { color: %1; font-size: 8pt; }").arg(Css(caption));
+    s += QString("#RibbonPanels QFrame#RibbonPanelSeparator { background: %1; }").arg(Css(border));
     s += QString("#RibbonPanels QFrame#RibbonPanelPopup { background: %1; border: 1px solid %2; }")
-             .arg(c(panel), c(border));
+             .arg(Css(panel), Css(border));
     s += QString("#RibbonPanels QToolButton { background: transparent; color: %1; border: 1px solid transparent; "
                  "border-radius: 3px; padding: 2px 4px; }")
-             .arg(c(panelText));
+             .arg(Css(panelText));
     s += QString(
              "#RibbonPanels QToolButton:hover, #RibbonTabRow QToolButton#RibbonQuickAccess:hover { background: %1; }")
-             .arg(c(hover));
-    s += QString("#RibbonPanels QToolButton:pressed { background: %1; }").arg(c(pressed));
+             .arg(Css(hover));
+    s += QString("#RibbonPanels QToolButton:pressed { background: %1; }").arg(Css(pressed));
     s += QString("#RibbonPanels QToolButton:checked { background: %1; border: 1px solid %2; }")
-             .arg(c(checked), c(accent));
-    s += QString("#RibbonPanels QToolButton:disabled { color: %1; }").arg(c(caption.lighter(130)));
+             .arg(Css(checked), Css(accent));
+    s += QString("#RibbonPanels QToolButton:disabled { color: %1; }").arg(Css(caption.lighter(130)));
     s += QString("#RibbonPanels QToolButton::menu-indicator { image: none; width: 0; }");
     s += QString("#RibbonPanels QToolButton[popupMode=\"1\"] { padding-right: 14px; }");
     s += QString("#RibbonPanels QToolButton::menu-button { border: none; background: transparent; width: 14px; }");
-    s += QString("#RibbonPanels QToolButton::menu-button:hover { background: %1; }").arg(c(pressed));
+    s += QString("#RibbonPanels QToolButton::menu-button:hover { background: %1; }").arg(Css(pressed));
     s += QString("#RibbonPanels QToolButton::menu-arrow { width: 7px; height: 7px; }");
     s += QString("#RibbonPanels QComboBox, #RibbonPanels QLineEdit { background: %1; color: %2; border: 1px solid %3; "
                  "border-radius: 2px; padding: 1px 4px; min-height: 18px; }")
-             .arg(c(panel.lightness() < 128 ? panel.lighter(130) : QColor(Qt::white)), c(panelText), c(border));
-    s += QString("#RibbonPanels QComboBox:disabled, #RibbonPanels QLineEdit:disabled { color: %1; }").arg(c(caption));
+             .arg(Css(panel.lightness() < 128 ? panel.lighter(130) : QColor(Qt::white)), Css(panelText), Css(border));
+    s += QString("#RibbonPanels QComboBox:disabled, #RibbonPanels QLineEdit:disabled { color: %1; }").arg(Css(caption));
     s += QString("#RibbonPanels QToolButton#RibbonSpin { border: none; padding: 0; min-width: 12px; font-size: 6pt; }");
     return s;
 }
 
 QString FrameLook::TabBarStyleSheet() const
 {
-    auto c = [](const QColor& q) { return q.name(QColor::HexArgb); };
     QString s;
     s += QString("QTabBar::tab { background: %1; color: %2; padding: 6px 16px; border: none; margin-right: 1px; }")
-             .arg(c(workspace.darker(104)), c(panelText.lightness() > 128 ? panelText : QColor(0x44, 0x44, 0x44)));
+             .arg(Css(workspace.darker(104)), Css(panelText.lightness() > 128 ? panelText : QColor(0x44, 0x44, 0x44)));
     s += QString("QTabBar::tab:selected { background: %1; color: %2; border-top: 2px solid %3; }")
-             .arg(c(QColor(Qt::white)), c(QColor(0x22, 0x22, 0x22)), c(accent));
+             .arg(Css(QColor(Qt::white)), Css(QColor(0x22, 0x22, 0x22)), Css(accent));
     return s;
 }
 
 QString FrameLook::DocumentMenuStyleSheet() const
 {
-    auto c = [](const QColor& q) { return q.name(QColor::HexArgb); };
     QString s;
-    s += QString("QToolButton { padding: 4px 10px; border: none; color: %1; }").arg(c(caption));
-    s += QString("QToolButton:hover { background: %1; }").arg(c(hover));
+    s += QString("QToolButton { padding: 4px 10px; border: none; color: %1; }").arg(Css(caption));
+    s += QString("QToolButton:hover { background: %1; }").arg(Css(hover));
     s += QString("QToolButton::menu-indicator { image: none; width: 0; }");
     return s;
 }

@@ -66,6 +66,18 @@ struct JobAnswer {
     QString text;
 };
 
+// What a finished job answered.
+JobAnswer AnswerOf(QKeychain::Job* job)
+{
+    JobAnswer answer;
+    answer.done = true;
+    answer.error = job->error();
+    answer.errorText = job->errorString();
+    if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(job))
+        answer.text = read->textData();
+    return answer;
+}
+
 // Starts the job (it deletes itself when it finishes) and runs the event loop
 // until it answers or the wait is over.
 JobAnswer Await(QKeychain::Job* job)
@@ -75,11 +87,7 @@ JobAnswer Await(QKeychain::Job* job)
     QPointer<QEventLoop> waiting(&loop);
     job->setAutoDelete(true);
     QObject::connect(job, &QKeychain::Job::finished, job, [answer, waiting](QKeychain::Job* j) {
-        answer->done = true;
-        answer->error = j->error();
-        answer->errorText = j->errorString();
-        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(j))
-            answer->text = read->textData();
+        *answer = AnswerOf(j);
         if (waiting)
             waiting->quit();
     });
@@ -216,14 +224,8 @@ void CKeyringSecretStore::ReadAsync(QObject* context, AnswerCallback done)
         auto* job = new QKeychain::ReadPasswordJob(service);
         job->setAutoDelete(true);
         job->setKey(key);
-        QObject::connect(job, &QKeychain::Job::finished, job, [read](QKeychain::Job* j) {
-            JobAnswer answer;
-            answer.done = true;
-            answer.error = j->error();
-            answer.errorText = j->errorString();
-            answer.text = static_cast<QKeychain::ReadPasswordJob*>(j)->textData();
-            read->Answer(ReadAnswerOf(answer));
-        });
+        QObject::connect(job, &QKeychain::Job::finished, job,
+                         [read](QKeychain::Job* j) { read->Answer(ReadAnswerOf(AnswerOf(j))); });
         job->start();
     };
     // As IsAvailable asks, one question at a time: a Secret Service that
