@@ -91,10 +91,8 @@ int CConcentrationWnd::RebuildBackBuffer(int redraw)
         painter.setBackgroundMode(Qt::TransparentMode);
         DrawLabels(painter);
     }
-    if (redraw) {
-        m_bRepaint = 1;
-        RedrawWindow(nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    }
+    if (redraw)
+        RepaintWhole();
     return 1;
 }
 

@@ -556,10 +556,10 @@ void CCustomRichEditCtrl::OnSetFocus(CWnd* oldWnd)
     m_strTextAtFocus = GetWindowText();
     if (IToolWindow* tool = dynamic_cast<IToolWindow*>(GetParent()))
         tool->MakeToolCurrent();
-    if (!m_bFixedColours) {
+    // The new colours are painted by the event loop (a palette change
+    // schedules the field's repaint).
+    if (!m_bFixedColours)
         ApplyBackground();
-        UpdateWindow();
-    }
     CWnd::OnSetFocus(oldWnd);
     RequestScrollIntoView();
 }
@@ -587,10 +587,8 @@ void CCustomRichEditCtrl::OnKillFocus(CWnd* newWnd)
     if (m_pEdit)
         m_pEdit->setCursorPosition(0);
     CWnd::OnKillFocus(newWnd);
-    if (!m_bFixedColours) {
+    if (!m_bFixedColours)
         ApplyBackground();
-        UpdateWindow();
-    }
     if (CWnd* parent = GetParent())
         parent->PostMessage(WM_EDIT_FOCUS_LOST, reinterpret_cast<WPARAM>(newWnd ? newWnd->GetSafeHwnd() : nullptr), 0);
     AfterFocusLost();

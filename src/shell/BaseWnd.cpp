@@ -242,7 +242,7 @@ void CBaseWnd::LayoutControls(int redraw)
                                 flags);
     if (redraw) {
         RebuildBackBuffer(1);
-        RedrawWindow();
+        Invalidate();
     }
 }
 
@@ -302,11 +302,15 @@ int CBaseWnd::RebuildBackBuffer(int redraw)
             DrawShade(painter, 200, m_rcContent.left, m_rcContent.top, m_rcContent.right, m_rcContent.bottom);
     }
     m_imgFrame = QImage(m_imgBack.size(), QImage::Format_RGB32);
-    if (redraw) {
-        m_bRepaint = 1;
-        RedrawWindow(nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    }
+    if (redraw)
+        RepaintWhole();
     return 1;
+}
+
+void CBaseWnd::RepaintWhole()
+{
+    m_bRepaint = 1;
+    Invalidate();
 }
 
 void CBaseWnd::FreeBuffers()
@@ -403,8 +407,7 @@ void CBaseWnd::OnTimer(UINT_PTR id)
         m_nHighlightTimer = 0;
         m_imgOverlay = QImage();
     }
-    m_bRepaint = 1;
-    RedrawWindow();
+    RepaintWhole();
     RepaintPopup();
 }
 
@@ -427,8 +430,8 @@ int CBaseWnd::Activate(int focusFirst)
             FocusControlSelectAll(next);
     }
     MakeCurrent();
-    m_bRepaint = 1;
-    return RedrawWindow();
+    RepaintWhole();
+    return TRUE;
 }
 
 int CBaseWnd::MakeCurrent()
@@ -480,7 +483,7 @@ int CBaseWnd::ClearCurrent()
     else
         RebuildBackBuffer(1);
     RepaintPopup();
-    RedrawWindow();
+    Invalidate();
     return 1;
 }
 

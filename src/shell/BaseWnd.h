@@ -87,6 +87,10 @@ public:
     int GetHelpId() override = 0;
     // 0 without a window, else 1 after rebuilding both buffers.
     virtual int RebuildBackBuffer(int redraw);
+    // The whole window composed and painted again by the event loop, before
+    // the next input: painting at once would flush everything pending in the
+    // main window as well.
+    void RepaintWhole();
     // Background into the frame buffer over `size` (client size when null),
     // then the highlight.
     virtual void ComposeFrame(const CSize* size);

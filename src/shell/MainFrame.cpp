@@ -436,7 +436,6 @@ void CMainFrame::SetActiveWindowPane(const QString& text)
 {
     if (CStatusBar* s = GetStatusBar()) {
         s->SetPaneText(ID_PANE_ACTIVE_WINDOW, text);
-        s->repaint();
     }
 }
 
@@ -469,7 +468,6 @@ void CMainFrame::UpdateQueuePane(bool queueEmpty)
     const int count = queueEmpty ? 0 : FrameServices().PendingCount();
     if (CStatusBar* s = GetStatusBar()) {
         s->SetPaneText(ID_PANE_QUEUE, QueuePaneText(count));
-        s->repaint();
     }
 }
 
@@ -491,7 +489,6 @@ void CMainFrame::SizeClockPane()
     FormatDateTime(0, sample, text, 0);
     if (CStatusBar* s = GetStatusBar()) {
         s->SetPaneWidthText(ID_PANE_CLOCK, text + QStringLiteral("X"));
-        s->repaint();
     }
 }
 

@@ -429,7 +429,6 @@ void CAdvCounterWnd::LayoutControls(int redraw)
     if (redraw) {
         RebuildBackBuffer(0);
         Invalidate();
-        UpdateWindow();
     }
 }
 
@@ -453,10 +452,8 @@ int CAdvCounterWnd::RebuildBackBuffer(int redraw)
                        Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, QStringLiteral("Timer:"));
         }
     }
-    if (redraw) {
-        m_bRepaint = 1;
-        RedrawWindow(nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    }
+    if (redraw)
+        RepaintWhole();
     return 1;
 }
 

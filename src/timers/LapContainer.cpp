@@ -214,13 +214,15 @@ void CLapContainer::Layout(CLapListCtrl* list)
         list->SetWindowPos(nullptr, rc.left, rc.top, std::max(0, x - rc.left), h, SWP_NOZORDER | SWP_NOACTIVATE);
         m_info.SetWindowPos(nullptr, infoLeft, rc.top, std::max(0, rc.right - infoLeft), h,
                             SWP_NOZORDER | SWP_NOACTIVATE);
-        list->RedrawWindow();
-        m_info.RedrawWindow();
-        m_sizer.RedrawWindow();
+        // Painted by the event loop: the timer that shows its laps here is
+        // being made current, and painting now would flush the main window.
+        list->Invalidate();
+        m_info.Invalidate();
+        m_sizer.Invalidate();
     }
     m_strip.SetWindowPos(nullptr, rc.left, rc.bottom - kStripHeight, rc.Width(), kStripHeight,
                          SWP_NOZORDER | SWP_NOACTIVATE);
-    m_strip.RedrawWindow();
+    m_strip.Invalidate();
 }
 
 void CLapContainer::ShowPlaceholder()
