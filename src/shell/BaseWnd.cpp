@@ -70,12 +70,13 @@ int CBaseWnd::OnCreate(LPCREATESTRUCT cs)
     m_menu.SetTarget(this);
 
     m_pTitleField = std::make_unique<CCustomRichEditCtrl>();
+    // Its colours are known before it is made: the field is coloured once.
+    m_pTitleField->SetColours(kTitleColourIdle, kTitleColourIdle, FALSE);
     if (!m_pTitleField->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, CRect(43, 10, 100, 30), this,
                                IDC_TITLE_FIELD))
         return -1;
     SetFieldName(m_pTitleField.get(), QStringLiteral("Title"));
     m_pTitleField->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    m_pTitleField->SetColours(kTitleColourIdle, kTitleColourIdle, TRUE);
     SetTitleText(m_strTitle, 1);
 
     struct ButtonSpec {

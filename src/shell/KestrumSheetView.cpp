@@ -107,11 +107,18 @@ void CKestrumSheetView::ChangeBackgroundColor(COLORREF colour)
 
 void CKestrumSheetView::SuspendPainting(bool suspend)
 {
+    m_bBatch = suspend;
     SetRedraw(suspend ? FALSE : TRUE);
     if (CListMan* lists = GetListMan())
         lists->SetRedraw(suspend ? 0 : 1, this);
-    if (!suspend)
+    if (!suspend) {
         Invalidate();
+        const SheetFrameHooks& hooks = GetSheetFrameHooks();
+        if (hooks.updateWindowCount)
+            hooks.updateWindowCount(*this);
+        if (hooks.updateStateCounts)
+            hooks.updateStateCounts(*this);
+    }
 }
 
 void CKestrumSheetView::ReplicateCurrent()
@@ -208,13 +215,17 @@ void CKestrumSheetView::InstallFrameHooks()
         if (CMainFrame* frame = GetMainFrame())
             frame->RefreshTabLabel(&view);
     };
-    hooks.updateWindowCount = [](CWimbrellTimerView& view) {
+    const auto inBatch = [](CWimbrellTimerView& view) {
+        auto* sheet = dynamic_cast<CKestrumSheetView*>(&view);
+        return sheet && sheet->m_bBatch;
+    };
+    hooks.updateWindowCount = [inBatch](CWimbrellTimerView& view) {
         CMainFrame* frame = GetMainFrame();
-        if (frame && frame->GetActiveView() == &view)
+        if (frame && frame->GetActiveView() == &view && !inBatch(view))
             frame->UpdateWindowCountPane(view.Collection().GetCount());
     };
-    hooks.updateStateCounts = [](CWimbrellTimerView& view) {
-        if (CMainFrame* frame = GetMainFrame())
+    hooks.updateStateCounts = [inBatch](CWimbrellTimerView& view) {
+        if (CMainFrame* frame = GetMainFrame(); frame && !inBatch(view))
             frame->UpdateStateCountPanes(&view);
     };
     hooks.updateRibbonColors = [](CWimbrellTimerView& view) {

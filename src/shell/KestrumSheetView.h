@@ -53,4 +53,7 @@ private:
     void AnimateNewOrder();
 
     std::unique_ptr<CSheetCommands> m_commands;
+    // Painting is suspended for a batch of windows: the frame's count panes
+    // follow once, when the batch ends.
+    bool m_bBatch = false;
 };

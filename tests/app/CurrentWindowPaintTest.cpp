@@ -148,3 +148,34 @@ TEST(CurrentWindowPaintTest, ClickMakesAnotherWindowCurrentWithoutPaintingInside
         EXPECT_EQ(TitleColour(frame, old), KitQColor(kTitleColourIdle));
     }
 }
+
+// A batch of windows counts them on the status bar once, when it ends: the
+// panes then show the sheet's counts.
+TEST(CurrentWindowPaintTest, AddLeftBatchLeavesTheCountPanesRight)
+{
+    ScopedProgramDesktop desktop{QStringLiteral("instance-current-paint")};
+    UiHooks hooks;
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CStatusBar* status = program.Frame()->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    program.Frame()->SendMessage(WM_COMMAND, ID_ADD_LEFT_10, 0);
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->Collection().GetCount(), 10);
+
+    const unsigned panes[] = {ID_PANE_WINDOW_COUNT, ID_PANE_PLAYING, ID_PANE_PAUSED,
+                              ID_PANE_WAITING,      ID_PANE_ENDED,   ID_PANE_ALERTED};
+    QStringList shown;
+    for (unsigned pane : panes)
+        shown << status->GetPaneText(pane);
+    EXPECT_EQ(shown.front(), QStringLiteral("10 Windows"));
+    EXPECT_TRUE(shown.mid(1).join(u'|').contains(QStringLiteral("10 "))) << shown.join(u'|').toStdString();
+    // The counts the frame computes afresh are those shown.
+    program.Frame()->UpdateStateCountPanes(sheet);
+    QStringList fresh;
+    for (unsigned pane : panes)
+        fresh << status->GetPaneText(pane);
+    EXPECT_EQ(shown, fresh);
+}
