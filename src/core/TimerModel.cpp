@@ -55,9 +55,10 @@ CTimerModel::~CTimerModel()
 
 void CTimerModel::Initialise()
 {
-    CCountDownEntry* entry = AppendStep(CCountDownStep());
+    // The controls and the texts are made once, below, for the start time.
+    CCountDownEntry* entry = AddStepToSequence(CCountDownStep());
     m_sequence.SetCurrentStep(entry);
-    UpdateDurationFromSteps();
+    TakeDurationFromSteps();
     UpdateControls(false);
     if (m_startTime.IsZero())
         m_startTime = CMsTime::Now();
@@ -391,14 +392,20 @@ bool CTimerModel::HandleKey(unsigned key, bool shift, bool repeat)
 
 CCountDownEntry* CTimerModel::AppendStep(const CCountDownStep& data)
 {
+    CCountDownEntry* entry = AddStepToSequence(data);
+    UpdateControls(false);
+    UpdateDisplay(m_shownTime, false, true);
+    return entry;
+}
+
+CCountDownEntry* CTimerModel::AddStepToSequence(const CCountDownStep& data)
+{
     CCountDownEntry* entry = m_sequence.AppendStep(data);
     // A sequence without a current step could never run again.
     if (!m_sequence.GetCurrent())
         m_sequence.SetCurrentStep(entry);
     if (m_nKind == KIND_COUNT_DOWN && m_sequence.GetCount() == 1)
         SetState(TIMER_WAITING, false);
-    UpdateControls(false);
-    UpdateDisplay(m_shownTime, false, true);
     return entry;
 }
 
@@ -468,10 +475,15 @@ void CTimerModel::BeginStep()
 
 void CTimerModel::UpdateDurationFromSteps()
 {
+    TakeDurationFromSteps();
+    UpdateDisplay(m_shownTime, false, true);
+}
+
+void CTimerModel::TakeDurationFromSteps()
+{
     m_duration = m_sequence.GetCycleDuration();
     if (!m_nShowMs)
         m_duration.milliseconds = 0;
-    UpdateDisplay(m_shownTime, false, true);
 }
 
 void CTimerModel::UpdateDisplay(const CMsTime& t, bool refreshListRow, bool force)

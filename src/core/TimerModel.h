@@ -238,6 +238,11 @@ public:
     int m_nSliderDragging = 0;
 
 protected:
+    // A step added to the sequence (the first one current, a count-down
+    // waiting), and the duration taken from the steps: neither the controls
+    // nor the texts follow yet.
+    CCountDownEntry* AddStepToSequence(const CCountDownStep& data);
+    void TakeDurationFromSteps();
     CMsTime Cut(const CMsTime& t) const;
     CMsTimeSpan Cut(const CMsTimeSpan& s) const;
     void Fire();
