@@ -83,20 +83,29 @@ QColor TitleColour(QWidget* frame, CBaseWnd* w)
 
 enum class ClickOn { Surface, Title };
 
-} // namespace
-
-TEST(CurrentWindowPaintTest, ClickMakesAnotherWindowCurrentWithoutPaintingInsideTheClick)
-{
+// The program started and its main window shown and active.
+class CurrentWindowPaintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.ShowActive());
+        status = program.Frame()->GetStatusBar();
+        ASSERT_NE(status, nullptr);
+    }
     ScopedProgramDesktop desktop{QStringLiteral("instance-current-paint")};
     UiHooks hooks;
     AppProgram program;
-    ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(program.ShowActive());
+    CStatusBar* status = nullptr;
+};
+
+} // namespace
+
+TEST_F(CurrentWindowPaintTest, ClickMakesAnotherWindowCurrentWithoutPaintingInsideTheClick)
+{
     CWimbrellTimerView* sheet = program.ActiveSheet();
     ASSERT_NE(sheet, nullptr);
     QWidget* frame = program.Frame();
-    CStatusBar* status = program.Frame()->GetStatusBar();
-    ASSERT_NE(status, nullptr);
     // Calculators: nothing on them changes by itself.
     for (UINT command : {ID_BUTTON_ADDMOLARITY, ID_BUTTON_ADDDILUTION, ID_BUTTON_ADDCONVERTER})
         program.Frame()->SendMessage(WM_COMMAND, command, 0);
@@ -151,15 +160,8 @@ TEST(CurrentWindowPaintTest, ClickMakesAnotherWindowCurrentWithoutPaintingInside
 
 // A batch of windows counts them on the status bar once, when it ends: the
 // panes then show the sheet's counts.
-TEST(CurrentWindowPaintTest, AddLeftBatchLeavesTheCountPanesRight)
+TEST_F(CurrentWindowPaintTest, AddLeftBatchLeavesTheCountPanesRight)
 {
-    ScopedProgramDesktop desktop{QStringLiteral("instance-current-paint")};
-    UiHooks hooks;
-    AppProgram program;
-    ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(program.ShowActive());
-    CStatusBar* status = program.Frame()->GetStatusBar();
-    ASSERT_NE(status, nullptr);
     program.Frame()->SendMessage(WM_COMMAND, ID_ADD_LEFT_10, 0);
     CWimbrellTimerView* sheet = program.ActiveSheet();
     ASSERT_NE(sheet, nullptr);
