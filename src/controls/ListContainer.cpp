@@ -5,6 +5,8 @@
 #include "foundation/ColourTable.h"
 #include "platform/drawing/Gdi.h"
 
+#include <QShowEvent>
+
 namespace {
 CListContainer::ListFactory& Factory()
 {
@@ -41,7 +43,8 @@ int CListContainer::AddSheet(IListedSheet* sheet)
     list->SetTitle(m_strCaption);
     m_entries.push_back(std::move(entry));
     const int index = static_cast<int>(m_entries.size()) - 1;
-    if (!IsWindow() || !list->Create(QString(), WS_CHILD, CRect(0, 0, 10, 10), this, static_cast<UINT>(-1))) {
+    // The list's window is made when the list is first on screen (MakeListWindow).
+    if (!IsWindow()) {
         RemoveSheetAt(index);
         return 0;
     }
@@ -125,7 +128,7 @@ void CListContainer::UpdateTitle()
         return;
     }
     CWndListCtrl* shown = GetShownList();
-    const QString text = shown ? shown->GetWindowText() : m_strCaption;
+    const QString text = shown ? shown->GetCaption() : m_strCaption;
     if (IsWindow()) {
         SetWindowText(text);
         CWnd* parent = GetParent();
@@ -137,15 +140,28 @@ void CListContainer::UpdateTitle()
     }
 }
 
+bool CListContainer::MakeListWindow(CWndListCtrl* list)
+{
+    // Lists of tabs never opened and of sheets never active keep their rows
+    // without a window; the window is made as the list first comes on screen
+    // and shows the rows added until then.
+    return isVisible() && list->Create(QString(), WS_CHILD, CRect(0, 0, 10, 10), this, static_cast<UINT>(-1));
+}
+
 void CListContainer::Resize()
 {
-    if (CWndListCtrl* list = GetShownList()) {
+    CWndListCtrl* list = GetShownList();
+    const bool made = list && !list->IsWindow() && MakeListWindow(list);
+    if (list && list->IsWindow()) {
         const CRect client = GetClientRect();
         list->m_nMaxRows = -1;
         list->m_nFixedHeight = client.Height();
         list->ClampScrollPos();
         list->SetWindowPos(wndTop, 0, 0, client.Width(), client.Height(), SWP_SHOWWINDOW | SWP_NOACTIVATE);
         list->RefreshLayout();
+        // The current row, kept in view as it changed, is in view as the list first shows.
+        if (made)
+            list->EnsureVisible(list->GetCurrentRow(), 0);
     }
     UpdateTitle();
     RedrawWindow();
@@ -156,7 +172,7 @@ void CListContainer::ShowSheet(IListedSheet* sheet)
     const int index = sheet ? sheet->GetListIndex() : -1;
     if (index < 0 || index >= GetEntryCount() || index == m_nShownIndex)
         return;
-    if (CWndListCtrl* old = GetShownList())
+    if (CWndListCtrl* old = GetShownList(); old && old->IsWindow())
         old->ShowWindow(SW_HIDE);
     m_nShownIndex = index;
     Resize();
@@ -208,10 +224,17 @@ void CListContainer::OnShowWindow(BOOL show, UINT status)
         Resize();
 }
 
+void CListContainer::showEvent(QShowEvent* event)
+{
+    CWnd::showEvent(event);
+    if (CWndListCtrl* list = GetShownList(); list && !list->IsWindow())
+        Resize();
+}
+
 void CListContainer::OnPaint()
 {
     CPaintDC dc(this);
-    if (GetShownList())
+    if (CWndListCtrl* list = GetShownList(); list && list->IsWindow())
         return;
     dc.FillSolidRect(GetClientRect(), KitColour(kEmptyColour));
 }

@@ -65,6 +65,9 @@ protected:
     void OnSize(UINT type, int cx, int cy) override;
     void OnShowWindow(BOOL show, UINT status) override;
     void OnPaint() override;
+    void showEvent(QShowEvent* event) override;
+    // Makes the window of a list that has none, when the container is on screen.
+    bool MakeListWindow(CWndListCtrl* list);
 
     int m_nShownIndex = -1;
     QString m_strCaption;

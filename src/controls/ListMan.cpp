@@ -244,7 +244,7 @@ void CListMan::SetRedraw(int redraw, IListedSheet* sheet)
             continue;
         container->HoldTitle(!redraw);
         CWndListCtrl* list = container->GetList(sheet);
-        if (!list || list != container->GetShownList())
+        if (!list || list != container->GetShownList() || !list->IsWindow())
             continue;
         if (redraw) {
             if (list->m_bRedrawSuspended)

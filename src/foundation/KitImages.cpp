@@ -226,7 +226,9 @@ QImage DrawRemoveImage(bool pressed)
 
 QImage DrawSideBar()
 {
-    QImage img(400, 417, QImage::Format_RGB888);
+    // 32-bit pixels: the painter's fast path (three-byte pixels go through
+    // a conversion for every blended span), the same colours.
+    QImage img(400, 417, QImage::Format_RGB32);
     QPainter p(&img);
     QLinearGradient grad(0, 0, 400, 417);
     grad.setColorAt(0, QColor(255, 255, 255));

@@ -291,8 +291,9 @@ void CKestrumTabCtrl::AddWndTab(CWnd* wnd)
     if (!wnd || !m_pTabWidget)
         return;
     m_tabs.emplace_back(wnd);
+    // The tab widget shows the window while its tab is in front and hides it
+    // otherwise: what a tab behind the others holds is not made up or painted.
     m_pTabWidget->addTab(wnd, wnd->windowIcon(), wnd->GetWindowText());
-    wnd->show();
 }
 
 int CKestrumTabCtrl::GetTabCount() const { return static_cast<int>(m_tabs.size()); }

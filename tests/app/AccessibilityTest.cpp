@@ -4,10 +4,13 @@
 #include "calculators/DilutionWnd.h"
 #include "controls/CustomButton.h"
 #include "controls/KestrumListCtrl.h"
+#include "controls/ListMan.h"
 #include "controls/StandardButton.h"
+#include "controls/WndListCtrl.h"
 #include "platform/framework/FrameStatusBar.h"
 #include "shell/BaseWnd.h"
 #include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
 #include "timers/CountDownPanels.h"
 
 #include <QAccessible>
@@ -85,7 +88,15 @@ public:
                                 ID_BUTTON_ADDFWCALC})
             Frame()->SendMessage(WM_COMMAND, calculator, 0);
         countDown = AddTimer(ID_BUTTON_ADDCOUNTDOWN);
-        return countDown && dilution && WaitFor([&] { return Frame()->isVisible(); });
+        if (!countDown || !dilution || !WaitFor([&] { return Frame()->isVisible(); }))
+            return false;
+        // The count-down's list in front in the lists pane, where its row is read.
+        CKestrumTabCtrl* tabs = Frame()->GetListsPane()->GetTabCtrl();
+        tabs->SetActiveTab(tabs->GetTabIndex(GetListMan()->GetContainer(countDown)));
+        return WaitFor([&] {
+            CWndListCtrl* list = GetListMan()->GetContainer(countDown)->GetList(countDown->ListedSheet());
+            return list && list->isVisible();
+        });
     }
     CTimerWnd* countDown = nullptr;
     CDilutionWnd* dilution = nullptr;

@@ -25,6 +25,15 @@ std::vector<QString> Titles(CWndListCtrl* list)
     return out;
 }
 
+// The list of a group with its tab brought to the front, as the user clicks
+// it before clicking its rows (a list is on screen only in its tab).
+CWndListCtrl* ShowListTab(SheetFixture& f, int group)
+{
+    CKestrumTabCtrl* tabs = f.lists.GetTabCtrl();
+    tabs->SetActiveTab(tabs->GetTabIndex(f.listMan.GetContainerAt(group)));
+    return f.List(group);
+}
+
 // Every window's row index names its own row.
 void ExpectIndicesMatch(CWndListCtrl* list)
 {
@@ -93,8 +102,8 @@ TEST(WindowListTest, ClickingARowBringsItsWindowWithTheHighlight)
     CTestToolWnd* a = f.AddWindow(WT_MOLARITY, 0, "1) A", {7, 7});
     CTestToolWnd* b = f.AddWindow(WT_DILUTION, 0, "2) B", {345, 7});
     a->MakeCurrent();
-    CWndListCtrl* list = f.List(WLG_CALCULATORS);
-    list->GetParent()->GetParent(); // the container is laid out in its tab
+    CWndListCtrl* list = ShowListTab(f, WLG_CALCULATORS);
+    ASSERT_TRUE(list && list->IsWindow());
     QCoreApplication::processEvents();
     QTest::mouseClick(list, Qt::LeftButton, {}, RowPoint(list, b->GetRowIndex()));
     EXPECT_TRUE(b->IsCurrent());
@@ -109,7 +118,8 @@ TEST(WindowListTest, RightClickOpensTheMenuAndItsCommandReachesTheWindow)
     SheetFixture f;
     CTestToolWnd* a = f.AddWindow(WT_TIMER, WK_COUNT_DOWN, "1) Down", {7, 7});
     a->m_bCanPop = 1;
-    CWndListCtrl* list = f.List(WLG_COUNT_DOWN);
+    CWndListCtrl* list = ShowListTab(f, WLG_COUNT_DOWN);
+    ASSERT_TRUE(list && list->IsWindow());
     QCoreApplication::processEvents();
     std::vector<QString> shown;
     CWnd* owner = nullptr;

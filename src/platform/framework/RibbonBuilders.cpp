@@ -27,13 +27,15 @@ public:
         painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
     }
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
         const int s = std::max(1, std::min(size.width(), size.height()));
         const int key = s * 4 + static_cast<int>(mode);
         if (auto it = m_cache.constFind(key); it != m_cache.constEnd())
             return *it;
-        QPixmap pm = Draw(s);
+        // The disabled and other pictures are made from the normal one of the
+        // same size, which is drawn once for all of them.
+        QPixmap pm = mode == QIcon::Normal ? Draw(s) : pixmap(QSize(s, s), QIcon::Normal, state);
         if (mode != QIcon::Normal)
             if (QStyle* style = QApplication::style()) {
                 QStyleOption option(0);

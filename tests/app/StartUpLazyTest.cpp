@@ -1,0 +1,114 @@
+// What the program leaves until it is first on screen: the window lists of
+// the lists pane's tabs that are not in front.
+#include "controls/ListContainer.h"
+#include "controls/ListMan.h"
+#include "controls/WndListCtrl.h"
+#include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "AppProgram.h"
+#include "TestSupport.h"
+
+using TestSupport::WaitFor;
+
+namespace {
+
+class StartUpLazyTest : public ::testing::Test {
+protected:
+    ScopedProgramDesktop m_desktop{QStringLiteral("instance-startup-lazy")};
+    // Every row's texts the same whenever its window was added.
+    TestSupport::ScopedClock m_clock;
+};
+
+// Adds `count` windows by the ribbon's command, as its button sends it.
+bool AddWindows(AppProgram& program, unsigned command, int count)
+{
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    if (!sheet)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const size_t before = sheet->Collection().GetWindows().size();
+        program.Frame()->SendMessage(WM_COMMAND, command, 0);
+        if (!WaitFor([&] { return sheet->Collection().GetWindows().size() == before + 1; }))
+            return false;
+    }
+    return true;
+}
+
+// The list's picture once its smooth scrolling has come to rest.
+QImage Picture(CWndListCtrl* list)
+{
+    if (!WaitFor([&] { return list->GetPendingScroll() == 0; }))
+        return {};
+    TestSupport::RunEventsFor(50);
+    return list->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+// A tab not in front counts the windows added to its list before it was ever
+// shown; clicked, it shows their rows, drawn as a list shown all along draws them.
+TEST_F(StartUpLazyTest, HiddenListTabCountsItsWindowsAndShowsThemWhenClicked)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CKestrumTabCtrl* tabs = program.Frame()->GetListsPane()->GetTabCtrl();
+    auto* tabWidget = tabs->findChild<QTabWidget*>();
+    ASSERT_NE(tabWidget, nullptr);
+
+    struct Case {
+        int group;
+        unsigned command;
+        const char* caption;
+    };
+    // Two lists, so that one of them is not the tab in front at start.
+    std::vector<Case> cases{{WLG_ALARM, ID_BUTTON_ADDALARM, "Alarm Timers"},
+                            {WLG_COUNT_DOWN, ID_BUTTON_ADDCOUNTDOWN, "Count Down Timers"}};
+    std::erase_if(cases, [&](const Case& c) {
+        return tabs->GetTabIndex(GetListMan()->GetContainerAt(c.group)) == tabWidget->currentIndex();
+    });
+    ASSERT_FALSE(cases.empty());
+    const Case& c = cases.front();
+    CListContainer* container = GetListMan()->GetContainerAt(c.group);
+    const int tab = tabs->GetTabIndex(container);
+    ASSERT_GE(tab, 0);
+    // More rows than the pane shows: the current one, the last, is scrolled into view.
+    constexpr int kWindows = 8;
+    const QString counted = QStringLiteral("%1 (%2)").arg(c.caption).arg(kWindows);
+
+    ASSERT_TRUE(AddWindows(program, c.command, kWindows));
+    EXPECT_EQ(tabs->GetTabLabel(tab), counted);
+    CWndListCtrl* list = container->GetShownList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(list->isVisible());
+
+    // The user clicks the tab.
+    QTabBar* bar = tabWidget->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    ASSERT_TRUE(WaitFor([&] { return list->isVisible() && list->height() > 40; }));
+    EXPECT_EQ(tabs->GetTabLabel(tab), counted);
+    EXPECT_EQ(list->GetRowCount(), kWindows);
+    EXPECT_EQ(list->GetCurSel(), kWindows - 1);
+    EXPECT_GT(list->GetScrollPos(), 0);
+    EXPECT_EQ(program.Frame()->GetListsPane()->GetCaption(), counted);
+    const QImage lazy = Picture(list);
+
+    // A new sheet with its tab in front: its list, shown as the windows join it.
+    CWimbrellTimerView* first = program.ActiveSheet();
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() && program.ActiveSheet() != first; }));
+    ASSERT_TRUE(WaitFor([&] { return container->GetShownList() != list; }));
+    CWndListCtrl* shown = container->GetShownList();
+    ASSERT_TRUE(shown && shown->isVisible());
+    ASSERT_TRUE(AddWindows(program, c.command, kWindows));
+    EXPECT_EQ(tabs->GetTabLabel(tab), counted);
+    const QImage all = Picture(shown);
+    ASSERT_EQ(lazy.size(), all.size());
+    EXPECT_TRUE(lazy == all);
+}
