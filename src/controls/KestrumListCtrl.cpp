@@ -28,10 +28,16 @@ void CKestrumListCtrl::Layout(int width)
         return;
     }
     SyncGeometry();
-    int height = GetRowsAreaBottom() + m_nFooterHeight + 1;
-    if (m_nFooterHeight != 0)
-        ++height;
-    SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+    SetWindowPos(nullptr, 0, 0, width, HeightForWidth(width),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+}
+
+int CKestrumListCtrl::HeightForWidth(int /*width*/) const
+{
+    if (!m_bExpanded)
+        return -1;
+    const int rowsAreaBottom = GetCaptionHeight() + m_nHeaderGap + m_nLineHeight + 1 + RowsAreaHeight();
+    return rowsAreaBottom + m_nFooterHeight + (m_nFooterHeight != 0 ? 2 : 1);
 }
 
 void CKestrumListCtrl::UpdateCaption()
@@ -156,6 +162,48 @@ void CKestrumListCtrl::DeleteAllEntries(int updateScrollBar)
         UpdateScrollBar();
 }
 
+namespace {
+
+// Whether two rows are drawn alike (neither current); a row whose texts are
+// still to be made counts as different.
+bool DrawnAlike(const CKestrumListEntry& a, const CKestrumListEntry& b)
+{
+    return !a.m_bTextsPending && !b.m_bTextsPending && a.m_cells == b.m_cells && a.m_strTitle == b.m_strTitle &&
+           a.m_nSpanColumn == b.m_nSpanColumn && a.m_bHideColourBox == b.m_bHideColourBox &&
+           a.m_bHighlighted == b.m_bHighlighted && a.m_crBox == b.m_crBox;
+}
+
+} // namespace
+
+void CKestrumListCtrl::ReplaceAllEntries(const std::vector<CKestrumListEntry>& entries)
+{
+    // What each row showed, to repaint only the rows that change.
+    std::vector<CKestrumListEntry> shown;
+    shown.reserve(static_cast<size_t>(GetRowCount()));
+    for (int row = 0; row < GetRowCount(); ++row)
+        shown.push_back(RowAt(row));
+    const int wasCurrent = GetCurrentRow();
+    const int wasScrolledTo = m_nScrollPos;
+
+    SetCurrentRow(-1);
+    RemoveAllRows();
+    m_nScrollPos = 0;
+    for (const CKestrumListEntry& entry : entries)
+        InsertRow(-2, entry);
+    if (GetSortColumn() >= 0)
+        Sort(GetSortColumn(), 0);
+    UpdateCaption();
+    UpdateScrollBar();
+    const bool headerChanged = UpdateHeaderImages();
+    if (headerChanged || wasScrolledTo != 0 || static_cast<int>(shown.size()) != GetRowCount()) {
+        RedrawList(0);
+        return;
+    }
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (row == wasCurrent || !DrawnAlike(shown[static_cast<size_t>(row)], RowAt(row)))
+            InvalidateRow(row);
+}
+
 void CKestrumListCtrl::DeleteEntry(int row, int updateScrollBar)
 {
     if (!IsValidRow(row))
@@ -256,10 +304,14 @@ void CKestrumListCtrl::SyncGeometry()
     const int headerTop = GetCaptionHeight() + m_nHeaderGap;
     m_rcHeader = CRect(0, headerTop, width, headerTop + m_nLineHeight + 1);
     m_nHeaderBottom = m_rcHeader.bottom;
+    m_nRowsAreaHeight = RowsAreaHeight();
+}
+
+int CKestrumListCtrl::RowsAreaHeight() const
+{
     if (m_nFixedHeight != -1)
-        m_nRowsAreaHeight = std::max(0, m_nFixedHeight - m_rcHeader.Height());
-    else
-        m_nRowsAreaHeight = GetRowHeight() * (m_nMaxRows != -1 ? m_nMaxRows : GetRowCount()) + 1;
+        return std::max(0, m_nFixedHeight - (m_nLineHeight + 1));
+    return GetRowHeight() * (m_nMaxRows != -1 ? m_nMaxRows : GetRowCount()) + 1;
 }
 
 bool CKestrumListCtrl::IsScrollBarShown() const
@@ -451,6 +503,16 @@ void CKestrumListCtrl::ResizeColumn(int column, int x)
 
 void CKestrumListCtrl::UpdateHeader()
 {
+    UpdateHeaderImages();
+    if (IsWindow()) {
+        CRect list;
+        GetListRect(&list, 0);
+        InvalidateRect(&list, FALSE);
+    }
+}
+
+bool CKestrumListCtrl::UpdateHeaderImages()
+{
     SyncGeometry();
     CRect list;
     GetListRect(&list, 0);
@@ -461,11 +523,8 @@ void CKestrumListCtrl::UpdateHeader()
     // Rows changing under an unchanged header (typing into a window whose
     // breakdown this list shows) keep the images drawn last time.
     CListHeaderLook look = HeaderLook(width, headerWidth);
-    if (look == m_headerLook && !m_bmpHeader.GetImage().isNull()) {
-        if (IsWindow())
-            InvalidateRect(&list, FALSE);
-        return;
-    }
+    if (look == m_headerLook && !m_bmpHeader.GetImage().isNull())
+        return false;
     m_headerLook = std::move(look);
     m_sizeRowBuffer = CSize(width, rh);
     m_bmpRowBackground.CreateCompatibleBitmap(nullptr, width, rh);
@@ -513,8 +572,7 @@ void CKestrumListCtrl::UpdateHeader()
         head.DrawText(caption, &r, DT_SINGLELINE | DT_NOPREFIX | (right ? DT_RIGHT : DT_LEFT));
         x += col.width;
     }
-    if (IsWindow())
-        InvalidateRect(&list, FALSE);
+    return true;
 }
 
 CListHeaderLook CKestrumListCtrl::HeaderLook(int width, int headerWidth) const

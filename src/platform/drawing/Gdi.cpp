@@ -695,6 +695,11 @@ CMemDC::CMemDC(CDC& target, const CRect& rect) : m_target(target), m_rect(rect) 
 
 CMemDC::CMemDC(CDC& target, QWidget* widget) : m_target(target), m_rect(widget ? CRect(widget->rect()) : CRect())
 {
+    // Only the part being repainted is drawn off-screen: the memory context
+    // covers the target's clip box, which it then reports as its own.
+    CRect clip;
+    if (!m_rect.IsRectEmpty() && target.GetClipBox(&clip) != RGN_ERROR)
+        m_rect.IntersectRect(m_rect, clip);
     Init();
 }
 

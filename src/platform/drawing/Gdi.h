@@ -273,8 +273,9 @@ private:
 };
 
 // Off-screen drawing for one paint: GetDC() is a memory context of the size
-// of the rectangle (or the widget), in the same coordinates as the target;
-// on destruction its picture is copied to the target's visible area.
+// of the rectangle (or of the widget's part within the target's clip box), in
+// the same coordinates as the target; on destruction its picture is copied
+// to the target's visible area.
 class CMemDC {
 public:
     CMemDC(CDC& target, const CRect& rect);
