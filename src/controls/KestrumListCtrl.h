@@ -13,6 +13,7 @@
 #include <QFont>
 
 #include <array>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,8 @@ public:
     void GetFooterRect(CRect* rect) const;
     const CRect& GetHeaderRect() const { return m_rcHeader; }
     void InvalidateRow(int row);
+    // The area of one cell of a row (below the title line of two-line rows).
+    void InvalidateCell(int row, int column);
     void RedrawList(int now);
     void UpdateScrollBar();
     void ScrollBy(int distance, int smooth);
@@ -159,9 +162,11 @@ protected:
     int RowsAreaHeight() const;
     // FitColumns without the repaint (header image rebuilt).
     void FitColumnsToWidth(int from);
-    // The row drawing into the row buffer.
-    void BuildRowImage(int row, int width);
-    void DrawCells(CDC& dc, const CKestrumListEntry& entry, int top, int rowWidth, int current);
+    // The row drawing into the row buffer; cells wholly outside fromX..toX
+    // (the columns being painted) are left out.
+    void BuildRowImage(int row, int width, int fromX = 0, int toX = INT_MAX);
+    void DrawCells(CDC& dc, const CKestrumListEntry& entry, int top, int rowWidth, int current, int fromX = 0,
+                   int toX = INT_MAX);
     CListHeaderLook HeaderLook(int width, int headerWidth) const;
     // UpdateHeader without the repaint; true when the images were drawn anew.
     bool UpdateHeaderImages();

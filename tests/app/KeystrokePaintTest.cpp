@@ -119,10 +119,10 @@ protected:
     CFormulaCalculatorBar* bar = nullptr;
 };
 
-// A key that changes counts repaints the rows that changed and the caption:
-// neither the header, the rows that stay, the buttons below the rows nor the
+// A key that changes counts repaints the cells that changed and the caption:
+// neither the header, the cells that stay, the buttons below the rows nor the
 // panel below the list.
-TEST_F(KeystrokePaintTest, CountChangeRepaintsTheChangedRowsAndTheCaptionOnly)
+TEST_F(KeystrokePaintTest, CountChangeRepaintsTheChangedCellsAndTheCaptionOnly)
 {
     ASSERT_NO_FATAL_FAILURE(StartTyping());
     CElementsListCtrl& list = bar->List();
@@ -146,6 +146,11 @@ TEST_F(KeystrokePaintTest, CountChangeRepaintsTheChangedRowsAndTheCaptionOnly)
         const QRegion listPainted = rec.Within(&list);
         EXPECT_FALSE(listPainted.isEmpty());
         EXPECT_TRUE((listPainted - allowed).isEmpty()) << Describe(listPainted - allowed);
+        // Each element's number and symbol stay: their columns are not drawn again.
+        const QRect unchangedColumns =
+            QRect(0, list.GetRowTop(0), list.GetColumnLeft(2), list.GetRowHeight() * step.rows)
+                .translated(list.mapTo(bar, QPoint()));
+        EXPECT_FALSE(listPainted.intersects(unchangedColumns)) << Describe(listPainted & unchangedColumns);
         EXPECT_TRUE(rec.Within(&bar->PeriodicTable()).isEmpty()) << Describe(rec.Within(&bar->PeriodicTable()));
         EXPECT_EQ(rec.painted.count(bar), 0u) << Describe(rec.painted[bar]);
     }
