@@ -379,42 +379,33 @@ void CElementsListCtrl::RebuildRows()
     if (shown && table == m_table)
         return;
     const bool sameHeight = shown && table.rows.size() == m_table.rows.size();
-    // The rows point into the table: empty the list before replacing it.
-    m_bRebuilding = true;
-    DeleteAllEntries(0);
+    // The rows point into the table; the old rows are only compared with the
+    // new ones (their pictures), never read through.
     m_table = std::move(table);
     for (int c = 0; c < 5; ++c)
         m_columns[static_cast<size_t>(c)].caption = m_table.captions[static_cast<size_t>(c)];
+    std::vector<CKestrumListEntry> rows;
+    rows.reserve(m_table.rows.size());
     for (CBreakdownRow& r : m_table.rows) {
-        CKestrumListEntry entry(5);
+        CKestrumListEntry& entry = rows.emplace_back(5);
         entry.m_pItem = &r;
         entry.m_bHideColourBox = 1;
         for (int c = 0; c < 5; ++c)
             entry.m_cells[static_cast<size_t>(c)] = r.cells[static_cast<size_t>(c)];
-        InsertEntry(-2, entry, 0);
     }
-    if (GetSortColumn() >= 0)
-        Sort(GetSortColumn(), 0);
-    m_bRebuilding = false;
+    // Only the rows whose texts changed and the caption are repainted.
+    ReplaceAllEntries(rows);
     const BOOL any = m_table.rows.empty() ? FALSE : TRUE;
     if (m_pCopy)
         m_pCopy->EnableWindow(any);
     if (m_pSave)
         m_pSave->EnableWindow(any);
-    UpdateCaption();
-    UpdateHeader();
-    if (sameHeight) {
-        UpdateScrollBar();
-        RedrawList(0);
-    } else {
+    if (!sameHeight)
         RefreshLayout();
-    }
 }
 
 void CElementsListCtrl::UpdateCaption()
 {
-    if (m_bRebuilding)
-        return;
     const QString caption = BreakdownTitle(m_table, m_strTitle);
     if (caption == m_strCaption && IsWindow() && GetWindowText() == caption)
         return;

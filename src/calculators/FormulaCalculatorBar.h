@@ -112,8 +112,6 @@ private:
     COLORREF m_crElementsShown = 0xFFFFFFFFu;
     bool m_bChoiceFilled = false;
     bool m_bSubscribed = false;
-    // Set while the rows are replaced: the caption is made once at the end.
-    bool m_bRebuilding = false;
 };
 
 class CFormulaCalculatorBar : public CBarBaseWnd {

@@ -117,10 +117,18 @@ void CPeriodicTableCtrl::Layout(int width)
     if (m_pDatabases && m_pLink) {
         const int top = GetCaptionHeight() + 10;
         const int h = m_pDatabases->GetClientRect().Height();
-        m_pDatabases->MoveWindow(CRect(10, top, std::max(10, width - 10), top + h), TRUE);
-        CRect band(10, top + h + 18, std::max(10, width - 10), top + h + 48);
-        m_pLink->PlaceCentred(&band);
-        SetMargins(band.bottom - GetCaptionHeight() + 10, 0, 0);
+        // Laid out again whenever a panel above it changes height: the
+        // controls are moved (and repainted) only when their places change.
+        const CRect choice(10, top, std::max(10, width - 10), top + h);
+        if (m_pDatabases->geometry() != choice.ToQRect())
+            m_pDatabases->MoveWindow(choice, TRUE);
+        const CRect band(10, top + h + 18, std::max(10, width - 10), top + h + 48);
+        if (band != m_rcLinkBand) {
+            m_rcLinkBand = band;
+            m_rcLinkPlaced = band;
+            m_pLink->PlaceCentred(&m_rcLinkPlaced);
+        }
+        SetMargins(m_rcLinkPlaced.bottom - GetCaptionHeight() + 10, 0, 0);
     }
     CKestrumListCtrl::Layout(width);
 }

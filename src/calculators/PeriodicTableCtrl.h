@@ -44,4 +44,7 @@ private:
     std::unique_ptr<CKestrumLink> m_pLink;
     CElementDatabase* m_pShown = nullptr;
     int m_nShownIndex = -1;
+    // The band the link was last centred in, and where that put it.
+    CRect m_rcLinkBand;
+    CRect m_rcLinkPlaced;
 };

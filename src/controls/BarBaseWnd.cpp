@@ -103,11 +103,13 @@ void CBarBaseWnd::LayoutPanels(int width, int /*height*/)
 {
     if (m_bLayoutSuppressed)
         return;
+    const int panelWidth = width - 2 * kGap;
+    MovePanelsDownFirst(panelWidth);
     int y = kGap - m_nScrollPos;
     for (CKestrumWnd* panel : m_panels) {
         if (!panel || !panel->IsWindow())
             continue;
-        panel->Layout(width - 2 * kGap);
+        panel->Layout(panelWidth);
         if (!panel->m_bShownInBar) {
             // Takes no room.
             panel->ShowWindow(SW_HIDE);
@@ -116,8 +118,34 @@ void CBarBaseWnd::LayoutPanels(int width, int /*height*/)
         }
         panel->ShowWindow(SW_SHOWNA);
         const CRect r = panel->GetWindowRect();
-        panel->SetWindowPos(nullptr, kGap, y, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+        // A resized panel is repainted whole; a moved one keeps its pixels,
+        // which move with it.
+        panel->SetWindowPos(nullptr, kGap, y, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
         y += r.Height() + kGap;
+    }
+}
+
+void CBarBaseWnd::MovePanelsDownFirst(int panelWidth)
+{
+    // Where the panels will stand, as far as the panels above can tell their
+    // heights before they are laid out.
+    std::vector<std::pair<CKestrumWnd*, int>> tops;
+    int y = kGap - m_nScrollPos;
+    for (CKestrumWnd* panel : m_panels) {
+        if (!panel || !panel->IsWindow() || !panel->m_bShownInBar)
+            continue;
+        tops.emplace_back(panel, y);
+        const int height = panel->HeightForWidth(panelWidth);
+        if (height < 0)
+            break;
+        y += height + kGap;
+    }
+    // The lowest first, each before the panel above grows into its place: a
+    // panel whose pixels are covered or to be painted anew cannot take them along.
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        if (it->second > it->first->y())
+            it->first->SetWindowPos(nullptr, kGap, it->second, 0, 0,
+                                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
 }
 

@@ -77,6 +77,9 @@ protected:
     void OnVScroll(UINT code, UINT pos, CWnd* scrollBar) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
+    // Moves the shown panels that are to stand lower, from the bottom up,
+    // before any panel above them is laid out.
+    void MovePanelsDownFirst(int panelWidth);
     // Measures the content and sets the scroll range.
     void MeasureAndSetRange();
     void ApplyScrollPos(int position);

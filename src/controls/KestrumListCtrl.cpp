@@ -28,10 +28,16 @@ void CKestrumListCtrl::Layout(int width)
         return;
     }
     SyncGeometry();
-    int height = GetRowsAreaBottom() + m_nFooterHeight + 1;
-    if (m_nFooterHeight != 0)
-        ++height;
-    SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+    SetWindowPos(nullptr, 0, 0, width, HeightForWidth(width),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+}
+
+int CKestrumListCtrl::HeightForWidth(int /*width*/) const
+{
+    if (!m_bExpanded)
+        return -1;
+    const int rowsAreaBottom = GetCaptionHeight() + m_nHeaderGap + m_nLineHeight + 1 + RowsAreaHeight();
+    return rowsAreaBottom + m_nFooterHeight + (m_nFooterHeight != 0 ? 2 : 1);
 }
 
 void CKestrumListCtrl::UpdateCaption()
@@ -156,6 +162,71 @@ void CKestrumListCtrl::DeleteAllEntries(int updateScrollBar)
         UpdateScrollBar();
 }
 
+namespace {
+
+// Whether two rows are drawn alike but for the texts of their cells (neither
+// current); a row whose texts are still to be made counts as different.
+bool FramedAlike(const CKestrumListEntry& a, const CKestrumListEntry& b)
+{
+    return !a.m_bTextsPending && !b.m_bTextsPending && a.m_cells.size() == b.m_cells.size() &&
+           a.m_strTitle == b.m_strTitle && a.m_nSpanColumn == b.m_nSpanColumn && a.m_nSpanColumn == -1 &&
+           a.m_bHideColourBox == b.m_bHideColourBox && a.m_bHighlighted == b.m_bHighlighted && a.m_crBox == b.m_crBox;
+}
+
+} // namespace
+
+void CKestrumListCtrl::InvalidateCell(int row, int column)
+{
+    if (!IsValidRow(row) || !IsWindow() || column < 0 || column >= GetColumnCount())
+        return;
+    CRect list;
+    GetListRect(&list, 1);
+    const int left = GetColumnLeft(column);
+    const int right = column == GetColumnCount() - 1 ? list.right : left + GetColumn(column).width;
+    const int top = GetRowTop(row) + (m_bTwoLineRows ? m_nLineHeight : 0);
+    CRect r(std::max(left, list.left), std::max(top, m_nHeaderBottom), std::min(right, list.right),
+            std::min(GetRowTop(row) + GetRowHeight(), GetRowsAreaBottom()));
+    if (!r.IsRectEmpty())
+        InvalidateRect(&r, FALSE);
+}
+
+void CKestrumListCtrl::ReplaceAllEntries(const std::vector<CKestrumListEntry>& entries)
+{
+    // What each row showed, to repaint only the rows that change.
+    std::vector<CKestrumListEntry> shown;
+    shown.reserve(static_cast<size_t>(GetRowCount()));
+    for (int row = 0; row < GetRowCount(); ++row)
+        shown.push_back(RowAt(row));
+    const int wasCurrent = GetCurrentRow();
+    const int wasScrolledTo = m_nScrollPos;
+
+    SetCurrentRow(-1);
+    RemoveAllRows();
+    m_nScrollPos = 0;
+    for (const CKestrumListEntry& entry : entries)
+        InsertRow(-2, entry);
+    if (GetSortColumn() >= 0)
+        Sort(GetSortColumn(), 0);
+    UpdateCaption();
+    UpdateScrollBar();
+    const bool headerChanged = UpdateHeaderImages();
+    if (headerChanged || wasScrolledTo != 0 || static_cast<int>(shown.size()) != GetRowCount()) {
+        RedrawList(0);
+        return;
+    }
+    for (int row = 0; row < GetRowCount(); ++row) {
+        const CKestrumListEntry& before = shown[static_cast<size_t>(row)];
+        const CKestrumListEntry& now = RowAt(row);
+        if (row == wasCurrent || !FramedAlike(before, now)) {
+            InvalidateRow(row);
+            continue;
+        }
+        for (int column = 0; column < now.GetCellCount(); ++column)
+            if (before.m_cells[static_cast<size_t>(column)] != now.m_cells[static_cast<size_t>(column)])
+                InvalidateCell(row, column);
+    }
+}
+
 void CKestrumListCtrl::DeleteEntry(int row, int updateScrollBar)
 {
     if (!IsValidRow(row))
@@ -256,10 +327,14 @@ void CKestrumListCtrl::SyncGeometry()
     const int headerTop = GetCaptionHeight() + m_nHeaderGap;
     m_rcHeader = CRect(0, headerTop, width, headerTop + m_nLineHeight + 1);
     m_nHeaderBottom = m_rcHeader.bottom;
+    m_nRowsAreaHeight = RowsAreaHeight();
+}
+
+int CKestrumListCtrl::RowsAreaHeight() const
+{
     if (m_nFixedHeight != -1)
-        m_nRowsAreaHeight = std::max(0, m_nFixedHeight - m_rcHeader.Height());
-    else
-        m_nRowsAreaHeight = GetRowHeight() * (m_nMaxRows != -1 ? m_nMaxRows : GetRowCount()) + 1;
+        return std::max(0, m_nFixedHeight - (m_nLineHeight + 1));
+    return GetRowHeight() * (m_nMaxRows != -1 ? m_nMaxRows : GetRowCount()) + 1;
 }
 
 bool CKestrumListCtrl::IsScrollBarShown() const
@@ -451,6 +526,16 @@ void CKestrumListCtrl::ResizeColumn(int column, int x)
 
 void CKestrumListCtrl::UpdateHeader()
 {
+    UpdateHeaderImages();
+    if (IsWindow()) {
+        CRect list;
+        GetListRect(&list, 0);
+        InvalidateRect(&list, FALSE);
+    }
+}
+
+bool CKestrumListCtrl::UpdateHeaderImages()
+{
     SyncGeometry();
     CRect list;
     GetListRect(&list, 0);
@@ -461,11 +546,8 @@ void CKestrumListCtrl::UpdateHeader()
     // Rows changing under an unchanged header (typing into a window whose
     // breakdown this list shows) keep the images drawn last time.
     CListHeaderLook look = HeaderLook(width, headerWidth);
-    if (look == m_headerLook && !m_bmpHeader.GetImage().isNull()) {
-        if (IsWindow())
-            InvalidateRect(&list, FALSE);
-        return;
-    }
+    if (look == m_headerLook && !m_bmpHeader.GetImage().isNull())
+        return false;
     m_headerLook = std::move(look);
     m_sizeRowBuffer = CSize(width, rh);
     m_bmpRowBackground.CreateCompatibleBitmap(nullptr, width, rh);
@@ -513,8 +595,7 @@ void CKestrumListCtrl::UpdateHeader()
         head.DrawText(caption, &r, DT_SINGLELINE | DT_NOPREFIX | (right ? DT_RIGHT : DT_LEFT));
         x += col.width;
     }
-    if (IsWindow())
-        InvalidateRect(&list, FALSE);
+    return true;
 }
 
 CListHeaderLook CKestrumListCtrl::HeaderLook(int width, int headerWidth) const
@@ -532,7 +613,8 @@ CListHeaderLook CKestrumListCtrl::HeaderLook(int width, int headerWidth) const
     return look;
 }
 
-void CKestrumListCtrl::DrawCells(CDC& dc, const CKestrumListEntry& entry, int top, int rowWidth, int current)
+void CKestrumListCtrl::DrawCells(CDC& dc, const CKestrumListEntry& entry, int top, int rowWidth, int current, int fromX,
+                                 int toX)
 {
     const int lh = m_nLineHeight;
     const int span = entry.m_nSpanColumn;
@@ -551,8 +633,13 @@ void CKestrumListCtrl::DrawCells(CDC& dc, const CKestrumListEntry& entry, int to
             right = rowWidth - m_nHorzInset;
         if (spanCell && !entry.m_bHighlighted)
             dc.FillSolidRect(0, top, rowWidth, lh, KitColour(current ? 55 : 54));
-        const QString text = i < entry.GetCellCount() ? entry.m_cells[i] : QString();
-        if (col.flags & LCF_CHECK) {
+        // A cell's text is clipped to the cell: one outside the columns being
+        // painted leaves no mark there.
+        const bool outside = !spanCell && (left - m_nHorzInset >= toX || right + m_nHorzInset <= fromX);
+        const QString text = i < entry.GetCellCount() && !outside ? entry.m_cells[i] : QString();
+        if (outside) {
+            // nothing to draw
+        } else if (col.flags & LCF_CHECK) {
             if (!m_checkImages.isNull()) {
                 const int sx = entry.IsChecked(i) ? 36 : 0;
                 dc.DrawImage((left + right) / 2 - 6, top + lh / 2 - 6,
@@ -570,7 +657,7 @@ void CKestrumListCtrl::DrawCells(CDC& dc, const CKestrumListEntry& entry, int to
     }
 }
 
-void CKestrumListCtrl::BuildRowImage(int row, int width)
+void CKestrumListCtrl::BuildRowImage(int row, int width, int fromX, int toX)
 {
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
@@ -605,7 +692,7 @@ void CKestrumListCtrl::BuildRowImage(int row, int width)
         CRect r(x, m_nVertInset, width - m_nHorzInset, lh);
         dc.DrawText(entry.m_strTitle, &r, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
-    DrawCells(dc, entry, m_bTwoLineRows ? lh : 0, width, current);
+    DrawCells(dc, entry, m_bTwoLineRows ? lh : 0, width, current, fromX, toX);
 }
 
 void CKestrumListCtrl::OnPaint()
@@ -645,12 +732,21 @@ void CKestrumListCtrl::OnPaint()
     const int rowWidth = list.Width();
     const int listBottom = list.bottom - (m_nFooterHeight ? 1 : 0);
     for (int g = first; g <= last; ++g) {
-        BuildRowImage(g, rowWidth);
         const int rowTop = GetRowTop(g);
         const int y = std::max(rowTop, m_nHeaderBottom);
         const int h = std::min(rh, listBottom - y);
         if (h <= 0)
             continue;
+        // Only the cells of the row that are being repainted are drawn.
+        int fromX = rowWidth, toX = 0;
+        for (int c = 0, x = 0; c < GetColumnCount(); x += GetColumn(c).width, ++c) {
+            const int right = c == GetColumnCount() - 1 ? rowWidth : x + GetColumn(c).width;
+            if (dc.RectVisible(CRect(x, y, right, y + h))) {
+                fromX = std::min(fromX, x);
+                toX = std::max(toX, right);
+            }
+        }
+        BuildRowImage(g, rowWidth, fromX, toX);
         const QImage& img = m_bmpRowBuffer.GetImage();
         dc.DrawImage(0, y, img.copy(0, y - rowTop, rowWidth, h));
     }

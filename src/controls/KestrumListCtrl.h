@@ -13,6 +13,7 @@
 #include <QFont>
 
 #include <array>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,7 @@ public:
 
     // --- The panel's operations ---------------------------------------------------
     void Layout(int width) override;
+    int HeightForWidth(int width) const override;
     void UpdateCaption() override;
 
     // --- Operations derived lists customise ----------------------------------------
@@ -69,6 +71,11 @@ public:
     // --- Columns and rows ------------------------------------------------------------
     void FitColumns(int from);
     int InsertEntry(int position, const CKestrumListEntry& entry, int ensureVisible);
+    // Replaces every row, appended in order and then sorted by the sort
+    // column, the current row cleared and the list at its top, as emptying
+    // and filling it does. When as many rows stand under the same header,
+    // only the rows drawn differently are repainted.
+    void ReplaceAllEntries(const std::vector<CKestrumListEntry>& entries);
     void SetCellText(int row, int column, const QString& text);
     // Gives a row a new title and moves it to its sorted place; every row
     // whose index changed is passed to OnRowMoved, in index order.
@@ -88,11 +95,14 @@ public:
     AccessiblePart AccessiblePartAt(int row) const override;
 
     // --- Geometry, painting and scrolling -----------------------------------------------
+    // Brings the header and row background images up to date and repaints the list.
     void UpdateHeader();
     void GetListRect(CRect* rect, int lessScrollBar) const;
     void GetFooterRect(CRect* rect) const;
     const CRect& GetHeaderRect() const { return m_rcHeader; }
     void InvalidateRow(int row);
+    // The area of one cell of a row (below the title line of two-line rows).
+    void InvalidateCell(int row, int column);
     void RedrawList(int now);
     void UpdateScrollBar();
     void ScrollBy(int distance, int smooth);
@@ -148,12 +158,18 @@ protected:
     // Brings the model's geometry (header bottom, rows-area height, line
     // height) up to date with the window.
     void SyncGeometry();
+    // The height of the rows area (with the line below the last row).
+    int RowsAreaHeight() const;
     // FitColumns without the repaint (header image rebuilt).
     void FitColumnsToWidth(int from);
-    // The row drawing into the row buffer.
-    void BuildRowImage(int row, int width);
-    void DrawCells(CDC& dc, const CKestrumListEntry& entry, int top, int rowWidth, int current);
+    // The row drawing into the row buffer; cells wholly outside fromX..toX
+    // (the columns being painted) are left out.
+    void BuildRowImage(int row, int width, int fromX = 0, int toX = INT_MAX);
+    void DrawCells(CDC& dc, const CKestrumListEntry& entry, int top, int rowWidth, int current, int fromX = 0,
+                   int toX = INT_MAX);
     CListHeaderLook HeaderLook(int width, int headerWidth) const;
+    // UpdateHeader without the repaint; true when the images were drawn anew.
+    bool UpdateHeaderImages();
     CRect DropBandRect() const;
     void SetDropPosition(int position);
     void ClickRoutine(int left, CPoint point);

@@ -17,6 +17,9 @@ public:
     // Lays the panel out for a width. Base: a collapsed panel becomes
     // width x (caption height + 2); an expanded one is left to derived panels.
     virtual void Layout(int width);
+    // The height Layout(width) will give the panel, told before it is laid
+    // out; -1 when only laying it out tells (the base).
+    virtual int HeightForWidth(int /*width*/) const { return -1; }
     // Rebuilds the caption text. Base: the title.
     virtual void UpdateCaption();
 

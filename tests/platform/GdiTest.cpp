@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // Readable rectangles in failure messages.
 void PrintTo(const CRect& r, std::ostream* os)
@@ -761,6 +762,47 @@ TEST(Gdi, PaintContextReportsThePartBeingRepainted)
     EXPECT_EQ(child->paintBox, CRect(5, 6, 15, 13));
     child->repaint();
     EXPECT_EQ(child->paintBox, CRect(0, 0, 40, 30));
+}
+
+namespace {
+
+// Records what its memory context reports during a paint.
+class RegionWidget : public QWidget {
+public:
+    CRect memBox;
+    std::vector<bool> visible;
+    std::vector<CRect> probes;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        CPaintDC dc(this);
+        CMemDC mem(dc, this);
+        mem.GetDC().GetClipBox(&memBox);
+        visible.clear();
+        for (const CRect& r : probes)
+            visible.push_back(mem.GetDC().RectVisible(r));
+    }
+};
+
+}  // namespace
+
+// A paint of two separate areas: the memory context covers the box around
+// them and tells which rectangles reach either area (not the gap between).
+TEST(Gdi, MemoryBufferOfAPaintKnowsTheAreasBeingRepainted)
+{
+    QWidget top;
+    top.resize(100, 80);
+    auto* child = new RegionWidget;
+    child->setParent(&top);
+    child->setGeometry(10, 10, 60, 50);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    child->probes = {CRect(0, 0, 60, 4),   CRect(0, 2, 5, 3),    CRect(30, 20, 40, 30),
+                     CRect(0, 35, 60, 40), CRect(45, 35, 50, 40), CRect(0, 49, 60, 50)};
+    child->repaint(QRegion(0, 0, 60, 5) + QRegion(40, 30, 10, 10));
+    EXPECT_EQ(child->memBox, CRect(0, 0, 60, 40));
+    EXPECT_EQ(child->visible, (std::vector<bool>{true, true, false, true, true, false}));
 }
 
 TEST(Gdi, ContextsOverOtherPaintersAndForMeasuring)

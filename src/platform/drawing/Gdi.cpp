@@ -430,6 +430,14 @@ int CDC::GetClipBox(CRect* rect) const
     return RegionType(visible);
 }
 
+bool CDC::RectVisible(const CRect& rect) const
+{
+    if (!m_painter)
+        return false;
+    const QRect r = rect.ToQRect().normalized().translated(m_s.viewportOrg.x, m_s.viewportOrg.y);
+    return VisibleRegion().intersects(r);
+}
+
 // ---- Pens and brushes ---------------------------------------------------------------
 
 QPen CDC::MakeQPen() const
@@ -695,7 +703,15 @@ CMemDC::CMemDC(CDC& target, const CRect& rect) : m_target(target), m_rect(rect) 
 
 CMemDC::CMemDC(CDC& target, QWidget* widget) : m_target(target), m_rect(widget ? CRect(widget->rect()) : CRect())
 {
+    // Only the part being repainted is drawn off-screen: the memory context
+    // covers the target's clip box, which it then reports as its own.
+    CRect clip;
+    if (!m_rect.IsRectEmpty() && target.GetClipBox(&clip) != RGN_ERROR)
+        m_rect.IntersectRect(m_rect, clip);
     Init();
+    if (m_oldBitmap)
+        m_mem.m_systemClip = target.VisibleRegion().translated(-target.m_s.viewportOrg.x - m_rect.left,
+                                                               -target.m_s.viewportOrg.y - m_rect.top);
 }
 
 void CMemDC::Init()

@@ -144,6 +144,8 @@ public:
     int ExcludeClipRect(const CRect& r) { return ExcludeClipRect(r.left, r.top, r.right, r.bottom); }
     // The smallest rectangle around the visible area, in logical coordinates.
     int GetClipBox(CRect* rect) const;
+    // Whether any part of the rectangle (logical coordinates) is visible.
+    bool RectVisible(const CRect& rect) const;
     // ---- Filling and shapes
     void FillSolidRect(const CRect& rect, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
@@ -242,6 +244,7 @@ private:
     std::vector<State> m_saved;
 
     friend class CBitmap;
+    friend class CMemDC;
     void BitmapGone(CBitmap* bitmap);
 };
 
@@ -273,8 +276,9 @@ private:
 };
 
 // Off-screen drawing for one paint: GetDC() is a memory context of the size
-// of the rectangle (or the widget), in the same coordinates as the target;
-// on destruction its picture is copied to the target's visible area.
+// of the rectangle (or of the widget's part within the target's clip box,
+// reporting the target's visible area as its own), in the same coordinates as
+// the target; on destruction its picture is copied to the target's visible area.
 class CMemDC {
 public:
     CMemDC(CDC& target, const CRect& rect);

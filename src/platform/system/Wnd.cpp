@@ -901,7 +901,8 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
         g.moveTo(x, y);
     if (!(flags & SWP_NOSIZE))
         g.setSize(QSize(std::max(0, cx), std::max(0, cy)));
-    if (g != geometry())
+    const bool placeChanged = g != geometry();
+    if (placeChanged)
         setGeometry(g);
     if (!(flags & SWP_NOZORDER)) {
         if (insertAfter == wndTop)
@@ -925,7 +926,8 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     if (flags & SWP_HIDEWINDOW)
         ShowWindow(SW_HIDE);
     SendSizeAndMoveIfChanged();
-    if (!(flags & SWP_NOREDRAW))
+    // A window left where it stood keeps its pixels (unless its frame is redrawn).
+    if ((placeChanged || (flags & SWP_FRAMECHANGED)) && !(flags & SWP_NOREDRAW))
         update();
     return TRUE;
 }

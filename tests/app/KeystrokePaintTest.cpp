@@ -1,0 +1,216 @@
+// What a keystroke in a molar-mass window repaints of the side pane: the
+// breakdown rows that changed and its caption, not the panel below the list
+// (moved along when the list grows or shrinks), and pixels on screen that
+// equal a full repaint of the pane after every key.
+#include "MolarMassProgram.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTest>
+
+#include <map>
+
+namespace {
+
+// The region each widget painted, in the coordinates of `origin`.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* origin) : m_origin(origin) { qApp->installEventFilter(this); }
+    ~PaintRecorder() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w == m_origin || m_origin->isAncestorOf(w))
+                painted[w] += static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(m_origin, QPoint()));
+        }
+        return QObject::eventFilter(o, e);
+    }
+    // What a widget and its children painted, in `origin`'s coordinates.
+    QRegion Within(QWidget* w) const
+    {
+        QRegion r;
+        for (const auto& [painter, region] : painted)
+            if (painter == w || w->isAncestorOf(painter))
+                r += region;
+        return r;
+    }
+    std::map<QWidget*, QRegion> painted;
+
+private:
+    QWidget* m_origin;
+};
+
+std::string Describe(const QRegion& r)
+{
+    std::string out;
+    for (const QRect& x : r)
+        out += QStringLiteral("(%1,%2 %3x%4) ").arg(x.x()).arg(x.y()).arg(x.width()).arg(x.height()).toStdString();
+    return out;
+}
+
+// Delivers every pending repaint.
+void FlushPaints()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+class KeystrokePaintTest : public MolarMassProgramTest {
+protected:
+    // The program on screen with a new molar-mass window whose formula field
+    // has the focus.
+    void StartTyping()
+    {
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.ShowActive());
+        w = AddMassWindow(program);
+        ASSERT_NE(w, nullptr);
+        bar = MassBar(program);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+        FocusFormula();
+    }
+    void FocusFormula()
+    {
+        w->FormulaField()->SetFocus();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
+        FlushPaints();
+    }
+    // '<' is a Backspace.
+    void Type(const QString& keys)
+    {
+        for (QChar k : keys) {
+            if (k == QLatin1Char('<'))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            else
+                QTest::keyClick(QApplication::focusWidget(), k.toLatin1());
+        }
+        FlushPaints();
+    }
+    // The bar's pixels as they stand in the window's backing store (a grab of
+    // the widget would paint it afresh).
+    QImage ShownPixels() const
+    {
+        QWidget* top = bar->window();
+        const QPoint at = bar->mapTo(top, QPoint());
+        return top->screen()->grabWindow(top->winId(), at.x(), at.y(), bar->width(), bar->height()).toImage();
+    }
+    // A row's area in the list, in the bar's coordinates.
+    QRect RowArea(int row) const
+    {
+        CElementsListCtrl& list = bar->List();
+        const QRect r(0, list.GetRowTop(row), list.width(), list.GetRowHeight());
+        return r.translated(list.mapTo(bar, QPoint()));
+    }
+    QRect CaptionArea() const
+    {
+        CElementsListCtrl& list = bar->List();
+        return list.GetCaptionRect().ToQRect().translated(list.mapTo(bar, QPoint()));
+    }
+
+    AppProgram program;
+    CFormulaCalculatorWnd* w = nullptr;
+    CFormulaCalculatorBar* bar = nullptr;
+};
+
+// A key that changes counts repaints the cells that changed and the caption:
+// neither the header, the cells that stay, the buttons below the rows nor the
+// panel below the list.
+TEST_F(KeystrokePaintTest, CountChangeRepaintsTheChangedCellsAndTheCaptionOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTyping());
+    CElementsListCtrl& list = bar->List();
+    struct Step {
+        const char* before; // typed first, not watched
+        char key;
+        int rows;
+    };
+    // One element's count; two elements whose counts (and shares) change.
+    for (const Step& step : {Step{"C", '6', 1}, Step{"H4", '4', 2}}) {
+        SCOPED_TRACE(step.key);
+        Type(QString::fromLatin1(step.before));
+        const int rowsBefore = list.GetRowCount();
+        PaintRecorder rec(bar);
+        Type(QString(QLatin1Char(step.key)));
+        ASSERT_EQ(list.GetRowCount(), step.rows);
+        ASSERT_EQ(rowsBefore, step.rows);
+        QRegion allowed = CaptionArea();
+        for (int row = 0; row < step.rows; ++row)
+            allowed += RowArea(row);
+        const QRegion listPainted = rec.Within(&list);
+        EXPECT_FALSE(listPainted.isEmpty());
+        EXPECT_TRUE((listPainted - allowed).isEmpty()) << Describe(listPainted - allowed);
+        // Each element's number and symbol stay: their columns are not drawn again.
+        const QRect unchangedColumns =
+            QRect(0, list.GetRowTop(0), list.GetColumnLeft(2), list.GetRowHeight() * step.rows)
+                .translated(list.mapTo(bar, QPoint()));
+        EXPECT_FALSE(listPainted.intersects(unchangedColumns)) << Describe(listPainted & unchangedColumns);
+        EXPECT_TRUE(rec.Within(&bar->PeriodicTable()).isEmpty()) << Describe(rec.Within(&bar->PeriodicTable()));
+        EXPECT_EQ(rec.painted.count(bar), 0u) << Describe(rec.painted[bar]);
+    }
+}
+
+// A key that adds a row moves the panel below the list down with its pixels;
+// one that removes a row moves it up, repainting at most the strip the list
+// left where the panel now stands.
+TEST_F(KeystrokePaintTest, RowAddedOrRemovedMovesThePanelBelowWithItsPixels)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTyping());
+    Type(QStringLiteral("CH4"));
+    CPeriodicTableCtrl& table = bar->PeriodicTable();
+    const int rowHeight = bar->List().GetRowHeight();
+    struct Step {
+        char key; // '<' Backspace
+        int rows;
+        int tableMoves;
+        int paintedHeight; // at most
+    };
+    const int strip = rowHeight - CBarBaseWnd::kGap;
+    for (const Step& step : {Step{'O', 3, rowHeight, 0}, Step{'<', 2, -rowHeight, strip}}) {
+        SCOPED_TRACE(step.key);
+        const int tableTop = table.y();
+        PaintRecorder rec(bar);
+        Type(QString(QLatin1Char(step.key)));
+        ASSERT_EQ(bar->List().GetRowCount(), step.rows);
+        ASSERT_EQ(table.y(), tableTop + step.tableMoves);
+        const QRect painted = rec.Within(&table).boundingRect();
+        EXPECT_LE(painted.height(), step.paintedHeight) << Describe(rec.Within(&table));
+    }
+}
+
+// After every key the pane on screen equals the pane painted afresh, with
+// the list sorted by a column and a row selected before typing.
+TEST_F(KeystrokePaintTest, PixelsAfterEveryKeyEqualAFullRepaint)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTyping());
+    CElementsListCtrl& list = bar->List();
+    Type(QStringLiteral("CH4"));
+    // Sorted by symbol (a click on its caption), then a row selected.
+    const CRect header = list.GetHeaderRect();
+    QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(list.GetColumnLeft(1) + 10, header.top + header.Height() / 2));
+    ASSERT_EQ(list.GetSortColumn(), 1);
+    QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(20, list.GetRowTop(1) + 3));
+    ASSERT_EQ(list.GetCurSel(), 1);
+    ASSERT_NO_FATAL_FAILURE(FocusFormula());
+
+    for (QChar k : QStringLiteral("O6<<2<<<<")) {
+        SCOPED_TRACE(w->FormulaField()->GetWindowText().toStdString() + " then " + k.toLatin1());
+        Type(QString(k));
+        const QImage shown = ShownPixels();
+        ASSERT_FALSE(shown.isNull());
+        bar->update();
+        for (QWidget* child : bar->findChildren<QWidget*>())
+            child->update();
+        FlushPaints();
+        EXPECT_TRUE(shown == ShownPixels()) << "the pane on screen differs from the pane painted afresh";
+    }
+    EXPECT_EQ(list.GetRowCount(), 0);
+}
+
+} // namespace
