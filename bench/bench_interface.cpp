@@ -359,10 +359,17 @@ KeystrokeFigures MolarMassKeystrokes()
         return f;
     program.Frame()->activateWindow();
     w->FormulaField()->SetFocus();
+    // A new window slides in from outside the sheet: a user types once it
+    // stands in its place, its field on screen.
+    QWidget* field = w->FormulaField()->GetLineEdit();
     QElapsedTimer wait;
     wait.start();
-    while (QApplication::focusWidget() != w->FormulaField()->GetLineEdit() && wait.elapsed() < 2000)
+    while ((QApplication::focusWidget() != field || program.Sheet()->Motion().IsAnimating() ||
+            field->visibleRegion().isEmpty()) &&
+           wait.elapsed() < 5000)
         RunEventLoop(10);
+    if (field->visibleRegion().isEmpty())
+        return f;
     program.Settle();
     TypeAndTime(w->FormulaField()->GetLineEdit(), f);
     return f;
