@@ -749,15 +749,25 @@ TEST(Gdi, MemoryBufferDrawsInTargetCoordinatesAndCopiesItsRectangle)
     EXPECT_EQ(target.At(5, 6), RGB(0, 0, 255));
 }
 
+namespace {
+
+// Shows `child` at `place` in a 100x80 window `top`; true once on screen.
+bool ShowChildIn(QWidget& top, QWidget* child, const QRect& place)
+{
+    top.resize(100, 80);
+    child->setParent(&top);
+    child->setGeometry(place);
+    top.show();
+    return QTest::qWaitForWindowExposed(&top);
+}
+
+}  // namespace
+
 TEST(Gdi, PaintContextReportsThePartBeingRepainted)
 {
     QWidget top;
-    top.resize(100, 80);
     auto* child = new PaintedWidget;
-    child->setParent(&top);
-    child->setGeometry(30, 20, 40, 30);
-    top.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    ASSERT_TRUE(ShowChildIn(top, child, QRect(30, 20, 40, 30)));
     child->repaint(QRect(5, 6, 10, 7));
     EXPECT_EQ(child->paintBox, CRect(5, 6, 15, 13));
     child->repaint();
@@ -792,12 +802,8 @@ protected:
 TEST(Gdi, MemoryBufferOfAPaintKnowsTheAreasBeingRepainted)
 {
     QWidget top;
-    top.resize(100, 80);
     auto* child = new RegionWidget;
-    child->setParent(&top);
-    child->setGeometry(10, 10, 60, 50);
-    top.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    ASSERT_TRUE(ShowChildIn(top, child, QRect(10, 10, 60, 50)));
     child->probes = {CRect(0, 0, 60, 4),   CRect(0, 2, 5, 3),    CRect(30, 20, 40, 30),
                      CRect(0, 35, 60, 40), CRect(45, 35, 50, 40), CRect(0, 49, 60, 50)};
     child->repaint(QRegion(0, 0, 60, 5) + QRegion(40, 30, 10, 10));
