@@ -108,6 +108,10 @@ void CKestrumSheetView::ChangeBackgroundColor(COLORREF colour)
 void CKestrumSheetView::SuspendPainting(bool suspend)
 {
     m_bBatch = suspend;
+    if (suspend)
+        Motion().BeginBatch();
+    else
+        Motion().EndBatch();
     SetRedraw(suspend ? FALSE : TRUE);
     if (CListMan* lists = GetListMan())
         lists->SetRedraw(suspend ? 0 : 1, this);

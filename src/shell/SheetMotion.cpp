@@ -5,6 +5,7 @@
 #include "shell/SheetGeometry.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace SheetGeometry;
 
@@ -158,16 +159,35 @@ CArrangeSlot* CSheetMotion::PlaceNewWindow(CAnimatedWindow* entry, bool atPoint,
         return slot;
     }
     if (IsAnimating()) {
-        // Whatever moves goes on from where it stands; nothing jumps.
-        m_arranger.Layout(true, nullptr, nullptr, false, m_nStep);
         m_arranger.AddToMoving(slot);
-        for (CArrangeSlot* s = m_arranger.GetFirst(); s; s = s->next)
-            m_arranger.AddToMoving(s);
-        m_host.UpdateScrollSizes(nullptr, true);
+        if (m_bBatch)
+            m_bBatchJoinPending = true;
+        else
+            JoinRunningSlide();
     } else if (!StartAnimation(true)) {
         m_host.UpdateScrollSizes();
     }
     return slot;
+}
+
+void CSheetMotion::JoinRunningSlide()
+{
+    // Whatever moves goes on from where it stands; nothing jumps.
+    m_arranger.Layout(true, nullptr, nullptr, false, m_nStep);
+    for (CArrangeSlot* s = m_arranger.GetFirst(); s; s = s->next)
+        m_arranger.AddToMoving(s);
+    m_host.UpdateScrollSizes(nullptr, true);
+}
+
+void CSheetMotion::EndBatch()
+{
+    m_bBatch = false;
+    if (!std::exchange(m_bBatchJoinPending, false))
+        return;
+    if (IsAnimating())
+        JoinRunningSlide();
+    else if (!StartAnimation(true))
+        m_host.UpdateScrollSizes();
 }
 
 void CSheetMotion::ForgetWindow(CWnd* window)

@@ -55,6 +55,10 @@ public:
     // at the end and, when animate, slides from where it stands into its
     // place, else jumps there (the same end geometry either way).
     CArrangeSlot* PlaceNewWindow(CAnimatedWindow* entry, bool atPoint, bool animate);
+    // While a batch of windows is added, the windows that join a running
+    // slide are laid out once, when the batch ends, not once each.
+    void BeginBatch() { m_bBatch = true; }
+    void EndBatch();
     // Forgets a window that is about to close (drag, queue, marker).
     void ForgetWindow(CWnd* window);
     // Takes a closing window out of the arrangement: a running animation
@@ -102,6 +106,7 @@ private:
     void OnDragRestTimer();
     void OnResizeTimer();
     void ScrollToPending();
+    void JoinRunningSlide();
 
     ISheetCanvas& m_host;
     CSheetArranger& m_arranger;
@@ -114,4 +119,6 @@ private:
     CArrangeSlot* m_pDragPred = nullptr;
     bool m_bDragPredSet = false;
     bool m_bRelayoutRequested = false;
+    bool m_bBatch = false;
+    bool m_bBatchJoinPending = false;
 };
