@@ -1,6 +1,7 @@
 // Single lines of text drawn from glyphs kept between paints.
 #include "platform/drawing/ShapedText.h"
 
+#include <QFontMetrics>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
@@ -106,6 +107,25 @@ const ShapedLine* Lookup(const QPainter& painter, const QString& text)
 }
 
 } // namespace
+
+// Measuring a text shapes it, which costs about as much as drawing it; lists
+// and panes measure the same few texts at every repaint, so the widths are
+// kept per font (a bounded number of them).
+int KeptLineAdvance(const QFont& font, const QString& text)
+{
+    constexpr qsizetype kMostTexts = 4096;
+    thread_local QHash<QFont, QHash<QString, int>> widths;
+    QHash<QString, int>& known = widths[font];
+    if (const auto it = known.constFind(text); it != known.constEnd())
+        return *it;
+    if (known.size() >= kMostTexts)
+        known.clear();
+    if (widths.size() > 64)
+        widths.clear();
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    widths[font].insert(text, width);
+    return width;
+}
 
 bool DrawShapedLine(QPainter& painter, const QPoint& origin, const QString& text)
 {

@@ -6,6 +6,7 @@
 // same font is laid out and kept (per font and device resolution, a bounded
 // number of them), then drawn from its glyphs at the same baseline, which
 // puts the same pixels on the device.
+class QFont;
 class QPainter;
 class QPoint;
 class QString;
@@ -17,3 +18,8 @@ class QString;
 // engine other than the raster one, right-to-left text, control characters,
 // decorated fonts); the caller then draws the line itself.
 bool DrawShapedLine(QPainter& painter, const QPoint& origin, const QString& text);
+
+// The advance of `text` as one line in `font` (QFontMetrics::horizontalAdvance),
+// kept per font for a bounded number of texts: lists and panes measure the
+// same few texts at every repaint.
+int KeptLineAdvance(const QFont& font, const QString& text);
