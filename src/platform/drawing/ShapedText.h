@@ -9,6 +9,7 @@
 class QFont;
 class QPainter;
 class QPoint;
+class QRect;
 class QString;
 
 // Draws `text` with the painter's font and pen, its baseline starting at
@@ -23,3 +24,11 @@ bool DrawShapedLine(QPainter& painter, const QPoint& origin, const QString& text
 // kept per font for a bounded number of texts: lists and panes measure the
 // same few texts at every repaint.
 int KeptLineAdvance(const QFont& font, const QString& text);
+
+// Draws `text` as QPainter::drawText(rect, flags, text) draws a text that
+// fits on one line within `rect`, left aligned or centred (Qt::AlignmentFlag
+// values, Qt::TextSingleLine). Returns false without drawing where kept
+// glyphs are not used (see DrawShapedLine) and for a text wider or taller
+// than `rect`, right or bottom alignment and word wrapping; the caller then
+// draws it.
+bool DrawShapedLineIn(QPainter& painter, const QRect& rect, int flags, const QString& text);
