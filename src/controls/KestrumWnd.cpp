@@ -4,6 +4,7 @@
 #include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
+#include "platform/drawing/ShapedText.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -16,6 +17,16 @@ constexpr int kCaptionTextLeft = 5;
 constexpr int kCaptionMarkWidth = 17; // the expand mark before the text of a collapsible panel
 constexpr int kCaptionTextRight = 4;
 constexpr int kCaptionTextTop = 2;
+
+// A text that word wrapping leaves on one line when it is narrow enough.
+bool OnOneLine(const QString& text)
+{
+    for (const QChar c : text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
 } // namespace
 
 void CKestrumWnd::MeasureCaption(int width)
@@ -159,7 +170,19 @@ void CKestrumWnd::DrawCaption(CDC* dc)
         if (m_bCollapsible)
             p.drawText(kCaptionTextLeft, kCaptionTextTop + ascent,
                        m_bExpanded ? QString(QChar(0x25BC)) : QString(QChar(0x25BA)));
-        p.drawText(CaptionTextRect().ToQRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_strCaption);
+        // A caption on one line is drawn from glyphs kept between paints: a
+        // list's caption is painted again with each change of its rows, and
+        // laying a text out in a rectangle costs several times drawing it.
+        const QRect text = CaptionTextRect().ToQRect();
+        const QFont& font = g_fontLabel.GetQFont();
+        const QPoint baseline(text.left(), text.top() + ascent);
+        if (OnOneLine(m_strCaption) && QFontMetrics(font).height() <= text.height() &&
+            KeptLineAdvance(font, m_strCaption) < text.width()) {
+            if (!DrawShapedLine(p, baseline, m_strCaption))
+                p.drawText(baseline, m_strCaption);
+        } else {
+            p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_strCaption);
+        }
     }
     dc->DrawImage(m_rcCaption.left, m_rcCaption.top, strip);
 }

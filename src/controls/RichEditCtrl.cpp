@@ -273,10 +273,15 @@ BOOL CCustomRichEditCtrl::SetValidatedText(const QString& text)
 void CCustomRichEditCtrl::SetWindowText(const QString& text)
 {
     if (m_pEdit) {
-        m_pEdit->setText(text);
         // A text set while the user is elsewhere shows from its start, so a
-        // long number keeps its sign and leading digits in sight.
-        if (CWnd::GetFocus() != this)
+        // long number keeps its sign and leading digits in sight. A field
+        // the user is not in that already shows the text is left as it is:
+        // setting it again would lay it out and repaint it (a value worked
+        // out again at every keystroke mostly stays).
+        const bool elsewhere = CWnd::GetFocus() != this;
+        if (!elsewhere || m_pEdit->text() != text)
+            m_pEdit->setText(text);
+        if (elsewhere)
             m_pEdit->setCursorPosition(0);
     } else
         CWnd::SetWindowText(text);

@@ -5,6 +5,7 @@
 #include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
+#include "platform/drawing/ShapedText.h"
 
 #include <QPainter>
 
@@ -139,7 +140,11 @@ void CStandardButton::OnPaint()
     }
     p->setFont(ButtonFont());
     p->setPen(KitQColor(enabled ? 67 : 68));
-    p->drawText(client.ToQRect(), Qt::AlignCenter | Qt::TextSingleLine, GetWindowText());
+    // Buttons are repainted whenever the panel around them grows or shrinks:
+    // their caption comes from glyphs kept between paints.
+    const int flags = Qt::AlignCenter | Qt::TextSingleLine;
+    if (!DrawShapedLineIn(*p, client.ToQRect(), flags, GetWindowText()))
+        p->drawText(client.ToQRect(), flags, GetWindowText());
     CRect focus = client;
     focus.DeflateRect(3, 3);
     DrawFocusMark(*p, focus);

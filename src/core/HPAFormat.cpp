@@ -2,6 +2,7 @@
 #include "core/HPAFormat.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/HPAInternal.h"
 #include "core/HPAMath.h"
@@ -70,8 +71,12 @@ int GetHPAIntegerDigits(const CHPANumber& value)
     if (HPACompare(value, kHPAOne) < 0 || HPAIsInfinite(value))
         return 0;
     const CHPANumber x = hpa::Abs(value);
-    const CHPANumber lg = HPAFloor(HPALog10(x));
-    int a = int(HPAToDouble(lg)) + 1;
+    // The count is estimated from the nearest double where there is one: a
+    // logarithm in full precision costs more than the rest of formatting.
+    constexpr double kLargestDouble = 1.7976931348623157e308;
+    const double approx = HPAToDouble(x);
+    int a =
+        approx < kLargestDouble ? int(std::floor(std::log10(approx))) + 1 : int(HPAToDouble(HPAFloor(HPALog10(x)))) + 1;
     // The truncated logarithm of a power of ten falls just below the integer
     // (log10 of 10 gives 0.999...), and a value just below a power of ten can
     // reach it: settle the count against the power itself.

@@ -156,6 +156,37 @@ TEST_F(KeystrokePaintTest, CountChangeRepaintsTheChangedCellsAndTheCaptionOnly)
     }
 }
 
+// A key that leaves the molar mass as it was ("C" -> "C1") repaints the
+// formula typed into, not the mass and amount fields, which show the same
+// texts; a key that changes the mass repaints both.
+TEST_F(KeystrokePaintTest, FieldsWhoseTextStaysAreNotRepainted)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTyping());
+    QWidget* formula = w->FormulaField()->GetLineEdit();
+    QWidget* mass = w->MolarMassField()->GetLineEdit();
+    QWidget* amount = w->AmountField()->GetLineEdit();
+    // A new window slides in from outside the sheet; its fields paint once it
+    // stands in its place.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !program.ActiveSheet()->Motion().IsAnimating() && !amount->visibleRegion().isEmpty(); }, 5000));
+    FlushPaints();
+    struct Step {
+        char key;
+        bool valuesChange;
+    };
+    Type(QStringLiteral("C"));
+    for (const Step& step : {Step{'1', false}, Step{'H', true}}) {
+        SCOPED_TRACE(step.key);
+        const QString massBefore = w->MolarMassField()->GetWindowText();
+        PaintRecorder rec(w);
+        Type(QString(QLatin1Char(step.key)));
+        ASSERT_EQ(w->MolarMassField()->GetWindowText() != massBefore, step.valuesChange);
+        EXPECT_FALSE(rec.Within(formula).isEmpty());
+        EXPECT_EQ(rec.Within(mass).isEmpty(), !step.valuesChange) << Describe(rec.Within(mass));
+        EXPECT_EQ(rec.Within(amount).isEmpty(), !step.valuesChange) << Describe(rec.Within(amount));
+    }
+}
+
 // A key that adds a row moves the panel below the list down with its pixels;
 // one that removes a row moves it up, repainting at most the strip the list
 // left where the panel now stands.

@@ -120,6 +120,30 @@ TEST_F(Buttons, StandardButtonClicksOnKeyReleaseAndDrawsChosenBorders)
     EXPECT_EQ(img.pixelColor(30, 19), back); // no bottom line
 }
 
+// A button's caption drawn again from kept glyphs shows the pixels of its
+// first painting, centred in even and odd widths and heights, enabled or not;
+// a caption wider than the button is clipped as before.
+TEST_F(Buttons, StandardButtonCaptionRepaintsWithTheSamePixels)
+{
+    struct Case {
+        const char* text;
+        int width, height;
+        bool enabled;
+    };
+    for (const Case& c : {Case{"Copy Data 1", 90, 25, true}, Case{"Save Data 2", 91, 24, true},
+                          Case{"Breakdown 3", 120, 20, false}, Case{"Elements 4", 75, 23, true},
+                          Case{"Export 5", 100, 22, true}, Case{"A caption wider than its button 6", 60, 21, true}}) {
+        SCOPED_TRACE(c.text);
+        CStandardButton b;
+        b.Create(QString::fromLatin1(c.text), WS_CHILD | WS_VISIBLE, CRect(10, 10, 10 + c.width, 10 + c.height),
+                 &parent, 9);
+        b.EnableWindow(c.enabled ? TRUE : FALSE);
+        const QImage first = b.grab().toImage();
+        for (int again = 0; again < 2; ++again)
+            EXPECT_TRUE(b.grab().toImage() == first) << "painting " << again + 2;
+    }
+}
+
 TEST_F(Buttons, StandardButtonPressedOnlyWhileOverIt)
 {
     CStandardButton b;

@@ -7,6 +7,7 @@
 #include "foundation/KestrumMessages.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +81,41 @@ TEST_F(Panels, PlainPanelHasNoCaptionAndCaptionColoursFollowHighlight)
     EXPECT_EQ(panel.grab().toImage().pixelColor(290, 3), KitQColor(38));
     EXPECT_EQ(panel.grab().toImage().pixelColor(150, 60), KitQColor(35));
     EXPECT_EQ(panel.grab().toImage().pixelColor(0, 60), KitQColor(36)); // border
+}
+
+// A caption shows what Qt draws for its text word-wrapped in the caption's
+// text area, whether it fits on one line or wraps, and whether its glyphs are
+// seen for the first time or drawn again.
+TEST_F(Panels, CaptionTextIsTheWordWrappedText)
+{
+    struct Case {
+        const char* title;
+        bool collapsible;
+        int width;
+    };
+    for (const Case& c : {Case{"Alarm", false, 300}, Case{"Breakdown (6 elements)", true, 300},
+                          Case{"A caption long enough to wrap onto a second line", false, 160}}) {
+        SCOPED_TRACE(c.title);
+        CKestrumWnd panel;
+        MakePanel(panel, c.collapsible, c.title);
+        panel.SetWindowPos(nullptr, 0, 0, c.width, 120, SWP_NOMOVE | SWP_NOZORDER);
+        const CRect caption = panel.GetCaptionRect();
+        const QRect text = panel.CaptionTextRect().ToQRect();
+        ASSERT_FALSE(text.isEmpty());
+        QImage expected(caption.Width(), caption.Height(), QImage::Format_RGB32);
+        expected.fill(KitQColor(37));
+        {
+            QPainter p(&expected);
+            p.setFont(g_fontLabel.GetQFont());
+            p.setPen(KitQColor(39));
+            p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromLatin1(c.title));
+        }
+        for (int round = 0; round < 2; ++round) {
+            const QImage shown = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            EXPECT_TRUE(shown.copy(text.translated(caption.left, caption.top)) == expected.copy(text))
+                << "round " << round;
+        }
+    }
 }
 
 TEST_F(Panels, NestedBatchesClearTheGuardOnlyAtTheLastClose)

@@ -12,25 +12,6 @@ namespace {
 
 const QString kEllipsis = QStringLiteral("...");
 
-// Measuring a text shapes it, which costs about as much as drawing it; lists
-// and panes measure the same few texts at every repaint, so the widths are
-// kept per font (a bounded number of them).
-int CachedAdvance(const QFont& font, const QString& text)
-{
-    constexpr qsizetype kMostTexts = 4096;
-    thread_local QHash<QFont, QHash<QString, int>> widths;
-    QHash<QString, int>& known = widths[font];
-    if (const auto it = known.constFind(text); it != known.constEnd())
-        return *it;
-    if (known.size() >= kMostTexts)
-        known.clear();
-    if (widths.size() > 64)
-        widths.clear();
-    const int width = QFontMetrics(font).horizontalAdvance(text);
-    widths[font].insert(text, width);
-    return width;
-}
-
 // '&' marks the next character as underlined; "&&" is a literal '&'.
 QString StripPrefix(const QString& text, int* underline)
 {
@@ -138,7 +119,7 @@ QString PathEllipsis(const QString& text, int width, Measure measure)
 int CDC::LineAdvance(const QString& line, bool expandTabs, int tabWidth) const
 {
     if (!expandTabs || tabWidth <= 0 || !line.contains(QLatin1Char('\t')))
-        return CachedAdvance(m_s.qfont, line);
+        return KeptLineAdvance(m_s.qfont, line);
     const QFontMetrics fm(m_s.qfont);
     int x = 0;
     qsizetype from = 0;

@@ -1,12 +1,14 @@
 // Single lines of text drawn from glyphs kept between paints.
 #include "platform/drawing/ShapedText.h"
 
+#include <QFontMetrics>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QTextLayout>
+#include <cmath>
 
 namespace {
 
@@ -24,7 +26,9 @@ size_t qHash(const FontKey& key, size_t seed = 0) { return qHashMulti(seed, key.
 struct ShapedLine {
     bool shaped = false; // seen once only: laid out when drawn again
     QList<QGlyphRun> runs;
-    qreal ascent = 0; // from the top of the line to the baseline the runs are placed on
+    qreal ascent = 0;  // from the top of the line to the baseline the runs are placed on
+    qreal advance = 0; // the line's width
+    qreal height = 0;  // ascent and descent
 };
 
 // Lines with breaks, tabs, other control characters or embedded objects are
@@ -77,6 +81,8 @@ void Shape(const QFont& font, const QString& text, ShapedLine* shaped)
     if (line.isValid()) {
         shaped->runs = line.glyphRuns();
         shaped->ascent = line.ascent();
+        shaped->advance = line.horizontalAdvance();
+        shaped->height = line.height();
     }
 }
 
@@ -107,6 +113,25 @@ const ShapedLine* Lookup(const QPainter& painter, const QString& text)
 
 } // namespace
 
+// Measuring a text shapes it, which costs about as much as drawing it; lists
+// and panes measure the same few texts at every repaint, so the widths are
+// kept per font (a bounded number of them).
+int KeptLineAdvance(const QFont& font, const QString& text)
+{
+    constexpr qsizetype kMostTexts = 4096;
+    thread_local QHash<QFont, QHash<QString, int>> widths;
+    QHash<QString, int>& known = widths[font];
+    if (const auto it = known.constFind(text); it != known.constEnd())
+        return *it;
+    if (known.size() >= kMostTexts)
+        known.clear();
+    if (widths.size() > 64)
+        widths.clear();
+    const int width = QFontMetrics(font).horizontalAdvance(text);
+    widths[font].insert(text, width);
+    return width;
+}
+
 bool DrawShapedLine(QPainter& painter, const QPoint& origin, const QString& text)
 {
     if (!Eligible(painter, text))
@@ -117,5 +142,28 @@ bool DrawShapedLine(QPainter& painter, const QPoint& origin, const QString& text
     const QPointF topLeft(origin.x(), origin.y() - shaped->ascent);
     for (const QGlyphRun& run : shaped->runs)
         painter.drawGlyphRun(topLeft, run);
+    return true;
+}
+
+bool DrawShapedLineIn(QPainter& painter, const QRect& rect, int flags, const QString& text)
+{
+    // Right alignment also weighs leading spaces; a line that does not fit is
+    // clipped or wrapped: those are left to QPainter, as is bottom alignment.
+    if ((flags & (Qt::AlignRight | Qt::AlignBottom | Qt::TextWordWrap)) || !Eligible(painter, text))
+        return false;
+    const ShapedLine* shaped = Lookup(painter, text);
+    if (!shaped || shaped->advance > rect.width() || shaped->height > rect.height())
+        return false;
+    // Placed as QPainter::drawText(rect, flags, text) places one line.
+    qreal x = rect.x();
+    qreal y = rect.y();
+    if (flags & Qt::AlignHCenter)
+        x += (rect.width() - shaped->advance) / 2;
+    if (flags & Qt::AlignVCenter)
+        y += (rect.height() - shaped->height) / 2;
+    // QPainter puts the line's top on a whole pixel, its left where it falls.
+    y = std::floor(y + 0.5);
+    for (const QGlyphRun& run : shaped->runs)
+        painter.drawGlyphRun(QPointF(x, y), run);
     return true;
 }
