@@ -93,6 +93,7 @@ public:
     void Reset()
     {
         paints = 0;
+        redraws = 0;
         pixels = 0;
         lastPaintNs = 0;
     }
@@ -116,6 +117,7 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             if (m_pending) {
                 lastPaintNs = clock.nsecsElapsed();
+                ++redraws;
                 quiet = 0;
             } else {
                 ++quiet;
@@ -131,6 +133,7 @@ public:
     }
 
     int paints = 0;
+    int redraws = 0;   // passes of the event loop that painted
     int64_t pixels = 0;
     qint64 lastPaintNs = 0;
 
@@ -317,7 +320,7 @@ BENCHMARK(BM_TickCpu)->Iterations(1)->Unit(benchmark::kSecond);
 // --- a keystroke -----------------------------------------------------------------------------
 
 struct KeystrokeFigures {
-    std::vector<double> ms, paints, pixels;
+    std::vector<double> ms, paints, redraws, pixels;
 };
 
 // Types into `target` (a field given the focus), each key timed to the last
@@ -338,6 +341,7 @@ void TypeAndTime(QWidget* target, KeystrokeFigures& out)
         counter.Settle(clock);
         out.ms.push_back(counter.lastPaintNs > t0 ? (counter.lastPaintNs - t0) / 1e6 : 0);
         out.paints.push_back(counter.paints);
+        out.redraws.push_back(counter.redraws);
         out.pixels.push_back(double(counter.pixels));
     };
     for (const char* k = keys; *k; ++k)
@@ -401,18 +405,22 @@ void BM_Keystroke(benchmark::State& state)
                 const KeystrokeFigures f = MolarMassKeystrokes();
                 program.paints.insert(program.paints.end(), f.paints.begin(), f.paints.end());
                 program.pixels.insert(program.pixels.end(), f.pixels.begin(), f.pixels.end());
+                program.redraws.insert(program.redraws.end(), f.redraws.begin(), f.redraws.end());
                 return Median(f.ms);
             },
             [&] {
                 const KeystrokeFigures f = BareLineEditKeystrokes();
                 bare.paints.insert(bare.paints.end(), f.paints.begin(), f.paints.end());
                 bare.pixels.insert(bare.pixels.end(), f.pixels.begin(), f.pixels.end());
+                bare.redraws.insert(bare.redraws.end(), f.redraws.begin(), f.redraws.end());
                 return Median(f.ms);
             });
         Report(state, p, "ms");
         state.counters["keys"] = double(program.paints.size());
         state.counters["paints"] = Median(program.paints);
         state.counters["pixels"] = Median(program.pixels);
+        state.counters["redraws"] = Median(program.redraws);
+        state.counters["anchor_redraws"] = Median(bare.redraws);
         state.counters["anchor_paints"] = Median(bare.paints);
         state.counters["anchor_pixels"] = Median(bare.pixels);
     }
