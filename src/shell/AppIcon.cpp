@@ -129,4 +129,11 @@ private:
 
 } // namespace
 
-QIcon KestrumAppIcon() { return QIcon(new AppIconEngine); }
+// One icon for the whole process: the application's, the main window's, the
+// tray's and the dialogs' icons share its engine, so the pictures are drawn
+// once however many windows ask for them.
+QIcon KestrumAppIcon()
+{
+    static const QIcon icon(new AppIconEngine);
+    return icon;
+}

@@ -1,8 +1,11 @@
 // What the program leaves until it is first on screen: the window lists of
-// the lists pane's tabs that are not in front.
+// the lists pane's tabs that are not in front; and what it draws once for the
+// whole run: the program's icon.
 #include "controls/ListContainer.h"
 #include "controls/ListMan.h"
 #include "controls/WndListCtrl.h"
+#include "platform/system/Dialog.h"
+#include "shell/AboutDlg.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
 
@@ -111,4 +114,31 @@ TEST_F(StartUpLazyTest, HiddenListTabCountsItsWindowsAndShowsThemWhenClicked)
     const QImage all = Picture(shown);
     ASSERT_EQ(lazy.size(), all.size());
     EXPECT_TRUE(lazy == all);
+}
+
+// The About box, opened from the frame's command, shows the program's icon
+// with the very pictures the main window's icon holds: drawn once for the
+// run, not again for each window that takes the icon.
+TEST_F(StartUpLazyTest, AboutBoxTakesTheMainWindowsDrawnIcon)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    const QIcon frameIcon = program.Frame()->windowIcon();
+    const QList<QSize> sizes = frameIcon.availableSizes();
+    ASSERT_EQ(sizes.size(), 8);
+    bool seen = false;
+    const DialogHook old = SetDialogHook([&](CDialog& dialog) {
+        auto* about = qobject_cast<CAboutDlg*>(&dialog);
+        if (!about)
+            return;
+        seen = true;
+        const QIcon icon = about->windowIcon();
+        EXPECT_EQ(icon.availableSizes(), sizes);
+        for (const QSize& size : sizes)
+            EXPECT_EQ(icon.pixmap(size).cacheKey(), frameIcon.pixmap(size).cacheKey()) << size.width();
+    });
+    program.Frame()->SendMessage(WM_COMMAND, ID_APP_ABOUT, 0);
+    SetDialogHook(old);
+    EXPECT_TRUE(seen);
 }
