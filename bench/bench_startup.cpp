@@ -6,7 +6,7 @@
 // windows on its command line. Each is measured twice: within this process
 // (Qt already warm), and as a fresh process (this binary started again in a
 // child mode that paints the window and ends), from the start of the
-// process to its end. Offscreen unless QT_QPA_PLATFORM says otherwise
+// process to its first paint (the time to its end is reported beside). Offscreen unless QT_QPA_PLATFORM says otherwise
 // (xcb with an Xvfb DISPLAY measures on an X server).
 #include "platform/framework/Doc.h"
 #include "platform/base/Profile.h"
@@ -29,9 +29,26 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 namespace {
+
+// The system's monotonic clock, the same in every process of the machine.
+qint64 MonotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A child tells its parent when it first painted.
+void ReportFirstPaint(qint64 ns)
+{
+    std::printf("first-paint %lld\n", static_cast<long long>(ns));
+    std::fflush(stdout);
+}
 
 // Notes the first paint of a widget.
 class PaintWatch : public QObject {
@@ -63,7 +80,7 @@ QTemporaryDir& Scratch()
 }
 
 // One start of the program with `arguments`, timed to its first painted frame.
-double StartProgram(const QStringList& arguments, int* windows = nullptr)
+double StartProgram(const QStringList& arguments, int* windows = nullptr, qint64* paintedAt = nullptr)
 {
     QElapsedTimer t;
     t.start();
@@ -75,6 +92,7 @@ double StartProgram(const QStringList& arguments, int* windows = nullptr)
     frame->installEventFilter(&watch);
     WaitForPaint(watch);
     const double seconds = t.nsecsElapsed() / 1e9;
+    if (paintedAt) *paintedAt = MonotonicNs();
     if (windows)
         if (auto* view = dynamic_cast<CWimbrellTimerView*>(frame->GetActiveView())) *windows = view->Collection().GetCount();
     frame->removeEventFilter(&watch);
@@ -155,20 +173,33 @@ void BM_KestrumStartUpWith100WindowSheet(benchmark::State& state)
 }
 BENCHMARK(BM_KestrumStartUpWith100WindowSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A fresh process of this binary in a child mode, timed from its start to its end.
+// A fresh process of this binary in a child mode, timed from its start to
+// its first paint (what it does after, closing down, is not timed); the
+// time to its end is kept as a counter.
 void RunChild(benchmark::State& state, const QStringList& mode)
 {
+    std::vector<double> toEnd;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
+        const qint64 start = MonotonicNs();
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), mode);
         if (!child.waitForFinished(30000) || child.exitCode() != 0) {
             state.SkipWithError("child failed");
             return;
         }
-        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        toEnd.push_back((MonotonicNs() - start) / 1e6);
+        const QByteArray out = child.readAllStandardOutput();
+        const qsizetype at = out.indexOf("first-paint ");
+        bool ok = false;
+        const qint64 painted = at < 0 ? 0 : out.mid(at + 12).trimmed().split('\n').value(0).toLongLong(&ok);
+        if (!ok || painted < start) {
+            state.SkipWithError("child did not report its first paint");
+            return;
+        }
+        state.SetIterationTime((painted - start) / 1e9);
     }
+    std::sort(toEnd.begin(), toEnd.end());
+    if (!toEnd.empty()) state.counters["to_end_ms"] = toEnd[toEnd.size() / 2];
 }
 
 void BM_ProcessBareMainWindow(benchmark::State& state) { RunChild(state, {"--child-bare"}); }
@@ -199,6 +230,7 @@ int main(int argc, char** argv)
         window.installEventFilter(&watch);
         window.show();
         WaitForPaint(watch);
+        ReportFirstPaint(MonotonicNs());
         return watch.painted ? 0 : 1;
     }
     if (args.size() > 1 && args[1] == "--child-kestrum") {
@@ -207,7 +239,9 @@ int main(int argc, char** argv)
         SingleInstance::SetDirectoryForTesting(dir.path());
         for (int type : {1, 2, 3, 5, 6, 7, 8}) WndFactory::Register(type, {[](int) { return new BenchWnd; }, {}, {}});
         int windows = 0;
-        const double s = StartProgram(args.mid(2), &windows);
+        qint64 paintedAt = 0;
+        const double s = StartProgram(args.mid(2), &windows, &paintedAt);
+        ReportFirstPaint(paintedAt);
         return s >= 0 && (args.size() < 3 || windows == 100) ? 0 : 1;
     }
     Profile::SetDirectoryForTesting(Scratch().path() + "/profile");
