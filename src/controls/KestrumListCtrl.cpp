@@ -36,7 +36,7 @@ int CKestrumListCtrl::HeightForWidth(int /*width*/) const
 {
     if (!m_bExpanded)
         return -1;
-    const int rowsAreaBottom = GetCaptionHeight() + m_nHeaderGap + m_nLineHeight + 1 + RowsAreaHeight();
+    const int rowsAreaBottom = HeaderBottom() + RowsAreaHeight();
     return rowsAreaBottom + m_nFooterHeight + (m_nFooterHeight != 0 ? 2 : 1);
 }
 
@@ -324,11 +324,12 @@ void CKestrumListCtrl::ToggleFirstCheck(int row)
 void CKestrumListCtrl::SyncGeometry()
 {
     const int width = IsWindow() ? GetClientRect().Width() : 0;
-    const int headerTop = GetCaptionHeight() + m_nHeaderGap;
-    m_rcHeader = CRect(0, headerTop, width, headerTop + m_nLineHeight + 1);
-    m_nHeaderBottom = m_rcHeader.bottom;
+    m_nHeaderBottom = HeaderBottom();
+    m_rcHeader = CRect(0, m_nHeaderBottom - (m_nLineHeight + 1), width, m_nHeaderBottom);
     m_nRowsAreaHeight = RowsAreaHeight();
 }
+
+int CKestrumListCtrl::HeaderBottom() const { return GetCaptionHeight() + m_nHeaderGap + m_nLineHeight + 1; }
 
 int CKestrumListCtrl::RowsAreaHeight() const
 {

@@ -160,6 +160,8 @@ protected:
     void SyncGeometry();
     // The height of the rows area (with the line below the last row).
     int RowsAreaHeight() const;
+    // Where the header ends (the rows begin), from the caption and line heights.
+    int HeaderBottom() const;
     // FitColumns without the repaint (header image rebuilt).
     void FitColumnsToWidth(int from);
     // The row drawing into the row buffer; cells wholly outside fromX..toX
