@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kScrollBarWidth = 17;
 constexpr int kCheckImageSize = 12;
+// Where the list draws nothing (a new off-screen picture's colour).
+constexpr COLORREF kUncoveredColour = 0x000000;
 
 } // namespace
 
@@ -658,11 +660,8 @@ void CKestrumListCtrl::DrawCells(CDC& dc, const CKestrumListEntry& entry, int to
     }
 }
 
-void CKestrumListCtrl::BuildRowImage(int row, int width, int fromX, int toX)
+void CKestrumListCtrl::BuildRowImage(CDC& dc, int row, int width, int fromX, int toX)
 {
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    dc.SelectObject(&m_bmpRowBuffer);
     const int rh = GetRowHeight();
     const int lh = m_nLineHeight;
     const bool real = IsValidRow(row);
@@ -698,10 +697,16 @@ void CKestrumListCtrl::BuildRowImage(int row, int width, int fromX, int toX)
 
 void CKestrumListCtrl::OnPaint()
 {
-    CPaintDC paint(this);
-    CMemDC mem(paint, this);
-    CDC& dc = mem.GetDC();
+    // Painted straight onto the window, which the window system already
+    // keeps off-screen: a picture of its own per paint would cost an
+    // allocation and a copy of the area painted at every change of a row.
+    CPaintDC dc(this);
     SyncGeometry();
+    // What no part of the list covers shows as a new off-screen picture
+    // would: the line below the last row, the gap of a collapsed list.
+    CRect clip;
+    dc.GetClipBox(&clip);
+    dc.FillSolidRect(clip, kUncoveredColour);
     DrawCaption(&dc);
     dc.DrawImage(m_rcHeader.left, m_rcHeader.top, m_bmpHeader.GetImage());
     if (!m_bExpanded)
@@ -721,7 +726,6 @@ void CKestrumListCtrl::OnPaint()
 
     CRect list;
     GetListRect(&list, 1);
-    CRect clip;
     dc.GetClipBox(&clip);
     const int top = std::max(clip.top, m_nHeaderBottom);
     const int bottom = std::min(clip.bottom, list.bottom);
@@ -732,6 +736,8 @@ void CKestrumListCtrl::OnPaint()
     const int last = (m_nScrollPos + bottom - m_nHeaderBottom) / rh;
     const int rowWidth = list.Width();
     const int listBottom = list.bottom - (m_nFooterHeight ? 1 : 0);
+    // One context on the row buffer for every row painted.
+    CDC rowDC;
     for (int g = first; g <= last; ++g) {
         const int rowTop = GetRowTop(g);
         const int y = std::max(rowTop, m_nHeaderBottom);
@@ -747,9 +753,12 @@ void CKestrumListCtrl::OnPaint()
                 toX = std::max(toX, right);
             }
         }
-        BuildRowImage(g, rowWidth, fromX, toX);
-        const QImage& img = m_bmpRowBuffer.GetImage();
-        dc.DrawImage(0, y, img.copy(0, y - rowTop, rowWidth, h));
+        if (!rowDC.GetSafeHdc()) {
+            rowDC.CreateCompatibleDC(nullptr);
+            rowDC.SelectObject(&m_bmpRowBuffer);
+        }
+        BuildRowImage(rowDC, g, rowWidth, fromX, toX);
+        dc.BitBlt(0, y, rowWidth, h, &rowDC, 0, y - rowTop, SRCCOPY);
     }
 }
 

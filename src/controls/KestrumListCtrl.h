@@ -164,9 +164,9 @@ protected:
     int HeaderBottom() const;
     // FitColumns without the repaint (header image rebuilt).
     void FitColumnsToWidth(int from);
-    // The row drawing into the row buffer; cells wholly outside fromX..toX
-    // (the columns being painted) are left out.
-    void BuildRowImage(int row, int width, int fromX = 0, int toX = INT_MAX);
+    // The row drawing into `dc`, a context on the row buffer; cells wholly
+    // outside fromX..toX (the columns being painted) are left out.
+    void BuildRowImage(CDC& dc, int row, int width, int fromX = 0, int toX = INT_MAX);
     void DrawCells(CDC& dc, const CKestrumListEntry& entry, int top, int rowWidth, int current, int fromX = 0,
                    int toX = INT_MAX);
     CListHeaderLook HeaderLook(int width, int headerWidth) const;
