@@ -236,9 +236,9 @@ CSize CBarBaseWnd::BannerSize() const
 
 void CBarBaseWnd::OnPaint()
 {
-    CPaintDC paint(this);
-    CMemDC mem(paint, this);
-    CDC& dc = mem.GetDC();
+    // Painted straight: the background covers the whole window, and the
+    // window system keeps the picture off-screen already.
+    CPaintDC dc(this);
     const CRect client = GetClientRect();
     dc.FillSolidRect(client, KitColour(56));
     if (m_bBanner && !g_bmpSideBar.isNull()) {

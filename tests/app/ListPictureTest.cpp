@@ -1,7 +1,8 @@
 // What the lists of the molar-mass bar show on screen while the user types
 // and scrolls: rows on their background with their texts, the black line
-// below the last row, and rows scrolled by some pixels showing the same
-// picture moved up by as many pixels, the row cut at the top included.
+// below the last row, the bar's background where the list shrank away, and
+// rows scrolled by some pixels showing the same picture moved up by as many
+// pixels, the row cut at the top included.
 #include "MolarMassProgram.h"
 
 #include "foundation/ColourTable.h"
@@ -108,6 +109,42 @@ TEST_F(ListPictureTest, BreakdownRowsStandOnTheirBackgroundAboveABlackLine)
         for (int x = 1; x < list.width() - 1; ++x)
             ASSERT_EQ(shown.pixel(x, line), qRgb(0, 0, 0)) << "at x " << x;
     }
+}
+
+// A key that takes a row away shrinks the breakdown and moves the periodic
+// table up: the bar shows its own background in the gap between them and
+// beside them, where the list and the table stood before.
+TEST_F(ListPictureTest, BarShowsItsBackgroundWhereTheListShrankAway)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTyping());
+    CElementsListCtrl& list = bar->List();
+    CPeriodicTableCtrl& table = bar->PeriodicTable();
+    Type(QStringLiteral("CH4O"));
+    ASSERT_EQ(list.GetRowCount(), 3);
+    const int tableTop = table.y();
+    Type(QStringLiteral("<"));
+    ASSERT_EQ(list.GetRowCount(), 2);
+    ASSERT_LT(table.y(), tableTop);
+    const QImage shown = ShownPixels(bar);
+    const QRgb background = KitQColor(56).rgb();
+    const QRect listArea = list.geometry();
+    const QRect tableArea = table.geometry();
+    // The gap between the panels, and the margins beside them down to where
+    // the table stood.
+    QRegion expected(QRect(0, listArea.bottom() + 1, bar->width(), tableArea.top() - listArea.bottom() - 1));
+    expected += QRect(0, listArea.top(), listArea.left(), tableTop - listArea.top());
+    expected += QRect(listArea.right() + 1, listArea.top(), bar->width() - listArea.right() - 1, tableTop - listArea.top());
+    for (const QWidget* child : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            expected -= child->geometry();
+    ASSERT_FALSE(expected.isEmpty());
+    int wrong = 0;
+    for (const QRect& r : expected)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (shown.pixel(x, y) != background)
+                    ++wrong;
+    EXPECT_EQ(wrong, 0) << "pixels of the bar's background shown otherwise";
 }
 
 // The periodic table scrolls itself: scrolled by less than a row, its rows
