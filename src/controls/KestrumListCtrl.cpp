@@ -736,8 +736,12 @@ void CKestrumListCtrl::OnPaint()
     const int last = (m_nScrollPos + bottom - m_nHeaderBottom) / rh;
     const int rowWidth = list.Width();
     const int listBottom = list.bottom - (m_nFooterHeight ? 1 : 0);
-    // One context on the row buffer for every row painted.
-    CDC rowDC;
+    // The row buffer's context is kept between paints (a new one would
+    // start on a picture of its own first).
+    if (!m_rowDC.GetSafeHdc())
+        m_rowDC.CreateCompatibleDC(nullptr);
+    if (m_rowDC.GetCurrentBitmap() != &m_bmpRowBuffer)
+        m_rowDC.SelectObject(&m_bmpRowBuffer);
     for (int g = first; g <= last; ++g) {
         const int rowTop = GetRowTop(g);
         const int y = std::max(rowTop, m_nHeaderBottom);
@@ -753,12 +757,8 @@ void CKestrumListCtrl::OnPaint()
                 toX = std::max(toX, right);
             }
         }
-        if (!rowDC.GetSafeHdc()) {
-            rowDC.CreateCompatibleDC(nullptr);
-            rowDC.SelectObject(&m_bmpRowBuffer);
-        }
-        BuildRowImage(rowDC, g, rowWidth, fromX, toX);
-        dc.BitBlt(0, y, rowWidth, h, &rowDC, 0, y - rowTop, SRCCOPY);
+        BuildRowImage(m_rowDC, g, rowWidth, fromX, toX);
+        dc.BitBlt(0, y, rowWidth, h, &m_rowDC, 0, y - rowTop, SRCCOPY);
     }
 }
 

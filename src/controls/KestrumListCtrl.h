@@ -8,6 +8,7 @@
 // class paints them and turns mouse, wheel and key input into model changes.
 #include "controls/KestrumListModel.h"
 #include "controls/KestrumWnd.h"
+#include "platform/drawing/Gdi.h"
 #include "platform/drawing/GdiObjects.h"
 
 #include <QFont>
@@ -190,6 +191,8 @@ protected:
     CSize m_sizeRowBuffer;
     CBitmap m_bmpRowBackground;
     CBitmap m_bmpRowBuffer;
+    // Draws on m_bmpRowBuffer, which it follows when the buffer is made anew.
+    CDC m_rowDC;
     CBitmap m_bmpHeader;
     CListHeaderLook m_headerLook;
     CRect m_rcHeader;
