@@ -336,7 +336,9 @@ void CStandardCheckBox::OnPaint()
             } else {
                 // A box is repainted whenever the panel around it grows or
                 // shrinks: its label comes from glyphs kept between paints.
-                const QString shown = ElideToFit(fm, text, label.Width());
+                const QString shown = KeptLineAdvance(ButtonFont(), text) <= label.Width()
+                                          ? text
+                                          : ElideToFit(fm, text, label.Width());
                 const int flags = align | Qt::TextSingleLine;
                 if (!DrawShapedLineIn(q, label.ToQRect(), flags, shown))
                     q.drawText(label.ToQRect(), flags, shown);

@@ -154,12 +154,12 @@ TEST_F(Buttons, CheckBoxLabelRepaintsWithTheSamePixels)
         const char* text;
         int width; // -1: the label's own
         unsigned format;
-        bool ticked, enabled;
+        bool ticked, enabled, cut;
     };
-    for (const Case& c : {Case{"Fixed # of decimals: 1", -1, 0, true, true},
-                          Case{"Loop 2", 90, DT_CENTER, false, true},
-                          Case{"Repeat every day 3", -1, 0, false, false},
-                          Case{"A label wider than its box 4", 80, 0, true, true}}) {
+    for (const Case& c : {Case{"Fixed # of decimals: 1", -1, 0, true, true, false},
+                          Case{"Loop 2", 90, DT_CENTER, false, true, false},
+                          Case{"Repeat every day 3", -1, 0, false, false, false},
+                          Case{"A label wider than its box 4", 80, 0, true, true, true}}) {
         SCOPED_TRACE(c.text);
         CStandardCheckBox box;
         box.Create(QString::fromLatin1(c.text), WS_CHILD | WS_VISIBLE, CRect(10, 10, 20, 20), &parent, 998);
@@ -171,6 +171,17 @@ TEST_F(Buttons, CheckBoxLabelRepaintsWithTheSamePixels)
         const QImage first = box.grab().toImage();
         for (int again = 0; again < 2; ++again)
             EXPECT_TRUE(box.grab().toImage() == first) << "painting " << again + 2;
+        if (c.cut) {
+            // Cut with an ellipsis, not clipped: the box sized to its whole
+            // label shows other pixels where the cut label stands.
+            CStandardCheckBox whole;
+            whole.Create(QString::fromLatin1(c.text), WS_CHILD | WS_VISIBLE, CRect(10, 40, 20, 50), &parent, 999);
+            whole.SizeToText(-1, nullptr, c.format);
+            whole.SetCheck(c.ticked ? 1 : 0);
+            ASSERT_GT(whole.GetClientRect().Width(), c.width);
+            const QRect label = first.rect().adjusted(0, 0, -box.m_nLeftMargin, 0);
+            EXPECT_FALSE(whole.grab().toImage().copy(label) == first.copy(label));
+        }
     }
 }
 
