@@ -224,9 +224,11 @@ void CElementsListCtrl::ShowDecimalsOf(const CElementDatabase& db)
         m_pFixed->SetCheck(fixed);
         m_pFixed->Invalidate();
     }
-    if (m_pDecimals->GetWindowText().isEmpty() || m_pDecimals->GetNumber() != db.Info().decimals) {
+    const int decimals = db.Info().decimals;
+    const QString shown = m_pDecimals->GetWindowText();
+    if (shown != QString::number(decimals) && (shown.isEmpty() || m_pDecimals->GetNumber() != decimals)) {
         m_pDecimals->SuspendChangeNotifications(true);
-        m_pDecimals->SetValue(db.Info().decimals);
+        m_pDecimals->SetValue(decimals);
         m_pDecimals->SuspendChangeNotifications(false);
     }
 }

@@ -223,9 +223,41 @@ void CFormulaCalculatorWnd::Recalculate(bool terminalsOnly)
 void CFormulaCalculatorWnd::ShowFormats()
 {
     m_pFormula->SetRangeFormats(RangeFormats(m_parser.InputSpans()));
-    for (auto [field, text] : {std::pair{m_pReduced.get(), &m_parser.ReducedField()},
-                               std::pair{m_pElemental.get(), &m_parser.ElementalField()}})
-        field->SetTextWithFormats(text->text, RangeFormats(text->spans));
+    ShowOrHold(*m_pReduced, m_parser.ReducedField(), m_heldReduced);
+    ShowOrHold(*m_pElemental, m_parser.ElementalField(), m_heldElemental);
+}
+
+void CFormulaCalculatorWnd::ShowOrHold(CCustomRichEditCtrl& field, const TFormulaText& formula, HeldFormula& held)
+{
+    if (field.isVisibleTo(this)) {
+        held.pending = false;
+        field.SetTextWithFormats(formula.text, RangeFormats(formula.spans));
+    } else {
+        held.formula = formula;
+        held.pending = true;
+    }
+}
+
+void CFormulaCalculatorWnd::ShowHeld(CCustomRichEditCtrl& field, HeldFormula& held) const
+{
+    if (!held.pending)
+        return;
+    held.pending = false;
+    field.SetTextWithFormats(held.formula.text, RangeFormats(held.formula.spans));
+}
+
+CCustomRichEditCtrl* CFormulaCalculatorWnd::ReducedField() const
+{
+    if (m_pReduced)
+        ShowHeld(*m_pReduced, m_heldReduced);
+    return m_pReduced.get();
+}
+
+CCustomRichEditCtrl* CFormulaCalculatorWnd::ElementalField() const
+{
+    if (m_pElemental)
+        ShowHeld(*m_pElemental, m_heldElemental);
+    return m_pElemental.get();
 }
 
 void CFormulaCalculatorWnd::ComputeAmount()
@@ -372,6 +404,9 @@ void CFormulaCalculatorWnd::LayoutControls(int redraw)
         shown->ShowWindow(SW_SHOWNOACTIVATE);
         hidden->ShowWindow(SW_HIDE);
     }
+    for (auto [field, held] : {std::pair{m_pReduced.get(), &m_heldReduced}, std::pair{m_pElemental.get(), &m_heldElemental}})
+        if (field->isVisibleTo(this))
+            ShowHeld(*field, *held);
     CConcentrationWnd::LayoutControls(redraw);
 }
 

@@ -51,8 +51,10 @@ public:
     CHPANumberRichEditCtrl* MolarMassField() const { return m_pMolarMass.get(); }
     CHPANumberRichEditCtrl* AmountField() const { return m_pAmount.get(); }
     CCustomComboBox* MolPrefix() const { return m_pPrefix.get(); }
-    CCustomRichEditCtrl* ReducedField() const { return m_pReduced.get(); }
-    CCustomRichEditCtrl* ElementalField() const { return m_pElemental.get(); }
+    // The formula fields, showing the current formulas even while the
+    // layout hides them.
+    CCustomRichEditCtrl* ReducedField() const;
+    CCustomRichEditCtrl* ElementalField() const;
     CCustomComboBox* StartGroupList() const { return m_pStart.get(); }
     CCustomComboBox* EndGroupList() const { return m_pEnd.get(); }
 
@@ -64,8 +66,18 @@ protected:
     int LoadOwnRecords(CControlFile& file) override;
 
 private:
+    // A formula for a read-only field. A field the layout hides is not
+    // written at every keystroke: it takes its last formula when it is shown
+    // or its text is read.
+    struct HeldFormula {
+        TFormulaText formula;
+        bool pending = false;
+    };
+
     void UpdateListRow();
     void ShowFormats();
+    void ShowOrHold(CCustomRichEditCtrl& field, const TFormulaText& formula, HeldFormula& held);
+    void ShowHeld(CCustomRichEditCtrl& field, HeldFormula& held) const;
     bool IsCompositionBased() const;
     QString UnitLabel() const;
     QString SelectedSymbol(const CCustomComboBox& list) const;
@@ -82,6 +94,7 @@ private:
     std::unique_ptr<CCustomRichEditCtrl> m_pFormula, m_pReduced, m_pElemental;
     std::unique_ptr<CHPANumberRichEditCtrl> m_pMolarMass, m_pAmount;
     std::unique_ptr<CCustomComboBox> m_pPrefix, m_pStart, m_pEnd;
+    mutable HeldFormula m_heldReduced, m_heldElemental;
 };
 
 // The mol prefixes of the amount, in list order.

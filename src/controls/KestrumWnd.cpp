@@ -7,7 +7,10 @@
 #include "platform/drawing/ShapedText.h"
 
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 CKestrumWnd::CKestrumWnd() = default;
 CKestrumWnd::~CKestrumWnd() = default;
@@ -17,6 +20,7 @@ constexpr int kCaptionTextLeft = 5;
 constexpr int kCaptionMarkWidth = 17; // the expand mark before the text of a collapsible panel
 constexpr int kCaptionTextRight = 4;
 constexpr int kCaptionTextTop = 2;
+constexpr int kBorderWidth = 1;
 
 // A text that word wrapping leaves on one line when it is narrow enough.
 bool OnOneLine(const QString& text)
@@ -205,13 +209,24 @@ void CKestrumWnd::OnPaint()
 void CKestrumWnd::paintEvent(QPaintEvent* e)
 {
     CWnd::paintEvent(e);
-    if (!m_bPlain) {
-        // The border sits outside what the panel's own painting covers.
-        QPainter p(this);
-        p.setPen(KitQColor(36));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
+    if (m_bPlain)
+        return;
+    // The border sits outside what the panel's own painting covers. Only the
+    // sides a repaint reaches are drawn: rows and cells repainted within the
+    // border leave it as it is.
+    const QRect r = rect();
+    const QRect sides[4] = {QRect(r.left(), r.top(), r.width(), kBorderWidth),
+                            QRect(r.left(), r.bottom() - kBorderWidth + 1, r.width(), kBorderWidth),
+                            QRect(r.left(), r.top(), kBorderWidth, r.height()),
+                            QRect(r.right() - kBorderWidth + 1, r.top(), kBorderWidth, r.height())};
+    const QRegion& region = e->region();
+    if (std::none_of(std::begin(sides), std::end(sides), [&](const QRect& side) { return region.intersects(side); }))
+        return;
+    QPainter p(this);
+    const QColor colour = KitQColor(36);
+    for (const QRect& side : sides)
+        if (region.intersects(side))
+            p.fillRect(side, colour);
 }
 
 LRESULT CKestrumWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)

@@ -331,10 +331,18 @@ void CStandardCheckBox::OnPaint()
                      : (m_nTextFormat & DT_RIGHT) ? Qt::AlignRight
                                                   : Qt::AlignLeft;
             QString text = GetWindowText();
-            if (wrap)
+            if (wrap) {
                 q.drawText(label.ToQRect(), align | Qt::TextWordWrap, text);
-            else
-                q.drawText(label.ToQRect(), align | Qt::TextSingleLine, ElideToFit(fm, text, label.Width()));
+            } else {
+                // A box is repainted whenever the panel around it grows or
+                // shrinks: its label comes from glyphs kept between paints.
+                const QString shown = KeptLineAdvance(ButtonFont(), text) <= label.Width()
+                                          ? text
+                                          : ElideToFit(fm, text, label.Width());
+                const int flags = align | Qt::TextSingleLine;
+                if (!DrawShapedLineIn(q, label.ToQRect(), flags, shown))
+                    q.drawText(label.ToQRect(), flags, shown);
+            }
         }
         CRect focus(m_nImageWidth + m_nGap, label.top, client.right, label.bottom);
         DrawFocusMark(q, focus);

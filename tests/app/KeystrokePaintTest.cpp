@@ -1,8 +1,10 @@
 // What a keystroke in a molar-mass window repaints of the side pane: the
 // breakdown rows that changed and its caption, not the panel below the list
 // (moved along when the list grows or shrinks), and pixels on screen that
-// equal a full repaint of the pane after every key.
+// equal a full repaint of the pane after every key, the list's border whole.
 #include "MolarMassProgram.h"
+
+#include "foundation/ColourTable.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -242,6 +244,28 @@ TEST_F(KeystrokePaintTest, PixelsAfterEveryKeyEqualAFullRepaint)
         EXPECT_TRUE(shown == ShownPixels()) << "the pane on screen differs from the pane painted afresh";
     }
     EXPECT_EQ(list.GetRowCount(), 0);
+}
+
+// The list's border is on screen on all four sides after every key, though
+// keys repaint only rows and cells within it.
+TEST_F(KeystrokePaintTest, ListBorderStaysOnEverySideAfterEveryKey)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTyping());
+    CElementsListCtrl& list = bar->List();
+    const QColor border = KitQColor(36);
+    for (QChar k : QStringLiteral("CH4O2<<<")) {
+        SCOPED_TRACE(w->FormulaField()->GetWindowText().toStdString() + " then " + k.toLatin1());
+        Type(QString(k));
+        const QImage shown = ShownPixels();
+        ASSERT_FALSE(shown.isNull());
+        const QRect r = list.geometry();
+        int wrong = 0;
+        for (int x = r.left(); x <= r.right(); ++x)
+            wrong += (shown.pixelColor(x, r.top()) != border) + (shown.pixelColor(x, r.bottom()) != border);
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            wrong += (shown.pixelColor(r.left(), y) != border) + (shown.pixelColor(r.right(), y) != border);
+        EXPECT_EQ(wrong, 0) << "border pixels not in the border colour";
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "controls/CustomButton.h"
 #include "controls/KestrumLink.h"
 #include "controls/StandardButton.h"
+#include "platform/drawing/Gdi.h"
 #include "platform/system/UiServices.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,46 @@ TEST_F(Buttons, StandardButtonCaptionRepaintsWithTheSamePixels)
         const QImage first = b.grab().toImage();
         for (int again = 0; again < 2; ++again)
             EXPECT_TRUE(b.grab().toImage() == first) << "painting " << again + 2;
+    }
+}
+
+// A check box's label drawn again from kept glyphs shows the pixels of its
+// first painting, left aligned or centred, ticked or not, enabled or not; a
+// label cut to the box's width (with an ellipsis) too.
+TEST_F(Buttons, CheckBoxLabelRepaintsWithTheSamePixels)
+{
+    struct Case {
+        const char* text;
+        int width; // -1: the label's own
+        unsigned format;
+        bool ticked, enabled, cut;
+    };
+    for (const Case& c : {Case{"Fixed # of decimals: 1", -1, 0, true, true, false},
+                          Case{"Loop 2", 90, DT_CENTER, false, true, false},
+                          Case{"Repeat every day 3", -1, 0, false, false, false},
+                          Case{"A label wider than its box 4", 80, 0, true, true, true}}) {
+        SCOPED_TRACE(c.text);
+        CStandardCheckBox box;
+        box.Create(QString::fromLatin1(c.text), WS_CHILD | WS_VISIBLE, CRect(10, 10, 20, 20), &parent, 998);
+        box.SizeToText(-1, nullptr, c.format);
+        if (c.width > 0)
+            box.SetWindowPos(nullptr, 0, 0, c.width, box.GetClientRect().Height(), SWP_NOMOVE | SWP_NOZORDER);
+        box.SetCheck(c.ticked ? 1 : 0);
+        box.EnableWindow(c.enabled ? TRUE : FALSE);
+        const QImage first = box.grab().toImage();
+        for (int again = 0; again < 2; ++again)
+            EXPECT_TRUE(box.grab().toImage() == first) << "painting " << again + 2;
+        if (c.cut) {
+            // Cut with an ellipsis, not clipped: the box sized to its whole
+            // label shows other pixels where the cut label stands.
+            CStandardCheckBox whole;
+            whole.Create(QString::fromLatin1(c.text), WS_CHILD | WS_VISIBLE, CRect(10, 40, 20, 50), &parent, 999);
+            whole.SizeToText(-1, nullptr, c.format);
+            whole.SetCheck(c.ticked ? 1 : 0);
+            ASSERT_GT(whole.GetClientRect().Width(), c.width);
+            const QRect label = first.rect().adjusted(0, 0, -box.m_nLeftMargin, 0);
+            EXPECT_FALSE(whole.grab().toImage().copy(label) == first.copy(label));
+        }
     }
 }
 

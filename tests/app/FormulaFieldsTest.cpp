@@ -1,0 +1,118 @@
+// The reduced and elemental formula fields of a molar-mass window in the
+// program: a field the window's layout hides while the user types shows the
+// formula typed meanwhile once it is shown, and the copied breakdown carries
+// the reduced formula while its field is hidden.
+#include "MolarMassProgram.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class FormulaFieldsTest : public MolarMassProgramTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.ShowActive());
+        w = AddMassWindow(program);
+        ASSERT_NE(w, nullptr);
+        bar = MassBar(program);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+        // Taken before anything is typed: read directly from here on, the
+        // fields show only what the window put in them.
+        reduced = w->ReducedField();
+        elemental = w->ElementalField();
+    }
+    // Picks a database in the side pane's list of databases with the arrow keys.
+    void ChooseDatabase(const QString& listText)
+    {
+        QComboBox* list = bar->PeriodicTable().DatabaseList()->Combo();
+        const int wanted = list->findText(listText);
+        ASSERT_GE(wanted, 0) << listText.toStdString();
+        list->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+        while (list->currentIndex() != wanted) {
+            const int before = list->currentIndex();
+            QTest::keyClick(list, before < wanted ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(list->currentIndex(), before);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w->Parser().Database()->Info().ListText() == listText; }, 5000));
+    }
+    // Types at the end of the formula; '<' is a Backspace.
+    void TypeFormula(const char* keys)
+    {
+        w->FormulaField()->SetFocus();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        for (const char* k = keys; *k; ++k) {
+            if (*k == '<')
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            else
+                QTest::keyClick(QApplication::focusWidget(), *k);
+        }
+    }
+    static int Subscripts(const CCustomRichEditCtrl& field)
+    {
+        int n = 0;
+        for (const CRangeFormat& f : field.GetRangeFormats())
+            n += f.style == CRangeFormat::Subscript ? 1 : 0;
+        return n;
+    }
+
+    AppProgram program;
+    CFormulaCalculatorWnd* w = nullptr;
+    CFormulaCalculatorBar* bar = nullptr;
+    CCustomRichEditCtrl* reduced = nullptr;
+    CCustomRichEditCtrl* elemental = nullptr;
+};
+
+// Compact (as a new window is), a window of composed groups shows the
+// elemental formula and hides the reduced one. The reduced formula typed
+// meanwhile is in the field, with its subscripts, once the window is
+// expanded, and in the breakdown copied while the field is hidden again.
+TEST_F(FormulaFieldsTest, ReducedFormulaTypedWhileHiddenShowsWhenExpandedAndIsCopied)
+{
+    ASSERT_NO_FATAL_FAILURE(ChooseDatabase(QStringLiteral("Amino Acid Residues")));
+    ASSERT_EQ(w->GetExpandState(), EXPAND_COMPACT);
+    ASSERT_FALSE(reduced->isVisibleTo(w));
+    ASSERT_TRUE(elemental->isVisibleTo(w));
+
+    ASSERT_NO_FATAL_FAILURE(TypeFormula("Gly2Ala"));
+    EXPECT_EQ(elemental->GetWindowText(), QStringLiteral("C7H13N3O4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->GetExpandButton()->isVisible(); }, 5000));
+    QTest::mouseClick(w->GetExpandButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reduced->isVisibleTo(w); }, 5000));
+    EXPECT_EQ(reduced->GetWindowText(), QStringLiteral("H-AlaGly2-OH"));
+    EXPECT_EQ(Subscripts(*reduced), 1);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->GetContractButton()->isVisible(); }, 5000));
+    QTest::mouseClick(w->GetContractButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reduced->isVisibleTo(w); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(TypeFormula("<<<Gly"));
+    QTest::mouseClick(bar->List().CopyButton(), Qt::LeftButton);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.contains(QStringLiteral("\"Reduced:\",\"H-Gly3-OH\""))) << copied.toStdString();
+}
+
+// A window of elements hides the elemental field in both layouts; choosing a
+// database of composed groups shows it with the formula in the window.
+TEST_F(FormulaFieldsTest, ElementalFormulaShowsWhenADatabaseOfGroupsIsChosen)
+{
+    ASSERT_NO_FATAL_FAILURE(TypeFormula("C6H12O6"));
+    EXPECT_EQ(reduced->GetWindowText(), QStringLiteral("H12C6O6"));
+    EXPECT_FALSE(elemental->isVisibleTo(w));
+
+    ASSERT_NO_FATAL_FAILURE(ChooseDatabase(QStringLiteral("Amino Acid Residues")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return elemental->isVisibleTo(w); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(TypeFormula("<<<<<<<Gly"));
+    EXPECT_EQ(elemental->GetWindowText(), QStringLiteral("C2H5N1O2"));
+    EXPECT_EQ(Subscripts(*elemental), 4);
+}
+
+} // namespace
