@@ -13,6 +13,7 @@
 #include "platform/system/PlatformControls.h"
 
 #include <QApplication>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -236,14 +237,16 @@ CSize CBarBaseWnd::BannerSize() const
 
 void CBarBaseWnd::OnPaint()
 {
-    // Painted straight: the background covers the whole window, and the
-    // window system keeps the picture off-screen already.
+    // Two opaque layers straight onto the widget's own buffer: no second
+    // buffer, and the banner's part of the picture drawn without a copy.
     CPaintDC dc(this);
     const CRect client = GetClientRect();
     dc.FillSolidRect(client, KitColour(56));
     if (m_bBanner && !g_bmpSideBar.isNull()) {
         const CSize size = BannerSize();
-        dc.DrawImage(0, -m_nScrollPos, g_bmpSideBar.copy(m_nBannerSrcX, m_nBannerSrcY, size.cx, size.cy));
+        if (QPainter* painter = dc.GetPainter())
+            painter->drawImage(QPoint(0, -m_nScrollPos), g_bmpSideBar,
+                               QRect(m_nBannerSrcX, m_nBannerSrcY, size.cx, size.cy));
     }
 }
 

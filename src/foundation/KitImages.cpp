@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -224,6 +225,12 @@ QImage DrawRemoveImage(bool pressed)
     return img;
 }
 
+// Rows of a gradient filled in one pass: a taller fill is split by the
+// painter over a pool of threads, which the first such fill of the run
+// starts; bands this high are drawn on the calling thread alone, with the
+// same pixels (each pixel's colour depends on its position only).
+constexpr int kGradientBandRows = 64;
+
 QImage DrawSideBar()
 {
     // 32-bit pixels: the painter's fast path (three-byte pixels go through
@@ -233,7 +240,8 @@ QImage DrawSideBar()
     QLinearGradient grad(0, 0, 400, 417);
     grad.setColorAt(0, QColor(255, 255, 255));
     grad.setColorAt(1, QColor(232, 236, 248));
-    p.fillRect(img.rect(), grad);
+    for (int top = 0; top < img.height(); top += kGradientBandRows)
+        p.fillRect(QRect(0, top, img.width(), std::min(kGradientBandRows, img.height() - top)), grad);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(220, 226, 242), 1));
     for (int k = -417; k < 400; k += 24)

@@ -118,8 +118,17 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     // 3, 4. Fonts and brushes; the application look.
     InitGlobalFontsAndBrushes();
     InitFontMetrics();
-    OnApplicationLook(static_cast<unsigned>(
-        Profile::GetInt(QString(), QStringLiteral("ApplicationLook"), ID_VIEW_APPLOOK_OFF_2007_BLUE)));
+    const auto look = static_cast<unsigned>(
+        Profile::GetInt(QString(), QStringLiteral("ApplicationLook"), ID_VIEW_APPLOOK_OFF_2007_BLUE));
+    ApplyLook(look);
+    // Written back to the profile once the window has first been painted:
+    // writing the profile out would hold the first picture up. A look the
+    // user chooses before then is written at once and stays.
+    m_startLookToKeep = true;
+    AfterFirstPaint([this, look] {
+        if (m_startLookToKeep)
+            KeepLook(look);
+    });
 
     // 6. The ribbon.
     if (!CreateRibbon(BuildKestrumRibbon()))
@@ -338,12 +347,23 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CMainFrame::OnApplicationLook(unsigned id)
 {
+    ApplyLook(id);
+    KeepLook(id);
+}
+
+void CMainFrame::ApplyLook(unsigned id)
+{
     CWaitCursor wait;
     // The same look again changes nothing (its styles are in force already).
     if (static_cast<int>(id) != GetLook().id) {
         SetLook(static_cast<int>(id));
         RedrawWindow();
     }
+}
+
+void CMainFrame::KeepLook(unsigned id)
+{
+    m_startLookToKeep = false;
     Profile::WriteInt(QString(), QStringLiteral("ApplicationLook"), static_cast<int>(id));
 }
 

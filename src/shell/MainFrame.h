@@ -125,6 +125,9 @@ protected:
 
 private:
     void MapFrameCommands();
+    // Sets the look; and writes it to the profile.
+    void ApplyLook(unsigned id);
+    void KeepLook(unsigned id);
     void StartupCheck();
     void OpenNextQueuedFile();
     void ActivateMain();
@@ -133,6 +136,7 @@ private:
 
     CAppSettings& m_settings;
     int m_bStartupCheckPending = 1;
+    bool m_startLookToKeep = false; // the look read at start is still to be written back
     QRecursiveMutex m_queueLock;
     QStringList m_queuedPaths;
     CCustomToolTipCtrl m_toolTip;

@@ -186,6 +186,7 @@ bool CWimbrellTimerApp::InitInstance()
     // 15. Automation has no server here: such a start ends its start-up
     // with the window hidden (a later start brings it forward).
     if (info.m_nShellCommand == CKestrumCommandLineInfo::Automation) {
+        m_frame->ReleaseAfterFirstPaint();
         m_startExitCode = 0;
         return true;
     }
@@ -227,6 +228,8 @@ bool CWimbrellTimerApp::InitInstance()
     }
     if (info.m_bTop)
         BringWindowToForeground(m_frame.get());
+    if (m_frame->isHidden())
+        m_frame->ReleaseAfterFirstPaint();
     for (const QString& path : std::as_const(m_pathsBeforeFrame))
         m_frame->QueueHandedOverPath(path);
     m_pathsBeforeFrame.clear();

@@ -1,9 +1,11 @@
 // What the program leaves until it is first on screen: the window lists of
-// the lists pane's tabs that are not in front; and what it draws once for the
-// whole run: the program's icon.
+// the lists pane's tabs that are not in front; what follows the main window's
+// first picture: the look kept in the profile; and what it draws once for
+// the whole run: the program's icon.
 #include "controls/ListContainer.h"
 #include "controls/ListMan.h"
 #include "controls/WndListCtrl.h"
+#include "platform/base/Profile.h"
 #include "platform/system/Dialog.h"
 #include "shell/AboutDlg.h"
 #include "shell/CommandIds.h"
@@ -13,6 +15,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "AppProgram.h"
 #include "TestSupport.h"
@@ -53,6 +57,46 @@ QImage Picture(CWndListCtrl* list)
 }
 
 } // namespace
+
+// Notes what stood when the main window received its first paint.
+class FirstPaintWatch : public QObject {
+public:
+    explicit FirstPaintWatch(std::function<void()> note) : m_note(std::move(note)) {}
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !painted) {
+            painted = true;
+            m_note();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_note;
+};
+
+// The main window's first picture comes before the look is written to the
+// profile (writing the profile out would hold the picture up); once the
+// event loop has run on, the profile holds the look the window shows.
+TEST_F(StartUpLazyTest, LookIsKeptInTheProfileAfterTheFirstPicture)
+{
+    Profile::Remove(QString(), QStringLiteral("ApplicationLook"));
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    bool keptAtFirstPaint = true;
+    FirstPaintWatch watch([&] { keptAtFirstPaint = Profile::Exists(QString(), QStringLiteral("ApplicationLook")); });
+    program.Frame()->installEventFilter(&watch);
+    ASSERT_FALSE(watch.painted);
+
+    ASSERT_TRUE(WaitFor([&] { return watch.painted; }));
+    EXPECT_FALSE(keptAtFirstPaint);
+    EXPECT_TRUE(WaitFor([] { return Profile::Exists(QString(), QStringLiteral("ApplicationLook")); }));
+    EXPECT_EQ(Profile::GetInt(QString(), QStringLiteral("ApplicationLook"), 0), program.Frame()->GetLook().id);
+    program.Frame()->removeEventFilter(&watch);
+}
 
 // A tab not in front counts the windows added to its list before it was ever
 // shown; clicked, it shows their rows, drawn as a list shown all along draws them.

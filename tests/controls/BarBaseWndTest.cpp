@@ -15,6 +15,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // A panel of a chosen height.
@@ -231,10 +233,17 @@ TEST(PlainBars, NoneBarShowsBannerAndLinksBelowIt)
     }
     EXPECT_EQ(bar.GetLink(1)->GetWindowText(), "Download Converters");
     EXPECT_EQ(bar.GetLink(2)->GetWindowText(), "Download Elements Databases");
-    // The banner is painted at the top, the side-bar colour below it.
-    const QImage img = bar.grab().toImage();
+    // The banner's part of the side-bar picture is painted at the top, pixel
+    // for pixel; the side-bar colour beside and below it.
+    const QImage img = bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect banner(0, 0, std::min(380, g_bmpSideBar.width() - bar.m_nBannerSrcX), bannerBottom);
+    ASSERT_FALSE(banner.isEmpty());
+    EXPECT_TRUE(img.copy(banner) == g_bmpSideBar.copy(banner.translated(bar.m_nBannerSrcX, bar.m_nBannerSrcY))
+                                        .convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(FromQColor(img.pixelColor(5, 5)), FromQColor(g_bmpSideBar.pixelColor(bar.m_nBannerSrcX + 5, bar.m_nBannerSrcY + 5)));
     EXPECT_EQ(FromQColor(img.pixelColor(370, 550)), KitColour(56));
+    if (banner.right() < 379)
+        EXPECT_EQ(FromQColor(img.pixelColor(379, 5)), KitColour(56));
 }
 
 TEST(PlainBars, CounterBarHoldsItsOptionsPanel)

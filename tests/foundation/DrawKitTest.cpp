@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -352,6 +353,28 @@ TEST(Skin, FromResourcesDarkensOnlyWindowsThatAreNotCurrent)
     // The registered picture itself is never darkened.
     EXPECT_EQ(QColor(LoadKitImage(90001).pixel(250, 10)), QColor(200, 120, 40));
     EXPECT_TRUE(LoadKitImage(123456).isNull());
+}
+
+// The side-bar background: its gradient runs unbroken from the top left to
+// the bottom right corner under the diagonal lines, as one fill of the whole
+// picture draws it, whatever pieces it is drawn in.
+TEST(SideBar, GradientOfOneFillUnderItsLines)
+{
+    const QImage bar = LoadKitImage(506);
+    ASSERT_EQ(bar.size(), QSize(400, 417));
+    QImage whole(400, 417, QImage::Format_RGB32);
+    QPainter p(&whole);
+    QLinearGradient grad(0, 0, 400, 417);
+    grad.setColorAt(0, QColor(255, 255, 255));
+    grad.setColorAt(1, QColor(232, 236, 248));
+    p.fillRect(whole.rect(), grad);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(220, 226, 242), 1));
+    for (int k = -417; k < 400; k += 24)
+        p.drawLine(QPointF(k, 417), QPointF(k + 417, 0));
+    p.end();
+    EXPECT_TRUE(bar.convertToFormat(QImage::Format_RGB32) == whole);
+    EXPECT_EQ(QColor(bar.pixel(0, 0)), QColor(255, 255, 255));
 }
 
 } // namespace

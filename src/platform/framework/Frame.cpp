@@ -29,6 +29,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 constexpr UINT kFirstPaneId = 0xE900; // the view's control id in its frame
 const char* const kWorkspace = "Workspace";
@@ -251,6 +253,39 @@ int CMDIFrameWnd::OnCreate(LPCREATESTRUCT cs)
 }
 
 QWidget* CMDIFrameWnd::ChildContainer() { return this; }
+
+void CMDIFrameWnd::AfterFirstPaint(std::function<void()> work)
+{
+    if (!work)
+        return;
+    m_afterFirstPaint.push_back(std::move(work));
+    if (m_painted && m_afterFirstPaint.size() == 1)
+        ReleaseAfterFirstPaint();
+}
+
+void CMDIFrameWnd::ReleaseAfterFirstPaint()
+{
+    // Queued: the picture is finished and on screen before the work starts.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_painted = true;
+            const std::vector<std::function<void()>> work = std::exchange(m_afterFirstPaint, {});
+            for (const auto& w : work)
+                w();
+        },
+        Qt::QueuedConnection);
+}
+
+bool CMDIFrameWnd::event(QEvent* e)
+{
+    if (e->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        if (!m_afterFirstPaint.empty())
+            ReleaseAfterFirstPaint();
+    }
+    return CWnd::event(e);
+}
 
 void CMDIFrameWnd::ConnectTemplate(CDocTemplate* docTemplate, std::function<std::unique_ptr<CMDIChildWnd>()> makeFrame,
                                    std::function<std::unique_ptr<CView>()> makeView)

@@ -206,7 +206,17 @@ public:
     bool OnCmdMsg(unsigned id, CmdCode code, CCmdUI* ui) override;
     QWidget* ChildContainer() override;
 
+    // Work the window's first picture does not show: it runs from the event
+    // loop once the window has been painted for the first time, in the order
+    // given (from the event loop at once when it has been already).
+    void AfterFirstPaint(std::function<void()> work);
+    bool HasPainted() const { return m_painted; }
+    // A start that leaves the window hidden does the waiting work now (from
+    // the event loop) rather than when the window is first shown.
+    void ReleaseAfterFirstPaint();
+
 protected:
+    bool event(QEvent* e) override;
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnClose() override;
     void OnDestroy() override;
@@ -254,4 +264,6 @@ private:
     QString m_windowsText;
     UINT m_windowsId = 0;
     TrayIcon m_tray;
+    bool m_painted = false;
+    std::vector<std::function<void()>> m_afterFirstPaint;
 };
