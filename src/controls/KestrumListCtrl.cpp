@@ -6,6 +6,8 @@
 #include "platform/drawing/Gdi.h"
 #include "platform/system/PlatformControls.h"
 
+#include <QRegion>
+
 #include <algorithm>
 
 namespace {
@@ -177,17 +179,23 @@ bool FramedAlike(const CKestrumListEntry& a, const CKestrumListEntry& b)
 
 } // namespace
 
-void CKestrumListCtrl::InvalidateCell(int row, int column)
+CRect CKestrumListCtrl::CellArea(int row, int column) const
 {
     if (!IsValidRow(row) || !IsWindow() || column < 0 || column >= GetColumnCount())
-        return;
+        return CRect();
     CRect list;
     GetListRect(&list, 1);
     const int left = GetColumnLeft(column);
     const int right = column == GetColumnCount() - 1 ? list.right : left + GetColumn(column).width;
     const int top = GetRowTop(row) + (m_bTwoLineRows ? m_nLineHeight : 0);
-    CRect r(std::max(left, list.left), std::max(top, m_nHeaderBottom), std::min(right, list.right),
-            std::min(GetRowTop(row) + GetRowHeight(), GetRowsAreaBottom()));
+    const CRect r(std::max(left, list.left), std::max(top, m_nHeaderBottom), std::min(right, list.right),
+                  std::min(GetRowTop(row) + GetRowHeight(), GetRowsAreaBottom()));
+    return r.IsRectEmpty() ? CRect() : r;
+}
+
+void CKestrumListCtrl::InvalidateCell(int row, int column)
+{
+    const CRect r = CellArea(row, column);
     if (!r.IsRectEmpty())
         InvalidateRect(&r, FALSE);
 }
@@ -216,16 +224,23 @@ void CKestrumListCtrl::ReplaceAllEntries(const std::vector<CKestrumListEntry>& e
         RedrawList(0);
         return;
     }
+    // The changed rows and cells are gathered first: neighbouring cells join
+    // into one area, and each area is handed to the window once.
+    QRegion changed;
     for (int row = 0; row < GetRowCount(); ++row) {
         const CKestrumListEntry& before = shown[static_cast<size_t>(row)];
         const CKestrumListEntry& now = RowAt(row);
         if (row == wasCurrent || !FramedAlike(before, now)) {
-            InvalidateRow(row);
+            changed += RowArea(row).ToQRect();
             continue;
         }
         for (int column = 0; column < now.GetCellCount(); ++column)
             if (before.m_cells[static_cast<size_t>(column)] != now.m_cells[static_cast<size_t>(column)])
-                InvalidateCell(row, column);
+                changed += CellArea(row, column).ToQRect();
+    }
+    for (const QRect& area : changed) {
+        const CRect r(area);
+        InvalidateRect(&r, FALSE);
     }
 }
 
@@ -360,14 +375,21 @@ void CKestrumListCtrl::GetFooterRect(CRect* rect) const
     *rect = CRect(0, top, width, top + m_nFooterHeight);
 }
 
-void CKestrumListCtrl::InvalidateRow(int row)
+CRect CKestrumListCtrl::RowArea(int row) const
 {
     if (!IsValidRow(row) || !IsWindow())
-        return;
+        return CRect();
     CRect list;
     GetListRect(&list, 1);
     const int top = GetRowTop(row);
-    CRect r(list.left, std::max(top, m_nHeaderBottom), list.right, std::min(top + GetRowHeight(), GetRowsAreaBottom()));
+    const CRect r(list.left, std::max(top, m_nHeaderBottom), list.right,
+                  std::min(top + GetRowHeight(), GetRowsAreaBottom()));
+    return r.IsRectEmpty() ? CRect() : r;
+}
+
+void CKestrumListCtrl::InvalidateRow(int row)
+{
+    const CRect r = RowArea(row);
     if (!r.IsRectEmpty())
         InvalidateRect(&r, FALSE);
 }

@@ -104,6 +104,10 @@ public:
     void InvalidateRow(int row);
     // The area of one cell of a row (below the title line of two-line rows).
     void InvalidateCell(int row, int column);
+    // The areas InvalidateRow and InvalidateCell repaint; empty for a row or
+    // cell out of sight.
+    CRect RowArea(int row) const;
+    CRect CellArea(int row, int column) const;
     void RedrawList(int now);
     void UpdateScrollBar();
     void ScrollBy(int distance, int smooth);

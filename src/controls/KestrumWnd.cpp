@@ -21,6 +21,9 @@ constexpr int kCaptionMarkWidth = 17; // the expand mark before the text of a co
 constexpr int kCaptionTextRight = 4;
 constexpr int kCaptionTextTop = 2;
 constexpr int kBorderWidth = 1;
+constexpr int kCaptionBackColour = 37;
+constexpr int kCaptionHighlightColour = 38;
+constexpr int kCaptionTextColour = 39;
 
 // A text that word wrapping leaves on one line when it is narrow enough.
 bool OnOneLine(const QString& text)
@@ -154,6 +157,48 @@ void CKestrumWnd::OnSize(UINT type, int cx, int cy)
     m_rcCaption = CRect(0, 0, cx, GetCaptionHeight());
 }
 
+CKestrumWnd::CaptionLook CKestrumWnd::CurrentCaptionLook() const
+{
+    CaptionLook look;
+    look.strip = m_rcCaption.ToQRect();
+    look.text = CaptionTextRect().ToQRect();
+    look.caption = m_strCaption;
+    look.font = g_fontLabel.GetQFont();
+    look.back = KitQColor(m_bHighlighted ? kCaptionHighlightColour : kCaptionBackColour);
+    look.ink = KitQColor(kCaptionTextColour);
+    look.collapsible = m_bCollapsible != 0;
+    look.expanded = m_bExpanded != 0;
+    return look;
+}
+
+void CKestrumWnd::DrawCaptionPicture(const CaptionLook& look)
+{
+    QImage strip(look.strip.width(), look.strip.height(), QImage::Format_RGB32);
+    strip.fill(look.back);
+    {
+        QPainter p(&strip);
+        p.setFont(look.font);
+        p.setPen(look.ink);
+        const int ascent = QFontMetrics(look.font).ascent();
+        if (look.collapsible)
+            p.drawText(kCaptionTextLeft, kCaptionTextTop + ascent,
+                       look.expanded ? QString(QChar(0x25BC)) : QString(QChar(0x25BA)));
+        // A caption on one line is drawn from glyphs kept between paints:
+        // laying a text out in a rectangle costs several times drawing it.
+        const QRect& text = look.text;
+        const QPoint baseline(text.left(), text.top() + ascent);
+        if (OnOneLine(look.caption) && QFontMetrics(look.font).height() <= text.height() &&
+            KeptLineAdvance(look.font, look.caption) < text.width()) {
+            if (!DrawShapedLine(p, baseline, look.caption))
+                p.drawText(baseline, look.caption);
+        } else {
+            p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, look.caption);
+        }
+    }
+    m_captionPicture = std::move(strip);
+    m_captionLook = look;
+}
+
 void CKestrumWnd::DrawCaption(CDC* dc)
 {
     if (m_bPlain || !dc || m_rcCaption.IsRectEmpty())
@@ -163,32 +208,12 @@ void CKestrumWnd::DrawCaption(CDC* dc)
     CRect meet;
     if (!clip.IsRectEmpty() && !meet.IntersectRect(clip, m_rcCaption))
         return;
-    QImage strip(m_rcCaption.Width(), m_rcCaption.Height(), QImage::Format_RGB32);
-    const QColor back = KitQColor(m_bHighlighted ? 38 : 37);
-    strip.fill(back);
-    {
-        QPainter p(&strip);
-        p.setFont(g_fontLabel.GetQFont());
-        p.setPen(KitQColor(39));
-        const int ascent = QFontMetrics(g_fontLabel.GetQFont()).ascent();
-        if (m_bCollapsible)
-            p.drawText(kCaptionTextLeft, kCaptionTextTop + ascent,
-                       m_bExpanded ? QString(QChar(0x25BC)) : QString(QChar(0x25BA)));
-        // A caption on one line is drawn from glyphs kept between paints: a
-        // list's caption is painted again with each change of its rows, and
-        // laying a text out in a rectangle costs several times drawing it.
-        const QRect text = CaptionTextRect().ToQRect();
-        const QFont& font = g_fontLabel.GetQFont();
-        const QPoint baseline(text.left(), text.top() + ascent);
-        if (OnOneLine(m_strCaption) && QFontMetrics(font).height() <= text.height() &&
-            KeptLineAdvance(font, m_strCaption) < text.width()) {
-            if (!DrawShapedLine(p, baseline, m_strCaption))
-                p.drawText(baseline, m_strCaption);
-        } else {
-            p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_strCaption);
-        }
-    }
-    dc->DrawImage(m_rcCaption.left, m_rcCaption.top, strip);
+    // The strip's picture is kept between paints: a list's caption is painted
+    // again with each change of its rows, mostly showing what it showed.
+    const CaptionLook look = CurrentCaptionLook();
+    if (m_captionPicture.isNull() || !(look == m_captionLook))
+        DrawCaptionPicture(look);
+    dc->DrawImage(m_rcCaption.left, m_rcCaption.top, m_captionPicture);
 }
 
 void CKestrumWnd::EraseBelowCaption(CDC* dc)

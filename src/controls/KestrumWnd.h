@@ -5,6 +5,12 @@
 #include "platform/system/Accessible.h"
 #include "platform/system/Wnd.h"
 
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
 class CDC;
 
 class CKestrumWnd : public CWnd, public IAccessibleControl {
@@ -79,4 +85,24 @@ protected:
     // Measures the caption's text for the panel's width (its present width
     // when -1); the caption strip grows by a line for each wrapped line.
     void MeasureCaption(int width = -1);
+
+private:
+    // What the caption strip's picture was drawn from: the picture is drawn
+    // again only when one of these changes.
+    struct CaptionLook {
+        QRect strip;
+        QRect text;
+        QString caption;
+        QFont font;
+        QColor back;
+        QColor ink;
+        bool collapsible = false;
+        bool expanded = false;
+        bool operator==(const CaptionLook&) const = default;
+    };
+    CaptionLook CurrentCaptionLook() const;
+    void DrawCaptionPicture(const CaptionLook& look);
+
+    CaptionLook m_captionLook;
+    QImage m_captionPicture;
 };

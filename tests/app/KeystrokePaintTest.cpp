@@ -246,6 +246,27 @@ TEST_F(KeystrokePaintTest, PixelsAfterEveryKeyEqualAFullRepaint)
     EXPECT_EQ(list.GetRowCount(), 0);
 }
 
+// The caption strip on screen follows the caption's text at every key: a
+// count typed anew shows a picture of its own, a count seen before (after a
+// Backspace) the picture it showed then.
+TEST_F(KeystrokePaintTest, CaptionPictureFollowsItsTextAtEveryKey)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTyping());
+    CElementsListCtrl& list = bar->List();
+    std::map<QString, QImage> seen;
+    for (QChar k : QStringLiteral("CH4<O2<<<")) {
+        Type(QString(k));
+        const QString caption = list.GetCaption();
+        SCOPED_TRACE(w->FormulaField()->GetWindowText().toStdString() + " shows " + caption.toStdString());
+        const QImage shown = ShownPixels().copy(CaptionArea());
+        ASSERT_FALSE(shown.isNull());
+        for (const auto& [text, picture] : seen)
+            EXPECT_EQ(picture == shown, text == caption) << "caption pictured as " << text.toStdString();
+        seen[caption] = shown;
+    }
+    EXPECT_GE(seen.size(), 4u);
+}
+
 // The list's border is on screen on all four sides after every key, though
 // keys repaint only rows and cells within it.
 TEST_F(KeystrokePaintTest, ListBorderStaysOnEverySideAfterEveryKey)
