@@ -12,17 +12,11 @@
 
 namespace {
 
-class FormulaFieldsTest : public MolarMassProgramTest {
+class FormulaFieldsTest : public MassWindowTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(program.Started());
-        ASSERT_TRUE(program.ShowActive());
-        w = AddMassWindow(program);
-        ASSERT_NE(w, nullptr);
-        bar = MassBar(program);
-        ASSERT_NE(bar, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+        ASSERT_NO_FATAL_FAILURE(OpenMassWindow());
         // Taken before anything is typed: read directly from here on, the
         // fields show only what the window put in them.
         reduced = w->ReducedField();
@@ -65,9 +59,6 @@ protected:
         return n;
     }
 
-    AppProgram program;
-    CFormulaCalculatorWnd* w = nullptr;
-    CFormulaCalculatorBar* bar = nullptr;
     CCustomRichEditCtrl* reduced = nullptr;
     CCustomRichEditCtrl* elemental = nullptr;
 };

@@ -53,56 +53,8 @@ std::string Describe(const QRegion& r)
     return out;
 }
 
-// Delivers every pending repaint.
-void FlushPaints()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
-class KeystrokePaintTest : public MolarMassProgramTest {
+class KeystrokePaintTest : public MassWindowTest {
 protected:
-    // The program on screen with a new molar-mass window whose formula field
-    // has the focus.
-    void StartTyping()
-    {
-        ASSERT_TRUE(program.Started());
-        ASSERT_TRUE(program.ShowActive());
-        w = AddMassWindow(program);
-        ASSERT_NE(w, nullptr);
-        bar = MassBar(program);
-        ASSERT_NE(bar, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
-        FocusFormula();
-    }
-    void FocusFormula()
-    {
-        w->FormulaField()->SetFocus();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
-        FlushPaints();
-    }
-    // '<' is a Backspace.
-    void Type(const QString& keys)
-    {
-        for (QChar k : keys) {
-            if (k == QLatin1Char('<'))
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
-            else
-                QTest::keyClick(QApplication::focusWidget(), k.toLatin1());
-        }
-        FlushPaints();
-    }
-    // The bar's pixels as they stand in the window's backing store (a grab of
-    // the widget would paint it afresh).
-    QImage ShownPixels() const
-    {
-        QWidget* top = bar->window();
-        const QPoint at = bar->mapTo(top, QPoint());
-        return top->screen()->grabWindow(top->winId(), at.x(), at.y(), bar->width(), bar->height()).toImage();
-    }
     // A row's area in the list, in the bar's coordinates.
     QRect RowArea(int row) const
     {
@@ -115,10 +67,6 @@ protected:
         CElementsListCtrl& list = bar->List();
         return list.GetCaptionRect().ToQRect().translated(list.mapTo(bar, QPoint()));
     }
-
-    AppProgram program;
-    CFormulaCalculatorWnd* w = nullptr;
-    CFormulaCalculatorBar* bar = nullptr;
 };
 
 // A key that changes counts repaints the cells that changed and the caption:
@@ -235,13 +183,13 @@ TEST_F(KeystrokePaintTest, PixelsAfterEveryKeyEqualAFullRepaint)
     for (QChar k : QStringLiteral("O6<<2<<<<")) {
         SCOPED_TRACE(w->FormulaField()->GetWindowText().toStdString() + " then " + k.toLatin1());
         Type(QString(k));
-        const QImage shown = ShownPixels();
+        const QImage shown = ShownPixels(bar);
         ASSERT_FALSE(shown.isNull());
         bar->update();
         for (QWidget* child : bar->findChildren<QWidget*>())
             child->update();
         FlushPaints();
-        EXPECT_TRUE(shown == ShownPixels()) << "the pane on screen differs from the pane painted afresh";
+        EXPECT_TRUE(shown == ShownPixels(bar)) << "the pane on screen differs from the pane painted afresh";
     }
     EXPECT_EQ(list.GetRowCount(), 0);
 }
@@ -258,7 +206,7 @@ TEST_F(KeystrokePaintTest, CaptionPictureFollowsItsTextAtEveryKey)
         Type(QString(k));
         const QString caption = list.GetCaption();
         SCOPED_TRACE(w->FormulaField()->GetWindowText().toStdString() + " shows " + caption.toStdString());
-        const QImage shown = ShownPixels().copy(CaptionArea());
+        const QImage shown = ShownPixels(bar).copy(CaptionArea());
         ASSERT_FALSE(shown.isNull());
         for (const auto& [text, picture] : seen)
             EXPECT_EQ(picture == shown, text == caption) << "caption pictured as " << text.toStdString();
@@ -277,7 +225,7 @@ TEST_F(KeystrokePaintTest, ListBorderStaysOnEverySideAfterEveryKey)
     for (QChar k : QStringLiteral("CH4O2<<<")) {
         SCOPED_TRACE(w->FormulaField()->GetWindowText().toStdString() + " then " + k.toLatin1());
         Type(QString(k));
-        const QImage shown = ShownPixels();
+        const QImage shown = ShownPixels(bar);
         ASSERT_FALSE(shown.isNull());
         const QRect r = list.geometry();
         int wrong = 0;

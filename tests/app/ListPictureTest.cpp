@@ -14,60 +14,9 @@
 
 namespace {
 
-// Delivers every pending repaint.
-void FlushPaints()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
-class ListPictureTest : public MolarMassProgramTest {
+class ListPictureTest : public MassWindowTest {
 protected:
-    // The program on screen with a new molar-mass window whose formula field
-    // has the focus.
-    void StartTyping()
-    {
-        ASSERT_TRUE(program.Started());
-        ASSERT_TRUE(program.ShowActive());
-        w = AddMassWindow(program);
-        ASSERT_NE(w, nullptr);
-        bar = MassBar(program);
-        ASSERT_NE(bar, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
-        w->FormulaField()->SetFocus();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
-        FlushPaints();
-    }
-    // '<' is a Backspace.
-    static void Type(const QString& keys)
-    {
-        for (QChar k : keys) {
-            if (k == QLatin1Char('<'))
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
-            else
-                QTest::keyClick(QApplication::focusWidget(), k.toLatin1());
-        }
-        FlushPaints();
-    }
-    // A widget's pixels as they stand in the window's backing store (a grab
-    // of the widget would paint it afresh).
-    static QImage ShownPixels(QWidget* widget)
-    {
-        QWidget* top = widget->window();
-        const QPoint at = widget->mapTo(top, QPoint());
-        return top->screen()
-            ->grabWindow(top->winId(), at.x(), at.y(), widget->width(), widget->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    }
     static bool Dark(QRgb pixel) { return qGray(pixel) < 128; }
-
-    AppProgram program;
-    CFormulaCalculatorWnd* w = nullptr;
-    CFormulaCalculatorBar* bar = nullptr;
 };
 
 // After keys that add rows, change counts and take a row away again, each

@@ -14,6 +14,11 @@
 #include "shell/WindowTypes.h"
 #include "TestSupport.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 class MolarMassProgramTest : public ::testing::Test {
@@ -52,4 +57,68 @@ protected:
     }
 
     MessageBoxHook previousHook;
+};
+
+// The program on screen with a new molar-mass window and the side pane's bar
+// shown, typed into with real keys.
+class MassWindowTest : public MolarMassProgramTest {
+protected:
+    void OpenMassWindow()
+    {
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.ShowActive());
+        w = AddMassWindow(program);
+        ASSERT_NE(w, nullptr);
+        bar = MassBar(program);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+    }
+    void FocusFormula()
+    {
+        w->FormulaField()->SetFocus();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
+        FlushPaints();
+    }
+    // The program on screen with a new molar-mass window whose formula field
+    // has the focus.
+    void StartTyping()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenMassWindow());
+        ASSERT_NO_FATAL_FAILURE(FocusFormula());
+    }
+    // Delivers every pending repaint.
+    static void FlushPaints()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    // Types into the focused field; '<' is a Backspace.
+    static void Type(const QString& keys)
+    {
+        for (QChar k : keys) {
+            if (k == QLatin1Char('<'))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            else
+                QTest::keyClick(QApplication::focusWidget(), k.toLatin1());
+        }
+        FlushPaints();
+    }
+    // A widget's pixels as they stand in the window's backing store (a grab
+    // of the widget would paint it afresh).
+    static QImage ShownPixels(QWidget* widget)
+    {
+        QWidget* top = widget->window();
+        const QPoint at = widget->mapTo(top, QPoint());
+        return top->screen()
+            ->grabWindow(top->winId(), at.x(), at.y(), widget->width(), widget->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    AppProgram program;
+    CFormulaCalculatorWnd* w = nullptr;
+    CFormulaCalculatorBar* bar = nullptr;
 };
