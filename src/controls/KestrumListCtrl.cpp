@@ -748,7 +748,6 @@ void CKestrumListCtrl::OnPaint()
 
     CRect list;
     GetListRect(&list, 1);
-    dc.GetClipBox(&clip);
     const int top = std::max(clip.top, m_nHeaderBottom);
     const int bottom = std::min(clip.bottom, list.bottom);
     if (bottom <= top || list.Width() <= 0)

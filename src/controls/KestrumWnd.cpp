@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 CKestrumWnd::CKestrumWnd() = default;
 CKestrumWnd::~CKestrumWnd() = default;
@@ -245,13 +246,14 @@ void CKestrumWnd::paintEvent(QPaintEvent* e)
                             QRect(r.left(), r.top(), kBorderWidth, r.height()),
                             QRect(r.right() - kBorderWidth + 1, r.top(), kBorderWidth, r.height())};
     const QRegion& region = e->region();
-    if (std::none_of(std::begin(sides), std::end(sides), [&](const QRect& side) { return region.intersects(side); }))
-        return;
-    QPainter p(this);
-    const QColor colour = KitQColor(36);
-    for (const QRect& side : sides)
-        if (region.intersects(side))
-            p.fillRect(side, colour);
+    std::optional<QPainter> p; // begun only for a side to draw
+    for (const QRect& side : sides) {
+        if (!region.intersects(side))
+            continue;
+        if (!p)
+            p.emplace(this);
+        p->fillRect(side, KitQColor(36));
+    }
 }
 
 LRESULT CKestrumWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
