@@ -343,22 +343,34 @@ void CCustomRichEditCtrl::SetTextWithFormats(const QString& text, const std::vec
     ApplyRangeFormats();
 }
 
+namespace {
+// The formats cut to a text of `length` units: those that show on it.
+std::vector<CRangeFormat> CutToText(const std::vector<CRangeFormat>& formats, int length)
+{
+    std::vector<CRangeFormat> cut;
+    cut.reserve(formats.size());
+    for (const CRangeFormat& f : formats) {
+        const int start = std::clamp(f.start, 0, length);
+        const int n = std::clamp(f.length, 0, length - start);
+        if (n > 0)
+            cut.push_back({start, n, f.style});
+    }
+    return cut;
+}
+} // namespace
+
 void CCustomRichEditCtrl::ApplyRangeFormats()
 {
     if (!m_pEdit)
         return;
     const int len = static_cast<int>(m_pEdit->text().size());
-    std::vector<CRangeFormat> shown;
-    shown.reserve(m_rangeFormats.size());
-    for (const CRangeFormat& f : m_rangeFormats) {
-        const int start = std::clamp(f.start, 0, len);
-        const int length = std::clamp(f.length, 0, len - start);
-        if (length > 0)
-            shown.push_back({start, length, f.style});
-    }
+    std::vector<CRangeFormat> shown = CutToText(m_rangeFormats, len);
     // The line edit keeps its formats, at the same places, through changes of
-    // its text: the same ones are not laid out again.
-    if (m_bShownFormatsKnown && shown == m_shownFormats)
+    // its text, and what lies past the end of the text shows nothing: when
+    // those it holds look the same on the text it has now (a Backspace
+    // removed a subscript at the end, say), it is not laid out again. It
+    // still holds all of them, for a text that grows into them again.
+    if (m_bShownFormatsKnown && CutToText(m_shownFormats, len) == shown)
         return;
     // The line edit takes formats of ranges of its text through an input
     // method event that commits nothing; its positions count from the caret.

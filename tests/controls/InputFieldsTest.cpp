@@ -670,6 +670,10 @@ TEST_F(Fields, TextWithFormatsIsAppliedOnceAndOnlyWhenItChanges)
         {"CHO", {}, 1},
         {"COH", {}, 0},
         {"CO2", {{0, 3, CRangeFormat::ErrorMark}}, 1},
+        {"C6H12O6", {{1, 1, Sub}, {3, 2, Sub}, {6, 1, Sub}}, 1},
+        {"C6H12O", {{1, 1, Sub}, {3, 2, Sub}}, 0},              // the last one lies past the end
+        {"C6H12O7", {{1, 1, Sub}, {3, 2, Sub}, {6, 1, Sub}}, 0}, // and is still held
+        {"C6H12OC", {{1, 1, Sub}, {3, 2, Sub}}, 1},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.text);
@@ -685,6 +689,52 @@ TEST_F(Fields, TextWithFormatsIsAppliedOnceAndOnlyWhenItChanges)
         fresh.SetRangeFormats(step.formats);
         EXPECT_EQ(f.GetLineEdit()->grab().toImage(), fresh.GetLineEdit()->grab().toImage());
     }
+}
+
+// The subscripts of a formula: the digits that follow anything but a digit.
+std::vector<CRangeFormat> Subscripts(const QString& formula)
+{
+    std::vector<CRangeFormat> out;
+    for (int i = 1; i < formula.size(); ++i) {
+        if (!formula[i].isDigit())
+            continue;
+        if (formula[i - 1].isDigit())
+            ++out.back().length;
+        else
+            out.push_back({i, 1, CRangeFormat::Subscript});
+    }
+    return out;
+}
+
+// A field typed into, given the formats of its new text after every key as
+// a calculator does, looks as a field given the same text and formats
+// afresh: no format left from an earlier text shows, none set is missing.
+TEST_F(Fields, TypedTextShowsTheFormatsSetForIt)
+{
+    CCustomRichEditCtrl f;
+    Make(f, CRect(10, 10, 160, 34), 41);
+    f.SetFocus();
+    // '<' is a Backspace.
+    for (QChar k : QStringLiteral("C6H12O6<7<C<<<<<2O<<7<C4")) {
+        Key(f, Qt::Key_End);
+        if (k == QLatin1Char('<'))
+            Key(f, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(f.GetLineEdit(), QString(k));
+        const QString text = f.GetWindowText();
+        SCOPED_TRACE(text.toStdString());
+        f.SetRangeFormats(Subscripts(text));
+        other.SetFocus(); // no caret in the picture
+        CCustomRichEditCtrl fresh;
+        Make(fresh, CRect(10, 40, 160, 64), 42);
+        fresh.SetFocus(); // framed as the field typed into
+        other.SetFocus();
+        fresh.SetWindowText(text);
+        fresh.SetRangeFormats(Subscripts(text));
+        EXPECT_EQ(f.GetLineEdit()->grab().toImage(), fresh.GetLineEdit()->grab().toImage());
+        f.SetFocus();
+    }
+    EXPECT_EQ(f.GetWindowText(), QStringLiteral("C6C4"));
 }
 
 // An input method's composition lays the text out with formats of its own;
