@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -124,6 +125,40 @@ TEST(Edit, ValidatorHookAndCharHandlersVetTypedText)
     edit.SendMessage(WM_CHAR, 'q');
     edit.SendMessage(WM_CHAR, '5');
     EXPECT_EQ(edit.GetWindowText(), "abq");
+}
+
+// A shortcut of the window fires once for a key typed into an edit that the
+// edit does not take, and never for one it takes (typed instead), whether
+// the key comes from the system or is sent by the program.
+TEST(Edit, WindowShortcutsSeeKeysTypedIntoAnEditOnce)
+{
+    auto parent = MakeParent();
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 100, 25), parent.get(), 9));
+    int refreshes = 0, queries = 0;
+    QShortcut refresh(QKeySequence(Qt::Key_F5), parent.get());
+    QShortcut query(QKeySequence(Qt::Key_Q), parent.get());
+    QObject::connect(&refresh, &QShortcut::activated, [&] { ++refreshes; });
+    QObject::connect(&query, &QShortcut::activated, [&] { ++queries; });
+    edit.SetFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parent.get()));
+    ASSERT_EQ(QApplication::focusWidget(), edit.LineEdit());
+
+    QTest::keyClick(edit.LineEdit(), Qt::Key_F5);
+    QTest::keyClick(edit.LineEdit(), Qt::Key_Q);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(queries, 0);
+    EXPECT_EQ(edit.GetWindowText(), "q");
+
+    for (const auto& [key, text] : {std::pair{Qt::Key_F5, QString()}, std::pair{Qt::Key_Q, QStringLiteral("q")}}) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(edit.LineEdit(), &down);
+        QCoreApplication::sendEvent(edit.LineEdit(), &up);
+    }
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(queries, 0);
+    EXPECT_EQ(edit.GetWindowText(), "qq");
 }
 
 TEST(Edit, FocusLossNotifiesTheParent)

@@ -1311,8 +1311,29 @@ void CWnd::HostWidget(QWidget* inner)
     inner->show();
 }
 
+namespace {
+// Whether `e` is the shortcut check Qt makes before it delivers the key press
+// `key` (as it does for every key press sent within the program).
+bool IsShortcutCheckOf(const QEvent* e, const QEvent* key)
+{
+    if (e->type() != QEvent::ShortcutOverride || !key || key->type() != QEvent::KeyPress)
+        return false;
+    const auto* check = static_cast<const QKeyEvent*>(e);
+    const auto* press = static_cast<const QKeyEvent*>(key);
+    return check->key() == press->key() && check->modifiers() == press->modifiers();
+}
+} // namespace
+
 bool CWnd::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == m_inner && m_forwardingToInner && m_pendingInnerForwarded &&
+        IsShortcutCheckOf(e, m_pendingInnerEvent)) {
+        // The key press handed on to the hosted widget passed the shortcuts
+        // before it came here; checking it once more would only ask the
+        // widget again which keys it takes.
+        e->accept();
+        return true;
+    }
     if (watched != m_inner || m_forwardingToInner)
         return QWidget::eventFilter(watched, e);
     switch (e->type()) {
