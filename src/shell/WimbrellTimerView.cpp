@@ -460,8 +460,13 @@ void CWimbrellTimerView::MarkModified(int reason)
         return;
     if (reason >= 0 && reason <= 10)
         m_bReasons[reason] = true;
-    if (CDocument* doc = GetDocument(); doc && !doc->IsModified())
+    // A document tells its frame when its modified flag flips, and the tab's
+    // label shows nothing else of it: a sheet already marked is left as it is
+    // (typing into a calculator marks it at every key).
+    if (CDocument* doc = GetDocument()) {
         doc->SetModifiedFlag(true);
+        return;
+    }
     if (GetSheetFrameHooks().refreshTabLabel)
         GetSheetFrameHooks().refreshTabLabel(*this);
 }
