@@ -116,6 +116,10 @@ public:
     void ShowCurSel();
     int SetMargins(int headerGap, int footerHeight, int notify);
     void RefreshLayout();
+    // RefreshLayout after the rows changed in number, the rows already
+    // invalidated where they changed: as the list grows or shrinks with its
+    // rows, what stands above their end keeps its pixels.
+    void RefreshLayoutForRows();
     void ResizeColumn(int column, int x);
     int GetScrollPos() const { return m_nScrollPos; }
     int GetPendingScroll() const { return m_nPendingScroll; }
@@ -167,6 +171,8 @@ protected:
     int RowsAreaHeight() const;
     // Where the header ends (the rows begin), from the caption and line heights.
     int HeaderBottom() const;
+    // The height below the rows area: the footer and the lines around it.
+    int BelowRowsHeight() const;
     // FitColumns without the repaint (header image rebuilt).
     void FitColumnsToWidth(int from);
     // The row drawing into `dc`, a context on the row buffer; cells wholly
@@ -192,6 +198,8 @@ protected:
     HCURSOR m_hDividerCursor = 0;
     UINT_PTR m_nSmoothTimer = 0;
     int m_nResizedColumn = -1;
+    // Set while the parent lays the list out for a new number of rows.
+    bool m_bResizingForRows = false;
     CSize m_sizeRowBuffer;
     CBitmap m_bmpRowBackground;
     CBitmap m_bmpRowBuffer;
