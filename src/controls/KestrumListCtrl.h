@@ -74,8 +74,8 @@ public:
     int InsertEntry(int position, const CKestrumListEntry& entry, int ensureVisible);
     // Replaces every row, appended in order and then sorted by the sort
     // column, the current row cleared and the list at its top, as emptying
-    // and filling it does. When as many rows stand under the same header,
-    // only the rows drawn differently are repainted.
+    // and filling it does. Under the same header, only the rows drawn
+    // differently and the rows that came or went are repainted.
     void ReplaceAllEntries(const std::vector<CKestrumListEntry>& entries);
     void SetCellText(int row, int column, const QString& text);
     // Gives a row a new title and moves it to its sorted place; every row
