@@ -395,7 +395,8 @@ void CElementsListCtrl::RebuildRows()
         for (int c = 0; c < 5; ++c)
             entry.m_cells[static_cast<size_t>(c)] = r.cells[static_cast<size_t>(c)];
     }
-    // Only the rows whose texts changed and the caption are repainted.
+    // Only the cells whose texts changed, the rows that came or went and the
+    // caption are repainted.
     ReplaceAllEntries(rows);
     const BOOL any = m_table.rows.empty() ? FALSE : TRUE;
     if (m_pCopy)
@@ -403,7 +404,7 @@ void CElementsListCtrl::RebuildRows()
     if (m_pSave)
         m_pSave->EnableWindow(any);
     if (!sameHeight)
-        RefreshLayout();
+        RefreshLayoutForRows();
 }
 
 void CElementsListCtrl::UpdateCaption()

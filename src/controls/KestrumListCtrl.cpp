@@ -32,17 +32,31 @@ void CKestrumListCtrl::Layout(int width)
         return;
     }
     SyncGeometry();
-    SetWindowPos(nullptr, 0, 0, width, HeightForWidth(width),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+    const int oldHeight = height();
+    const int newHeight = HeightForWidth(width);
+    // Grown or shrunk for its rows alone, the list keeps what stands above
+    // the rows' end (invalidated where the rows changed); what moves with
+    // the bottom -- the line below the rows, the footer, the border -- is
+    // repainted.
+    const bool keepTop = m_bResizingForRows && isVisible() && width == this->width() && newHeight != oldHeight;
+    if (keepTop)
+        setAttribute(Qt::WA_StaticContents, true);
+    SetWindowPos(nullptr, 0, 0, width, newHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+    if (keepTop) {
+        setAttribute(Qt::WA_StaticContents, false);
+        const CRect bottom(0, std::min(oldHeight, newHeight) - BelowRowsHeight() - 1, width, newHeight);
+        InvalidateRect(&bottom, FALSE);
+    }
 }
 
 int CKestrumListCtrl::HeightForWidth(int /*width*/) const
 {
     if (!m_bExpanded)
         return -1;
-    const int rowsAreaBottom = HeaderBottom() + RowsAreaHeight();
-    return rowsAreaBottom + m_nFooterHeight + (m_nFooterHeight != 0 ? 2 : 1);
+    return HeaderBottom() + RowsAreaHeight() + BelowRowsHeight();
 }
+
+int CKestrumListCtrl::BelowRowsHeight() const { return m_nFooterHeight + (m_nFooterHeight != 0 ? 2 : 1); }
 
 void CKestrumListCtrl::UpdateCaption()
 {
@@ -220,14 +234,23 @@ void CKestrumListCtrl::ReplaceAllEntries(const std::vector<CKestrumListEntry>& e
     UpdateCaption();
     UpdateScrollBar();
     const bool headerChanged = UpdateHeaderImages();
-    if (headerChanged || wasScrolledTo != 0 || static_cast<int>(shown.size()) != GetRowCount()) {
+    if (headerChanged || wasScrolledTo != 0) {
         RedrawList(0);
         return;
     }
     // The changed rows and cells are gathered first: neighbouring cells join
     // into one area, and each area is handed to the window once.
     QRegion changed;
-    for (int row = 0; row < GetRowCount(); ++row) {
+    const int common = std::min(static_cast<int>(shown.size()), GetRowCount());
+    if (common != GetRowCount() || common != static_cast<int>(shown.size())) {
+        // The rows that came or went, down to the line below the last row.
+        CRect list;
+        GetListRect(&list, 0);
+        list.top = std::max(GetRowTop(common), m_nHeaderBottom);
+        if (!list.IsRectEmpty())
+            changed += list.ToQRect();
+    }
+    for (int row = 0; row < common; ++row) {
         const CKestrumListEntry& before = shown[static_cast<size_t>(row)];
         const CKestrumListEntry& now = RowAt(row);
         if (row == wasCurrent || !FramedAlike(before, now)) {
@@ -536,6 +559,20 @@ void CKestrumListCtrl::RefreshLayout()
     Invalidate(TRUE);
     if (m_pScrollBar && m_pScrollBar->IsWindow())
         m_pScrollBar->Invalidate(TRUE);
+}
+
+void CKestrumListCtrl::RefreshLayoutForRows()
+{
+    CWnd* parent = GetParent();
+    if (!parent) {
+        RefreshLayout();
+        return;
+    }
+    UpdateCaption();
+    UpdateScrollBar();
+    m_bResizingForRows = true;
+    parent->SendMessage(WM_BAR_RECALC_LAYOUT, 0, 0);
+    m_bResizingForRows = false;
 }
 
 void CKestrumListCtrl::ResizeColumn(int column, int x)
@@ -1180,8 +1217,13 @@ void CKestrumListCtrl::OnSize(UINT type, int cx, int cy)
         m_pScrollBar->MoveWindow(cx - w, m_nHeaderBottom, w, std::max(0, m_nRowsAreaHeight - 1), TRUE);
     }
     UpdateScrollBar();
-    UpdateHeader();
-    // A resized window is repainted whole by the event loop; painting it here
-    // would only paint it twice.
-    FitColumnsToWidth(0);
+    // A resized window is repainted whole by the event loop (one keeping its
+    // top as its rows change in number, wherever they changed); painting it
+    // here would only paint it twice. The header is repainted when its
+    // picture changed.
+    CRect list;
+    GetListRect(&list, 0);
+    FitColumnWidths(list.Width(), 0);
+    if (UpdateHeaderImages())
+        InvalidateRect(&list, FALSE);
 }

@@ -74,8 +74,8 @@ public:
     int InsertEntry(int position, const CKestrumListEntry& entry, int ensureVisible);
     // Replaces every row, appended in order and then sorted by the sort
     // column, the current row cleared and the list at its top, as emptying
-    // and filling it does. When as many rows stand under the same header,
-    // only the rows drawn differently are repainted.
+    // and filling it does. Under the same header, only the rows drawn
+    // differently and the rows that came or went are repainted.
     void ReplaceAllEntries(const std::vector<CKestrumListEntry>& entries);
     void SetCellText(int row, int column, const QString& text);
     // Gives a row a new title and moves it to its sorted place; every row
@@ -116,6 +116,10 @@ public:
     void ShowCurSel();
     int SetMargins(int headerGap, int footerHeight, int notify);
     void RefreshLayout();
+    // RefreshLayout after the rows changed in number, the rows already
+    // invalidated where they changed: as the list grows or shrinks with its
+    // rows, what stands above their end keeps its pixels.
+    void RefreshLayoutForRows();
     void ResizeColumn(int column, int x);
     int GetScrollPos() const { return m_nScrollPos; }
     int GetPendingScroll() const { return m_nPendingScroll; }
@@ -167,6 +171,8 @@ protected:
     int RowsAreaHeight() const;
     // Where the header ends (the rows begin), from the caption and line heights.
     int HeaderBottom() const;
+    // The height below the rows area: the footer and the lines around it.
+    int BelowRowsHeight() const;
     // FitColumns without the repaint (header image rebuilt).
     void FitColumnsToWidth(int from);
     // The row drawing into `dc`, a context on the row buffer; cells wholly
@@ -192,6 +198,8 @@ protected:
     HCURSOR m_hDividerCursor = 0;
     UINT_PTR m_nSmoothTimer = 0;
     int m_nResizedColumn = -1;
+    // Set while the parent lays the list out for a new number of rows.
+    bool m_bResizingForRows = false;
     CSize m_sizeRowBuffer;
     CBitmap m_bmpRowBackground;
     CBitmap m_bmpRowBuffer;

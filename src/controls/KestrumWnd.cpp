@@ -172,7 +172,7 @@ CKestrumWnd::CaptionLook CKestrumWnd::CurrentCaptionLook() const
     return look;
 }
 
-void CKestrumWnd::DrawCaptionPicture(const CaptionLook& look)
+QImage CKestrumWnd::DrawCaptionPicture(const CaptionLook& look) const
 {
     QImage strip(look.strip.width(), look.strip.height(), QImage::Format_RGB32);
     strip.fill(look.back);
@@ -196,8 +196,21 @@ void CKestrumWnd::DrawCaptionPicture(const CaptionLook& look)
             p.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, look.caption);
         }
     }
-    m_captionPicture = std::move(strip);
-    m_captionLook = look;
+    return strip;
+}
+
+const QImage& CKestrumWnd::CaptionPicture(const CaptionLook& look)
+{
+    auto kept = std::find_if(m_captionPictures.begin(), m_captionPictures.end(),
+                             [&](const auto& picture) { return picture.first == look; });
+    if (kept == m_captionPictures.end()) {
+        if (m_captionPictures.size() == kKeptCaptionPictures)
+            m_captionPictures.pop_back();
+        m_captionPictures.emplace(m_captionPictures.begin(), look, DrawCaptionPicture(look));
+    } else if (kept != m_captionPictures.begin()) {
+        std::rotate(m_captionPictures.begin(), kept, kept + 1);
+    }
+    return m_captionPictures.front().second;
 }
 
 void CKestrumWnd::DrawCaption(CDC* dc)
@@ -209,12 +222,10 @@ void CKestrumWnd::DrawCaption(CDC* dc)
     CRect meet;
     if (!clip.IsRectEmpty() && !meet.IntersectRect(clip, m_rcCaption))
         return;
-    // The strip's picture is kept between paints: a list's caption is painted
-    // again with each change of its rows, mostly showing what it showed.
-    const CaptionLook look = CurrentCaptionLook();
-    if (m_captionPicture.isNull() || !(look == m_captionLook))
-        DrawCaptionPicture(look);
-    dc->DrawImage(m_rcCaption.left, m_rcCaption.top, m_captionPicture);
+    // The strip's pictures are kept between paints: a list's caption is
+    // painted again with each change of its rows, mostly showing what it
+    // showed then or a little before.
+    dc->DrawImage(m_rcCaption.left, m_rcCaption.top, CaptionPicture(CurrentCaptionLook()));
 }
 
 void CKestrumWnd::EraseBelowCaption(CDC* dc)

@@ -11,6 +11,9 @@
 #include <QRect>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 class CDC;
 
 class CKestrumWnd : public CWnd, public IAccessibleControl {
@@ -101,8 +104,13 @@ private:
         bool operator==(const CaptionLook&) const = default;
     };
     CaptionLook CurrentCaptionLook() const;
-    void DrawCaptionPicture(const CaptionLook& look);
+    QImage DrawCaptionPicture(const CaptionLook& look) const;
+    // The picture of a look, drawn unless one of the last few shown.
+    const QImage& CaptionPicture(const CaptionLook& look);
 
-    CaptionLook m_captionLook;
-    QImage m_captionPicture;
+    // The strip's last pictures, the latest first: a caption that counts
+    // something goes back to a text it showed a few changes ago (a list
+    // whose rows follow a text being typed and erased).
+    static constexpr size_t kKeptCaptionPictures = 8;
+    std::vector<std::pair<CaptionLook, QImage>> m_captionPictures;
 };

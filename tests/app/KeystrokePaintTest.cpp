@@ -165,6 +165,39 @@ TEST_F(KeystrokePaintTest, RowAddedOrRemovedMovesThePanelBelowWithItsPixels)
     }
 }
 
+// A key that adds or removes a row repaints the rows from there down and the
+// footer that moves with them, but neither the header, the symbols and
+// numbers of the rows that stay, nor the view button above the header.
+TEST_F(KeystrokePaintTest, RowAddedOrRemovedLeavesTheHeaderAndTheCellsThatStay)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTyping());
+    CElementsListCtrl& list = bar->List();
+    Type(QStringLiteral("CH4"));
+    struct Step {
+        char key; // '<' Backspace
+        int rows;
+    };
+    for (const Step& step : {Step{'O', 3}, Step{'<', 2}}) {
+        SCOPED_TRACE(step.key);
+        PaintRecorder rec(bar);
+        Type(QString(QLatin1Char(step.key)));
+        ASSERT_EQ(list.GetRowCount(), step.rows);
+        const QRegion listPainted = rec.Within(&list);
+        EXPECT_FALSE(listPainted.isEmpty());
+        const QPoint at = list.mapTo(bar, QPoint());
+        const QRect header = list.GetHeaderRect().ToQRect().translated(at);
+        EXPECT_FALSE(listPainted.intersects(header)) << Describe(listPainted & header);
+        // C and H stay in the first two rows, with their numbers and symbols.
+        const QRect stayed = QRect(0, list.GetRowTop(0), list.GetColumnLeft(2), list.GetRowHeight() * 2).translated(at);
+        EXPECT_FALSE(listPainted.intersects(stayed)) << Describe(listPainted & stayed);
+        QWidget* viewButton = list.ViewButton(CElementsListCtrl::VIEW_BREAKDOWN);
+        EXPECT_TRUE(rec.Within(viewButton).isEmpty()) << Describe(rec.Within(viewButton));
+        // The footer's buttons are painted where they now stand.
+        QWidget* copy = list.CopyButton();
+        EXPECT_TRUE(rec.Within(copy).contains(QRect(copy->mapTo(bar, QPoint()), copy->size())));
+    }
+}
+
 // After every key the pane on screen equals the pane painted afresh, with
 // the list sorted by a column and a row selected before typing.
 TEST_F(KeystrokePaintTest, PixelsAfterEveryKeyEqualAFullRepaint)
@@ -180,7 +213,8 @@ TEST_F(KeystrokePaintTest, PixelsAfterEveryKeyEqualAFullRepaint)
     ASSERT_EQ(list.GetCurSel(), 1);
     ASSERT_NO_FATAL_FAILURE(FocusFormula());
 
-    for (QChar k : QStringLiteral("O6<<2<<<<")) {
+    // Down to no rows (the footer's buttons disabled) and back to one.
+    for (QChar k : QStringLiteral("O6<<2<<<<C")) {
         SCOPED_TRACE(w->FormulaField()->GetWindowText().toStdString() + " then " + k.toLatin1());
         Type(QString(k));
         const QImage shown = ShownPixels(bar);
@@ -191,7 +225,7 @@ TEST_F(KeystrokePaintTest, PixelsAfterEveryKeyEqualAFullRepaint)
         FlushPaints();
         EXPECT_TRUE(shown == ShownPixels(bar)) << "the pane on screen differs from the pane painted afresh";
     }
-    EXPECT_EQ(list.GetRowCount(), 0);
+    EXPECT_EQ(list.GetRowCount(), 1);
 }
 
 // The caption strip on screen follows the caption's text at every key: a
