@@ -5,6 +5,10 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <future>
+#include <mutex>
+#include <vector>
+
 namespace {
 
 // A stopwatch: round face with a rim, crown and button on top, tick marks,
@@ -82,6 +86,27 @@ namespace {
 
 constexpr int kAppIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
+std::vector<QImage> DrawAppIconImages()
+{
+    std::vector<QImage> images;
+    for (int size : kAppIconSizes)
+        images.push_back(KestrumIconImage(size));
+    return images;
+}
+
+// The pictures of the program's icon, drawn once for the process: on a
+// thread of their own when the start asks for them ahead of the window, else
+// by the first caller.
+std::shared_future<std::vector<QImage>> AppIconImages(std::launch how)
+{
+    static std::mutex lock;
+    static std::shared_future<std::vector<QImage>> images;
+    const std::lock_guard<std::mutex> hold(lock);
+    if (!images.valid())
+        images = std::async(how, DrawAppIconImages).share();
+    return images;
+}
+
 // The program's icon drawn at all its sizes when it is first asked for: a
 // window that is never shown on a desktop (or a platform without window
 // icons) does not pay for eight drawings at start. Once drawn it answers as
@@ -119,8 +144,8 @@ private:
     const QIcon& Drawn()
     {
         if (m_drawn.isNull())
-            for (int size : kAppIconSizes)
-                m_drawn.addPixmap(QPixmap::fromImage(KestrumIconImage(size)));
+            for (const QImage& image : AppIconImages(std::launch::deferred).get())
+                m_drawn.addPixmap(QPixmap::fromImage(image));
         return m_drawn;
     }
 
@@ -137,3 +162,5 @@ QIcon KestrumAppIcon()
     static const QIcon icon(new AppIconEngine);
     return icon;
 }
+
+void PrepareKestrumAppIcon() { (void)AppIconImages(std::launch::async); }

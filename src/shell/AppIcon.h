@@ -8,3 +8,6 @@ QImage KestrumIconImage(int size);
 QImage SheetFileIconImage(int size);
 // The program's icon at the usual sizes.
 QIcon KestrumAppIcon();
+// Starts drawing the icon's pictures on a thread of their own, for a window
+// about to be made: its creation then finds them drawn.
+void PrepareKestrumAppIcon();

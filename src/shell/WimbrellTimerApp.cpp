@@ -239,6 +239,8 @@ bool CWimbrellTimerApp::InitInstance()
 
 bool CWimbrellTimerApp::InitMainFrame()
 {
+    // The window's icon is drawn beside the frame's making, not after it.
+    PrepareKestrumAppIcon();
     m_frame = std::make_unique<CMainFrame>(m_settings);
     m_pMainWnd = m_frame.get();
     if (!m_frame->CreateFrame()) {

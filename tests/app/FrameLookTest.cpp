@@ -9,12 +9,15 @@
 #include "foundation/ColourTable.h"
 #include "platform/framework/FrameLook.h"
 #include "platform/framework/Ribbon.h"
+#include "platform/framework/RibbonPage.h"
 
 #include <QDockWidget>
 #include <QImage>
+#include <QLabel>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -34,6 +37,22 @@ QStringList StyleSheetWidgets(QWidget* root)
 QColor SeenAt(const QImage& shot, QWidget* frame, QWidget* widget, QPoint at)
 {
     return shot.pixelColor(widget->mapTo(frame, at));
+}
+
+// How near `widget`'s part of a picture of the main window comes to `colour`
+// (the sum of the channels' differences at its nearest pixel): 0 where a
+// part is filled with it, small where a text is drawn in it.
+int NearestTo(const QImage& shot, QWidget* frame, QWidget* widget, const QColor& colour)
+{
+    const QRect area(widget->mapTo(frame, QPoint(0, 0)), widget->size());
+    int best = 3 * 255;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            best = std::min(best, std::abs(qRed(p) - colour.red()) + std::abs(qGreen(p) - colour.green()) +
+                                      std::abs(qBlue(p) - colour.blue()));
+        }
+    return best;
 }
 
 // Inside a field's black ring, beyond its text.
@@ -113,4 +132,59 @@ TEST_F(FrameLookTest, LooksAndSheetColourReachOnlyTheirOwnParts)
     };
     frame->SendMessage(WM_COMMAND, ID_BUTTON_EMAILSETTINGS, 0);
     EXPECT_EQ(inDialog, "");
+}
+
+// Each look colours each part of the ribbon: the row of tabs, the active tab
+// and its text, the application button, the panels with their line below,
+// separators and captions; captions and spin arrows keep their smaller type.
+TEST_F(FrameLookTest, RibbonShowsEachLooksColoursOnEachOfItsParts)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(ShowMainWindowAt(program, 1600, 900));
+    CMainFrame* frame = program.Frame();
+    CRibbonBar* ribbon = frame->GetRibbonBar();
+    ASSERT_NE(ribbon, nullptr);
+    QWidget* row = ribbon->findChild<QWidget*>("RibbonTabRow");
+    QWidget* panels = ribbon->findChild<QWidget*>("RibbonPanels");
+    ASSERT_TRUE(row && panels);
+    QList<QToolButton*> tabs = row->findChildren<QToolButton*>("RibbonCategoryTab");
+    ASSERT_EQ(tabs.size(), ribbon->GetCategoryCount());
+    QToolButton* app = ribbon->ApplicationButton();
+    CRibbonPage* page = ribbon->CategoryPage(0);
+    ASSERT_NE(page, nullptr);
+    auto* separator = page->findChild<QFrame*>("RibbonPanelSeparator");
+    auto* caption = page->findChild<QLabel*>("RibbonPanelCaption");
+    QToolButton* spin = page->findChild<QToolButton*>("RibbonSpin");
+    ASSERT_TRUE(separator && caption && spin);
+    // Texts are smoothed at their edges: their colour shows nearly whole in their strokes.
+    constexpr int kText = 24;
+
+    for (int look : {ID_VIEW_APPLOOK_OFF_2007_BLACK, ID_VIEW_APPLOOK_OFF_2007_SILVER, ID_VIEW_APPLOOK_OFF_2007_AQUA,
+                     ID_VIEW_APPLOOK_WINDOWS_7, ID_VIEW_APPLOOK_OFF_2007_BLUE}) {
+        SCOPED_TRACE(look);
+        frame->SendMessage(WM_COMMAND, static_cast<WPARAM>(look), 0);
+        QTest::qWait(50);
+        const QImage shot = frame->grab().toImage();
+        const FrameLook l = FrameLook::ForLook(look);
+
+        QToolButton* last = tabs.back();
+        EXPECT_EQ(SeenAt(shot, frame, row, QPoint(last->geometry().right() + 10, 2)).rgb(), l.tabRow.rgb());
+        EXPECT_EQ(SeenAt(shot, frame, tabs[0], QPoint(tabs[0]->width() - 2, tabs[0]->height() - 2)).rgb(),
+                  l.tabActive.rgb());
+        EXPECT_LE(NearestTo(shot, frame, tabs[0], l.tabActiveText), kText);
+        if (l.tabText.alpha() == 255)
+            EXPECT_LE(NearestTo(shot, frame, tabs[1], l.tabText), kText);
+        // Darker under the mouse.
+        const QColor appColour = l.accent.darker(app->underMouse() ? 130 : 112);
+        EXPECT_EQ(SeenAt(shot, frame, app, QPoint(2, app->height() / 2)).rgb(), appColour.rgb());
+        EXPECT_LE(NearestTo(shot, frame, app, Qt::white), kText);
+
+        EXPECT_EQ(SeenAt(shot, frame, panels, QPoint(panels->width() - 3, panels->height() / 2)).rgb(), l.panel.rgb());
+        EXPECT_EQ(SeenAt(shot, frame, panels, QPoint(panels->width() - 3, panels->height() - 1)).rgb(), l.border.rgb());
+        EXPECT_EQ(SeenAt(shot, frame, separator, QPoint(0, separator->height() / 2)).rgb(), l.border.rgb());
+        EXPECT_LE(NearestTo(shot, frame, caption, l.caption), kText);
+        EXPECT_EQ(caption->font().pointSize(), 8);
+        EXPECT_EQ(spin->font().pointSize(), 6);
+    }
 }

@@ -13,6 +13,8 @@
 #include "shell/MouseScroller.h"
 #include "shell/WindowTypes.h"
 
+#include <QAbstractButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -68,6 +70,36 @@ TEST_F(StartUpDrawingTest, MainWindowIconShowsTheProgramsPictureAtEachSize)
         EXPECT_EQ(Rgb(icon.pixmap(between)), Rgb(drawn.pixmap(between))) << between;
     }
     EXPECT_EQ(Rgb(icon.pixmap(32, QIcon::Disabled)), Rgb(drawn.pixmap(32, QIcon::Disabled)));
+}
+
+// The current document tab's close button shows the picture the
+// application's style gives it, plain and pressed: the same as a closable tab
+// of a bar with the same style sheet under the application's own style.
+TEST_F(StartUpDrawingTest, TabCloseButtonShowsTheApplicationStylesPicture)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    auto* tabs = program.Frame()->findChild<QTabWidget*>("FrameTabs");
+    ASSERT_NE(tabs, nullptr);
+    QTabBar* bar = tabs->tabBar();
+    auto* close = qobject_cast<QAbstractButton*>(bar->tabButton(bar->currentIndex(), QTabBar::RightSide));
+    ASSERT_TRUE(close && close->isVisible());
+
+    QTabBar plain;
+    plain.setDocumentMode(true);
+    plain.setTabsClosable(true);
+    plain.setStyleSheet(bar->styleSheet());
+    plain.addTab(bar->tabText(bar->currentIndex()));
+    auto* plainClose = qobject_cast<QAbstractButton*>(plain.tabButton(0, QTabBar::RightSide));
+    ASSERT_NE(plainClose, nullptr);
+    plainClose->resize(close->size());
+    for (bool down : {false, true}) {
+        close->setDown(down);
+        plainClose->setDown(down);
+        EXPECT_EQ(Rgb(close->grab()), Rgb(plainClose->grab())) << down;
+    }
+    close->setDown(false);
 }
 
 // The mouse scroller's cursors, drawn when first shown: each direction the

@@ -5,6 +5,7 @@
 #include "platform/framework/FrameStatusBar.h"
 #include "platform/framework/PaneCaptionStyle.h"
 #include "platform/framework/SolidFill.h"
+#include "platform/framework/TabCloseStyle.h"
 #include "platform/system/HelpTopics.h"
 #include "platform/framework/Print.h"
 #include "platform/base/Profile.h"
@@ -235,6 +236,7 @@ int CMDIFrameWnd::OnCreate(LPCREATESTRUCT cs)
     m_tabs = new QTabWidget(m_center);
     m_tabs->setObjectName("FrameTabs");
     m_tabs->setDocumentMode(true);
+    m_tabs->tabBar()->setStyle(CTabCloseStyle::Shared());
     m_tabs->setTabsClosable(true);
     m_tabs->setMovable(true);
     m_tabs->setElideMode(Qt::ElideRight);

@@ -83,51 +83,53 @@ namespace {
 QString Css(const QColor& q) { return q.name(QColor::HexArgb); }
 } // namespace
 
-QString FrameLook::StyleSheet() const
+QString FrameLook::StyleSheet() const { return QString("#RibbonBar { background: %1; }").arg(Css(panel)); }
+
+QString FrameLook::TabRowStyleSheet() const
 {
     QString s;
-    s += QString("#RibbonBar { background: %1; }").arg(Css(panel));
     s += QString("#RibbonTabRow { background: %1; }").arg(Css(tabRow));
-    s += QString("#RibbonTabRow QToolButton { background: transparent; color: %1; border: none; padding: 5px 14px; "
-                 "font-size: 9pt; }")
+    s += QString("QToolButton { background: transparent; color: %1; border: none; padding: 5px 14px; font-size: 9pt; }")
              .arg(Css(tabText));
-    s += QString("#RibbonTabRow QToolButton::menu-indicator { image: none; width: 0; }");
-    s += QString("#RibbonTabRow QToolButton:hover { background: %1; }").arg(Css(QColor(255, 255, 255, 36)));
-    s += QString("#RibbonTabRow QToolButton#RibbonCategoryTab:checked { background: %1; color: %2; "
+    s += QString("QToolButton::menu-indicator { image: none; width: 0; }");
+    s += QString("QToolButton:hover { background: %1; }").arg(Css(QColor(255, 255, 255, 36)));
+    s += QString("QToolButton#RibbonCategoryTab:checked { background: %1; color: %2; "
                  "border-top-left-radius: 3px; border-top-right-radius: 3px; }")
              .arg(Css(tabActive), Css(tabActiveText));
-    s += QString("#RibbonTabRow QToolButton#RibbonAppButton { background: %1; color: white; font-weight: bold; "
-                 "padding: 5px 18px; }")
+    s += QString("QToolButton#RibbonAppButton { background: %1; color: white; font-weight: bold; padding: 5px 18px; }")
              .arg(Css(accent.darker(112)));
-    s += QString("#RibbonTabRow QToolButton#RibbonAppButton:hover { background: %1; }").arg(Css(accent.darker(130)));
+    s += QString("QToolButton#RibbonAppButton:hover { background: %1; }").arg(Css(accent.darker(130)));
+    s += QString("QToolButton#RibbonQuickAccess:hover { background: %1; }").arg(Css(hover));
+    return s;
+}
+
+QString FrameLook::PanelsStyleSheet() const
+{
+    QString s;
     s += QString("#RibbonPanels { background: %1; border-bottom: 1px solid %2; }").arg(Css(panel), Css(border));
-    s += QString("#RibbonPanels QLabel { color: %1; background: transparent; }").arg(Css(panelText));
+    s += QString("QLabel { color: %1; background: transparent; }").arg(Css(panelText));
     // Only the text's colour: the indicator keeps its box, ticked or not.
-    s += QString("#RibbonPanels QCheckBox { color: %1; }").arg(Css(panelText));
-    s += QString("#RibbonPanels QLabel#RibbonPanelCaption { color: %1; font-size: 8pt; }").arg(Css(caption));
-    s += QString("#RibbonPanels QFrame#RibbonPanelSeparator { background: %1; }").arg(Css(border));
-    s += QString("#RibbonPanels QFrame#RibbonPanelPopup { background: %1; border: 1px solid %2; }")
-             .arg(Css(panel), Css(border));
-    s += QString("#RibbonPanels QToolButton { background: transparent; color: %1; border: 1px solid transparent; "
+    s += QString("QCheckBox { color: %1; }").arg(Css(panelText));
+    s += QString("QLabel#RibbonPanelCaption { color: %1; font-size: 8pt; }").arg(Css(caption));
+    s += QString("QFrame#RibbonPanelSeparator { background: %1; }").arg(Css(border));
+    s += QString("QFrame#RibbonPanelPopup { background: %1; border: 1px solid %2; }").arg(Css(panel), Css(border));
+    s += QString("QToolButton { background: transparent; color: %1; border: 1px solid transparent; "
                  "border-radius: 3px; padding: 2px 4px; }")
              .arg(Css(panelText));
-    s += QString(
-             "#RibbonPanels QToolButton:hover, #RibbonTabRow QToolButton#RibbonQuickAccess:hover { background: %1; }")
-             .arg(Css(hover));
-    s += QString("#RibbonPanels QToolButton:pressed { background: %1; }").arg(Css(pressed));
-    s += QString("#RibbonPanels QToolButton:checked { background: %1; border: 1px solid %2; }")
-             .arg(Css(checked), Css(accent));
-    s += QString("#RibbonPanels QToolButton:disabled { color: %1; }").arg(Css(caption.lighter(130)));
-    s += QString("#RibbonPanels QToolButton::menu-indicator { image: none; width: 0; }");
-    s += QString("#RibbonPanels QToolButton[popupMode=\"1\"] { padding-right: 14px; }");
-    s += QString("#RibbonPanels QToolButton::menu-button { border: none; background: transparent; width: 14px; }");
-    s += QString("#RibbonPanels QToolButton::menu-button:hover { background: %1; }").arg(Css(pressed));
-    s += QString("#RibbonPanels QToolButton::menu-arrow { width: 7px; height: 7px; }");
-    s += QString("#RibbonPanels QComboBox, #RibbonPanels QLineEdit { background: %1; color: %2; border: 1px solid %3; "
+    s += QString("QToolButton:hover { background: %1; }").arg(Css(hover));
+    s += QString("QToolButton:pressed { background: %1; }").arg(Css(pressed));
+    s += QString("QToolButton:checked { background: %1; border: 1px solid %2; }").arg(Css(checked), Css(accent));
+    s += QString("QToolButton:disabled { color: %1; }").arg(Css(caption.lighter(130)));
+    s += QString("QToolButton::menu-indicator { image: none; width: 0; }");
+    s += QString("QToolButton[popupMode=\"1\"] { padding-right: 14px; }");
+    s += QString("QToolButton::menu-button { border: none; background: transparent; width: 14px; }");
+    s += QString("QToolButton::menu-button:hover { background: %1; }").arg(Css(pressed));
+    s += QString("QToolButton::menu-arrow { width: 7px; height: 7px; }");
+    s += QString("QComboBox, QLineEdit { background: %1; color: %2; border: 1px solid %3; "
                  "border-radius: 2px; padding: 1px 4px; min-height: 18px; }")
              .arg(Css(panel.lightness() < 128 ? panel.lighter(130) : QColor(Qt::white)), Css(panelText), Css(border));
-    s += QString("#RibbonPanels QComboBox:disabled, #RibbonPanels QLineEdit:disabled { color: %1; }").arg(Css(caption));
-    s += QString("#RibbonPanels QToolButton#RibbonSpin { border: none; padding: 0; min-width: 12px; font-size: 6pt; }");
+    s += QString("QComboBox:disabled, QLineEdit:disabled { color: %1; }").arg(Css(caption));
+    s += QString("QToolButton#RibbonSpin { border: none; padding: 0; min-width: 12px; font-size: 6pt; }");
     return s;
 }
 

@@ -30,8 +30,13 @@ struct FrameLook {
     QColor statusText;
 
     static FrameLook ForLook(int look);
-    // Styles for the ribbon's widgets, by object name (see RibbonBar.cpp, RibbonElement.cpp).
+    // Styles for the ribbon's widgets, by object name (see RibbonBar.cpp,
+    // RibbonElement.cpp): the bar's own, then those of its row of tabs and of
+    // its panels, each set on that container so that a widget is matched
+    // against its own part's rules alone.
     QString StyleSheet() const;
+    QString TabRowStyleSheet() const;
+    QString PanelsStyleSheet() const;
     // Styles of the document tabs and of the document menu button beside
     // them, each set on that widget alone: a style sheet on a container would
     // put every widget below it under Qt's slower style-sheet style.

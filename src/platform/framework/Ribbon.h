@@ -310,6 +310,7 @@ private:
     std::vector<QToolButton*> m_tabs;
     std::vector<Category> m_categories;
     QButtonGroup* m_tabGroup = nullptr;
+    QWidget* m_row = nullptr;
     QStackedWidget* m_pages = nullptr;
     QToolButton* m_appButton = nullptr;
     QStringList m_recent;

@@ -32,6 +32,8 @@ CRibbonBar::CRibbonBar(const RibbonDesc& desc, QWidget* parent) : QWidget(parent
     auto* row = new QWidget(this);
     row->setObjectName("RibbonTabRow");
     row->setAttribute(Qt::WA_StyledBackground);
+    m_row = row;
+    row->setStyleSheet(m_look.TabRowStyleSheet());
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 6, 0);
     h->setSpacing(0);
@@ -64,6 +66,7 @@ CRibbonBar::CRibbonBar(const RibbonDesc& desc, QWidget* parent) : QWidget(parent
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName("RibbonPanels");
     m_pages->setAttribute(Qt::WA_StyledBackground);
+    m_pages->setStyleSheet(m_look.PanelsStyleSheet());
     for (size_t i = 0; i < m_desc.categories.size(); ++i) {
         const RibbonCategoryDesc& cat = m_desc.categories[i];
         auto* tab = new QToolButton(row);
@@ -300,9 +303,13 @@ void CRibbonBar::SetLook(int look)
 {
     m_look = FrameLook::ForLook(look);
     // Setting a style sheet polishes every child again: only on a change.
-    const QString sheet = m_look.StyleSheet();
-    if (sheet != styleSheet())
-        setStyleSheet(sheet);
+    auto setIfChanged = [](QWidget* widget, const QString& sheet) {
+        if (widget && sheet != widget->styleSheet())
+            widget->setStyleSheet(sheet);
+    };
+    setIfChanged(this, m_look.StyleSheet());
+    setIfChanged(m_row, m_look.TabRowStyleSheet());
+    setIfChanged(m_pages, m_look.PanelsStyleSheet());
     for (const auto& e : m_elements)
         e->RefreshColorIcon();
 }

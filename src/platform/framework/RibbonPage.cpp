@@ -51,7 +51,10 @@ void CRibbonPage::AddPanel(QWidget* box, const QString& title, const QIcon& icon
 void CRibbonPage::Finish()
 {
     m_layout->addStretch(1);
-    Fit(width());
+    // A page not laid out yet has no width of its own: it is fitted when its
+    // first size comes (before it is first painted).
+    if (testAttribute(Qt::WA_Resized))
+        Fit(width());
 }
 
 bool CRibbonPage::IsCollapsed(int panel) const
@@ -105,18 +108,18 @@ void CRibbonPage::Fit(int width)
         return;
     m_fitting = true;
     const int n = PanelCount();
-    std::vector<int> full(static_cast<size_t>(n)), small(static_cast<size_t>(n));
+    std::vector<int> full(static_cast<size_t>(n));
     int total = Extra();
     for (int i = 0; i < n; ++i) {
         full[size_t(i)] = m_panels[size_t(i)].box->minimumSizeHint().width();
-        small[size_t(i)] = m_panels[size_t(i)].button->sizeHint().width();
         total += full[size_t(i)];
     }
-    // Panels collapse from the right until the row fits.
+    // Panels collapse from the right until the row fits; only those measure
+    // their collapsed button.
     std::vector<bool> collapse(static_cast<size_t>(n), false);
     for (int i = n - 1; i >= 0 && total > width; --i) {
         collapse[size_t(i)] = true;
-        total += small[size_t(i)] - full[size_t(i)];
+        total += m_panels[size_t(i)].button->sizeHint().width() - full[size_t(i)];
     }
     for (int i = 0; i < n; ++i) {
         Panel& p = m_panels[size_t(i)];
