@@ -7,6 +7,9 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
+#include <QCursor>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -353,6 +356,39 @@ TEST(Wnd, PreTranslateFiltersSeeKeysFirstAndCanConsumeThem)
     CWnd::SetApplicationMessageFilter(nullptr);
     EXPECT_EQ(seen, (std::vector<UINT>{VK_ESCAPE, 'B'}));
     EXPECT_EQ(child.log, (std::vector<std::string>{"key 66", "char 98"}));
+}
+
+// A mouse or wheel message carries the place of its own event, and a key the
+// place of the last mouse event seen: the pump never asks the display where
+// the pointer is, which on X is a round trip at every key press and release.
+TEST(Wnd, MessagesCarryThePointerPlaceOfTheirEventsAndKeysTheLastOneSeen)
+{
+    auto w = MakeTopLevel();
+    CLogWnd child;
+    ASSERT_TRUE(child.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), w.get(), 1));
+    child.SetFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    std::vector<std::pair<UINT, QPoint>> seen;
+    CWnd::SetApplicationMessageFilter([&](MSG* m) {
+        if (m->message == WM_LBUTTONDOWN || m->message == WM_KEYDOWN || m->message == WM_MOUSEWHEEL)
+            seen.emplace_back(m->message, QPoint(m->ptX, m->ptY));
+        return FALSE;
+    });
+    const QPoint clicked = child.mapToGlobal(QPoint(10, 12));
+    QTest::mouseClick(&child, Qt::LeftButton, Qt::NoModifier, QPoint(10, 12));
+    // The display now tells of another place, with no mouse event for it.
+    QCursor::setPos(clicked + QPoint(300, 200));
+    QTest::keyClick(&child, Qt::Key_B);
+    const QPoint wheeled = child.mapToGlobal(QPoint(30, 20));
+    QWheelEvent wheel(QPoint(30, 20), wheeled, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(&child, &wheel);
+    QTest::keyClick(&child, Qt::Key_C);
+    CWnd::SetApplicationMessageFilter(nullptr);
+    const std::vector<std::pair<UINT, QPoint>> expected{
+        {WM_LBUTTONDOWN, clicked}, {WM_KEYDOWN, clicked}, {WM_MOUSEWHEEL, wheeled}, {WM_KEYDOWN, wheeled}};
+    EXPECT_EQ(seen, expected);
 }
 
 namespace {

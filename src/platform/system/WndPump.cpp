@@ -63,10 +63,15 @@ public:
         m_lastReceiver = w;
 
         MSG msg;
-        const QPoint global = QCursor::pos();
-        msg.ptX = global.x();
-        msg.ptY = global.y();
         if (key) {
+            // A key's message carries where the pointer was last seen: asking
+            // the display for it would cost a round trip at every key.
+            if (!m_pointerKnown) {
+                m_lastPointer = QCursor::pos();
+                m_pointerKnown = true;
+            }
+            msg.ptX = m_lastPointer.x();
+            msg.ptY = m_lastPointer.y();
             auto* ke = static_cast<QKeyEvent*>(e);
             const bool down = type == QEvent::KeyPress;
             CWnd* target = CWnd::FromWidget(w);
@@ -86,6 +91,9 @@ public:
             if (wheel) {
                 auto* we = static_cast<QWheelEvent*>(e);
                 const QPoint g = we->globalPosition().toPoint();
+                NotePointer(g);
+                msg.ptX = g.x();
+                msg.ptY = g.y();
                 msg.message = WM_MOUSEWHEEL;
                 msg.wParam = MAKEWPARAM(MouseKeyFlags(we->buttons(), we->modifiers()),
                                         static_cast<unsigned>(we->angleDelta().y()));
@@ -96,6 +104,7 @@ public:
                 if (msg.message == WM_NULL)
                     return false;
                 const QPoint g = me->globalPosition().toPoint();
+                NotePointer(g);
                 const QPoint c = target ? target->mapFromGlobal(g) : g;
                 msg.wParam = MouseKeyFlags(me->buttons(), me->modifiers());
                 msg.lParam = MAKELPARAM(static_cast<unsigned>(c.x()), static_cast<unsigned>(c.y()));
@@ -151,6 +160,14 @@ public:
     }
 
 private:
+    void NotePointer(const QPoint& global)
+    {
+        m_lastPointer = global;
+        m_pointerKnown = true;
+    }
+
+    QPoint m_lastPointer;
+    bool m_pointerKnown = false;
     const QEvent* m_lastEvent = nullptr;
     QEvent::Type m_lastType = QEvent::None;
     quint64 m_lastStamp = 0;
