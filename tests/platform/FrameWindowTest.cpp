@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
@@ -496,6 +497,12 @@ TEST(StatusBar, ChangedTextsShowAsOnAFreshBar)
         {122, "5 Windows"}, {121, "10:00:00.0"},    {121, "1"},           {120, "Count Down Timer 1"},
         {120, ""},          {122, "12345 Windows"},
     };
+    // What the screen shows of the bar: only the panes each change repaints
+    // are painted again there.
+    const auto onScreen = [&] {
+        return bar.screen()->grabWindow(bar.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     QMap<unsigned, QString> texts;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.text);
@@ -503,7 +510,9 @@ TEST(StatusBar, ChangedTextsShowAsOnAFreshBar)
         texts[step.pane] = step.text;
         CStatusBar fresh;
         make(fresh, texts);
-        EXPECT_EQ(bar.grab().toImage(), fresh.grab().toImage());
+        const QImage expected = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(bar.grab().toImage().convertToFormat(QImage::Format_RGB32), expected);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return onScreen() == expected; }, 2000));
     }
 }
 

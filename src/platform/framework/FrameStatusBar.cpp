@@ -1,6 +1,7 @@
 #include "platform/framework/FrameStatusBar.h"
 
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -149,15 +150,18 @@ void CStatusBar::Layout()
     }
 }
 
-void CStatusBar::paintEvent(QPaintEvent*)
+void CStatusBar::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
     p.fillRect(rect(), m_look.statusBar);
     QColor rule = m_look.statusText;
     rule.setAlpha(70);
     const QFontMetrics fm(font());
+    // The clock's pane is painted again every second, alone: the texts of
+    // the panes the repaint does not reach are not laid out for nothing.
+    const QRegion& region = e->region();
     for (const auto& pane : m_panes) {
-        if (pane.rect.width() <= 0)
+        if (pane.rect.width() <= 0 || !region.intersects(pane.rect))
             continue;
         const QRect textRect = pane.rect.adjusted(kPad, 0, -kPad, 0);
         p.setPen(m_look.statusText);
