@@ -104,7 +104,10 @@ void CStatusBar::SetPaneAlignment(unsigned id, Qt::Alignment align)
 
 QRect CStatusBar::PaneRect(unsigned id) const
 {
-    const_cast<CStatusBar*>(this)->Layout(); // a hidden bar gets its resize events late
+    // A hidden bar gets its resize events late; the clock's pane is asked
+    // for ten times a second, and measuring every pane's text costs.
+    if (size() != m_laidOutSize || font() != m_laidOutFont)
+        const_cast<CStatusBar*>(this)->Layout();
     const Pane* p = Find(id);
     return p ? p->rect : QRect();
 }
@@ -121,6 +124,8 @@ void CStatusBar::resizeEvent(QResizeEvent*) { Layout(); }
 
 void CStatusBar::Layout()
 {
+    m_laidOutSize = size();
+    m_laidOutFont = font();
     const QFontMetrics fm(font());
     // Right part from the right edge leftwards.
     int x = width();

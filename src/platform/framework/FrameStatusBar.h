@@ -9,6 +9,8 @@
 #include "platform/framework/FrameLook.h"
 #include "platform/system/Accessible.h"
 
+#include <QFont>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -67,4 +69,6 @@ private:
 
     std::vector<Pane> m_panes;
     FrameLook m_look;
+    QSize m_laidOutSize{-1, -1}; // what the panes were last laid out for
+    QFont m_laidOutFont;
 };
