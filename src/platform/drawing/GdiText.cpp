@@ -233,7 +233,14 @@ int CDC::DrawText(const QString& text, CRect* rect, unsigned format)
         Line line{plain.mid(sp.start, sp.length), -1, 0};
         if (underline >= sp.start && underline < sp.start + sp.length)
             line.underline = underline - sp.start;
-        line.width = measure(line.text);
+        line.width = -1;
+        if (m_painter && !(fmt & DT_CALCRECT) && !(expandTabs && line.text.contains(QLatin1Char('\t')))) {
+            // A line to be drawn is laid out once, for its width and its glyphs.
+            m_painter->setFont(m_s.qfont);
+            line.width = ShapedLineAdvance(*m_painter, line.text);
+        }
+        if (line.width < 0)
+            line.width = measure(line.text);
         if (ellipsis && !(fmt & DT_CALCRECT) && line.width > width) {
             // With word wrapping, the end ellipsis marks only the end of the
             // text; a word ellipsis marks every word cut at the right edge.

@@ -86,10 +86,14 @@ void Shape(const QFont& font, const QString& text, ShapedLine* shaped)
     }
 }
 
+// Whether a line seen for the first time is laid out and kept at once.
+enum class FirstSight { Skip, Shape };
+
 // The kept line, or null the first time a line is seen: laying a line out
 // and keeping it costs more than drawing it once, and many texts (changing
-// figures, rows scrolled past) are drawn only once.
-const ShapedLine* Lookup(const QPainter& painter, const QString& text)
+// figures, rows scrolled past) are drawn only once. A line that is measured
+// before it is drawn is laid out at once: measuring it lays it out as well.
+const ShapedLine* Lookup(const QPainter& painter, const QString& text, FirstSight first = FirstSight::Skip)
 {
     thread_local QHash<FontKey, QHash<QString, ShapedLine>> fonts;
     FontKey key{painter.font(), painter.device() ? painter.device()->logicalDpiY() : 0};
@@ -107,8 +111,11 @@ const ShapedLine* Lookup(const QPainter& painter, const QString& text)
     }
     if (lines.size() >= kMostLinesPerFont)
         lines.clear();
-    lines.insert(text, {});
-    return nullptr;
+    const auto added = lines.insert(text, {});
+    if (first == FirstSight::Skip)
+        return nullptr;
+    Shape(key.font, text, &*added);
+    return &*added;
 }
 
 } // namespace
@@ -130,6 +137,14 @@ int KeptLineAdvance(const QFont& font, const QString& text)
     const int width = QFontMetrics(font).horizontalAdvance(text);
     widths[font].insert(text, width);
     return width;
+}
+
+int ShapedLineAdvance(QPainter& painter, const QString& text)
+{
+    if (text.isEmpty() || text.back().isSpace() || !Eligible(painter, text))
+        return -1;
+    const ShapedLine* shaped = Lookup(painter, text, FirstSight::Shape);
+    return shaped ? qRound(shaped->advance) : -1;
 }
 
 bool DrawShapedLine(QPainter& painter, const QPoint& origin, const QString& text)

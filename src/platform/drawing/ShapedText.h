@@ -20,6 +20,14 @@ class QString;
 // decorated fonts); the caller then draws the line itself.
 bool DrawShapedLine(QPainter& painter, const QPoint& origin, const QString& text);
 
+// The advance of `text` as DrawShapedLine draws it with the painter's font,
+// for a caller that measures a line before drawing it: the line is laid out
+// and kept at once, so that measuring and drawing it lay it out only once.
+// -1 where DrawShapedLine does not draw from kept glyphs, and for a line that
+// ends in white space (a line's layout leaves that out of its advance); the
+// caller then measures the line itself.
+int ShapedLineAdvance(QPainter& painter, const QString& text);
+
 // The advance of `text` as one line in `font` (QFontMetrics::horizontalAdvance),
 // kept per font for a bounded number of texts: lists and panes measure the
 // same few texts at every repaint.
