@@ -86,6 +86,14 @@ std::unique_ptr<CLogWnd> MakeTopLevel(CRect r = CRect(0, 0, 200, 150))
     return w;
 }
 
+// Makes `child` in the active window `top`, the focus in it: keys typed go to it.
+void FocusNewChild(CLogWnd& top, CLogWnd& child)
+{
+    ASSERT_TRUE(child.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &top, 1));
+    child.SetFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+}
+
 // Delivers what is already posted.
 void Pump()
 {
@@ -343,9 +351,7 @@ TEST(Wnd, PreTranslateFiltersSeeKeysFirstAndCanConsumeThem)
 {
     auto w = MakeTopLevel();
     CLogWnd child;
-    ASSERT_TRUE(child.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), w.get(), 1));
-    child.SetFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_NO_FATAL_FAILURE(FocusNewChild(*w, child));
     std::vector<UINT> seen;
     CWnd::SetApplicationMessageFilter([&](MSG* m) {
         if (m->message == WM_KEYDOWN) seen.push_back(static_cast<UINT>(m->wParam));
@@ -365,9 +371,7 @@ TEST(Wnd, MessagesCarryThePointerPlaceOfTheirEventsAndKeysTheLastOneSeen)
 {
     auto w = MakeTopLevel();
     CLogWnd child;
-    ASSERT_TRUE(child.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), w.get(), 1));
-    child.SetFocus();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_NO_FATAL_FAILURE(FocusNewChild(*w, child));
     std::vector<std::pair<UINT, QPoint>> seen;
     CWnd::SetApplicationMessageFilter([&](MSG* m) {
         if (m->message == WM_LBUTTONDOWN || m->message == WM_KEYDOWN || m->message == WM_MOUSEWHEEL)
