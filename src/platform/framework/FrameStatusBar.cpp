@@ -162,8 +162,8 @@ void CStatusBar::paintEvent(QPaintEvent* e)
     QColor rule = m_look.statusText;
     rule.setAlpha(70);
     const QFontMetrics fm(font());
-    // The clock's pane is painted again every second, alone: the texts of
-    // the panes the repaint does not reach are not laid out for nothing.
+    // The clock's pane is painted again ten times a second, alone: the
+    // texts of the panes a repaint does not reach are not laid out for nothing.
     const QRegion& region = e->region();
     for (const auto& pane : m_panes) {
         if (pane.rect.width() <= 0 || !region.intersects(pane.rect))
