@@ -262,12 +262,19 @@ TEST_F(KeystrokePaintTest, ListBorderStaysOnEverySideAfterEveryKey)
         const QImage shown = ShownPixels(bar);
         ASSERT_FALSE(shown.isNull());
         const QRect r = list.geometry();
-        int wrong = 0;
-        for (int x = r.left(); x <= r.right(); ++x)
-            wrong += (shown.pixelColor(x, r.top()) != border) + (shown.pixelColor(x, r.bottom()) != border);
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            wrong += (shown.pixelColor(r.left(), y) != border) + (shown.pixelColor(r.right(), y) != border);
-        EXPECT_EQ(wrong, 0) << "border pixels not in the border colour";
+        int top = 0, bottom = 0, left = 0, right = 0;
+        for (int x = r.left(); x <= r.right(); ++x) {
+            top += shown.pixelColor(x, r.top()) != border;
+            bottom += shown.pixelColor(x, r.bottom()) != border;
+        }
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            left += shown.pixelColor(r.left(), y) != border;
+            right += shown.pixelColor(r.right(), y) != border;
+        }
+        EXPECT_EQ(top + bottom + left + right, 0)
+            << "border pixels not in the border colour: top " << top << ", bottom " << bottom << ", left " << left
+            << ", right " << right << "; the list at " << r.x() << "," << r.y() << " " << r.width() << "x"
+            << r.height() << " in a bar of " << bar->width() << "x" << bar->height();
     }
 }
 
