@@ -188,10 +188,11 @@ QImage CKestrumWnd::DrawCaptionPicture(const CaptionLook& look) const
         // laying a text out in a rectangle costs several times drawing it.
         const QRect& text = look.text;
         const QPoint baseline(text.left(), text.top() + ascent);
-        int advance = OnOneLine(look.caption) ? ShapedLineAdvance(p, look.caption) : -1;
-        if (advance < 0)
+        const bool oneLine = OnOneLine(look.caption) && QFontMetrics(look.font).height() <= text.height();
+        int advance = oneLine ? ShapedLineAdvance(p, look.caption) : -1;
+        if (oneLine && advance < 0)
             advance = KeptLineAdvance(look.font, look.caption);
-        if (OnOneLine(look.caption) && QFontMetrics(look.font).height() <= text.height() && advance < text.width()) {
+        if (oneLine && advance < text.width()) {
             if (!DrawShapedLine(p, baseline, look.caption))
                 p.drawText(baseline, look.caption);
         } else {

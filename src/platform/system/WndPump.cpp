@@ -10,6 +10,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <optional>
+
 using namespace WndInput;
 using WndShared::g_appFilter;
 using WndShared::g_capture;
@@ -66,12 +68,10 @@ public:
         if (key) {
             // A key's message carries where the pointer was last seen: asking
             // the display for it would cost a round trip at every key.
-            if (!m_pointerKnown) {
+            if (!m_lastPointer)
                 m_lastPointer = QCursor::pos();
-                m_pointerKnown = true;
-            }
-            msg.ptX = m_lastPointer.x();
-            msg.ptY = m_lastPointer.y();
+            msg.ptX = m_lastPointer->x();
+            msg.ptY = m_lastPointer->y();
             auto* ke = static_cast<QKeyEvent*>(e);
             const bool down = type == QEvent::KeyPress;
             CWnd* target = CWnd::FromWidget(w);
@@ -91,7 +91,7 @@ public:
             if (wheel) {
                 auto* we = static_cast<QWheelEvent*>(e);
                 const QPoint g = we->globalPosition().toPoint();
-                NotePointer(g);
+                m_lastPointer = g;
                 msg.ptX = g.x();
                 msg.ptY = g.y();
                 msg.message = WM_MOUSEWHEEL;
@@ -104,7 +104,7 @@ public:
                 if (msg.message == WM_NULL)
                     return false;
                 const QPoint g = me->globalPosition().toPoint();
-                NotePointer(g);
+                m_lastPointer = g;
                 const QPoint c = target ? target->mapFromGlobal(g) : g;
                 msg.wParam = MouseKeyFlags(me->buttons(), me->modifiers());
                 msg.lParam = MAKELPARAM(static_cast<unsigned>(c.x()), static_cast<unsigned>(c.y()));
@@ -160,14 +160,7 @@ public:
     }
 
 private:
-    void NotePointer(const QPoint& global)
-    {
-        m_lastPointer = global;
-        m_pointerKnown = true;
-    }
-
-    QPoint m_lastPointer;
-    bool m_pointerKnown = false;
+    std::optional<QPoint> m_lastPointer; // from the last mouse or wheel event seen
     const QEvent* m_lastEvent = nullptr;
     QEvent::Type m_lastType = QEvent::None;
     quint64 m_lastStamp = 0;
