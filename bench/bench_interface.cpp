@@ -1,4 +1,4 @@
-// links: app
+// links: app xkeys
 // The program's interface against plain Qt doing the same work, each pair
 // measured in the same run: rounds alternate between the program and its
 // anchor (KESTRUM_BENCH_ROUNDS, 3 by default) and the medians are compared.
@@ -7,6 +7,10 @@
 //    (KESTRUM_BENCH_SECONDS of ticking per round, 5 by default).
 //  - A keystroke in a molar-mass window's formula to its last paint, with
 //    the paints and painted pixels it took, against a bare QLineEdit window.
+//    Offscreen the keys are sent to the field back to back, which times the
+//    program's own work; on an X server they go through the server as a
+//    keyboard's do (XTEST), a fast typist's pace apart, and each is timed from
+//    its press to the last paint it caused.
 //  - "Add Left" of 100 count-downs to a settled, painted sheet, against
 //    adding 100 framed panels to a plain scroll area.
 //  - Scrolling a sheet of 100 windows with the wheel as fast as it goes:
@@ -14,6 +18,7 @@
 // Offscreen by default; QT_QPA_PLATFORM=xcb with a DISPLAY (Xvfb) measures
 // against a real X server.
 #include "app/KestrumProgram.h"
+#include "common/XServerKeys.h"
 #include "calculators/FormulaCalculatorWnd.h"
 #include "platform/framework/Doc.h"
 #include "platform/base/KnownFolders.h"
@@ -321,36 +326,77 @@ BENCHMARK(BM_TickCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
 struct KeystrokeFigures {
     std::vector<double> ms, paints, redraws, pixels;
+    bool typed = false;   // every key reached the field
+};
+
+// Between two keys pressed through the X server the program idles this long:
+// twenty keys a second, faster than anybody types.
+constexpr int kKeyGapMs = 50;
+
+// Sees a key's release come from the window system.
+class ReleaseWatch : public QObject {
+public:
+    ReleaseWatch() { qApp->installEventFilter(this); }
+    ~ReleaseWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyRelease && e->spontaneous() && static_cast<QKeyEvent*>(e)->key() == key)
+            seen = true;
+        return QObject::eventFilter(o, e);
+    }
+    int key = 0;
+    bool seen = false;
 };
 
 // Types into `target` (a field given the focus), each key timed to the last
-// paint it caused.
-void TypeAndTime(QWidget* target, KeystrokeFigures& out)
+// paint it caused. With `xkeys` the keys go through the X server to the
+// window with the keyboard focus; false when one never came.
+bool TypeAndTime(QWidget* target, XServerKeys* xkeys, KeystrokeFigures& out)
 {
     static const char keys[] = "C6H12O6";
+    constexpr uint32_t kBackSpaceSym = 0xff08;
     PaintCounter counter;
+    ReleaseWatch release;
     QElapsedTimer clock;
     clock.start();
-    const auto press = [&](int key, const QString& text) {
+    const auto press = [&](int key, const QString& text, uint32_t keysym) {
+        if (xkeys)
+            RunEventLoop(kKeyGapMs);
         counter.Reset();
         const qint64 t0 = clock.nsecsElapsed();
-        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(target, &down);
-        QCoreApplication::sendEvent(target, &up);
+        if (xkeys) {
+            release.key = key;
+            release.seen = false;
+            if (!xkeys->Tap(keysym))
+                return false;
+            while (!release.seen && clock.nsecsElapsed() - t0 < 2'000'000'000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (!release.seen)
+                return false;
+        } else {
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(target, &down);
+            QCoreApplication::sendEvent(target, &up);
+        }
         counter.Settle(clock);
         out.ms.push_back(counter.lastPaintNs > t0 ? (counter.lastPaintNs - t0) / 1e6 : 0);
         out.paints.push_back(counter.paints);
         out.redraws.push_back(counter.redraws);
         out.pixels.push_back(double(counter.pixels));
+        return true;
     };
     for (const char* k = keys; *k; ++k)
-        press(*k >= 'A' && *k <= 'Z' ? Qt::Key_A + (*k - 'A') : Qt::Key_0 + (*k - '0'), QString(QLatin1Char(*k)));
+        if (!press(*k >= 'A' && *k <= 'Z' ? Qt::Key_A + (*k - 'A') : Qt::Key_0 + (*k - '0'), QString(QLatin1Char(*k)),
+                   uint32_t(*k)))
+            return false;
     for (int i = 0; keys[i]; ++i)
-        press(Qt::Key_Backspace, QString());
+        if (!press(Qt::Key_Backspace, QString(), kBackSpaceSym))
+            return false;
+    return true;
 }
 
-KeystrokeFigures MolarMassKeystrokes()
+KeystrokeFigures MolarMassKeystrokes(XServerKeys* xkeys)
 {
     KeystrokeFigures f;
     Program program;
@@ -375,11 +421,11 @@ KeystrokeFigures MolarMassKeystrokes()
     if (field->visibleRegion().isEmpty())
         return f;
     program.Settle();
-    TypeAndTime(w->FormulaField()->GetLineEdit(), f);
+    f.typed = TypeAndTime(w->FormulaField()->GetLineEdit(), xkeys, f);
     return f;
 }
 
-KeystrokeFigures BareLineEditKeystrokes()
+KeystrokeFigures BareLineEditKeystrokes(XServerKeys* xkeys)
 {
     KeystrokeFigures f;
     auto window = BareWindow();
@@ -392,30 +438,34 @@ KeystrokeFigures BareLineEditKeystrokes()
     wait.start();
     while (QApplication::focusWidget() != edit && wait.elapsed() < 2000)
         RunEventLoop(10);
-    TypeAndTime(edit, f);
+    f.typed = TypeAndTime(edit, xkeys, f);
     return f;
 }
 
 void BM_Keystroke(benchmark::State& state)
 {
+    // On an X server the keys come through it; without XTEST they are sent
+    // inside the process as offscreen.
+    const std::unique_ptr<XServerKeys> xkeys =
+        QGuiApplication::platformName() == QLatin1String("xcb") ? XServerKeys::Open() : nullptr;
     for (auto _ : state) {
         KeystrokeFigures program, bare;
-        const Pair p = Alternate(
-            [&] {
-                const KeystrokeFigures f = MolarMassKeystrokes();
-                program.paints.insert(program.paints.end(), f.paints.begin(), f.paints.end());
-                program.pixels.insert(program.pixels.end(), f.pixels.begin(), f.pixels.end());
-                program.redraws.insert(program.redraws.end(), f.redraws.begin(), f.redraws.end());
-                return Median(f.ms);
-            },
-            [&] {
-                const KeystrokeFigures f = BareLineEditKeystrokes();
-                bare.paints.insert(bare.paints.end(), f.paints.begin(), f.paints.end());
-                bare.pixels.insert(bare.pixels.end(), f.pixels.begin(), f.pixels.end());
-                bare.redraws.insert(bare.redraws.end(), f.redraws.begin(), f.redraws.end());
-                return Median(f.ms);
-            });
+        bool typed = true;
+        const auto gather = [&typed](KeystrokeFigures& into, const KeystrokeFigures& f) {
+            typed = typed && f.typed;
+            into.paints.insert(into.paints.end(), f.paints.begin(), f.paints.end());
+            into.pixels.insert(into.pixels.end(), f.pixels.begin(), f.pixels.end());
+            into.redraws.insert(into.redraws.end(), f.redraws.begin(), f.redraws.end());
+            return Median(f.ms);
+        };
+        const Pair p = Alternate([&] { return gather(program, MolarMassKeystrokes(xkeys.get())); },
+                                 [&] { return gather(bare, BareLineEditKeystrokes(xkeys.get())); });
+        if (!typed) {
+            state.SkipWithError("a key did not reach its field");
+            break;
+        }
         Report(state, p, "ms");
+        state.counters["via_x_server"] = xkeys ? 1 : 0;
         state.counters["keys"] = double(program.paints.size());
         state.counters["paints"] = Median(program.paints);
         state.counters["pixels"] = Median(program.pixels);

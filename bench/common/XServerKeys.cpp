@@ -1,0 +1,135 @@
+#include "XServerKeys.h"
+
+#ifdef KESTRUM_BENCH_XCB
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <sys/uio.h>
+
+namespace {
+
+constexpr uint8_t kFakeInput = 2;          // XTEST's FakeInput request
+constexpr uint8_t kKeyPress = 2;           // its event types
+constexpr uint8_t kKeyRelease = 3;
+constexpr uint32_t kShiftLeft = 0xffe1;    // the Shift_L keysym
+
+xcb_extension_t g_xtest = {"XTEST", 0};
+
+// The request as the XTEST protocol lays it out: 36 bytes; the first four
+// (opcodes and length) are filled in by xcb.
+struct FakeInputRequest {
+    uint8_t majorOpcode;
+    uint8_t minorOpcode;
+    uint16_t length;
+    uint8_t type;
+    uint8_t detail;
+    uint8_t pad0[2];
+    uint32_t time;
+    uint32_t root;
+    uint8_t pad1[8];
+    int16_t rootX;
+    int16_t rootY;
+    uint8_t pad2[7];
+    uint8_t deviceId;
+};
+static_assert(sizeof(FakeInputRequest) == 36);
+
+class XcbKeys final : public XServerKeys {
+public:
+    XcbKeys(xcb_connection_t* c, xcb_window_t root) : m_c(c), m_root(root) { ReadKeyboard(); }
+    ~XcbKeys() override { xcb_disconnect(m_c); }
+
+    bool Tap(uint32_t keysym) override
+    {
+        bool shifted = false;
+        const uint8_t code = CodeOf(keysym, shifted);
+        if (!code)
+            return false;
+        const uint8_t shift = shifted ? CodeOf(kShiftLeft, shifted) : 0;
+        if (shift)
+            Fake(kKeyPress, shift);
+        Fake(kKeyPress, code);
+        Fake(kKeyRelease, code);
+        if (shift)
+            Fake(kKeyRelease, shift);
+        xcb_flush(m_c);
+        return true;
+    }
+
+private:
+    void ReadKeyboard()
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_c);
+        m_first = setup->min_keycode;
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* reply =
+            xcb_get_keyboard_mapping_reply(m_c, xcb_get_keyboard_mapping(m_c, m_first, uint8_t(count)), nullptr);
+        if (!reply)
+            return;
+        m_perCode = reply->keysyms_per_keycode;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+        m_syms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
+        std::free(reply);
+    }
+    // The key typing `keysym` alone, else one typing it with Shift.
+    uint8_t CodeOf(uint32_t keysym, bool& shifted) const
+    {
+        for (int column = 0; column < 2 && column < m_perCode; ++column)
+            for (size_t i = 0; i * m_perCode < m_syms.size(); ++i)
+                if (m_syms[i * m_perCode + column] == keysym) {
+                    shifted = column == 1;
+                    return uint8_t(m_first + i);
+                }
+        return 0;
+    }
+    void Fake(uint8_t type, uint8_t code)
+    {
+        FakeInputRequest r{};
+        r.type = type;
+        r.detail = code;
+        r.root = m_root;
+        iovec parts[3];
+        parts[2].iov_base = &r;
+        parts[2].iov_len = sizeof r;
+        xcb_protocol_request_t request{1, &g_xtest, kFakeInput, 1};
+        xcb_send_request(m_c, 0, parts + 2, &request);
+    }
+
+    xcb_connection_t* m_c;
+    xcb_window_t m_root;
+    uint8_t m_first = 0;
+    int m_perCode = 0;
+    std::vector<xcb_keysym_t> m_syms;
+};
+
+} // namespace
+
+std::unique_ptr<XServerKeys> XServerKeys::Open()
+{
+    if (!std::getenv("DISPLAY"))
+        return nullptr;
+    int screen = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c, &g_xtest);
+    if (!xtest || !xtest->present) {
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screen && it.rem; ++i)
+        xcb_screen_next(&it);
+    return std::make_unique<XcbKeys>(c, it.data->root);
+}
+
+#else
+
+std::unique_ptr<XServerKeys> XServerKeys::Open() { return nullptr; }
+
+#endif
