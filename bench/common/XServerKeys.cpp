@@ -48,7 +48,10 @@ public:
         const uint8_t code = CodeOf(keysym, shifted);
         if (!code)
             return false;
-        const uint8_t shift = shifted ? CodeOf(kShiftLeft, shifted) : 0;
+        bool unused = false;
+        const uint8_t shift = shifted ? CodeOf(kShiftLeft, unused) : 0;
+        if (shifted && !shift)
+            return false;
         if (shift)
             Fake(kKeyPress, shift);
         Fake(kKeyPress, code);
