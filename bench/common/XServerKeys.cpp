@@ -39,25 +39,24 @@ static_assert(sizeof(FakeInputRequest) == 36);
 
 class XcbKeys final : public XServerKeys {
 public:
-    XcbKeys(xcb_connection_t* c, xcb_window_t root) : m_c(c), m_root(root) { ReadKeyboard(); }
+    XcbKeys(xcb_connection_t* c, xcb_window_t root) : m_c(c), m_root(root)
+    {
+        ReadKeyboard();
+        m_shift = KeyOf(kShiftLeft).code;
+    }
     ~XcbKeys() override { xcb_disconnect(m_c); }
 
     bool Tap(uint32_t keysym) override
     {
-        bool shifted = false;
-        const uint8_t code = CodeOf(keysym, shifted);
-        if (!code)
+        const Key key = KeyOf(keysym);
+        if (!key.code || (key.shifted && !m_shift))
             return false;
-        bool unused = false;
-        const uint8_t shift = shifted ? CodeOf(kShiftLeft, unused) : 0;
-        if (shifted && !shift)
-            return false;
-        if (shift)
-            Fake(kKeyPress, shift);
-        Fake(kKeyPress, code);
-        Fake(kKeyRelease, code);
-        if (shift)
-            Fake(kKeyRelease, shift);
+        if (key.shifted)
+            Fake(kKeyPress, m_shift);
+        Fake(kKeyPress, key.code);
+        Fake(kKeyRelease, key.code);
+        if (key.shifted)
+            Fake(kKeyRelease, m_shift);
         xcb_flush(m_c);
         return true;
     }
@@ -77,16 +76,18 @@ private:
         m_syms.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
         std::free(reply);
     }
+    struct Key {
+        uint8_t code = 0; // 0: no key types it
+        bool shifted = false;
+    };
     // The key typing `keysym` alone, else one typing it with Shift.
-    uint8_t CodeOf(uint32_t keysym, bool& shifted) const
+    Key KeyOf(uint32_t keysym) const
     {
         for (int column = 0; column < 2 && column < m_perCode; ++column)
             for (size_t i = 0; i * m_perCode < m_syms.size(); ++i)
-                if (m_syms[i * m_perCode + column] == keysym) {
-                    shifted = column == 1;
-                    return uint8_t(m_first + i);
-                }
-        return 0;
+                if (m_syms[i * m_perCode + column] == keysym)
+                    return {uint8_t(m_first + i), column == 1};
+        return {};
     }
     void Fake(uint8_t type, uint8_t code)
     {
@@ -104,6 +105,7 @@ private:
     xcb_connection_t* m_c;
     xcb_window_t m_root;
     uint8_t m_first = 0;
+    uint8_t m_shift = 0;
     int m_perCode = 0;
     std::vector<xcb_keysym_t> m_syms;
 };
