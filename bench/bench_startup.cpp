@@ -6,8 +6,11 @@
 // windows on its command line. Each is measured twice: within this process
 // (Qt already warm), and as a fresh process (this binary started again in a
 // child mode that paints the window and ends), from the start of the
-// process to its first paint (the time to its end is reported beside). Offscreen unless QT_QPA_PLATFORM says otherwise
-// (xcb with an Xvfb DISPLAY measures on an X server).
+// process to its first paint (the time to its end is reported beside); the
+// three fresh starts are also taken in turn, one of each per round, for
+// ratios a changing machine load weighs on alike. Offscreen unless
+// QT_QPA_PLATFORM says otherwise (xcb with an Xvfb DISPLAY measures on an X
+// server).
 #include "platform/framework/Doc.h"
 #include "platform/base/Profile.h"
 #include "platform/system/SingleInstance.h"
@@ -173,33 +176,58 @@ void BM_KestrumStartUpWith100WindowSheet(benchmark::State& state)
 }
 BENCHMARK(BM_KestrumStartUpWith100WindowSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A fresh process of this binary in a child mode, timed from its start to
-// its first paint (what it does after, closing down, is not timed); the
-// time to its end is kept as a counter.
+// One fresh process of this binary in a child mode: milliseconds from its
+// start to its first paint (what it does after, closing down, is not timed)
+// and to its end; an empty error when it ran as it should.
+struct ChildStart {
+    double toPaintMs = 0;
+    double toEndMs = 0;
+    const char* error = nullptr;
+};
+
+ChildStart StartChild(const QStringList& mode)
+{
+    ChildStart result;
+    const qint64 start = MonotonicNs();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), mode);
+    if (!child.waitForFinished(30000) || child.exitCode() != 0) {
+        result.error = "child failed";
+        return result;
+    }
+    result.toEndMs = (MonotonicNs() - start) / 1e6;
+    const QByteArray out = child.readAllStandardOutput();
+    const qsizetype at = out.indexOf("first-paint ");
+    bool ok = false;
+    const qint64 painted = at < 0 ? 0 : out.mid(at + 12).trimmed().split('\n').value(0).toLongLong(&ok);
+    if (!ok || painted < start)
+        result.error = "child did not report its first paint";
+    else
+        result.toPaintMs = (painted - start) / 1e6;
+    return result;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void RunChild(benchmark::State& state, const QStringList& mode)
 {
     std::vector<double> toEnd;
     for (auto _ : state) {
-        const qint64 start = MonotonicNs();
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), mode);
-        if (!child.waitForFinished(30000) || child.exitCode() != 0) {
-            state.SkipWithError("child failed");
+        const ChildStart child = StartChild(mode);
+        if (child.error) {
+            state.SkipWithError(child.error);
             return;
         }
-        toEnd.push_back((MonotonicNs() - start) / 1e6);
-        const QByteArray out = child.readAllStandardOutput();
-        const qsizetype at = out.indexOf("first-paint ");
-        bool ok = false;
-        const qint64 painted = at < 0 ? 0 : out.mid(at + 12).trimmed().split('\n').value(0).toLongLong(&ok);
-        if (!ok || painted < start) {
-            state.SkipWithError("child did not report its first paint");
-            return;
-        }
-        state.SetIterationTime((painted - start) / 1e9);
+        toEnd.push_back(child.toEndMs);
+        state.SetIterationTime(child.toPaintMs / 1e3);
     }
-    std::sort(toEnd.begin(), toEnd.end());
-    if (!toEnd.empty()) state.counters["to_end_ms"] = toEnd[toEnd.size() / 2];
+    if (!toEnd.empty()) state.counters["to_end_ms"] = Median(toEnd);
 }
 
 void BM_ProcessBareMainWindow(benchmark::State& state) { RunChild(state, {"--child-bare"}); }
@@ -213,6 +241,39 @@ void BM_ProcessKestrumStartUpWith100WindowSheet(benchmark::State& state)
     RunChild(state, {"--child-kestrum", HundredWindowSheet()});
 }
 BENCHMARK(BM_ProcessKestrumStartUpWith100WindowSheet)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The three starts above taken in turn, one of each per round, so that a
+// machine whose load changes over the run weighs on all three alike: each
+// ratio is of the medians of the same rounds. The iteration time is the
+// program's own start.
+void BM_ProcessStartUpsInTurn(benchmark::State& state)
+{
+    const QString sheet = HundredWindowSheet();
+    std::vector<double> bare, program, withSheet;
+    for (auto _ : state) {
+        const ChildStart b = StartChild({"--child-bare"});
+        const ChildStart k = StartChild({"--child-kestrum"});
+        const ChildStart s = StartChild({"--child-kestrum", sheet});
+        for (const ChildStart* c : {&b, &k, &s})
+            if (c->error) {
+                state.SkipWithError(c->error);
+                return;
+            }
+        bare.push_back(b.toPaintMs);
+        program.push_back(k.toPaintMs);
+        withSheet.push_back(s.toPaintMs);
+        state.SetIterationTime(k.toPaintMs / 1e3);
+    }
+    const double anchor = Median(bare);
+    state.counters["bare_ms"] = anchor;
+    state.counters["kestrum_ms"] = Median(program);
+    state.counters["sheet100_ms"] = Median(withSheet);
+    if (anchor > 0) {
+        state.counters["ratio"] = Median(program) / anchor;
+        state.counters["ratio_sheet100"] = Median(withSheet) / anchor;
+    }
+}
+BENCHMARK(BM_ProcessStartUpsInTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace
 

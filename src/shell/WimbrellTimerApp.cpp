@@ -239,7 +239,8 @@ bool CWimbrellTimerApp::InitInstance()
 
 bool CWimbrellTimerApp::InitMainFrame()
 {
-    // The window's icon is drawn beside the frame's making, not after it.
+    // The window's icon is drawn beside the frame's making, ready for when
+    // the window has first been painted.
     PrepareKestrumAppIcon();
     m_frame = std::make_unique<CMainFrame>(m_settings);
     m_pMainWnd = m_frame.get();
@@ -248,7 +249,7 @@ bool CWimbrellTimerApp::InitMainFrame()
         m_frame.reset();
         return false;
     }
-    m_frame->setWindowIcon(KestrumAppIcon());
+    m_frame->SetIconAfterFirstPaint(KestrumAppIcon());
     m_frame->LoadAccelTable(KestrumAcceleratorTable());
     m_frame->ConnectTemplate(GetFirstDocTemplate(), nullptr, m_makeView);
     m_frame->DragAcceptFiles(true);

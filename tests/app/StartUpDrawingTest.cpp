@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -51,15 +52,19 @@ CBaseWnd* AddFromRibbon(AppProgram& program, unsigned command)
 } // namespace
 
 // The main window's icon has the program's picture at every size it offers,
-// pixel for pixel, and sizes in between as an icon of those pictures gives them.
+// pixel for pixel, and sizes in between as an icon of those pictures gives
+// them. It reaches the window system once the window has first been painted.
 TEST_F(StartUpDrawingTest, MainWindowIconShowsTheProgramsPictureAtEachSize)
 {
     AppProgram program;
     ASSERT_TRUE(program.Started());
+    const QList<QSize> sizes{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    QWindow* window = program.Frame()->windowHandle();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(WaitFor([&] { return window->icon().availableSizes() == sizes; }));
     const QIcon icon = program.Frame()->windowIcon();
     ASSERT_FALSE(icon.isNull());
     QIcon drawn;
-    const QList<QSize> sizes{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
     for (const QSize& size : sizes)
         drawn.addPixmap(QPixmap::fromImage(KestrumIconImage(size.width())));
     EXPECT_EQ(icon.availableSizes(), sizes);

@@ -168,9 +168,9 @@ TEST_F(StartUpLazyTest, AboutBoxTakesTheMainWindowsDrawnIcon)
     AppProgram program;
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(program.ShowActive());
+    ASSERT_TRUE(WaitFor([&] { return program.Frame()->windowIcon().availableSizes().size() == 8; }));
     const QIcon frameIcon = program.Frame()->windowIcon();
     const QList<QSize> sizes = frameIcon.availableSizes();
-    ASSERT_EQ(sizes.size(), 8);
     bool seen = false;
     const DialogHook old = SetDialogHook([&](CDialog& dialog) {
         auto* about = qobject_cast<CAboutDlg*>(&dialog);

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QDropEvent>
+#include <QIconEngine>
 #include <QMimeData>
 #include <QDockWidget>
 #include <QMainWindow>
@@ -36,6 +37,17 @@ namespace {
 constexpr UINT kFirstPaneId = 0xE900; // the view's control id in its frame
 const char* const kWorkspace = "Workspace";
 const char* const kPlacement = "WindowPlacement";
+
+// An icon with no pictures: a window holding it gives the window system no
+// icon, where a window without one of its own would send the application's.
+class NoPicturesIconEngine : public QIconEngine {
+public:
+    void paint(QPainter*, const QRect&, QIcon::Mode, QIcon::State) override {}
+    QPixmap pixmap(const QSize&, QIcon::Mode, QIcon::State) override { return {}; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {}; }
+    bool isNull() override { return false; }
+    QIconEngine* clone() const override { return new NoPicturesIconEngine; }
+};
 } // namespace
 
 // ---------------------------------------------------------------- child frame
@@ -277,6 +289,13 @@ void CMDIFrameWnd::ReleaseAfterFirstPaint()
                 w();
         },
         Qt::QueuedConnection);
+}
+
+void CMDIFrameWnd::SetIconAfterFirstPaint(const QIcon& icon)
+{
+    if (!m_painted)
+        setWindowIcon(QIcon(new NoPicturesIconEngine));
+    AfterFirstPaint([this, icon] { setWindowIcon(icon); });
 }
 
 bool CMDIFrameWnd::event(QEvent* e)

@@ -213,6 +213,11 @@ public:
     // A start that leaves the window hidden does the waiting work now (from
     // the event loop) rather than when the window is first shown.
     void ReleaseAfterFirstPaint();
+    // The window's icon, handed to the window system once the window has
+    // been painted for the first time: every size of a large icon converted
+    // and sent as the window is made would hold its first picture up. Until
+    // then the window shows no icon of its own (not the application's).
+    void SetIconAfterFirstPaint(const QIcon& icon);
 
 protected:
     bool event(QEvent* e) override;
