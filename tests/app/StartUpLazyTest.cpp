@@ -1,19 +1,23 @@
 // What the program leaves until it is first on screen: the window lists of
 // the lists pane's tabs that are not in front; what follows the main window's
-// first picture: the look kept in the profile; and what it draws once for
-// the whole run: the program's icon.
+// first picture: the look kept in the profile and the window's icon given to
+// the window system; and what it draws once for the whole run: the program's
+// icon.
 #include "controls/ListContainer.h"
 #include "controls/ListMan.h"
 #include "controls/WndListCtrl.h"
 #include "platform/base/Profile.h"
 #include "platform/system/Dialog.h"
 #include "shell/AboutDlg.h"
+#include "shell/AppIcon.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
 
+#include <QApplication>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -96,6 +100,29 @@ TEST_F(StartUpLazyTest, LookIsKeptInTheProfileAfterTheFirstPicture)
     EXPECT_TRUE(WaitFor([] { return Profile::Exists(QString(), QStringLiteral("ApplicationLook")); }));
     EXPECT_EQ(Profile::GetInt(QString(), QStringLiteral("ApplicationLook"), 0), program.Frame()->GetLook().id);
     program.Frame()->removeEventFilter(&watch);
+}
+
+// The window system gets the main window's icon after the window's first
+// picture (its eight sizes handed over at the window's making would hold the
+// picture up), not the application's icon before it: the window has none
+// when it is first painted, then the program's at every size.
+TEST_F(StartUpLazyTest, WindowIconReachesTheWindowSystemAfterTheFirstPicture)
+{
+    QApplication::setWindowIcon(KestrumAppIcon()); // as the program's start sets it
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    QWindow* window = program.Frame()->windowHandle();
+    ASSERT_TRUE(window);
+    qsizetype sizesAtFirstPaint = -1;
+    FirstPaintWatch watch([&] { sizesAtFirstPaint = window->icon().availableSizes().size(); });
+    program.Frame()->installEventFilter(&watch);
+    ASSERT_FALSE(watch.painted);
+
+    ASSERT_TRUE(WaitFor([&] { return watch.painted; }));
+    EXPECT_EQ(sizesAtFirstPaint, 0);
+    EXPECT_TRUE(WaitFor([&] { return window->icon().availableSizes().size() == 8; }));
+    program.Frame()->removeEventFilter(&watch);
+    QApplication::setWindowIcon(QIcon());
 }
 
 // A tab not in front counts the windows added to its list before it was ever
