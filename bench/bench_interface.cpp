@@ -18,6 +18,7 @@
 // Offscreen by default; QT_QPA_PLATFORM=xcb with a DISPLAY (Xvfb) measures
 // against a real X server.
 #include "app/KestrumProgram.h"
+#include "common/Median.h"
 #include "common/XServerKeys.h"
 #include "calculators/FormulaCalculatorWnd.h"
 #include "platform/framework/Doc.h"
@@ -72,14 +73,6 @@ double CpuSeconds()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 void RunEventLoop(int ms)

@@ -11,6 +11,7 @@
 // ratios a changing machine load weighs on alike. Offscreen unless
 // QT_QPA_PLATFORM says otherwise (xcb with an Xvfb DISPLAY measures on an X
 // server).
+#include "common/Median.h"
 #include "platform/framework/Doc.h"
 #include "platform/base/Profile.h"
 #include "platform/system/SingleInstance.h"
@@ -207,14 +208,6 @@ ChildStart StartChild(const QStringList& mode)
     return result;
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void RunChild(benchmark::State& state, const QStringList& mode)
 {
     std::vector<double> toEnd;
@@ -264,13 +257,13 @@ void BM_ProcessStartUpsInTurn(benchmark::State& state)
         withSheet.push_back(s.toPaintMs);
         state.SetIterationTime(k.toPaintMs / 1e3);
     }
-    const double anchor = Median(bare);
+    const double anchor = Median(bare), own = Median(program), sheeted = Median(withSheet);
     state.counters["bare_ms"] = anchor;
-    state.counters["kestrum_ms"] = Median(program);
-    state.counters["sheet100_ms"] = Median(withSheet);
+    state.counters["kestrum_ms"] = own;
+    state.counters["sheet100_ms"] = sheeted;
     if (anchor > 0) {
-        state.counters["ratio"] = Median(program) / anchor;
-        state.counters["ratio_sheet100"] = Median(withSheet) / anchor;
+        state.counters["ratio"] = own / anchor;
+        state.counters["ratio_sheet100"] = sheeted / anchor;
     }
 }
 BENCHMARK(BM_ProcessStartUpsInTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
