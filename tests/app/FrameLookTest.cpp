@@ -101,15 +101,17 @@ TEST_F(FrameLookTest, LooksAndSheetColourReachOnlyTheirOwnParts)
         background->SetColor(RGB(sheetColour.red(), sheetColour.green(), sheetColour.blue()));
         frame->SendMessage(WM_COMMAND, ID_BUTTON_BACKGROUNDCOLOR, 0);
         frame->SendMessage(WM_COMMAND, static_cast<WPARAM>(look), 0);
-        QTest::qWait(50);
-        const QImage shot = frame->grab().toImage();
         const FrameLook expected = FrameLook::ForLook(look);
-
-        EXPECT_EQ(SeenAt(shot, frame, viewport, QPoint(4, viewport->height() - 4)), sheetColour);
-        const QRect lastTab = tabs->tabBar()->tabRect(tabs->count() - 1);
-        EXPECT_EQ(SeenAt(shot, frame, tabs->tabBar(), QPoint(lastTab.right() + 12, lastTab.center().y())),
-                  expected.workspace);
-        EXPECT_EQ(SeenAt(shot, frame, dock, QPoint(2, 2)), expected.paneCaption);
+        // The look and the colour reach the screen with the next paints: wait for them.
+        const QRect lastTabRect = tabs->tabBar()->tabRect(tabs->count() - 1);
+        ASSERT_TRUE(TestSupport::WaitFor([&] {
+            const QImage now = frame->grab().toImage();
+            return SeenAt(now, frame, viewport, QPoint(4, viewport->height() - 4)) == sheetColour &&
+                   SeenAt(now, frame, tabs->tabBar(), QPoint(lastTabRect.right() + 12, lastTabRect.center().y())) ==
+                       expected.workspace &&
+                   SeenAt(now, frame, dock, QPoint(2, 2)) == expected.paneCaption;
+        }));
+        const QImage shot = frame->grab().toImage();
         for (CCustomRichEditCtrl* field : shownFields())
             EXPECT_EQ(SeenAt(shot, frame, field, FieldPoint(field)), KitQColor(field->CurrentBackgroundIndex()))
                 << field->metaObject()->className();
@@ -164,14 +166,16 @@ TEST_F(FrameLookTest, RibbonShowsEachLooksColoursOnEachOfItsParts)
                      ID_VIEW_APPLOOK_WINDOWS_7, ID_VIEW_APPLOOK_OFF_2007_BLUE}) {
         SCOPED_TRACE(look);
         frame->SendMessage(WM_COMMAND, static_cast<WPARAM>(look), 0);
-        QTest::qWait(50);
-        const QImage shot = frame->grab().toImage();
         const FrameLook l = FrameLook::ForLook(look);
-
         QToolButton* last = tabs.back();
-        EXPECT_EQ(SeenAt(shot, frame, row, QPoint(last->geometry().right() + 10, 2)).rgb(), l.tabRow.rgb());
-        EXPECT_EQ(SeenAt(shot, frame, tabs[0], QPoint(tabs[0]->width() - 2, tabs[0]->height() - 2)).rgb(),
-                  l.tabActive.rgb());
+        // The new look is drawn with the next paints: wait for the tab row's colours.
+        ASSERT_TRUE(TestSupport::WaitFor([&] {
+            const QImage now = frame->grab().toImage();
+            return SeenAt(now, frame, row, QPoint(last->geometry().right() + 10, 2)).rgb() == l.tabRow.rgb() &&
+                   SeenAt(now, frame, tabs[0], QPoint(tabs[0]->width() - 2, tabs[0]->height() - 2)).rgb() ==
+                       l.tabActive.rgb();
+        }));
+        const QImage shot = frame->grab().toImage();
         EXPECT_LE(NearestTo(shot, frame, tabs[0], l.tabActiveText), kText);
         if (l.tabText.alpha() == 255)
             EXPECT_LE(NearestTo(shot, frame, tabs[1], l.tabText), kText);

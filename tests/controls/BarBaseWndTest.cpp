@@ -242,8 +242,9 @@ TEST(PlainBars, NoneBarShowsBannerAndLinksBelowIt)
                                         .convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(FromQColor(img.pixelColor(5, 5)), FromQColor(g_bmpSideBar.pixelColor(bar.m_nBannerSrcX + 5, bar.m_nBannerSrcY + 5)));
     EXPECT_EQ(FromQColor(img.pixelColor(370, 550)), KitColour(56));
-    if (banner.right() < 379)
+    if (banner.right() < 379) {
         EXPECT_EQ(FromQColor(img.pixelColor(379, 5)), KitColour(56));
+    }
 }
 
 TEST(PlainBars, CounterBarHoldsItsOptionsPanel)
