@@ -177,8 +177,9 @@ TEST_F(FrameLookTest, RibbonShowsEachLooksColoursOnEachOfItsParts)
         }));
         const QImage shot = frame->grab().toImage();
         EXPECT_LE(NearestTo(shot, frame, tabs[0], l.tabActiveText), kText);
-        if (l.tabText.alpha() == 255)
+        if (l.tabText.alpha() == 255) {
             EXPECT_LE(NearestTo(shot, frame, tabs[1], l.tabText), kText);
+        }
         // Darker under the mouse.
         const QColor appColour = l.accent.darker(app->underMouse() ? 130 : 112);
         EXPECT_EQ(SeenAt(shot, frame, app, QPoint(2, app->height() / 2)).rgb(), appColour.rgb());

@@ -255,7 +255,8 @@ TEST_F(StartUpDrawingTest, SettingsBarMadeWhenItsWindowFirstBecomesCurrent)
         EXPECT_EQ(bar->size(), pane->size()) << add.bar;
         EXPECT_FALSE(none->isVisible());
         for (int other : CKestrumPane::kBarIds)
-            if (other != add.bar)
+            if (other != add.bar) {
                 EXPECT_FALSE(pane->FindBar(other)->isVisible()) << other;
+            }
     }
 }
