@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "CommandWnd.h"
+
 #include <memory>
 
 namespace {
@@ -23,18 +25,6 @@ struct ScopedHook {
     ~ScopedHook() { m_set(std::move(m_old)); }
     Setter m_set;
     Hook m_old;
-};
-
-class CCommandWnd : public CWnd {
-public:
-    std::vector<WPARAM> commands;
-
-protected:
-    BOOL OnCommand(WPARAM w, LPARAM) override
-    {
-        commands.push_back(w);
-        return TRUE;
-    }
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/framework/SolidFill.h"
 #include "platform/framework/TabCloseStyle.h"
 #include "platform/system/HelpTopics.h"
+#include "platform/system/LoopOwner.h"
 #include "platform/framework/Print.h"
 #include "platform/base/Profile.h"
 #include "platform/framework/Ribbon.h"
@@ -34,6 +35,18 @@
 #include <utility>
 
 namespace {
+
+// A close that arrives while a menu, box or dialog runs its loop (a posted
+// close, a termination signal) ends those loops and comes back afterwards:
+// the windows whose handlers wait for the loops must not go from under them.
+bool DeferCloseUntilLoopsEnd(CWnd* wnd)
+{
+    if (!IsModalLoopRunning())
+        return false;
+    EndModalLoops();
+    wnd->PostMessage(WM_CLOSE);
+    return true;
+}
 constexpr UINT kFirstPaneId = 0xE900; // the view's control id in its frame
 const char* const kWorkspace = "Workspace";
 const char* const kPlacement = "WindowPlacement";
@@ -93,6 +106,8 @@ void CMDIChildWnd::OnSize(UINT, int cx, int cy)
 
 void CMDIChildWnd::OnClose()
 {
+    if (DeferCloseUntilLoopsEnd(this))
+        return;
     CDocument* doc = GetActiveDocument();
     if (!doc) {
         DestroyWindow();
@@ -882,6 +897,7 @@ void CMDIFrameWnd::ShowWindowsDialog()
             c->SendMessage(WM_CLOSE);
         dialog.accept();
     });
+    const CModalLoopScope listed([&dialog] { dialog.reject(); });
     dialog.exec();
 }
 
@@ -924,6 +940,8 @@ void CMDIFrameWnd::RemoveTrayIcon() { m_tray.Remove(); }
 
 void CMDIFrameWnd::OnClose()
 {
+    if (DeferCloseUntilLoopsEnd(this))
+        return;
     if (m_preview)
         EndPreview();
     CWinApp* app = AfxGetApp();

@@ -4,6 +4,7 @@
 #include "platform/framework/Doc.h"
 #include "platform/framework/Frame.h"
 #include "platform/framework/DocView.h"
+#include "platform/system/LoopOwner.h"
 #include "platform/system/UiServices.h"
 
 #include <QApplication>
@@ -98,6 +99,7 @@ bool RunPrintDialog(QPrinter* printer, CPrintInfo* info)
     QPrintDialog dialog(printer, QApplication::activeWindow());
     if (info->GetMaxPage() != CPrintInfo::kUnknownPageCount)
         dialog.setMinMax(static_cast<int>(info->GetMinPage()), static_cast<int>(info->GetMaxPage()));
+    const CModalLoopScope listed([&dialog] { dialog.reject(); });
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (printer->printRange() == QPrinter::PageRange)
@@ -110,6 +112,7 @@ bool RunPrintSetupDialog(QPrinter* printer)
     if (g_printSetup)
         return g_printSetup(printer);
     QPageSetupDialog dialog(printer, QApplication::activeWindow());
+    const CModalLoopScope listed([&dialog] { dialog.reject(); });
     return dialog.exec() == QDialog::Accepted;
 }
 

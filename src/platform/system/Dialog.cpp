@@ -1,5 +1,6 @@
 #include "platform/system/Dialog.h"
 #include "platform/system/Accessible.h"
+#include "platform/system/LoopOwner.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -252,6 +253,10 @@ INT_PTR CDialog::DoModal()
             QEventLoop loop;
             m_loop = &loop;
             m_running = true;
+            // The dialog's window ends with its owner's (a sheet or window
+            // closed while it is up): the run ends as cancelled.
+            const CLoopOwnerWatch window(this, [&loop] { loop.quit(); });
+            const CModalLoopScope listed([this] { EndDialog(IDCANCEL); });
             if (!m_ended)
                 loop.exec(QEventLoop::DialogExec);
             if (!guard)
@@ -265,6 +270,17 @@ INT_PTR CDialog::DoModal()
     const int result = m_ended ? m_result : IDCANCEL;
     DestroyWindow();
     return result;
+}
+
+INT_PTR CDialog::DoModalFor(CWnd* subject)
+{
+    const CLoopOwnerWatch watch(subject, [this] {
+        if (IsModalRunning())
+            EndDialog(IDCANCEL);
+    });
+    if (!watch)
+        return IDCANCEL;
+    return DoModal();
 }
 
 BOOL CDialog::CreateModeless(CWnd* parent)

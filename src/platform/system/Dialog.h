@@ -9,6 +9,9 @@
 // Enter presses the default push button (IDOK when there is none), Esc and
 // the close box send IDCANCEL. OnOK and OnCancel end the dialog.
 //
+// A dialog ends (IDCANCEL) when its window ends with its owner's; it is
+// never freed by its owner (see LoopOwner.h).
+//
 // Tests answer modal dialogs through SetDialogHook: the hook gets the dialog,
 // created and initialised but never shown, and plays the user (sets fields,
 // clicks buttons, calls EndDialog). A dialog the hook leaves open ends with
@@ -68,6 +71,10 @@ public:
     // Runs the dialog modally; returns the value given to EndDialog, or -1
     // when the dialog could not be made.
     virtual INT_PTR DoModal();
+    // DoModal for a dialog about `subject` (a window that a timer, an alert
+    // or a sheet close may end while the dialog is up): the dialog ends with
+    // IDCANCEL as soon as the subject's window ends. Check the subject after.
+    INT_PTR DoModalFor(CWnd* subject);
     // Makes the dialog modeless (shown when the template's style asks, or by ShowWindow).
     BOOL CreateModeless(CWnd* parent = nullptr);
     void EndDialog(int result);

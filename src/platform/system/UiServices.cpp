@@ -1,6 +1,7 @@
 #include "platform/system/UiServices.h"
 
 #include "platform/base/KnownFolders.h"
+#include "platform/system/LoopOwner.h"
 #include "platform/system/Wnd.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QWindow>
 
 #include <functional>
 
@@ -36,9 +38,25 @@ QWidget* OwnerWidget(CWnd* owner)
     return QApplication::activeWindow();
 }
 
+// Boxes, file dialogs and menus are not Qt children of their owner's window:
+// a window that ends while one is up would free it a second time. The owner's
+// window only stands above them on the screen.
+void StandAbove(QWidget* loopWidget, CWnd* owner)
+{
+    QWidget* above = OwnerWidget(owner);
+    if (!above || !above->windowHandle())
+        return;
+    loopWidget->winId();
+    if (QWindow* handle = loopWidget->windowHandle())
+        handle->setTransientParent(above->windowHandle());
+}
+
 int ShowRealMessageBox(const MessageBoxRequest& r)
 {
-    QMessageBox box(OwnerWidget(r.owner));
+    QMessageBox box;
+    StandAbove(&box, r.owner);
+    const CLoopOwnerWatch alive(r.owner, [&box] { box.reject(); });
+    const CModalLoopScope loop([&box] { box.reject(); });
     box.setTextFormat(Qt::PlainText);
     box.setText(r.text);
     box.setWindowTitle(r.caption);
@@ -75,8 +93,10 @@ int ShowRealMessageBox(const MessageBoxRequest& r)
         box.setDefaultButton(buttons[def].button);
     if (r.type & (MB_TOPMOST | MB_SETFOREGROUND))
         box.setWindowFlag(Qt::WindowStaysOnTopHint, (r.type & MB_TOPMOST) != 0);
-    box.exec();
-    const auto clicked = box.standardButton(box.clickedButton());
+    // A box whose owner ended is answered as closed without a button.
+    if (alive)
+        box.exec();
+    const auto clicked = alive ? box.standardButton(box.clickedButton()) : QMessageBox::NoButton;
     for (const B& b : buttons)
         if (b.button == clicked)
             return b.answer;
@@ -90,8 +110,10 @@ int ShowRealMessageBox(const MessageBoxRequest& r)
 
 QString ShowRealFileDialog(const FileDialogRequest& r)
 {
-    QFileDialog dlg(OwnerWidget(r.owner),
-                    r.title.isEmpty() ? (r.open ? QStringLiteral("Open") : QStringLiteral("Save As")) : r.title);
+    QFileDialog dlg(nullptr, r.title.isEmpty() ? (r.open ? QStringLiteral("Open") : QStringLiteral("Save As")) : r.title);
+    StandAbove(&dlg, r.owner);
+    const CLoopOwnerWatch alive(r.owner, [&dlg] { dlg.reject(); });
+    const CModalLoopScope loop([&dlg] { dlg.reject(); });
     dlg.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dlg.setFileMode(r.open && (r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!r.defaultExt.isEmpty())
@@ -105,7 +127,10 @@ QString ShowRealFileDialog(const FileDialogRequest& r)
         dlg.setDirectory(r.initialDir);
     if (!r.fileName.isEmpty())
         dlg.selectFile(r.fileName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    if (!alive)
+        return {};
+    const bool accepted = dlg.exec() == QDialog::Accepted;
+    if (!accepted || !alive || dlg.selectedFiles().isEmpty())
         return {};
     return dlg.selectedFiles().front();
 }
@@ -170,10 +195,15 @@ void AddItems(QMenu* menu, const std::vector<CMenu::Item>& items)
 
 UINT ShowRealMenu(const CMenu& menu, CPoint pt, CWnd* owner)
 {
-    QMenu qmenu(OwnerWidget(owner));
+    QMenu qmenu;
+    StandAbove(&qmenu, owner);
     AddItems(&qmenu, menu.Items());
+    const CLoopOwnerWatch alive(owner, [&qmenu] { qmenu.close(); });
+    if (!alive)
+        return 0;
+    const CModalLoopScope loop([&qmenu] { qmenu.close(); });
     QAction* chosen = qmenu.exec(pt.ToQPoint());
-    return chosen ? chosen->data().toUInt() : 0;
+    return chosen && alive ? chosen->data().toUInt() : 0;
 }
 
 template <class T>
@@ -455,7 +485,11 @@ int CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) const
     if (CWnd::GetCapture())
         ReleaseCapture();
     const CPoint pt(x, y);
+    const QPointer<CWnd> alive(owner);
+    const bool hadWindow = owner && owner->GetSafeHwnd();
     const UINT chosen = g_menuHook ? g_menuHook(*this, pt, owner) : ShowRealMenu(*this, pt, owner);
+    if (owner && (!alive || (hadWindow && !owner->GetSafeHwnd())))
+        return 0; // the owner ended while its menu was up: nothing to send it
     // Only enabled commands can be chosen.
     const Item* item = chosen ? Find(chosen, MF_BYCOMMAND) : nullptr;
     const UINT id = item && !(item->flags & (MF_GRAYED | MF_DISABLED)) ? chosen : 0;

@@ -308,6 +308,8 @@ void CWnd::TearDown(bool fromDestructor)
         UnregisterWindow(h);
     if (g_capture == this)
         g_capture = nullptr;
+    if (h)
+        emit WindowEnded();
 }
 
 void CWnd::PostNcDestroy()

@@ -335,6 +335,11 @@ public:
     CRect PaintRect() const { return CRect(m_paintRegion.boundingRect()); }
     bool IsPainting() const { return m_painting; }
 
+signals:
+    // The window has ended (DestroyWindow, or the object deleted with its
+    // window alive): its handle is gone. Menus and dialogs run for it end here.
+    void WindowEnded();
+
 protected:
     // --- Message handling ----------------------------------------------------
     // The one entry of every message. Override it for private messages and
