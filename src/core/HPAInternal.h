@@ -318,6 +318,7 @@ inline U ScaleU(const U& a, int n)
     if (a.m == 0)
         return a;
     const int64_t e = int64_t(ExpU(a)) + n;
+    // Exponent 0 with a nonzero mantissa would read as NaN: that is zero too.
     if (e < 1)
         return kUZero;
     if (e > 0x7ffe) {

@@ -12,12 +12,6 @@ using namespace hpa;
 
 int g_nHPAError = 0;
 
-namespace {
-
-CHPANumber Infinity(uint16_t sign) { return sign ? kHPANegInf : kHPAPosInf; }
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Addition, subtraction and multiplication (the steps are in HPAInternal.h).
 
@@ -131,20 +125,7 @@ CHPANumber HPADivide(CHPANumber a, CHPANumber b) { return Pack(DivU(Unpack(a), U
 // ---------------------------------------------------------------------------
 // Scaling and powers.
 
-CHPANumber HPAScale(CHPANumber a, int n)
-{
-    if (MantIsZero(a))
-        return a;
-    const int64_t e = int64_t(Exp(a)) + n;
-    // Exponent 0 with a nonzero mantissa would read as NaN: that is zero too.
-    if (e < 1)
-        return kHPAZero;
-    if (e > 0x7ffe) {
-        g_nHPAError = HPA_ERR_OVERFLOW;
-        return Infinity(Sign(a));
-    }
-    return WithExp(a, int(e));
-}
+CHPANumber HPAScale(CHPANumber a, int n) { return Pack(ScaleU(Unpack(a), n)); }
 
 CHPANumber HPAPowInt(CHPANumber a, int n)
 {
