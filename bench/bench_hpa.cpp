@@ -1,8 +1,9 @@
-// links: foundation quadmath
-// The number engine beside libquadmath's __float128 on the same operands.
-// Each pair (Engine/..., Quad/...) runs in the same process, so the ratio of
-// their times is the figure to compare.
+// links: core quadmath mpfr gmp
+// The number engine beside libquadmath's __float128 and MPFR at 113 bits on
+// the same operands. Each group (Engine/..., Quad/..., Mpfr/...) runs in the
+// same process, so the ratio of their times is the figure to compare.
 #include <benchmark/benchmark.h>
+#include <mpfr.h>
 #include <quadmath.h>
 
 #include <cstring>
@@ -29,12 +30,34 @@ __float128 ToF128(const CHPANumber& a)
     return r;
 }
 
+constexpr mpfr_prec_t kMpfrBits = 113;
+
+// The same value in MPFR (exact: 112 bits fit in 113).
+void ToMpfr(const CHPANumber& a, mpfr_ptr out)
+{
+    uint64_t hi = 0, lo = 0;
+    for (int i = 1; i < 4; ++i)
+        hi = (hi << 16) | a.w[i];
+    for (int i = 4; i < 8; ++i)
+        lo = (lo << 16) | a.w[i];
+    const long e = long(a.w[0] & 0x7fff) - 16383;
+    mpfr_t low;
+    mpfr_init2(low, kMpfrBits);
+    mpfr_set_uj_2exp(out, hi, e - 47, MPFR_RNDZ);
+    mpfr_set_uj_2exp(low, lo, e - 111, MPFR_RNDZ);
+    mpfr_add(out, out, low, MPFR_RNDZ);
+    mpfr_clear(low);
+    if (a.w[0] & 0x8000)
+        mpfr_neg(out, out, MPFR_RNDZ);
+}
+
 // Positive operands between 2^-lo and 2^hi.
 struct Operands {
     std::vector<CHPANumber> a, b;
     std::vector<__float128> qa, qb;
+    std::vector<__mpfr_struct> ma, mb;
     std::vector<std::string> text;
-    Operands(int lo, int hi)
+    Operands(int lo, int hi) : ma(kCount), mb(kCount)
     {
         std::mt19937_64 rng(42);
         std::uniform_int_distribution<int> ed(16383 - lo, 16383 + hi);
@@ -52,6 +75,10 @@ struct Operands {
             }
             qa.push_back(ToF128(a.back()));
             qb.push_back(ToF128(b.back()));
+            mpfr_init2(&ma[size_t(i)], kMpfrBits);
+            mpfr_init2(&mb[size_t(i)], kMpfrBits);
+            ToMpfr(a.back(), &ma[size_t(i)]);
+            ToMpfr(b.back(), &mb[size_t(i)]);
             text.push_back(HPAToText(32, a.back(), 1));
         }
     }
@@ -89,20 +116,48 @@ void RunQuad(benchmark::State& state, const Operands& ops, F f)
     }
 }
 
+// MPFR writes into a result made once, rounding toward zero as the engine
+// truncates.
+template <class F>
+void RunMpfr(benchmark::State& state, const Operands& ops, F f)
+{
+    mpfr_t r;
+    mpfr_init2(r, kMpfrBits);
+    size_t i = 0;
+    for (auto _ : state) {
+        f(r, &ops.ma[i], &ops.mb[i]);
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) % kCount;
+    }
+    mpfr_clear(r);
+}
+
 void Engine_Add(benchmark::State& s) { RunEngine(s, Wide(), [](auto a, auto b) { return HPAAdd(a, b, 0); }); }
 void Quad_Add(benchmark::State& s) { RunQuad(s, Wide(), [](auto a, auto b) { return a + b; }); }
 void Engine_Multiply(benchmark::State& s) { RunEngine(s, Wide(), [](auto a, auto b) { return HPAMultiply(a, b); }); }
 void Quad_Multiply(benchmark::State& s) { RunQuad(s, Wide(), [](auto a, auto b) { return a * b; }); }
 void Engine_Divide(benchmark::State& s) { RunEngine(s, Wide(), [](auto a, auto b) { return HPADivide(a, b); }); }
 void Quad_Divide(benchmark::State& s) { RunQuad(s, Wide(), [](auto a, auto b) { return a / b; }); }
+void Mpfr_Divide(benchmark::State& s)
+{
+    RunMpfr(s, Wide(), [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_div(r, a, b, MPFR_RNDZ); });
+}
 void Engine_Sqrt(benchmark::State& s) { RunEngine(s, Wide(), [](auto a, auto) { return HPASqrt(a); }); }
 void Quad_Sqrt(benchmark::State& s) { RunQuad(s, Wide(), [](auto a, auto) { return sqrtq(a); }); }
+void Mpfr_Sqrt(benchmark::State& s)
+{
+    RunMpfr(s, Wide(), [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr) { mpfr_sqrt(r, a, MPFR_RNDZ); });
+}
 void Engine_Exp(benchmark::State& s) { RunEngine(s, Unit(), [](auto a, auto) { return HPAExp(a); }); }
 void Quad_Exp(benchmark::State& s) { RunQuad(s, Unit(), [](auto a, auto) { return expq(a); }); }
 void Engine_Log(benchmark::State& s) { RunEngine(s, Wide(), [](auto a, auto) { return HPALog(a); }); }
 void Quad_Log(benchmark::State& s) { RunQuad(s, Wide(), [](auto a, auto) { return logq(a); }); }
 void Engine_Sin(benchmark::State& s) { RunEngine(s, Unit(), [](auto a, auto) { return HPASin(a); }); }
 void Quad_Sin(benchmark::State& s) { RunQuad(s, Unit(), [](auto a, auto) { return sinq(a); }); }
+void Mpfr_Sin(benchmark::State& s)
+{
+    RunMpfr(s, Unit(), [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr) { mpfr_sin(r, a, MPFR_RNDZ); });
+}
 
 void Engine_Parse(benchmark::State& state)
 {
@@ -156,14 +211,17 @@ BENCHMARK(Engine_Multiply);
 BENCHMARK(Quad_Multiply);
 BENCHMARK(Engine_Divide);
 BENCHMARK(Quad_Divide);
+BENCHMARK(Mpfr_Divide);
 BENCHMARK(Engine_Sqrt);
 BENCHMARK(Quad_Sqrt);
+BENCHMARK(Mpfr_Sqrt);
 BENCHMARK(Engine_Exp);
 BENCHMARK(Quad_Exp);
 BENCHMARK(Engine_Log);
 BENCHMARK(Quad_Log);
 BENCHMARK(Engine_Sin);
 BENCHMARK(Quad_Sin);
+BENCHMARK(Mpfr_Sin);
 BENCHMARK(Engine_Parse);
 BENCHMARK(Quad_Parse);
 BENCHMARK(Engine_Print);

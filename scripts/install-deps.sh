@@ -25,7 +25,7 @@ elif [[ "${1:-}" == "--format" ]]; then
 else
   packages+=(
     desktop-file-utils appstream
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev libmpfr-dev
     python3-aiosmtpd openssl dbus-daemon gnome-keyring
     at-spi2-core python3-pyatspi xvfb xauth
     clang libclang-rt-dev

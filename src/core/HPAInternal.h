@@ -3,6 +3,8 @@
 // as one unsigned 128-bit integer (bit 111 is the leading bit).
 #include "core/HPANumber.h"
 
+#include <bit>
+
 namespace hpa {
 
 using u128 = unsigned __int128;
@@ -300,8 +302,101 @@ template <bool kSparseB = false>
     return {(a.w0 & 0x8000) | uint32_t(ExpU(a) - (k + 1) - shift), frac << shift};
 }
 
-// a / b (HPADivide).
-U DivU(const U& a, const U& b);
+// HPAFromUInt (n).
+inline U FromUIntU(uint32_t n)
+{
+    if (n == 0)
+        return kUZero;
+    const int len = 32 - __builtin_clz(n);
+    return {uint32_t(len + 16382), static_cast<u128>(n) << (112 - len)};
+}
+
+// HPAScale (a, n): a x 2^n; zero below the smallest exponent, infinity with
+// error 4 above the largest.
+inline U ScaleU(const U& a, int n)
+{
+    if (a.m == 0)
+        return a;
+    const int64_t e = int64_t(ExpU(a)) + n;
+    // Exponent 0 with a nonzero mantissa would read as NaN: that is zero too.
+    if (e < 1)
+        return kUZero;
+    if (e > 0x7ffe) {
+        g_nHPAError = HPA_ERR_OVERFLOW;
+        return InfinityU(a.w0 & 0x8000);
+    }
+    return {(a.w0 & 0x8000) | uint32_t(e), a.m};
+}
+
+// Finite normal doubles only.
+inline U FromNormalDoubleU(double x)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const uint32_t field = uint32_t((bits >> 52) & 0x7ff);
+    const uint64_t frac = bits & ((uint64_t(1) << 52) - 1);
+    return {((bits >> 63) ? 0x8000u : 0u) | (field + 15360), static_cast<u128>((uint64_t(1) << 52) | frac) << 59};
+}
+
+// The same steps for a normalised divisor whose exponent keeps every
+// intermediate far from the ends of the range: on the mantissas alone, with
+// b taken as a value in [1, 2), and the exponent difference put back at the
+// end. No step can then underflow or overflow, so the shortcuts below give
+// the very bits of the general steps.
+[[gnu::always_inline]] inline U ReciprocalNormal(const U& b, int eb)
+{
+    // b's leading 53 bits as a double in [1, 2), and its reciprocal in (0.5, 1].
+    const double inv =
+        1.0 / std::bit_cast<double>(0x3ff0000000000000ull | (uint64_t(b.m >> 59) & ((uint64_t(1) << 52) - 1)));
+    const U r0 = FromNormalDoubleU(inv);
+    const u128 mb = b.m;
+
+    // p = b x r; q = 2 - p; r = q x r, twice. p is close to 1 (exponent
+    // 0x3ffe or 0x3fff), q as well. The digit sums are symmetric; each takes
+    // its shifted operand from a value known early.
+    auto product = [](u128 digits, int& e) {
+        const bool low = !(uint64_t(digits >> 64) >> 63);
+        e -= low;
+        return low ? digits >> 15 : digits >> 16; // constant shifts, selected
+    };
+    auto twoMinus = [](u128 pm, int ep, int& eq) {
+        // 2 - p lies in (0.5, 1.5): its leading bit is bit 110 or 109.
+        const u128 diff = (kTop112 - (ep == 0x3fff ? pm >> 1 : pm >> 2)) & kMask112;
+        const bool two = !(uint64_t(diff >> 64) >> 46);
+        eq = 0x3fff - two;
+        return two ? diff << 2 : diff << 1;
+    };
+
+    const int er0 = ExpU(r0);
+    int ep = er0 + 1; // (0x3fff - 16383) + (er0 + 1)
+    u128 pm = product(MulDigitsSparse(mb, r0.m), ep);
+    int eq = 0;
+    u128 qm = twoMinus(pm, ep, eq);
+    int er = (eq - kBias) + (er0 + 1);
+    u128 rm = product(MulDigitsSparse(qm, r0.m), er);
+
+    ep = er + 1;
+    pm = product(MulDigits(rm, mb), ep);
+    qm = twoMinus(pm, ep, eq);
+    int er2 = (eq - kBias) + (er + 1);
+    rm = product(MulDigits(qm, rm), er2);
+    return {(b.w0 & 0x8000) | uint32_t(er2 + (0x3fff - eb)), rm};
+}
+
+// a / b for every divisor: zero, infinite, huge, tiny, without a leading bit,
+// the small integers. DivU sends it all but the common case.
+U DivUGeneral(const U& a, const U& b);
+
+// a / b (HPADivide): the product of a with 1 / b from ReciprocalNormal. The
+// small integers take their reciprocal from a table (DivUGeneral).
+[[gnu::always_inline]] inline U DivU(const U& a, const U& b)
+{
+    const int eb = ExpU(b);
+    const bool smallInteger = b.w0 >= 0x3fff && b.w0 <= 0x4004 && (b.m & ((static_cast<u128>(1) << 96) - 1)) == 0;
+    if (__builtin_expect(eb >= 0x20 && eb <= 0x7fe0 && (b.m >> 111) && !smallInteger, 1))
+        return MulU(ReciprocalNormal(b, eb), a);
+    return DivUGeneral(a, b);
+}
+
 // a^n for a = 10 (HPAPowInt (10, n)), from cached squares.
 U PowTenU(int n);
 

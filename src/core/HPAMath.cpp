@@ -19,10 +19,11 @@ CHPANumber Div(const CHPANumber& a, const CHPANumber& b) { return HPADivide(a, b
 // s = x^2, tan(x) for s = -x^2.
 CHPANumber OddContinuedFraction(const CHPANumber& x, const CHPANumber& s, int last)
 {
-    CHPANumber d = kHPAZero;
+    const U us = Unpack(s);
+    U d = kUZero;
     for (int k = last; k >= 3; k -= 2)
-        d = Div(s, Add(HPAFromInt(k), d));
-    return Div(x, Add(kHPAOne, d));
+        d = DivU(us, AddU(FromUIntU(uint32_t(k)), d));
+    return Pack(DivU(Unpack(x), AddU(kUOne, d)));
 }
 
 // |x| < 2^-56 is answered directly by the trigonometric functions.
@@ -174,15 +175,16 @@ CHPANumber HPASqrt(CHPANumber x)
     const int r = d % 2;
     const int h = d / 2;
     const CHPANumber m = WithExp(x, kBias + r);
-    CHPANumber y = HPAFromDouble(std::sqrt(HPAToDouble(m)));
+    const U um = Unpack(m);
+    U y = Unpack(HPAFromDouble(std::sqrt(HPAToDouble(m))));
     for (int i = 0; i < 2; ++i) {
-        const CHPANumber q = HPAScale(y, 1);
-        const CHPANumber p = Mul(y, y);
-        const CHPANumber u = Sub(m, p);
-        const CHPANumber v = Div(u, q);
-        y = Add(y, v);
+        const U q = ScaleU(y, 1);
+        const U p = MulU(y, y);
+        const U u = AddU(um, NegU(p));
+        const U v = DivU(u, q);
+        y = AddU(y, v);
     }
-    return WithExp(y, Exp(y) + h);
+    return WithExp(Pack(y), ExpU(y) + h);
 }
 
 // ---------------------------------------------------------------------------

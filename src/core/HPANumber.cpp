@@ -12,12 +12,6 @@ using namespace hpa;
 
 int g_nHPAError = 0;
 
-namespace {
-
-CHPANumber Infinity(uint16_t sign) { return sign ? kHPANegInf : kHPAPosInf; }
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Addition, subtraction and multiplication (the steps are in HPAInternal.h).
 
@@ -52,16 +46,6 @@ double ToDoubleU(const U& a)
     return r;
 }
 
-// Finite normal doubles only.
-U FromNormalDoubleU(double x)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    const uint32_t field = uint32_t((bits >> 52) & 0x7ff);
-    const uint64_t frac = bits & ((uint64_t(1) << 52) - 1);
-    return {((bits >> 63) ? 0x8000u : 0u) | (field + 15360), static_cast<u128>((uint64_t(1) << 52) | frac) << 59};
-}
-
 U ReciprocalU(const U& b, int eb)
 {
     const double inv = 1.0 / ToDoubleU(U{0x3fff, b.m});
@@ -75,49 +59,6 @@ U ReciprocalU(const U& b, int eb)
     p = MulU(b, r);
     q = AddU(kUTwo, NegU(p));
     return MulU(q, r);
-}
-
-// The same steps for a normalised divisor whose exponent keeps every
-// intermediate far from the ends of the range: on the mantissas alone, with
-// b taken as a value in [1, 2), and the exponent difference put back at the
-// end. No step can then underflow or overflow, so the shortcuts below give
-// the very bits of the general steps.
-[[gnu::always_inline]] inline U ReciprocalNormal(const U& b, int eb)
-{
-    const double inv = 1.0 / ToDoubleU(U{0x3fff, b.m}); // in (0.5, 1]
-    const U r0 = FromNormalDoubleU(inv);
-    const u128 mb = b.m;
-
-    // p = b x r; q = 2 - p; r = q x r, twice. p is close to 1 (exponent
-    // 0x3ffe or 0x3fff), q as well. The digit sums are symmetric; each takes
-    // its shifted operand from a value known early.
-    auto product = [](u128 digits, int& e) {
-        const bool low = !(uint64_t(digits >> 64) >> 63);
-        e -= low;
-        return low ? digits >> 15 : digits >> 16; // constant shifts, selected
-    };
-    auto twoMinus = [](u128 pm, int ep, int& eq) {
-        // 2 - p lies in (0.5, 1.5): its leading bit is bit 110 or 109.
-        const u128 diff = (kTop112 - (ep == 0x3fff ? pm >> 1 : pm >> 2)) & kMask112;
-        const bool two = !(uint64_t(diff >> 64) >> 46);
-        eq = 0x3fff - two;
-        return two ? diff << 2 : diff << 1;
-    };
-
-    const int er0 = ExpU(r0);
-    int ep = er0 + 1; // (0x3fff - 16383) + (er0 + 1)
-    u128 pm = product(MulDigitsSparse(mb, r0.m), ep);
-    int eq = 0;
-    u128 qm = twoMinus(pm, ep, eq);
-    int er = (eq - kBias) + (er0 + 1);
-    u128 rm = product(MulDigits(qm, r0.m), er);
-
-    ep = er + 1;
-    pm = product(MulDigits(rm, mb), ep);
-    qm = twoMinus(pm, ep, eq);
-    int er2 = (eq - kBias) + (er + 1);
-    rm = product(MulDigits(qm, rm), er2);
-    return {(b.w0 & 0x8000) | uint32_t(er2 + (0x3fff - eb)), rm};
 }
 
 // Reciprocals of the small integers that the series divide by, made by the
@@ -145,7 +86,7 @@ U ScaleDownBy4(const U& a)
 
 } // namespace
 
-U hpa::DivU(const U& a, const U& b)
+U hpa::DivUGeneral(const U& a, const U& b)
 {
     const int eb = ExpU(b);
     if (b.m == 0 || eb == kMaxExp) {
@@ -161,7 +102,7 @@ U hpa::DivU(const U& a, const U& b)
             g_nHPAError = HPA_ERR_OVERFLOW;
             return InfinityU((a.w0 ^ b.w0) & 0x8000);
         }
-        return DivU(ScaleDownBy4(a), ScaleDownBy4(b));
+        return DivUGeneral(ScaleDownBy4(a), ScaleDownBy4(b));
     }
 
     // Small positive integers up to 63: the cached reciprocal.
@@ -184,20 +125,7 @@ CHPANumber HPADivide(CHPANumber a, CHPANumber b) { return Pack(DivU(Unpack(a), U
 // ---------------------------------------------------------------------------
 // Scaling and powers.
 
-CHPANumber HPAScale(CHPANumber a, int n)
-{
-    if (MantIsZero(a))
-        return a;
-    const int64_t e = int64_t(Exp(a)) + n;
-    // Exponent 0 with a nonzero mantissa would read as NaN: that is zero too.
-    if (e < 1)
-        return kHPAZero;
-    if (e > 0x7ffe) {
-        g_nHPAError = HPA_ERR_OVERFLOW;
-        return Infinity(Sign(a));
-    }
-    return WithExp(a, int(e));
-}
+CHPANumber HPAScale(CHPANumber a, int n) { return Pack(ScaleU(Unpack(a), n)); }
 
 CHPANumber HPAPowInt(CHPANumber a, int n)
 {

@@ -385,6 +385,85 @@ TEST(HPAArithmetic, FastPathsMatchTheWordByWordModel)
     }
 }
 
+// The division as the steps read, over the whole range: a zero or infinite
+// divisor, the divisors of 2^16382 and more scaled down by 4 together with
+// the dividend, then ModelDivide; an infinite quotient reports an overflow.
+CHPANumber ModelDivideAnywhere(CHPANumber a, CHPANumber b, int* error)
+{
+    *error = 0;
+    const bool zero = (b.w[1] | b.w[2] | b.w[3] | b.w[4] | b.w[5] | b.w[6] | b.w[7]) == 0;
+    if (zero || Ex(b) == 0x7fff) {
+        *error = HPA_ERR_DIVIDE_BY_ZERO;
+        return kHPAZero;
+    }
+    while (Ex(b) >= 0x7ffd) {
+        b.w[0] = uint16_t(b.w[0] - 2);
+        if (Ex(a) <= 2)
+            a = kHPAZero;
+        else if (a.w[1] | a.w[2] | a.w[3] | a.w[4] | a.w[5] | a.w[6] | a.w[7])
+            a.w[0] = uint16_t(a.w[0] - 2);
+    }
+    // A divisor that holds a whole number up to 63 in its top word (written
+    // with or without its leading bit) is divided by as that number.
+    const int k = b.w[0] - 0x3fff;
+    if (k >= 0 && k <= 5 && (b.w[2] | b.w[3] | b.w[4] | b.w[5] | b.w[6] | b.w[7]) == 0 &&
+        ((b.w[1] >> (15 - k)) << (15 - k)) == b.w[1])
+        b = HPAFromInt(b.w[1] >> (15 - k));
+    const CHPANumber q = ModelDivide(a, b);
+    if (Ex(q) == 0x7fff)
+        *error = HPA_ERR_OVERFLOW;
+    return q;
+}
+
+// Operands of every kind a division meets: any exponent from the smallest to
+// the largest, mantissas of all ones, powers of two, the small integers, a
+// mantissa without its leading bit (as a damaged file may hold), zeros.
+CHPANumber AnyOperand(std::mt19937_64& rng, int kind)
+{
+    std::uniform_int_distribution<int> any(1, 0x7ffe);
+    CHPANumber x = RandomNormal(rng, 1, 0x7ffe);
+    switch (kind % 9) {
+    case 0: break;
+    case 1: // all ones
+        for (int i = 1; i < 8; ++i)
+            x.w[i] = 0xffff;
+        break;
+    case 2: // a power of two
+        x = W(uint16_t(any(rng) | (rng() & 0x8000)), 0x8000);
+        break;
+    case 3: x = HPAFromInt(int(rng() % 127) - 63); break;
+    case 4: x = RandomNormal(rng, 1, 40); break;
+    case 5: x = RandomNormal(rng, 0x7fd0, 0x7ffe); break;
+    case 6: // no leading bit
+        x.w[1] &= 0x7fff;
+        if (rng() % 4 == 0) // and in the form of a small integer
+            x = W(uint16_t(0x3fff + rng() % 6), uint16_t(1u << (rng() % 15)));
+        break;
+    case 7: // one below a power of two, and one above
+        x = W(uint16_t(any(rng)), 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, uint16_t(0xffff - (rng() & 3)));
+        if (rng() & 1)
+            x = W(x.w[0], 0x8000, 0, 0, 0, 0, 0, uint16_t(1 + (rng() & 3)));
+        break;
+    default: x = RandomNormal(rng, 16383 - 70, 16383 + 70); break;
+    }
+    return x;
+}
+
+TEST(HPAArithmetic, DivisionMatchesItsStepsOverTheWholeRange)
+{
+    std::mt19937_64 rng(52);
+    for (int i = 0; i < 400000; ++i) {
+        const CHPANumber a = (i % 97 == 0) ? kHPAZero : AnyOperand(rng, int(rng() % 9));
+        const CHPANumber b = AnyOperand(rng, i % 9);
+        int expectedError = 0;
+        const CHPANumber expected = ModelDivideAnywhere(a, b, &expectedError);
+        g_nHPAError = 0;
+        ASSERT_EQ(HPADivide(a, b), expected)
+            << i << ": " << testing::PrintToString(a) << " / " << testing::PrintToString(b);
+        ASSERT_EQ(g_nHPAError, expectedError) << i;
+    }
+}
+
 } // namespace
 
 #include "core/HPAInternal.h"
