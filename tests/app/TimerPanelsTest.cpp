@@ -326,6 +326,45 @@ TEST_F(TimerPanelsTest, LapSettingsDialogResizesAndValidatesTheCount)
         ran = true;
         dlg->ShowWindow(SW_SHOW); // as the modal run shows it
         ASSERT_TRUE(WaitFor([&] { return dlg->isVisible(); }));
+        // It opens on the current row's count, all of it selected, and not
+        // on the read-only title.
+        CUpDownNumberEdit& count = dlg->CountField();
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(&count); }));
+        EXPECT_EQ(count.GetLineEdit()->selectedText(), count.GetWindowText());
+        EXPECT_FALSE(HasFocus(dlg->GetDlgItem(IDC_LAPSET_TITLE)));
+
+        CLapSettingsListCtrl* list = &dlg->List();
+        // At every size the scroll bar runs down the whole rows area and is
+        // drawn there, and the last row shows whole above the list's bottom.
+        const auto checkList = [&](const char* size) {
+            SCOPED_TRACE(size);
+            TestSupport::DeliverPosted();
+            ASSERT_TRUE(list->IsScrollBarShown());
+            CRect rows;
+            list->GetListRect(&rows, 0);
+            const QRect bar = list->GetScrollBar()->geometry();
+            EXPECT_GE(bar.bottom(), rows.bottom - 3);
+            EXPECT_LE(bar.bottom(), rows.bottom - 1);
+            const QImage shot = dlg->grab().toImage();
+            const QPoint low = list->mapTo(dlg, QPoint(bar.center().x(), rows.bottom - 4));
+            EXPECT_NE(shot.pixelColor(low), QColor(Qt::black)) << "no scroll bar drawn there";
+            // The current row's colour, at the right end of the first row and then of the last.
+            const int x = bar.left() - 4;
+            list->SetCurSel(0, 1, 1, 0);
+            TestSupport::DeliverPosted();
+            const QColor current =
+                dlg->grab().toImage().pixelColor(list->mapTo(dlg, QPoint(x, list->RowArea(0).CenterPoint().y)));
+            for (int i = 0; i < list->GetRowCount(); ++i)
+                QTest::keyClick(Focused(), Qt::Key_Down, Qt::ControlModifier);
+            const int last = list->GetRowCount() - 1;
+            ASSERT_EQ(list->GetCurrentRow(), last);
+            TestSupport::DeliverPosted();
+            const CRect lastRow = list->RowArea(last);
+            ASSERT_FALSE(lastRow.IsRectEmpty());
+            EXPECT_LE(lastRow.bottom, rows.bottom);
+            EXPECT_EQ(dlg->grab().toImage().pixelColor(list->mapTo(dlg, QPoint(x, lastRow.CenterPoint().y))),
+                      current);
+        };
         // Made as small as it goes: 650 x 350.
         dlg->resize(400, 200);
         ASSERT_EQ(dlg->size(), QSize(650, 350));
@@ -334,12 +373,13 @@ TEST_F(TimerPanelsTest, LapSettingsDialogResizesAndValidatesTheCount)
         ASSERT_TRUE(shot.save(PanelPicture(QStringLiteral("lap-settings-minimum.png"))));
         EXPECT_EQ(shot.size(), QSize(650, 350));
         // Beside the list lies the dialog's face, not a black strip.
-        const QWidget* list = &dlg->List();
         const QPoint beside(list->geometry().right() + 12, list->geometry().center().y());
         EXPECT_EQ(shot.pixelColor(beside), dlg->palette().color(QPalette::Window));
+        checkList("650 x 350");
 
         dlg->resize(900, 520);
         ASSERT_TRUE(WaitFor([&] { return dlg->width() == 900; }));
+        checkList("900 x 520");
         const QRect cancel = dlg->GetDlgItem(IDCANCEL)->geometry();
         EXPECT_EQ(cancel.right() + 1, 900 - 10);
         EXPECT_EQ(cancel.bottom() + 1, 520 - 10);
@@ -350,7 +390,7 @@ TEST_F(TimerPanelsTest, LapSettingsDialogResizesAndValidatesTheCount)
         EXPECT_EQ(list->geometry().bottom() + 1, 520 - 10);
 
         // The space bar's count: a point is refused with a balloon, a sign taken.
-        CUpDownNumberEdit& count = dlg->CountField();
+        list->SetCurSel(0, 1, 1, 0);
         QTest::mouseClick(count.GetLineEdit(), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return HasFocus(&count); }));
         QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
