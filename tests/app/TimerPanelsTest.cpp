@@ -60,6 +60,18 @@ public:
     {
         return dynamic_cast<Bar*>(Frame()->GetSettingsPane()->GetShownBar());
     }
+    // A new count-down and the settings pane's bar once it shows its steps;
+    // nullptr when it never does.
+    CCountDownBar* AddCountDown(CTimerWnd*& timer)
+    {
+        timer = AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        CCountDownBar* bar = nullptr;
+        const bool shown = timer && TestSupport::WaitFor([&] {
+            bar = ShownBar<CCountDownBar>();
+            return bar && bar->DurationPanel().Timer() == timer && bar->isVisible();
+        });
+        return shown ? bar : nullptr;
+    }
 };
 
 QString PanelPicture(const QString& name)
@@ -94,13 +106,9 @@ TEST_F(TimerPanelsTest, StepRowsFollowTheTimer)
     UiHooks hooks;
     Program program;
     ASSERT_TRUE(program.Open());
-    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
-    ASSERT_NE(t, nullptr);
-    CCountDownBar* bar = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        bar = program.ShownBar<CCountDownBar>();
-        return bar && bar->DurationPanel().Timer() == t && bar->isVisible();
-    }));
+    CTimerWnd* t = nullptr;
+    CCountDownBar* bar = program.AddCountDown(t);
+    ASSERT_NE(bar, nullptr);
     CCountDownDurationCtrl& panel = bar->DurationPanel();
     while (panel.Rows().size() < 2)
         QTest::mouseClick(panel.GetDlgItem(IDC_DURATION_ADD), Qt::LeftButton);
@@ -165,6 +173,38 @@ TEST_F(TimerPanelsTest, StepRowsFollowTheTimer)
     }
     QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(HasFocus(second->Field(IDC_STEP_CYCLES)));
+}
+
+// The loop box is as wide as its label: a click past the label is no click
+// on the box. A closed timer takes its step rows with it.
+TEST_F(TimerPanelsTest, StepPanelLoopBoxAndClosedTimer)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    CTimerWnd* t = nullptr;
+    CCountDownBar* bar = program.AddCountDown(t);
+    ASSERT_NE(bar, nullptr);
+    CCountDownDurationCtrl& panel = bar->DurationPanel();
+    CStandardCheckBox& loop = panel.LoopBox();
+    const QPoint past = loop.mapTo(&panel, QPoint(165, loop.height() / 2));
+    QWidget* under = panel.childAt(past);
+    QTest::mouseClick(under ? under : &panel, Qt::LeftButton, {}, under ? under->mapFrom(&panel, past) : past);
+    EXPECT_FALSE(t->Model().m_sequence.GetLoop());
+    QTest::mouseClick(&loop, Qt::LeftButton, {}, QPoint(6, loop.height() / 2));
+    EXPECT_TRUE(t->Model().m_sequence.GetLoop());
+    const int addTop = panel.GetDlgItem(IDC_DURATION_ADD)->y();
+    EXPECT_EQ(addTop, loop.y() + loop.height() + 7);
+
+    while (panel.Rows().size() < 2)
+        QTest::mouseClick(panel.GetDlgItem(IDC_DURATION_ADD), Qt::LeftButton);
+    QPointer<CCountDownInfoCtrl> row = panel.Rows()[0];
+    QPointer<CTimerWnd> closing = t;
+    QTest::mouseClick(t->GetCloseButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return closing.isNull(); }, 5000));
+    EXPECT_TRUE(panel.Rows().empty());
+    EXPECT_EQ(panel.Timer(), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return row.isNull(); }));
 }
 
 // A counter with an alarm stacks Counter Options, Alarm Date & Time and the
