@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QDir>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "../alerts/AlertsUiFixture.h"
@@ -500,6 +501,57 @@ TEST_F(TimerPanelsTest, PoppedWindowEdgesMenuArrowAndScreens)
     ASSERT_TRUE(WaitFor([&] { return popped->GetWindowRect().bottom <= low.bottom; }));
     EXPECT_EQ(popped->GetWindowRect().Height(), PoppedHeight(popped->GetEntryCount()));
     SetMenuHook(oldMenu);
+}
+
+// Below the caption the popped window's 5 px edges lie over its rows: there
+// the pointer is the sizing arrow and a press resizes the window instead of
+// dragging the row; any press brings the window back on top.
+TEST_F(TimerPanelsTest, PoppedWindowEdgesBesideTheRowsResize)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+        program.Command(ID_CHECK_SHOWINPOPUP);
+    }
+    CPoppedWnd* popped = program.Popped();
+    ASSERT_NE(popped, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return popped->isVisible(); }));
+    const int w = popped->width();
+    // Events go to the widget under the point, as the pointer's would.
+    const auto under = [&](QPoint p) {
+        QWidget* child = popped->childAt(p);
+        return std::make_pair(child ? child : static_cast<QWidget*>(popped), child ? child->mapFrom(popped, p) : p);
+    };
+    const QPoint left(2, 40), right(w - 2, 120), middle(w / 3, 40);
+    ASSERT_NE(dynamic_cast<CPopChild*>(under(left).first), nullptr);
+
+    // The pointer moved over the popped window itself, whatever lies beneath.
+    QWindow* window = popped->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (const QPoint& p : {left, right}) {
+        auto [row, at] = under(p);
+        QTest::mouseMove(window, p);
+        EXPECT_EQ(row->cursor().shape(), Qt::SizeHorCursor) << p.x() << "," << p.y();
+        const CRect before = popped->Entry(0).child->GetWindowRect();
+        QTest::mousePress(row, Qt::LeftButton, {}, at);
+        EXPECT_EQ(CWnd::GetCapture(), popped) << p.x() << "," << p.y();
+        QTest::mouseRelease(row, Qt::LeftButton, {}, at);
+        EXPECT_EQ(popped->Entry(0).child->GetWindowRect(), before);
+    }
+    auto [row, at] = under(middle);
+    QTest::mouseMove(window, middle);
+    EXPECT_EQ(row->cursor().shape(), Qt::ArrowCursor);
+
+    // A press on a row: the row has it (a drag begins), and the window, pushed
+    // from the top meanwhile, is top-most again.
+    popped->SetWindowPos(CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_FALSE(popped->windowFlags() & Qt::WindowStaysOnTopHint);
+    QTest::mousePress(row, Qt::LeftButton, {}, at);
+    EXPECT_EQ(CWnd::GetCapture(), row);
+    EXPECT_TRUE(popped->windowFlags() & Qt::WindowStaysOnTopHint);
+    QTest::mouseRelease(row, Qt::LeftButton, {}, at);
 }
 
 // The mirrors in the popped window: the active and inactive looks of their
