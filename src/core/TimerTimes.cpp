@@ -129,6 +129,10 @@ int CTimerModel::GetTickDelay(const CMsTime* at) const
             if (!(m_nextEnd < t)) {
                 const CMsTimeSpan r = TenthsCut(m_nextEnd) - t;
                 a = r.IsZeroOrNegative() ? 999 : 1000 - r.milliseconds;
+                // A remainder on a tenth (a whole second included) comes back
+                // at once.
+                if (a % 100 == 0)
+                    a = 999;
             }
         } else {
             if (!(m_nextEnd < t)) {

@@ -74,6 +74,11 @@ bool CWindowAnimator::Step()
     return !m_entries.empty();
 }
 
+bool CWindowAnimator::IsMoving(const CWnd* window) const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(), [window](const Entry& e) { return e.window == window; });
+}
+
 void CWindowAnimator::Remove(CWnd* window)
 {
     m_entries.erase(

@@ -41,6 +41,8 @@ public:
     void Remove(CWnd* window);
     void Stop();
     bool IsRunning() const { return m_nTimer != 0; }
+    // Whether the window is on its way to a place.
+    bool IsMoving(const CWnd* window) const;
     int GetEntryCount() const { return static_cast<int>(m_entries.size()); }
 
 private:

@@ -385,6 +385,20 @@ void CAdvCounterWnd::LayoutControls(int redraw)
     const CRect display = m_rcContent;
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     const bool expanded = GetExpandState() == EXPAND_FULL;
+    // Tab follows the fields as they stand: the count first when expanded,
+    // left to right in the one row when compact; the title last.
+    CTabOrderList& order = FocusOrder();
+    order.RemoveAll();
+    if (expanded) {
+        for (QWidget* field : {static_cast<QWidget*>(&m_count), static_cast<QWidget*>(&m_decStep),
+                               static_cast<QWidget*>(&m_incStep), static_cast<QWidget*>(&m_frequency)})
+            order.Add(field);
+    } else {
+        for (QWidget* field : {static_cast<QWidget*>(&m_decStep), static_cast<QWidget*>(&m_count),
+                               static_cast<QWidget*>(&m_incStep), static_cast<QWidget*>(&m_frequency)})
+            order.Add(field);
+    }
+    order.Add(GetTitleField());
     if (expanded) {
         m_rcCounter = CRect(10, display.top, display.left - 78, display.bottom);
         m_rcKindColumn = CRect(display.left - 68, display.top, display.left - 10, display.bottom);

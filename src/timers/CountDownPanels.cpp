@@ -442,7 +442,11 @@ LRESULT CCountDownInfoCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 CCountDownDurationCtrl::CCountDownDurationCtrl() { SetTitle(QStringLiteral("Count Down Settings")); }
 
-CCountDownDurationCtrl::~CCountDownDurationCtrl() { ClearRows(); }
+CCountDownDurationCtrl::~CCountDownDurationCtrl()
+{
+    m_animator.Stop();
+    ClearRows(true);
+}
 
 int CCountDownDurationCtrl::OnCreate(LPCREATESTRUCT cs)
 {
@@ -452,10 +456,25 @@ int CCountDownDurationCtrl::OnCreate(LPCREATESTRUCT cs)
                        IDC_DURATION_LOOP) ||
         !m_add.Create(QStringLiteral("Add Step"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 25), this, IDC_DURATION_ADD))
         return -1;
+    m_animator.SetOwner(this);
+    m_animator.SetGeometry(0, m_nRowsTop, STEP_ROW_PITCH);
+    // A closed timer takes its rows with it.
+    m_pAppHub = GetAppHub();
+    if (m_pAppHub)
+        m_pAppHub->Subscribe(this, 0);
     return 0;
 }
 
-void CCountDownDurationCtrl::ClearRows()
+void CCountDownDurationCtrl::OnDestroy()
+{
+    if (m_pAppHub)
+        m_pAppHub->Unsubscribe(this, 0);
+    m_pAppHub = nullptr;
+    m_animator.Stop();
+    CKestrumWnd::OnDestroy();
+}
+
+void CCountDownDurationCtrl::ClearRows(bool commit)
 {
     if (m_timer) {
         CCountDownSequence& seq = m_timer->Model().m_sequence;
@@ -463,9 +482,10 @@ void CCountDownDurationCtrl::ClearRows()
         seq.m_onEntryGone = nullptr;
     }
     for (CCountDownInfoCtrl* row : m_rows) {
+        m_animator.Remove(row);
         // A field left by a click that switches timers still holds its
         // typing: the focus-lost notice would reach a row already gone.
-        if (row->HasPendingEdit())
+        if (commit && row->HasPendingEdit())
             row->CommitStep(nullptr);
         if (row->IsWindow())
             row->DestroyWindow();
@@ -488,11 +508,12 @@ void CCountDownDurationCtrl::SetTimer(CTimerWnd* timer, bool force)
         m_loop.SetCheck(timer->Model().m_sequence.GetLoop());
     if (!force && !m_rows.empty() && timer == m_timer.data())
         return;
-    ClearRows();
+    ClearRows(true);
     m_timer = timer;
     if (timer && IsWindow()) {
         CCountDownSequence& seq = timer->Model().m_sequence;
-        seq.m_onIndexChanged = [this](CCountDownEntry*) { PlaceRows(); };
+        // Renumbered steps: their rows slide to their new places.
+        seq.m_onIndexChanged = [this](CCountDownEntry*) { PlaceRows(true); };
         // A row never keeps a step the sequence freed (cleared or reloaded).
         seq.m_onEntryGone = [this](CCountDownEntry* gone) {
             for (CCountDownInfoCtrl* row : m_rows)
@@ -524,7 +545,7 @@ void CCountDownDurationCtrl::NotifyBar()
         parent->SendMessage(WM_PANEL_LAYOUT_CHANGED, 0, reinterpret_cast<LPARAM>(this));
 }
 
-void CCountDownDurationCtrl::PlaceRows()
+void CCountDownDurationCtrl::PlaceRows(bool slide)
 {
     // Rows stand in sequence order: their steps' indices.
     std::stable_sort(m_rows.begin(), m_rows.end(), [](CCountDownInfoCtrl* a, CCountDownInfoCtrl* b) {
@@ -536,9 +557,13 @@ void CCountDownDurationCtrl::PlaceRows()
         CCountDownInfoCtrl* row = m_rows[i];
         if (CWnd::GetCapture() == row)
             continue; // the dragged row follows the mouse
-        row->SetWindowPos(nullptr, 0, m_nRowsTop + STEP_ROW_PITCH * int(i), m_nWidth, STEP_ROW_HEIGHT,
-                          SWP_NOZORDER | SWP_NOACTIVATE);
-        row->update();
+        if (slide) {
+            m_animator.MoveTo(row, int(i));
+        } else if (!m_animator.IsMoving(row)) {
+            row->SetWindowPos(nullptr, 0, m_nRowsTop + STEP_ROW_PITCH * int(i), m_nWidth, STEP_ROW_HEIGHT,
+                              SWP_NOZORDER | SWP_NOACTIVATE);
+            row->update();
+        }
     }
 }
 
@@ -551,17 +576,18 @@ void CCountDownDurationCtrl::Layout(int width)
         CKestrumWnd::Layout(width);
         return;
     }
-    const int top = GetCaptionHeight() + 10;
-    m_loop.SetWindowPos(nullptr, 10, top, std::max(40, std::min(180, width - 20)), 18, SWP_NOZORDER | SWP_NOACTIVATE);
-    const int addTop = top + 18 + 7;
+    const CPoint loopAt(10, GetCaptionHeight() + 10);
+    m_loop.SizeToText(-1, &loopAt, 0);
+    const int addTop = loopAt.y + m_loop.height() + 7;
     m_add.SetWindowPos(nullptr, 10, addTop, 80, 25, SWP_NOZORDER | SWP_NOACTIVATE);
     m_nRowsTop = addTop + 25 + 9;
+    m_animator.SetGeometry(0, m_nRowsTop, STEP_ROW_PITCH);
     for (CCountDownInfoCtrl* row : m_rows)
         if (row->width() != width) {
             row->SetWindowPos(nullptr, 0, 0, width, STEP_ROW_HEIGHT, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             row->LayoutRow();
         }
-    PlaceRows();
+    PlaceRows(false);
     SetWindowPos(nullptr, 0, 0, width, m_nRowsTop + STEP_ROW_PITCH * int(m_rows.size()) + 1,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Invalidate();
@@ -572,11 +598,16 @@ void CCountDownDurationCtrl::AddStep()
     if (!m_timer || !IsWindow())
         return;
     auto* row = new CCountDownInfoCtrl(m_timer.data(), nullptr);
-    row->Create(this, CRect(0, 0, m_nWidth, STEP_ROW_HEIGHT));
+    // The new row comes out from under the one before it and slides to its place.
+    const int index = int(m_rows.size());
+    const int from = m_nRowsTop + STEP_ROW_PITCH * std::max(0, index - 1);
+    row->Create(this, CRect(0, from, m_nWidth, from + STEP_ROW_HEIGHT));
     m_rows.push_back(row);
+    m_animator.MoveTo(row, index);
     m_timer->MarkModified(MOD_TIMER_SETTINGS);
     Layout(m_nWidth);
     NotifyBar();
+    m_rows.front()->LayoutRow();
     if (m_rows.size() == 1 && row->Entry()) {
         m_timer->Model().SelectStep(row->Entry());
         row->update();
@@ -631,12 +662,15 @@ LRESULT CCountDownDurationCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lPara
         const int i = IndexOf(row);
         if (i < 0)
             return 0;
+        m_animator.Remove(row);
         m_rows.erase(m_rows.begin() + i);
         // Deleted after the row's own handler has returned.
         row->DestroyWindow();
         row->deleteLater();
         if (m_timer)
             m_timer->MarkModified(MOD_TIMER_SETTINGS);
+        if (m_rows.size() == 1)
+            m_rows.front()->LayoutRow();
         Layout(m_nWidth);
         NotifyBar();
         return 0;
@@ -644,6 +678,7 @@ LRESULT CCountDownDurationCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lPara
     case WM_STEPROW_DRAG_BEGIN:
         m_nDragStartIndex = IndexOf(row);
         m_dragRow = row;
+        m_animator.Remove(row);
         if (!IsTimerRunning(kDragScrollTimer))
             CWnd::SetTimer(kDragScrollTimer, kStepDragScrollMs, nullptr);
         return 0;
@@ -661,9 +696,17 @@ LRESULT CCountDownDurationCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lPara
         if (m_timer && row->Entry() && index != row->Entry()->step.m_nIndex)
             m_timer->Model().OnStepsMoved(row->Entry(), index);
         m_nDragStartIndex = -1;
-        PlaceRows();
+        PlaceRows(true);
         return 0;
     }
+    case WM_SHEETWND_CLOSED:
+        if (m_timer && reinterpret_cast<CWnd*>(lParam) == m_timer.data()) {
+            ClearRows(false);
+            m_timer = nullptr;
+            Layout(m_nWidth);
+            NotifyBar();
+        }
+        return 0;
     default: return CKestrumWnd::WindowProc(msg, wParam, lParam);
     }
 }
@@ -678,7 +721,7 @@ void CCountDownDurationCtrl::MoveDraggedRow(CCountDownInfoCtrl* row, int offset)
     const int index = StepRowIndexAt(top, m_nRowsTop, int(m_rows.size()));
     if (m_timer && row->Entry() && index != row->Entry()->step.m_nIndex) {
         m_timer->Model().OnStepsMoved(row->Entry(), index);
-        PlaceRows();
+        PlaceRows(true);
     }
 }
 
@@ -686,6 +729,8 @@ void CCountDownDurationCtrl::OnTimer(UINT_PTR id)
 {
     if (id == kDragScrollTimer)
         DragScrollTick();
+    else if (id == CWindowAnimator::kTimerId)
+        m_animator.Step();
     else
         CKestrumWnd::OnTimer(id);
 }

@@ -10,6 +10,7 @@
 #include "controls/StandardButton.h"
 #include "controls/UpDownEdit.h"
 #include "foundation/TabOrderList.h"
+#include "shell/WindowAnimator.h"
 
 #include <QPointer>
 #include <array>
@@ -129,6 +130,8 @@ public:
     const std::vector<CCountDownInfoCtrl*>& Rows() const { return m_rows; }
     CTimerWnd* Timer() const { return m_timer.data(); }
     CStandardCheckBox& LoopBox() { return m_loop; }
+    // Slides rows to their places: after a drag, a removal, a new step.
+    const CWindowAnimator& Animator() const { return m_animator; }
     // The current step changed: every row repaints its highlight.
     void RepaintRows();
 
@@ -138,10 +141,14 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void OnTimer(UINT_PTR id) override;
+    void OnDestroy() override;
 
 private:
-    void ClearRows();
-    void PlaceRows();
+    // Deletes every row; with commit, a row's typing goes to its step first.
+    void ClearRows(bool commit);
+    // Rows to the places of their steps' indices: sliding there, or at once
+    // (a row already sliding keeps on its way).
+    void PlaceRows(bool slide);
     // Moves a dragged row by `offset` within the rows and moves its step
     // when the index under it changed.
     void MoveDraggedRow(CCountDownInfoCtrl* row, int offset);
@@ -154,6 +161,8 @@ private:
 
     QPointer<CTimerWnd> m_timer;
     std::vector<CCountDownInfoCtrl*> m_rows;
+    CWindowAnimator m_animator;
+    CNotifyHub* m_pAppHub = nullptr; // the hub that tells of closed windows
     CStandardCheckBox m_loop;
     CStandardButton m_add;
     int m_nRowsTop = 0;

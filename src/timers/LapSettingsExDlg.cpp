@@ -271,7 +271,8 @@ BOOL CLapSettingsExDlg::OnInitDialog()
     m_list.UpdateScrollBar();
     const int row = m_list.FindKeyRow(m_selectKey);
     m_list.SetCurSel(row >= 0 ? row : 0, 1, 1, 0);
-    return TRUE;
+    // The current row put the focus on its count: it stays there.
+    return FALSE;
 }
 
 void CLapSettingsExDlg::ShowCurrentRow()
@@ -404,8 +405,9 @@ void CLapSettingsExDlg::Layout()
     if (m_list.IsWindow()) {
         const int top = use->geometry().top();
         const int listHeight = h - 10 - top;
-        place(&m_list, 10, top, labelLeft - 24 - 10, listHeight);
+        // Fixed before the move: the list lays out its scroll bar for the new height.
         m_list.m_nFixedHeight = listHeight;
+        place(&m_list, 10, top, labelLeft - 24 - 10, listHeight);
         m_list.RefreshLayout();
         m_list.UpdateScrollBar();
     }

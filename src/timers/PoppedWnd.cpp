@@ -739,9 +739,44 @@ void CPoppedWnd::ShowMenu(CPoint screen)
         SendMessage(WM_COMMAND, WPARAM(id), 0);
 }
 
-void CPoppedWnd::OnLButtonDown(UINT flags, CPoint point)
+void CPoppedWnd::OnPress()
 {
     HideTrackingTip();
+    // Another top-most window may have come over it since.
+    SetWindowPos(CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+BOOL CPoppedWnd::PreTranslateMessage(MSG* msg)
+{
+    const UINT m = msg->message;
+    if (m != WM_MOUSEMOVE && m != WM_LBUTTONDOWN && m != WM_LBUTTONUP && m != WM_LBUTTONDBLCLK && m != WM_RBUTTONDOWN)
+        return CWnd::PreTranslateMessage(msg);
+    CWnd* target = CWnd::FromHandle(msg->hwnd);
+    // Messages of the window itself go to its handlers; while anything holds
+    // the mouse (a row dragged, the window moved or sized) they go their way.
+    if (!target || target == this || !isAncestorOf(target) || CWnd::GetCapture())
+        return CWnd::PreTranslateMessage(msg);
+    const QPoint local = mapFromGlobal(QPoint(msg->ptX, msg->ptY));
+    const CPoint point(local.x(), local.y());
+    if (HitZone(point) == 0) {
+        // On a row: the row has the press, after the window's own part of it.
+        if (m == WM_LBUTTONDOWN)
+            OnPress();
+        return CWnd::PreTranslateMessage(msg);
+    }
+    // The edges beside the rows are the window's: the sizing arrow, and a
+    // press there resizes rather than dragging the row.
+    if (m == WM_MOUSEMOVE) {
+        target->setCursor(Qt::SizeHorCursor);
+        return TRUE;
+    }
+    SendMessage(m, msg->wParam, MAKELPARAM(static_cast<unsigned>(point.x), static_cast<unsigned>(point.y)));
+    return TRUE;
+}
+
+void CPoppedWnd::OnLButtonDown(UINT flags, CPoint point)
+{
+    OnPress();
     m_nZone = HitZone(point);
     m_grab = point;
     m_grabSize = CSize(width(), height());

@@ -167,9 +167,13 @@ protected:
     void OnTimer(UINT_PTR id) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // The window's frame takes the mouse before its rows do.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 private:
     int HitZone(CPoint p) const;
+    // Every left press: the balloon goes and the window comes back on top.
+    void OnPress();
     // The caption's menu arrow with the 5 px before it, up to the right edge.
     bool InMenuArrow(CPoint p) const;
     // Every row not being dragged slides to the place of its index.

@@ -6,6 +6,7 @@
 #include "shell/MainFrame.h"
 #include "shell/WimbrellTimerView.h"
 #include "core/TimerModel.h"
+#include "timers/AdvCounterWnd.h"
 #include "timers/TimerWnd.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "../alerts/AlertsUiFixture.h"
 #include "AppProgram.h"
@@ -220,4 +223,48 @@ TEST_F(KeyboardTest, TabGoesOnToTheNextWindowAndThePanes)
         ++presses;
     }
     EXPECT_TRUE(inside(first));
+}
+
+// Tab goes through a counter's fields in the order they stand: expanded the
+// count first, then the decrease and increase steps, the frequency and the
+// title; compact, left to right along the row: decrease step, count,
+// increase step, frequency, title. Shift+Tab walks back.
+TEST_F(KeyboardTest, TabFollowsTheCounterFields)
+{
+    auto* counter = dynamic_cast<CAdvCounterWnd*>(m_program->AddTimer(ID_BUTTON_ADDCOUNTER));
+    ASSERT_NE(counter, nullptr);
+    TestSupport::DeliverPosted();
+    enum : int { kIncrease = 1, kDecrease = 2, kCount = 3, kFrequency = 6, kTitle = -1 };
+    auto field = [&](int id) -> QWidget* {
+        return id == kTitle ? static_cast<QWidget*>(counter->GetTitleField()) : counter->GetDlgItem(id);
+    };
+    // The field that holds the focus, kTitle for the title, 0 for none of them.
+    auto focused = [&]() -> int {
+        const QWidget* f = QApplication::focusWidget();
+        for (int id : {kIncrease, kDecrease, kCount, kFrequency, kTitle})
+            if (f && (f == field(id) || field(id)->isAncestorOf(f)))
+                return id;
+        return 0;
+    };
+    auto walk = [&](int from, Qt::Key key, int presses) {
+        QWidget* start = field(from);
+        auto* edit = start->findChild<QLineEdit*>();
+        QTest::mouseClick(edit ? static_cast<QWidget*>(edit) : start, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return focused() == from; }, 5000));
+        std::vector<int> order;
+        for (int i = 0; i < presses; ++i) {
+            Key(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            order.push_back(focused());
+        }
+        return order;
+    };
+
+    ASSERT_TRUE(counter->FrequencyFieldShown());
+    ASSERT_EQ(counter->GetExpandState(), EXPAND_COMPACT);
+    EXPECT_EQ(walk(kDecrease, Qt::Key_Tab, 4), (std::vector<int>{kCount, kIncrease, kFrequency, kTitle}));
+
+    counter->SendMessage(WM_COMMAND, ID_EXPAND_CONTRACT, 0);
+    ASSERT_EQ(counter->GetExpandState(), EXPAND_FULL);
+    EXPECT_EQ(walk(kCount, Qt::Key_Tab, 4), (std::vector<int>{kDecrease, kIncrease, kFrequency, kTitle}));
+    EXPECT_EQ(walk(kTitle, Qt::Key_Backtab, 4), (std::vector<int>{kFrequency, kIncrease, kDecrease, kCount}));
 }

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QDir>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "../alerts/AlertsUiFixture.h"
@@ -59,6 +60,18 @@ public:
     Bar* ShownBar() const
     {
         return dynamic_cast<Bar*>(Frame()->GetSettingsPane()->GetShownBar());
+    }
+    // A new count-down and the settings pane's bar once it shows its steps;
+    // nullptr when it never does.
+    CCountDownBar* AddCountDown(CTimerWnd*& timer)
+    {
+        timer = AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        CCountDownBar* bar = nullptr;
+        const bool shown = timer && TestSupport::WaitFor([&] {
+            bar = ShownBar<CCountDownBar>();
+            return bar && bar->DurationPanel().Timer() == timer && bar->isVisible();
+        });
+        return shown ? bar : nullptr;
     }
 };
 
@@ -94,13 +107,9 @@ TEST_F(TimerPanelsTest, StepRowsFollowTheTimer)
     UiHooks hooks;
     Program program;
     ASSERT_TRUE(program.Open());
-    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
-    ASSERT_NE(t, nullptr);
-    CCountDownBar* bar = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        bar = program.ShownBar<CCountDownBar>();
-        return bar && bar->DurationPanel().Timer() == t && bar->isVisible();
-    }));
+    CTimerWnd* t = nullptr;
+    CCountDownBar* bar = program.AddCountDown(t);
+    ASSERT_NE(bar, nullptr);
     CCountDownDurationCtrl& panel = bar->DurationPanel();
     while (panel.Rows().size() < 2)
         QTest::mouseClick(panel.GetDlgItem(IDC_DURATION_ADD), Qt::LeftButton);
@@ -165,6 +174,38 @@ TEST_F(TimerPanelsTest, StepRowsFollowTheTimer)
     }
     QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(HasFocus(second->Field(IDC_STEP_CYCLES)));
+}
+
+// The loop box is as wide as its label: a click past the label is no click
+// on the box. A closed timer takes its step rows with it.
+TEST_F(TimerPanelsTest, StepPanelLoopBoxAndClosedTimer)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    CTimerWnd* t = nullptr;
+    CCountDownBar* bar = program.AddCountDown(t);
+    ASSERT_NE(bar, nullptr);
+    CCountDownDurationCtrl& panel = bar->DurationPanel();
+    CStandardCheckBox& loop = panel.LoopBox();
+    const QPoint past = loop.mapTo(&panel, QPoint(165, loop.height() / 2));
+    QWidget* under = panel.childAt(past);
+    QTest::mouseClick(under ? under : &panel, Qt::LeftButton, {}, under ? under->mapFrom(&panel, past) : past);
+    EXPECT_FALSE(t->Model().m_sequence.GetLoop());
+    QTest::mouseClick(&loop, Qt::LeftButton, {}, QPoint(6, loop.height() / 2));
+    EXPECT_TRUE(t->Model().m_sequence.GetLoop());
+    const int addTop = panel.GetDlgItem(IDC_DURATION_ADD)->y();
+    EXPECT_EQ(addTop, loop.y() + loop.height() + 7);
+
+    while (panel.Rows().size() < 2)
+        QTest::mouseClick(panel.GetDlgItem(IDC_DURATION_ADD), Qt::LeftButton);
+    QPointer<CCountDownInfoCtrl> row = panel.Rows()[0];
+    QPointer<CTimerWnd> closing = t;
+    QTest::mouseClick(t->GetCloseButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return closing.isNull(); }, 5000));
+    EXPECT_TRUE(panel.Rows().empty());
+    EXPECT_EQ(panel.Timer(), nullptr);
+    EXPECT_TRUE(WaitFor([&] { return row.isNull(); }));
 }
 
 // A counter with an alarm stacks Counter Options, Alarm Date & Time and the
@@ -326,6 +367,45 @@ TEST_F(TimerPanelsTest, LapSettingsDialogResizesAndValidatesTheCount)
         ran = true;
         dlg->ShowWindow(SW_SHOW); // as the modal run shows it
         ASSERT_TRUE(WaitFor([&] { return dlg->isVisible(); }));
+        // It opens on the current row's count, all of it selected, and not
+        // on the read-only title.
+        CUpDownNumberEdit& count = dlg->CountField();
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(&count); }));
+        EXPECT_EQ(count.GetLineEdit()->selectedText(), count.GetWindowText());
+        EXPECT_FALSE(HasFocus(dlg->GetDlgItem(IDC_LAPSET_TITLE)));
+
+        CLapSettingsListCtrl* list = &dlg->List();
+        // At every size the scroll bar runs down the whole rows area and is
+        // drawn there, and the last row shows whole above the list's bottom.
+        const auto checkList = [&](const char* size) {
+            SCOPED_TRACE(size);
+            TestSupport::DeliverPosted();
+            ASSERT_TRUE(list->IsScrollBarShown());
+            CRect rows;
+            list->GetListRect(&rows, 0);
+            const QRect bar = list->GetScrollBar()->geometry();
+            EXPECT_GE(bar.bottom(), rows.bottom - 3);
+            EXPECT_LE(bar.bottom(), rows.bottom - 1);
+            const QImage shot = dlg->grab().toImage();
+            const QPoint low = list->mapTo(dlg, QPoint(bar.center().x(), rows.bottom - 4));
+            EXPECT_NE(shot.pixelColor(low), QColor(Qt::black)) << "no scroll bar drawn there";
+            // The current row's colour, at the right end of the first row and then of the last.
+            const int x = bar.left() - 4;
+            list->SetCurSel(0, 1, 1, 0);
+            TestSupport::DeliverPosted();
+            const QColor current =
+                dlg->grab().toImage().pixelColor(list->mapTo(dlg, QPoint(x, list->RowArea(0).CenterPoint().y)));
+            for (int i = 0; i < list->GetRowCount(); ++i)
+                QTest::keyClick(Focused(), Qt::Key_Down, Qt::ControlModifier);
+            const int last = list->GetRowCount() - 1;
+            ASSERT_EQ(list->GetCurrentRow(), last);
+            TestSupport::DeliverPosted();
+            const CRect lastRow = list->RowArea(last);
+            ASSERT_FALSE(lastRow.IsRectEmpty());
+            EXPECT_LE(lastRow.bottom, rows.bottom);
+            EXPECT_EQ(dlg->grab().toImage().pixelColor(list->mapTo(dlg, QPoint(x, lastRow.CenterPoint().y))),
+                      current);
+        };
         // Made as small as it goes: 650 x 350.
         dlg->resize(400, 200);
         ASSERT_EQ(dlg->size(), QSize(650, 350));
@@ -334,12 +414,13 @@ TEST_F(TimerPanelsTest, LapSettingsDialogResizesAndValidatesTheCount)
         ASSERT_TRUE(shot.save(PanelPicture(QStringLiteral("lap-settings-minimum.png"))));
         EXPECT_EQ(shot.size(), QSize(650, 350));
         // Beside the list lies the dialog's face, not a black strip.
-        const QWidget* list = &dlg->List();
         const QPoint beside(list->geometry().right() + 12, list->geometry().center().y());
         EXPECT_EQ(shot.pixelColor(beside), dlg->palette().color(QPalette::Window));
+        checkList("650 x 350");
 
         dlg->resize(900, 520);
         ASSERT_TRUE(WaitFor([&] { return dlg->width() == 900; }));
+        checkList("900 x 520");
         const QRect cancel = dlg->GetDlgItem(IDCANCEL)->geometry();
         EXPECT_EQ(cancel.right() + 1, 900 - 10);
         EXPECT_EQ(cancel.bottom() + 1, 520 - 10);
@@ -350,7 +431,7 @@ TEST_F(TimerPanelsTest, LapSettingsDialogResizesAndValidatesTheCount)
         EXPECT_EQ(list->geometry().bottom() + 1, 520 - 10);
 
         // The space bar's count: a point is refused with a balloon, a sign taken.
-        CUpDownNumberEdit& count = dlg->CountField();
+        list->SetCurSel(0, 1, 1, 0);
         QTest::mouseClick(count.GetLineEdit(), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return HasFocus(&count); }));
         QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
@@ -420,6 +501,57 @@ TEST_F(TimerPanelsTest, PoppedWindowEdgesMenuArrowAndScreens)
     ASSERT_TRUE(WaitFor([&] { return popped->GetWindowRect().bottom <= low.bottom; }));
     EXPECT_EQ(popped->GetWindowRect().Height(), PoppedHeight(popped->GetEntryCount()));
     SetMenuHook(oldMenu);
+}
+
+// Below the caption the popped window's 5 px edges lie over its rows: there
+// the pointer is the sizing arrow and a press resizes the window instead of
+// dragging the row; any press brings the window back on top.
+TEST_F(TimerPanelsTest, PoppedWindowEdgesBesideTheRowsResize)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+        program.Command(ID_CHECK_SHOWINPOPUP);
+    }
+    CPoppedWnd* popped = program.Popped();
+    ASSERT_NE(popped, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return popped->isVisible(); }));
+    const int w = popped->width();
+    // Events go to the widget under the point, as the pointer's would.
+    const auto under = [&](QPoint p) {
+        QWidget* child = popped->childAt(p);
+        return std::make_pair(child ? child : static_cast<QWidget*>(popped), child ? child->mapFrom(popped, p) : p);
+    };
+    const QPoint left(2, 40), right(w - 2, 120), middle(w / 3, 40);
+    ASSERT_NE(dynamic_cast<CPopChild*>(under(left).first), nullptr);
+
+    // The pointer moved over the popped window itself, whatever lies beneath.
+    QWindow* window = popped->windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (const QPoint& p : {left, right}) {
+        auto [row, at] = under(p);
+        QTest::mouseMove(window, p);
+        EXPECT_EQ(row->cursor().shape(), Qt::SizeHorCursor) << p.x() << "," << p.y();
+        const CRect before = popped->Entry(0).child->GetWindowRect();
+        QTest::mousePress(row, Qt::LeftButton, {}, at);
+        EXPECT_EQ(CWnd::GetCapture(), popped) << p.x() << "," << p.y();
+        QTest::mouseRelease(row, Qt::LeftButton, {}, at);
+        EXPECT_EQ(popped->Entry(0).child->GetWindowRect(), before);
+    }
+    auto [row, at] = under(middle);
+    QTest::mouseMove(window, middle);
+    EXPECT_EQ(row->cursor().shape(), Qt::ArrowCursor);
+
+    // A press on a row: the row has it (a drag begins), and the window, pushed
+    // from the top meanwhile, is top-most again.
+    popped->SetWindowPos(CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_FALSE(popped->windowFlags() & Qt::WindowStaysOnTopHint);
+    QTest::mousePress(row, Qt::LeftButton, {}, at);
+    EXPECT_EQ(CWnd::GetCapture(), row);
+    EXPECT_TRUE(popped->windowFlags() & Qt::WindowStaysOnTopHint);
+    QTest::mouseRelease(row, Qt::LeftButton, {}, at);
 }
 
 // The mirrors in the popped window: the active and inactive looks of their

@@ -10,6 +10,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "TestSupport.h"
 #include "TimerHarness.h"
 
@@ -40,6 +43,9 @@ protected:
     {
         QTest::mouseClick(Panel().GetDlgItem(IDC_DURATION_ADD), Qt::LeftButton);
     }
+    // Rows stand still at their places.
+    bool RowsSettled() { return !Panel().Animator().IsRunning(); }
+    int RowTop(const CCountDownInfoCtrl* row) { return row->mapTo(&Panel(), QPoint(0, 0)).y(); }
 
     CWnd host;
     std::unique_ptr<CTimerWnd> timer;
@@ -68,6 +74,7 @@ TEST_F(CountDownBarTest, AddRemoveAndDragSteps)
     ASSERT_EQ(int(Panel().Rows().size()), before + 1);
     EXPECT_EQ(timer->Model().m_sequence.GetCount(), before + 1);
     // Rows stand 162 apart from the rows' top.
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return RowsSettled(); }));
     for (size_t i = 0; i < Panel().Rows().size(); ++i) {
         CRect r = Panel().Rows()[i]->GetWindowRect();
         Panel().ScreenToClient(&r);
@@ -106,6 +113,82 @@ TEST_F(CountDownBarTest, AddRemoveAndDragSteps)
     ASSERT_TRUE(TestSupport::WaitFor([&] { return gone.isNull(); }));
 }
 
+namespace {
+
+// The tops a widget passed through on its way.
+class MoveTrail : public QObject {
+public:
+    explicit MoveTrail(QWidget* w) { w->installEventFilter(this); }
+    std::vector<int> tops;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Move)
+            tops.push_back(static_cast<QWidget*>(o)->y());
+        return false;
+    }
+};
+
+// Somewhere strictly between the start and the end of a move.
+bool PassedBetween(const std::vector<int>& tops, int from, int to)
+{
+    return std::any_of(tops.begin(), tops.end(),
+                       [&](int y) { return y > std::min(from, to) && y < std::max(from, to); });
+}
+
+} // namespace
+
+// Rows slide to their places rather than jump: a new row from under the one
+// before it, the rows after a removed one, the row a drag moved aside and the
+// dropped row.
+TEST_F(CountDownBarTest, RowsSlideToTheirPlaces)
+{
+    while (Panel().Rows().size() < 2)
+        ClickAdd();
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return RowsSettled(); }));
+    const int top = Panel().GetRowsTop();
+
+    // Added: it starts on the place of the row before it.
+    ClickAdd();
+    ASSERT_EQ(Panel().Rows().size(), 3u);
+    CCountDownInfoCtrl* added = Panel().Rows()[2];
+    EXPECT_EQ(RowTop(added), top + STEP_ROW_PITCH);
+    MoveTrail addedTrail(added);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return RowsSettled(); }));
+    EXPECT_EQ(RowTop(added), top + 2 * STEP_ROW_PITCH);
+    EXPECT_TRUE(PassedBetween(addedTrail.tops, top + STEP_ROW_PITCH, top + 2 * STEP_ROW_PITCH));
+
+    // The first removed: the two below slide up one place each.
+    CCountDownInfoCtrl* second = Panel().Rows()[1];
+    MoveTrail secondTrail(second), thirdTrail(added);
+    QTest::mouseClick(Panel().Rows()[0]->GetDlgItem(IDC_STEP_REMOVE), Qt::LeftButton);
+    ASSERT_EQ(Panel().Rows().size(), 2u);
+    EXPECT_EQ(RowTop(second), top + STEP_ROW_PITCH) << "jumped";
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return RowsSettled(); }));
+    EXPECT_EQ(RowTop(second), top);
+    EXPECT_EQ(RowTop(added), top + STEP_ROW_PITCH);
+    EXPECT_TRUE(PassedBetween(secondTrail.tops, top + STEP_ROW_PITCH, top));
+    EXPECT_TRUE(PassedBetween(thirdTrail.tops, top + 2 * STEP_ROW_PITCH, top + STEP_ROW_PITCH));
+
+    // Dragged 100 px down: the other row slides up under it, and the dropped
+    // row slides the rest of the way to its place.
+    MoveTrail otherTrail(added);
+    QTest::mousePress(second, Qt::LeftButton, {}, QPoint(300, 70));
+    QTest::mouseMove(second, QPoint(300, 170));
+    ASSERT_EQ(second->Entry()->step.m_nIndex, 1);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return RowsSettled(); }));
+    EXPECT_EQ(RowTop(added), top);
+    EXPECT_TRUE(PassedBetween(otherTrail.tops, top + STEP_ROW_PITCH, top));
+    EXPECT_EQ(RowTop(second), top + 100);
+    MoveTrail droppedTrail(second);
+    QTest::mouseRelease(second, Qt::LeftButton, {}, QPoint(300, 170));
+    EXPECT_EQ(RowTop(second), top + 100) << "jumped";
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return RowsSettled(); }));
+    EXPECT_EQ(RowTop(second), top + STEP_ROW_PITCH);
+    EXPECT_TRUE(PassedBetween(droppedTrail.tops, top + 100, top + STEP_ROW_PITCH));
+}
+
 // A row dragged below the bar's bottom edge scrolls the bar while the
 // cursor stays there; the row follows the cursor down to the last place.
 TEST_F(CountDownBarTest, DraggingARowPastTheBarsEdgeScrollsTheBar)
@@ -125,7 +208,7 @@ TEST_F(CountDownBarTest, DraggingARowPastTheBarsEdgeScrollsTheBar)
     CCountDownEntry* entry = first->Entry();
     ASSERT_EQ(entry->step.m_nIndex, 0);
 
-    const QPoint grab(200, 20);
+    const QPoint grab(200, 40);
     QTest::mousePress(first, Qt::LeftButton, {}, grab);
     // The cursor goes 40 px below the bar and rests there.
     const QPoint below = first->mapFrom(&bar, QPoint(100, bar.height() + 40));
@@ -139,6 +222,7 @@ TEST_F(CountDownBarTest, DraggingARowPastTheBarsEdgeScrollsTheBar)
     EXPECT_EQ(timer->Model().m_sequence.GetAt(2), entry);
     EXPECT_EQ(Panel().Rows()[2], first);
     // Dropped: the row stands at its place and the scrolling ends.
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return RowsSettled(); }));
     CRect r = first->GetWindowRect();
     Panel().ScreenToClient(&r);
     EXPECT_EQ(r.top, Panel().GetRowsTop() + 2 * STEP_ROW_PITCH);

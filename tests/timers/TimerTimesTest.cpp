@@ -104,8 +104,11 @@ TEST(TimerTick, DelayTable)
         {"count-up playing", KIND_COUNT_UP, true, TIMER_PLAYING, 250, 0, 0, 570, 30},
         {"count-up whole seconds, pauses", KIND_COUNT_UP, false, TIMER_PLAYING, 250, 300, 0, 650, 550},
         {"count-up paused", KIND_COUNT_UP, true, TIMER_PAUSED, 0, 0, 0, 1234, 66},
-        {"alarm 3.300 s ahead", KIND_ALARM, true, TIMER_PLAYING, 0, 0, 10000, 10000 - 3300, 100},
+        {"alarm 3.300 s ahead", KIND_ALARM, true, TIMER_PLAYING, 0, 0, 10000, 10000 - 3300, 1},
+        {"alarm 3.000 s ahead", KIND_ALARM, true, TIMER_PLAYING, 0, 0, 10000, 10000 - 3000, 1},
         {"alarm 3.350 s ahead", KIND_ALARM, true, TIMER_PLAYING, 0, 0, 10000, 10000 - 3350, 50},
+        {"alarm 3.299 s ahead", KIND_ALARM, true, TIMER_PLAYING, 0, 0, 10000, 10000 - 3299, 99},
+        {"alarm due, tenths", KIND_ALARM, true, TIMER_PLAYING, 0, 0, 10000, 10000, 1},
         {"alarm due, seconds", KIND_ALARM, false, TIMER_PLAYING, 0, 0, 10000, 10400, 1},
         {"ended one-shot alarm", KIND_ALARM, false, TIMER_ENDED, 0, 0, 10250, 20400, 600},
     };
