@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include <algorithm>
+
 void FitComboDroppedWidth(CComboBox& combo)
 {
     const QFontMetrics fm(combo.Combo() ? combo.Combo()->font() : g_fontLabel.GetQFont());
@@ -75,12 +77,33 @@ void CCustomComboBox::DrawFace(CDC* dc)
     p->drawPolygon(arrow, 3);
     const int sel = GetCurSel();
     m_strShown = sel >= 0 ? GetLBText(sel) : QString();
-    p->setFont(g_fontLabel.GetQFont());
+    const QFont font = FaceFont(m_strShown);
+    p->setFont(font);
     p->setPen(KitQColor(5));
-    const QRect text(client.left + 3, client.top + 2, client.right - 20 - (client.left + 3),
-                     client.bottom - 1 - (client.top + 2));
-    p->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_strShown);
+    const QRect text = FaceTextRect();
+    p->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                QFontMetrics(font).elidedText(m_strShown, Qt::ElideRight, text.width()));
     p->restore();
+}
+
+QRect CCustomComboBox::FaceTextRect() const
+{
+    const CRect client = GetClientRect();
+    return QRect(client.left + 3, client.top + 2, client.right - 20 - (client.left + 3),
+                 client.bottom - 1 - (client.top + 2));
+}
+
+QFont CCustomComboBox::FaceFont(const QString& text) const
+{
+    constexpr int kNarrowest = 70; // per cent of the normal width
+    QFont font = g_fontLabel.GetQFont();
+    const int room = FaceTextRect().width();
+    const int needed = QFontMetrics(font).horizontalAdvance(text);
+    if (needed > room && room > 0) {
+        // Narrowed glyphs are placed at whole pixels: a per cent less leaves room for that.
+        font.setStretch(std::max(kNarrowest, 100 * room / needed - 1));
+    }
+    return font;
 }
 
 void CCustomComboBox::OnPaint()

@@ -24,6 +24,11 @@ public:
     void FitDroppedWidth() { FitComboDroppedWidth(*this); }
     // Paints the face: border, field colour by focus, arrow, selected text.
     virtual void DrawFace(CDC* dc);
+    // Where the face shows the selected text, and the font it shows a text
+    // in: the label font, narrowed (down to 70 %) when the text is wider
+    // than its room, so that a long item shows whole.
+    QRect FaceTextRect() const;
+    QFont FaceFont(const QString& text) const;
 
     QString m_strShown; // the selected item's text as last painted
 

@@ -209,8 +209,10 @@ void CCustomRichEditCtrl::ApplyBackground()
     palette.setColor(QPalette::Window, back);
     palette.setColor(QPalette::Base, back);
     palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Highlight, QColor(kSelectionBack));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
+    // Without the focus a field keeps its selection but does not show it,
+    // so that only the field being typed in looks selected.
+    palette.setColor(QPalette::Highlight, focused ? QColor(kSelectionBack) : back);
+    palette.setColor(QPalette::HighlightedText, focused ? QColor(Qt::white) : text);
     if (palette != m_pEdit->palette())
         m_pEdit->setPalette(palette);
 }

@@ -504,7 +504,7 @@ void CTimerWnd::DisplayChanged(bool refreshListRow)
         m_pPopChild->SetMirrorTexts(m_popupTexts, m_dPopupProgress);
     if (refreshListRow && IsWindow())
         RefreshListEntry();
-    InvalidateDisplay();
+    RedrawChangedDisplay();
 }
 
 void CTimerWnd::FlashChanged()

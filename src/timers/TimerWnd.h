@@ -21,8 +21,10 @@
 #include "core/TimerModel.h"
 
 #include <QImage>
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Private messages.
@@ -236,7 +238,32 @@ protected:
 private:
     void OnTimerWentOff(const QString& text);
     void OnTimerSlider(LPARAM sliderHandle);
+    // Everything the display shows. A tick redraws only the parts whose
+    // text changed; a change of layout, state colour or flash redraws all.
+    struct DisplayContent {
+        enum Field { Title, Value, Label1, Value1, Label2, Value2, Step, Weekdays, Bar, FieldCount };
+        int kind = 0;
+        bool expanded = false;
+        bool ended = false;
+        int flashAlpha = 0;
+        std::array<QString, Bar> texts;
+        double progress = 0;
+        // The same kind, layout, colour and labels: every part stays where it was.
+        bool SameLayout(const DisplayContent& o) const
+        {
+            return kind == o.kind && expanded == o.expanded && ended == o.ended && flashAlpha == o.flashAlpha &&
+                   texts[Title] == o.texts[Title] && texts[Label1] == o.texts[Label1] &&
+                   texts[Label2] == o.texts[Label2] && texts[Value1].isEmpty() == o.texts[Value1].isEmpty() &&
+                   texts[Value2].isEmpty() == o.texts[Value2].isEmpty();
+        }
+        bool SameField(const DisplayContent& o, int field) const
+        {
+            return field == Bar ? progress == o.progress : texts[size_t(field)] == o.texts[size_t(field)];
+        }
+    };
+    DisplayContent CurrentDisplayContent() const;
     void PaintDisplay(QImage& frame);
+    void RedrawChangedDisplay();
 
 public:
     // Where the time is drawn: the content rectangle (a counter narrows it to its right part).
@@ -250,6 +277,11 @@ public:
 
 private:
     std::vector<DisplayText> m_paintedTexts;
+    // What the window shows on screen (none before its first paint), and
+    // where each part of it is drawn.
+    std::optional<DisplayContent> m_paintedContent;
+    std::array<QRect, DisplayContent::FieldCount> m_displayCells;
+    void NotePaintedContent(const DisplayContent& c, const std::array<QRect, DisplayContent::FieldCount>& cells);
 
     std::unique_ptr<CTimerModel> m_model;
     CSoundPlayer m_player;

@@ -45,19 +45,21 @@ int LabelTopAbove(const QFont& label, const QString& text, const QFont& value, i
     return std::min(wanted, valueTop + DigitInkTop(value) - kTextInkGap - 1 - inkBottom);
 }
 
-// Draws text top-aligned in a rectangle and notes where its glyphs went.
-void DrawNoted(QPainter& p, std::vector<CTimerWnd::DisplayText>& noted, const QRect& r, Qt::Alignment align,
-               const QString& text)
+// Draws text top-aligned in a rectangle and notes where its glyphs went;
+// returns the rectangle.
+QRect DrawNoted(QPainter& p, std::vector<CTimerWnd::DisplayText>& noted, const QRect& r, Qt::Alignment align,
+                const QString& text)
 {
     p.drawText(r, int(align | Qt::AlignTop), text);
     if (!text.isEmpty())
         noted.push_back({text, InkOf(p.font(), text, r, align)});
+    return r;
 }
 
 // Draws text in a font narrowed so that it fits the width (never below
 // `minimum` pixels a character).
-void DrawFitted(QPainter& p, std::vector<CTimerWnd::DisplayText>& noted, const QFont& base, const QString& text, int x,
-                int y, int width, int minimum, Qt::Alignment align = Qt::AlignLeft)
+QRect DrawFitted(QPainter& p, std::vector<CTimerWnd::DisplayText>& noted, const QFont& base, const QString& text, int x,
+                 int y, int width, int minimum, Qt::Alignment align = Qt::AlignLeft)
 {
     QFont f = base;
     QFontMetrics m(f);
@@ -68,7 +70,7 @@ void DrawFitted(QPainter& p, std::vector<CTimerWnd::DisplayText>& noted, const Q
         f.setStretch(std::min(100, stretch));
     }
     p.setFont(f);
-    DrawNoted(p, noted, QRect(x, y, width, QFontMetrics(f).height()), align, text);
+    return DrawNoted(p, noted, QRect(x, y, width, QFontMetrics(f).height()), align, text);
 }
 
 } // namespace
@@ -110,64 +112,90 @@ void CTimerWnd::ComposeFrame(const CSize* size)
         PaintDisplay(m_imgFrame);
 }
 
+CTimerWnd::DisplayContent CTimerWnd::CurrentDisplayContent() const
+{
+    using F = DisplayContent;
+    const CTimerModel& m = *m_model;
+    DisplayContent c;
+    c.kind = m.m_nKind;
+    c.expanded = GetExpandState() == EXPAND_FULL;
+    c.ended = m.m_nState == TIMER_ENDED;
+    c.flashAlpha = std::max(0, m.m_nFlashAlpha);
+    auto& t = c.texts;
+    switch (m.m_nKind) {
+    case KIND_COUNT_UP:
+        t[F::Title] = QStringLiteral("ELAPSED");
+        t[F::Value] = m.Text(2);
+        t[F::Label1] = c.expanded ? QStringLiteral("TOTAL ELAPSED") : QStringLiteral("TOTAL");
+        t[F::Value1] = m.Text(1);
+        t[F::Label2] = QStringLiteral("STARTED");
+        t[F::Value2] = m.Text(0);
+        break;
+    case KIND_COUNT_DOWN: {
+        t[F::Title] = QStringLiteral("REMAINING");
+        t[F::Value] = m.Text(0);
+        t[F::Label1] = QStringLiteral("CURRENT ELAPSED");
+        t[F::Value1] = c.expanded ? m.Text(1) : m.Text(1).section(u' ', 0, 0);
+        t[F::Label2] = QStringLiteral("NEXT END");
+        t[F::Value2] = m.Text(2);
+        c.progress = m.Progress();
+        const CCountDownEntry* cur = m.m_sequence.GetCurrent();
+        if (m.m_sequence.GetCount() > 1 || (cur && cur->step.m_nCycles > 1))
+            t[F::Step] = m.Text(6);
+        break;
+    }
+    case KIND_ALARM:
+        t[F::Title] = QStringLiteral("REMAINING");
+        t[F::Value] = m.Text(1);
+        if (c.expanded) {
+            t[F::Label1] = QStringLiteral("ALARM TIME");
+            t[F::Value1] = m.Text(0);
+            t[F::Label2] = QStringLiteral("CURRENT TIME");
+            FormatDateTime(m.m_nShowMs, m.m_shownTime, t[F::Value2], 0);
+            t[F::Weekdays] = m.m_strWeekdayLetters;
+        } else {
+            t[F::Label1] = m.m_strWeekdayLabel;
+            t[F::Value1] = m.m_strWeekdayLetters;
+            t[F::Label2] = QStringLiteral("ALARM");
+            t[F::Value2] = m.Text(0);
+        }
+        break;
+    default: t[F::Title] = QStringLiteral("No Timer"); break;
+    }
+    return c;
+}
+
 void CTimerWnd::PaintDisplay(QImage& frame)
 {
-    const CTimerModel& m = *m_model;
+    using F = DisplayContent;
     const CRect d = DisplayRect();
     m_paintedTexts.clear();
-    if (d.IsRectEmpty())
+    const DisplayContent c = CurrentDisplayContent();
+    std::array<QRect, F::FieldCount> cells{};
+    if (d.IsRectEmpty()) {
+        NotePaintedContent(c, cells);
         return;
+    }
     std::vector<DisplayText>& noted = m_paintedTexts;
     QPainter p(&frame);
     p.setClipRect(d.left, d.top, d.Width(), d.Height());
-    if (m.m_nState == TIMER_ENDED)
+    if (c.ended)
         p.fillRect(d.left, d.top, d.Width(), d.Height(), KitQColor(kTimerColourEnded));
     // The alert's red lies under the texts, so the time stays readable at every pulse.
-    if (m.m_nFlashAlpha > 0) {
-        p.setOpacity(std::min(255, m.m_nFlashAlpha) / 255.0);
+    if (c.flashAlpha > 0) {
+        p.setOpacity(std::min(255, c.flashAlpha) / 255.0);
         p.fillRect(d.left, d.top, d.Width(), d.Height(), ToQColor(kTimerFlashRed));
         p.setOpacity(1.0);
     }
-    const bool expanded = GetExpandState() == EXPAND_FULL;
-    QString title, value, label1, value1, label2, value2;
-    switch (m.m_nKind) {
-    case KIND_COUNT_UP:
-        title = QStringLiteral("ELAPSED");
-        value = m.Text(2);
-        label1 = expanded ? QStringLiteral("TOTAL ELAPSED") : QStringLiteral("TOTAL");
-        value1 = m.Text(1);
-        label2 = QStringLiteral("STARTED");
-        value2 = m.Text(0);
-        break;
-    case KIND_COUNT_DOWN:
-        title = QStringLiteral("REMAINING");
-        value = m.Text(0);
-        label1 = QStringLiteral("CURRENT ELAPSED");
-        value1 = expanded ? m.Text(1) : m.Text(1).section(u' ', 0, 0);
-        label2 = QStringLiteral("NEXT END");
-        value2 = m.Text(2);
-        break;
-    case KIND_ALARM: {
-        title = QStringLiteral("REMAINING");
-        value = m.Text(1);
-        if (expanded) {
-            label1 = QStringLiteral("ALARM TIME");
-            value1 = m.Text(0);
-            label2 = QStringLiteral("CURRENT TIME");
-            FormatDateTime(m.m_nShowMs, m.m_shownTime, value2, 0);
-        } else {
-            label1 = m.m_strWeekdayLabel;
-            value1 = m.m_strWeekdayLetters;
-            label2 = QStringLiteral("ALARM");
-            value2 = m.Text(0);
-        }
-        break;
-    }
-    default:
+    const bool expanded = c.expanded;
+    const QString &title = c.texts[F::Title], &value = c.texts[F::Value], &label1 = c.texts[F::Label1],
+                  &value1 = c.texts[F::Value1], &label2 = c.texts[F::Label2], &value2 = c.texts[F::Value2];
+    if (c.kind != KIND_COUNT_UP && c.kind != KIND_COUNT_DOWN && c.kind != KIND_ALARM) {
         p.setPen(KitQColor(kTimerColourTitle));
         p.setFont(KitQFont(QStringLiteral("Arial"), 21, 700));
-        p.drawText(QRect(d.left, d.top, d.Width(), d.Height()), Qt::AlignCenter, QStringLiteral("No Timer"));
-        noted.push_back({QStringLiteral("No Timer"), QRect(d.left, d.top, d.Width(), d.Height())});
+        p.drawText(QRect(d.left, d.top, d.Width(), d.Height()), Qt::AlignCenter, title);
+        noted.push_back({title, QRect(d.left, d.top, d.Width(), d.Height())});
+        NotePaintedContent(c, cells);
         return;
     }
     const QFont& titleFont = g_fontLabelBold.GetQFont();
@@ -186,7 +214,7 @@ void CTimerWnd::PaintDisplay(QImage& frame)
         const int titleInkBottom = titleTop + tm.ascent() + tm.tightBoundingRect(title).bottom();
         const int valueTop = std::max(titleTop + th - 8, titleInkBottom + kTextInkGap + 1 - DigitInkTop(bigDigits));
         p.setPen(KitQColor(kTimerColourValue));
-        DrawFitted(p, noted, bigDigits, value, d.left + 17, valueTop, 210, 8);
+        cells[F::Value] = DrawFitted(p, noted, bigDigits, value, d.left + 17, valueTop, 210, 8);
         const int y = valueTop + QFontMetrics(bigDigits).height();
         const int g = (d.bottom - 5 - (y - 5)) / 2;
         const int rows[2] = {y - 5 + g, y - 5 + 2 * g};
@@ -198,7 +226,8 @@ void CTimerWnd::PaintDisplay(QImage& frame)
             const int top = rows[i] - vh;
             p.setPen(KitQColor(kTimerColourLabelValue));
             p.setFont(midDigits);
-            DrawNoted(p, noted, QRect(d.left + 15, top, d.Width() - 20, vh), Qt::AlignLeft, *values[i]);
+            cells[i == 0 ? F::Value1 : F::Value2] =
+                DrawNoted(p, noted, QRect(d.left + 15, top, d.Width() - 20, vh), Qt::AlignLeft, *values[i]);
             // The label's cell ends 2 pixels into the value's.
             const int labelTop = LabelTopAbove(labelFont, *labels[i], midDigits, top, top + 2 - lh);
             p.setPen(KitQColor(kTimerColourLabel));
@@ -207,7 +236,7 @@ void CTimerWnd::PaintDisplay(QImage& frame)
         }
     } else {
         p.setPen(KitQColor(kTimerColourFitted));
-        DrawFitted(p, noted, bigDigits, value, d.left, d.top, d.Width(), 8, Qt::AlignHCenter);
+        cells[F::Value] = DrawFitted(p, noted, bigDigits, value, d.left, d.top, d.Width(), 8, Qt::AlignHCenter);
         const int band = d.bottom - 25;
         const int w = value2.isEmpty() ? d.Width() : int(d.Width() * 0.37333333333333335);
         const QFont& footerLabel = g_fontTiny.GetQFont();
@@ -225,7 +254,7 @@ void CTimerWnd::PaintDisplay(QImage& frame)
             const int labelTop = LabelTopAbove(footerLabel, label1, footerValue, valueTop, band);
             DrawNoted(p, noted, QRect(d.left + 7, labelTop, room, labelHeight), Qt::AlignLeft, label1);
             p.setPen(KitQColor(kTimerColourFooterValue));
-            DrawFitted(p, noted, footerValue, value1, d.left + 7, valueTop, w - 7, 3);
+            cells[F::Value1] = DrawFitted(p, noted, footerValue, value1, d.left + 7, valueTop, w - 7, 3);
         }
         if (!value2.isEmpty()) {
             p.setPen(KitQColor(kTimerColourFooterLabel));
@@ -234,34 +263,91 @@ void CTimerWnd::PaintDisplay(QImage& frame)
             DrawNoted(p, noted, QRect(d.left + w, labelTop, d.right - 7 - d.left - w, labelHeight), Qt::AlignRight,
                       label2);
             p.setPen(KitQColor(kTimerColourFooterValue));
-            DrawFitted(p, noted, footerValue, value2, d.left + w, valueTop, d.right - 7 - d.left - w, 3,
-                       Qt::AlignRight);
+            cells[F::Value2] = DrawFitted(p, noted, footerValue, value2, d.left + w, valueTop,
+                                          d.right - 7 - d.left - w, 3, Qt::AlignRight);
         }
     }
-    if (m.m_nKind == KIND_COUNT_DOWN) {
-        const double progress = m.Progress();
-        if (progress < 0)
-            p.fillRect(d.left, d.bottom - 3, d.Width(), 3, KitQColor(kTimerColourProgressEnded));
+    if (c.kind == KIND_COUNT_DOWN) {
+        cells[F::Bar] = QRect(d.left, d.bottom - 3, d.Width(), 3);
+        if (c.progress < 0)
+            p.fillRect(cells[F::Bar], KitQColor(kTimerColourProgressEnded));
         else
-            p.fillRect(d.left, d.bottom - 3, int(d.Width() * progress / 100.0), 3, KitQColor(kTimerColourProgress));
-        const CCountDownEntry* cur = m.m_sequence.GetCurrent();
-        if (m.m_sequence.GetCount() > 1 || (cur && cur->step.m_nCycles > 1)) {
-            p.setPen(KitQColor(kTimerColourTitle));
-            p.setFont(labelFont);
-            if (expanded) {
-                p.drawText(QRect(d.left, d.top + 6, d.Width() - 5, 14), Qt::AlignRight | Qt::AlignTop, m.Text(6));
-            } else {
-                p.drawText(QRect(d.left, d.top + 2, d.Width() - 6, 12), Qt::AlignRight | Qt::AlignTop,
-                           m.Text(6).section(u' ', 0, 0));
-                p.drawText(QRect(d.left, d.top + 10, d.Width() - 6, 12), Qt::AlignRight | Qt::AlignTop,
-                           m.Text(6).section(u' ', 1));
-            }
-        }
-    }
-    if (m.m_nKind == KIND_ALARM && expanded && !m.m_strWeekdayLetters.isEmpty()) {
+            p.fillRect(d.left, d.bottom - 3, int(d.Width() * c.progress / 100.0), 3, KitQColor(kTimerColourProgress));
+        const QString& step = c.texts[F::Step];
         p.setPen(KitQColor(kTimerColourTitle));
         p.setFont(labelFont);
-        p.drawText(QRect(d.left, d.top + 3, d.Width() - 5, 14), Qt::AlignRight | Qt::AlignTop,
-                   QStringLiteral("EVERY: ") + m.m_strWeekdayLetters);
+        if (expanded) {
+            cells[F::Step] = QRect(d.left, d.top + 6, d.Width() - 5, 14);
+            p.drawText(cells[F::Step], Qt::AlignRight | Qt::AlignTop, step);
+        } else {
+            const QRect upper(d.left, d.top + 2, d.Width() - 6, 12), lower(d.left, d.top + 10, d.Width() - 6, 12);
+            p.drawText(upper, Qt::AlignRight | Qt::AlignTop, step.section(u' ', 0, 0));
+            p.drawText(lower, Qt::AlignRight | Qt::AlignTop, step.section(u' ', 1));
+            cells[F::Step] = upper.united(lower);
+        }
+    }
+    if (c.kind == KIND_ALARM && expanded) {
+        cells[F::Weekdays] = QRect(d.left, d.top + 3, d.Width() - 5, 14);
+        if (!c.texts[F::Weekdays].isEmpty()) {
+            p.setPen(KitQColor(kTimerColourTitle));
+            p.setFont(labelFont);
+            p.drawText(cells[F::Weekdays], Qt::AlignRight | Qt::AlignTop,
+                       QStringLiteral("EVERY: ") + c.texts[F::Weekdays]);
+        }
+    }
+    NotePaintedContent(c, cells);
+}
+
+void CTimerWnd::NotePaintedContent(const DisplayContent& c, const std::array<QRect, DisplayContent::FieldCount>& cells)
+{
+    // A paint that covers only parts of the display (the parts a tick
+    // changed) brings those parts on screen up to date, the rest stays. What
+    // is out of sight is painted afresh when it comes into sight.
+    const CRect d = DisplayRect();
+    const QRegion painted = PaintRegion().isEmpty() ? QRegion(d.ToQRect())
+                                                    : PaintRegion() + (QRegion(rect()) - visibleRegion());
+    const auto covers = [&painted](const QRect& r) { return !r.isEmpty() && painted.intersected(r) == QRegion(r); };
+    if (!m_paintedContent || !m_paintedContent->SameLayout(c) || cells != m_displayCells) {
+        if (covers(d.ToQRect()) || d.IsRectEmpty()) {
+            m_paintedContent = c;
+            m_displayCells = cells;
+        } else {
+            m_paintedContent.reset(); // partly old, partly new: drawn whole at the next change
+        }
+        return;
+    }
+    for (int f = 0; f < DisplayContent::FieldCount; ++f) {
+        if (!covers(cells[size_t(f)]))
+            continue;
+        if (f == DisplayContent::Bar)
+            m_paintedContent->progress = c.progress;
+        else
+            m_paintedContent->texts[size_t(f)] = c.texts[size_t(f)];
+    }
+}
+
+// Redraws the parts of the display whose text changed since they were painted.
+void CTimerWnd::RedrawChangedDisplay()
+{
+    if (!IsWindow())
+        return;
+    const DisplayContent c = CurrentDisplayContent();
+    if (!m_paintedContent || !m_paintedContent->SameLayout(c)) {
+        InvalidateDisplay();
+        return;
+    }
+    const CRect d = DisplayRect();
+    for (int f = 0; f < DisplayContent::FieldCount; ++f) {
+        if (m_paintedContent->SameField(c, f))
+            continue;
+        const QRect cell = m_displayCells[size_t(f)];
+        if (cell.isEmpty()) {
+            InvalidateDisplay();
+            return;
+        }
+        // Glyphs may reach a pixel or two past their cell.
+        CRect r(cell.adjusted(-2, -2, 2, 2));
+        r.IntersectRect(r, d);
+        InvalidateRect(&r, FALSE);
     }
 }

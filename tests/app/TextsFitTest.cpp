@@ -1,20 +1,31 @@
 // The texts of the settings pane and of the timer display shown whole and
 // apart at the program's own interface font, in the main window at the
 // sizes of the screens it is used on.
+#include "alerts/EmailSettingsDlg.h"
+#include "alerts/TestEmailDlg.h"
 #include "alerts/TimerNotifyWnd.h"
+#include "calculators/ConverterWnd.h"
 #include "calculators/FormulaCalculatorBar.h"
+#include "controls/ComboBoxes.h"
+#include "core/ConverterData.h"
 #include "calculators/FormulaCalculatorWnd.h"
 #include "controls/StandardButton.h"
 #include "foundation/DrawKit.h"
+#include "platform/base/KnownFolders.h"
 #include "platform/base/Profile.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
 #include "shell/MainFrame.h"
 #include "shell/WindowTypes.h"
 #include "timers/AdvCounterWnd.h"
+#include "timers/AlarmPanels.h"
+#include "timers/AlarmSoundSettingsDlg.h"
 #include "timers/CounterBars.h"
+#include "timers/LapContainer.h"
+#include "timers/LapSettingsExDlg.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -88,6 +99,30 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << '"' << text.toStdString() << "\" needs " << need.width() << " x "
                                              << need.height() << ", has " << room.width() << " x " << room.height();
+    }
+
+    // Every text a dialog shows, as the user sees it, has the room it needs
+    // where its control draws it: a label its lines, a button its caption.
+    static void ExpectDialogTextsFit(CDialog& d)
+    {
+        d.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(WaitFor([&] { return d.isVisible(); }));
+        TestSupport::RunEventsFor(50);
+        int checked = 0;
+        for (QLabel* label : d.findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            EXPECT_TRUE(Fits(label->font(), label->text(), label->contentsRect(), label->wordWrap()));
+            ++checked;
+        }
+        for (CButton* button : d.findChildren<CButton*>()) {
+            const QString text = QString(button->GetWindowText()).remove(u'&');
+            if (!button->isVisible() || text.isEmpty() || button->GetButtonStyle() == BS_GROUPBOX)
+                continue;
+            EXPECT_TRUE(Fits(button->font(), text, button->CaptionRect(), false));
+            ++checked;
+        }
+        EXPECT_GT(checked, 2);
     }
 };
 
@@ -176,5 +211,86 @@ TEST_F(TextsFitTest, CounterDisplayLabelsKeepClearOfTheirDigits)
                 }
             }
         }
+    }
+}
+
+// The alert settings (from the ribbon's defaults and from an alarm's
+// "Alerts..."), the lap settings, the e-mail account and the test e-mail
+// dialogs show every text whole.
+TEST_F(TextsFitTest, DialogsShowTheirTextsWhole)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(ShowMainWindowAt(program, 1366, 768));
+    QStringList seen;
+    m_hooks.dialog = [&](CDialog& d) {
+        seen << QString::fromLatin1(d.metaObject()->className());
+        SCOPED_TRACE(seen.back().toStdString());
+        ExpectDialogTextsFit(d);
+        if (dynamic_cast<CEmailSettingsDlg*>(&d)) {
+            d.SetDlgItemText(IDC_EMAIL_SERVER, QStringLiteral("smtp.example.org"));
+            d.SetDlgItemText(IDC_EMAIL_PORT, QStringLiteral("587"));
+            d.SetDlgItemText(IDC_EMAIL_ADDRESS, QStringLiteral("bench@example.org"));
+            ClickButton(d, IDC_EMAIL_SEND_TEST);
+        }
+        ClickButton(d, IDCANCEL);
+    };
+    program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_DEFAULTALERTS, 0);
+
+    CTimerWnd* alarm = program.AddTimer(ID_BUTTON_ADDALARM);
+    ASSERT_NE(alarm, nullptr);
+    CKestrumPane* pane = program.Frame()->GetSettingsPane();
+    CAlarmBar* alarmBar = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        alarmBar = dynamic_cast<CAlarmBar*>(pane->GetShownBar());
+        return alarmBar && alarmBar->GetTargetWnd() == alarm && alarmBar->isVisible();
+    }));
+    QTest::mouseClick(&alarmBar->OtherPanel().AlertsButton(), Qt::LeftButton);
+
+    CLapContainer* laps = GetLapContainer();
+    ASSERT_NE(laps, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return laps->GetInfoList().GetTimer() == alarm; }));
+    laps->GetStrip().SendMessage(WM_COMMAND, ID_LAPS_SETTINGS, 0);
+
+    program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_EMAILSETTINGS, 0);
+    EXPECT_EQ(seen, (QStringList{"CAlarmSoundSettingsDlg", "CAlarmSoundSettingsDlg", "CLapSettingsExDlg",
+                                 "CEmailSettingsDlg", "CTestEmailDlg"}));
+}
+
+// The converter's category list shows the longest category whole, in both
+// layouts.
+TEST_F(TextsFitTest, ConverterShowsItsCategoryWhole)
+{
+    // The program's own converter files.
+    KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QStringLiteral(KESTRUM_DATA_OUTPUT_DIR));
+    ConverterList().ClearForTesting();
+    struct Restore {
+        ~Restore()
+        {
+            ConverterList().ClearForTesting();
+            KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QString());
+        }
+    } restore;
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(ShowMainWindowAt(program, 1366, 768));
+    program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_ADDCONVERTER, 0);
+    auto* converter = dynamic_cast<CConverterWnd*>(program.ActiveSheet()->Collection().GetWindows().back());
+    ASSERT_NE(converter, nullptr);
+    auto* category = dynamic_cast<CCustomComboBox*>(converter->GetDlgItem(3));
+    ASSERT_NE(category, nullptr);
+    QString longest;
+    for (int i = 0; i < category->GetCount(); ++i)
+        if (category->GetLBText(i).size() > longest.size())
+            longest = category->GetLBText(i);
+    EXPECT_EQ(longest, QStringLiteral("Amount of Substance"));
+    category->SetCurSel(category->FindStringExact(-1, longest));
+    for (const int state : {EXPAND_FULL, EXPAND_COMPACT}) {
+        SCOPED_TRACE(state);
+        converter->SetExpandState(state);
+        TestSupport::RunEventsFor(50);
+        category->grab();
+        EXPECT_EQ(category->m_strShown, longest);
+        EXPECT_TRUE(Fits(category->FaceFont(longest), longest, category->FaceTextRect(), false));
     }
 }

@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QTest>
 #include <QWindow>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "../alerts/AlertsUiFixture.h"
@@ -295,6 +296,54 @@ TEST_F(TimerPanelsTest, TimePanelsKeepTabInTheirFields)
         }
         QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_TRUE(HasFocus(shown.back()));
+    }
+}
+
+// After Tab the time field with the focus is the one drawn in the focused
+// colour; the field it left shows its own colour and no selection.
+TEST_F(TimerPanelsTest, TheFocusedTimeFieldStandsOut)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    ASSERT_TRUE(program.ShowActive());
+    for (UINT command : {ID_BUTTON_ADDALARM, ID_BUTTON_ADDCOUNTUP}) {
+        SCOPED_TRACE(command);
+        CTimerWnd* t = program.AddTimer(command);
+        ASSERT_NE(t, nullptr);
+        CTimeSelectorWnd* selector = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            if (auto* alarm = program.ShownBar<CAlarmBar>(); alarm && alarm->GetTargetWnd() == t)
+                selector = &alarm->DatePanel().TimeSelector();
+            if (auto* up = program.ShownBar<CCountUpBar>(); up && up->GetTargetWnd() == t)
+                selector = &up->DatePanel().TimeSelector();
+            return selector && selector->isVisible();
+        }));
+        QTest::mouseClick(selector->m_hour.GetLineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(&selector->m_hour); }));
+        QTest::keyClick(Focused(), Qt::Key_Up); // steps the hour and selects it
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        ASSERT_TRUE(HasFocus(&selector->m_minute));
+        QTest::keyClick(Focused(), Qt::Key_Up);
+        TestSupport::RunEventsFor(50);
+        for (CUpDownNumberEdit* field : {&selector->m_hour, &selector->m_minute, &selector->m_second}) {
+            const bool focused = field == &selector->m_minute;
+            SCOPED_TRACE(focused ? "focused field" : "unfocused field");
+            const QImage picture = field->GetLineEdit()->grab().toImage();
+            // The margin left of the text shows the field's colour.
+            EXPECT_EQ(picture.pixelColor(1, picture.height() / 2), KitQColor(focused ? 9 : 8));
+            if (focused)
+                continue;
+            // Black text on grey: no pixel of a selection's colour.
+            int coloured = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    coloured += std::abs(c.red() - c.blue()) > 24 || std::abs(c.green() - c.blue()) > 24;
+                }
+            EXPECT_EQ(coloured, 0);
+        }
+        EXPECT_NE(KitQColor(8), KitQColor(9));
     }
 }
 

@@ -7,6 +7,8 @@
 #include "core/HPAMath.h"
 #include "core/ModeFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <map>
@@ -202,4 +204,161 @@ TEST(Converter, DefaultUnitsAndCategoryText)
     EXPECT_EQ(list.At(1)->Info().listIndex, 1);
     EXPECT_FALSE(list.At(0)->IsLoaded());
     EXPECT_EQ(list.At(2), nullptr);
+}
+
+// One of every shipped unit, converted to its category's base unit, equals
+// that unit's definition. The definitions are written here from the units'
+// own terms (a yard is 36 inches, a pound-force per square inch is a pound
+// of force on a square inch), not from the factors in the data files.
+TEST(Converter, EveryShippedUnitMatchesItsDefinition)
+{
+    constexpr double pi = M_PI;
+    constexpr double inch = 0.0254, foot = 12 * inch, yard = 36 * inch, mile = 63360 * inch;
+    constexpr double pound = 0.45359237, standardGravity = 9.80665, poundForce = pound * standardGravity;
+    constexpr double day = 86400, julianYear = 365.25 * day, lightSpeed = 299792458;
+    constexpr double astronomicalUnit = 149597870700;
+    constexpr double usGallon = 231 * inch * inch * inch, usFluidOunce = usGallon / 128;
+    constexpr double imperialGallon = 4.54609e-3;
+    constexpr double btuIt = 1055.05585262, calorieTh = 4.184;
+    struct Definition {
+        const char* unit;
+        double base; // one unit in the category's base unit
+    };
+    const std::map<QString, std::vector<Definition>> categories = {
+        {"Amount of Substance",
+         {{"mole", 1}, {"kilomole", 1e3}, {"millimole", 1e-3}, {"micromole", 1e-6}, {"nanomole", 1e-9},
+          {"picomole", 1e-12}, {"pound-mole", pound * 1000}, {"elementary entities", 1 / 6.02214076e23}}},
+        {"Angle",
+         {{"radian", 1}, {"milliradian", 1e-3}, {"degree", pi / 180}, {"minute of arc", pi / 180 / 60},
+          {"second of arc", pi / 180 / 3600}, {"gon", pi / 200}, {"revolution", 2 * pi}}},
+        {"Area",
+         {{"square metre", 1}, {"square kilometre", 1e6}, {"square centimetre", 1e-4}, {"square millimetre", 1e-6},
+          {"hectare", 1e4}, {"are", 100}, {"square inch", inch * inch}, {"square foot", foot * foot},
+          {"square yard", yard * yard}, {"acre", 43560 * foot * foot}, {"square mile", mile * mile},
+          {"barn", 1e-28}}},
+        {"Energy",
+         {{"joule", 1}, {"kilojoule", 1e3}, {"megajoule", 1e6}, {"calorie (thermochemical)", calorieTh},
+          {"kilocalorie (thermochemical)", 1000 * calorieTh}, {"calorie (International Table)", 4.1868},
+          {"kilocalorie (International Table)", 4186.8}, {"watt hour", 3600}, {"kilowatt hour", 3.6e6},
+          {"electronvolt", 1.602176634e-19}, {"erg", 1e-7}, {"British thermal unit (IT)", btuIt},
+          {"foot pound-force", foot * poundForce}}},
+        {"Length",
+         {{"metre", 1},
+          {"kilometre", 1e3},
+          {"centimetre", 1e-2},
+          {"millimetre", 1e-3},
+          {"micrometre", 1e-6},
+          {"nanometre", 1e-9},
+          {"picometre", 1e-12},
+          {"ångström", 1e-10},
+          {"inch", inch},
+          {"foot", foot},
+          {"yard", yard},
+          {"mile", mile},
+          {"nautical mile", 1852},
+          {"mil", inch / 1000},
+          {"fathom", 6 * foot},
+          {"US survey foot", 1200.0 / 3937},
+          {"astronomical unit", astronomicalUnit},
+          {"light year", julianYear * lightSpeed},
+          {"parsec", astronomicalUnit * 648000 / pi}}},
+        {"Mass",
+         {{"kilogram", 1},
+          {"gram", 1e-3},
+          {"milligram", 1e-6},
+          {"microgram", 1e-9},
+          {"tonne", 1e3},
+          {"pound", pound},
+          {"ounce", pound / 16},
+          {"grain", pound / 7000},
+          {"stone", 14 * pound},
+          {"short ton", 2000 * pound},
+          {"long ton", 2240 * pound},
+          {"troy ounce", 31.1034768e-3},
+          {"carat", 200e-6},
+          {"dalton", 1.66053906660e-27}}},
+        {"Power",
+         {{"watt", 1},
+          {"milliwatt", 1e-3},
+          {"kilowatt", 1e3},
+          {"megawatt", 1e6},
+          {"horsepower (mechanical)", 550 * foot * poundForce},
+          {"horsepower (metric)", 75 * standardGravity},
+          {"horsepower (electric)", 746},
+          {"horsepower (boiler)", 9809.5},
+          {"British thermal unit (IT) per hour", btuIt / 3600},
+          {"ton of refrigeration", 12000 * btuIt / 3600},
+          {"foot pound-force per second", foot * poundForce},
+          {"calorie (thermochemical) per second", calorieTh},
+          {"erg per second", 1e-7}}},
+        {"Pressure",
+         {{"pascal", 1},
+          {"hectopascal", 100},
+          {"kilopascal", 1e3},
+          {"megapascal", 1e6},
+          {"bar", 1e5},
+          {"millibar", 100},
+          {"atmosphere", 101325},
+          {"torr", 101325.0 / 760},
+          {"millimetre of mercury", 133.322387415},
+          {"inch of mercury", 3386.388640341},
+          {"pound-force per square inch", poundForce / (inch * inch)},
+          {"kilogram-force per square centimetre", standardGravity * 1e4},
+          {"inch of water (39.2 °F)", 249.082},
+          {"dyne per square centimetre", 0.1}}},
+        {"Speed",
+         {{"metre per second", 1}, {"kilometre per hour", 1000.0 / 3600}, {"centimetre per second", 1e-2},
+          {"mile per hour", mile / 3600}, {"knot", 1852.0 / 3600}, {"foot per second", foot},
+          {"speed of light in vacuum", lightSpeed}}},
+        // One degree of each scale as a temperature in kelvin.
+        {"Temperature",
+         {{"kelvin", 1},
+          {"degree Celsius", 1 + 273.15},
+          {"degree Fahrenheit", (1 - 32) * 5.0 / 9 + 273.15},
+          {"degree Rankine", 5.0 / 9}}},
+        {"Time",
+         {{"second", 1}, {"millisecond", 1e-3}, {"microsecond", 1e-6}, {"nanosecond", 1e-9}, {"minute", 60},
+          {"hour", 3600}, {"day", day}, {"week", 7 * day}, {"year (365 days)", 365 * day},
+          {"year (Julian)", julianYear}}},
+        {"Volume",
+         {{"cubic metre", 1},
+          {"litre", 1e-3},
+          {"millilitre", 1e-6},
+          {"microlitre", 1e-9},
+          {"cubic centimetre", 1e-6},
+          {"cubic inch", inch * inch * inch},
+          {"cubic foot", foot * foot * foot},
+          {"US gallon", usGallon},
+          {"US quart", usGallon / 4},
+          {"US pint", usGallon / 8},
+          {"US cup", 8 * usFluidOunce},
+          {"US fluid ounce", usFluidOunce},
+          {"US tablespoon", usFluidOunce / 2},
+          {"US teaspoon", usFluidOunce / 6},
+          {"imperial gallon", imperialGallon},
+          {"imperial pint", imperialGallon / 8},
+          {"imperial fluid ounce", imperialGallon / 160},
+          {"barrel (petroleum)", 42 * usGallon}}},
+    };
+
+    const QDir folder(GeneratedDataDir() + QStringLiteral("/Converter Calculator"));
+    const QStringList files = folder.entryList({QStringLiteral("*.conv")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), static_cast<qsizetype>(categories.size())) << files.join(u',').toStdString();
+    for (const QString& file : files) {
+        const QString name = QFileInfo(file).completeBaseName();
+        SCOPED_TRACE(name.toStdString());
+        const auto definitions = categories.find(name);
+        ASSERT_NE(definitions, categories.end());
+        CConverterData& category = Category(name);
+        ASSERT_TRUE(category.IsLoaded());
+        ASSERT_EQ(category.Units().size(), definitions->second.size());
+        const int base = UnitIndex(category, definitions->second.front().unit);
+        ASSERT_GE(base, 0);
+        for (const Definition& d : definitions->second) {
+            SCOPED_TRACE(d.unit);
+            CHPANumber v = HPAParseText("1");
+            EXPECT_NE(category.Convert(v, UnitIndex(category, d.unit), base), CConverterData::CONVERT_FAILED);
+            EXPECT_NEAR(HPAToDouble(v), d.base, d.base * 1e-13);
+        }
+    }
 }

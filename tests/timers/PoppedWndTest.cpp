@@ -143,6 +143,28 @@ TEST_F(PoppedTest, MirrorButtonsDriveTheTimer)
     EXPECT_EQ(t->Model().m_nState, TIMER_PAUSED);
 }
 
+// Reset All from the caption's menu returns every mirrored timer to its start.
+TEST_F(PoppedTest, ResetAllFromTheMenuResetsEveryTimer)
+{
+    CTimerWnd* up = Make(KIND_COUNT_UP, "Stirring");
+    CTimerWnd* down = Make(KIND_COUNT_DOWN, "Incubation");
+    CTimerWnd* last = Make(KIND_COUNT_UP, "Drying");
+    for (CTimerWnd* t : {up, down, last}) {
+        ASSERT_TRUE(popped.AddTimer(t, true, 0));
+        t->Play();
+        ASSERT_EQ(t->Model().m_nState, TIMER_PLAYING);
+    }
+    popped.ShowWindow(SW_SHOWNA);
+    const MenuHook old = SetMenuHook([](const CMenu& menu, CPoint, CWnd*) {
+        EXPECT_FALSE(menu.GetMenuState(ID_POPPED_RESET_ALL) & MF_GRAYED);
+        return UINT(ID_POPPED_RESET_ALL);
+    });
+    QTest::mouseClick(&popped, Qt::LeftButton, {}, QPoint(popped.width() - 10, 10));
+    SetMenuHook(old);
+    for (CTimerWnd* t : {up, down, last})
+        EXPECT_EQ(t->Model().m_nState, TIMER_WAITING) << t->GetTitleText().toStdString();
+}
+
 TEST_F(PoppedTest, GalleryStepTwoTimers)
 {
     CTimerWnd* a = Make(KIND_COUNT_DOWN, "1) PCR extension");

@@ -4,6 +4,45 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace {
+
+// The face of a push button inside its frame: the platform's buttons draw
+// their captions across all of it, so a short caption on a narrow button of
+// a dialog template ("Play", "Stop") stays whole instead of losing its ends
+// to the style's padding.
+QRect PushCaptionRect(const QPushButton& button, const QStyleOptionButton& option)
+{
+    const int frame = button.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &button);
+    return button.rect().adjusted(frame, frame, -frame, -frame);
+}
+
+class CFacePushButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        p.drawControl(QStyle::CE_PushButtonBevel, option);
+        QStyleOptionButton label = option;
+        label.rect = PushCaptionRect(*this, option);
+        p.drawControl(QStyle::CE_PushButtonLabel, label);
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
+            p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
+    }
+};
+
+} // namespace
 
 CButton::CButton() = default;
 
@@ -38,7 +77,7 @@ int CButton::OnCreate(LPCREATESTRUCT cs)
         break;
     }
     default: {
-        auto* push = new QPushButton(cs->name);
+        auto* push = new CFacePushButton(cs->name);
         push->setDefault(kind == BS_DEFPUSHBUTTON);
         push->setAutoDefault(false);
         m_button = push;
@@ -120,4 +159,21 @@ void CButton::Click()
 {
     if (m_button)
         m_button->click();
+}
+
+QRect CButton::CaptionRect() const
+{
+    if (!m_button)
+        return QRect();
+    QStyleOptionButton option;
+    option.initFrom(m_button);
+    option.text = m_button->text();
+    QRect r;
+    if (qobject_cast<QCheckBox*>(m_button))
+        r = m_button->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, m_button);
+    else if (qobject_cast<QRadioButton*>(m_button))
+        r = m_button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, m_button);
+    else if (auto* push = qobject_cast<QPushButton*>(m_button))
+        r = PushCaptionRect(*push, option);
+    return r.translated(m_button->pos());
 }

@@ -34,6 +34,10 @@ public:
     QString GetWindowText() const override;
     // Presses the button as a click would (BN_CLICKED, and the auto kinds change state).
     void Click();
+    // Where the caption is drawn, in the button's coordinates: right of the
+    // mark of a check box or radio button, the face inside the frame of a
+    // push button (empty for a group box).
+    QRect CaptionRect() const;
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

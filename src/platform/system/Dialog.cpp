@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <cmath>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QScreen>
@@ -12,15 +13,11 @@ namespace {
 
 DialogHook g_dialogHook;
 
-// Multiplies and divides, rounding half away from zero.
-int MulDiv(int v, int mul, int div)
-{
-    const long long p = static_cast<long long>(v) * mul;
-    return static_cast<int>(p >= 0 ? (p + div / 2) / div : (p - div / 2) / div);
-}
+// Rounds half away from zero.
+int RoundToPixel(double v) { return static_cast<int>(v >= 0 ? v + 0.5 : v - 0.5); }
 
-constexpr int kBaseX = 6;  // average character width of the classic dialog font
-constexpr int kBaseY = 13; // its height
+constexpr double kBaseX = 6;  // average character width of the classic dialog font
+constexpr double kBaseY = 13; // its height
 constexpr int kDialogFontPixels = 11;
 
 QFont DialogFont()
@@ -30,18 +27,20 @@ QFont DialogFont()
     return f;
 }
 
-// The dialog font's base units, measured as the classic ones were (the mean
-// width of the 52 letters, rounded; the line height), never below the classic
-// 6 x 13: a wider font widens the dialog instead of clipping its texts.
-QSize BaseUnits()
+// The dialog font's base units: its mean letter width (of the 52 letters,
+// as measured, not rounded to whole pixels) and its line height, never below
+// the classic 6 x 13. A font whose letters are wider than the classic one's
+// widens the dialog by as much, so the templates' texts keep their room; a
+// mean rounded down to whole pixels would take that room away from them.
+QSizeF BaseUnits()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return {kBaseX, kBaseY};
-    static const QSize units = [] {
-        const QFontMetrics fm(DialogFont());
-        const int letters =
-            fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-        return QSize(std::max(kBaseX, (letters / 26 + 1) / 2), std::max(kBaseY, fm.height()));
+    static const QSizeF units = [] {
+        const QFontMetricsF fm(DialogFont());
+        const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        return QSizeF(std::max(kBaseX, fm.horizontalAdvance(letters) / letters.size()),
+                      std::max(kBaseY, std::ceil(fm.height())));
     }();
     return units;
 }
@@ -67,11 +66,11 @@ void CDialog::MapDialogRect(CRect* rect)
 {
     if (!rect)
         return;
-    const QSize base = BaseUnits();
-    rect->left = MulDiv(rect->left, base.width(), 4);
-    rect->right = MulDiv(rect->right, base.width(), 4);
-    rect->top = MulDiv(rect->top, base.height(), 8);
-    rect->bottom = MulDiv(rect->bottom, base.height(), 8);
+    const QSizeF base = BaseUnits();
+    rect->left = RoundToPixel(rect->left * base.width() / 4);
+    rect->right = RoundToPixel(rect->right * base.width() / 4);
+    rect->top = RoundToPixel(rect->top * base.height() / 8);
+    rect->bottom = RoundToPixel(rect->bottom * base.height() / 8);
 }
 
 CRect CDialog::DialogToPixels(int x, int y, int cx, int cy)
