@@ -192,7 +192,16 @@ void CNotifyBubble::OnRButtonDown(UINT flags, CPoint point)
     CPoint screen = point;
     ClientToScreen(&screen);
     m_menu.SetTarget(m_entry.source.data());
-    m_menu.Show(this, &screen, nullptr);
+    m_bMenuUp = true;
+    if (!m_menu.Show(this, &screen, nullptr))
+        return; // closed with its source window, or all dismissed, while the menu was up
+    m_bMenuUp = false;
+    // The display time ran out while the user was choosing: the bubble closes
+    // after the chosen command, which is posted to it, has been carried out.
+    if (m_bCloseAfterMenu) {
+        m_bCloseAfterMenu = false;
+        PostMessage(WM_TIMER, kBubbleTimerClose, 0);
+    }
 }
 
 BOOL CNotifyBubble::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -220,7 +229,11 @@ void CNotifyBubble::OnTimer(UINT_PTR id)
 {
     if (id == kBubbleTimerClose) {
         KillTimer(kBubbleTimerClose);
-        Close();
+        // Not from under the bubble's own menu: it closes once the menu is done.
+        if (m_bMenuUp)
+            m_bCloseAfterMenu = true;
+        else
+            Close();
         return;
     }
     if (id == kBubbleTimerSlide) {

@@ -4,7 +4,9 @@
 // right, at most 20 of them plus one overflow bubble at the top. A left
 // click ends the timer's alert and closes the bubble; a right click offers
 // the timer's menu with "Dismiss All" and "Dismiss"; a bubble closes by
-// itself after the display time unless bubbles stay until dismissed.
+// itself after the display time unless bubbles stay until dismissed (a
+// display time that runs out while the bubble's menu is open closes it when
+// the menu closes).
 //
 // The bubbles never take the focus. User-interface thread only.
 #include "platform/system/Wnd.h"
@@ -97,6 +99,8 @@ private:
     QImage m_back;
     UINT_PTR m_nSlideTimer = 0;
     int m_nSlideStep = 0;
+    bool m_bMenuUp = false;         // the right-click menu is open
+    bool m_bCloseAfterMenu = false; // the display time ran out while it was
 };
 
 // Shows one bubble (or the overflow bubble, or nothing) per `settings` (null:

@@ -247,6 +247,7 @@ void CPastAlertsListCtrl::ShowRowMenu(int row, CPoint screenPoint)
         popup->EnableMenuItem(ID_PAST_CHECK_TIMER, MF_BYCOMMAND | MF_GRAYED);
         popup->EnableMenuItem(ID_PAST_UNCHECK_TIMER, MF_BYCOMMAND | MF_GRAYED);
     }
+    // 0 when the list ended (its sheet closed) while the menu was up.
     const UINT id = UINT(popup->TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, screenPoint.x, screenPoint.y, this));
     if (id)
         OnMenuCommand(id);

@@ -652,7 +652,8 @@ void CBaseWnd::OnRButtonDown(UINT flags, CPoint point)
     Activate(1);
     CPoint screen = point;
     ClientToScreen(&screen);
-    m_menu.Show(this, &screen, nullptr);
+    if (!m_menu.Show(this, &screen, nullptr))
+        return; // the window was closed while its menu was up
 }
 
 void CBaseWnd::OnKillFocus(CWnd* newWnd)

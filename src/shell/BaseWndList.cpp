@@ -32,7 +32,8 @@ void CBaseWndList::OnRowClick(int row, int left)
         m_menu.SetTarget(wnd);
         const QPoint pos = QCursor::pos();
         const CPoint at(pos.x(), pos.y());
-        m_menu.Show(this, &at, nullptr);
+        if (!m_menu.Show(this, &at, nullptr))
+            return; // the list went while its menu was up
     }
 }
 

@@ -3,6 +3,7 @@
 #include "controls/ListMan.h"
 #include "core/MsTime.h"
 #include "platform/framework/Ribbon.h"
+#include "platform/system/LoopOwner.h"
 #include "platform/system/Rand.h"
 #include "platform/system/UiServices.h"
 #include "shell/AppSettings.h"
@@ -262,10 +263,11 @@ void CSheetCommands::CloseWindowAsked(CBaseWnd* wnd)
         return;
     const bool shift = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) || GetKeyState(VK_SHIFT) < 0;
     if (!shift) {
-        const int answer = MessageBox(m_view.OwnerWindow(),
-                                      CloseWindowQuestion(wnd->GetWndType(), wnd->GetWndKind(), wnd->GetTitleText()),
+        // The question is about the window; it closes with the window.
+        const CLoopOwnerWatch alive(wnd);
+        const int answer = MessageBox(wnd, CloseWindowQuestion(wnd->GetWndType(), wnd->GetWndKind(), wnd->GetTitleText()),
                                       QStringLiteral("Close Window"), MB_OKCANCEL | MB_ICONQUESTION);
-        if (answer != IDOK)
+        if (answer != IDOK || !alive)
             return;
     }
     m_view.Canvas().CloseWindow(wnd);

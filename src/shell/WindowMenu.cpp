@@ -1,5 +1,6 @@
 #include "shell/WindowMenu.h"
 
+#include "platform/system/LoopOwner.h"
 #include "platform/system/UiServices.h"
 #include "controls/WndListCtrl.h"
 #include "shell/BaseWnd.h"
@@ -132,7 +133,7 @@ void CWindowMenu::UpdateItems()
         UpdateItemsOf(*m_pSubMenu, GetTarget());
 }
 
-void CWindowMenu::Show(CWnd* owner, const CPoint* screenPoint, const CRect* clientRect)
+bool CWindowMenu::Show(CWnd* owner, const CPoint* screenPoint, const CRect* clientRect)
 {
     CMenu menu = BuildMenu(GetTarget(), owner);
     CPoint at(0, 0);
@@ -145,6 +146,11 @@ void CWindowMenu::Show(CWnd* owner, const CPoint* screenPoint, const CRect* clie
     }
     m_pSubMenu = &menu;
     UpdateItems();
+    // This object belongs to the owner, which can end while the menu is up.
+    const QPointer<CWnd> holder(owner);
+    const CLoopOwnerWatch alive(owner);
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, owner);
-    m_pSubMenu = nullptr;
+    if (!owner || holder)
+        m_pSubMenu = nullptr;
+    return alive.OwnerAlive();
 }

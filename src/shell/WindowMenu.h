@@ -63,8 +63,9 @@ public:
     // Shows the target's menu for the owner, which receives the chosen
     // command (posted WM_COMMAND). With a screen point it opens there; with
     // a client rectangle of the owner, below its left-bottom corner; with
-    // neither at (0, 0).
-    void Show(CWnd* owner, const CPoint* screenPoint, const CRect* clientRect);
+    // neither at (0, 0). False when the owner ended while the menu was up:
+    // the caller (and this object, when the owner holds it) is then gone too.
+    [[nodiscard]] bool Show(CWnd* owner, const CPoint* screenPoint, const CRect* clientRect);
     // Enables and checks the items from the target timer's state.
     void UpdateItems();
 

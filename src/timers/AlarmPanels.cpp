@@ -253,16 +253,17 @@ void CAlarmOtherSettingsWnd::Layout(int width)
 
 void CAlarmOtherSettingsWnd::OnAlerts()
 {
-    CTimerWnd* timer = CurrentTimerWindow();
+    const QPointer<CTimerWnd> timer = CurrentTimerWindow();
     if (!timer)
         return;
-    const CSoundFlashInfo& info = timer->Model().m_alert;
+    const CSoundFlashInfo info = timer->Model().m_alert;
     CAlarmSoundSettingsDlg dlg(this, timer->AppSettings());
     dlg.m_strTitle = timer->GetTitleText().isEmpty() ? QStringLiteral("<No Title>") : timer->GetTitleText();
     dlg.SetFrom(info);
     dlg.m_nPopUp =
         info.m_nUseDefaults ? SettingsOrCurrent(timer->AppSettings()).showDialogBox() : info.m_nShowDialogBox;
-    if (dlg.DoModal() != IDOK)
+    // Ends with the timer (its sheet closed while the dialog was up).
+    if (dlg.DoModalFor(timer) != IDOK || !timer)
         return;
     const CSoundFlashInfo result = dlg.Result();
     if (result != info) {

@@ -6,6 +6,7 @@
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/system/Accessible.h"
+#include "platform/system/LoopOwner.h"
 #include "shell/AppSettings.h"
 #include "shell/KestrumPane.h"
 #include "shell/SheetHost.h"
@@ -309,7 +310,9 @@ void CCountDownInfoCtrl::OnAlerts()
                        (s.m_strTitle.isEmpty() ? QStringLiteral("<No Title>") : s.m_strTitle);
     dlg.m_strTitle = dlg.m_strCaption;
     dlg.SetFrom(s.m_alert);
-    if (dlg.DoModal() != IDOK)
+    // Ends with the timer (its sheet closed while the dialog was up); the step goes with it.
+    const CLoopOwnerWatch panel(this);
+    if (dlg.DoModalFor(m_timer) != IDOK || !panel || !m_timer || !m_pEntry)
         return;
     const CSoundFlashInfo alert = dlg.Result();
     CommitStep(&alert);

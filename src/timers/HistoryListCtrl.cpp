@@ -1,5 +1,6 @@
 #include "timers/HistoryListCtrl.h"
 
+#include "platform/system/LoopOwner.h"
 #include "core/ControlFile.h"
 #include "foundation/HubMessages.h"
 #include "core/ModeFile.h"
@@ -422,8 +423,11 @@ void CHistoryListCtrl::OnEmptyClick(int left)
 void CHistoryListCtrl::TrackMenu(const CMenu& menu)
 {
     const QPoint at = QCursor::pos();
+    const CLoopOwnerWatch alive(this);
     m_bMenuOpen = true;
     const int id = menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), this);
+    if (!alive)
+        return; // the list ended while its menu was up
     m_bMenuOpen = false;
     if (id > 0)
         RunMenuCommand(static_cast<UINT>(id), m_nMenuRow);

@@ -331,7 +331,7 @@ void CLapContainer::OnSettings()
 {
     if (CTimerWnd* t = m_info.GetTimer()) {
         CLapSettingsExDlg dlg(t, u' ', this);
-        dlg.DoModal();
+        dlg.DoModalFor(t); // ends with the timer
     }
 }
 

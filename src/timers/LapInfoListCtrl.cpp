@@ -139,7 +139,7 @@ void CLapInfoListCtrl::EditKey(int row)
     if (!m_timer)
         return;
     CLapSettingsExDlg dlg(m_timer.data(), row < 0 ? char16_t(0) : GetRowKey(row), this);
-    dlg.DoModal();
+    dlg.DoModalFor(m_timer.data()); // ends with the timer
 }
 
 void CLapInfoListCtrl::OnRowClick(int row, int left)
@@ -149,9 +149,12 @@ void CLapInfoListCtrl::OnRowClick(int row, int left)
         return;
     m_nMenuRow = GetCurrentRow();
     const QPoint at = QCursor::pos();
+    const QPointer<CTimerWnd> timer = m_timer;
+    // 0 when the list ended while the menu was up; a timer closed (or another
+    // chosen) meanwhile takes no command meant for the one the menu was for.
     const int id = CMenu::FromTable(kInfoMenu, std::size(kInfoMenu))
                        .TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), this);
-    if (id == int(ID_LAPINFO_EDIT))
+    if (id == int(ID_LAPINFO_EDIT) && timer && timer == m_timer)
         EditKey(m_nMenuRow);
 }
 

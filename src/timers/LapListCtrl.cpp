@@ -1,5 +1,6 @@
 #include "timers/LapListCtrl.h"
 
+#include "platform/system/LoopOwner.h"
 #include "foundation/HubMessages.h"
 #include "platform/system/UiServices.h"
 #include "shell/SheetHost.h"
@@ -321,9 +322,17 @@ void CLapListCtrl::OnEmptyClick(int left)
 void CLapListCtrl::TrackMenu(const CMenu& menu)
 {
     const QPoint at = QCursor::pos();
+    const CLoopOwnerWatch alive(this);
+    const QPointer<CTimerWnd> timer = m_timer;
+    const bool forTimer = timer != nullptr;
     m_bMenuOpen = true;
     const int id = menu.TrackPopupMenu(TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x(), at.y(), this);
+    if (!alive)
+        return; // the list ended while its menu was up
     m_bMenuOpen = false;
+    // The rows the menu was for went with their timer (closed, or another one shown).
+    if (forTimer && (!timer || timer != m_timer))
+        return;
     if (id > 0)
         RunMenuCommand(static_cast<UINT>(id), m_nMenuRow);
 }

@@ -345,7 +345,7 @@ void CPopChild::OnLButtonDown(UINT flags, CPoint point)
         if (m_wnd) {
             m_menu.SetTarget(m_wnd.data());
             const CRect area(width() - 58, 5, width() - 43, 20);
-            m_menu.Show(this, nullptr, &area);
+            (void)m_menu.Show(this, nullptr, &area); // nothing of the row is touched after it
         }
         return;
     }
@@ -384,7 +384,8 @@ void CPopChild::OnRButtonDown(UINT flags, CPoint point)
         m_menu.SetTarget(m_wnd.data());
         const QPoint at = QCursor::pos();
         const CPoint screen(at.x(), at.y());
-        m_menu.Show(this, &screen, nullptr);
+        if (!m_menu.Show(this, &screen, nullptr))
+            return; // the row went with its timer while the menu was up
     }
     CWnd::OnRButtonDown(flags, point);
 }
@@ -734,6 +735,7 @@ void CPoppedWnd::ShowMenu(CPoint screen)
     gray(ID_POPPED_END_ALERTS, alerted);
     for (UINT id : {ID_POPPED_SHOW_MS, ID_POPPED_HIDE_MS, ID_POPPED_REMOVE_ALL})
         gray(id, !m_entries.empty());
+    // A window that ends while the menu is up gets no command (0).
     const int id = menu.TrackPopupMenu(TPM_RETURNCMD, screen.x, screen.y, this);
     if (id > 0)
         SendMessage(WM_COMMAND, WPARAM(id), 0);

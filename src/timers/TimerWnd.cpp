@@ -335,8 +335,10 @@ LRESULT CTimerWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 void CTimerWnd::OnTimerWentOff(const QString& text)
 {
+    // Owned by the timer: closing the timer (or its sheet) while the
+    // question is up takes the question away with it.
     QPointer<CTimerWnd> guard(this);
-    const int answer = AfxMessageBox(text, MB_YESNO | MB_ICONEXCLAMATION);
+    const int answer = MessageBox(this, text, ApplicationCaption(), MB_YESNO | MB_ICONEXCLAMATION);
     if (answer != IDYES || !guard)
         return;
     if (ISheetHost* host = GetSheetHost()) {

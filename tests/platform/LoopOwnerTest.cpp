@@ -122,6 +122,11 @@ TEST(LoopOwner, ADialogIsCancelledWhenItsOwnerEnds)
         QPointer<CCommandWnd> owner(MakeShownWindow());
         CDialog dlg(&kNote, owner);
         LoopProbe probe(LoopProbe::Modal, [&](QWidget*) { End(owner, how); });
+        // A loop running on hidden is out of the probe's sight: end it here.
+        QTimer late;
+        late.setSingleShot(true);
+        QObject::connect(&late, &QTimer::timeout, [&dlg] { dlg.EndDialog(-2); });
+        late.start(5000);
         EXPECT_EQ(dlg.DoModal(), IDCANCEL);
         EXPECT_FALSE(probe.Rescued()) << "the dialog ran on after its owner ended";
         EXPECT_FALSE(dlg.IsWindow());

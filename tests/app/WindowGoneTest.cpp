@@ -1,0 +1,248 @@
+// Menus, questions and dialogs of the whole program while the window they
+// belong to goes: a bubble's display time running out under its menu, a
+// timer closed under its bubble's menu, its question or its settings
+// dialog, a sheet closed or the program ended under a window's menu.
+#include "alerts/NotifyBubble.h"
+#include "controls/BarBaseWnd.h"
+#include "platform/framework/CmdRouting.h"
+#include "platform/framework/Doc.h"
+#include "platform/framework/DocView.h"
+#include "platform/system/UiServices.h"
+#include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
+#include "shell/WindowTypes.h"
+#include "timers/AlarmPanels.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "AppProgram.h"
+#include "LoopProbe.h"
+#include "TestSupport.h"
+
+using TestSupport::WaitFor;
+
+namespace {
+
+// Shift held: a window closes without its question, as the user does it.
+class ShiftHeld {
+public:
+    ShiftHeld() : m_old(SetKeyStateHook([](int vk) { return vk == VK_SHIFT; })) {}
+    ~ShiftHeld() { SetKeyStateHook(m_old); }
+    ShiftHeld(const ShiftHeld&) = delete;
+    ShiftHeld& operator=(const ShiftHeld&) = delete;
+
+private:
+    KeyStateHook m_old;
+};
+
+// A program that ended before asked the application to quit, which makes
+// every later event loop (a menu's, a box's) return at once; the
+// application's own loop clears that, as a new run of the program starts.
+void ClearEarlierQuit()
+{
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+class WindowGoneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearEarlierQuit();
+        program = std::make_unique<AppProgram>();
+        ASSERT_TRUE(program->Started());
+        ASSERT_TRUE(program->ShowActive());
+        AppSettings().setDefSoundFile(WriteSilentWave("window-gone.wav", 300));
+    }
+    void TearDown() override { program.reset(); }
+
+    // A count-down of one second.
+    CTimerWnd* CountDown()
+    {
+        CTimerWnd* t = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        if (t)
+            SetSteps(t->Model(), {MakeStep("Incubate", 1)});
+        return t;
+    }
+    // Played to its end on the test's clock.
+    bool PlayToEnd(CTimerWnd* t)
+    {
+        t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+        clock.AdvanceMs(1000);
+        return WaitFor([&] { return t->Model().m_nState == TIMER_ENDED; });
+    }
+    CTimerWnd* EndedCountDown()
+    {
+        CTimerWnd* t = CountDown();
+        return t && PlayToEnd(t) ? t : nullptr;
+    }
+    CNotifyBubble* OnlyBubble()
+    {
+        if (!WaitFor([] { return NotifyBubbleCount() == 1 && NotifyBubbleList().front()->bubble->isVisible(); }))
+            return nullptr;
+        return NotifyBubbleList().front()->bubble;
+    }
+    // A press and release of a mouse button on a window, as Qt hands them to
+    // it (the press of the right button opens the window's menu).
+    static void Click(QPointer<CWnd> wnd, Qt::MouseButton button, QPoint at)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, at, wnd->mapToGlobal(at), button, button, {});
+        QApplication::sendEvent(wnd.data(), &press);
+        if (!wnd)
+            return;
+        QMouseEvent release(QEvent::MouseButtonRelease, at, wnd->mapToGlobal(at), button, {}, {});
+        QApplication::sendEvent(wnd.data(), &release);
+    }
+    static void RightClick(QPointer<CWnd> wnd, QPoint at) { Click(wnd, Qt::RightButton, at); }
+    // A point of a tool window's own face (none of its controls).
+    static QPoint FreePoint(CWnd* wnd)
+    {
+        for (int y = 3; y < wnd->height(); y += 4)
+            for (int x = 3; x < wnd->width(); x += 4)
+                if (!wnd->childAt(x, y))
+                    return {x, y};
+        return {-1, -1};
+    }
+
+    ScopedProgramDesktop desktop{QStringLiteral("instance-window-gone")};
+    TestSupport::ScopedClock clock{{kT0, 0}};
+    std::unique_ptr<AppProgram> program;
+};
+
+} // namespace
+
+// The display time runs out while the bubble's menu is open: the menu stays
+// usable, and the bubble closes when the menu is done (the timer stays alerted).
+TEST_F(WindowGoneTest, ABubbleWhoseTimeRunsOutUnderItsMenuClosesAfterTheMenu)
+{
+    AppSettings().setShowNotificationsDuration(1);
+    CTimerWnd* t = EndedCountDown();
+    ASSERT_NE(t, nullptr);
+    QPointer<CNotifyBubble> bubble = OnlyBubble();
+    ASSERT_TRUE(bubble);
+
+    bool upPastItsTime = false;
+    LoopProbe probe(LoopProbe::Popup, [&](QWidget* menu) {
+        const QPointer<QWidget> shown(menu);
+        QTimer::singleShot(1600, [&, shown] {
+            upPastItsTime = bubble && bubble->IsWindow() && shown && shown->isVisible();
+            if (shown)
+                QTest::keyClick(shown.data(), Qt::Key_Escape);
+        });
+    });
+    RightClick(bubble.data(), QPoint(30, 40));
+    EXPECT_TRUE(probe.Acted());
+    EXPECT_FALSE(probe.Rescued());
+    EXPECT_TRUE(upPastItsTime) << "the bubble or its menu went while the menu was open";
+    ASSERT_TRUE(WaitFor([&] { return !bubble; }));
+    EXPECT_EQ(NotifyBubbleCount(), 0);
+    EXPECT_TRUE(t->IsAlerted());
+}
+
+// The timer is closed while its bubble's menu is open: bubble and menu go
+// together, the program goes on.
+TEST_F(WindowGoneTest, ABubbleMenuEndsWhenItsTimerIsClosed)
+{
+    QPointer<CTimerWnd> t = EndedCountDown();
+    ASSERT_TRUE(t);
+    QPointer<CNotifyBubble> bubble = OnlyBubble();
+    ASSERT_TRUE(bubble);
+
+    ShiftHeld shift;
+    LoopProbe probe(LoopProbe::Popup, [&](QWidget*) { t->PostMessage(WM_COMMAND, ID_CLOSE_WINDOW, 0); });
+    RightClick(bubble.data(), QPoint(30, 40));
+    EXPECT_TRUE(probe.Acted());
+    EXPECT_FALSE(probe.Rescued()) << "the menu stayed up after its bubble closed";
+    EXPECT_FALSE(t);
+    ASSERT_TRUE(WaitFor([&] { return !bubble; }));
+    EXPECT_EQ(NotifyBubbleCount(), 0);
+    EXPECT_TRUE(program->ActiveSheet()->Collection().GetWindows().empty());
+}
+
+// A sheet closed, or the program ended, while a tool window's menu is open:
+// the menu ends first, then the close is carried out.
+TEST_F(WindowGoneTest, ASheetOrProgramCloseUnderAWindowMenuEndsTheMenuFirst)
+{
+    for (const bool wholeProgram : {false, true}) {
+        SCOPED_TRACE(wholeProgram ? "program ended" : "sheet closed");
+        if (wholeProgram) {
+            program.reset();
+            ClearEarlierQuit();
+            program = std::make_unique<AppProgram>();
+            ASSERT_TRUE(program->Started());
+            ASSERT_TRUE(program->ShowActive());
+        }
+        QPointer<CTimerWnd> t = program->AddTimer(ID_BUTTON_ADDCOUNTUP);
+        ASSERT_TRUE(t);
+        program->ActiveSheet()->GetDocument()->SetModifiedFlag(false);
+        QPointer<CWnd> sheetFrame = program->ActiveSheet()->GetParentFrame();
+        QPointer<CWnd> frame = program->Frame();
+        ASSERT_TRUE(WaitFor([&] { return t->isVisible(); }));
+
+        LoopProbe probe(LoopProbe::Popup, [&](QWidget*) {
+            if (wholeProgram)
+                frame->PostMessage(WM_COMMAND, ID_APP_EXIT, 0); // as a termination signal does
+            else
+                sheetFrame->PostMessage(WM_CLOSE, 0, 0);
+        });
+        const QPoint at = FreePoint(t);
+        ASSERT_GE(at.x(), 0) << "no free point of the window on the screen";
+        RightClick(t.data(), at);
+        EXPECT_TRUE(probe.Acted());
+        EXPECT_FALSE(probe.Rescued()) << "the menu stayed up while its sheet closed";
+        ASSERT_TRUE(WaitFor([&] { return !t && !sheetFrame; }));
+        if (wholeProgram)
+            EXPECT_TRUE(WaitFor([&] { return !frame || !frame->IsWindow(); }));
+        else
+            EXPECT_EQ(program->ActiveSheet(), nullptr);
+    }
+}
+
+// The "went off" question of a timer goes with the timer.
+TEST_F(WindowGoneTest, TheWentOffQuestionEndsWhenItsTimerIsClosed)
+{
+    AppSettings().setShowDialogBox(true);
+    ShiftHeld shift;
+    QPointer<CTimerWnd> t;
+    LoopProbe probe(LoopProbe::Modal, [&](QWidget* box) {
+        EXPECT_TRUE(box->findChildren<QAbstractButton*>().size() >= 2); // Yes and No
+        if (t)
+            t->PostMessage(WM_COMMAND, ID_CLOSE_WINDOW, 0);
+    });
+    t = CountDown();
+    ASSERT_TRUE(t);
+    t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+    clock.AdvanceMs(1000);
+    ASSERT_TRUE(WaitFor([&] { return probe.Acted() && !LoopProbe::Up(LoopProbe::Modal); }, 15000));
+    EXPECT_FALSE(probe.Rescued()) << "the question stayed up after its timer closed";
+    EXPECT_FALSE(t);
+}
+
+// An alarm's alert settings dialog, opened from the settings pane, ends when
+// the alarm is closed under it (nothing is written to the closed alarm).
+TEST_F(WindowGoneTest, AnAlarmsAlertSettingsDialogEndsWhenTheAlarmIsClosed)
+{
+    QPointer<CTimerWnd> t = program->AddTimer(ID_BUTTON_ADDALARM);
+    ASSERT_TRUE(t);
+    CKestrumPane* pane = program->Frame()->GetSettingsPane();
+    CBarBaseWnd* bar = pane->FindBar(BAR_ALARM);
+    ASSERT_TRUE(WaitFor([&] { return pane->GetShownBar() == bar && bar->isVisible(); }));
+    auto* panel = bar->findChild<CAlarmOtherSettingsWnd*>();
+    ASSERT_NE(panel, nullptr);
+    QPointer<CWnd> button = panel->GetDlgItem(ID_ALARM_ALERTS);
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(WaitFor([&] { return button->isVisible(); }));
+
+    ShiftHeld shift;
+    LoopProbe probe(LoopProbe::Modal, [&](QWidget*) { t->PostMessage(WM_COMMAND, ID_CLOSE_WINDOW, 0); });
+    Click(button, Qt::LeftButton, QPoint(6, button->height() / 2));
+    ASSERT_TRUE(WaitFor([&] { return probe.Acted() && !LoopProbe::Up(LoopProbe::Modal); }, 15000));
+    EXPECT_FALSE(probe.Rescued()) << "the dialog stayed up after its alarm closed";
+    EXPECT_FALSE(t);
+}
