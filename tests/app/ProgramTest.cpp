@@ -159,6 +159,11 @@ TEST_F(ProgramTest, NotificationsNameTheEndThatWentOffAndLeaveAtOnce)
     ASSERT_TRUE(program.Started());
     const CMsTime alarm(kT0 + 60, 0);
 
+    CTimerWnd* once = program.AddTimer(ID_BUTTON_ADDALARM);
+    ASSERT_NE(once, nullptr);
+    once->SetTitleText("Digest", 1);
+    AddEmailRecipient(*once, "once@example.com");
+
     CTimerWnd* weekly = program.AddTimer(ID_BUTTON_ADDALARM);
     ASSERT_NE(weekly, nullptr);
     weekly->SetTitleText("Feed cells", 1);
@@ -195,12 +200,18 @@ TEST_F(ProgramTest, NotificationsNameTheEndThatWentOffAndLeaveAtOnce)
     ASSERT_TRUE(WaitFor([&] { return timed->Model().m_shownTime == CMsTime(kT0 + 1, 900); }));
     clock.AdvanceMs(100);
     ASSERT_TRUE(WaitFor([&] { return timed->Model().m_nEndedOnce != 0; }));
+    // Set while another window is current (the side pane shows that one).
+    once->Model().SetAlarm(alarm, nullptr);
+    ASSERT_EQ(once->Model().m_nState, TIMER_PLAYING);
     clock.AdvanceMs(58000);
-    ASSERT_TRUE(WaitFor([&] { return alarmCounter->Model().m_nState == TIMER_ENDED; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return once->Model().m_nState == TIMER_ENDED && alarmCounter->Model().m_nState == TIMER_ENDED;
+    }));
     ASSERT_TRUE(WaitFor([&] { return weekly->Model().m_lastAlarm == alarm; }));
     EXPECT_EQ(weekly->Model().m_nextEnd, CMsTime(kT0 + 60 + 7 * 86400, 0)) << "the next Tuesday";
 
     const QMap<QString, QString> expected = {
+        {"once@example.com", "Alarm finished:\r\n\r\n03/05/2024 10:01:00.0 => Digest"},
         {"weekly@example.com", "Alarm finished:\r\n\r\n03/05/2024 10:01:00.0 => Feed cells"},
         {"colonies@example.com", "Alarm finished:\r\n\r\n03/05/2024 10:01:00.0 => Colonies, Count = 3"},
         {"plates@example.com",
@@ -213,11 +224,11 @@ TEST_F(ProgramTest, NotificationsNameTheEndThatWentOffAndLeaveAtOnce)
                 bodies[Recipients(e).value(1)] = e["parsed"].toObject()["body"].toString().trimmed();
         return bodies.size() >= expected.size();
     });
-    EXPECT_TRUE(all) << "every notification sent while the clock stands still: "
-                     << QStringList(bodies.keys()).join(", ").toStdString() << " / " << hooks.boxes.join("|").toStdString();
+    EXPECT_TRUE(all) << "every notification sent while the clock stands still; sent to: "
+                     << QStringList(bodies.keys()).join(", ").toStdString();
     for (auto it = expected.begin(); it != expected.end(); ++it)
         EXPECT_EQ(bodies.value(it.key()), it.value()) << it.key().toStdString();
-    for (CTimerWnd* t : {weekly, alarmCounter, timed})
+    for (CTimerWnd* t : {once, weekly, alarmCounter, timed})
         t->EndAlert();
     ASSERT_TRUE(WaitFor([&] { return program.Services().PendingCount() == 0; }));
 }
