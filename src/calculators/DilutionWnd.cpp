@@ -349,6 +349,9 @@ void CDilutionWnd::FollowLoadedRecords()
     ShowUnitCombos();
     UpdateSolvedField();
     Recalculate();
+    // The volumes' texts reached the row while their units were still being
+    // read, and a result that comes out as it was raises no change notice.
+    UpdateListInfo();
     RebuildBackBuffer(1);
 }
 

@@ -245,13 +245,14 @@ CEmailThread* CTimerModel::BuildNotificationJob() const
     if (m_nKind == KIND_COUNT_DOWN)
         time = (m_startTime + Cut(m_duration)) + m_pausedTotal;
     else if (m_nKind == KIND_ALARM)
-        time = m_nextEnd;
+        time = m_lastEnd; // the occurrence that went off: a repeating alarm has moved on already
     else
         time = CMsTime::Now();
     job->m_due = time;
     QString when, stepText;
     FormatDateTime(m_nShowMs, time, when, 0);
     GetStepText(stepText);
+    m_fx->AppendNotificationDetails(stepText);
     job->m_body = when + QStringLiteral(" => ") + title + WithoutControlCharacters(stepText);
     for (const CNotifierGroup* group : m_notifiers) {
         const CNotifierElement& n = group->m_element;

@@ -58,6 +58,9 @@ public:
     // Takes the job into the sheet's queue; lastDue is the window's last due time.
     virtual void QueueJob(CEmailThread* job, const CMsTime& due, CMsTime& lastDue);
     virtual void PostMessageText(const QString& /*text*/) {}
+    // What the window adds to a notification's text after the timer's own
+    // details (a counter: its count).
+    virtual void AppendNotificationDetails(QString& /*text*/) const {}
 
     // Log and panes.
     virtual void RecordAdded(CLapData* /*record*/, bool /*toHistory*/) {}

@@ -141,16 +141,21 @@ int CAdvCounterWnd::Activate(int focusFirst)
 
 int CAdvCounterWnd::GetCount() const { return m_count.IsWindow() ? int(m_count.GetNumber()) : 0; }
 
-QString CAdvCounterWnd::CountText() const
+QString CAdvCounterWnd::CountText(const CMsTime* at) const
 {
     QString text = QString::asprintf("Count = %d", Model().GetLapCount(u' '));
     const int kind = GetWndKind();
     if (kind == KIND_COUNT_UP || kind == KIND_COUNT_DOWN) {
         QString freq;
-        Model().GetFrequency(nullptr, Model().GetLapCount(u' '), &freq);
+        Model().GetFrequency(at, Model().GetLapCount(u' '), &freq);
         text += QStringLiteral(", Freq = ") + freq;
     }
     return text;
+}
+
+void CAdvCounterWnd::AppendNotificationDetails(QString& text) const
+{
+    text += QStringLiteral(", ") + CountText(&Model().m_shownTime);
 }
 
 void CAdvCounterWnd::FillListCells(CKestrumListEntry& row)

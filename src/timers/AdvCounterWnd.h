@@ -70,7 +70,11 @@ public:
     void SetCounterOptions(bool lock, bool reverse);
     // The count typed into the count field becomes the count (one lap record).
     void CommitTypedCount();
-    QString CountText() const;
+    // "Count = %d", and for a count-up or count-down ", Freq = %s" with the
+    // frequency at `at` (now when null).
+    QString CountText(const CMsTime* at = nullptr) const;
+    // A notification tells the count at the shown time.
+    void AppendNotificationDetails(QString& text) const override;
     // The counter's row in the "Calculators" list: its kind's name and its count.
     void FillListCells(CKestrumListEntry& row) override;
     // The count field and the frequency from the lap counts (after they were replaced).

@@ -21,6 +21,7 @@
 #include "shell/WimbrellTimerApp.h"
 #include "shell/WimbrellTimerDoc.h"
 #include "shell/WimbrellTimerView.h"
+#include "timers/AdvCounterWnd.h"
 #include "timers/TimerWnd.h"
 
 #include <QJsonArray>
@@ -144,6 +145,91 @@ TEST_F(ProgramTest, CountDownEndsAndItsNotificationReachesEveryRecipient)
     EXPECT_EQ(parsed["body"].toString().trimmed(),
               "Count down finished:\r\n\r\n03/05/2024 10:00:02.0 => Gel, Incubate");
     t->EndAlert();
+    ASSERT_TRUE(WaitFor([&] { return program.Services().PendingCount() == 0; }));
+}
+
+// Each notification names the end that went off and leaves at once: a
+// repeating alarm has already moved on to its next occurrence when its mail
+// is made, and a counter tells its count (and, timed, its frequency).
+TEST_F(ProgramTest, NotificationsNameTheEndThatWentOffAndLeaveAtOnce)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    Program program(port);
+    ASSERT_TRUE(program.Started());
+    const CMsTime alarm(kT0 + 60, 0);
+
+    CTimerWnd* once = program.AddTimer(ID_BUTTON_ADDALARM);
+    ASSERT_NE(once, nullptr);
+    once->SetTitleText("Digest", 1);
+    AddEmailRecipient(*once, "once@example.com");
+
+    CTimerWnd* weekly = program.AddTimer(ID_BUTTON_ADDALARM);
+    ASSERT_NE(weekly, nullptr);
+    weekly->SetTitleText("Feed cells", 1);
+    AddEmailRecipient(*weekly, "weekly@example.com");
+    const int tuesdays[7] = {0, 0, 1, 0, 0, 0, 0};
+    weekly->Model().SetAlarm(alarm, tuesdays);
+
+    // Counters count with their buttons.
+    auto addCounter = [&](UINT kindCommand, const char* title, const char* recipient) {
+        CTimerWnd* c = program.AddTimer(ID_BUTTON_ADDCOUNTER);
+        if (!c)
+            return c;
+        c->SendMessage(WM_COMMAND, kindCommand, 0);
+        c->SetTitleText(title, 1);
+        AddEmailRecipient(*c, recipient);
+        return c;
+    };
+    auto count = [](CTimerWnd* c, int times) {
+        for (int i = 0; i < times; ++i)
+            c->SendMessage(WM_COMMAND, ID_COUNTER_INCREASE, 0);
+    };
+    CTimerWnd* alarmCounter = addCounter(ID_COUNTER_KIND_ALARM, "Colonies", "colonies@example.com");
+    ASSERT_NE(alarmCounter, nullptr);
+    alarmCounter->Model().SetAlarm(alarm, nullptr);
+    count(alarmCounter, 3);
+
+    // A count-down counter: 3 counts in the 1.9 s its display last showed.
+    CTimerWnd* timed = addCounter(ID_COUNTER_KIND_DOWN, "Plates", "plates@example.com");
+    ASSERT_NE(timed, nullptr);
+    SetSteps(timed->Model(), {MakeStep("Incubate", 2)});
+    timed->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+    count(timed, 3);
+    clock.AdvanceMs(1900);
+    ASSERT_TRUE(WaitFor([&] { return timed->Model().m_shownTime == CMsTime(kT0 + 1, 900); }));
+    clock.AdvanceMs(100);
+    ASSERT_TRUE(WaitFor([&] { return timed->Model().m_nEndedOnce != 0; }));
+    // Set while another window is current (the side pane shows that one).
+    once->Model().SetAlarm(alarm, nullptr);
+    ASSERT_EQ(once->Model().m_nState, TIMER_PLAYING);
+    clock.AdvanceMs(58000);
+    ASSERT_TRUE(WaitFor([&] {
+        return once->Model().m_nState == TIMER_ENDED && alarmCounter->Model().m_nState == TIMER_ENDED;
+    }));
+    ASSERT_TRUE(WaitFor([&] { return weekly->Model().m_lastAlarm == alarm; }));
+    EXPECT_EQ(weekly->Model().m_nextEnd, CMsTime(kT0 + 60 + 7 * 86400, 0)) << "the next Tuesday";
+
+    const QMap<QString, QString> expected = {
+        {"once@example.com", "Alarm finished:\r\n\r\n03/05/2024 10:01:00.0 => Digest"},
+        {"weekly@example.com", "Alarm finished:\r\n\r\n03/05/2024 10:01:00.0 => Feed cells"},
+        {"colonies@example.com", "Alarm finished:\r\n\r\n03/05/2024 10:01:00.0 => Colonies, Count = 3"},
+        {"plates@example.com",
+         "Count down finished:\r\n\r\n03/05/2024 10:00:02.0 => Plates, Incubate, Count = 3, Freq = 1.57895"},
+    };
+    QMap<QString, QString> bodies;
+    const bool all = WaitFor([&] {
+        for (const QJsonObject& e : server->Entries(port))
+            if (e.contains("data"))
+                bodies[Recipients(e).value(1)] = e["parsed"].toObject()["body"].toString().trimmed();
+        return bodies.size() >= expected.size();
+    });
+    EXPECT_TRUE(all) << "every notification sent while the clock stands still; sent to: "
+                     << QStringList(bodies.keys()).join(", ").toStdString();
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(bodies.value(it.key()), it.value()) << it.key().toStdString();
+    for (CTimerWnd* t : {once, weekly, alarmCounter, timed})
+        t->EndAlert();
     ASSERT_TRUE(WaitFor([&] { return program.Services().PendingCount() == 0; }));
 }
 
