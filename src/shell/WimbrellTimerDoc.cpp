@@ -9,7 +9,6 @@
 
 namespace {
 const QString kFailedToOpen = QStringLiteral("Failed to open document.");
-const QString kFailedToSave = QStringLiteral("Failed to save document.");
 } // namespace
 
 CWimbrellTimerDoc::CWimbrellTimerDoc() = default;
@@ -88,7 +87,9 @@ bool CWimbrellTimerDoc::OnSaveDocument(const QString& path)
 
 void CWimbrellTimerDoc::ReportSaveFailure(const QString& path, const QString& reason)
 {
-    ReportSaveError(GetSheetView(), SaveFailureText(kFailedToSave, path, reason), nullptr);
+    // The same headline as a failed write: one failure, one message, whichever
+    // step of the save the disk refused.
+    ReportSaveError(GetSheetView(), SaveFailureText(QString::fromLatin1(kSheetSaveErrorText), path, reason), nullptr);
 }
 
 void CWimbrellTimerDoc::SetPathName(const QString& path, bool addToMRU)

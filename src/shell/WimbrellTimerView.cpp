@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString kSaveErrorText = QStringLiteral("An error occurred while trying to save your file!");
+const QString kSaveErrorText = QString::fromLatin1(kSheetSaveErrorText);
 const QString kLoadErrorText = QStringLiteral(
     "An error occurred while trying to load your file! The file is not a Kestrum file or it may be corrupt.");
 constexpr CSize kMinPoppedSize{120, 60};

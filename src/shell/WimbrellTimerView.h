@@ -31,6 +31,10 @@ class CWimbrellTimerDoc;
 inline constexpr UINT WM_REFRESH_RIBBON = 0x68A;
 inline constexpr UINT WM_REARRANGE_ALL = 0x68D;
 
+// The one headline of every failed save of a sheet ("Save Error"): the path
+// and the system's reason follow it on lines of their own.
+inline constexpr char kSheetSaveErrorText[] = "An error occurred while trying to save your file!";
+
 // Timer states as the status counts know them.
 enum TimerStateCount : int { STATE_PLAYING = 1, STATE_PAUSED = 2, STATE_WAITING = 3, STATE_ENDED = 4 };
 
