@@ -37,7 +37,9 @@ bool CWimbrellTimerDoc::OnOpenDocument(const QString& path)
     m_strFilePath = path;
     SetModifiedFlag(true);
     try {
-        if (file.GetLength() != 0 && view->LoadSave(file) != 1) {
+        // An empty file is no sheet either: the reader refuses it by its
+        // missing signature, naming the file.
+        if (view->LoadSave(file) != 1) {
             file.Abort();
             return false;
         }

@@ -212,7 +212,7 @@ private:
     int Load(CFileObject& file);
     // `unknown`: parts of the file this version does not know were skipped;
     // `windowLimit`: windows past the limit were left out.
-    void FinishLoad(const SheetFileValues& values, int unknown, bool windowLimit);
+    void FinishLoad(const SheetFileValues& values, const SheetReadOutcome& outcome);
     void ShowEmptySettingsBar();
     void ApplyBackground();
     QString FileNameForQuestion() const;
@@ -232,6 +232,7 @@ private:
     bool m_bIncomplete = false;
     bool m_bIncompleteShown = false;
     bool m_bUnknownParts = false; // the incomplete sheet held parts of a later version
+    bool m_bCutShort = false;     // the incomplete sheet's file ended before the sheet did
     int m_nFileMajor = SHEET_VERSION_MAJOR;
     int m_nFileMinor = SHEET_VERSION_MINOR;
     int m_nLayoutMode = 1;

@@ -2,6 +2,7 @@
 // it is started (real processes of the built program), paths handed to it
 // that it cannot open explained, and damaged sheets, settings files and key
 // files met with one clear word and nothing lost.
+#include "alerts/EmailSettingsDlg.h"
 #include "alerts/SmtpHostInfo.h"
 #include "app/KestrumProgram.h"
 #include "platform/framework/Doc.h"
@@ -16,20 +17,27 @@
 #include "shell/WimbrellTimerApp.h"
 #include "shell/WimbrellTimerDoc.h"
 #include "shell/WimbrellTimerView.h"
+#include "timers/HistoryContainer.h"
+#include "timers/HistoryListCtrl.h"
 #include "timers/TimerWnd.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <set>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "../alerts/AlertsUiFixture.h"
 #include "../timers/TimerHarness.h"
@@ -335,6 +343,124 @@ TEST_F(ReliabilityTest, SheetPastTheWindowLimitKeepsTheFirstHundred)
         EXPECT_EQ(versionNotices, 0);
         EXPECT_TRUE(doc->GetPathName().isEmpty()) << "a save must not replace the file with fewer windows";
     }
+}
+
+namespace {
+
+// A saved sheet of three count-ups, each played and paused (a history row
+// each); where each window entry ends and where the history block starts.
+struct SheetLayout {
+    QByteArray bytes;
+    std::vector<qsizetype> windowEnds;
+    qsizetype historyAt = -1;
+};
+
+SheetLayout SheetWithThreeTimersAndHistory(const QString& path)
+{
+    SheetLayout out;
+    TestSupport::ScopedClock clock({kT0, 0});
+    AppProgram program;
+    if (!program.Started())
+        return out;
+    for (int i = 0; i < 3; ++i) {
+        CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+        if (!t)
+            return out;
+        t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+        clock.AdvanceMs(1000);
+        t->SendMessage(WM_COMMAND, ID_TIMER_PAUSE, 0);
+    }
+    if (!program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path))
+        return out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    out.bytes = f.readAll();
+    qsizetype at = out.bytes.indexOf(TestSupport::Ints({11000, 200, 100, 2}));
+    if (at < 0)
+        return out;
+    at += 4;
+    while (qFromLittleEndian<int32_t>(out.bytes.constData() + at) == 200) {
+        const qsizetype total = qFromLittleEndian<int32_t>(out.bytes.constData() + at + 12);
+        at += 4 + 12 + total + 4;
+        out.windowEnds.push_back(at);
+    }
+    out.historyAt = out.bytes.indexOf(TestSupport::Ints({11001}), at);
+    return out;
+}
+
+} // namespace
+
+// A sheet cut short anywhere after its header opens with the windows and
+// history rows read before the cut, marked incomplete (no path, so a save
+// asks for a new name), and the user is told once, naming the file. An empty
+// file is no sheet: refused, naming it.
+TEST_F(ReliabilityTest, SheetCutShortKeepsWhatWasReadBeforeTheCut)
+{
+    const SheetLayout sheet = SheetWithThreeTimersAndHistory(Scratch("three-timers.kest"));
+    ASSERT_EQ(sheet.windowEnds.size(), 3u);
+    ASSERT_GT(sheet.historyAt, sheet.windowEnds.back());
+    const qsizetype size = sheet.bytes.size();
+
+    // Every window boundary and the bytes beside it, a byte every so often,
+    // and the last bytes of the file.
+    std::set<qsizetype> cuts{28, size - 4, size - 1};
+    for (qsizetype end : sheet.windowEnds)
+        cuts.insert({end - 1, end, end + 1});
+    for (qsizetype at = 28; at < size; at += std::max<qsizetype>(1, size / 40))
+        cuts.insert(at);
+
+    UiHooks hooks;
+    int dialogs = 0;
+    hooks.dialog = [&](CDialog& d) {
+        ++dialogs;
+        d.EndDialog(IDCANCEL);
+    };
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    CHistoryContainer* pane = GetHistoryContainer();
+    ASSERT_NE(pane, nullptr);
+    const QString path = Scratch("cut.kest");
+    int lastRows = 0;
+    for (const qsizetype cut : cuts) {
+        SCOPED_TRACE(testing::Message() << "cut at " << cut << " of " << size);
+        Write(path, sheet.bytes.left(cut));
+        hooks.boxes.clear();
+        dialogs = 0;
+        CDocument* doc = program.App().OpenDocumentFile(path);
+        ASSERT_NE(doc, nullptr) << hooks.boxes.join("\n").toStdString();
+        TestSupport::DeliverPosted();
+        CWimbrellTimerView* view = program.ActiveSheet();
+        ASSERT_NE(view, nullptr);
+        const auto windows = std::count_if(sheet.windowEnds.begin(), sheet.windowEnds.end(),
+                                           [&](qsizetype end) { return end <= cut; });
+        EXPECT_EQ(qsizetype(view->Collection().GetWindows().size()), windows);
+        CHistoryListCtrl* rows = pane->FindList(view);
+        ASSERT_NE(rows, nullptr);
+        if (cut <= sheet.historyAt)
+            EXPECT_EQ(rows->GetRowCount(), 0);
+        else
+            EXPECT_GE(rows->GetRowCount(), lastRows); // rows come back as the cut moves on
+        lastRows = cut > sheet.historyAt ? rows->GetRowCount() : 0;
+        EXPECT_TRUE(doc->GetTitle().endsWith(" (Incomplete)")) << doc->GetTitle().toStdString();
+        EXPECT_TRUE(doc->GetPathName().isEmpty());
+        ASSERT_EQ(hooks.boxes.size(), 1) << hooks.boxes.join("\n").toStdString();
+        EXPECT_TRUE(hooks.boxes[0].contains("cut short")) << hooks.boxes[0].toStdString();
+        EXPECT_TRUE(hooks.boxes[0].contains(path)) << hooks.boxes[0].toStdString();
+        EXPECT_EQ(dialogs, 0) << "no notice of a later version";
+        doc->OnCloseDocument();
+        TestSupport::DeliverPosted();
+    }
+    EXPECT_EQ(lastRows, 3) << "the rows before the last bytes are all kept";
+
+    Write(path, QByteArray());
+    hooks.boxes.clear();
+    const int documents = program.App().GetFirstDocTemplate()->DocumentCount();
+    EXPECT_EQ(program.App().OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(program.App().GetFirstDocTemplate()->DocumentCount(), documents);
+    ASSERT_EQ(hooks.boxes.size(), 1) << hooks.boxes.join("\n").toStdString();
+    EXPECT_TRUE(hooks.boxes[0].contains("not a Kestrum file")) << hooks.boxes[0].toStdString();
+    EXPECT_TRUE(hooks.boxes[0].contains(path)) << hooks.boxes[0].toStdString();
 }
 
 // Alarm times far beyond any calendar in a sheet: the sheet opens and the
