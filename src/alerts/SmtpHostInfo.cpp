@@ -96,9 +96,11 @@ void CEmailSettings::ApplyPassword(const CSecretStore::Answer& answer)
     case ISecretStore::ReadResult::Missing: break;
     case ISecretStore::ReadResult::Failed:
         TRACE("SMTP password could not be read: %s", qPrintable(answer.error));
+        m_toldUnreadable = true;
         // Said once, here: the next save stores the password entered then.
         m_showMessage(QStringLiteral("Your stored e-mail password could not be read (its key is missing or "
-                                     "damaged). Please enter it again in the e-mail account settings."));
+                                     "damaged). Please enter it again in the e-mail account settings.\n\n%1")
+                          .arg(answer.error));
         break;
     }
 }
@@ -150,6 +152,11 @@ void CEmailSettings::StorePassword()
                           .arg(error));
         return;
     }
+    // Told once: not again when the read already said the password was lost.
+    if (const QString unusable = m_file.TakeKeyReplacement(); !unusable.isEmpty() && !m_toldUnreadable)
+        m_showMessage(QStringLiteral("The key that protects your stored e-mail password could not be used, so "
+                                     "Kestrum made a new one and stored your password under it.\n\n%1")
+                          .arg(unusable));
     if (place == CSecretStore::Place::File && keyring == ISecretStore::Readiness::NeedsNewKeyring &&
         !m_toldNoKeyring) {
         m_toldNoKeyring = true;

@@ -99,6 +99,7 @@ private:
     // Waiting for the read's answer.
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_whenRead;
     bool m_toldNoKeyring = false;
+    bool m_toldUnreadable = false; // the read said the stored password could not be read
     // Receives the store's answers; goes first, and the answers with it.
     QObject m_answers;
 };

@@ -510,22 +510,37 @@ TEST_F(ReliabilityTest, AlarmTimesBeyondTheCalendarAreHeldToRange)
 
 // ---------------------------------------------------------------- settings and key files
 
-// The password's key file damaged: the user hears once that the password must
-// be entered again; the next save makes a new key, and no save complains.
-TEST_F(ReliabilityTest, DamagedPasswordKeyIsToldOnceAndRenewedOnTheNextSave)
+namespace {
+
+// The lab's account on a loopback server, with `password`.
+CSmtpHostInfo LabAccount(const QString& password)
 {
-    UiHooks hooks;
     CSmtpHostInfo account;
     account.m_server = "127.0.0.1";
     account.m_port = 2525;
     account.m_securityType = 0;
     account.m_email = "lab@example.org";
-    account.m_password = "first secret";
-    {
-        AppProgram program;
-        ASSERT_TRUE(program.Started());
-        program.Services().EmailSettings().SetHostInfo(account);
-    }
+    account.m_password = password;
+    return account;
+}
+
+// A run of the program in which the account is entered and stored.
+void StoreInARun(const CSmtpHostInfo& account)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    program.Services().EmailSettings().SetHostInfo(account);
+}
+
+} // namespace
+
+// The password's key file damaged: the user hears once that the password must
+// be entered again; the next save makes a new key, and no save complains.
+TEST_F(ReliabilityTest, DamagedPasswordKeyIsToldOnceAndRenewedOnTheNextSave)
+{
+    UiHooks hooks;
+    CSmtpHostInfo account = LabAccount("first secret");
+    ASSERT_NO_FATAL_FAILURE(StoreInARun(account));
     const QString keyFile = DataProtection::KeyFilePath();
     Write(keyFile, QByteArray(36, 'x'));
     DataProtection::SetKeyDirectoryForTesting(QString()); // the key read so far is forgotten
@@ -548,6 +563,79 @@ TEST_F(ReliabilityTest, DamagedPasswordKeyIsToldOnceAndRenewedOnTheNextSave)
     ASSERT_TRUE(WaitFor([&] { return !program.Services().EmailSettings().IsPasswordPending(); }, 5000));
     EXPECT_EQ(program.Services().EmailSettings().HostInfo().m_password, "second secret");
     EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join("\n").toStdString();
+}
+
+// A password key file that cannot be used (a symbolic link, a folder in its
+// place, a file the user cannot read) is replaced by a new key when a
+// password is next entered: the user hears of it once, with the reason and
+// the path (at the start when a stored password could not be read, else at
+// the save), no save complains, a folder is moved aside, and the next start
+// reads the new password without a word.
+TEST_F(ReliabilityTest, UnusablePasswordKeyIsReplacedOnTheNextSave)
+{
+    const QString key = [] {
+        DataProtection::SetKeyDirectoryForTesting(QString());
+        return DataProtection::KeyFilePath();
+    }();
+    struct Case {
+        const char* name;
+        bool passwordStored; // the start finds a password sealed under the old key
+        std::function<bool()> spoil;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"symbolic link", true, [&] { return QFile::remove(key) && QFile::link(key + ".gone", key); },
+         "is a symbolic link"},
+        {"folder, nothing stored", false,
+         [&] {
+             Profile::Remove(QString::fromLatin1(CEmailSettings::kSection), "ServerInfo");
+             return QFile::remove(key) && QDir().mkpath(key + "/inside");
+         },
+         "is a folder"},
+        {"unreadable", true, [&] { return QFile::setPermissions(key, QFileDevice::WriteOwner); }, "cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.reason == "cannot be opened" && ::geteuid() == 0)
+            continue; // an administrator reads any file
+        QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(key);
+        QDir(key).removeRecursively();
+        QDir(key + ".unusable").removeRecursively();
+        DataProtection::SetKeyDirectoryForTesting(QString()); // each case makes its own key
+        UiHooks hooks;
+        ASSERT_NO_FATAL_FAILURE(StoreInARun(LabAccount("first secret")));
+        ASSERT_TRUE(c.spoil());
+        DataProtection::SetKeyDirectoryForTesting(QString()); // the key read so far is forgotten
+        hooks.boxes.clear();
+        {
+            AppProgram program;
+            ASSERT_TRUE(program.Started());
+            ASSERT_TRUE(WaitFor([&] { return !program.Services().EmailSettings().IsPasswordPending(); }, 5000));
+            EXPECT_EQ(hooks.boxes.size(), c.passwordStored ? 1 : 0) << hooks.boxes.join("\n").toStdString();
+            // The password typed into the account dialog, and OK.
+            hooks.dialog = [](CDialog& d) {
+                d.SetDlgItemText(IDC_EMAIL_PASSWORD, "second secret");
+                UserClick(d, IDOK);
+            };
+            program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_EMAILSETTINGS, 0);
+            hooks.dialog = nullptr;
+            ASSERT_EQ(hooks.boxes.size(), 1) << hooks.boxes.join("\n").toStdString();
+            EXPECT_TRUE(hooks.boxes[0].contains(c.reason)) << hooks.boxes[0].toStdString();
+            EXPECT_TRUE(hooks.boxes[0].contains(key)) << hooks.boxes[0].toStdString();
+        }
+        EXPECT_EQ(hooks.boxes.size(), 1) << "the exit said more: " << hooks.boxes.join("\n").toStdString();
+        EXPECT_EQ(CountContaining(hooks.boxes, "Could not encrypt"), 0);
+        if (QString(c.name).startsWith("folder"))
+            EXPECT_TRUE(QFileInfo(key + ".unusable/inside").isDir()) << "the folder was not moved aside";
+        DataProtection::SetKeyDirectoryForTesting(QString());
+        hooks.boxes.clear();
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(WaitFor([&] { return !program.Services().EmailSettings().IsPasswordPending(); }, 5000));
+        EXPECT_EQ(program.Services().EmailSettings().HostInfo().m_password, "second secret");
+        EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join("\n").toStdString();
+    }
 }
 
 // A settings file holding garbage: the program starts with its defaults and

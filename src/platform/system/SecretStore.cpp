@@ -336,7 +336,7 @@ bool CProtectedFileSecretStore::Write(const QString& secret, QString* error)
     QByteArray plain = secret.toUtf8();
     plain.append('\0');
     QByteArray blob;
-    const bool sealed = DataProtection::Protect(plain, m_entropy(), &blob, error);
+    const bool sealed = DataProtection::Protect(plain, m_entropy(), &blob, error, &m_keyReplaced);
     plain.fill('\0');
     if (!sealed)
         return false;

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QObject;
 
@@ -115,8 +116,12 @@ public:
     ReadResult Read(QString* secret, QString* error) override;
     bool Write(const QString& secret, QString* error) override;
     bool Remove(QString* error) override;
+    // Why the last Write made a new key (the key file in place could not be
+    // used); empty when it did not. Cleared by taking it.
+    QString TakeKeyReplacement() { return std::exchange(m_keyReplaced, QString()); }
 
 private:
+    QString m_keyReplaced;
     QString m_section;
     QString m_name;
     std::function<QByteArray()> m_entropy;
