@@ -25,6 +25,7 @@
 #include "shell/WimbrellTimerView.h"
 #include "shell/WimbrellTimerApp.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -550,12 +551,30 @@ static QString WhyNotASheetFile(const QString& path)
     return QString();
 }
 
+bool CMainFrame::IsLoadingSheet()
+{
+    CWinApp* app = AfxGetApp();
+    CDocTemplate* sheets = app ? app->GetFirstDocTemplate() : nullptr;
+    if (!sheets)
+        return false;
+    const std::vector<CDocument*> docs = sheets->Documents();
+    return std::any_of(docs.begin(), docs.end(), [](const CDocument* d) { return CDocTemplate::IsOpening(d); });
+}
+
 void CMainFrame::QueueHandedOverPath(const QString& path)
 {
     // The hand-off brings the window forward, also one that started hidden.
     if (isHidden() && !(m_settings.hideFromTaskBar() && GetTrayIcon().IsAdded() && isMinimized()))
         show();
-    BringWindowToForeground(this);
+    // A question of the program's own stays above the window it belongs to:
+    // it comes forward, and the main window with it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != this) {
+        if (isMinimized())
+            showNormal();
+        BringWindowToForeground(modal->window());
+    } else {
+        BringWindowToForeground(this);
+    }
     if (path.isEmpty())
         return;
     QMutexLocker lock(&m_queueLock);
@@ -573,6 +592,10 @@ QStringList CMainFrame::QueuedPaths() const
 
 void CMainFrame::OpenNextQueuedFile()
 {
+    // A sheet still being read is finished first (its end posts this again):
+    // a handed-over sheet never opens inside the read's question.
+    if (IsLoadingSheet())
+        return;
     QMutexLocker lock(&m_queueLock);
     if (m_queuedPaths.isEmpty())
         return;

@@ -93,6 +93,8 @@ public:
     // opened from the event loop; one that is no regular file is explained.
     void QueueHandedOverPath(const QString& path);
     QStringList QueuedPaths() const;
+    // Whether a sheet is being read (its questions may be up).
+    static bool IsLoadingSheet();
 
     // The tray icon of "Hide When Minimized".
     void AddTrayIcon();

@@ -136,6 +136,9 @@ int CountContaining(const QStringList& texts, const QString& part)
     return n;
 }
 
+// A sheet saved by the program with one count-up timer (below).
+QByteArray SheetWithOneTimer(const QString& path);
+
 // The documents open with `path`.
 int OpenCopiesOf(AppProgram& program, const QString& path)
 {
@@ -207,14 +210,7 @@ TEST_F(ReliabilityTest, HandOffOfTheSheetBeingOpenedOpensItOnce)
     TestSupport::ScopedClock clock({kT0, 0});
     UiHooks hooks;
     const QString path = Scratch("being-opened.kest");
-    {
-        AppProgram program;
-        ASSERT_TRUE(program.Started());
-        CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDALARM);
-        ASSERT_NE(t, nullptr);
-        t->Model().SetAlarm(CMsTime(kT0 + 3600, 0), nullptr);
-        ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
-    }
+    ASSERT_TRUE(SaveSheetWithARunningAlarm(path, kT0));
 
     AppProgram program;
     ASSERT_TRUE(program.Started());
@@ -228,8 +224,9 @@ TEST_F(ReliabilityTest, HandOffOfTheSheetBeingOpenedOpensItOnce)
             QProcess& second = copies.Start({path});
             ASSERT_TRUE(WaitFor([&] { return Ended(second); }, kStartMs));
             EXPECT_EQ(second.exitCode(), 0) << Output(second);
-            ASSERT_TRUE(WaitFor([&] { return program.Frame()->QueuedPaths().isEmpty(); }));
+            // It waits until the read has finished.
             TestSupport::DeliverPosted();
+            EXPECT_EQ(program.Frame()->QueuedPaths(), QStringList{path});
         }
         d.EndDialog(IDOK);
     };
@@ -238,6 +235,50 @@ TEST_F(ReliabilityTest, HandOffOfTheSheetBeingOpenedOpensItOnce)
     EXPECT_EQ(OpenCopiesOf(program, path), 1);
     ASSERT_NE(program.ActiveSheet(), nullptr);
     EXPECT_EQ(program.ActiveSheet()->GetDocument()->GetPathName(), QFileInfo(path).absoluteFilePath());
+}
+
+// A sheet handed over while the running copy asks its "Resume Timers"
+// question: the question comes forward (not the main window over it), and
+// the sheet opens once the sheet being read has loaded, not inside the question.
+TEST_F(ReliabilityTest, HandOffDuringAQuestionRaisesItAndOpensAfterTheLoad)
+{
+    const QString handed = Scratch("handed-during-question.kest");
+    ASSERT_FALSE(SheetWithOneTimer(handed).isEmpty());
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    const QString resumed = Scratch("resumed.kest");
+    ASSERT_TRUE(SaveSheetWithARunningAlarm(resumed, kT0));
+
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    RealCopies copies(InstanceDir());
+    bool questionOnTop = false;
+    int openedDuringQuestion = -1;
+    hooks.dialog = [&](CDialog& d) {
+        if (!dynamic_cast<CAskResumeDlg*>(&d)) {
+            d.EndDialog(IDOK);
+            return;
+        }
+        // The question as the user sees it: shown, modal, active.
+        d.setWindowModality(Qt::ApplicationModal);
+        d.ShowWindow(SW_SHOW);
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QProcess& second = copies.Start({handed});
+        ASSERT_TRUE(WaitFor([&] { return Ended(second); }, kStartMs));
+        EXPECT_EQ(second.exitCode(), 0) << Output(second);
+        TestSupport::RunEventsFor(300);
+        questionOnTop = QApplication::activeWindow() == &d;
+        openedDuringQuestion = OpenCopiesOf(program, handed);
+        d.EndDialog(IDOK);
+    };
+    ASSERT_NE(program.App().OpenDocumentFile(resumed), nullptr);
+    EXPECT_TRUE(questionOnTop) << "the main window came over its own question";
+    EXPECT_EQ(openedDuringQuestion, 0);
+    ASSERT_TRUE(WaitFor([&] { return OpenCopiesOf(program, handed) == 1; }));
+    EXPECT_EQ(OpenCopiesOf(program, resumed), 1);
+    EXPECT_FALSE(program.ActiveSheet()->GetDocument()->GetTitle().endsWith("*"));
 }
 
 // A path handed over that is no sheet file to open: the running copy says why.
