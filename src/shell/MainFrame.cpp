@@ -612,6 +612,18 @@ void CMainFrame::OpenNextQueuedFile()
     PostMessage(WM_OPEN_QUEUED_FILE);
 }
 
+// ------------------------------------------------------------------ closing
+
+void CMainFrame::OnClose()
+{
+    CWimbrellTimerApp* app = KestrumApp();
+    if (app)
+        app->SetEnding(true);
+    CMDIFrameWnd::OnClose();
+    if (IsWindow() && app)
+        app->SetEnding(false); // called off: hand-offs are taken again
+}
+
 // ------------------------------------------------------------------ tray
 
 void CMainFrame::AddTrayIcon()

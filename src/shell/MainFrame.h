@@ -116,6 +116,8 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
+    // While the window closes (its questions up) the program is ending.
+    void OnClose() override;
     void OnDestroy() override;
     void OnTimer(UINT_PTR id) override;
     void OnMove(int x, int y) override;

@@ -275,6 +275,12 @@ void CWimbrellTimerApp::SaveSettings()
     CWinApp::SaveSettings();
 }
 
+void CWimbrellTimerApp::SetEnding(bool ending)
+{
+    m_ending = ending;
+    m_instance.RefuseHandOffs(ending);
+}
+
 CDocument* CWimbrellTimerApp::OpenDocumentFile(const QString& path)
 {
     CDocument* doc = CWinApp::OpenDocumentFile(path);

@@ -281,6 +281,47 @@ TEST_F(ReliabilityTest, HandOffDuringAQuestionRaisesItAndOpensAfterTheLoad)
     EXPECT_FALSE(program.ActiveSheet()->GetDocument()->GetTitle().endsWith("*"));
 }
 
+// A copy that is ending (its "Save changes" question is up) takes no sheet
+// from a second start: the start waits, and once the ending copy has gone it
+// runs as the first copy with that sheet open.
+TEST_F(ReliabilityTest, EndingCopyRefusesHandOffsAndTheNewStartRunsAfterIt)
+{
+    const QString sheet = Scratch("handed-while-ending.kest");
+    ASSERT_FALSE(SheetWithOneTimer(sheet).isEmpty());
+    auto program = std::make_unique<AppProgram>();
+    ASSERT_TRUE(program->Started());
+    ASSERT_NE(program->AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr); // modified: the exit asks
+    RealCopies copies(InstanceDir());
+    QProcess* second = nullptr;
+    bool endedWhileAsked = true;
+    const MessageBoxHook old = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        if (r.text.startsWith("Save changes") && !second) {
+            second = &copies.Start({sheet});
+            EXPECT_TRUE(second->waitForStarted(kStartMs));
+            TestSupport::RunEventsFor(4000); // time to start and knock
+            endedWhileAsked = Ended(*second);
+        }
+        return IDNO;
+    });
+    program->Frame()->PostMessage(WM_COMMAND, ID_APP_EXIT);
+    ASSERT_TRUE(WaitFor([&] { return !program->Frame()->IsWindow(); }));
+    SetMessageBoxHook(old);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(endedWhileAsked) << "the ending copy took the sheet: " << Output(*second);
+    TestSupport::RunEventsFor(500);
+    EXPECT_FALSE(Ended(*second)) << Output(*second);
+
+    program.reset(); // the ending copy has gone
+    ASSERT_TRUE(WaitFor([&] { return copies.Listening() || Ended(*second); }, kStartMs));
+    ASSERT_FALSE(Ended(*second)) << Output(*second);
+    ::kill(pid_t(second->processId()), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return Ended(*second); }, kStartMs));
+    EXPECT_EQ(second->exitCode(), 0) << Output(*second);
+    QFile ini(copies.Home() + "/.config/Halvoren Rovidizozo/Kestrum.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains(sheet.toUtf8())) << "the sheet was not opened there";
+}
+
 // A path handed over that is no sheet file to open: the running copy says why.
 TEST_F(ReliabilityTest, HandedOverPathThatCannotBeOpenedIsExplained)
 {
