@@ -3,6 +3,7 @@
 #include "controls/ListMan.h"
 #include "foundation/DrawKit.h"
 #include "platform/framework/App.h"
+#include "platform/system/Dialog.h"
 #include "platform/framework/FrameStatusBar.h"
 #include "platform/framework/Print.h"
 #include "shell/PrintPane.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -616,12 +618,37 @@ void CMainFrame::OpenNextQueuedFile()
 
 void CMainFrame::OnClose()
 {
+    if (m_closing)
+        return;
+    if (IsLoadingSheet()) {
+        // Never offered for saving half-read: the read's question (if up)
+        // is answered "No", the read is abandoned, and the close follows.
+        m_closeAfterLoad = true;
+        if (CWimbrellTimerApp* app = KestrumApp())
+            app->SetEnding(true);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<CDialog*>(modal))
+            dialog->EndDialog(IDCANCEL);
+        else if (auto* box = qobject_cast<QDialog*>(modal))
+            box->reject();
+        return;
+    }
+    m_closing = true;
     CWimbrellTimerApp* app = KestrumApp();
     if (app)
         app->SetEnding(true);
     CMDIFrameWnd::OnClose();
+    m_closing = false;
     if (IsWindow() && app)
         app->SetEnding(false); // called off: hand-offs are taken again
+}
+
+void CMainFrame::CloseIfAskedDuringLoad()
+{
+    if (!m_closeAfterLoad || IsLoadingSheet())
+        return;
+    m_closeAfterLoad = false;
+    PostMessage(WM_CLOSE);
 }
 
 // ------------------------------------------------------------------ tray

@@ -95,6 +95,8 @@ public:
     QStringList QueuedPaths() const;
     // Whether a sheet is being read (its questions may be up).
     static bool IsLoadingSheet();
+    // Closes the window (posted) when a close was asked while a sheet was read.
+    void CloseIfAskedDuringLoad();
 
     // The tray icon of "Hide When Minimized".
     void AddTrayIcon();
@@ -116,7 +118,9 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
-    // While the window closes (its questions up) the program is ending.
+    // One close at a time: a close asked while the exit's questions are up
+    // asks nothing again; one asked while a sheet is read ends that read
+    // (its question is answered "No") and comes after it.
     void OnClose() override;
     void OnDestroy() override;
     void OnTimer(UINT_PTR id) override;
@@ -151,6 +155,8 @@ private:
     CRibbonTimerSlider* m_pSlider = nullptr;
     CClockChangeWatcher* m_clockWatcher = nullptr;
     bool m_subscribed = false;
+    bool m_closing = false;
+    bool m_closeAfterLoad = false;
     QPointer<CView> m_lastActiveView;
 };
 

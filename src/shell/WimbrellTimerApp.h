@@ -68,8 +68,12 @@ public:
     CMainFrame* GetMainFrame() const;
     SingleInstance& GetSingleInstance() { return m_instance; }
 
+    // SIGTERM (a shutdown, `kill`): the settings are written at once, then
+    // the program ends as Exit ends it (modified sheets are asked about).
+    void OnTerminationSignal();
     // While the program is ending it takes no sheet from a second start (the
-    // start waits and then runs as the first copy).
+    // start waits and then runs as the first copy), and a sheet being read
+    // is abandoned rather than kept half-decided.
     void SetEnding(bool ending);
     bool IsEnding() const { return m_ending; }
 

@@ -3,6 +3,7 @@
 #include "core/ModeFile.h"
 #include "platform/system/UiServices.h"
 #include "shell/TimeText.h"
+#include "shell/WimbrellTimerApp.h"
 #include "shell/WimbrellTimerView.h"
 
 #include <QFileInfo>
@@ -47,6 +48,13 @@ bool CWimbrellTimerDoc::OnOpenDocument(const QString& path)
         file.Abort();
         DeleteContents();
         ReportSaveLoadError(path, kFailedToOpen);
+        return false;
+    }
+    // The program ends meanwhile (its close asked during the read): the
+    // sheet is dropped as read, never kept half-decided or offered for saving.
+    if (CWimbrellTimerApp* app = KestrumApp(); app && app->IsEnding()) {
+        file.Close();
+        DeleteContents();
         return false;
     }
     file.Close();
