@@ -105,9 +105,25 @@ void CEmailSettingsDlg::SetAccount(const CSmtpHostInfo& info)
     m_nSecurityChoice = SecurityTypeToChoice(info.m_securityType);
     m_strEmail = info.m_email;
     m_strPassword = info.m_password;
+    m_strPasswordShown = info.m_password;
     m_strSenderName = info.m_senderName;
     m_nDisable = info.m_disable;
     m_strTlsCaFile = info.m_tlsCaFile;
+}
+
+void CEmailSettingsDlg::ShowArrivedPassword(const QString& password)
+{
+    if (!IsWindow()) {
+        if (m_strPassword == m_strPasswordShown)
+            m_strPassword = password;
+        m_strPasswordShown = password;
+        return;
+    }
+    if (GetDlgItemText(IDC_EMAIL_PASSWORD) == m_strPasswordShown) {
+        SetDlgItemText(IDC_EMAIL_PASSWORD, password);
+        m_strPassword = password;
+    }
+    m_strPasswordShown = password;
 }
 
 CSmtpHostInfo CEmailSettingsDlg::GetAccount() const
@@ -238,14 +254,19 @@ LRESULT CEmailSettingsDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 int RunEmailAccountDialog(CWnd* parent, CEmailSettings& settings, CAppSettings& appSettings)
 {
-    // The dialog shows (and its test message sends) the stored password.
-    settings.WaitForPassword();
     CEmailSettingsDlg dlg(parent);
     dlg.SetAccount(settings.HostInfo());
     dlg.m_strSubject = appSettings.emailTextSubject();
+    // The dialog opens at once; a stored password still on its way from the
+    // keyring is shown when it comes (and sent by a test e-mail from then on).
+    settings.WhenPasswordRead(&dlg, [&dlg, &settings] { dlg.ShowArrivedPassword(settings.HostInfo().m_password); });
     const int result = int(dlg.DoModal());
     if (result == IDOK) {
-        const CSmtpHostInfo info = dlg.GetAccount();
+        CSmtpHostInfo info = dlg.GetAccount();
+        // A password the user did not touch is the stored one, even one still
+        // to come: it is neither written again nor replaced.
+        if (!dlg.PasswordEdited())
+            info.m_password = settings.HostInfo().m_password;
         appSettings.setEmailTextSubject(dlg.m_strSubject);
         settings.SetHostInfo(info);
     }

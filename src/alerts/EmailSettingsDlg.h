@@ -60,6 +60,11 @@ public:
     // The account to edit (password in clear only in memory) and back.
     void SetAccount(const CSmtpHostInfo& info);
     CSmtpHostInfo GetAccount() const;
+    // The stored password, come after the dialog opened: shown unless the
+    // user has typed in the password field meanwhile.
+    void ShowArrivedPassword(const QString& password);
+    // Whether the password taken on OK is another than the one shown.
+    bool PasswordEdited() const { return m_strPassword != m_strPasswordShown; }
 
     int m_nSecurityChoice = 0; // 0 TLS, 1 SSL, 2 None
     QString m_strEmail;
@@ -90,6 +95,7 @@ private:
     // Takes the controls' values; false (after saying so) when the port is out of range.
     bool TakeValues();
     bool m_bPortValid = true;
+    QString m_strPasswordShown; // the account's password as the dialog showed it
 };
 
 // Runs the dialog on the stored account and the "EmailTextSubject" setting;

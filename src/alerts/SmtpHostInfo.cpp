@@ -10,6 +10,7 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <utility>
 
 const SmtpPreset kSmtpPresets[3] = {
     {"smtp.gmail.com", 587, 1},
@@ -61,7 +62,6 @@ void CEmailSettings::Load()
     m_info.m_tlsCaFile = Profile::GetString(kSection, "TlsCaFile", m_info.m_tlsCaFile);
 
     m_passwordPending = true;
-    m_passwordKnown = false;
     m_passwordBeforeRead = m_info.m_password;
     // Only the latest read's answer counts (Load may run again before it).
     const int read = ++m_reads;
@@ -74,24 +74,44 @@ void CEmailSettings::Load()
 void CEmailSettings::ApplyPassword(const CSecretStore::Answer& answer)
 {
     m_passwordPending = false;
+    // Whoever waits hears of it after the password is in place.
+    struct TellWaiting {
+        std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+        ~TellWaiting()
+        {
+            for (auto& [context, done] : waiting)
+                if (context)
+                    done();
+        }
+    } tell{std::exchange(m_whenRead, {})};
     if (m_info.m_password != m_passwordBeforeRead)
         return; // entered meanwhile (and saved then): that one holds
     switch (answer.result) {
     case ISecretStore::ReadResult::Found:
-        m_passwordKnown = true;
         if (answer.secret != m_info.m_password) {
             m_info.m_password = answer.secret;
             m_hub.Broadcast(0, 0);
         }
         break;
-    case ISecretStore::ReadResult::Missing: m_passwordKnown = true; break;
+    case ISecretStore::ReadResult::Missing: break;
     case ISecretStore::ReadResult::Failed:
         TRACE("SMTP password could not be read: %s", qPrintable(answer.error));
+        m_toldUnreadable = true;
         // Said once, here: the next save stores the password entered then.
         m_showMessage(QStringLiteral("Your stored e-mail password could not be read (its key is missing or "
-                                     "damaged). Please enter it again in the e-mail account settings."));
+                                     "damaged). Please enter it again in the e-mail account settings.\n\n%1")
+                          .arg(answer.error));
         break;
     }
+}
+
+void CEmailSettings::WhenPasswordRead(QObject* context, std::function<void()> done)
+{
+    if (!m_passwordPending) {
+        done();
+        return;
+    }
+    m_whenRead.emplace_back(context, std::move(done));
 }
 
 void CEmailSettings::WaitForPassword() const
@@ -111,17 +131,6 @@ void CEmailSettings::Save()
         return;
     }
     Profile::WriteString(kSection, "SMTPServer", m_info.m_server);
-    // A password not (yet) read is kept as stored, unless another was entered.
-    if (m_passwordKnown || m_info.m_password != m_passwordBeforeRead) {
-        QString error;
-        if (m_secrets.Write(m_info.m_password, &error) == CSecretStore::Place::Nowhere) {
-            TRACE("SMTP password could not be stored: %s", qPrintable(error));
-            m_showMessage(QStringLiteral("Could not encrypt your password! You will have to reenter the password "
-                                         "each time you load Kestrum."));
-        } else {
-            m_passwordKnown = true;
-        }
-    }
     Profile::WriteInt(kSection, "Port", m_info.m_port);
     Profile::WriteInt(kSection, "SecurityType", m_info.m_securityType);
     Profile::WriteString(kSection, "Email", m_info.m_email);
@@ -131,9 +140,36 @@ void CEmailSettings::Save()
         m_showMessage(cannotSave);
 }
 
+void CEmailSettings::StorePassword()
+{
+    QString error;
+    ISecretStore::Readiness keyring = ISecretStore::Readiness::Absent;
+    const CSecretStore::Place place = m_secrets.Write(m_info.m_password, &error, &keyring);
+    if (place == CSecretStore::Place::Nowhere) {
+        TRACE("SMTP password could not be stored: %s", qPrintable(error));
+        m_showMessage(QStringLiteral("Could not encrypt your password! You will have to reenter the password "
+                                     "each time you load Kestrum.\n\n%1")
+                          .arg(error));
+        return;
+    }
+    // Told once: not again when the read already said the password was lost.
+    if (const QString unusable = m_file.TakeKeyReplacement(); !unusable.isEmpty() && !m_toldUnreadable)
+        m_showMessage(QStringLiteral("The key that protects your stored e-mail password could not be used, so "
+                                     "Kestrum made a new one and stored your password under it.\n\n%1")
+                          .arg(unusable));
+    if (place == CSecretStore::Place::File && keyring == ISecretStore::Readiness::NeedsNewKeyring &&
+        !m_toldNoKeyring) {
+        m_toldNoKeyring = true;
+        m_showMessage(QString::fromLatin1(kNoKeyringNotice));
+    }
+}
+
 void CEmailSettings::SetHostInfo(const CSmtpHostInfo& info)
 {
+    const bool passwordChanged = info.m_password != m_info.m_password;
     m_info = info;
     m_hub.Broadcast(0, 0);
+    if (passwordChanged)
+        StorePassword();
     Save();
 }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -26,9 +27,15 @@ extern const SmtpPreset kSmtpPresets[3];
 //
 // Load does not wait for the keyring: the password is applied when the store
 // answers, and the subscribers are told then. Until then (and after a read
-// that failed) the stored password is unknown, and a save keeps it unless
-// another password was entered meanwhile; whoever sends or shows the
-// password waits for it first (WaitForPassword).
+// that failed) the stored password is unknown; whoever sends the password
+// waits for it first (WaitForPassword), the account dialog shows it when it
+// comes (WhenPasswordRead).
+//
+// The password is written only when the user changed it (SetHostInfo with
+// another password); Save, as at exit, writes the other values and never
+// asks the keyring anything. Where the desktop's Secret Service has no
+// keyring yet, the password goes to the protected file instead of having the
+// keyring ask for a new keyring's password, and the user is told so once.
 class CEmailSettings {
 public:
     static constexpr const char* kSection = "SMTP Host Info";
@@ -49,9 +56,14 @@ public:
     // (at most the keyring's wait); returns at once when none is under way.
     void WaitForPassword() const;
     bool IsPasswordPending() const { return m_passwordPending; }
+    // Runs `done` once the password read by Load has been answered (and
+    // applied), unless `context` is gone by then; at once when none is under way.
+    void WhenPasswordRead(QObject* context, std::function<void()> done);
+    // Writes every value but the password.
     void Save();
     // Replaces the account, tells every subscriber (WM_EMAIL_SETTINGS_CHANGED
-    // by a sent message), then saves.
+    // by a sent message), then saves, the password too when it differs from
+    // the one held.
     void SetHostInfo(const CSmtpHostInfo& info);
     const CSmtpHostInfo& HostInfo() const { return m_info; }
 
@@ -65,10 +77,15 @@ public:
     // Message boxes of Save (exclamation icon); tests replace it.
     std::function<void(const QString&)> m_showMessage;
 
+    static constexpr const char* kNoKeyringNotice =
+        "Your desktop has no keyring yet, so Kestrum keeps your e-mail password in its own encrypted file "
+        "instead of asking you for a new keyring's password.";
+
     CSmtpHostInfo m_info;
 
 private:
     void ApplyPassword(const CSecretStore::Answer& answer);
+    void StorePassword();
 
     CNotifyHub m_hub;
     CKeyringSecretStore m_keyring;
@@ -76,11 +93,13 @@ private:
     CSecretStore m_secrets;
     bool m_passwordPending = false;
     int m_reads = 0; // password reads begun
-    // Whether m_info's password is the stored one (or nothing was read).
-    bool m_passwordKnown = true;
     // The password m_info held when the read began: another one since then
     // was entered by the user and is not replaced by the read's answer.
     QString m_passwordBeforeRead;
+    // Waiting for the read's answer.
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_whenRead;
+    bool m_toldNoKeyring = false;
+    bool m_toldUnreadable = false; // the read said the stored password could not be read
     // Receives the store's answers; goes first, and the answers with it.
     QObject m_answers;
 };

@@ -84,14 +84,9 @@ int main(int argc, char** argv)
 
     CKestrumProgram program(arguments);
     CWimbrellTimerApp& theApp = program.App();
-    // SIGTERM (a shutdown, `kill`) ends the program as Exit does: modified
-    // sheets are asked about, the settings are written.
-    const TerminationSignal termination([&theApp] {
-        if (theApp.m_pMainWnd)
-            theApp.m_pMainWnd->PostMessage(WM_COMMAND, ID_APP_EXIT);
-        else
-            QCoreApplication::quit();
-    });
+    // SIGTERM (a shutdown, `kill`) ends the program as Exit does: the
+    // settings are written first, then modified sheets are asked about.
+    const TerminationSignal termination([&theApp] { theApp.OnTerminationSignal(); });
     if (theApp.InitInstance()) {
         QApplication::exec();
         return theApp.ExitInstance();

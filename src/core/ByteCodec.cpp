@@ -13,7 +13,15 @@ bool ReadInt32(CFileObject& f, int32_t& v)
     return true;
 }
 
-bool CountFits(const CFileObject& f, int64_t count) { return count >= 0 && count <= f.BytesLeft(); }
+bool CountFits(CFileObject& f, int64_t count)
+{
+    if (count < 0)
+        return false;
+    if (count <= f.BytesLeft())
+        return true;
+    f.Seek(f.BytesLeft());
+    return false;
+}
 
 void WriteInt32s(CFileObject& f, std::initializer_list<int32_t> values)
 {

@@ -58,8 +58,11 @@ inline CHPANumber GetHPA(const unsigned char* p)
 // Exactly n bytes, or false (a read at the end of the file returns fewer).
 bool ReadExact(CFileObject& f, void* buffer, size_t n);
 bool ReadInt32(CFileObject& f, int32_t& v);
-// A count read from the file that must fit in what is left of it.
-bool CountFits(const CFileObject& f, int64_t count);
+// A count read from the file that must fit in what is left of it. A count
+// that runs past the end consumes the rest of the file: the file was cut
+// short (or says more than it holds), and a reader that fails then stands
+// at the end, as after any read that came up short.
+bool CountFits(CFileObject& f, int64_t count);
 // Writes the int32s in order; the file's exception passes through.
 void WriteInt32s(CFileObject& f, std::initializer_list<int32_t> values);
 

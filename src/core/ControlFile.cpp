@@ -463,7 +463,7 @@ int CControlFile::Load(CFileObject& file)
         header[0] != CF_BLOCK_MARKER || header[1] != CF_BLOCK_VERSION)
         return 0;
     // The records and the end marker must fit in the file.
-    if (header[2] < 0 || header[2] > file.BytesLeft() - 4)
+    if (header[2] < 0 || !CountFits(file, int64_t(header[2]) + 4))
         return 0;
     m_nTotal = header[2];
     for (;;) {

@@ -3,6 +3,7 @@
 #include "controls/ListMan.h"
 #include "foundation/DrawKit.h"
 #include "platform/framework/App.h"
+#include "platform/system/Dialog.h"
 #include "platform/framework/FrameStatusBar.h"
 #include "platform/framework/Print.h"
 #include "shell/PrintPane.h"
@@ -25,7 +26,9 @@
 #include "shell/WimbrellTimerView.h"
 #include "shell/WimbrellTimerApp.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -550,12 +553,30 @@ static QString WhyNotASheetFile(const QString& path)
     return QString();
 }
 
+bool CMainFrame::IsLoadingSheet()
+{
+    CWinApp* app = AfxGetApp();
+    CDocTemplate* sheets = app ? app->GetFirstDocTemplate() : nullptr;
+    if (!sheets)
+        return false;
+    const std::vector<CDocument*> docs = sheets->Documents();
+    return std::any_of(docs.begin(), docs.end(), [](const CDocument* d) { return CDocTemplate::IsOpening(d); });
+}
+
 void CMainFrame::QueueHandedOverPath(const QString& path)
 {
     // The hand-off brings the window forward, also one that started hidden.
     if (isHidden() && !(m_settings.hideFromTaskBar() && GetTrayIcon().IsAdded() && isMinimized()))
         show();
-    BringWindowToForeground(this);
+    // A question of the program's own stays above the window it belongs to:
+    // it comes forward, and the main window with it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != this) {
+        if (isMinimized())
+            showNormal();
+        BringWindowToForeground(modal->window());
+    } else {
+        BringWindowToForeground(this);
+    }
     if (path.isEmpty())
         return;
     QMutexLocker lock(&m_queueLock);
@@ -573,6 +594,10 @@ QStringList CMainFrame::QueuedPaths() const
 
 void CMainFrame::OpenNextQueuedFile()
 {
+    // A sheet still being read is finished first (its end posts this again):
+    // a handed-over sheet never opens inside the read's question.
+    if (IsLoadingSheet())
+        return;
     QMutexLocker lock(&m_queueLock);
     if (m_queuedPaths.isEmpty())
         return;
@@ -587,6 +612,43 @@ void CMainFrame::OpenNextQueuedFile()
     else if (CWinApp* app = AfxGetApp())
         app->OpenDocumentFile(path);
     PostMessage(WM_OPEN_QUEUED_FILE);
+}
+
+// ------------------------------------------------------------------ closing
+
+void CMainFrame::OnClose()
+{
+    if (m_closing)
+        return;
+    if (IsLoadingSheet()) {
+        // Never offered for saving half-read: the read's question (if up)
+        // is answered "No", the read is abandoned, and the close follows.
+        m_closeAfterLoad = true;
+        if (CWimbrellTimerApp* app = KestrumApp())
+            app->SetEnding(true);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<CDialog*>(modal))
+            dialog->EndDialog(IDCANCEL);
+        else if (auto* box = qobject_cast<QDialog*>(modal))
+            box->reject();
+        return;
+    }
+    m_closing = true;
+    CWimbrellTimerApp* app = KestrumApp();
+    if (app)
+        app->SetEnding(true);
+    CMDIFrameWnd::OnClose();
+    m_closing = false;
+    if (IsWindow() && app)
+        app->SetEnding(false); // called off: hand-offs are taken again
+}
+
+void CMainFrame::CloseIfAskedDuringLoad()
+{
+    if (!m_closeAfterLoad || IsLoadingSheet())
+        return;
+    m_closeAfterLoad = false;
+    PostMessage(WM_CLOSE);
 }
 
 // ------------------------------------------------------------------ tray

@@ -93,6 +93,10 @@ public:
     // opened from the event loop; one that is no regular file is explained.
     void QueueHandedOverPath(const QString& path);
     QStringList QueuedPaths() const;
+    // Whether a sheet is being read (its questions may be up).
+    static bool IsLoadingSheet();
+    // Closes the window (posted) when a close was asked while a sheet was read.
+    void CloseIfAskedDuringLoad();
 
     // The tray icon of "Hide When Minimized".
     void AddTrayIcon();
@@ -114,6 +118,10 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
+    // One close at a time: a close asked while the exit's questions are up
+    // asks nothing again; one asked while a sheet is read ends that read
+    // (its question is answered "No") and comes after it.
+    void OnClose() override;
     void OnDestroy() override;
     void OnTimer(UINT_PTR id) override;
     void OnMove(int x, int y) override;
@@ -147,6 +155,8 @@ private:
     CRibbonTimerSlider* m_pSlider = nullptr;
     CClockChangeWatcher* m_clockWatcher = nullptr;
     bool m_subscribed = false;
+    bool m_closing = false;
+    bool m_closeAfterLoad = false;
     QPointer<CView> m_lastActiveView;
 };
 

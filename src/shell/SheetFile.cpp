@@ -1,5 +1,6 @@
 #include "shell/SheetFile.h"
 
+#include "core/ByteCodec.h"
 #include "core/ControlFile.h"
 
 #include <algorithm>
@@ -46,9 +47,15 @@ SheetReadOutcome ReadSheetFile(CFileObject& file, SheetFileValues& v, ISheetFile
     out.result = SheetReadResult::ReadError;
     // Past the window limit the sheet is incomplete already: a damaged rest
     // of the file ends the load there instead of refusing the windows read.
-    auto failed = [&out] {
-        if (out.windowLimit)
+    // A file that ends before its end tag (every reader that runs out of
+    // bytes stands at the end) keeps what was read before the cut.
+    auto failed = [&out, &file] {
+        if (out.windowLimit) {
             out.result = SheetReadResult::Done;
+        } else if (file.BytesLeft() == 0) {
+            out.result = SheetReadResult::Done;
+            out.cut = true;
+        }
         return out;
     };
     for (;;) {
@@ -138,7 +145,7 @@ SheetReadOutcome ReadSheetFile(CFileObject& file, SheetFileValues& v, ISheetFile
                 ok = SkipTypedValue(file) != 0;
             } else {
                 uint32_t length = 0;
-                ok = file.Read(&length, sizeof length) == sizeof length && length <= uint64_t(file.BytesLeft());
+                ok = file.Read(&length, sizeof length) == sizeof length && ByteCodec::CountFits(file, length);
                 if (ok && length > 0)
                     file.Seek(length);
             }

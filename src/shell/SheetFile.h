@@ -8,7 +8,8 @@
 // A reader takes the records in any order. An unknown tag of 10000 or below
 // is followed by a typed value, skipped by its type; from 10001 up by an
 // int32 length and that many bytes (never more than the bytes left). Every
-// skip marks the sheet incomplete.
+// skip marks the sheet incomplete, and so does a file cut short: the records
+// read before the cut are kept.
 #include "core/MsTime.h"
 #include "platform/system/Geometry.h"
 
@@ -82,6 +83,8 @@ struct SheetReadOutcome {
     int skipped = 0;          // unknown things passed over (the sheet is then incomplete)
     bool windowLimit = false; // more windows than a sheet holds (incomplete too; anything
                               // damaged after the limit ends the load with Done)
+    bool cut = false;         // the file ended before its end tag: what was read before
+                              // the end is kept and the sheet is incomplete
 };
 // Reads the file into `values` (which start as the caller's defaults) and
 // the blocks. The file's exception passes through.

@@ -1,6 +1,7 @@
 #include "shell/SheetWndCollection.h"
 
 #include "controls/KestrumListModel.h"
+#include "core/ByteCodec.h"
 #include "core/ControlFile.h"
 #include "core/ModeFile.h"
 #include "platform/framework/DocView.h"
@@ -150,7 +151,7 @@ bool CSheetWndCollection::SkipEntryBlock(CFileObject& file)
         return false;
     // The total is only believed as far as the file goes (and leaves room
     // for the end marker).
-    if (total < 0 || static_cast<int64_t>(total) > file.BytesLeft() - 4)
+    if (total < 0 || !ByteCodec::CountFits(file, int64_t(total) + 4))
         return false;
     file.Seek(total);
     return ReadInt32(file, end) && end == CF_END_MARKER;

@@ -206,8 +206,12 @@ bool CWimbrellTimerApp::InitInstance()
     const bool opened = info.m_nShellCommand == CKestrumCommandLineInfo::FileOpen
                             ? OpenDocumentFile(info.m_strFileName) != nullptr
                             : OpenDocumentFile(QString()) != nullptr;
-    if (!opened)
+    if (!opened) {
+        // Ended (SIGTERM) while the sheet was read: an end, not a failure.
+        if (m_ending)
+            m_startExitCode = 0;
         return false;
+    }
 
     // 17. Maximised unless a placement was saved.
     const bool placed = CMDIFrameWnd::HasSavedPlacement() && m_frame->RestoreWindowPlacement();
@@ -275,9 +279,29 @@ void CWimbrellTimerApp::SaveSettings()
     CWinApp::SaveSettings();
 }
 
+void CWimbrellTimerApp::OnTerminationSignal()
+{
+    // Written before anything is asked: a session that kills the program
+    // while a question waits keeps them.
+    SaveSettings();
+    if (m_pMainWnd)
+        m_pMainWnd->PostMessage(WM_COMMAND, ID_APP_EXIT);
+    else
+        QCoreApplication::quit();
+}
+
+void CWimbrellTimerApp::SetEnding(bool ending)
+{
+    m_ending = ending;
+    m_instance.RefuseHandOffs(ending);
+}
+
 CDocument* CWimbrellTimerApp::OpenDocumentFile(const QString& path)
 {
     CDocument* doc = CWinApp::OpenDocumentFile(path);
+    // A close asked while the sheet was read comes now.
+    if (m_frame && m_frame->IsWindow())
+        m_frame->CloseIfAskedDuringLoad();
     // A file that failed to load took the panes while it was read; they go
     // back to the sheet that is showing.
     if (!doc && m_frame && m_frame->IsWindow())

@@ -68,6 +68,15 @@ public:
     CMainFrame* GetMainFrame() const;
     SingleInstance& GetSingleInstance() { return m_instance; }
 
+    // SIGTERM (a shutdown, `kill`): the settings are written at once, then
+    // the program ends as Exit ends it (modified sheets are asked about).
+    void OnTerminationSignal();
+    // While the program is ending it takes no sheet from a second start (the
+    // start waits and then runs as the first copy), and a sheet being read
+    // is abandoned rather than kept half-decided.
+    void SetEnding(bool ending);
+    bool IsEnding() const { return m_ending; }
+
     // Runs InitInstance's single-instance step only: takes the lock, or
     // hands the file over to the running instance (waiting for it while it is
     // busy) or tells the user that it did not answer. Returns true when this
@@ -91,6 +100,7 @@ private:
     int m_startExitCode = 1;
     bool m_handedOff = false;
     bool m_settingsLoaded = false;
+    bool m_ending = false;
 };
 
 CWimbrellTimerApp* KestrumApp();

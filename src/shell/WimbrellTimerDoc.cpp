@@ -3,13 +3,13 @@
 #include "core/ModeFile.h"
 #include "platform/system/UiServices.h"
 #include "shell/TimeText.h"
+#include "shell/WimbrellTimerApp.h"
 #include "shell/WimbrellTimerView.h"
 
 #include <QFileInfo>
 
 namespace {
 const QString kFailedToOpen = QStringLiteral("Failed to open document.");
-const QString kFailedToSave = QStringLiteral("Failed to save document.");
 } // namespace
 
 CWimbrellTimerDoc::CWimbrellTimerDoc() = default;
@@ -38,7 +38,9 @@ bool CWimbrellTimerDoc::OnOpenDocument(const QString& path)
     m_strFilePath = path;
     SetModifiedFlag(true);
     try {
-        if (file.GetLength() != 0 && view->LoadSave(file) != 1) {
+        // An empty file is no sheet either: the reader refuses it by its
+        // missing signature, naming the file.
+        if (view->LoadSave(file) != 1) {
             file.Abort();
             return false;
         }
@@ -46,6 +48,13 @@ bool CWimbrellTimerDoc::OnOpenDocument(const QString& path)
         file.Abort();
         DeleteContents();
         ReportSaveLoadError(path, kFailedToOpen);
+        return false;
+    }
+    // The program ends meanwhile (its close asked during the read): the
+    // sheet is dropped as read, never kept half-decided or offered for saving.
+    if (CWimbrellTimerApp* app = KestrumApp(); app && app->IsEnding()) {
+        file.Close();
+        DeleteContents();
         return false;
     }
     file.Close();
@@ -88,7 +97,9 @@ bool CWimbrellTimerDoc::OnSaveDocument(const QString& path)
 
 void CWimbrellTimerDoc::ReportSaveFailure(const QString& path, const QString& reason)
 {
-    ReportSaveError(GetSheetView(), SaveFailureText(kFailedToSave, path, reason), nullptr);
+    // The same headline as a failed write: one failure, one message, whichever
+    // step of the save the disk refused.
+    ReportSaveError(GetSheetView(), SaveFailureText(QString::fromLatin1(kSheetSaveErrorText), path, reason), nullptr);
 }
 
 void CWimbrellTimerDoc::SetPathName(const QString& path, bool addToMRU)

@@ -23,15 +23,19 @@
 #include "shell/WimbrellTimerDoc.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 
 namespace {
 
-const QString kSaveErrorText = QStringLiteral("An error occurred while trying to save your file!");
+const QString kSaveErrorText = QString::fromLatin1(kSheetSaveErrorText);
 const QString kLoadErrorText = QStringLiteral(
     "An error occurred while trying to load your file! The file is not a Kestrum file or it may be corrupt.");
+const QString kCutShortText =
+    QStringLiteral("The file ends before the sheet does: it was cut short. The windows and history read before "
+                   "the cut are shown; save the sheet under a new name to keep them.");
 constexpr CSize kMinPoppedSize{120, 60};
 
 // Sets the wait cursor for its lifetime.
@@ -749,13 +753,15 @@ int CWimbrellTimerView::Load(CFileObject& file)
     m_nFileMinor = v.minor;
     if (outcome.result != SheetReadResult::Done) {
         progress.ShowWindow(SW_HIDE);
-        MessageBox(this, kLoadErrorText, QStringLiteral("Load Error"), MB_OK | MB_ICONEXCLAMATION);
+        const auto* disk = dynamic_cast<const CModeFile*>(&file);
+        MessageBox(this, disk ? SaveFailureText(kLoadErrorText, disk->GetFilePath(), QString()) : kLoadErrorText,
+                   QStringLiteral("Load Error"), MB_OK | MB_ICONEXCLAMATION);
         m_bLoadDone = true;
         progress.DestroyWindow();
         return 0;
     }
     m_savedTime = v.savedTime;
-    FinishLoad(v, outcome.skipped, outcome.windowLimit);
+    FinishLoad(v, outcome);
     progress.DestroyWindow();
     return 1;
 }
@@ -768,8 +774,9 @@ QString CWimbrellTimerView::FileNameForQuestion() const
     return slash >= 0 ? path.mid(slash + 1) : path;
 }
 
-void CWimbrellTimerView::FinishLoad(const SheetFileValues& v, int unknown, bool windowLimit)
+void CWimbrellTimerView::FinishLoad(const SheetFileValues& v, const SheetReadOutcome& outcome)
 {
+    const int unknown = outcome.skipped;
     const SheetLoadHooks& hooks = GetSheetLoadHooks();
     m_bLoadDone = true;
     if (m_pProgress) {
@@ -823,10 +830,11 @@ void CWimbrellTimerView::FinishLoad(const SheetFileValues& v, int unknown, bool 
         hooks.resetTimers(*this);
     if (hooks.restartTicks)
         hooks.restartTicks(*this);
-    if (unknown > 0 || windowLimit) {
+    if (unknown > 0 || outcome.windowLimit || outcome.cut) {
         if (m_pProgress)
             m_pProgress->ShowWindow(SW_HIDE);
         m_bIncomplete = true;
+        m_bCutShort = outcome.cut;
         // The version notice only where a later version may hold the rest.
         m_bUnknownParts = unknown > 0 || v.major > SHEET_VERSION_MAJOR ||
                           (v.major == SHEET_VERSION_MAJOR && v.minor > SHEET_VERSION_MINOR);
@@ -841,9 +849,9 @@ void CWimbrellTimerView::MarkIncomplete()
     m_bIncompleteShown = true;
     m_bIncomplete = false; // marked once; a later save takes its new path as usual
     CWimbrellTimerDoc* doc = GetSheetDocument();
+    const QString path = doc ? (doc->GetFilePath().isEmpty() ? doc->GetPathName() : doc->GetFilePath()) : QString();
     if (doc) {
-        const QString name =
-            QFileInfo(doc->GetFilePath().isEmpty() ? doc->GetPathName() : doc->GetFilePath()).completeBaseName();
+        const QString name = QFileInfo(path).completeBaseName();
         doc->ClearPathName();
         doc->ClearFilePath();
         doc->SetTitle(name + QStringLiteral(" (Incomplete)"));
@@ -851,6 +859,9 @@ void CWimbrellTimerView::MarkIncomplete()
     }
     if (GetSheetFrameHooks().refreshTabLabel)
         GetSheetFrameHooks().refreshTabLabel(*this);
+    if (m_bCutShort)
+        MessageBox(this, SaveFailureText(kCutShortText, QDir::toNativeSeparators(path), QString()),
+                   QStringLiteral("Load Error"), MB_OK | MB_ICONEXCLAMATION);
     if (!m_bUnknownParts)
         return; // only windows past the limit were left out, and the user was told
     CLoadVerErrorDlg dlg(this);

@@ -31,6 +31,10 @@ class CWimbrellTimerDoc;
 inline constexpr UINT WM_REFRESH_RIBBON = 0x68A;
 inline constexpr UINT WM_REARRANGE_ALL = 0x68D;
 
+// The one headline of every failed save of a sheet ("Save Error"): the path
+// and the system's reason follow it on lines of their own.
+inline constexpr char kSheetSaveErrorText[] = "An error occurred while trying to save your file!";
+
 // Timer states as the status counts know them.
 enum TimerStateCount : int { STATE_PLAYING = 1, STATE_PAUSED = 2, STATE_WAITING = 3, STATE_ENDED = 4 };
 
@@ -208,7 +212,7 @@ private:
     int Load(CFileObject& file);
     // `unknown`: parts of the file this version does not know were skipped;
     // `windowLimit`: windows past the limit were left out.
-    void FinishLoad(const SheetFileValues& values, int unknown, bool windowLimit);
+    void FinishLoad(const SheetFileValues& values, const SheetReadOutcome& outcome);
     void ShowEmptySettingsBar();
     void ApplyBackground();
     QString FileNameForQuestion() const;
@@ -228,6 +232,7 @@ private:
     bool m_bIncomplete = false;
     bool m_bIncompleteShown = false;
     bool m_bUnknownParts = false; // the incomplete sheet held parts of a later version
+    bool m_bCutShort = false;     // the incomplete sheet's file ended before the sheet did
     int m_nFileMajor = SHEET_VERSION_MAJOR;
     int m_nFileMinor = SHEET_VERSION_MINOR;
     int m_nLayoutMode = 1;

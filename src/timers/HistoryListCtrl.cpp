@@ -320,11 +320,21 @@ int CHistoryListCtrl::Serialize(CFileObject& file, bool saving)
     if (file.Read(head, sizeof head) != sizeof head || head[0] != SHEET_HISTORY_VERSION)
         return 1;
     const int32_t n = head[1];
-    // A count from the file never sizes anything beyond what the bytes left could hold.
-    if (n < 0 || n > file.BytesLeft() / CHistoryRecord::kMinFileSize)
+    // The count sizes nothing: the rows are read one by one, each from bytes
+    // the file holds, so a count beyond them ends where the file does.
+    if (n < 0)
         return 1;
     bool skipped = false;
-    auto fail = [this] {
+    // A file cut short (its reader stands at the end) keeps the rows read
+    // before the cut; the caller marks the sheet incomplete.
+    auto fail = [this, &file] {
+        if (file.BytesLeft() == 0) {
+            m_bBulkLoading = false;
+            UpdateCaption();
+            SyncGeometry();
+            UpdateScrollBar();
+            return 1;
+        }
         DeleteAllEntries(0);
         return 1;
     };

@@ -65,8 +65,7 @@ TEST_F(EmailSettingsTest, FirstStartDefaultsAreIncomplete)
 TEST_F(EmailSettingsTest, RoundTripKeepsThePasswordProtected)
 {
     auto s = Fresh();
-    s->m_info = {"mail.example.org", 465, 0, "lab@example.org", "Pässwort 1", "Bench", 1, ""};
-    s->Save();
+    s->SetHostInfo({"mail.example.org", 465, 0, "lab@example.org", "Pässwort 1", "Bench", 1, ""});
     Profile::Flush();
     QFile f(Profile::FilePath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -82,16 +81,34 @@ TEST_F(EmailSettingsTest, RoundTripKeepsThePasswordProtected)
     EXPECT_TRUE(i.IsComplete());
     EXPECT_TRUE(shown.isEmpty());
 
-    s->m_info.m_password.clear(); // an empty password is stored like any other
+    // A save as at exit writes no password, whatever the account holds.
+    s->m_info.m_password = "never entered";
     s->Save();
+    EXPECT_EQ(Fresh()->m_info.m_password, "Pässwort 1");
+
+    CSmtpHostInfo cleared = s->m_info; // an empty password entered is stored like any other
+    cleared.m_password.clear();
+    s->SetHostInfo(cleared);
     EXPECT_EQ(Fresh()->m_info.m_password, "");
+}
+
+// Nothing entered, nothing written: a save of an account whose password was
+// never read or typed leaves no password behind.
+TEST_F(EmailSettingsTest, SaveWithoutAnEnteredPasswordWritesNone)
+{
+    auto s = Fresh();
+    CSmtpHostInfo info = s->m_info;
+    info.m_email = "lab@example.org";
+    s->SetHostInfo(info);
+    s->Save();
+    EXPECT_FALSE(Profile::Exists(kSection, "ServerInfo"));
+    EXPECT_EQ(Profile::GetString(kSection, "Email"), "lab@example.org");
 }
 
 TEST_F(EmailSettingsTest, StoredFormsThatAreRefused)
 {
     auto s = Fresh();
-    s->m_info = {"mail.example.org", 587, 1, "lab@example.org", "secret", "", 0, ""};
-    s->Save();
+    s->SetHostInfo({"mail.example.org", 587, 1, "lab@example.org", "secret", "", 0, ""});
 
     Profile::WriteInt(kSection, "SecurityType", 7);
     Profile::WriteInt(kSection, "Port", 0);
@@ -163,8 +180,9 @@ TEST_F(EmailSettingsTest, UnwritableStoreIsReportedOnTheFirstSave)
 }
 
 // Run under a session bus with a keyring: a password saved while no keyring
-// ran is still read from the file; the next save moves it into the keyring
-// and leaves none in the settings file; it reads back from the keyring.
+// ran is still read from the file, and a save as at exit leaves it there; a
+// password the user enters goes into the keyring and leaves none in the
+// settings file; it reads back from the keyring.
 const TestSupport::ChildEntry g_keyringSettings("email-settings-keyring", [] {
     QStringList shown;
     auto fresh = [&] {
@@ -186,8 +204,7 @@ const TestSupport::ChildEntry g_keyringSettings("email-settings-keyring", [] {
     CKeyringSecretStore::SetBusForTesting(QDBusConnection(QStringLiteral("kestrum-no-keyring")));
     {
         auto before = fresh();
-        before->m_info = {"mail.example.org", 587, 1, "lab@example.org", "Pässwort 1", "", 0, ""};
-        before->Save();
+        before->SetHostInfo({"mail.example.org", 587, 1, "lab@example.org", "Pässwort 1", "", 0, ""});
     }
     if (!Profile::Exists(kSection, "ServerInfo"))
         return fail("without a keyring the password did not go to the file");
@@ -197,9 +214,14 @@ const TestSupport::ChildEntry g_keyringSettings("email-settings-keyring", [] {
     if (settings->m_info.m_password != "Pässwort 1")
         return fail("the password saved in the file before was not read");
     settings->Save();
+    if (!Profile::Exists(kSection, "ServerInfo"))
+        return fail("a save without a new password moved the password");
+    CSmtpHostInfo entered = settings->m_info;
+    entered.m_password = "Pässwort 2";
+    settings->SetHostInfo(entered);
     if (Profile::Exists(kSection, "ServerInfo") || storedBytes().contains("sswort"))
         return fail("the settings file kept the password");
-    if (fresh()->m_info.m_password != "Pässwort 1")
+    if (fresh()->m_info.m_password != "Pässwort 2")
         return fail("the password did not come back from the keyring");
     if (!shown.isEmpty())
         return fail(qPrintable("a message was shown: " + shown.front()));

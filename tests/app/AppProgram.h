@@ -5,8 +5,10 @@
 #include "platform/system/Desktop.h"
 #include "platform/system/SingleInstance.h"
 #include "app/KestrumProgram.h"
+#include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/WimbrellTimerApp.h"
+#include "shell/WimbrellTimerDoc.h"
 #include "shell/WimbrellTimerView.h"
 #include "timers/TimerWnd.h"
 
@@ -85,6 +87,18 @@ private:
 #include "TestSupport.h"
 
 #include <QDir>
+
+// A sheet saved as `path` with an alarm running an hour after `now` (the
+// test's clock): opening it asks "Resume Timers".
+inline bool SaveSheetWithARunningAlarm(const QString& path, int64_t now)
+{
+    AppProgram program;
+    CTimerWnd* t = program.Started() ? program.AddTimer(ID_BUTTON_ADDALARM) : nullptr;
+    if (!t)
+        return false;
+    t->Model().SetAlarm(CMsTime(now + 3600, 0), nullptr);
+    return program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path);
+}
 
 // The desktop a program test runs on: a 1280 x 1000 work area and its own
 // single-instance folder, both put back when the object goes.

@@ -15,11 +15,19 @@
 #include "shell/WindowTypes.h"
 #include "timers/TimerWnd.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <tuple>
 
 #include "../alerts/AlertsUiFixture.h"
 #include "AppProgram.h"
@@ -184,23 +192,26 @@ const TestSupport::ChildEntry g_noAnswer("keyring-start-no-answer", [] {
 });
 
 // The account dialog opened from the ribbon before the keyring answered
-// shows the stored password once it comes (its test e-mail sends that one);
-// OK keeps it.
+// opens at once and shows the stored password once it comes; OK keeps it.
 const TestSupport::ChildEntry g_dialog("keyring-start-dialog", [] {
     ChildProgram child;
     auto& [account, hooks, desktop, program, settings] = child;
     if (!child.StartedBeforeTheKeyring())
         return Fail("the start waited for the keyring");
-    QStringList shown;
+    bool openedBeforeTheAnswer = false;
+    QString shown;
     hooks.dialog = [&](CDialog& d) {
-        if (auto* dlg = dynamic_cast<CEmailSettingsDlg*>(&d))
-            shown << dlg->m_strPassword;
+        openedBeforeTheAnswer = settings.IsPasswordPending();
+        LateKeyring::OpenGateOfThisChild();
+        if (WaitFor([&] { return d.GetDlgItemText(IDC_EMAIL_PASSWORD) == kPassword; }, 20000))
+            shown = kPassword;
         UserClick(d, IDOK);
     };
-    QTimer::singleShot(300, [] { LateKeyring::OpenGateOfThisChild(); });
     program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_EMAILSETTINGS, 0);
-    if (shown != QStringList{kPassword})
-        return Fail("the dialog showed: " + shown.join(", "));
+    if (!openedBeforeTheAnswer)
+        return Fail("the dialog waited for the keyring");
+    if (shown != kPassword)
+        return Fail("the dialog did not show the stored password");
     if (KeyringPassword() != kPassword)
         return Fail("OK replaced the stored password: " + KeyringPassword());
     return 0;
@@ -261,6 +272,167 @@ const TestSupport::ChildEntry g_alert("keyring-start-alert", [] {
     return 0;
 });
 
+// ---------------------------------------------------------------- storing the password
+
+// The keyring the alias "default" names on the session bus ("/": none).
+QString DefaultKeyring()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                                       "org.freedesktop.Secret.Service", "ReadAlias");
+    call << QStringLiteral("default");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return "(no answer: " + reply.errorMessage() + ")";
+    return qdbus_cast<QDBusObjectPath>(reply.arguments().constFirst()).path();
+}
+
+// The account dialog from the ribbon, played by `play`; how long the
+// program was busy with it, the user's own part not counted.
+qint64 RunAccountDialog(AppProgram& program, UiHooks& hooks, const std::function<void(CEmailSettingsDlg&)>& play)
+{
+    QElapsedTimer busy;
+    qint64 inDialog = 0;
+    hooks.dialog = [&](CDialog& d) {
+        QElapsedTimer user;
+        user.start();
+        if (auto* dlg = dynamic_cast<CEmailSettingsDlg*>(&d))
+            play(*dlg);
+        inDialog += user.elapsed();
+    };
+    busy.start();
+    program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_EMAILSETTINGS, 0);
+    hooks.dialog = nullptr;
+    return busy.elapsed() - inDialog;
+}
+
+// Types a password into the dialog's field and presses OK.
+std::function<void(CEmailSettingsDlg&)> EnterPassword(const QString& password)
+{
+    return [password](CEmailSettingsDlg& d) {
+        d.SetDlgItemText(IDC_EMAIL_PASSWORD, password);
+        UserClick(d, IDOK);
+    };
+}
+
+// The exit's save of the settings; how long it took.
+qint64 ExitSave(AppProgram& program)
+{
+    QElapsedTimer t;
+    t.start();
+    program.App().SaveSettings();
+    return t.elapsed();
+}
+
+// The password a later start reads.
+QString PasswordOfALaterStart()
+{
+    CEmailSettings later;
+    later.m_showMessage = [](const QString&) {};
+    later.Load();
+    later.WaitForPassword();
+    return later.HostInfo().m_password;
+}
+
+constexpr qint64 kAMomentMs = 2500; // the longest the program may be busy with the keyring
+
+// The child's program started, its password read ended, then the exit's
+// save, which is quick; what failed, or empty.
+QString ReadThenExitSave(ChildProgram& child)
+{
+    if (!child.program.Started() || !WaitFor([&] { return !child.settings.IsPasswordPending(); }, 20000))
+        return "the password read did not end";
+    if (const qint64 ms = ExitSave(child.program); ms > kAMomentMs)
+        return QStringLiteral("the exit's save took %1 ms").arg(ms);
+    return {};
+}
+
+// A Secret Service without a keyring (a new user's desktop): the exit stores
+// no password and asks the keyring nothing; a password entered goes to the
+// protected file without a keyring being made, and the user is told so once.
+const TestSupport::ChildEntry g_noKeyring("password-no-keyring", [] {
+    ChildProgram child;
+    auto& [account, hooks, desktop, program, settings] = child;
+    if (const QString failed = ReadThenExitSave(child); !failed.isEmpty())
+        return Fail(failed);
+    if (Profile::Exists(kSection, "ServerInfo"))
+        return Fail("the exit stored a password never entered");
+    for (const QString& password : {QStringLiteral("first"), QStringLiteral("second")}) {
+        if (const qint64 ms = RunAccountDialog(program, hooks, EnterPassword(password)); ms > kAMomentMs)
+            return Fail(QStringLiteral("OK took %1 ms").arg(ms));
+        if (!Profile::Exists(kSection, "ServerInfo"))
+            return Fail("the password did not go to the protected file");
+    }
+    if (hooks.boxes.size() != 1 || hooks.boxes[0] != CEmailSettings::kNoKeyringNotice)
+        return Fail("messages shown: " + hooks.boxes.join("\n"));
+    if (DefaultKeyring() != "/")
+        return Fail("a keyring was made: " + DefaultKeyring());
+    if (PasswordOfALaterStart() != "second")
+        return Fail("a later start reads " + PasswordOfALaterStart());
+    return 0;
+});
+
+// A Secret Service with an unlocked keyring: the exit writes nothing there;
+// a password entered goes to the keyring and none stays in the file; OK with
+// the password untouched writes none.
+const TestSupport::ChildEntry g_withKeyring("password-with-keyring", [] {
+    ChildProgram child;
+    auto& [account, hooks, desktop, program, settings] = child;
+    if (const QString failed = ReadThenExitSave(child); !failed.isEmpty())
+        return Fail(failed);
+    if (!KeyringPassword().startsWith("(not found"))
+        return Fail("the exit stored a password never entered: " + KeyringPassword());
+    if (const qint64 ms = RunAccountDialog(program, hooks, EnterPassword("k3y")); ms > kAMomentMs)
+        return Fail(QStringLiteral("OK took %1 ms").arg(ms));
+    if (KeyringPassword() != "k3y" || Profile::Exists(kSection, "ServerInfo"))
+        return Fail("the password is not in the keyring alone: " + KeyringPassword());
+    RunAccountDialog(program, hooks, [](CEmailSettingsDlg& d) {
+        d.SetDlgItemText(IDC_EMAIL_ADDRESS, "carol@example.com");
+        UserClick(d, IDOK);
+    });
+    if (KeyringPassword() != "k3y" || Profile::Exists(kSection, "ServerInfo"))
+        return Fail("OK with the password untouched moved it: " + KeyringPassword());
+    if (!hooks.boxes.isEmpty())
+        return Fail("messages shown: " + hooks.boxes.join("\n"));
+    return 0;
+});
+
+// A Secret Service that does not answer (its start hangs): the account
+// dialog opens at once, a password entered is kept in the protected file
+// after a moment, and the exit does not wait.
+const TestSupport::ChildEntry g_storeNoAnswer("password-keyring-no-answer", [] {
+    CKeyringSecretStore::SetWaitForTesting(15000); // a dialog that waits for the read shows it
+    ChildProgram child;
+    auto& [account, hooks, desktop, program, settings] = child;
+    if (!child.StartedBeforeTheKeyring())
+        return Fail("the start waited for the keyring");
+    bool openedAtOnce = false;
+    const qint64 ms = RunAccountDialog(program, hooks, [&](CEmailSettingsDlg& d) {
+        openedAtOnce = settings.IsPasswordPending();
+        EnterPassword("n0w")(d);
+    });
+    if (!openedAtOnce)
+        return Fail("the dialog waited for the keyring");
+    if (ms > 2 * kAMomentMs)
+        return Fail(QStringLiteral("OK took %1 ms").arg(ms));
+    if (!Profile::Exists(kSection, "ServerInfo"))
+        return Fail("the password did not go to the protected file");
+    if (const qint64 exit = ExitSave(program); exit > kAMomentMs)
+        return Fail(QStringLiteral("the exit's save took %1 ms").arg(exit));
+    if (!hooks.boxes.isEmpty())
+        return Fail("messages shown: " + hooks.boxes.join("\n"));
+    // The keyring may start now (and is stopped with the bus).
+    LateKeyring::OpenGateOfThisChild();
+    if (!WaitFor(
+            [] {
+                return QDBusConnection::sessionBus().interface()->isServiceRegistered("org.freedesktop.secrets").value();
+            },
+            20000))
+        return Fail("the keyring did not start");
+    if (PasswordOfALaterStart() != "n0w")
+        return Fail("a later start reads " + PasswordOfALaterStart());
+    return 0;
+});
+
 } // namespace
 
 TEST(KeyringStartTest, StartDoesNotWaitForTheKeyringAndKeepsItsPassword)
@@ -271,5 +443,26 @@ TEST(KeyringStartTest, StartDoesNotWaitForTheKeyringAndKeepsItsPassword)
     const QString failures = keyring.RunSeededChildren(
         "keyring-start-seed", {"keyring-start-late", "keyring-start-no-answer", "keyring-start-dialog",
                                "keyring-start-send", "keyring-start-alert"});
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
+
+// Storing the password meets the three kinds of desktop: a Secret Service
+// without a keyring, one with a keyring, one that does not answer.
+TEST(KeyringStartTest, PasswordIsStoredOnlyWhenEnteredAndNeverWaitsOnTheKeyring)
+{
+    QString failures;
+    for (const auto& [kind, gateOpen, child] :
+         {std::tuple{LateKeyring::Kind::WithoutKeyring, true, "password-no-keyring"},
+          std::tuple{LateKeyring::Kind::Unlocked, true, "password-with-keyring"},
+          std::tuple{LateKeyring::Kind::Unlocked, false, "password-keyring-no-answer"}}) {
+        LateKeyring keyring(kind);
+        if (!keyring.Unusable().isEmpty())
+            GTEST_SKIP() << keyring.Unusable().toStdString();
+        if (gateOpen)
+            keyring.OpenGate();
+        QString output;
+        if (keyring.RunChild(child, &output) != 0)
+            failures += QStringLiteral("%1: %2\n").arg(child, output);
+    }
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }

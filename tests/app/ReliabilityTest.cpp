@@ -2,6 +2,7 @@
 // it is started (real processes of the built program), paths handed to it
 // that it cannot open explained, and damaged sheets, settings files and key
 // files met with one clear word and nothing lost.
+#include "alerts/EmailSettingsDlg.h"
 #include "alerts/SmtpHostInfo.h"
 #include "app/KestrumProgram.h"
 #include "platform/framework/Doc.h"
@@ -16,20 +17,27 @@
 #include "shell/WimbrellTimerApp.h"
 #include "shell/WimbrellTimerDoc.h"
 #include "shell/WimbrellTimerView.h"
+#include "timers/HistoryContainer.h"
+#include "timers/HistoryListCtrl.h"
 #include "timers/TimerWnd.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <set>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "../alerts/AlertsUiFixture.h"
 #include "../timers/TimerHarness.h"
@@ -128,6 +136,9 @@ int CountContaining(const QStringList& texts, const QString& part)
     return n;
 }
 
+// A sheet saved by the program with one count-up timer (below).
+QByteArray SheetWithOneTimer(const QString& path);
+
 // The documents open with `path`.
 int OpenCopiesOf(AppProgram& program, const QString& path)
 {
@@ -199,14 +210,7 @@ TEST_F(ReliabilityTest, HandOffOfTheSheetBeingOpenedOpensItOnce)
     TestSupport::ScopedClock clock({kT0, 0});
     UiHooks hooks;
     const QString path = Scratch("being-opened.kest");
-    {
-        AppProgram program;
-        ASSERT_TRUE(program.Started());
-        CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDALARM);
-        ASSERT_NE(t, nullptr);
-        t->Model().SetAlarm(CMsTime(kT0 + 3600, 0), nullptr);
-        ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
-    }
+    ASSERT_TRUE(SaveSheetWithARunningAlarm(path, kT0));
 
     AppProgram program;
     ASSERT_TRUE(program.Started());
@@ -220,8 +224,9 @@ TEST_F(ReliabilityTest, HandOffOfTheSheetBeingOpenedOpensItOnce)
             QProcess& second = copies.Start({path});
             ASSERT_TRUE(WaitFor([&] { return Ended(second); }, kStartMs));
             EXPECT_EQ(second.exitCode(), 0) << Output(second);
-            ASSERT_TRUE(WaitFor([&] { return program.Frame()->QueuedPaths().isEmpty(); }));
+            // It waits until the read has finished.
             TestSupport::DeliverPosted();
+            EXPECT_EQ(program.Frame()->QueuedPaths(), QStringList{path});
         }
         d.EndDialog(IDOK);
     };
@@ -230,6 +235,91 @@ TEST_F(ReliabilityTest, HandOffOfTheSheetBeingOpenedOpensItOnce)
     EXPECT_EQ(OpenCopiesOf(program, path), 1);
     ASSERT_NE(program.ActiveSheet(), nullptr);
     EXPECT_EQ(program.ActiveSheet()->GetDocument()->GetPathName(), QFileInfo(path).absoluteFilePath());
+}
+
+// A sheet handed over while the running copy asks its "Resume Timers"
+// question: the question comes forward (not the main window over it), and
+// the sheet opens once the sheet being read has loaded, not inside the question.
+TEST_F(ReliabilityTest, HandOffDuringAQuestionRaisesItAndOpensAfterTheLoad)
+{
+    const QString handed = Scratch("handed-during-question.kest");
+    ASSERT_FALSE(SheetWithOneTimer(handed).isEmpty());
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    const QString resumed = Scratch("resumed.kest");
+    ASSERT_TRUE(SaveSheetWithARunningAlarm(resumed, kT0));
+
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    RealCopies copies(InstanceDir());
+    bool questionOnTop = false;
+    int openedDuringQuestion = -1;
+    hooks.dialog = [&](CDialog& d) {
+        if (!dynamic_cast<CAskResumeDlg*>(&d)) {
+            d.EndDialog(IDOK);
+            return;
+        }
+        // The question as the user sees it: shown, modal, active.
+        d.setWindowModality(Qt::ApplicationModal);
+        d.ShowWindow(SW_SHOW);
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QProcess& second = copies.Start({handed});
+        ASSERT_TRUE(WaitFor([&] { return Ended(second); }, kStartMs));
+        EXPECT_EQ(second.exitCode(), 0) << Output(second);
+        TestSupport::RunEventsFor(300);
+        questionOnTop = QApplication::activeWindow() == &d;
+        openedDuringQuestion = OpenCopiesOf(program, handed);
+        d.EndDialog(IDOK);
+    };
+    ASSERT_NE(program.App().OpenDocumentFile(resumed), nullptr);
+    EXPECT_TRUE(questionOnTop) << "the main window came over its own question";
+    EXPECT_EQ(openedDuringQuestion, 0);
+    ASSERT_TRUE(WaitFor([&] { return OpenCopiesOf(program, handed) == 1; }));
+    EXPECT_EQ(OpenCopiesOf(program, resumed), 1);
+    EXPECT_FALSE(program.ActiveSheet()->GetDocument()->GetTitle().endsWith("*"));
+}
+
+// A copy that is ending (its "Save changes" question is up) takes no sheet
+// from a second start: the start waits, and once the ending copy has gone it
+// runs as the first copy with that sheet open.
+TEST_F(ReliabilityTest, EndingCopyRefusesHandOffsAndTheNewStartRunsAfterIt)
+{
+    const QString sheet = Scratch("handed-while-ending.kest");
+    ASSERT_FALSE(SheetWithOneTimer(sheet).isEmpty());
+    auto program = std::make_unique<AppProgram>();
+    ASSERT_TRUE(program->Started());
+    ASSERT_NE(program->AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr); // modified: the exit asks
+    RealCopies copies(InstanceDir());
+    QProcess* second = nullptr;
+    bool endedWhileAsked = true;
+    const MessageBoxHook old = SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        if (r.text.startsWith("Save changes") && !second) {
+            second = &copies.Start({sheet});
+            EXPECT_TRUE(second->waitForStarted(kStartMs));
+            TestSupport::RunEventsFor(4000); // time to start and knock
+            endedWhileAsked = Ended(*second);
+        }
+        return IDNO;
+    });
+    program->Frame()->PostMessage(WM_COMMAND, ID_APP_EXIT);
+    ASSERT_TRUE(WaitFor([&] { return !program->Frame()->IsWindow(); }));
+    SetMessageBoxHook(old);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(endedWhileAsked) << "the ending copy took the sheet: " << Output(*second);
+    TestSupport::RunEventsFor(500);
+    EXPECT_FALSE(Ended(*second)) << Output(*second);
+
+    program.reset(); // the ending copy has gone
+    ASSERT_TRUE(WaitFor([&] { return copies.Listening() || Ended(*second); }, kStartMs));
+    ASSERT_FALSE(Ended(*second)) << Output(*second);
+    ::kill(pid_t(second->processId()), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return Ended(*second); }, kStartMs));
+    EXPECT_EQ(second->exitCode(), 0) << Output(*second);
+    QFile ini(copies.Home() + "/.config/Halvoren Rovidizozo/Kestrum.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains(sheet.toUtf8())) << "the sheet was not opened there";
 }
 
 // A path handed over that is no sheet file to open: the running copy says why.
@@ -337,6 +427,124 @@ TEST_F(ReliabilityTest, SheetPastTheWindowLimitKeepsTheFirstHundred)
     }
 }
 
+namespace {
+
+// A saved sheet of three count-ups, each played and paused (a history row
+// each); where each window entry ends and where the history block starts.
+struct SheetLayout {
+    QByteArray bytes;
+    std::vector<qsizetype> windowEnds;
+    qsizetype historyAt = -1;
+};
+
+SheetLayout SheetWithThreeTimersAndHistory(const QString& path)
+{
+    SheetLayout out;
+    TestSupport::ScopedClock clock({kT0, 0});
+    AppProgram program;
+    if (!program.Started())
+        return out;
+    for (int i = 0; i < 3; ++i) {
+        CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+        if (!t)
+            return out;
+        t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+        clock.AdvanceMs(1000);
+        t->SendMessage(WM_COMMAND, ID_TIMER_PAUSE, 0);
+    }
+    if (!program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path))
+        return out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    out.bytes = f.readAll();
+    qsizetype at = out.bytes.indexOf(TestSupport::Ints({11000, 200, 100, 2}));
+    if (at < 0)
+        return out;
+    at += 4;
+    while (qFromLittleEndian<int32_t>(out.bytes.constData() + at) == 200) {
+        const qsizetype total = qFromLittleEndian<int32_t>(out.bytes.constData() + at + 12);
+        at += 4 + 12 + total + 4;
+        out.windowEnds.push_back(at);
+    }
+    out.historyAt = out.bytes.indexOf(TestSupport::Ints({11001}), at);
+    return out;
+}
+
+} // namespace
+
+// A sheet cut short anywhere after its header opens with the windows and
+// history rows read before the cut, marked incomplete (no path, so a save
+// asks for a new name), and the user is told once, naming the file. An empty
+// file is no sheet: refused, naming it.
+TEST_F(ReliabilityTest, SheetCutShortKeepsWhatWasReadBeforeTheCut)
+{
+    const SheetLayout sheet = SheetWithThreeTimersAndHistory(Scratch("three-timers.kest"));
+    ASSERT_EQ(sheet.windowEnds.size(), 3u);
+    ASSERT_GT(sheet.historyAt, sheet.windowEnds.back());
+    const qsizetype size = sheet.bytes.size();
+
+    // Every window boundary and the bytes beside it, a byte every so often,
+    // and the last bytes of the file.
+    std::set<qsizetype> cuts{28, size - 4, size - 1};
+    for (qsizetype end : sheet.windowEnds)
+        cuts.insert({end - 1, end, end + 1});
+    for (qsizetype at = 28; at < size; at += std::max<qsizetype>(1, size / 40))
+        cuts.insert(at);
+
+    UiHooks hooks;
+    int dialogs = 0;
+    hooks.dialog = [&](CDialog& d) {
+        ++dialogs;
+        d.EndDialog(IDCANCEL);
+    };
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    CHistoryContainer* pane = GetHistoryContainer();
+    ASSERT_NE(pane, nullptr);
+    const QString path = Scratch("cut.kest");
+    int lastRows = 0;
+    for (const qsizetype cut : cuts) {
+        SCOPED_TRACE(testing::Message() << "cut at " << cut << " of " << size);
+        Write(path, sheet.bytes.left(cut));
+        hooks.boxes.clear();
+        dialogs = 0;
+        CDocument* doc = program.App().OpenDocumentFile(path);
+        ASSERT_NE(doc, nullptr) << hooks.boxes.join("\n").toStdString();
+        TestSupport::DeliverPosted();
+        CWimbrellTimerView* view = program.ActiveSheet();
+        ASSERT_NE(view, nullptr);
+        const auto windows = std::count_if(sheet.windowEnds.begin(), sheet.windowEnds.end(),
+                                           [&](qsizetype end) { return end <= cut; });
+        EXPECT_EQ(qsizetype(view->Collection().GetWindows().size()), windows);
+        CHistoryListCtrl* rows = pane->FindList(view);
+        ASSERT_NE(rows, nullptr);
+        if (cut <= sheet.historyAt)
+            EXPECT_EQ(rows->GetRowCount(), 0);
+        else
+            EXPECT_GE(rows->GetRowCount(), lastRows); // rows come back as the cut moves on
+        lastRows = cut > sheet.historyAt ? rows->GetRowCount() : 0;
+        EXPECT_TRUE(doc->GetTitle().endsWith(" (Incomplete)")) << doc->GetTitle().toStdString();
+        EXPECT_TRUE(doc->GetPathName().isEmpty());
+        ASSERT_EQ(hooks.boxes.size(), 1) << hooks.boxes.join("\n").toStdString();
+        EXPECT_TRUE(hooks.boxes[0].contains("cut short")) << hooks.boxes[0].toStdString();
+        EXPECT_TRUE(hooks.boxes[0].contains(path)) << hooks.boxes[0].toStdString();
+        EXPECT_EQ(dialogs, 0) << "no notice of a later version";
+        doc->OnCloseDocument();
+        TestSupport::DeliverPosted();
+    }
+    EXPECT_EQ(lastRows, 3) << "the rows before the last bytes are all kept";
+
+    Write(path, QByteArray());
+    hooks.boxes.clear();
+    const int documents = program.App().GetFirstDocTemplate()->DocumentCount();
+    EXPECT_EQ(program.App().OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(program.App().GetFirstDocTemplate()->DocumentCount(), documents);
+    ASSERT_EQ(hooks.boxes.size(), 1) << hooks.boxes.join("\n").toStdString();
+    EXPECT_TRUE(hooks.boxes[0].contains("not a Kestrum file")) << hooks.boxes[0].toStdString();
+    EXPECT_TRUE(hooks.boxes[0].contains(path)) << hooks.boxes[0].toStdString();
+}
+
 // Alarm times far beyond any calendar in a sheet: the sheet opens and the
 // times are held to the range every time value keeps.
 TEST_F(ReliabilityTest, AlarmTimesBeyondTheCalendarAreHeldToRange)
@@ -384,22 +592,37 @@ TEST_F(ReliabilityTest, AlarmTimesBeyondTheCalendarAreHeldToRange)
 
 // ---------------------------------------------------------------- settings and key files
 
-// The password's key file damaged: the user hears once that the password must
-// be entered again; the next save makes a new key, and no save complains.
-TEST_F(ReliabilityTest, DamagedPasswordKeyIsToldOnceAndRenewedOnTheNextSave)
+namespace {
+
+// The lab's account on a loopback server, with `password`.
+CSmtpHostInfo LabAccount(const QString& password)
 {
-    UiHooks hooks;
     CSmtpHostInfo account;
     account.m_server = "127.0.0.1";
     account.m_port = 2525;
     account.m_securityType = 0;
     account.m_email = "lab@example.org";
-    account.m_password = "first secret";
-    {
-        AppProgram program;
-        ASSERT_TRUE(program.Started());
-        program.Services().EmailSettings().SetHostInfo(account);
-    }
+    account.m_password = password;
+    return account;
+}
+
+// A run of the program in which the account is entered and stored.
+void StoreInARun(const CSmtpHostInfo& account)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    program.Services().EmailSettings().SetHostInfo(account);
+}
+
+} // namespace
+
+// The password's key file damaged: the user hears once that the password must
+// be entered again; the next save makes a new key, and no save complains.
+TEST_F(ReliabilityTest, DamagedPasswordKeyIsToldOnceAndRenewedOnTheNextSave)
+{
+    UiHooks hooks;
+    CSmtpHostInfo account = LabAccount("first secret");
+    ASSERT_NO_FATAL_FAILURE(StoreInARun(account));
     const QString keyFile = DataProtection::KeyFilePath();
     Write(keyFile, QByteArray(36, 'x'));
     DataProtection::SetKeyDirectoryForTesting(QString()); // the key read so far is forgotten
@@ -422,6 +645,79 @@ TEST_F(ReliabilityTest, DamagedPasswordKeyIsToldOnceAndRenewedOnTheNextSave)
     ASSERT_TRUE(WaitFor([&] { return !program.Services().EmailSettings().IsPasswordPending(); }, 5000));
     EXPECT_EQ(program.Services().EmailSettings().HostInfo().m_password, "second secret");
     EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join("\n").toStdString();
+}
+
+// A password key file that cannot be used (a symbolic link, a folder in its
+// place, a file the user cannot read) is replaced by a new key when a
+// password is next entered: the user hears of it once, with the reason and
+// the path (at the start when a stored password could not be read, else at
+// the save), no save complains, a folder is moved aside, and the next start
+// reads the new password without a word.
+TEST_F(ReliabilityTest, UnusablePasswordKeyIsReplacedOnTheNextSave)
+{
+    const QString key = [] {
+        DataProtection::SetKeyDirectoryForTesting(QString());
+        return DataProtection::KeyFilePath();
+    }();
+    struct Case {
+        const char* name;
+        bool passwordStored; // the start finds a password sealed under the old key
+        std::function<bool()> spoil;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"symbolic link", true, [&] { return QFile::remove(key) && QFile::link(key + ".gone", key); },
+         "is a symbolic link"},
+        {"folder, nothing stored", false,
+         [&] {
+             Profile::Remove(QString::fromLatin1(CEmailSettings::kSection), "ServerInfo");
+             return QFile::remove(key) && QDir().mkpath(key + "/inside");
+         },
+         "is a folder"},
+        {"unreadable", true, [&] { return QFile::setPermissions(key, QFileDevice::WriteOwner); }, "cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.reason == "cannot be opened" && ::geteuid() == 0)
+            continue; // an administrator reads any file
+        QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(key);
+        QDir(key).removeRecursively();
+        QDir(key + ".unusable").removeRecursively();
+        DataProtection::SetKeyDirectoryForTesting(QString()); // each case makes its own key
+        UiHooks hooks;
+        ASSERT_NO_FATAL_FAILURE(StoreInARun(LabAccount("first secret")));
+        ASSERT_TRUE(c.spoil());
+        DataProtection::SetKeyDirectoryForTesting(QString()); // the key read so far is forgotten
+        hooks.boxes.clear();
+        {
+            AppProgram program;
+            ASSERT_TRUE(program.Started());
+            ASSERT_TRUE(WaitFor([&] { return !program.Services().EmailSettings().IsPasswordPending(); }, 5000));
+            EXPECT_EQ(hooks.boxes.size(), c.passwordStored ? 1 : 0) << hooks.boxes.join("\n").toStdString();
+            // The password typed into the account dialog, and OK.
+            hooks.dialog = [](CDialog& d) {
+                d.SetDlgItemText(IDC_EMAIL_PASSWORD, "second secret");
+                UserClick(d, IDOK);
+            };
+            program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_EMAILSETTINGS, 0);
+            hooks.dialog = nullptr;
+            ASSERT_EQ(hooks.boxes.size(), 1) << hooks.boxes.join("\n").toStdString();
+            EXPECT_TRUE(hooks.boxes[0].contains(c.reason)) << hooks.boxes[0].toStdString();
+            EXPECT_TRUE(hooks.boxes[0].contains(key)) << hooks.boxes[0].toStdString();
+        }
+        EXPECT_EQ(hooks.boxes.size(), 1) << "the exit said more: " << hooks.boxes.join("\n").toStdString();
+        EXPECT_EQ(CountContaining(hooks.boxes, "Could not encrypt"), 0);
+        if (QString(c.name).startsWith("folder"))
+            EXPECT_TRUE(QFileInfo(key + ".unusable/inside").isDir()) << "the folder was not moved aside";
+        DataProtection::SetKeyDirectoryForTesting(QString());
+        hooks.boxes.clear();
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(WaitFor([&] { return !program.Services().EmailSettings().IsPasswordPending(); }, 5000));
+        EXPECT_EQ(program.Services().EmailSettings().HostInfo().m_password, "second secret");
+        EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join("\n").toStdString();
+    }
 }
 
 // A settings file holding garbage: the program starts with its defaults and

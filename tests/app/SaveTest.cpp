@@ -126,8 +126,8 @@ protected:
     }
 
     // A change, then Ctrl+S that fails: the old file and the folder as they
-    // were, one "Save Error" box naming the file and the reason, the sheet
-    // still modified.
+    // were, one "Save Error" box with the one headline of a failed save, the
+    // file and the reason, the sheet still modified.
     static void ExpectFailedSave(SaveProgram& program, const QString& path, const QString& reason)
     {
         const QByteArray old = ReadAll(path);
@@ -140,8 +140,8 @@ protected:
         TestSupport::RunEventsFor(50);
         ASSERT_EQ(program.boxes.size(), 1u);
         EXPECT_EQ(program.boxes[0].caption, "Save Error");
-        EXPECT_TRUE(program.boxes[0].text.contains(path)) << program.boxes[0].text.toStdString();
-        EXPECT_TRUE(program.boxes[0].text.contains(reason)) << program.boxes[0].text.toStdString();
+        EXPECT_EQ(program.boxes[0].text,
+                  QStringLiteral("%1\n\n%2\n%3").arg(QString::fromLatin1(kSheetSaveErrorText), path, reason));
         EXPECT_EQ(ReadAll(path), old);
         EXPECT_EQ(FolderEntries(QFileInfo(path).absolutePath()), entries);
         EXPECT_TRUE(program.Doc()->IsModified());

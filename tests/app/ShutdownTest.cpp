@@ -1,8 +1,11 @@
 // Ending the program from outside: a SIGTERM (shutdown, `kill`) and the
 // session manager's commit request at logout.
 #include "platform/base/Profile.h"
+#include "platform/system/TerminationSignal.h"
 #include "platform/system/UiServices.h"
 #include "shell/CommandIds.h"
+#include "shell/SheetDialogs.h"
+#include "shell/WimbrellTimerDoc.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
+#include <unistd.h>
+
+#include "../alerts/AlertsUiFixture.h"
 
 #include "AppProgram.h"
 
@@ -108,4 +115,81 @@ TEST_F(ShutdownProgramTest, SessionCommitAsksAboutModifiedSheetsAndWritesTheSett
         EXPECT_TRUE(program.Started());
         EXPECT_TRUE(sheet->IsModified());
     }
+}
+
+// SIGTERM handled as main handles it.
+class ShutdownSignalTest : public ShutdownProgramTest {
+protected:
+    void Signal() { ASSERT_EQ(::kill(::getpid(), SIGTERM), 0); }
+    static void WatchSignal(AppProgram& program, std::unique_ptr<TerminationSignal>& signal)
+    {
+        signal = std::make_unique<TerminationSignal>([&program] { program.App().OnTerminationSignal(); });
+        ASSERT_TRUE(signal->IsActive());
+    }
+};
+
+// SIGTERM with a modified sheet writes the settings before it asks, and a
+// second SIGTERM while the question is up asks nothing again; "No" ends it.
+TEST_F(ShutdownSignalTest, SettingsFirstThenOneQuestion)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    std::unique_ptr<TerminationSignal> signal;
+    ASSERT_NO_FATAL_FAILURE(WatchSignal(program, signal));
+    ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    Profile::Remove("Settings", "DateFormat");
+    int questions = 0;
+    bool settingsBeforeTheQuestion = false;
+    SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        EXPECT_TRUE(r.text.startsWith("Save changes to Kestrum")) << r.text.toStdString();
+        if (++questions == 1) {
+            settingsBeforeTheQuestion = Profile::Exists("Settings", "DateFormat");
+            Signal();
+            TestSupport::RunEventsFor(500); // the second signal arrives while this one is asked
+        }
+        return IDNO;
+    });
+    Signal();
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return !program.Frame()->IsWindow(); }));
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(settingsBeforeTheQuestion);
+}
+
+// SIGTERM while a sheet being read asks "Resume Timers": the question is
+// answered "No", the half-read sheet is dropped without any question, the
+// program ends, and the file stays as it was.
+TEST_F(ShutdownSignalTest, SignalDuringTheResumeQuestionEndsTheReadAndTheProgram)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    const QString path = TestSupport::ScratchDir() + "/resume-at-sigterm.kest";
+    ASSERT_TRUE(SaveSheetWithARunningAlarm(path, kT0));
+    const QByteArray saved = ReadAll(path);
+
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    std::unique_ptr<TerminationSignal> signal;
+    ASSERT_NO_FATAL_FAILURE(WatchSignal(program, signal));
+    Profile::Remove("Settings", "DateFormat");
+    int questions = 0;
+    bool answered = false;
+    hooks.dialog = [&](CDialog& d) {
+        if (!dynamic_cast<CAskResumeDlg*>(&d)) {
+            ADD_FAILURE() << "another dialog during the end";
+            d.EndDialog(IDCANCEL);
+            return;
+        }
+        ++questions;
+        d.setWindowModality(Qt::ApplicationModal);
+        d.ShowWindow(SW_SHOW);
+        Signal();
+        answered = TestSupport::WaitFor([&] { return !d.isVisible(); }); // ended, so hidden
+    };
+    EXPECT_EQ(program.App().OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(answered) << "the question stayed up";
+    EXPECT_TRUE(Profile::Exists("Settings", "DateFormat"));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return !program.Frame()->IsWindow(); }));
+    EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join("\n").toStdString();
+    EXPECT_EQ(ReadAll(path), saved);
 }

@@ -24,7 +24,7 @@ const char kConnection[] = "kestrum-late-keyring-watch";
 
 } // namespace
 
-LateKeyring::LateKeyring()
+LateKeyring::LateKeyring(Kind kind)
 {
     const QString busDaemon = QStandardPaths::findExecutable("dbus-daemon");
     const QString keyringDaemon = QStandardPaths::findExecutable("gnome-keyring-daemon");
@@ -41,15 +41,18 @@ LateKeyring::LateKeyring()
     QDir().mkpath(Path("run"));
     QFile::setPermissions(Path("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // The keyring waits for the gate, then runs in place of the script (its
-    // process id kept), its login keyring unlocked by the password on its input.
+    // process id kept), its login keyring unlocked by the password on its
+    // input; without a keyring it is given no password and makes none.
+    const QByteArray start = kind == Kind::Unlocked
+                                 ? "' --unlock --foreground --components=secrets < '" + Path("password").toUtf8() + "'\n"
+                                 : QByteArray("' --foreground --components=secrets < /dev/null\n");
     const bool written =
         WriteFile(Path("password"), "unlock") &&
         WriteFile(Path("keyring.sh"), "while [ ! -e '" + Path("gate").toUtf8() +
                                           "' ]; do sleep 0.02; done\n"
                                           "echo $$ > '" +
                                           Path("keyring.pid").toUtf8() + "'\nexec '" + keyringDaemon.toUtf8() +
-                                          "' --unlock --foreground --components=secrets < '" +
-                                          Path("password").toUtf8() + "'\n") &&
+                                          start) &&
         WriteFile(Path("services/org.freedesktop.secrets.service"),
                   "[D-BUS Service]\nName=org.freedesktop.secrets\nExec=/bin/sh " + Path("keyring.sh").toUtf8() +
                       "\n") &&

@@ -4,6 +4,9 @@
 // every keyring call waits, as it does for a keyring that is slow, locked
 // behind its own prompt or hung. The keyring's files live in a temporary
 // home, so that a secret written by one child is there for the next.
+// Without a keyring: the Secret Service runs but holds no keyring of the
+// user yet (a new user's desktop); storing a secret there would have it ask
+// for a new keyring's password.
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -15,7 +18,8 @@ public:
     // The variable naming the gate file in a child's environment.
     static constexpr const char* kGateVariable = "KESTRUM_KEYRING_GATE";
 
-    LateKeyring();
+    enum class Kind { Unlocked, WithoutKeyring };
+    explicit LateKeyring(Kind kind = Kind::Unlocked);
     ~LateKeyring();
     LateKeyring(const LateKeyring&) = delete;
     LateKeyring& operator=(const LateKeyring&) = delete;

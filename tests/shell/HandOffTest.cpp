@@ -2,6 +2,7 @@
 // second one this test binary again, started as a child entry.
 #include "MainFrameFixture.h"
 
+#include "core/ControlFile.h"
 #include "platform/framework/Doc.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +68,10 @@ TEST(SecondStart, RunningProgramOpensTheHandedOverFile)
     const QString instanceDir = TestSupport::ScratchDir() + "/instance";
     const QString file = TestSupport::ScratchDir() + "/handed over.kest";
     {
+        // The smallest sheet: the signature, the versions and the end tag.
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(MAGIC_SHEET, FILE_MAGIC_SIZE) + TestSupport::Ints({1, 1, 1}));
     }
     CDocTemplate* tmpl = program.app->GetFirstDocTemplate();
     ASSERT_EQ(tmpl->DocumentCount(), 1);

@@ -156,11 +156,13 @@ TEST(SheetFile, EdgeCases)
         {"only the end tag", Header() + Ints({1}), 1, false},
         {"tag 5000, type 2", Header() + body + Typed(5000, 2, Ints({7})) + Ints({1}), 1, true},
         {"tag 20000, length 3", Header() + body + Ints({20000, 3}) + "abc" + Ints({1}), 1, true},
-        {"tag 20000, length past the end", Header() + body + Ints({20000, 1000000}) + "abc" + Ints({1}), 0, false},
-        {"tag 20000, length -1", Header() + body + Ints({20000, -1}) + Ints({1}), 0, false},
+        // A length past the end is a file cut short: what came before stays.
+        {"tag 20000, length past the end", Header() + body + Ints({20000, 1000000}) + "abc" + Ints({1}), 1, true},
+        {"tag 20000, length -1", Header() + body + Ints({20000, -1}) + Ints({1}), 1, true},
         {"record 300 with type 2", Header() + Typed(300, 2, Ints({5})) + Ints({1}), 0, false},
         {"4 bytes after the end tag", empty + "junk", 1, true},
-        {"no end tag", Header() + body, 0, false},
+        {"no end tag", Header() + body, 1, true},
+        {"cut inside a record", Header() + body.left(30), 1, true},
         {"not a sheet", QByteArray("halvorenconv___0001", 20) + Ints({1, 1, 1}), 0, false},
         {"versions cut short", Header().left(24), 0, false},
     };

@@ -298,8 +298,9 @@ std::vector<CDocument*> CDocTemplate::Documents() const
 
 bool CDocTemplate::SaveAllModified()
 {
+    // One still being read is not offered for saving half-read.
     for (CDocument* d : Documents())
-        if (!d->SaveModified())
+        if (!IsOpening(d) && !d->SaveModified())
             return false;
     return true;
 }

@@ -47,15 +47,26 @@ QString Directory() { return g_directory.isEmpty() ? KnownFolders::ApplicationDa
 
 void Wipe(void* p, size_t n) { OPENSSL_cleanse(p, n); }
 
-// Reads exactly kKeyFileBytes; anything else is a damaged key file
-// (*damaged set; a file that cannot be opened is not damaged).
-bool ReadKeyFile(const QString& path, Key* key, bool* damaged, QString* error)
+QString SystemText(int error) { return QString::fromLocal8Bit(strerror(error)); }
+
+// Reads exactly kKeyFileBytes of a regular file; anything else cannot be
+// used, and *error says why, naming the file.
+bool ReadKeyFile(const QString& path, Key* key, QString* error)
 {
-    *damaged = false;
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
-        Fail(error, QStringLiteral("cannot open key file: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        const int openError = errno;
+        Fail(error, openError == ELOOP
+                        ? QStringLiteral("the key file %1 is a symbolic link").arg(path)
+                        : QStringLiteral("the key file %1 cannot be opened: %2").arg(path, SystemText(openError)));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Fail(error, S_ISDIR(st.st_mode) ? QStringLiteral("the key file %1 is a folder").arg(path)
+                                        : QStringLiteral("the key file %1 is not a regular file").arg(path));
         return false;
     }
     unsigned char buf[kKeyFileBytes + 1];
@@ -72,10 +83,8 @@ bool ReadKeyFile(const QString& path, Key* key, bool* damaged, QString* error)
     bool ok = got == kKeyFileBytes && std::memcmp(buf, kKeyFileHeader, sizeof kKeyFileHeader) == 0;
     if (ok)
         std::memcpy(key->data(), buf + sizeof kKeyFileHeader, kKeyBytes);
-    else {
-        *damaged = true;
-        Fail(error, QStringLiteral("key file is damaged"));
-    }
+    else
+        Fail(error, QStringLiteral("the key file %1 is damaged").arg(path));
     Wipe(buf, sizeof buf);
     return ok;
 }
@@ -83,9 +92,28 @@ bool ReadKeyFile(const QString& path, Key* key, bool* damaged, QString* error)
 // Makes a fresh key file without ever exposing a partly written one: the key
 // goes to a private temporary file that is then linked under the final name.
 // link() fails when another process made the file first; that file wins.
-// With `replace` the temporary file is renamed over a damaged one instead.
+// With `replace` the temporary file is renamed over an unusable one instead
+// (a folder in its place is first moved aside to a free name beside it).
 bool CreateKeyFile(const QString& path, bool replace, QString* error)
 {
+    if (replace) {
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            bool moved = false;
+            for (int i = 0; i < 100 && !moved; ++i) {
+                const QString aside = path + QStringLiteral(".unusable") + (i ? QString::number(i) : QString());
+                const QByteArray asideName = QFile::encodeName(aside);
+                struct stat taken {};
+                moved = ::lstat(asideName.constData(), &taken) != 0 &&
+                        ::rename(native.constData(), asideName.constData()) == 0;
+            }
+            if (!moved) {
+                Fail(error, QStringLiteral("the folder %1 cannot be moved aside: %2").arg(path, SystemText(errno)));
+                return false;
+            }
+        }
+    }
     Key key;
     if (RAND_bytes(key.data(), kKeyBytes) != 1) {
         Fail(error, QStringLiteral("no random bytes for a key"));
@@ -100,7 +128,7 @@ bool CreateKeyFile(const QString& path, bool replace, QString* error)
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // mode 0600
     if (fd < 0) {
         Wipe(buf, sizeof buf);
-        Fail(error, QStringLiteral("cannot create key file: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        Fail(error, QStringLiteral("the key file %1 cannot be made: %2").arg(path, SystemText(errno)));
         return false;
     }
     ::fchmod(fd, S_IRUSR | S_IWUSR);
@@ -126,16 +154,17 @@ bool CreateKeyFile(const QString& path, bool replace, QString* error)
         ok = replace ? ::rename(temp.constData(), native.constData()) == 0
                      : ::link(temp.constData(), native.constData()) == 0 || errno == EEXIST;
         if (!ok)
-            Fail(error, QStringLiteral("cannot place key file: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+            Fail(error, QStringLiteral("the key file %1 cannot be put in place: %2").arg(path, SystemText(errno)));
     } else {
-        Fail(error, QStringLiteral("cannot write key file: %1").arg(QString::fromLocal8Bit(strerror(writeError))));
+        Fail(error, QStringLiteral("the key file %1 cannot be written: %2").arg(path, SystemText(writeError)));
     }
     ::unlink(temp.constData());
     return ok;
 }
 
-// The key of this user; made when `create` and there is none yet.
-const Key* LoadKey(bool create, QString* error)
+// The key of this user; made when `create` and there is none yet, or the
+// one there cannot be used (*replaced then says why).
+const Key* LoadKey(bool create, QString* error, QString* replaced = nullptr)
 {
     const QString path = KeyFilePath();
     if (g_key && g_keyPath == path)
@@ -144,7 +173,8 @@ const Key* LoadKey(bool create, QString* error)
         Fail(error, QStringLiteral("no folder for the key file"));
         return nullptr;
     }
-    if (!QFileInfo::exists(path)) {
+    // A symbolic link counts as there, even one that leads nowhere.
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
         if (!create) {
             Fail(error, QStringLiteral("no key file"));
             return nullptr;
@@ -154,12 +184,15 @@ const Key* LoadKey(bool create, QString* error)
             return nullptr;
     }
     Key key;
-    bool damaged = false;
-    if (!ReadKeyFile(path, &key, &damaged, error)) {
-        // What the damaged key sealed is lost already; a new secret gets a
+    QString unusable;
+    if (!ReadKeyFile(path, &key, &unusable)) {
+        Fail(error, unusable);
+        // What the unusable key sealed is lost already; a new secret gets a
         // new key instead of failing for good.
-        if (!damaged || !create || !CreateKeyFile(path, true, error) || !ReadKeyFile(path, &key, &damaged, error))
+        if (!create || !CreateKeyFile(path, true, error) || !ReadKeyFile(path, &key, error))
             return nullptr;
+        if (replaced)
+            *replaced = unusable;
     }
     g_key = key;
     g_keyPath = path;
@@ -191,9 +224,11 @@ void SetKeyDirectoryForTesting(const QString& directory)
     g_keyPath.clear();
 }
 
-bool Protect(const QByteArray& plain, const QByteArray& entropy, QByteArray* blob, QString* error)
+bool Protect(const QByteArray& plain, const QByteArray& entropy, QByteArray* blob, QString* error, QString* replaced)
 {
-    const Key* key = LoadKey(true, error);
+    if (replaced)
+        replaced->clear();
+    const Key* key = LoadKey(true, error, replaced);
     if (!key)
         return false;
     QByteArray out(kHeaderBytes + kNonceBytes + plain.size() + kTagBytes, Qt::Uninitialized);

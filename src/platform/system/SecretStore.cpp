@@ -5,6 +5,8 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusArgument>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QEventLoop>
@@ -79,8 +81,8 @@ JobAnswer AnswerOf(QKeychain::Job* job)
 }
 
 // Starts the job (it deletes itself when it finishes) and runs the event loop
-// until it answers or the wait is over.
-JobAnswer Await(QKeychain::Job* job)
+// until it answers or `waitMs` are over.
+JobAnswer Await(QKeychain::Job* job, int waitMs)
 {
     auto answer = std::make_shared<JobAnswer>();
     QEventLoop loop;
@@ -91,7 +93,7 @@ JobAnswer Await(QKeychain::Job* job)
         if (waiting)
             waiting->quit();
     });
-    QTimer::singleShot(WaitMs(), &loop, &QEventLoop::quit);
+    QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
     job->start();
     if (!answer->done)
         loop.exec();
@@ -195,7 +197,7 @@ ISecretStore::ReadResult CKeyringSecretStore::Read(QString* secret, QString* err
 #ifdef KESTRUM_HAVE_QTKEYCHAIN
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(m_key);
-    const Answer answer = ReadAnswerOf(Await(job));
+    const Answer answer = ReadAnswerOf(Await(job, WaitMs()));
     if (answer.result == ReadResult::Found)
         *secret = answer.secret;
     else if (answer.result == ReadResult::Failed)
@@ -256,7 +258,7 @@ bool CKeyringSecretStore::Write(const QString& secret, QString* error)
     auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(m_key);
     job->setTextData(secret);
-    const JobAnswer answer = Await(job);
+    const JobAnswer answer = Await(job, kKeyringWriteWaitMs);
     if (answer.done && answer.error == QKeychain::NoError)
         return true;
     SetError(error, Reason(answer));
@@ -273,7 +275,7 @@ bool CKeyringSecretStore::Remove(QString* error)
 #ifdef KESTRUM_HAVE_QTKEYCHAIN
     auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(m_key);
-    const JobAnswer answer = Await(job);
+    const JobAnswer answer = Await(job, kKeyringWriteWaitMs);
     if (answer.done && (answer.error == QKeychain::NoError || answer.error == QKeychain::EntryNotFound))
         return true;
     SetError(error, Reason(answer));
@@ -281,6 +283,29 @@ bool CKeyringSecretStore::Remove(QString* error)
 #else
     SetError(error, QStringLiteral("This build has no keyring support."));
     return false;
+#endif
+}
+
+ISecretStore::Readiness CKeyringSecretStore::ReadyToWrite()
+{
+#ifdef KESTRUM_HAVE_QTKEYCHAIN
+    if (!IsAvailable())
+        return Readiness::Absent;
+    // The keyring a write goes to is the one of the alias "default"; without
+    // one, the Secret Service would ask the user for a new keyring's password.
+    // A service that still has to start (or hangs) does not answer in time.
+    const QDBusConnection bus = TestBus() ? *TestBus() : QDBusConnection::sessionBus();
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kSecretService, QStringLiteral("/org/freedesktop/secrets"),
+                                       QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"));
+    call << QStringLiteral("default");
+    const QDBusMessage reply = bus.call(call, QDBus::Block, kKeyringProbeMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return Readiness::NoAnswer;
+    const QString keyring = qdbus_cast<QDBusObjectPath>(reply.arguments().constFirst()).path();
+    return keyring.isEmpty() || keyring == QLatin1String("/") ? Readiness::NeedsNewKeyring : Readiness::Ready;
+#else
+    return Readiness::Absent;
 #endif
 }
 
@@ -311,7 +336,7 @@ bool CProtectedFileSecretStore::Write(const QString& secret, QString* error)
     QByteArray plain = secret.toUtf8();
     plain.append('\0');
     QByteArray blob;
-    const bool sealed = DataProtection::Protect(plain, m_entropy(), &blob, error);
+    const bool sealed = DataProtection::Protect(plain, m_entropy(), &blob, error, &m_keyReplaced);
     plain.fill('\0');
     if (!sealed)
         return false;
@@ -332,33 +357,37 @@ bool CProtectedFileSecretStore::Remove(QString* error)
 
 // ---------------------------------------------------------------- the choice
 
-CSecretStore::Answer CSecretStore::Complete(const ISecretStore::Answer& keyring)
+CSecretStore::Answer CSecretStore::Complete(const ISecretStore::Answer& file, const ISecretStore::Answer& keyring)
 {
     Answer answer;
-    if (keyring.result == ISecretStore::ReadResult::Found) {
-        answer.result = keyring.result;
-        answer.secret = keyring.secret;
-        answer.from = Place::Keyring;
-        return answer;
+    for (const auto& [found, place] : {std::pair{&file, Place::File}, std::pair{&keyring, Place::Keyring}}) {
+        if (found->result == ISecretStore::ReadResult::Found) {
+            answer.result = found->result;
+            answer.secret = found->secret;
+            answer.from = place;
+            return answer;
+        }
     }
-    answer.result = m_file.Read(&answer.secret, &answer.error);
-    if (answer.result == ISecretStore::ReadResult::Found) {
-        answer.from = Place::File;
-    } else if (answer.result == ISecretStore::ReadResult::Missing &&
-               keyring.result == ISecretStore::ReadResult::Failed) {
-        // Not "no secret": the one kept in the keyring could not be had.
-        answer.result = ISecretStore::ReadResult::Failed;
-        answer.error = keyring.error;
+    // Not "no secret" when a copy could not be had.
+    for (const ISecretStore::Answer* failed : {&file, &keyring}) {
+        if (failed->result == ISecretStore::ReadResult::Failed) {
+            answer.result = ISecretStore::ReadResult::Failed;
+            answer.error = failed->error;
+            return answer;
+        }
     }
+    answer.result = ISecretStore::ReadResult::Missing;
     return answer;
 }
 
 ISecretStore::ReadResult CSecretStore::Read(QString* secret, Place* from, QString* error)
 {
+    ISecretStore::Answer file;
+    file.result = m_file.Read(&file.secret, &file.error);
     ISecretStore::Answer keyring;
-    if (m_keyring.IsAvailable())
+    if (file.result != ISecretStore::ReadResult::Found && m_keyring.IsAvailable())
         keyring.result = m_keyring.Read(&keyring.secret, &keyring.error);
-    const Answer answer = Complete(keyring);
+    const Answer answer = Complete(file, keyring);
     if (answer.result == ISecretStore::ReadResult::Found)
         *secret = answer.secret;
     else if (answer.result == ISecretStore::ReadResult::Failed)
@@ -370,17 +399,34 @@ ISecretStore::ReadResult CSecretStore::Read(QString* secret, Place* from, QStrin
 
 void CSecretStore::ReadAsync(QObject* context, std::function<void(const Answer&)> done)
 {
-    m_keyring.ReadAsync(
-        context, [this, done = std::move(done)](const ISecretStore::Answer& keyring) { done(Complete(keyring)); });
+    ISecretStore::Answer file;
+    file.result = m_file.Read(&file.secret, &file.error);
+    if (file.result == ISecretStore::ReadResult::Found) {
+        // The keyring is not asked at all; the answer still comes later.
+        const Answer answer = Complete(file, {});
+        QMetaObject::invokeMethod(
+            context, [answer, done = std::move(done)] { done(answer); }, Qt::QueuedConnection);
+        return;
+    }
+    m_keyring.ReadAsync(context, [file, done = std::move(done)](const ISecretStore::Answer& keyring) {
+        done(Complete(file, keyring));
+    });
 }
 
-CSecretStore::Place CSecretStore::Write(const QString& secret, QString* error)
+CSecretStore::Place CSecretStore::Write(const QString& secret, QString* error, ISecretStore::Readiness* keyring)
 {
-    if (m_keyring.IsAvailable() && m_keyring.Write(secret, error)) {
-        // One place only: an older copy in the file would come back the day
-        // the keyring does not run.
-        m_file.Remove(error);
-        return Place::Keyring;
+    ISecretStore::Readiness ready = m_keyring.ReadyToWrite();
+    if (ready == ISecretStore::Readiness::Ready) {
+        if (m_keyring.Write(secret, error)) {
+            // One place only: an older copy in the file would win over it.
+            m_file.Remove(error);
+            if (keyring)
+                *keyring = ready;
+            return Place::Keyring;
+        }
+        ready = ISecretStore::Readiness::NoAnswer;
     }
+    if (keyring)
+        *keyring = ready;
     return m_file.Write(secret, error) ? Place::File : Place::Nowhere;
 }

@@ -3,15 +3,18 @@
 // keyring (the Secret Service of the session bus, through QtKeychain) when
 // one runs, otherwise sealed by DataProtection in a profile value.
 //
-// CSecretStore reads the keyring first and then the file, so that a secret
-// stored before the keyring ran is still found; it writes to the keyring when
-// it runs (and then drops the file's copy, so that no stale secret is left
-// behind) and to the file otherwise.
+// CSecretStore reads the file first and then the keyring: a copy in the file
+// is the newest one, since a write to the keyring drops the file's copy and
+// a write that the keyring did not take goes to the file. It writes to the
+// keyring only when the keyring can take it at once without asking the user
+// anything (a keyring of the user already exists), and to the file otherwise.
 //
-// User-interface thread only. A keyring call runs the event loop until the
+// User-interface thread only. A keyring read runs the event loop until the
 // keyring answers (it may show its own unlock prompt) or kKeyringWaitMs pass;
 // ReadAsync does not wait: it hands the answer over later instead, so that a
-// slow or locked keyring holds up nothing but the secret itself.
+// slow or locked keyring holds up nothing but the secret itself. A write
+// waits a moment at most (kKeyringProbeMs to ask, kKeyringWriteWaitMs to
+// write) and otherwise goes to the file.
 // Secrets never go to the log; errors carry reasons only.
 #include <QByteArray>
 #include <QDBusConnection>
@@ -19,12 +22,20 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QObject;
 
 class ISecretStore {
 public:
     enum class ReadResult { Found, Missing, Failed };
+    // Whether a write would be taken now without asking the user anything.
+    enum class Readiness {
+        Ready,
+        Absent,          // no store to write to
+        NeedsNewKeyring, // a keyring service runs but has no keyring yet (it would ask for a password)
+        NoAnswer,        // the store did not answer within a moment
+    };
     // What a read found: the secret when Found, the reason when Failed.
     struct Answer {
         ReadResult result = ReadResult::Missing;
@@ -45,12 +56,18 @@ public:
     virtual bool Write(const QString& secret, QString* error) = 0;
     // Removing a secret that is not there succeeds.
     virtual bool Remove(QString* error) = 0;
+    // Asks whether a write would be taken now; this one: when it is available.
+    virtual Readiness ReadyToWrite() { return IsAvailable() ? Readiness::Ready : Readiness::Absent; }
 };
 
 // One entry (service, key) of the Secret Service keyring.
 class CKeyringSecretStore : public ISecretStore {
 public:
     static constexpr int kKeyringWaitMs = 60000;
+    // How long a write waits for the keyring to say whether it can take a
+    // secret, and then for the keyring to take it.
+    static constexpr int kKeyringProbeMs = 1000;
+    static constexpr int kKeyringWriteWaitMs = 3000;
 
     CKeyringSecretStore(QString service, QString key);
 
@@ -66,8 +83,13 @@ public:
     // without waiting; a keyring that has not answered within the wait
     // (kKeyringWaitMs) answers Failed.
     void ReadAsync(QObject* context, AnswerCallback done) override;
+    // Waits kKeyringWriteWaitMs at most.
     bool Write(const QString& secret, QString* error) override;
     bool Remove(QString* error) override;
+    // Asks the Secret Service, waiting kKeyringProbeMs at most, whether it
+    // runs and holds a default keyring (one a write goes to without asking
+    // the user for a new keyring's password).
+    Readiness ReadyToWrite() override;
 
     // How long a read waits for the keyring; std::nullopt restores
     // kKeyringWaitMs. Tests shorten it.
@@ -94,8 +116,12 @@ public:
     ReadResult Read(QString* secret, QString* error) override;
     bool Write(const QString& secret, QString* error) override;
     bool Remove(QString* error) override;
+    // Why the last Write made a new key (the key file in place could not be
+    // used); empty when it did not. Cleared by taking it.
+    QString TakeKeyReplacement() { return std::exchange(m_keyReplaced, QString()); }
 
 private:
+    QString m_keyReplaced;
     QString m_section;
     QString m_name;
     std::function<QByteArray()> m_entropy;
@@ -111,19 +137,21 @@ public:
 
     CSecretStore(ISecretStore& keyring, ISecretStore& file) : m_keyring(keyring), m_file(file) {}
 
-    // The keyring's secret when it has one, else the file's. `from` tells
-    // where it was found (Nowhere: missing or unreadable). Failed when the
-    // file has no copy and either the file's copy could not be unsealed or
+    // The file's secret when it has one, else the keyring's. `from` tells
+    // where it was found (Nowhere: missing or unreadable). Failed when
+    // neither has it and either the file's copy could not be unsealed or
     // the keyring could not be read (a secret may well be kept there).
     ISecretStore::ReadResult Read(QString* secret, Place* from = nullptr, QString* error = nullptr);
-    // The same without waiting for the keyring (see ISecretStore::ReadAsync).
+    // The same without waiting for the keyring (see ISecretStore::ReadAsync);
+    // the keyring is not asked when the file has the secret.
     void ReadAsync(QObject* context, std::function<void(const Answer&)> done);
-    // Where the secret went; Nowhere when neither store took it.
-    Place Write(const QString& secret, QString* error = nullptr);
+    // Where the secret went; Nowhere when neither store took it. *keyring
+    // tells why it did not go to the keyring.
+    Place Write(const QString& secret, QString* error = nullptr, ISecretStore::Readiness* keyring = nullptr);
 
 private:
-    // The answer, given what the keyring answered (Missing when it does not run).
-    Answer Complete(const ISecretStore::Answer& keyring);
+    // The answer, given what the file and the keyring answered.
+    static Answer Complete(const ISecretStore::Answer& file, const ISecretStore::Answer& keyring);
 
     ISecretStore& m_keyring;
     ISecretStore& m_file;

@@ -119,6 +119,21 @@ bool SingleInstance::Listen(std::function<void(const QString&)> onPath, QString*
     return true;
 }
 
+void SingleInstance::RefuseHandOffs(bool refuse)
+{
+    if (!refuse) {
+        if (!m_server && m_lockFd >= 0 && m_onPath)
+            Listen(m_onPath);
+        return;
+    }
+    if (!m_server)
+        return;
+    // Its connections go with it, unanswered: their starts try again.
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+}
+
 void SingleInstance::OnNewConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {

@@ -51,6 +51,11 @@ public:
     // this object's thread with each path handed over (empty: the second
     // start had no file). Needs the lock.
     bool Listen(std::function<void(const QString& path)> onPath, QString* error = nullptr);
+    // An instance that is ending refuses hand-offs: it stops listening (a
+    // record not yet answered is dropped unanswered) but keeps the lock, so
+    // a second start waits for it to end and then runs as the first
+    // instance. `false` listens again (the end was called off).
+    void RefuseHandOffs(bool refuse);
 
     // How long a second start waits for the running instance by default.
     static constexpr int kStartWaitMs = 30000;
