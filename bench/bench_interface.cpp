@@ -19,6 +19,7 @@
 // against a real X server.
 #include "app/KestrumProgram.h"
 #include "common/Median.h"
+#include "common/ProgramInProcess.h"
 #include "common/XServerKeys.h"
 #include "calculators/FormulaCalculatorWnd.h"
 #include "platform/framework/Doc.h"
@@ -142,38 +143,14 @@ private:
 };
 
 // The whole program with a new sheet, in this process.
-class Program {
+class Program : public ProgramInProcess {
 public:
-    Program() : m_program(QStringList{}) { m_ok = m_program.App().InitInstance() && Frame(); }
-    ~Program()
-    {
-        if (CDocTemplate* t = m_program.App().GetFirstDocTemplate())
-            for (CDocument* doc : t->Documents())
-                doc->SetModifiedFlag(false);
-        if (CMainFrame* f = Frame(); f && f->IsWindow())
-            f->DestroyWindow();
-        m_program.App().ExitInstance();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // Closing the main window ends the application's event loop, which
-        // would leave every later loop ending at once: one more run of it,
-        // ended at its start, puts that back.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
-    }
-    bool Ok() const { return m_ok; }
-    CMainFrame* Frame() { return m_program.App().GetMainFrame(); }
-    CKestrumSheetView* Sheet() { return dynamic_cast<CKestrumSheetView*>(Frame()->GetActiveView()); }
-    void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, id, 0); }
     void Settle()
     {
         QElapsedTimer clock;
         clock.start();
         PaintCounter().Settle(clock);
     }
-
-private:
-    CKestrumProgram m_program;
-    bool m_ok = false;
 };
 
 // A plain main window of the program's size.
@@ -578,22 +555,4 @@ BENCHMARK(BM_ScrollFrames)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
-        qputenv("SDL_AUDIODRIVER", "dummy");
-    QApplication app(argc, argv);
-    QTemporaryDir scratch;
-    Profile::SetDirectoryForTesting(scratch.path() + "/profile");
-    SingleInstance::SetDirectoryForTesting(scratch.path());
-    KnownFolders::SetForTesting(KnownFolders::Folder::LocalAppData, scratch.path() + "/appdata");
-    KnownFolders::SetForTesting(KnownFolders::Folder::Documents, scratch.path() + "/documents");
-    // The element tables and other data files are made beside the program.
-    KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QCoreApplication::applicationDirPath() + "/../src/app");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunProgramBenchmarks(argc, argv); }

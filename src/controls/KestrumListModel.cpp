@@ -218,9 +218,9 @@ CKestrumListEntry& CKestrumListModel::RowAt(int row)
 
 void CKestrumListModel::MakePendingTexts(CKestrumListEntry&) const {}
 
-int CKestrumListModel::InsertRow(int position, const CKestrumListEntry& entry)
+int CKestrumListModel::InsertRow(int position, CKestrumListEntry entry)
 {
-    auto copy = std::make_unique<CKestrumListEntry>(entry);
+    auto copy = std::make_unique<CKestrumListEntry>(std::move(entry));
     const int count = GetRowCount();
     int index;
     if (position == -1) {

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,7 @@ public:
     int size() const { return static_cast<int>(m_rows.size()); }
     bool empty() const { return m_rows.empty(); }
     CKestrumListEntry* operator[](int i) const { return m_rows[static_cast<size_t>(i)]; }
+    void reserve(int n) { m_rows.reserve(static_cast<size_t>(std::max(0, n))); }
     void insert(int index, std::unique_ptr<CKestrumListEntry> row)
     {
         m_rows.insert(m_rows.begin() + index, row.get());
@@ -157,7 +159,9 @@ public:
     // Position -1 inserts by title (setting the copy's number key), -2
     // appends, anything else is clamped to 0..row count. A current row at or
     // after the index moves along. Returns the index.
-    int InsertRow(int position, const CKestrumListEntry& entry);
+    int InsertRow(int position, CKestrumListEntry entry);
+    // Room for n rows in all, so that appending that many moves nothing.
+    void ReserveRows(int n) { m_rows.reserve(n); }
     // Removes a row; false for an index out of range. The current row is
     // cleared when it was removed and follows its row when it lay after it.
     bool RemoveRow(int row);

@@ -78,6 +78,7 @@ bool CModeFile::OpenForLoad(const QString& path)
         m_error = file->errorString();
         return false;
     }
+    m_inLength = file->size();
     m_in = std::move(file);
     m_error.clear();
     return true;
@@ -157,7 +158,7 @@ void CModeFile::Seek(int64_t offset)
     if (!m_in)
         throw CFileException(QStringLiteral("File not open for reading"));
     const int64_t to = m_in->pos() + offset;
-    if (to < 0 || to > m_in->size() || !m_in->seek(to))
+    if (to < 0 || to > m_inLength || !m_in->seek(to))
         throw CFileException(QStringLiteral("Seek outside the file"));
 }
 
@@ -173,7 +174,7 @@ int64_t CModeFile::GetPosition() const
 int64_t CModeFile::GetLength() const
 {
     if (m_in)
-        return m_in->size();
+        return m_inLength;
     if (m_out)
         return m_out->Size();
     return 0;

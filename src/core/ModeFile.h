@@ -111,5 +111,9 @@ private:
     QString m_path;
     QString m_error;
     std::unique_ptr<QFile> m_in;
+    // The length of the file being read, taken when it was opened: the
+    // readers compare every count with the bytes left, and asking the
+    // system for the size each time would cost a call per value.
+    int64_t m_inLength = 0;
     std::unique_ptr<CSaveFile> m_out;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 CFont g_fontLabel;
 CFont g_fontLink;
@@ -397,10 +398,53 @@ QImage ComposeSkin(const QImage& baseSource, const QImage& overlaySource, COLORR
     return out;
 }
 
+namespace {
+
+// The skins composed last, most recent at the back. A window's skin depends
+// only on its sources, tint, size and darkening, and a sheet repaints the same
+// few over and over (a window made current and back, every window of a sheet
+// laid out again).
+class ComposedSkins {
+public:
+    QImage Get(const QImage& base, const QImage& overlay, COLORREF tint, CSize target, bool darken)
+    {
+        const Key key{base.cacheKey(), overlay.cacheKey(), tint, target.cx, target.cy, darken};
+        const auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.key == key; });
+        if (it != m_entries.end()) {
+            std::rotate(it, it + 1, m_entries.end());
+            return m_entries.back().image;
+        }
+        if (m_entries.size() == kKept)
+            m_entries.erase(m_entries.begin());
+        m_entries.push_back({key, ComposeSkin(base, overlay, tint, target, darken)});
+        return m_entries.back().image;
+    }
+
+private:
+    static constexpr size_t kKept = 16;
+    struct Key {
+        qint64 base;
+        qint64 overlay;
+        COLORREF tint;
+        int width;
+        int height;
+        bool darken;
+        bool operator==(const Key&) const = default;
+    };
+    struct Entry {
+        Key key;
+        QImage image;
+    };
+    std::vector<Entry> m_entries;
+};
+
+} // namespace
+
 void DrawSkinBackground(QPainter& dc, const QImage& base, const QImage& overlay, COLORREF tint, CSize target,
                         bool darken)
 {
-    dc.drawImage(0, 0, ComposeSkin(base, overlay, tint, target, darken));
+    static ComposedSkins skins;
+    dc.drawImage(0, 0, skins.Get(base, overlay, tint, target, darken));
 }
 
 void DrawSkinBackground(QPainter& dc, const QWidget* window, bool windowIsCurrent, int baseBitmapId,
@@ -410,7 +454,7 @@ void DrawSkinBackground(QPainter& dc, const QWidget* window, bool windowIsCurren
     if (!useGivenSize)
         target = window ? CSize(window->width(), window->height()) : CSize();
     const bool darken = !noDarken && (!window || !windowIsCurrent);
-    // Loaded afresh for each painting; the composition works on copies.
+    // The sources are the kit's shared images; the composition works on copies.
     DrawSkinBackground(dc, LoadKitImage(baseBitmapId), LoadKitImage(overlayBitmapId), tint, target, darken);
 }
 

@@ -150,6 +150,8 @@ constexpr int BlendChannel(int value, int old, int alpha) { return (value * alph
 // around. Works on a copy; the sources are never changed. Pixels outside the
 // base image are left black.
 QImage ComposeSkin(const QImage& base, const QImage& overlay, COLORREF tint, CSize target, bool darken);
+// Draws the composed skin at (0, 0); the skins drawn last are kept and drawn
+// again without composing them anew.
 void DrawSkinBackground(QPainter& dc, const QImage& base, const QImage& overlay, COLORREF tint, CSize target,
                         bool darken);
 
@@ -166,6 +168,7 @@ void DrawShade(QPainter& dc, int alpha, int left, int top, int right, int bottom
 // button, pressed and normal), 505 (the six check-box images), 506 (side-bar
 // background) and the button strip images. Other parts of the program add
 // their own with RegisterKitImage. A null image when the number is unknown.
+// Each picture is drawn (or its maker run) once; later calls share it.
 QImage LoadKitImage(int id);
 using KitImageMaker = QImage (*)();
 void RegisterKitImage(int id, KitImageMaker maker);

@@ -255,9 +255,21 @@ std::map<int, KitImageMaker>& Registry()
     return registry;
 }
 
+// What the kit's own drawings and the registered makers gave, by id: a maker
+// draws the same picture at every call, so it runs once.
+std::map<int, QImage>& Drawn()
+{
+    static std::map<int, QImage> drawn;
+    return drawn;
+}
+
 } // namespace
 
-void RegisterKitImage(int id, KitImageMaker maker) { Registry()[id] = maker; }
+void RegisterKitImage(int id, KitImageMaker maker)
+{
+    Registry()[id] = maker;
+    Drawn().erase(id);
+}
 
 namespace {
 
@@ -285,14 +297,13 @@ QImage DrawKitImage(int id)
 
 QImage LoadKitImage(int id)
 {
-    if (auto it = Registry().find(id); it != Registry().end() && it->second)
-        return it->second();
-    // The kit's pictures never change: each is drawn once, and every list,
+    // The pictures never change: each is drawn once, and every window, list,
     // bar and pane of every sheet shares it.
-    static std::map<int, QImage> drawn;
-    auto [it, isNew] = drawn.try_emplace(id);
-    if (isNew)
-        it->second = DrawKitImage(id);
+    auto [it, isNew] = Drawn().try_emplace(id);
+    if (isNew) {
+        const auto maker = Registry().find(id);
+        it->second = maker != Registry().end() && maker->second ? maker->second() : DrawKitImage(id);
+    }
     return it->second;
 }
 

@@ -13,6 +13,9 @@
 
 #include <QCursor>
 
+#include <memory>
+#include <unordered_map>
+
 namespace {
 
 const CListColumn kHistoryColumns[CHistoryListCtrl::kColumnCount] = {
@@ -343,21 +346,30 @@ int CHistoryListCtrl::Serialize(CFileObject& file, bool saving)
         bool& flag;
         ~Bulk() { flag = false; }
     } bulk{m_bBulkLoading};
+    ReserveRows(n);
+    // The rows name the same few windows over and over: each id is looked up once.
+    std::unordered_map<uint64_t, CWnd*> windowOfId;
     for (int32_t i = 0; i < n; ++i) {
-        CHistoryRecord temp;
-        const int result = temp.Read(file);
+        auto rec = std::make_unique<CHistoryRecord>();
+        const int result = rec->Read(file);
         if (result > 0)
             return fail();
         if (result == -1)
             skipped = true;
         // A note belongs to no window, even when a window has the id 0.
-        const bool note = temp.m_record.m_nKind == LAP_KIND_NOTE;
-        CWnd* window = m_pSheet && !note ? m_pSheet->FindWindowById(temp.m_idLow, temp.m_idHigh) : nullptr;
-        if (m_pSheet && !note)
-            m_pSheet->AssignWindowId(temp.m_idLow, temp.m_idHigh);
-        temp.m_pWindow = window;
-        // Appended in order: the rows so far are exactly 0..i-1.
-        AddEntry(window, temp.m_record, -2, 0, &temp);
+        const bool note = rec->m_record.m_nKind == LAP_KIND_NOTE;
+        if (m_pSheet && !note) {
+            const uint64_t id = (uint64_t(rec->m_idHigh) << 32) | rec->m_idLow;
+            auto [it, isNew] = windowOfId.try_emplace(id, nullptr);
+            if (isNew) {
+                it->second = m_pSheet->FindWindowById(rec->m_idLow, rec->m_idHigh);
+                m_pSheet->AssignWindowId(rec->m_idLow, rec->m_idHigh);
+            }
+            rec->m_pWindow = it->second;
+        }
+        // Appended in order: the rows so far are exactly 0..i-1. The row owns its record.
+        InsertRow(-2, MakeRow(*rec));
+        (void)rec.release();
     }
     m_bBulkLoading = false;
     UpdateCaption();

@@ -96,3 +96,43 @@ TEST(ModeFile, SaveThatFailsHalfWayLeavesOldFileIntact)
     EXPECT_FALSE(g.OpenForSave(folder + "/missing/x.kest"));
     EXPECT_FALSE(g.OpenForLoad(folder + "/none.kest"));
 }
+
+// A file being read checks every count against the bytes left on disk:
+// values that fit are read, a count one byte past the end is refused, and
+// the position never moves past the end.
+TEST(ModeFile, ReadingChecksCountsAgainstTheFileOnDisk)
+{
+    QDir dir(TestSupport::ScratchDir());
+    dir.mkpath("modefile3");
+    const QString path = dir.filePath("modefile3/values.kest");
+    // A text value: type 1, count 6, "hello\0".
+    const QByteArray text = TestSupport::Ints({1, 6}) + QByteArray("hello", 6);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int result;
+    } cases[] = {
+        {"fits exactly", text, 1},
+        {"one byte short", text.left(text.size() - 1), 0},
+        {"count one past the end", TestSupport::Ints({1, 7}) + QByteArray("hello", 6), 0},
+    };
+    for (const Case& c : cases) {
+        WriteAll(path, c.bytes);
+        CModeFile f;
+        ASSERT_TRUE(f.OpenForLoad(path));
+        EXPECT_EQ(f.GetLength(), c.bytes.size()) << c.what;
+        QString out;
+        EXPECT_EQ(ReadTextValue(1, f, out), c.result) << c.what;
+        if (c.result)
+            EXPECT_EQ(out, "hello");
+    }
+
+    WriteAll(path, text);
+    CModeFile f;
+    ASSERT_TRUE(f.OpenForLoad(path));
+    f.Seek(text.size());
+    EXPECT_EQ(f.BytesLeft(), 0);
+    EXPECT_THROW(f.Seek(1), CFileException);
+    f.Seek(-text.size());
+    EXPECT_EQ(f.BytesLeft(), text.size());
+}

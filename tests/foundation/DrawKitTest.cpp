@@ -355,6 +355,63 @@ TEST(Skin, FromResourcesDarkensOnlyWindowsThatAreNotCurrent)
     EXPECT_TRUE(LoadKitImage(123456).isNull());
 }
 
+int g_countedMade = 0;
+QImage CountedImage()
+{
+    ++g_countedMade;
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(QColor(255, 0, 0));
+    return img;
+}
+QImage ReplacementImage()
+{
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(QColor(0, 0, 255));
+    return img;
+}
+
+// A registered picture is drawn once, whoever asks for it how often; registering
+// another maker for the number replaces it.
+TEST(Skin, RegisteredPictureIsDrawnOnceUntilReplaced)
+{
+    RegisterKitImage(90003, &CountedImage);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(QColor(LoadKitImage(90003).pixel(1, 1)), QColor(255, 0, 0));
+    EXPECT_EQ(g_countedMade, 1);
+    RegisterKitImage(90003, &ReplacementImage);
+    EXPECT_EQ(QColor(LoadKitImage(90003).pixel(1, 1)), QColor(0, 0, 255));
+}
+
+// Skins drawn again come from those drawn before: each must still be the one its
+// tint, size and shading compose, in any order.
+TEST(Skin, DrawnAgainIsTheSkinOfItsTintSizeAndShade)
+{
+    const QImage base = TestSkinBase();
+    QImage overlay(40, 20, QImage::Format_ARGB32);
+    overlay.fill(qRgba(100, 160, 220, 255));
+    struct Case {
+        COLORREF tint;
+        CSize size;
+        bool darken;
+    };
+    std::vector<Case> cases;
+    for (COLORREF tint : {RGB(0, 0, 0), RGB(250, 10, 10)})
+        for (CSize size : {CSize(100, 50), CSize(120, 60)})
+            for (bool darken : {false, true})
+                cases.push_back({tint, size, darken});
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Case& c : cases) {
+            QImage out(c.size.cx, c.size.cy, QImage::Format_RGB32);
+            out.fill(Qt::white);
+            QPainter p(&out);
+            DrawSkinBackground(p, base, overlay, c.tint, c.size, c.darken);
+            p.end();
+            EXPECT_EQ(out, ComposeSkin(base, overlay, c.tint, c.size, c.darken))
+                << pass << " tint " << c.tint << " " << c.size.cx << "x" << c.size.cy << " darken " << c.darken;
+        }
+    }
+}
+
 // The side-bar background: its gradient runs unbroken from the top left to
 // the bottom right corner under the diagonal lines, as one fill of the whole
 // picture draws it, whatever pieces it is drawn in.

@@ -99,6 +99,39 @@ TEST(History, RoundTripFindsWindowsByIdAndKeepsNotes)
     EXPECT_EQ(lone.GetRecord(1)->m_pWindow, nullptr);
 }
 
+// Rows of several windows, interleaved, each find their own window again, also
+// windows whose ids differ only in the high part; a window the sheet no longer
+// has leaves its rows without one.
+TEST(History, InterleavedRowsFindTheirOwnWindows)
+{
+    auto addTimers = [](FakeSheet& sheet) {
+        std::vector<CWnd*> w;
+        w.push_back(sheet.AddTimer(1, QStringLiteral("1) A")));
+        w.push_back(sheet.AddTimer(1, QStringLiteral("2) B")));
+        sheet.facts[w.back()].idHigh = 1;
+        w.push_back(sheet.AddTimer(2, QStringLiteral("3) C")));
+        return w;
+    };
+    FakeSheet sheet;
+    std::vector<CWnd*> saved = addTimers(sheet);
+    saved.push_back(sheet.AddTimer(3, QStringLiteral("4) D")));
+    CHistoryListCtrl list(&sheet);
+    const int order[] = {0, 1, 2, 3, 1, 0, 2, 2, 3, 0, 1};
+    for (int w : order)
+        list.AddEntry(saved[size_t(w)], Record(LAP_KIND_END, 1700000000 + w), -2, 0, nullptr);
+
+    FakeSheet other;
+    const std::vector<CWnd*> loaded = addTimers(other); // no window with id 3
+    CHistoryListCtrl back(&other);
+    ASSERT_EQ(Load(back, Saved(list)), 0);
+    ASSERT_EQ(back.GetRowCount(), int(std::size(order)));
+    for (int r = 0; r < back.GetRowCount(); ++r) {
+        const int w = order[r];
+        EXPECT_EQ(back.GetRecord(r)->m_pWindow, w < 3 ? loaded[size_t(w)] : nullptr) << r;
+        EXPECT_EQ(back.GetRecord(r)->m_strTitle, sheet.facts[saved[size_t(w)]].title) << r;
+    }
+}
+
 // A loaded history makes a row's texts only when the row is first read: they must read as
 // the texts of the rows that were saved, also when the window's title, tenths and life
 // changed in between.
