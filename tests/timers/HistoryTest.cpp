@@ -177,7 +177,7 @@ TEST(History, LoadedRowsReadAsTheRowsSaved)
     EXPECT_EQ(back.GetRecord(1)->m_nShowMs, 1);
 }
 
-TEST(History, DamagedBlocksFailAndLeaveNoRows)
+TEST(History, DamagedBlocksLeaveNoRowsAndCutOnesKeepTheirRows)
 {
     FakeSheet sheet;
     CWnd* timer = sheet.AddTimer(1, QStringLiteral("1) Alarm"));
@@ -186,22 +186,25 @@ TEST(History, DamagedBlocksFailAndLeaveNoRows)
         list.AddEntry(timer, Record(LAP_KIND_ALARM, 1700000000 + i), -2, 0, nullptr);
     const QByteArray good = Saved(list);
 
+    // A damaged block leaves no rows; one that the end of the file cuts short
+    // keeps the rows read before the cut (the sheet is then incomplete).
     struct Case {
         const char* name;
         QByteArray block;
+        int rows;
     } cases[] = {
-        {"version 3", Ints({11001, 3}) + good.mid(8)},
-        {"count beyond the bytes left", Ints({11001, 2, 1000000000}) + good.mid(12)},
-        {"negative count", Ints({11001, 2, -1}) + good.mid(12)},
-        {"cut inside the last record", good.left(good.size() - 40)},
-        {"no end marker", good.left(good.size() - 4)},
-        {"end marker 2", good.left(good.size() - 4) + Ints({2})},
+        {"version 3", Ints({11001, 3}) + good.mid(8), 0},
+        {"negative count", Ints({11001, 2, -1}) + good.mid(12), 0},
+        {"end marker 2, the sheet's end tag after it", good.left(good.size() - 4) + Ints({2, 1}), 0},
+        {"count beyond the bytes left", Ints({11001, 2, 1000000000}) + good.mid(12), 3},
+        {"cut inside the last record", good.left(good.size() - 40), 2},
+        {"no end marker", good.left(good.size() - 4), 3},
     };
     for (const Case& c : cases) {
         CHistoryListCtrl back(&sheet);
         back.AddEntry(timer, Record(LAP_KIND_END, 5), -2, 0, nullptr);
         EXPECT_EQ(Load(back, c.block), 1) << c.name;
-        EXPECT_EQ(back.GetRowCount(), 0) << c.name;
+        EXPECT_EQ(back.GetRowCount(), c.rows) << c.name;
     }
 
     // A longer reserved block of a newer version loads with something skipped.
