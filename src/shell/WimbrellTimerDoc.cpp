@@ -5,12 +5,26 @@
 #include "shell/TimeText.h"
 #include "shell/WimbrellTimerView.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace {
 const QString kFailedToOpen = QStringLiteral("Failed to open document.");
 const QString kFailedToSave = QStringLiteral("Failed to save document.");
+bool g_echoOpenFailures = false;
 } // namespace
+
+void EchoSheetOpenFailures(bool on) { g_echoOpenFailures = on; }
+
+void EchoSheetOpenFailure(const QString& path, const QString& reason)
+{
+    if (g_echoOpenFailures)
+        std::fprintf(stderr, "kestrum: cannot open '%s': %s\n", QFile::encodeName(path).constData(),
+                     reason.toLocal8Bit().constData());
+}
 
 CWimbrellTimerDoc::CWimbrellTimerDoc() = default;
 CWimbrellTimerDoc::~CWimbrellTimerDoc() = default;
@@ -27,7 +41,7 @@ bool CWimbrellTimerDoc::OnOpenDocument(const QString& path)
 {
     CModeFile file;
     if (!file.OpenForLoad(path)) {
-        ReportSaveLoadError(path, kFailedToOpen);
+        ReportOpenFailure(path, file.GetErrorString());
         return false;
     }
     file.SetMode(CModeFile::modeLoad);
@@ -39,13 +53,14 @@ bool CWimbrellTimerDoc::OnOpenDocument(const QString& path)
     SetModifiedFlag(true);
     try {
         if (file.GetLength() != 0 && view->LoadSave(file) != 1) {
-            file.Abort();
+            file.Abort(); // the view told the user
             return false;
         }
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
+        const QString reason = file.GetErrorString().isEmpty() ? e.GetErrorMessage() : file.GetErrorString();
         file.Abort();
         DeleteContents();
-        ReportSaveLoadError(path, kFailedToOpen);
+        ReportOpenFailure(path, reason);
         return false;
     }
     file.Close();
@@ -84,6 +99,12 @@ bool CWimbrellTimerDoc::OnSaveDocument(const QString& path)
     m_strFilePath = QFileInfo(path).absoluteFilePath();
     view->ClearModified();
     return true;
+}
+
+void CWimbrellTimerDoc::ReportOpenFailure(const QString& path, const QString& reason)
+{
+    EchoSheetOpenFailure(path, reason);
+    ReportSaveLoadError(path, SaveFailureText(kFailedToOpen, QDir::toNativeSeparators(path), reason));
 }
 
 void CWimbrellTimerDoc::ReportSaveFailure(const QString& path, const QString& reason)

@@ -23,6 +23,7 @@
 #include "shell/WimbrellTimerDoc.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -749,7 +750,13 @@ int CWimbrellTimerView::Load(CFileObject& file)
     m_nFileMinor = v.minor;
     if (outcome.result != SheetReadResult::Done) {
         progress.ShowWindow(SW_HIDE);
-        MessageBox(this, kLoadErrorText, QStringLiteral("Load Error"), MB_OK | MB_ICONEXCLAMATION);
+        const auto* disk = dynamic_cast<const CModeFile*>(&file);
+        if (disk)
+            EchoSheetOpenFailure(disk->GetFilePath(), QStringLiteral("not a Kestrum sheet, or it is damaged"));
+        MessageBox(this,
+                   disk ? SaveFailureText(kLoadErrorText, QDir::toNativeSeparators(disk->GetFilePath()), {})
+                        : kLoadErrorText,
+                   QStringLiteral("Load Error"), MB_OK | MB_ICONEXCLAMATION);
         m_bLoadDone = true;
         progress.DestroyWindow();
         return 0;
