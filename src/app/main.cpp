@@ -4,13 +4,11 @@
 #include "platform/system/TerminationSignal.h"
 #include "shell/CommandLine.h"
 #include "shell/WimbrellTimerApp.h"
+#include "shell/WimbrellTimerDoc.h"
 
 #include <QApplication>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
@@ -30,25 +28,6 @@ int AnswerTerminalRequest(const CTerminalRequest& request)
     return -1;
 }
 
-// A sheet named on the command line that cannot be opened is named on the
-// terminal with the system's reason too (the window says it as well).
-void ReportUnopenableFile(const QStringList& arguments)
-{
-    CKestrumCommandLineInfo info;
-    info.Parse(arguments);
-    if (info.m_strFileName.isEmpty())
-        return;
-    const QByteArray path = info.m_strFileName.toLocal8Bit();
-    struct stat st {};
-    const char* reason = nullptr;
-    if (::stat(path.constData(), &st) != 0)
-        reason = std::strerror(errno);
-    else if (S_ISDIR(st.st_mode))
-        reason = std::strerror(EISDIR);
-    if (reason)
-        std::fprintf(stderr, "kestrum: cannot open '%s': %s\n", path.constData(), reason);
-}
-
 QStringList ArgumentsOf(int argc, char** argv)
 {
     QStringList arguments;
@@ -61,10 +40,10 @@ QStringList ArgumentsOf(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // --help and --version need no display.
-    if (const CTerminalRequest early = ParseTerminalRequest(ArgumentsOf(argc, argv));
-        early.kind == CTerminalRequest::Help || early.kind == CTerminalRequest::Version)
-        return AnswerTerminalRequest(early);
+    // Every option is checked before the application object is made: help,
+    // the version and a mistyped option need no display.
+    if (const int code = AnswerTerminalRequest(ParseTerminalRequest(ArgumentsOf(argc, argv))); code >= 0)
+        return code;
 
     // With both X11 and Wayland at hand, X11: bubbles, the popped window and
     // the scroller place top-level windows at global positions.
@@ -78,16 +57,18 @@ int main(int argc, char** argv)
     // Qt has taken its own options (-platform, -style, ...) by now.
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
-    if (const int code = AnswerTerminalRequest(ParseTerminalRequest(arguments)); code >= 0)
-        return code;
-    ReportUnopenableFile(arguments);
 
     CKestrumProgram program(arguments);
     CWimbrellTimerApp& theApp = program.App();
     // SIGTERM (a shutdown, `kill`) ends the program as Exit does: the
     // settings are written first, then modified sheets are asked about.
     const TerminationSignal termination([&theApp] { theApp.OnTerminationSignal(); });
-    if (theApp.InitInstance()) {
+    // The sheet given on the command line is named on the terminal too when
+    // it cannot be opened.
+    EchoSheetOpenFailures(true);
+    const bool started = theApp.InitInstance();
+    EchoSheetOpenFailures(false);
+    if (started) {
         QApplication::exec();
         return theApp.ExitInstance();
     }

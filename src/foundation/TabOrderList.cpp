@@ -1,9 +1,11 @@
 #include "foundation/TabOrderList.h"
 
+#include "platform/system/Dialog.h"
 #include "platform/system/UiServices.h"
 #include "platform/system/Wnd.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -38,7 +40,13 @@ bool CTabOrderList::HandleTabKey(const MSG* msg)
     if (!m_bEnabled || !msg || msg->message != WM_KEYDOWN || msg->wParam != VK_TAB ||
         (GetKeyState(VK_CONTROL) & 0x8000))
         return false;
-    return MoveFocus(!(GetKeyState(VK_SHIFT) & 0x8000), true) != nullptr;
+    const bool forward = !(GetKeyState(VK_SHIFT) & 0x8000);
+    // In a dialog the order goes round; in the main window the key goes on
+    // past the last control, to the window's own round of its panes.
+    if (AtEnd(forward) && m_pOwner && !qobject_cast<CDialog*>(m_pOwner->window()) &&
+        !qobject_cast<QDialog*>(m_pOwner->window()))
+        return false;
+    return MoveFocus(forward, true) != nullptr;
 }
 
 QWidget* CTabOrderList::MoveFocus(bool forward, bool focusIt)

@@ -1,9 +1,12 @@
 #include "shell/AppSettings.h"
+#include "shell/DefaultSound.h"
 
 #include <algorithm>
 
 #include "platform/base/KnownFolders.h"
 #include "platform/base/Profile.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -128,7 +131,7 @@ void CAppSettings::Reset()
     m_flashBeh = FLASH_UNTIL_ENDED;
     m_soundBeh = SOUND_UNTIL_ENDED;
     m_showDialogBox = false;
-    m_defSoundFile.clear();
+    m_defSoundFile = QString::fromLatin1(SOUND_FILE_DEFAULT);
     m_latestVersion = PROGRAM_VERSION;
     m_askDownload = false;
 }
@@ -143,6 +146,11 @@ void CAppSettings::Load()
     setSoundBeh(ReadInt("SoundBeh", m_soundBeh));
     m_showDialogBox = ReadFlag("ShowDialogBox", m_showDialogBox);
     setDefSoundFile(Profile::GetString(kSection, QStringLiteral("DefSoundFile"), m_defSoundFile));
+    // A chosen sound that is gone (moved, or a build folder since removed)
+    // gives way to the program's own.
+    if (m_defSoundFile != QLatin1String(SOUND_FILE_DEFAULT) && m_defSoundFile != QLatin1String(SOUND_FILE_MUTE) &&
+        !QFileInfo(m_defSoundFile).isFile())
+        m_defSoundFile = QString::fromLatin1(SOUND_FILE_DEFAULT);
 
     m_lButtonWndType = ReadInt("LButtonWndType", 7);
     m_lButtonSubType = ReadInt("LButtonSubType", 2);
@@ -184,8 +192,6 @@ void CAppSettings::Load()
 
 void CAppSettings::Save()
 {
-    if (m_defSoundFile.isEmpty())
-        GetDefaultSoundFilePath(m_defSoundFile);
     WriteInt("FlashTimes", m_flashTimes);
     WriteInt("SoundTimes", m_soundTimes);
     WriteInt("FlashBeh", m_flashBeh);
@@ -293,9 +299,22 @@ void CAppSettings::setSoundBeh(int behaviour)
 
 void CAppSettings::setDefSoundFile(const QString& path)
 {
+    QString own;
+    GetDefaultSoundFilePath(own);
     m_defSoundFile = path.trimmed();
-    if (m_defSoundFile.isEmpty())
-        GetDefaultSoundFilePath(m_defSoundFile);
+    if (m_defSoundFile.isEmpty() || m_defSoundFile == own)
+        m_defSoundFile = QString::fromLatin1(SOUND_FILE_DEFAULT);
+}
+
+QString DefaultSoundFilePlayed(const CAppSettings& settings)
+{
+    const QString& file = settings.defSoundFile();
+    if (file == QLatin1String(SOUND_FILE_MUTE) ||
+        (file != QLatin1String(SOUND_FILE_DEFAULT) && QFileInfo(file).isFile()))
+        return file;
+    QString own;
+    GetDefaultSoundFilePath(own);
+    return own;
 }
 
 CTimeTextSettings CAppSettings::GetTimeTextSettings() const { return {m_dateFormat, m_twentyFourHourFormat}; }

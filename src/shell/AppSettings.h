@@ -145,7 +145,8 @@ public:
     void setSoundBeh(int behaviour); // held within the two behaviours
     bool showDialogBox() const { return m_showDialogBox; }
     void setShowDialogBox(bool on) { m_showDialogBox = on; }
-    // Trimmed; empty becomes the default sound path.
+    // Trimmed; empty and the path of the program's own sound become
+    // "<default>" (DefaultSound.h).
     const QString& defSoundFile() const { return m_defSoundFile; }
     void setDefSoundFile(const QString& path);
 

@@ -9,6 +9,7 @@
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/framework/Frame.h"
+#include "platform/framework/FrameFocus.h"
 #include "platform/system/UiServices.h"
 #include "shell/AppSettings.h"
 #include "shell/KestrumPane.h"
@@ -740,43 +741,12 @@ BOOL CBaseWnd::PreTranslateMessage(MSG* msg)
 
 bool CBaseWnd::FocusNeighbour(bool forward)
 {
-    // The tool windows of this one's sheet, then the main window's visible panes.
-    std::vector<QWidget*> ring;
-    if (QWidget* sheet = parentWidget())
-        for (QObject* child : sheet->children())
-            if (auto* wnd = dynamic_cast<CBaseWnd*>(child); wnd && wnd->isVisible())
-                ring.push_back(wnd);
-    // In reading order, as the sheet shows them.
-    std::stable_sort(ring.begin(), ring.end(), [](const QWidget* a, const QWidget* b) {
-        return std::make_pair(a->y(), a->x()) < std::make_pair(b->y(), b->x());
-    });
-    if (auto* frame = dynamic_cast<CMDIFrameWnd*>(GetTopLevelParent()))
-        for (CDockablePane* pane : frame->GetPanes())
-            if (pane->IsPaneVisible())
-                ring.push_back(pane);
-    const auto at = std::find(ring.begin(), ring.end(), this);
-    if (ring.size() < 2 || at == ring.end())
+    // The main window's round: the next tool window of the sheet, the panes,
+    // the ribbon and round again.
+    auto* frame = dynamic_cast<CMDIFrameWnd*>(GetTopLevelParent());
+    if (!frame)
         return false;
-    const size_t i = static_cast<size_t>(at - ring.begin());
-    QWidget* next = ring[forward ? (i + 1) % ring.size() : (i + ring.size() - 1) % ring.size()];
-    if (auto* wnd = dynamic_cast<CBaseWnd*>(next)) {
-        // From outside its order: forward enters at its first control, backward at its last.
-        if (!wnd->m_focusOrder.MoveFocus(forward, true))
-            wnd->SetFocus();
-        return true;
-    }
-    QWidget* first = nullptr;
-    QWidget* last = nullptr;
-    for (QWidget* c : next->findChildren<QWidget*>())
-        if (c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) {
-            if (!first)
-                first = c;
-            last = c;
-        }
-    if (QWidget* target = forward ? first : last)
-        target->setFocus(Qt::TabFocusReason);
-    else
-        next->setFocus(Qt::TabFocusReason);
+    FrameFocus::MoveInRing(frame, forward);
     return true;
 }
 

@@ -39,6 +39,29 @@ bool IsDashOption(const QString& a) { return a.startsWith(QLatin1Char('-')) && a
 
 QString OptionName(const QString& a) { return a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1).toLower(); }
 
+// Qt's own options, which the application object takes off the command line
+// once it is made; the options are checked before that, without a display.
+const QStringList kQtOptionsWithValue = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle",
+    "session",  "display",            "geometry",      "style",  "stylesheet",      "qmljsdebugger", "dialogs",
+    "fontengine", "name",             "title",         "visual", "icon"};
+const QStringList kQtFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+// Qt's option at `a`: 0 when it is none, else how many arguments it takes
+// (1 for "-style=fusion" or a flag, 2 for "-style fusion").
+int QtOptionLength(const QString& a)
+{
+    if (!a.startsWith(QLatin1Char('-')))
+        return 0;
+    const QString name = OptionName(a);
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    if (equals > 0)
+        return kQtOptionsWithValue.contains(name.left(equals)) ? 1 : 0;
+    if (kQtFlags.contains(name))
+        return 1;
+    return kQtOptionsWithValue.contains(name) ? 2 : 0;
+}
+
 } // namespace
 
 void CKestrumCommandLineInfo::Parse(const QStringList& arguments)
@@ -68,9 +91,15 @@ CTerminalRequest ParseTerminalRequest(const QStringList& arguments)
         if (OptionName(a) == QLatin1String("version"))
             return {CTerminalRequest::Version, a};
     }
-    for (const QString& a : options)
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const QString& a = options[i];
+        if (const int length = QtOptionLength(a); length > 0) {
+            i += length - 1;
+            continue;
+        }
         if (IsDashOption(a) && !kSwitches.contains(OptionName(a)))
             return {CTerminalRequest::UnknownOption, a};
+    }
     return {};
 }
 
@@ -87,7 +116,10 @@ QString CommandLineHelpText()
                           "  -h, --help     show this help and end\n"
                           "      --version  show the version and end\n"
                           "\n"
-                          "Settings: ~/.config/Halvoren Rovidizozo/Kestrum.ini\n"
+                          "Settings: $XDG_CONFIG_HOME/Halvoren Rovidizozo/Kestrum.ini\n"
+                          "  ($XDG_CONFIG_HOME is ~/.config when it is not set)\n"
+                          "Exit status: 0 done, 1 the program could not start (FILE could not be\n"
+                          "opened, or the running program did not answer), 2 an unknown option.\n"
                           "Data files: ~/Documents/Kestrum Benchwise, then the program's data folder.\n");
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/ListMan.h"
 #include "foundation/KestrumMessages.h"
+#include "platform/framework/FrameFocus.h"
 #include "platform/framework/Ribbon.h"
 #include "shell/AppSettings.h"
 #include "shell/CommandIds.h"
@@ -249,4 +250,26 @@ void CKestrumSheetView::InstallFrameHooks()
             k->Commands().ShowAddError(code);
     };
     SetSheetFrameHooks(std::move(hooks));
+
+    // The main window's Tab goes through the tool windows in the sheet's
+    // order, each through its own focus order.
+    FrameFocus::ViewParts parts;
+    parts.parts = [](CView* view) {
+        std::vector<QWidget*> windows;
+        if (auto* sheet = dynamic_cast<CKestrumSheetView*>(view))
+            for (CBaseWnd* wnd : sheet->WindowsInOrder())
+                if (wnd->isVisible())
+                    windows.push_back(wnd);
+        return windows;
+    };
+    parts.enter = [](QWidget* part, bool forward) {
+        auto* wnd = dynamic_cast<CBaseWnd*>(part);
+        if (!wnd)
+            return;
+        if (!wnd->FocusOrder().MoveFocus(forward, true))
+            wnd->SetFocus();
+        if (ISheetHost* host = wnd->GetSheetHost())
+            host->ScrollToWindow(wnd, SCROLL_ONLY);
+    };
+    FrameFocus::SetViewParts(std::move(parts));
 }

@@ -6,11 +6,25 @@
 #include "shell/WimbrellTimerApp.h"
 #include "shell/WimbrellTimerView.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
 
 namespace {
 const QString kFailedToOpen = QStringLiteral("Failed to open document.");
+bool g_echoOpenFailures = false;
 } // namespace
+
+void EchoSheetOpenFailures(bool on) { g_echoOpenFailures = on; }
+
+void EchoSheetOpenFailure(const QString& path, const QString& reason)
+{
+    if (g_echoOpenFailures)
+        std::fprintf(stderr, "kestrum: cannot open '%s': %s\n", QFile::encodeName(path).constData(),
+                     reason.toLocal8Bit().constData());
+}
 
 CWimbrellTimerDoc::CWimbrellTimerDoc() = default;
 CWimbrellTimerDoc::~CWimbrellTimerDoc() = default;
@@ -27,7 +41,7 @@ bool CWimbrellTimerDoc::OnOpenDocument(const QString& path)
 {
     CModeFile file;
     if (!file.OpenForLoad(path)) {
-        ReportSaveLoadError(path, kFailedToOpen);
+        ReportOpenFailure(path, file.GetErrorString());
         return false;
     }
     file.SetMode(CModeFile::modeLoad);
@@ -44,10 +58,11 @@ bool CWimbrellTimerDoc::OnOpenDocument(const QString& path)
             file.Abort();
             return false;
         }
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
+        const QString reason = file.GetErrorString().isEmpty() ? e.GetErrorMessage() : file.GetErrorString();
         file.Abort();
         DeleteContents();
-        ReportSaveLoadError(path, kFailedToOpen);
+        ReportOpenFailure(path, reason);
         return false;
     }
     // The program ends meanwhile (its close asked during the read): the
@@ -93,6 +108,12 @@ bool CWimbrellTimerDoc::OnSaveDocument(const QString& path)
     m_strFilePath = QFileInfo(path).absoluteFilePath();
     view->ClearModified();
     return true;
+}
+
+void CWimbrellTimerDoc::ReportOpenFailure(const QString& path, const QString& reason)
+{
+    EchoSheetOpenFailure(path, reason);
+    ReportSaveLoadError(path, SaveFailureText(kFailedToOpen, QDir::toNativeSeparators(path), reason));
 }
 
 void CWimbrellTimerDoc::ReportSaveFailure(const QString& path, const QString& reason)

@@ -29,6 +29,13 @@ public:
 private:
     // The "Save Error" box: what failed, the path and the system's reason.
     void ReportSaveFailure(const QString& path, const QString& reason);
+    // The "Failed to open document." box with the path and the reason.
+    void ReportOpenFailure(const QString& path, const QString& reason);
 
     QString m_strFilePath;
 };
+
+// While on, a sheet that cannot be opened is also named on standard error
+// with the reason (the sheet given on the command line, during start-up).
+void EchoSheetOpenFailures(bool on);
+void EchoSheetOpenFailure(const QString& path, const QString& reason);

@@ -754,7 +754,11 @@ int CWimbrellTimerView::Load(CFileObject& file)
     if (outcome.result != SheetReadResult::Done) {
         progress.ShowWindow(SW_HIDE);
         const auto* disk = dynamic_cast<const CModeFile*>(&file);
-        MessageBox(this, disk ? SaveFailureText(kLoadErrorText, disk->GetFilePath(), QString()) : kLoadErrorText,
+        if (disk)
+            EchoSheetOpenFailure(disk->GetFilePath(), QStringLiteral("not a Kestrum sheet, or it is damaged"));
+        MessageBox(this,
+                   disk ? SaveFailureText(kLoadErrorText, QDir::toNativeSeparators(disk->GetFilePath()), {})
+                        : kLoadErrorText,
                    QStringLiteral("Load Error"), MB_OK | MB_ICONEXCLAMATION);
         m_bLoadDone = true;
         progress.DestroyWindow();

@@ -6,6 +6,7 @@
 #include "platform/system/PlatformControls.h"
 #include "platform/system/UiServices.h"
 #include "shell/AppSettings.h"
+#include "shell/DefaultSound.h"
 #include "shell/DialogArt.h"
 #include "core/SoundFlashInfo.h"
 
@@ -233,10 +234,9 @@ void CAlarmSoundSettingsDlg::FillSoundList(const QString& select)
     }
     list->InsertString(0, QStringLiteral("No Sound"));
     m_soundData.prepend(QString::fromLatin1(SOUND_FILE_MUTE));
-    if (!m_bDefaultsMode) {
-        list->InsertString(0, QStringLiteral("Default Sound"));
-        m_soundData.prepend(QString::fromLatin1(SOUND_FILE_DEFAULT));
-    }
+    // For the defaults themselves "Default Sound" is the program's own sound.
+    list->InsertString(0, QStringLiteral("Default Sound"));
+    m_soundData.prepend(QString::fromLatin1(SOUND_FILE_DEFAULT));
     int index = m_soundData.indexOf(select);
     if (index < 0)
         index = m_soundData.indexOf(QString::fromLatin1(SOUND_FILE_MUTE));
@@ -328,7 +328,13 @@ BOOL CAlarmSoundSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_ALERT_PLAY:
         StopPreview();
         // Played once; "<mute>" plays nothing but still shows the stop button until Stop.
-        m_player.Play(m_strSoundFile, 1);
+        if (m_bDefaultsMode && m_strSoundFile == QLatin1String(SOUND_FILE_DEFAULT)) {
+            QString own;
+            GetDefaultSoundFilePath(own);
+            m_player.Play(own, 1);
+        } else {
+            m_player.Play(m_strSoundFile, 1);
+        }
         m_bPlaying = true;
         SetTimer(kPreviewPoll, 200);
         ShowPreviewState();
@@ -340,7 +346,7 @@ BOOL CAlarmSoundSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_ALERT_BROWSE: {
         QString start = m_strSoundFile;
         if (start == QLatin1String(SOUND_FILE_DEFAULT))
-            start = SettingsOrCurrent(m_pSettings).defSoundFile();
+            start = DefaultSoundFilePlayed(SettingsOrCurrent(m_pSettings));
         else if (start == QLatin1String(SOUND_FILE_MUTE))
             start.clear();
         CFileDialog dlg(TRUE, QStringLiteral("wav"), start, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST,

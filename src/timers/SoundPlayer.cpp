@@ -1,6 +1,7 @@
 #include "timers/SoundPlayer.h"
 
 #include "shell/AppSettings.h"
+#include "shell/DefaultSound.h"
 #include "core/SoundFlashInfo.h"
 
 #include <QFileInfo>
@@ -16,11 +17,8 @@ CSoundPlayer::~CSoundPlayer() { Stop(); }
 QString CSoundPlayer::ResolveFile(const QString& file, CAppSettings* settings)
 {
     QString path = file;
-    if (path == QLatin1String(SOUND_FILE_DEFAULT)) {
-        path = SettingsOrCurrent(settings).defSoundFile();
-        if (path.trimmed().isEmpty())
-            GetDefaultSoundFilePath(path);
-    }
+    if (path == QLatin1String(SOUND_FILE_DEFAULT))
+        path = DefaultSoundFilePlayed(SettingsOrCurrent(settings));
     if (path == QLatin1String(SOUND_FILE_MUTE))
         return path;
     if (!QFileInfo::exists(path) && path.right(4).toLower() == QLatin1String(".wav")) {

@@ -117,6 +117,11 @@ TEST_F(AccessibilityTest, EveryOwnControlHasItsRoleAndAName)
     ASSERT_TRUE(program.Open());
     const std::vector<Node> nodes = Walk(program.Frame());
 
+    // The main window is a frame named by its title.
+    ASSERT_FALSE(nodes.empty());
+    EXPECT_EQ(nodes.front().role, QAccessible::Window);
+    EXPECT_TRUE(nodes.front().name.contains(QStringLiteral("Kestrum"))) << nodes.front().name.toStdString();
+
     // Class -> role, most derived first.
     struct Kind {
         const char* className;

@@ -1,6 +1,7 @@
 // The program's command line, run as a user runs it from a terminal.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,7 +17,10 @@ struct ProgramRun {
 // Starts the program with a private home (no running copy to hand over to).
 // `untilError` ends a program that goes on to open its window once its
 // standard error holds that text.
-ProgramRun RunProgram(const QStringList& arguments, const QString& untilError = {})
+// Screen::None starts it as from a terminal without any display.
+enum class Screen { Offscreen, None };
+ProgramRun RunProgram(const QStringList& arguments, const QString& untilError = {},
+                      Screen display = Screen::Offscreen)
 {
     QTemporaryDir home;
     QProcess program;
@@ -25,7 +29,12 @@ ProgramRun RunProgram(const QStringList& arguments, const QString& untilError = 
     env.insert("XDG_RUNTIME_DIR", home.path());
     env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
     env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (display == Screen::Offscreen) {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(name);
+    }
     program.setProcessEnvironment(env);
     program.start(KESTRUM_PROGRAM, arguments);
     ProgramRun run;
@@ -60,19 +69,46 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput)
     EXPECT_EQ(version.out, "Kestrum 1.1\n");
 }
 
-TEST(CommandLine, UnknownOptionIsNamedOnStandardErrorWithCode2)
+// Options are checked before anything needs a display; Qt's own options
+// (and their values) are let through.
+TEST(CommandLine, UnknownOptionIsNamedOnStandardErrorWithCode2WithoutADisplay)
 {
-    const ProgramRun run = RunProgram({"--frobnicate", "a.kest"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_TRUE(run.err.contains("kestrum: unknown option '--frobnicate'")) << run.err.toStdString();
+    const struct {
+        QStringList arguments;
+        QString unknown;
+    } cases[] = {
+        {{"--frobnicate", "a.kest"}, "--frobnicate"},
+        {{"-platform", "offscreen", "-style=fusion", "-reverse", "-x"}, "-x"},
+        {{"-top", "-style", "Fusion", "a.kest", "-Register2"}, "-Register2"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunProgram(c.arguments, {}, Screen::None);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(run.err, "kestrum: unknown option '" + c.unknown + "'\nTry 'kestrum --help' for the options.\n");
+    }
 }
 
-TEST(CommandLine, MissingSheetIsNamedWithTheReason)
+// A sheet that cannot be opened is named on the terminal with the reason
+// (while the window says it too); a value of Qt's option is no sheet.
+TEST(CommandLine, SheetThatCannotBeOpenedIsNamedWithTheReason)
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath("no such sheet.kest");
-    const ProgramRun run = RunProgram({missing}, "cannot open");
-    EXPECT_TRUE(run.err.contains("kestrum: cannot open '" + missing + "': No such file or directory"))
-        << run.err.toStdString();
+    const QString damaged = dir.filePath("damaged.kest");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("halvorenkestrum0001 and then no sheet at all");
+    file.close();
+    const struct {
+        QStringList arguments;
+        QString line;
+    } cases[] = {
+        {{"-style", "Fusion", missing}, "kestrum: cannot open '" + missing + "': No such file or directory\n"},
+        {{damaged}, "kestrum: cannot open '" + damaged + "': not a Kestrum sheet, or it is damaged\n"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunProgram(c.arguments, "cannot open");
+        EXPECT_TRUE(run.err.contains(c.line)) << run.err.toStdString();
+    }
 }

@@ -3,6 +3,7 @@
 // and the focus mark of the program's own controls.
 #include "platform/framework/Ribbon.h"
 #include "shell/CommandIds.h"
+#include "shell/KestrumSheetView.h"
 #include "shell/MainFrame.h"
 #include "shell/WimbrellTimerView.h"
 #include "core/TimerModel.h"
@@ -10,12 +11,14 @@
 #include "timers/TimerWnd.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <algorithm>
 
 #include "../alerts/AlertsUiFixture.h"
 #include "AppProgram.h"
@@ -58,6 +61,62 @@ protected:
     {
         for (QChar c : keys)
             Key(static_cast<Qt::Key>(c.toUpper().unicode()));
+    }
+
+    // What a failure names: the control's class, its name or its text.
+    static std::string Describe(const QWidget* w)
+    {
+        if (!w)
+            return "no control";
+        QString name = w->objectName();
+        if (auto* wnd = dynamic_cast<const CWnd*>(w); wnd && name.isEmpty())
+            name = wnd->GetWindowText();
+        return (QString::fromLatin1(w->metaObject()->className()) + " '" + name + "'").toStdString();
+    }
+    // A key that moves the focus: it lands on another control of the main
+    // window that shows on screen, and the picture there changes (the
+    // control is drawn as focused). Returns the control.
+    QWidget* MoveFocusBy(Qt::Key key, Qt::KeyboardModifiers mods = {})
+    {
+        QWidget* from = QApplication::focusWidget();
+        const QImage before = Frame()->grab().toImage();
+        Key(key, mods);
+        QWidget* to = QApplication::focusWidget();
+        EXPECT_NE(to, from) << "the focus stayed on " << Describe(from);
+        if (!to || to == from)
+            return to;
+        EXPECT_EQ(to->window(), Frame()) << Describe(to);
+        // The part of it that its parents let show.
+        QRect shown(to->mapTo(Frame(), QPoint(0, 0)), to->size());
+        for (QWidget* p = to->parentWidget(); p && p != Frame(); p = p->parentWidget())
+            shown &= QRect(p->mapTo(Frame(), QPoint(0, 0)), p->size());
+        EXPECT_TRUE(to->isVisible() && !shown.isEmpty()) << Describe(to) << " does not show";
+        const QRect around = shown.adjusted(-3, -3, 3, 3) & Frame()->rect();
+        EXPECT_TRUE(TestSupport::WaitFor(
+            [&] { return Frame()->grab().toImage().copy(around) != before.copy(around); }, 3000))
+            << Describe(to) << " took the focus and shows nothing of it";
+        return to;
+    }
+    // New windows slide to their places: the keys go on once they stand.
+    void Settle()
+    {
+        auto* sheet = dynamic_cast<CKestrumSheetView*>(m_program->ActiveSheet());
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return !sheet->IsAnimating(); }));
+        TestSupport::DeliverPosted();
+    }
+    // Which of `areas` holds `w` (-1 for none).
+    static int AreaOf(const std::vector<QWidget*>& areas, const QWidget* w)
+    {
+        for (size_t i = 0; i < areas.size(); ++i)
+            if (w && (areas[i] == w || areas[i]->isAncestorOf(w)))
+                return static_cast<int>(i);
+        return -1;
+    }
+    // In F6's order: the sheet, the settings pane, the lists pane, the ribbon.
+    std::vector<QWidget*> Areas() const
+    {
+        return {m_program->ActiveSheet(), Frame()->GetSettingsPane(), Frame()->GetListsPane(), Ribbon()};
     }
 
     ScopedProgramDesktop desktop{QStringLiteral("instance-keyboard")};
@@ -267,4 +326,123 @@ TEST_F(KeyboardTest, TabFollowsTheCounterFields)
     ASSERT_EQ(counter->GetExpandState(), EXPAND_FULL);
     EXPECT_EQ(walk(kCount, Qt::Key_Tab, 4), (std::vector<int>{kDecrease, kIncrease, kFrequency, kTitle}));
     EXPECT_EQ(walk(kTitle, Qt::Key_Backtab, 4), (std::vector<int>{kFrequency, kIncrease, kDecrease, kCount}));
+}
+
+// From start-up, Tab goes once round every control of the main window: the
+// ribbon's, each tool window's in its own focus order, the panes'; every
+// press lands on a control that shows and is drawn as focused. Shift+Tab
+// walks the same round backwards.
+TEST_F(KeyboardTest, TabGoesRoundEveryControlWithTheFocusAlwaysShown)
+{
+    Frame()->SendMessage(WM_COMMAND, ID_BUTTON_ADDMOLARITY, 0);
+    ASSERT_NE(m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    Settle();
+    std::vector<QWidget*> round;
+    for (int press = 0; press < 400; ++press) {
+        QWidget* to = MoveFocusBy(Qt::Key_Tab);
+        ASSERT_NE(to, nullptr) << "after " << Describe(round.empty() ? nullptr : round.back());
+        if (std::find(round.begin(), round.end(), to) != round.end())
+            break;
+        round.push_back(to);
+    }
+    ASSERT_LT(round.size(), 400u);
+    const std::vector<QWidget*> areas = Areas();
+    for (size_t a = 0; a < areas.size(); ++a)
+        EXPECT_TRUE(std::any_of(round.begin(), round.end(), [&](QWidget* w) { return AreaOf(areas, w) == int(a); }))
+            << "Tab never reached " << Describe(areas[a]);
+    // Inside a tool window each Tab gave the next control of its focus
+    // order, from its first control (the title) to its last.
+    const auto& windows = m_program->ActiveSheet()->Collection().GetWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    const auto field = [](QWidget* c) {
+        while (c && c->focusProxy())
+            c = c->focusProxy();
+        return c;
+    };
+    for (CBaseWnd* wnd : windows) {
+        std::vector<QWidget*> inWindow;
+        for (QWidget* w : round)
+            if (wnd->isAncestorOf(w))
+                inWindow.push_back(w);
+        ASSERT_FALSE(inWindow.empty()) << wnd->GetTitleText().toStdString();
+        const auto first = std::find(round.begin(), round.end(), inWindow.front());
+        EXPECT_TRUE(std::equal(inWindow.begin(), inWindow.end(), first)) << "the window's controls one after another";
+        const auto outside = std::find_if(round.begin(), round.end(), [&](QWidget* w) { return !wnd->isAncestorOf(w); });
+        ASSERT_NE(outside, round.end());
+        (*outside)->setFocus();
+        EXPECT_EQ(field(wnd->FocusOrder().MoveFocus(true, false)), inWindow.front()) << "entered past its first control";
+        for (size_t i = 0; i + 1 < inWindow.size(); ++i) {
+            inWindow[i]->setFocus();
+            EXPECT_EQ(field(wnd->FocusOrder().MoveFocus(true, false)), inWindow[i + 1]) << Describe(inWindow[i]);
+        }
+        inWindow.back()->setFocus();
+        EXPECT_TRUE(wnd->FocusOrder().AtEnd(true)) << Describe(inWindow.back()) << " is not the last";
+    }
+    round.back()->setFocus();
+    TestSupport::DeliverPosted();
+
+    // Backwards: each Shift+Tab gives the control before.
+    for (size_t i = round.size() - 1; i > round.size() - 12 && i > 0; --i) {
+        ASSERT_EQ(QApplication::focusWidget(), round[i]);
+        EXPECT_EQ(MoveFocusBy(Qt::Key_Backtab, Qt::ShiftModifier), round[i - 1]);
+    }
+}
+
+// F6 goes from the sheet to the settings pane, the lists pane, the ribbon
+// and round again, each time onto a control drawn as focused, and back to
+// where the focus was in that area; Shift+F6 goes the other way.
+TEST_F(KeyboardTest, F6GoesRoundTheAreasWithAVisibleMark)
+{
+    ASSERT_NE(m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    Settle();
+    const std::vector<QWidget*> areas = Areas();
+    int area = AreaOf(areas, QApplication::focusWidget());
+    for (int press = 0; press < 5; ++press) {
+        QWidget* to = MoveFocusBy(Qt::Key_F6);
+        const int now = AreaOf(areas, to);
+        if (area >= 0)
+            EXPECT_EQ(now, (area + 1) % 4) << "F6 from " << Describe(areas[area]) << " reached " << Describe(to);
+        area = now;
+    }
+    QWidget* before = MoveFocusBy(Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(AreaOf(areas, before), (area + 3) % 4);
+
+    // In the sheet, a Tab further on; four F6 later the focus is back there.
+    while (AreaOf(areas, QApplication::focusWidget()) != 0)
+        MoveFocusBy(Qt::Key_F6);
+    QWidget* inSheet = MoveFocusBy(Qt::Key_Tab);
+    ASSERT_EQ(AreaOf(areas, inSheet), 0);
+    for (int press = 0; press < 4; ++press)
+        MoveFocusBy(Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), inSheet);
+}
+
+// Ctrl+Tab and Ctrl+F6 bring the next sheet forward, Ctrl+Shift+Tab the one
+// before, with the focus on a control of the sheet shown.
+TEST_F(KeyboardTest, CtrlTabAndCtrlF6GoFromSheetToSheet)
+{
+    CWimbrellTimerView* first = m_program->ActiveSheet();
+    ASSERT_NE(m_program->AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+    Settle();
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+    TestSupport::DeliverPosted();
+    CWimbrellTimerView* second = m_program->ActiveSheet();
+    ASSERT_NE(second, first);
+    ASSERT_NE(m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    Settle();
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        CWimbrellTimerView* shown;
+    } presses[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, first},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, second},
+        {Qt::Key_F6, Qt::ControlModifier, first},
+    };
+    for (const auto& p : presses) {
+        QWidget* to = MoveFocusBy(p.key, p.mods);
+        EXPECT_EQ(m_program->ActiveSheet(), p.shown);
+        EXPECT_TRUE(to && p.shown->isAncestorOf(to)) << Describe(to);
+    }
 }

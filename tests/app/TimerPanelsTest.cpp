@@ -33,6 +33,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../alerts/AlertsUiFixture.h"
 #include "AppProgram.h"
 #include "TestSupport.h"
@@ -163,16 +165,20 @@ TEST_F(TimerPanelsTest, StepRowsFollowTheTimer)
     ASSERT_TRUE(t->Model().m_sequence.GetLoop());
     EXPECT_NE(next->GetState(), CCustomButton::Disabled);
 
-    // Tab and Shift+Tab go round the row's fields (tenths hidden, so skipped).
+    // Tab goes through the row's fields (tenths hidden, so skipped), past the
+    // last one on out of the row; Shift+Tab comes back.
     QWidget* title = second->Field(IDC_STEP_TITLE);
     QTest::mouseClick(static_cast<CCustomRichEditCtrl*>(title)->GetLineEdit(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return HasFocus(title); }));
-    const UINT order[] = {IDC_STEP_DAYS, IDC_STEP_HOURS, IDC_STEP_MINUTES, IDC_STEP_SECONDS, IDC_STEP_CYCLES,
-                          IDC_STEP_TITLE};
+    const UINT order[] = {IDC_STEP_DAYS, IDC_STEP_HOURS, IDC_STEP_MINUTES, IDC_STEP_SECONDS, IDC_STEP_CYCLES};
     for (UINT id : order) {
         QTest::keyClick(Focused(), Qt::Key_Tab);
         ASSERT_TRUE(HasFocus(second->Field(id))) << id;
     }
+    QTest::keyClick(Focused(), Qt::Key_Tab);
+    for (UINT id : order)
+        EXPECT_FALSE(HasFocus(second->Field(id))) << id;
+    EXPECT_FALSE(HasFocus(title));
     QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(HasFocus(second->Field(IDC_STEP_CYCLES)));
 }
@@ -263,9 +269,10 @@ TEST_F(TimerPanelsTest, AlarmCounterBarStacksItsNotificationPanel)
     EXPECT_GT(options->ReverseBox().y(), lockTop);
 }
 
-// Tab and Shift+Tab go round the time fields of the alarm and count-up
-// panels instead of leaving for the sheet.
-TEST_F(TimerPanelsTest, TimePanelsKeepTabInTheirFields)
+// Tab and Shift+Tab go through the time fields of the alarm and count-up
+// panels in order; past the last one the keyboard goes on through the main
+// window's round (never back into the sheet), and Shift+Tab comes back.
+TEST_F(TimerPanelsTest, TimePanelsTakeTabThroughTheirFieldsAndOn)
 {
     UiHooks hooks;
     Program program;
@@ -290,10 +297,13 @@ TEST_F(TimerPanelsTest, TimePanelsKeepTabInTheirFields)
         ASSERT_GE(shown.size(), 3u);
         QTest::mouseClick(selector->m_hour.GetLineEdit(), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return HasFocus(&selector->m_hour); }));
-        for (size_t i = 1; i <= shown.size(); ++i) {
+        for (size_t i = 1; i < shown.size(); ++i) {
             QTest::keyClick(Focused(), Qt::Key_Tab);
-            ASSERT_TRUE(HasFocus(shown[i % shown.size()])) << i;
+            ASSERT_TRUE(HasFocus(shown[i])) << i;
         }
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        EXPECT_FALSE(std::any_of(shown.begin(), shown.end(), [](CWnd* f) { return HasFocus(f); }));
+        EXPECT_FALSE(program.ActiveSheet()->isAncestorOf(Focused()));
         QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_TRUE(HasFocus(shown.back()));
     }

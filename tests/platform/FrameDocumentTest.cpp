@@ -141,13 +141,17 @@ TEST(Document, NewOpenAndSaveAsWithReplaceQuestion)
     EXPECT_EQ(doc->GetPathName(), QFileInfo(Scratch("copy.kest")).absoluteFilePath());
 
     // Opening: the same path again gives the open document; a damaged file
-    // gives the standard message and no document.
+    // gives the standard message with the file's name and no document; a
+    // missing one the system's reason too.
     EXPECT_EQ(f.app.OpenDocumentFile(Scratch("copy.kest")), doc);
     EXPECT_EQ(f.tmpl->DocumentCount(), 1);
     WriteFile(Scratch("bad.kest"), "BAD data");
     EXPECT_EQ(f.app.OpenDocumentFile(Scratch("bad.kest")), nullptr);
-    EXPECT_EQ(f.prompts.asked.last(), "Failed to open document.");
+    EXPECT_TRUE(f.prompts.asked.last().startsWith("Failed to open document.\n\n" + Scratch("bad.kest")))
+        << f.prompts.asked.last().toStdString();
     EXPECT_EQ(f.app.OpenDocumentFile(Scratch("missing.kest")), nullptr);
+    EXPECT_EQ(f.prompts.asked.last(),
+              "Failed to open document.\n\n" + Scratch("missing.kest") + "\nNo such file or directory");
     EXPECT_EQ(f.tmpl->DocumentCount(), 1);
     auto* opened = static_cast<TextDoc*>(f.app.OpenDocumentFile(target));
     ASSERT_NE(opened, nullptr);

@@ -1,9 +1,14 @@
 #include "platform/base/KnownFolders.h"
 #include "platform/base/Profile.h"
 #include "shell/AppSettings.h"
+#include "shell/DefaultSound.h"
 #include "core/HPANumber.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <functional>
 
@@ -96,14 +101,9 @@ TEST_F(AppSettingsTest, MouseButtonPairs)
 TEST_F(AppSettingsTest, TextsAndVersion)
 {
     StoreText("EmailTextSubject", "Alert\r\nBcc: someone@example.com");
-    StoreText("DefSoundFile", "   ");
     StoreText("LatestVersion", "1.5");
     s.Load();
     EXPECT_EQ(s.emailTextSubject(), "AlertBcc: someone@example.com");
-    QString def;
-    GetDefaultSoundFilePath(def);
-    EXPECT_EQ(def, KnownFolders::ProgramDataFolder() + "/Sounds/Success.mp3");
-    EXPECT_EQ(s.defSoundFile(), def);
     EXPECT_DOUBLE_EQ(s.latestVersion(), 1.5);
     s.SaveVersion();
     EXPECT_EQ(Profile::GetString(SETTINGS_SECTION, "LatestVersion"), "1.50");
@@ -114,10 +114,52 @@ TEST_F(AppSettingsTest, TextsAndVersion)
 
     s.setEmailTextSubject("Bench\n4\r");
     EXPECT_EQ(s.emailTextSubject(), "Bench4");
-    s.setDefSoundFile("  /tmp/bell.wav ");
-    EXPECT_EQ(s.defSoundFile(), "/tmp/bell.wav");
+}
+
+// The default sound is kept as "<default>", not as the path where this copy
+// of the program lies; a chosen file that is gone gives way to it.
+TEST_F(AppSettingsTest, DefaultSoundIsKeptAsTheDefaultNotAPath)
+{
+    QString own;
+    GetDefaultSoundFilePath(own);
+    EXPECT_EQ(own, KnownFolders::ProgramDataFolder() + "/Sounds/Success.mp3");
+    const QString chosen = TestSupport::ScratchDir() + "/bell.wav";
+    QFile bell(chosen);
+    ASSERT_TRUE(bell.open(QIODevice::WriteOnly));
+    bell.close();
+
+    struct {
+        QString stored;
+        QString held;
+    } cases[] = {
+        {"   ", "<default>"},
+        {own, "<default>"},
+        {"  " + chosen + " ", chosen},
+        {"<mute>", "<mute>"},
+        {TestSupport::ScratchDir() + "/gone/Sounds/Success.mp3", "<default>"},
+        {TestSupport::ScratchDir(), "<default>"},
+    };
+    for (const auto& c : cases) {
+        StoreText("DefSoundFile", c.stored);
+        s.Load();
+        EXPECT_EQ(s.defSoundFile(), c.held) << c.stored.toStdString();
+        s.Save();
+        EXPECT_EQ(Profile::GetString(SETTINGS_SECTION, "DefSoundFile"), c.held) << c.stored.toStdString();
+    }
+
     s.setDefSoundFile("");
-    EXPECT_EQ(s.defSoundFile(), def);
+    EXPECT_EQ(s.defSoundFile(), "<default>");
+    EXPECT_EQ(DefaultSoundFilePlayed(s), own);
+    s.setDefSoundFile(own);
+    EXPECT_EQ(s.defSoundFile(), "<default>");
+    s.setDefSoundFile(chosen);
+    EXPECT_EQ(DefaultSoundFilePlayed(s), chosen);
+    // Removed while the program runs: the program's own sound plays.
+    ASSERT_TRUE(QFile::remove(chosen));
+    EXPECT_EQ(DefaultSoundFilePlayed(s), own);
+    CAppSettings fresh;
+    fresh.Save();
+    EXPECT_EQ(Profile::GetString(SETTINGS_SECTION, "DefSoundFile"), "<default>");
 }
 
 // Every value changed from its default is written with the numbers the
@@ -153,7 +195,7 @@ TEST_F(AppSettingsTest, RoundTripThroughTheProfile)
     s.setFlashBeh(FLASH_CUSTOM_TIMES);
     s.setSoundBeh(SOUND_CUSTOM_TIMES);
     s.setShowDialogBox(true);
-    s.setDefSoundFile("/tmp/bell.wav");
+    s.setDefSoundFile("<mute>");
     s.setLatestVersion(2.0);
     s.setAskDownload(true);
     s.Save();
@@ -201,16 +243,9 @@ TEST_F(AppSettingsTest, RoundTripThroughTheProfile)
     EXPECT_EQ(r.flashBeh(), FLASH_CUSTOM_TIMES);
     EXPECT_EQ(r.soundBeh(), SOUND_CUSTOM_TIMES);
     EXPECT_TRUE(r.showDialogBox());
-    EXPECT_EQ(r.defSoundFile(), "/tmp/bell.wav");
+    EXPECT_EQ(r.defSoundFile(), "<mute>");
     EXPECT_DOUBLE_EQ(r.latestVersion(), PROGRAM_VERSION);
     EXPECT_FALSE(r.askDownload());
-
-    // An empty sound file is written as the default path.
-    CAppSettings fresh;
-    fresh.Save();
-    QString def;
-    GetDefaultSoundFilePath(def);
-    EXPECT_EQ(Profile::GetString(SETTINGS_SECTION, "DefSoundFile"), def);
 }
 
 // A change of the number format is event 0 of the hub, one of the date and

@@ -188,9 +188,11 @@ TEST(AlertSettingsDlg, DefaultsModeReadsAndWritesTheSettings)
     AppSettings().setFlashBeh(FLASH_WHILE_SOUND);
     QStringList data;
     QString caption;
+    int chosen = -1;
     const DialogHook old = SetDialogHook([&](CDialog& d) {
         auto& dlg = static_cast<CAlarmSoundSettingsDlg&>(d);
         data = dlg.SoundData();
+        chosen = dlg.GetDlgItemAs<CComboBox>(IDC_ALERT_SOUND_LIST)->GetCurSel();
         caption = dlg.GetWindowText();
         EXPECT_EQ(dlg.GetDlgItemText(IDC_ALERT_SOUND_COUNT), "3");
         EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_ALERT_FLASH_WHILE_SOUND), BST_CHECKED);
@@ -202,8 +204,12 @@ TEST(AlertSettingsDlg, DefaultsModeReadsAndWritesTheSettings)
     EXPECT_EQ(CAlarmSoundSettingsDlg::EditDefaults(), IDOK);
     SetDialogHook(old);
     EXPECT_EQ(caption, "Default Alert Settings");
-    EXPECT_FALSE(data.contains(QStringLiteral("<default>")));
-    EXPECT_EQ(data.value(0), "<mute>");
+    // The program's own sound is the default's "Default Sound", chosen, and
+    // stays so rather than turning into the path it lies at.
+    EXPECT_EQ(data.value(0), "<default>");
+    EXPECT_EQ(data.value(1), "<mute>");
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(AppSettings().defSoundFile(), "<default>");
     EXPECT_EQ(AppSettings().soundTimes(), 7);
     EXPECT_EQ(AppSettings().flashBeh(), FLASH_CUSTOM_TIMES);
     UseTestSettings();

@@ -81,14 +81,14 @@ bool CDocument::OnOpenDocument(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ReportSaveLoadError(path, kFailedToOpen);
+        ReportSaveLoadError(path, WithReason(kFailedToOpen, path, file.errorString()));
         return false;
     }
     DeleteContents();
     SetModifiedFlag(true); // dirty while half read
     if (!ReadDocument(file)) {
         DeleteContents();
-        ReportSaveLoadError(path, kFailedToOpen);
+        ReportSaveLoadError(path, WithReason(kFailedToOpen, path, QStringLiteral("The contents cannot be read.")));
         return false;
     }
     SetModifiedFlag(false);

@@ -2,6 +2,7 @@
 
 #include "platform/framework/App.h"
 #include "platform/framework/Doc.h"
+#include "platform/framework/FrameFocus.h"
 #include "platform/framework/FrameStatusBar.h"
 #include "platform/framework/PaneCaptionStyle.h"
 #include "platform/framework/SolidFill.h"
@@ -203,28 +204,14 @@ CMDIFrameWnd::CMDIFrameWnd() : m_paneStyle(std::make_unique<CPaneCaptionStyle>()
     MapCommand(ID_HELP, [this] { OnHelp(); });
     MapCommand(ID_CONTEXT_HELP, [this] { OnContextHelp(); });
     MapCommand(ID_APP_EXIT, [this] { PostMessage(WM_CLOSE); });
-    MapCommandRange(ID_NEXT_PANE, ID_PREV_PANE, [this](unsigned id) {
-        // The active view and the visible panes take the focus in turn.
-        std::vector<CWnd*> ring;
-        if (CView* v = GetActiveView())
-            ring.push_back(v);
-        for (CDockablePane* p : GetPanes())
-            if (p->IsPaneVisible())
-                ring.push_back(p);
-        if (ring.empty())
-            return;
-        CWnd* focus = CWnd::GetFocus();
-        size_t at = ring.size() - 1;
-        for (size_t i = 0; i < ring.size(); ++i)
-            if (focus && (focus == ring[i] || ring[i]->IsChild(focus)))
-                at = i;
-        const size_t next = id == ID_NEXT_PANE ? (at + 1) % ring.size() : (at + ring.size() - 1) % ring.size();
-        ring[next]->SetFocus();
-    });
+    MapCommandRange(ID_NEXT_PANE, ID_PREV_PANE,
+                    [this](unsigned id) { FrameFocus::MoveToArea(this, id == ID_NEXT_PANE); });
 }
 
 CMDIFrameWnd::~CMDIFrameWnd()
 {
+    // Focus changes while the widgets go must not reach this half-gone frame.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
     delete m_preview;
     m_preview = nullptr;
     // The tabs and the child frames (also those already closed but not yet
@@ -278,6 +265,7 @@ int CMDIFrameWnd::OnCreate(LPCREATESTRUCT cs)
             child->SendMessage(WM_CLOSE);
     });
     SetLook(ID_VIEW_APPLOOK_OFF_2007_BLUE);
+    FrameFocus::Install(this);
     return 0;
 }
 
@@ -751,6 +739,8 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg)
         }
     }
     if (HandleRibbonKeys(msg))
+        return TRUE;
+    if (FrameFocus::HandleKeys(this, msg))
         return TRUE;
     if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) {
         const bool ctrl = GetKeyState(VK_CONTROL) < 0;

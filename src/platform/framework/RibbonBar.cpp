@@ -73,7 +73,7 @@ CRibbonBar::CRibbonBar(const RibbonDesc& desc, QWidget* parent) : QWidget(parent
         tab->setObjectName("RibbonCategoryTab");
         tab->setText(PlainText(cat.title));
         tab->setCheckable(true);
-        tab->setFocusPolicy(Qt::NoFocus);
+        tab->setFocusPolicy(Qt::TabFocus);
         m_tabGroup->addButton(tab, static_cast<int>(i));
         m_tabs.push_back(tab);
         h->addWidget(tab, 0, Qt::AlignBottom);

@@ -107,7 +107,7 @@ void CRibbonElement::Build(QWidget* parent)
         b->setText(d.text);
         b->setToolTip(d.toolTip.isEmpty() ? PlainText(d.text) : d.toolTip);
         b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus); // the keyboard reaches it; a click leaves the focus where it is
         if (!d.image.isNull())
             b->setIcon(d.image);
         if (d.large) {
@@ -145,7 +145,7 @@ void CRibbonElement::Build(QWidget* parent)
     }
     case RibbonKind::CheckBox: {
         auto* c = new QCheckBox(ButtonText(d.text), parent);
-        c->setFocusPolicy(Qt::NoFocus);
+        c->setFocusPolicy(Qt::TabFocus);
         QObject::connect(c, &QCheckBox::clicked, c, [this, c] {
             // The box shows what the update handler says, not the click.
             c->setChecked(m_checked);

@@ -37,7 +37,7 @@ void CRibbonPage::AddPanel(QWidget* box, const QString& title, const QIcon& icon
     button->setIcon(icon);
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setToolTip(title);
     button->setFixedHeight(box->sizeHint().height());
     button->hide();

@@ -1,5 +1,7 @@
 #include "platform/system/Accessible.h"
 #include "platform/system/ControlText.h"
+#include "platform/system/Dialog.h"
+#include "platform/system/Wnd.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
@@ -169,9 +171,14 @@ private:
 QAccessibleInterface* ControlFactory(const QString& key, QObject* object)
 {
     (void)key;
-    if (!ControlOf(object))
-        return nullptr;
-    return new ControlInterface(static_cast<QWidget*>(object));
+    if (ControlOf(object))
+        return new ControlInterface(static_cast<QWidget*>(object));
+    // A top-level window of the program (the main window, the popped
+    // window) is a frame to a screen reader, named by its title; dialogs
+    // keep their own role.
+    if (auto* wnd = qobject_cast<CWnd*>(object); wnd && wnd->isWindow() && !qobject_cast<CDialog*>(wnd))
+        return new QAccessibleWidget(wnd, QAccessible::Window);
+    return nullptr;
 }
 
 } // namespace
