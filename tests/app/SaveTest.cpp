@@ -7,6 +7,7 @@
 #include "controls/WndListCtrl.h"
 #include "core/ModeFile.h"
 #include "platform/framework/Print.h"
+#include "platform/framework/Ribbon.h"
 #include "platform/system/Desktop.h"
 #include "platform/base/KnownFolders.h"
 #include "platform/system/SingleInstance.h"
@@ -16,8 +17,13 @@
 #include "shell/WimbrellTimerDoc.h"
 #include "shell/WimbrellTimerView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QFile>
 #include <QPrinter>
 #include <QTest>
@@ -356,4 +362,41 @@ TEST_F(SaveTest, FailedPrintFromThePreviewIsReported)
             EXPECT_TRUE(program.boxes[0].text.contains(c.file)) << program.boxes[0].text.toStdString();
         }
     }
+}
+
+// A sheet named with '&' shows its name as it is (not as a mnemonic mark) in
+// its tab, in the sheets menu beside the tabs and in Recent Documents.
+TEST_F(SaveTest, NamesWithAnAmpersandShowAsTheyAre)
+{
+    SaveProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_NO_FATAL_FAILURE(MakeSavedSheet(program, Folder("names") + "/R&D results.kest"));
+    const auto shownName = [](QObject* widget, int child) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        if (iface && child >= 0)
+            iface = iface->child(child);
+        return iface ? iface->text(QAccessible::Name) : QStringLiteral("<none>");
+    };
+
+    CMDIChildWnd* child = program.ActiveSheet()->GetParentFrame();
+    QTabWidget* tabs = nullptr;
+    for (QTabWidget* t : program.Frame()->findChildren<QTabWidget*>())
+        if (t->indexOf(child) >= 0)
+            tabs = t;
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(shownName(tabs->tabBar(), tabs->indexOf(child)), "R&D results.kest");
+
+    auto* sheets = program.Frame()->findChild<QToolButton*>(QStringLiteral("FrameDocumentMenu"));
+    ASSERT_TRUE(sheets && sheets->menu());
+    emit sheets->menu()->aboutToShow();
+    ASSERT_FALSE(sheets->menu()->actions().isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(sheets->menu())->child(0)->text(QAccessible::Name),
+              "R&D results.kest");
+
+    QWidget* menu = program.Frame()->GetRibbonBar()->ShowApplicationMenu();
+    ASSERT_NE(menu, nullptr);
+    auto* recent = menu->findChild<QToolButton*>(QStringLiteral("RibbonRecent0"));
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(shownName(recent, -1).endsWith("R&D results.kest")) << shownName(recent, -1).toStdString();
+    menu->close();
 }
