@@ -301,6 +301,7 @@ TEST_F(SaveTest, FailedOpenLeavesTheCurrentSheetsListsShowing)
 TEST_F(SaveTest, DialogsStartWhereTheSheetWasSavedAndExportNamesAreSafe)
 {
     SetDocumentFolder(QString());
+    QDir().mkpath(KnownFolders::Documents());
     SaveProgram program;
     ASSERT_TRUE(program.Started());
     EXPECT_TRUE(program.ShowActive());
@@ -399,4 +400,21 @@ TEST_F(SaveTest, NamesWithAnAmpersandShowAsTheyAre)
     ASSERT_NE(recent, nullptr);
     EXPECT_TRUE(shownName(recent, -1).endsWith("R&D results.kest")) << shownName(recent, -1).toStdString();
     menu->close();
+}
+
+// Without a documents folder the first save offers the home folder, not
+// the folder the program was started in.
+TEST_F(SaveTest, FirstSaveWithoutADocumentsFolderStartsAtHome)
+{
+    SetDocumentFolder(QString());
+    const QString documents = KnownFolders::Documents();
+    KnownFolders::SetForTesting(KnownFolders::Folder::Documents, TestSupport::ScratchDir() + "/no-documents");
+    SaveProgram program;
+    const bool started = program.Started();
+    if (started)
+        MakeSavedSheet(program, Folder("first-save") + "/first.kest");
+    KnownFolders::SetForTesting(KnownFolders::Folder::Documents, documents);
+    ASSERT_TRUE(started);
+    ASSERT_FALSE(program.fileRequests.empty());
+    EXPECT_EQ(program.fileRequests[0].initialDir, QDir::homePath());
 }
