@@ -38,10 +38,22 @@ bool IsIpv4Literal(const std::string& host)
     return inet_pton(AF_INET, host.c_str(), &a) == 1;
 }
 
-std::string StripLineBreaks(std::string v)
+// A header value keeps to one line: each run of CR and LF becomes one space,
+// so the words on either side stay apart.
+std::string FoldLineBreaks(const std::string& v)
 {
-    std::erase_if(v, [](char c) { return c == '\r' || c == '\n'; });
-    return v;
+    std::string out;
+    out.reserve(v.size());
+    bool inBreak = false;
+    for (char c : v) {
+        const bool lineBreak = c == '\r' || c == '\n';
+        if (!lineBreak)
+            out += c;
+        else if (!inBreak)
+            out += ' ';
+        inBreak = lineBreak;
+    }
+    return out;
 }
 
 void IgnoreSigPipe()
@@ -165,8 +177,8 @@ CSmtp::~CSmtp()
     EndTls();
 }
 
-void CSmtp::SetSenderName(std::string v) { m_message.senderName = StripLineBreaks(std::move(v)); }
-void CSmtp::SetSubject(std::string v) { m_message.subject = StripLineBreaks(std::move(v)); }
+void CSmtp::SetSenderName(const std::string& v) { m_message.senderName = FoldLineBreaks(v); }
+void CSmtp::SetSubject(const std::string& v) { m_message.subject = FoldLineBreaks(v); }
 
 void CSmtp::AddPrimaryRecipient(const std::string& address)
 {

@@ -88,8 +88,8 @@ public:
     CSmtp& operator=(const CSmtp&) = delete;
 
     void SetSenderAddress(std::string v) { m_message.senderAddress = std::move(v); }
-    void SetSenderName(std::string v);
-    void SetSubject(std::string v);
+    void SetSenderName(const std::string& v);
+    void SetSubject(const std::string& v);
     void SetLogin(std::string v) { m_login = std::move(v); }
     void SetPassword(std::string v) { m_password = std::move(v); }
     void SetServer(std::string v) { m_server = std::move(v); }

@@ -288,7 +288,10 @@ int CHistoryListCtrl::Export(int toFile)
                 throw CFileException(file.GetErrorString());
         } catch (const CFileException& e) {
             file.Abort();
-            ReportSaveError(this, QStringLiteral("%s\n\nYour history has not been saved."), &e);
+            // The file named as a sheet's save names it, then the reason.
+            const QString detail = path + QStringLiteral("\n") + e.GetErrorMessage();
+            ReportSaveError(this, SaveErrorText(QStringLiteral("%s\n\nYour history has not been saved."), &detail),
+                            nullptr);
             return 0;
         }
         return 1;

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPrinterInfo>
+#include <QProcess>
 #include <QMenu>
 #include <QPrinter>
 #include <QTest>
@@ -17,7 +19,11 @@
 #include <gtest/gtest.h>
 
 #include "AppProgram.h"
+#include "LoopbackIpp.h"
 #include "TestSupport.h"
+
+#include <cstdio>
+#include <functional>
 
 using TestSupport::WaitFor;
 
@@ -60,6 +66,8 @@ public:
         });
         m_oldPrint = SetPrintDialogHook([this](QPrinter* printer, CPrintInfo*) {
             dialogs.push_back(printer->docName());
+            if (inDialog)
+                inDialog(printer);
             return answer;
         });
         pdf = TestSupport::ScratchDir() + "/print-dialog.pdf";
@@ -87,6 +95,8 @@ public:
 
     std::vector<QString> dialogs;
     bool answer = true;
+    // What the user does in the print dialog before Print.
+    std::function<void(QPrinter*)> inDialog;
     std::vector<QString> boxes;
     QString pdf;
 
@@ -172,4 +182,123 @@ TEST_F(PrintDialogTest, PreviewPrintAsksForThePrinterQuickPrintDoesNot)
     EXPECT_EQ(PdfTitle(program.pdf), "Kestrum2");
     EXPECT_GT(program.SnapshotRows(), 0u);
     EXPECT_TRUE(program.boxes.empty());
+}
+
+namespace {
+
+// Print to File onto a device that is full: the user is told which file and
+// why, and the preview closes.
+TEST_F(PrintDialogTest, APdfTheDiskDoesNotTakeIsReported)
+{
+    PrintProgram program;
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(program.ShowActive());
+    ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    program.inDialog = [](QPrinter* printer) { printer->setOutputFileName(QStringLiteral("/dev/full")); };
+    QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return program.PreviewShown(); }));
+    QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
+    ASSERT_EQ(program.boxes.size(), 1u);
+    EXPECT_EQ(program.boxes[0],
+              QStringLiteral("The document could not be printed.\n\n/dev/full\nNo space left on device"));
+}
+
+int Fail(const QString& what)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(what));
+    return 1;
+}
+constexpr int kSkipped = 77;
+
+// The program started while the print system ran with a printer "Bench";
+// then the print system stops, refuses jobs, goes away while the print
+// dialog is open, and comes back.
+const TestSupport::ChildEntry g_printSystem("print-system-refusals", [] {
+    LoopbackIpp server;
+    if (!server.Start(LoopbackIpp::Jobs::Take))
+        return Fail(server.Error());
+    qputenv("CUPS_SERVER", server.Address());
+    if (!QPrinterInfo::availablePrinterNames().contains(QStringLiteral("Bench"))) {
+        std::fprintf(stderr, "the print support does not reach the print system (CUPS)\n");
+        return kSkipped;
+    }
+    AppProgram::UseTestDesktop("PrintSystem");
+    PrintProgram program; // its printer last wrote a PDF file
+    if (!program.Started() || !program.ShowActive() || !program.AddTimer(ID_BUTTON_ADDCOUNTDOWN))
+        return Fail("the program did not start");
+    const auto quickPrint = [&] {
+        if (QAction* a = QuickPrintInApplicationMenu(program.Frame()))
+            a->trigger();
+        else
+            program.boxes.push_back(QStringLiteral("<no Quick Print>"));
+    };
+    const QString failed = QStringLiteral("The document could not be printed.\n\n");
+    const QString gone = failed + QStringLiteral("The printer \"Bench\" cannot be reached. Is the print system running?");
+
+    // With a printer there, Quick Print prints on it, not into the PDF file.
+    quickPrint();
+    if (!WaitFor([&] { return server.Documents().size() == 1; }))
+        return Fail("the printer got no job: " + QStringList(program.boxes.begin(), program.boxes.end()).join('|'));
+    if (server.Documents()[0].value("head").toString() != QStringLiteral("%PDF-1.4") || QFile::exists(program.pdf))
+        return Fail("the job went elsewhere");
+
+    // The print system stopped.
+    server.Stop();
+    quickPrint();
+    if (program.boxes != std::vector<QString>{gone})
+        return Fail("after the print system stopped: " + QStringList(program.boxes.begin(), program.boxes.end()).join('|'));
+
+    // The printer refuses jobs.
+    program.boxes.clear();
+    if (!server.Start(LoopbackIpp::Jobs::Refuse))
+        return Fail(server.Error());
+    quickPrint();
+    const QString refused = failed + QStringLiteral("The printer \"Bench\" did not accept the job.\nBench is not accepting jobs.");
+    if (program.boxes != std::vector<QString>{refused})
+        return Fail("a refused job: " + QStringList(program.boxes.begin(), program.boxes.end()).join('|'));
+
+    // The print system goes away while the print dialog is open.
+    program.boxes.clear();
+    if (!server.Start(LoopbackIpp::Jobs::Take))
+        return Fail(server.Error());
+    program.inDialog = [&](QPrinter*) { server.Stop(); };
+    QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+    if (!WaitFor([&] { return program.PreviewShown(); }))
+        return Fail("no preview");
+    QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+    if (!WaitFor([&] { return !program.PreviewShown(); }))
+        return Fail("the preview stayed");
+    if (program.boxes != std::vector<QString>{gone})
+        return Fail("the printer gone in the dialog: " + QStringList(program.boxes.begin(), program.boxes.end()).join('|'));
+
+    // Back again: Quick Print prints.
+    program.boxes.clear();
+    program.inDialog = nullptr;
+    if (!server.Start(LoopbackIpp::Jobs::Take))
+        return Fail(server.Error());
+    quickPrint();
+    if (!WaitFor([&] { return server.Documents().size() == 2; }) || !program.boxes.empty())
+        return Fail("the print system back: no job");
+    AppProgram::EndTestDesktop();
+    return 0;
+});
+
+} // namespace
+
+// Run in a process of its own: the print system's client library reads its
+// server's address once.
+TEST_F(PrintDialogTest, AJobThePrintSystemDoesNotTakeIsReported)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(TestSupport::kChildVariable, QStringLiteral("print-system-refusals"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAllStandardError());
+    if (child.exitCode() == kSkipped)
+        GTEST_SKIP() << output.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
 }

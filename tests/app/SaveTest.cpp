@@ -7,6 +7,7 @@
 #include "controls/WndListCtrl.h"
 #include "core/ModeFile.h"
 #include "platform/framework/Print.h"
+#include "platform/framework/Ribbon.h"
 #include "platform/system/Desktop.h"
 #include "platform/base/KnownFolders.h"
 #include "platform/system/SingleInstance.h"
@@ -16,8 +17,13 @@
 #include "shell/WimbrellTimerDoc.h"
 #include "shell/WimbrellTimerView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QFile>
 #include <QPrinter>
 #include <QTest>
@@ -295,6 +301,7 @@ TEST_F(SaveTest, FailedOpenLeavesTheCurrentSheetsListsShowing)
 TEST_F(SaveTest, DialogsStartWhereTheSheetWasSavedAndExportNamesAreSafe)
 {
     SetDocumentFolder(QString());
+    QDir().mkpath(KnownFolders::Documents());
     SaveProgram program;
     ASSERT_TRUE(program.Started());
     EXPECT_TRUE(program.ShowActive());
@@ -356,4 +363,58 @@ TEST_F(SaveTest, FailedPrintFromThePreviewIsReported)
             EXPECT_TRUE(program.boxes[0].text.contains(c.file)) << program.boxes[0].text.toStdString();
         }
     }
+}
+
+// A sheet named with '&' shows its name as it is (not as a mnemonic mark) in
+// its tab, in the sheets menu beside the tabs and in Recent Documents.
+TEST_F(SaveTest, NamesWithAnAmpersandShowAsTheyAre)
+{
+    SaveProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_NO_FATAL_FAILURE(MakeSavedSheet(program, Folder("names") + "/R&D results.kest"));
+    const auto shownName = [](QObject* widget, int child) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        if (iface && child >= 0)
+            iface = iface->child(child);
+        return iface ? iface->text(QAccessible::Name) : QStringLiteral("<none>");
+    };
+
+    CMDIChildWnd* child = program.ActiveSheet()->GetParentFrame();
+    QTabWidget* tabs = nullptr;
+    for (QTabWidget* t : program.Frame()->findChildren<QTabWidget*>())
+        if (t->indexOf(child) >= 0)
+            tabs = t;
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(shownName(tabs->tabBar(), tabs->indexOf(child)), "R&D results.kest");
+
+    auto* sheets = program.Frame()->findChild<QToolButton*>(QStringLiteral("FrameDocumentMenu"));
+    ASSERT_TRUE(sheets && sheets->menu());
+    emit sheets->menu()->aboutToShow();
+    ASSERT_FALSE(sheets->menu()->actions().isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(sheets->menu())->child(0)->text(QAccessible::Name),
+              "R&D results.kest");
+
+    QWidget* menu = program.Frame()->GetRibbonBar()->ShowApplicationMenu();
+    ASSERT_NE(menu, nullptr);
+    auto* recent = menu->findChild<QToolButton*>(QStringLiteral("RibbonRecent0"));
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(shownName(recent, -1).endsWith("R&D results.kest")) << shownName(recent, -1).toStdString();
+    menu->close();
+}
+
+// Without a documents folder the first save offers the home folder, not
+// the folder the program was started in.
+TEST_F(SaveTest, FirstSaveWithoutADocumentsFolderStartsAtHome)
+{
+    SetDocumentFolder(QString());
+    const QString documents = KnownFolders::Documents();
+    KnownFolders::SetForTesting(KnownFolders::Folder::Documents, TestSupport::ScratchDir() + "/no-documents");
+    SaveProgram program;
+    const bool started = program.Started();
+    if (started)
+        MakeSavedSheet(program, Folder("first-save") + "/first.kest");
+    KnownFolders::SetForTesting(KnownFolders::Folder::Documents, documents);
+    ASSERT_TRUE(started);
+    ASSERT_FALSE(program.fileRequests.empty());
+    EXPECT_EQ(program.fileRequests[0].initialDir, QDir::homePath());
 }

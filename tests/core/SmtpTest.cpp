@@ -218,13 +218,14 @@ TEST_F(SmtpTest, HeaderInjectionIsRefused)
     EXPECT_EQ(CodeOf([&] { c.AddBlindRecipient(std::string("a@b\0c", 5)); }), 209);
 
     auto client = Client("noauth", 0);
-    client->SetSubject("Hi\r\nBcc: evil@example.com");
-    client->SetSenderName("Lab\r\nX-Evil: 1");
+    // Each run of line breaks becomes one space: the words stay apart.
+    client->SetSubject("Hi\r\n\nBcc: evil@example.com");
+    client->SetSenderName("Lab\rX-Evil: 1\n");
     client->DeliverMessage();
     client.reset();
     const QByteArray m = server->Messages(server->Port("noauth")).value(0);
-    EXPECT_TRUE(m.contains("\r\nSubject: HiBcc: evil@example.com\r\n"));
-    EXPECT_TRUE(m.contains("\r\nFrom: \"LabX-Evil: 1\" <alice@example.com>\r\n"));
+    EXPECT_TRUE(m.contains("\r\nSubject: Hi Bcc: evil@example.com\r\n")) << m.toStdString();
+    EXPECT_TRUE(m.contains("\r\nFrom: \"Lab X-Evil: 1 \" <alice@example.com>\r\n")) << m.toStdString();
 
     auto sender = Client("noauth", 0);
     sender->SetSenderAddress("alice@example.com>\r\nRCPT TO:<evil@x.y");

@@ -1,4 +1,5 @@
 #include "core/ControlFile.h"
+#include "core/ModeFile.h"
 #include "shell/AppSettings.h"
 #include "shell/TimeText.h"
 #include "timers/HistoryContainer.h"
@@ -9,6 +10,7 @@
 
 #include <QFile>
 
+#include "FailingSaveFile.h"
 #include "FakeSheet.h"
 #include "TestSupport.h"
 
@@ -294,17 +296,37 @@ TEST(History, ExportToFileCommitsOnlyWhenWritten)
     EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("\"1) Alarm\",\"Alarm\"")));
     f.close();
 
-    // A folder that does not exist: the error box, nothing written.
+    // A folder that does not exist, a disk that fills up: the error box names
+    // the file and the reason; the file that was there stays as it was.
     std::vector<QString> boxes;
     const MessageBoxHook oldBox = SetMessageBoxHook([&](const MessageBoxRequest& r) {
         boxes.push_back(r.caption + QLatin1Char('|') + r.text);
         return IDOK;
     });
-    SetFileDialogHook([&](const FileDialogRequest&) { return TestSupport::ScratchDir() + "/missing/h.csv"; });
-    EXPECT_EQ(list.Export(1), 0);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Save Error|"))) << boxes[0].toStdString();
-    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("\n\nYour history has not been saved.")));
+    const struct {
+        QString path;
+        bool fullDisk;
+        QString reason;
+    } failures[] = {
+        {TestSupport::ScratchDir() + "/missing/h.csv", false, QStringLiteral("No such file or directory")},
+        {path, true, QStringLiteral("No space left on device")},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.path.toStdString());
+        boxes.clear();
+        if (f.fullDisk)
+            CModeFile::SetSaveDeviceForTesting(
+                [] { return std::make_unique<CFailingSaveFile>(CFailingSaveFile::Step::Write, 10, ENOSPC, 4); });
+        SetFileDialogHook([&](const FileDialogRequest&) { return f.path; });
+        EXPECT_EQ(list.Export(1), 0);
+        CModeFile::SetSaveDeviceForTesting(nullptr);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], QStringLiteral("Save Error|%1\n%2\n\nYour history has not been saved.")
+                                .arg(f.path, f.reason));
+    }
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(kept.readAll()).contains(QStringLiteral("\"1) Alarm\",\"Alarm\"")));
     SetFileDialogHook(oldDialog);
     SetMessageBoxHook(oldBox);
 }

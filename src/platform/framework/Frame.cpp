@@ -7,6 +7,7 @@
 #include "platform/framework/PaneCaptionStyle.h"
 #include "platform/framework/SolidFill.h"
 #include "platform/framework/TabCloseStyle.h"
+#include "platform/system/ControlText.h"
 #include "platform/system/HelpTopics.h"
 #include "platform/system/LoopOwner.h"
 #include "platform/framework/Print.h"
@@ -361,7 +362,7 @@ bool CMDIFrameWnd::MakeDocumentFrame(CDocument* doc)
     m_children.push_back(child);
     {
         QSignalBlocker block(m_tabs); // activation comes after the initial update
-        m_tabs->addTab(child, child->GetFrameIcon(), child->GetFrameTitle());
+        m_tabs->addTab(child, child->GetFrameIcon(), PlatformControlText::EscapePrefix(child->GetFrameTitle()));
     }
     QObject::connect(doc, &CDocument::changed, child, [this, child] {
         RefreshTabLabel(child);
@@ -478,7 +479,7 @@ void CMDIFrameWnd::RefreshTabLabel(CWnd* wnd)
                 return;
             // Each setter lays the tab bar out and repaints it, even for
             // what it already shows: only changes are set.
-            const QString text = child->GetFrameTitle();
+            const QString text = PlatformControlText::EscapePrefix(child->GetFrameTitle());
             const QIcon icon = child->GetFrameIcon();
             const QString tip = child->GetActiveDocument() ? child->GetActiveDocument()->GetPathName() : QString();
             if (m_tabs->tabText(index) != text)
@@ -492,7 +493,10 @@ void CMDIFrameWnd::RefreshTabLabel(CWnd* wnd)
     }
 }
 
-QString CMDIFrameWnd::GetTabLabel(int index) const { return m_tabs->tabText(index); }
+QString CMDIFrameWnd::GetTabLabel(int index) const
+{
+    return QString(m_tabs->tabText(index)).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
 
 void CMDIFrameWnd::OnUpdateFrameTitle()
 {
@@ -828,7 +832,7 @@ void CMDIFrameWnd::EnableWindowsDialog(UINT id, const QString& text)
     QObject::connect(m_docMenu, &QMenu::aboutToShow, this, [this] {
         m_docMenu->clear();
         for (CMDIChildWnd* child : GetChildFrames()) {
-            QAction* a = m_docMenu->addAction(child->GetFrameTitle());
+            QAction* a = m_docMenu->addAction(PlatformControlText::EscapePrefix(child->GetFrameTitle()));
             a->setCheckable(true);
             a->setChecked(child == m_active);
             QPointer<CMDIChildWnd> target(child);

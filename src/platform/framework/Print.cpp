@@ -4,6 +4,7 @@
 #include "platform/framework/Doc.h"
 #include "platform/framework/Frame.h"
 #include "platform/framework/DocView.h"
+#include "platform/framework/PrintOutput.h"
 #include "platform/system/LoopOwner.h"
 #include "platform/system/UiServices.h"
 
@@ -49,6 +50,13 @@ void NamePrintJob(const CView* view, QPrinter* printer)
     printer->setDocName(doc ? doc->GetTitle() : QString());
 }
 
+// A failed job says so, with the reason; an empty reason is a job done.
+void ReportPrintFailure(CWnd* owner, const QString& reason)
+{
+    if (!reason.isEmpty())
+        MessageBox(owner, PrintFailureText(reason), QStringLiteral("Print Error"), MB_OK | MB_ICONERROR);
+}
+
 } // namespace
 
 PrintDialogHook SetPrintDialogHook(PrintDialogHook hook)
@@ -65,29 +73,24 @@ PrintSetupHook SetPrintSetupHook(PrintSetupHook hook)
 
 void FindPrinter(QPrinter* printer)
 {
-    if (printer->outputFormat() != QPrinter::NativeFormat)
-        return;
     // The print system may have started (or a printer come) since the
-    // printer object was made; a printer that is gone is replaced too.
-    if (!printer->printerName().isEmpty() && QPrinterInfo::availablePrinterNames().contains(printer->printerName()))
+    // printer object was made; a printer that is gone is replaced too, and
+    // a printer that wrote a PDF file last prints on paper again when there
+    // is a printer.
+    const QStringList all = QPrinterInfo::availablePrinterNames();
+    if (all.isEmpty())
+        return;
+    // No file name: a printer that still held one would print into it.
+    if (printer->outputFormat() != QPrinter::NativeFormat)
+        printer->setOutputFileName(QString());
+    if (printer->outputFormat() == QPrinter::NativeFormat && all.contains(printer->printerName()))
         return;
     const QString name = QPrinterInfo::defaultPrinterName();
-    const QStringList all = QPrinterInfo::availablePrinterNames();
-    if (!name.isEmpty())
-        printer->setPrinterName(name);
-    else if (!all.isEmpty())
-        printer->setPrinterName(all.front());
+    printer->setPrinterName(name.isEmpty() ? all.front() : name);
 }
 
-QString PrintFailureText(const QPrinter* printer)
+QString PrintFailureText(const QString& reason)
 {
-    QString reason;
-    if (printer->outputFormat() == QPrinter::PdfFormat)
-        reason = QStringLiteral("The file %1 could not be written.").arg(printer->outputFileName());
-    else if (printer->printerName().isEmpty())
-        reason = QStringLiteral("No printer is available. Is the print system running?");
-    else
-        reason = QStringLiteral("The printer \"%1\" did not accept the job.").arg(printer->printerName());
     return QStringLiteral("The document could not be printed.\n\n") + reason;
 }
 
@@ -116,12 +119,15 @@ bool RunPrintSetupDialog(QPrinter* printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
-int PrintView(CView* view, CPrintInfo* info, QPrinter* printer)
+namespace {
+
+// Begin, each page, end; false when the printer could not start, take a
+// page or finish.
+bool RunPages(CView* view, CPrintInfo* info, QPrinter* printer, int* printed)
 {
     QPainter painter;
-    if (!view || !painter.begin(printer))
-        return -1;
-    int printed = 0;
+    if (!painter.begin(printer))
+        return false;
     bool failed = false;
     {
         CDC dc(&painter);
@@ -134,7 +140,7 @@ int PrintView(CView* view, CPrintInfo* info, QPrinter* printer)
             view->OnPrepareDC(&dc, info);
             if (!info->m_bContinuePrinting)
                 break;
-            if (printed > 0 && !printer->newPage()) {
+            if (*printed > 0 && !printer->newPage()) {
                 failed = true;
                 break;
             }
@@ -142,13 +148,63 @@ int PrintView(CView* view, CPrintInfo* info, QPrinter* printer)
             const int saved = dc.SaveDC();
             view->OnPrint(&dc, info);
             dc.RestoreDC(saved);
-            ++printed;
+            ++*printed;
         }
         view->OnEndPrinting(&dc, info);
     }
     if (!painter.end())
         failed = true;
-    return failed ? -1 : printed;
+    return !failed && printer->printerState() != QPrinter::Error && printer->printerState() != QPrinter::Aborted;
+}
+
+QString PrinterRefusal(const QPrinter* printer, const QString& systemReason)
+{
+    const QString name = printer->printerName();
+    if (!QPrinterInfo::availablePrinterNames().contains(name))
+        return QStringLiteral("The printer \"%1\" cannot be reached. Is the print system running?").arg(name);
+    QString text = QStringLiteral("The printer \"%1\" did not accept the job.").arg(name);
+    if (!systemReason.isEmpty())
+        text += QLatin1Char('\n') + systemReason;
+    return text;
+}
+
+} // namespace
+
+int PrintView(CView* view, CPrintInfo* info, QPrinter* printer, QString* reason)
+{
+    if (!view)
+        return -1;
+    const QString noPrinter = QStringLiteral("No printer is available. Is the print system running?");
+    int printed = 0;
+    if (printer->outputFormat() == QPrinter::PdfFormat) {
+        if (printer->outputFileName().isEmpty()) {
+            *reason = noPrinter;
+            return -1;
+        }
+        CPdfJobOutput output(printer);
+        const QString target = output.Target();
+        QString why;
+        if (!output.IsReady(&why) || !RunPages(view, info, printer, &printed) || !output.Deliver(&why)) {
+            *reason =
+                target + QLatin1Char('\n') + (why.isEmpty() ? QStringLiteral("The file could not be written.") : why);
+            return -1;
+        }
+        return printed;
+    }
+    if (printer->printerName().isEmpty()) {
+        *reason = noPrinter;
+        return -1;
+    }
+    const bool ran = RunPages(view, info, printer, &printed);
+    // A job for a printer (not into a file) ends with its hand-over to the
+    // print system, whose answer Qt does not pass on.
+    QString systemReason;
+    const bool took = !printer->outputFileName().isEmpty() || PrintSystemTookLastJob(&systemReason);
+    if (!took || !ran) {
+        *reason = PrinterRefusal(printer, systemReason);
+        return -1;
+    }
+    return printed;
 }
 
 // ---------------------------------------------------------------- view printing
@@ -169,23 +225,23 @@ bool CView::DoPreparePrinting(CPrintInfo* info)
 void CView::OnFilePrint()
 {
     CPrintInfo info;
+    QString reason;
     NamePrintJob(this, ApplicationPrinter());
     if (!OnPreparePrinting(&info))
         return;
-    if (PrintView(this, &info, ApplicationPrinter()) < 0)
-        MessageBox(this, PrintFailureText(ApplicationPrinter()), QStringLiteral("Print Error"), MB_OK | MB_ICONERROR);
+    ReportPrintFailure(this, PrintView(this, &info, ApplicationPrinter(), &reason) < 0 ? reason : QString());
 }
 
 void CView::OnFilePrintDirect()
 {
     CPrintInfo info;
+    QString reason;
     info.m_bDirect = true;
     NamePrintJob(this, ApplicationPrinter());
     if (!OnPreparePrinting(&info))
         return;
     FindPrinter(ApplicationPrinter());
-    if (PrintView(this, &info, ApplicationPrinter()) < 0)
-        MessageBox(this, PrintFailureText(ApplicationPrinter()), QStringLiteral("Print Error"), MB_OK | MB_ICONERROR);
+    ReportPrintFailure(this, PrintView(this, &info, ApplicationPrinter(), &reason) < 0 ? reason : QString());
 }
 
 void CView::OnFilePrintPreview() { DoPrintPreview(); }

@@ -62,14 +62,16 @@ private:
 };
 
 // Runs the paging contract of `view` on `printer` (begin, each page, end);
-// returns the number of pages printed, -1 when the printer could not start,
-// take a page or finish the job.
-int PrintView(CView* view, CPrintInfo* info, QPrinter* printer);
-// Points a printer without a (present) printer at the system's default one,
-// asked now: the print system may have started after the program.
+// returns the number of pages printed, or -1 with the reason when there is
+// no printer, the printer could not start, take a page or finish the job,
+// the print system did not take the job or its PDF file was not written.
+int PrintView(CView* view, CPrintInfo* info, QPrinter* printer, QString* reason);
+// Points a printer without a (present) printer, or one that last wrote a PDF
+// file, at the system's default printer, asked now: the print system may
+// have started after the program. With no printer at all it stays as it is.
 void FindPrinter(QPrinter* printer);
-// "The document could not be printed." and why, as far as the printer tells.
-QString PrintFailureText(const QPrinter* printer);
+// "The document could not be printed." and the reason.
+QString PrintFailureText(const QString& reason);
 
 // The print dialog; tests answer in its place (true: print). nullptr
 // restores the dialog.

@@ -3,6 +3,7 @@
 #include "platform/framework/RibbonKeyTips.h"
 #include "platform/framework/RibbonPage.h"
 #include "platform/framework/RibbonParts.h"
+#include "platform/system/ControlText.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -399,7 +400,8 @@ QWidget* CRibbonBar::ShowApplicationMenu()
         for (int i = 0; i < m_recent.size(); ++i) {
             auto* b = new QToolButton(right);
             b->setObjectName(QString("RibbonRecent%1").arg(i));
-            b->setText(QString("&%1  %2").arg(i + 1).arg(m_recent[i]));
+            // The number is the item's mnemonic; the name shows as it is.
+            b->setText(QString("&%1  %2").arg(i + 1).arg(PlatformControlText::EscapePrefix(m_recent[i])));
             if (i < 9)
                 b->setProperty("keyTip", QString::number(i + 1));
             b->setToolTip(m_recent[i]);

@@ -9,7 +9,7 @@ namespace RibbonParts {
 
 QString PlainText(const QString& text) { return PlatformControlText::StripPrefix(text); }
 
-QString ButtonText(const QString& text) { return PlainText(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+QString ButtonText(const QString& text) { return PlatformControlText::EscapePrefix(PlainText(text)); }
 
 QIcon Swatch(const QColor& color, int size, bool framed)
 {

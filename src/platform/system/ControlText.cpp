@@ -19,4 +19,6 @@ QString StripPrefix(const QString& text)
     return out;
 }
 
+QString EscapePrefix(const QString& text) { return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 } // namespace PlatformControlText

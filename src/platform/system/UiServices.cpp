@@ -280,7 +280,9 @@ QString DocumentFolder()
 {
     if (!g_documentFolder.isEmpty() && QFileInfo(g_documentFolder).isDir())
         return g_documentFolder;
-    return KnownFolders::Documents();
+    // Without a documents folder the dialog would open in the working folder.
+    const QString documents = KnownFolders::Documents();
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 int CFileDialog::DoModal()
