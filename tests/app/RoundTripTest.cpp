@@ -6,6 +6,7 @@
 
 #include "calculators/ABDilutionWnd.h"
 #include "calculators/ConverterWnd.h"
+#include "core/ConverterData.h"
 #include "calculators/DilutionWnd.h"
 #include "calculators/MolarityWnd.h"
 #include "calculators/PeriodicTableCtrl.h"
@@ -122,6 +123,10 @@ struct WindowCase {
 
 class RoundTripTest : public MolarMassProgramTest {
 protected:
+    // The converter's categories come from the build's data files.
+    RoundTripTest() { ConverterList().ClearForTesting(); }
+    ~RoundTripTest() override { ConverterList().ClearForTesting(); }
+
     // Clicks an item of the File menu (the application menu).
     bool FileMenu(UINT id)
     {
