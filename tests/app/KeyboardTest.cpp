@@ -400,8 +400,9 @@ TEST_F(KeyboardTest, F6GoesRoundTheAreasWithAVisibleMark)
     for (int press = 0; press < 5; ++press) {
         QWidget* to = MoveFocusBy(Qt::Key_F6);
         const int now = AreaOf(areas, to);
-        if (area >= 0)
+        if (area >= 0) {
             EXPECT_EQ(now, (area + 1) % 4) << "F6 from " << Describe(areas[area]) << " reached " << Describe(to);
+        }
         area = now;
     }
     QWidget* before = MoveFocusBy(Qt::Key_F6, Qt::ShiftModifier);

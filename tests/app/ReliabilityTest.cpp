@@ -708,8 +708,9 @@ TEST_F(ReliabilityTest, UnusablePasswordKeyIsReplacedOnTheNextSave)
         }
         EXPECT_EQ(hooks.boxes.size(), 1) << "the exit said more: " << hooks.boxes.join("\n").toStdString();
         EXPECT_EQ(CountContaining(hooks.boxes, "Could not encrypt"), 0);
-        if (QString(c.name).startsWith("folder"))
+        if (QString(c.name).startsWith("folder")) {
             EXPECT_TRUE(QFileInfo(key + ".unusable/inside").isDir()) << "the folder was not moved aside";
+        }
         DataProtection::SetKeyDirectoryForTesting(QString());
         hooks.boxes.clear();
         AppProgram program;

@@ -269,6 +269,21 @@ TEST_F(TimerPanelsTest, AlarmCounterBarStacksItsNotificationPanel)
     EXPECT_GT(options->ReverseBox().y(), lockTop);
 }
 
+namespace {
+// The time fields of the alarm or count-up panel that the settings pane shows
+// for `t`, once they show.
+template <class Program>
+CTimeSelectorWnd* ShownTimeSelector(Program& program, CTimerWnd* t)
+{
+    CTimeSelectorWnd* selector = nullptr;
+    if (auto* alarm = program.template ShownBar<CAlarmBar>(); alarm && alarm->GetTargetWnd() == t)
+        selector = &alarm->DatePanel().TimeSelector();
+    if (auto* up = program.template ShownBar<CCountUpBar>(); up && up->GetTargetWnd() == t)
+        selector = &up->DatePanel().TimeSelector();
+    return selector && selector->isVisible() ? selector : nullptr;
+}
+} // namespace
+
 // Tab and Shift+Tab go through the time fields of the alarm and count-up
 // panels in order; past the last one the keyboard goes on through the main
 // window's round (never back into the sheet), and Shift+Tab comes back.
@@ -282,13 +297,7 @@ TEST_F(TimerPanelsTest, TimePanelsTakeTabThroughTheirFieldsAndOn)
         CTimerWnd* t = program.AddTimer(command);
         ASSERT_NE(t, nullptr);
         CTimeSelectorWnd* selector = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            if (auto* alarm = program.ShownBar<CAlarmBar>(); alarm && alarm->GetTargetWnd() == t)
-                selector = &alarm->DatePanel().TimeSelector();
-            if (auto* up = program.ShownBar<CCountUpBar>(); up && up->GetTargetWnd() == t)
-                selector = &up->DatePanel().TimeSelector();
-            return selector && selector->isVisible();
-        }));
+        ASSERT_TRUE(WaitFor([&] { return (selector = ShownTimeSelector(program, t)) != nullptr; }));
         std::vector<CWnd*> shown;
         for (CWnd* f : std::initializer_list<CWnd*>{&selector->m_hour, &selector->m_minute, &selector->m_second,
                                                     &selector->m_tenths, &selector->m_ampm})
@@ -322,13 +331,7 @@ TEST_F(TimerPanelsTest, TheFocusedTimeFieldStandsOut)
         CTimerWnd* t = program.AddTimer(command);
         ASSERT_NE(t, nullptr);
         CTimeSelectorWnd* selector = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            if (auto* alarm = program.ShownBar<CAlarmBar>(); alarm && alarm->GetTargetWnd() == t)
-                selector = &alarm->DatePanel().TimeSelector();
-            if (auto* up = program.ShownBar<CCountUpBar>(); up && up->GetTargetWnd() == t)
-                selector = &up->DatePanel().TimeSelector();
-            return selector && selector->isVisible();
-        }));
+        ASSERT_TRUE(WaitFor([&] { return (selector = ShownTimeSelector(program, t)) != nullptr; }));
         QTest::mouseClick(selector->m_hour.GetLineEdit(), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return HasFocus(&selector->m_hour); }));
         QTest::keyClick(Focused(), Qt::Key_Up); // steps the hour and selects it
