@@ -519,11 +519,12 @@ TEST_F(ReliabilityTest, SheetCutShortKeepsWhatWasReadBeforeTheCut)
         EXPECT_EQ(qsizetype(view->Collection().GetWindows().size()), windows);
         CHistoryListCtrl* rows = pane->FindList(view);
         ASSERT_NE(rows, nullptr);
-        if (cut <= sheet.historyAt)
+        if (cut <= sheet.historyAt) {
             EXPECT_EQ(rows->GetRowCount(), 0);
-        else
+        } else {
             EXPECT_GE(rows->GetRowCount(), lastRows); // rows come back as the cut moves on
         lastRows = cut > sheet.historyAt ? rows->GetRowCount() : 0;
+        }
         EXPECT_TRUE(doc->GetTitle().endsWith(" (Incomplete)")) << doc->GetTitle().toStdString();
         EXPECT_TRUE(doc->GetPathName().isEmpty());
         ASSERT_EQ(hooks.boxes.size(), 1) << hooks.boxes.join("\n").toStdString();

@@ -197,10 +197,11 @@ TEST_F(WindowGoneTest, ASheetOrProgramCloseUnderAWindowMenuEndsTheMenuFirst)
         EXPECT_TRUE(probe.Acted());
         EXPECT_FALSE(probe.Rescued()) << "the menu stayed up while its sheet closed";
         ASSERT_TRUE(WaitFor([&] { return !t && !sheetFrame; }));
-        if (wholeProgram)
+        if (wholeProgram) {
             EXPECT_TRUE(WaitFor([&] { return !frame || !frame->IsWindow(); }));
-        else
+        } else {
             EXPECT_EQ(program->ActiveSheet(), nullptr);
+        }
     }
 }
 

@@ -138,10 +138,11 @@ TEST(DilutionCalcTest, MissingAndInvalidInCheckOrder)
         const DilutionResult r = SolveDilution(in);
         EXPECT_EQ(r.volume.outcome, c.want) << c.what;
         // The Diluent field takes an error only with the final volume solved.
-        if (c.want != Outcome::Value)
+        if (c.want != Outcome::Value) {
             EXPECT_EQ(r.diluent.has_value(), !in.solveV1) << c.what;
-        else
+        } else {
             EXPECT_TRUE(r.diluent && r.diluent->IsValue()) << c.what;
+        }
     }
 }
 
@@ -184,10 +185,11 @@ TEST(DilutionCalcTest, EqualConcentrationsInOtherUnitsNeedNoDiluent)
         ASSERT_TRUE(r.volume.IsValue()) << c.what;
         EXPECT_EQ(Shown(r.volume), "250.000") << c.what;
         ASSERT_TRUE(r.diluent && r.diluent->IsValue()) << c.what;
-        if (*c.diluent == '0' && c.diluent[1] == 0)
+        if (*c.diluent == '0' && c.diluent[1] == 0) {
             EXPECT_TRUE(HPAIsZero(r.diluent->value)) << c.what << ": " << Shown(*r.diluent).toStdString();
-        else
+        } else {
             EXPECT_EQ(Shown(*r.diluent), c.diluent) << c.what;
+        }
     }
 }
 

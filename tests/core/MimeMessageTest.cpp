@@ -52,10 +52,11 @@ TEST(MimeHeader, FoldingKeepsTheTextAndTheLineLimits)
         EXPECT_EQ(unfolded, "Subject: " + c.value);
         for (size_t i = 1; i < lines.size(); ++i)
             EXPECT_TRUE(lines[i][0] == ' ' || lines[i][0] == '\t');
-        if (c.lines)
+        if (c.lines) {
             EXPECT_EQ(lines.size(), c.lines) << folded;
-        else
+        } else {
             EXPECT_GT(lines.size(), 10u);
+        }
     }
 }
 

@@ -123,8 +123,9 @@ TEST(ModeFile, ReadingChecksCountsAgainstTheFileOnDisk)
         EXPECT_EQ(f.GetLength(), c.bytes.size()) << c.what;
         QString out;
         EXPECT_EQ(ReadTextValue(1, f, out), c.result) << c.what;
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(out, "hello");
+        }
     }
 
     WriteAll(path, text);

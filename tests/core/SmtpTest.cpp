@@ -435,11 +435,12 @@ TEST_F(SmtpTest, DisplayNamesWithSpecialsStayOneName)
         ASSERT_EQ(CodeOf([&] { client->DeliverMessage(); }), 0);
         client.reset();
         const QByteArray m = server->Messages(server->Port("strict")).value(0);
-        if (!c.written.empty())
+        if (!c.written.empty()) {
             EXPECT_TRUE(m.contains(QByteArray::fromStdString("\r\nFrom: " + c.written + " <alice@example.com>\r\n")))
                 << m.toStdString();
-        else
+        } else {
             EXPECT_TRUE(m.contains("\r\nFrom: =?UTF-8?B?")) << m.toStdString();
+        }
         const QList<QJsonObject> p = Parsed(server, server->Port("strict"));
         ASSERT_EQ(p.size(), 1);
         const QJsonArray from = p[0].value("from").toArray();

@@ -171,10 +171,11 @@ TEST(SheetFile, EdgeCases)
         Sheet sheet;
         EXPECT_EQ(sheet.Load(c.file), c.result) << c.name;
         EXPECT_EQ(sheet.view.IsIncomplete(), c.incomplete) << c.name;
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(boxes.captions, std::vector<QString>{QStringLiteral("Load Error")}) << c.name;
-        else
+        } else {
             EXPECT_TRUE(boxes.captions.empty()) << c.name;
+        }
         EXPECT_FALSE(sheet.view.IsBusy());
         EXPECT_TRUE(sheet.view.IsLoadDone());
     }
