@@ -17,7 +17,21 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QScreen>
 #include <QTest>
+
+// A widget's pixels as they stand in its window's backing store (a grab of
+// the widget would paint it afresh).
+inline QImage ShownPixels(QWidget* widget)
+{
+    QWidget* top = widget->window();
+    const QPoint at = widget->mapTo(top, QPoint());
+    return top->screen()
+        ->grabWindow(top->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
 
 class AppProgram {
 public:

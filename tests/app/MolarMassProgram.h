@@ -106,17 +106,6 @@ protected:
         }
         FlushPaints();
     }
-    // A widget's pixels as they stand in the window's backing store (a grab
-    // of the widget would paint it afresh).
-    static QImage ShownPixels(QWidget* widget)
-    {
-        QWidget* top = widget->window();
-        const QPoint at = widget->mapTo(top, QPoint());
-        return top->screen()
-            ->grabWindow(top->winId(), at.x(), at.y(), widget->width(), widget->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    }
 
     AppProgram program;
     CFormulaCalculatorWnd* w = nullptr;

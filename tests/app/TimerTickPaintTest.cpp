@@ -45,17 +45,6 @@ void FlushPaints()
     }
 }
 
-// A window's pixels as they stand in the main window's backing store.
-QImage ShownPixels(QWidget* widget)
-{
-    QWidget* top = widget->window();
-    const QPoint at = widget->mapTo(top, QPoint());
-    return top->screen()
-        ->grabWindow(top->winId(), at.x(), at.y(), widget->width(), widget->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 class TimerTickPaintTest : public ::testing::Test {
 protected:
     // The clock stands still unless the test moves it; the display ticks
