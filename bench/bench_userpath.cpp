@@ -43,6 +43,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -54,6 +56,13 @@ namespace {
 
 constexpr int kWindows = 100;
 constexpr qint64 kMs = 1'000'000;
+
+double CpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
 
 int EnvInt(const char* name, int fallback)
 {
@@ -111,11 +120,14 @@ public:
     bool Pass()
     {
         m_pending = false;
+        m_paintsBefore = paints;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (!m_pending)
             return false;
         ++frames;
         lastPaintNs = Now();
+        if (paints - m_paintsBefore >= kLargeFrame)
+            lastLargeNs = lastPaintNs;
         if (qEnvironmentVariableIsSet("KESTRUM_BENCH_FRAMES"))
             std::fprintf(stderr, "frame at %.1f ms, %d paints so far\n", lastPaintNs / 1e6, paints);
         if (!firstPaintNs)
@@ -161,6 +173,11 @@ public:
 
     int paints = 0, linePaints = 0, frames = 0, boxesShown = 0, wheels = 0;
     qint64 firstPaintNs = 0, lastPaintNs = 0, lastWheelNs = 0;
+    // The last frame that painted at least this many widgets: the last of
+    // the windows moving, before the new current window's highlight fades
+    // (one window a frame).
+    static constexpr int kLargeFrame = 10;
+    qint64 lastLargeNs = 0;
     std::map<std::string, int> late;
 
 private:
@@ -169,6 +186,7 @@ private:
     QElapsedTimer m_clock;
     bool m_pending = false;
     bool m_noteLate = false;
+    int m_paintsBefore = 0;
 };
 
 // Runs the loop until `widget` has been painted and the window is still for
@@ -202,9 +220,12 @@ QWidget* FramedPanels(QWidget* parent)
 struct Round {
     double settledMs = -1;   // click to the last paint before 200 ms of quiet
     double firstPaintMs = -1;
+    double lastLargeMs = -1; // click to the last frame painting 10 widgets or more
+    double cpuMs = 0;        // the process's processor time from the click to the end of the 200 ms of quiet
     double paints = 0;
     bool box = false;        // a progress box was shown
     std::string neverQuiet;  // what kept painting, when it never went quiet
+    std::string error;
 };
 
 struct Pair {
@@ -247,12 +268,15 @@ Round ClickAndSettle(XServerInput& x, QWidget* button, QWidget* main)
     const QPoint at = CentreOnScreen(button);
     PaintLog log(main);
     const qint64 t0 = log.Now();
+    const double cpu0 = CpuMs();
     x.Click(at.x(), at.y(), 1);
     const bool quiet = log.UntilQuiet(t0, kQuietMs, kCapMs);
+    r.cpuMs = CpuMs() - cpu0;
     r.paints = log.paints;
     r.box = log.boxesShown > 0;
     r.firstPaintMs = log.firstPaintNs ? (log.firstPaintNs - t0) / 1e6 : -1;
     r.settledMs = (log.lastPaintNs - t0) / 1e6;
+    r.lastLargeMs = log.lastLargeNs ? (log.lastLargeNs - t0) / 1e6 : -1;
     if (!quiet)
         r.neverQuiet = log.Late();
     return r;
@@ -266,17 +290,25 @@ Round AddLeftThroughTheRibbon(XServerInput& x)
     CRibbonBar* ribbon = program.Frame()->GetRibbonBar();
     CRibbonElement* count = ribbon->FindByID(ID_SPIN_ADDLEFT);
     CRibbonElement* add = ribbon->FindByID(ID_BUTTON_ADDLEFT);
-    if (!count || !add)
-        return {};
+    if (!count || !add) {
+        Round r;
+        r.error = "the ribbon has no Add Left button";
+        return r;
+    }
     count->SetEditText(QStringLiteral("100"));
     ribbon->SendCommand(ID_SPIN_ADDLEFT);
     QWidget* button = add->Control();
     SettleShown(button);
+    if (!button->isEnabled() || button->visibleRegion().isEmpty()) {
+        Round r;
+        r.error = "the ribbon's Add Left button is not enabled and showing";
+        return r;
+    }
     Round r = ClickAndSettle(x, button, program.Frame());
     if (qEnvironmentVariableIsSet("KESTRUM_BENCH_SHOT"))
         program.Frame()->grab().save(qEnvironmentVariable("KESTRUM_BENCH_SHOT"));
-    if (program.Sheet()->Collection().GetCount() != kWindows)
-        r.settledMs = -1;
+    if (const int added = program.Sheet()->Collection().GetCount(); added != kWindows)
+        r.error = "the ribbon's Add Left added " + std::to_string(added) + " windows, not " + std::to_string(kWindows);
     return r;
 }
 
@@ -314,8 +346,8 @@ void BM_AddLeft100ThroughTheRibbonButton(benchmark::State& state)
     for (auto _ : state) {
         const Pair p = Alternate([&] { return AddLeftThroughTheRibbon(*x); }, [&] { return AddPanelsThroughAButton(*x); });
         for (const Round& r : p.work) {
-            if (r.settledMs < 0) {
-                state.SkipWithError("the ribbon's Add Left did not add 100 windows");
+            if (!r.error.empty() || r.settledMs < 0) {
+                state.SkipWithError(r.error.empty() ? "the program did not start" : r.error.c_str());
                 return;
             }
             if (!r.neverQuiet.empty()) {
@@ -324,8 +356,10 @@ void BM_AddLeft100ThroughTheRibbonButton(benchmark::State& state)
             }
         }
         for (size_t i = 0; i < p.work.size(); ++i)
-            std::fprintf(stderr, "add left round %zu: %.1f ms (first paint %.1f) vs %.1f ms (first paint %.1f)\n", i,
-                         p.work[i].settledMs, p.work[i].firstPaintMs, p.anchor[i].settledMs, p.anchor[i].firstPaintMs);
+            std::fprintf(stderr,
+                         "add left round %zu: %.1f ms (first paint %.1f, last large frame %.1f) vs %.1f ms (%.1f, %.1f)\n",
+                         i, p.work[i].settledMs, p.work[i].firstPaintMs, p.work[i].lastLargeMs, p.anchor[i].settledMs,
+                         p.anchor[i].firstPaintMs, p.anchor[i].lastLargeMs);
         const double w = Median(Figures(p.work, &Round::settledMs)), a = Median(Figures(p.anchor, &Round::settledMs));
         const double wf = Median(Figures(p.work, &Round::firstPaintMs)),
                      af = Median(Figures(p.anchor, &Round::firstPaintMs));
@@ -334,6 +368,14 @@ void BM_AddLeft100ThroughTheRibbonButton(benchmark::State& state)
         state.counters["ratio"] = a > 0 ? w / a : 0;
         state.counters["first_paint_ms"] = wf;
         state.counters["anchor_first_paint_ms"] = af;
+        const double wl = Median(Figures(p.work, &Round::lastLargeMs)),
+                     al = Median(Figures(p.anchor, &Round::lastLargeMs));
+        state.counters["last_large_frame_ms"] = wl;
+        state.counters["anchor_last_large_frame_ms"] = al;
+        state.counters["ratio_last_large_frame"] = al > 0 ? wl / al : 0;
+        state.counters["ratio_first_paint"] = af > 0 ? wf / af : 0;
+        state.counters["cpu_ms"] = Median(Figures(p.work, &Round::cpuMs));
+        state.counters["anchor_cpu_ms"] = Median(Figures(p.anchor, &Round::cpuMs));
         state.counters["paints"] = Median(Figures(p.work, &Round::paints));
         state.counters["anchor_paints"] = Median(Figures(p.anchor, &Round::paints));
         state.counters["progress_box"] =
