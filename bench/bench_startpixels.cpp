@@ -14,8 +14,8 @@
 // user's, after one start not counted. The six starts are taken in turn each
 // round, the order turning each round (KESTRUM_BENCH_ROUNDS, 3 by default),
 // and medians of the same rounds are compared.
-// Needs a private X server with nothing else on it, e.g.
-// `Xvfb :9 -screen 0 1600x1000x24 -br`, in DISPLAY.
+// Runs with QT_QPA_PLATFORM=xcb and a private X server with nothing else on
+// it in DISPLAY, e.g. `Xvfb :9 -screen 0 1600x1000x24 -br`.
 #include "common/Median.h"
 #include "common/ProgramInProcess.h"
 #include "common/XServerScreen.h"
@@ -55,6 +55,14 @@ QTemporaryDir& Scratch()
 {
     static QTemporaryDir dir;
     return dir;
+}
+
+// The platform the benchmark was started for: it runs only when that is an
+// X server (QT_QPA_PLATFORM=xcb), as it starts windows on that server's screen.
+bool& ForAnXServer()
+{
+    static bool xcb = false;
+    return xcb;
 }
 
 QString ProgramPath() { return QCoreApplication::applicationDirPath() + "/../src/app/kestrum"; }
@@ -193,9 +201,9 @@ Start StartAndWatch(XServerScreen& screen, const Config& config, const QString& 
 
 void BM_StartUpToPixelsOnTheXServer(benchmark::State& state)
 {
-    const std::unique_ptr<XServerScreen> screen = XServerScreen::Open();
+    const std::unique_ptr<XServerScreen> screen = ForAnXServer() ? XServerScreen::Open() : nullptr;
     if (!screen || screen->Rows(1).empty()) {
-        state.SkipWithError("needs an X server in DISPLAY (a private Xvfb)");
+        state.SkipWithError("needs a private X server: QT_QPA_PLATFORM=xcb and DISPLAY (an Xvfb of its own)");
         return;
     }
     if (!QFileInfo(ProgramPath()).isExecutable()) {
@@ -261,6 +269,7 @@ int main(int argc, char** argv)
         return app.exec();
     }
     // The benchmark itself shows nothing: the screen is the children's.
+    ForAnXServer() = qgetenv("QT_QPA_PLATFORM") == "xcb";
     qputenv("QT_QPA_PLATFORM", "offscreen");
     return RunProgramBenchmarks(argc, argv);
 }
