@@ -12,9 +12,16 @@
 //    keyboard's do (XTEST), a fast typist's pace apart, and each is timed from
 //    its press to the last paint it caused.
 //  - "Add Left" of 100 count-downs to a settled, painted sheet, against
-//    adding 100 framed panels to a plain scroll area.
+//    adding 100 framed panels to a plain scroll area. This isolates the
+//    command's own work: it is sent straight to the frame (no button, no
+//    progress box) and timed until three passes of the loop paint nothing,
+//    which comes before the windows' slide-in and highlight have run; the
+//    user's path (the ribbon button clicked through the X server, until the
+//    screen is still) is bench_userpath.
 //  - Scrolling a sheet of 100 windows with the wheel as fast as it goes:
-//    frames painted per second, against a QScrollArea of 100 panels.
+//    frames painted per second, against a QScrollArea of 100 panels. The
+//    wheel events are sent inside the process, which isolates the painting;
+//    the wheel turned through the X server is bench_userpath.
 // Offscreen by default; QT_QPA_PLATFORM=xcb with a DISPLAY (Xvfb) measures
 // against a real X server.
 #include "app/KestrumProgram.h"
