@@ -72,12 +72,6 @@ public:
         xcb_flush(m_c);
     }
 
-    void Focus(uint32_t window) override
-    {
-        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
-        xcb_flush(m_c);
-    }
-
 private:
     void ReadKeyboard()
     {

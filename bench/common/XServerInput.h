@@ -20,7 +20,4 @@ public:
     // (1 the left button; 4 and 5 a wheel notch up and down), and sends the
     // requests.
     virtual void Click(int x, int y, uint8_t button) = 0;
-    // Sets the keyboard focus to the X window `window` (as a window manager
-    // does when it activates a window).
-    virtual void Focus(uint32_t window) = 0;
 };
