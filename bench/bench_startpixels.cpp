@@ -5,7 +5,7 @@
 // from the server (rows of the screen's pixels against the screen before the
 // start; the picture counts as there once 95 % of the pixels that change by
 // the time the window has stood still for 1.5 s have changed); beside a bare
-// QMainWindow with a menu bar, this binary started again in a child mode,
+// QMainWindow with a menu bar (bench/anchor_mainwindow, linking Qt alone),
 // measured the same way. Each is started with a session bus (a private
 // dbus-daemon started by the benchmark) and without one
 // (DBUS_SESSION_BUS_ADDRESS unset), and the program also with a sheet of 100
@@ -26,8 +26,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QMenuBar>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -66,6 +64,10 @@ bool& ForAnXServer()
 }
 
 QString ProgramPath() { return QCoreApplication::applicationDirPath() + "/../src/app/kestrum"; }
+// The bare window, built beside this benchmark with Qt alone: this binary
+// links the whole program (to save the sheet), and a start of it would load
+// and link all of that too.
+QString AnchorPath() { return QCoreApplication::applicationDirPath() + "/anchor_mainwindow"; }
 
 // A sheet of 100 count-downs, saved by the program itself.
 QString HundredWindowSheet()
@@ -150,8 +152,7 @@ Start StartAndWatch(XServerScreen& screen, const Config& config, const QString& 
     QStringList arguments;
     QString program = ProgramPath();
     if (!config.program) {
-        program = QCoreApplication::applicationFilePath();
-        arguments << QStringLiteral("--child-bare");
+        program = AnchorPath();
     } else if (config.sheet) {
         arguments << HundredWindowSheet();
     }
@@ -206,8 +207,8 @@ void BM_StartUpToPixelsOnTheXServer(benchmark::State& state)
         state.SkipWithError("needs a private X server: QT_QPA_PLATFORM=xcb and DISPLAY (an Xvfb of its own)");
         return;
     }
-    if (!QFileInfo(ProgramPath()).isExecutable()) {
-        state.SkipWithError("the program is not built beside the benchmark (src/app/kestrum)");
+    if (!QFileInfo(ProgramPath()).isExecutable() || !QFileInfo(AnchorPath()).isExecutable()) {
+        state.SkipWithError("the program (src/app/kestrum) or the anchor (bench/anchor_mainwindow) is not built");
         return;
     }
     HundredWindowSheet();
@@ -258,16 +259,6 @@ BENCHMARK(BM_StartUpToPixelsOnTheXServer)->Iterations(1)->Unit(benchmark::kSecon
 
 int main(int argc, char** argv)
 {
-    // The bare window: this binary started again by the benchmark.
-    if (argc > 1 && std::string(argv[1]) == "--child-bare") {
-        QApplication app(argc, argv);
-        QMainWindow window;
-        for (const char* m : {"&File", "&Edit", "&View", "&Help"})
-            window.menuBar()->addMenu(m)->addAction("Item");
-        window.resize(1600, 1000);
-        window.show();
-        return app.exec();
-    }
     // The benchmark itself shows nothing: the screen is the children's.
     ForAnXServer() = qgetenv("QT_QPA_PLATFORM") == "xcb";
     qputenv("QT_QPA_PLATFORM", "offscreen");
