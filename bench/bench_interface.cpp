@@ -1,4 +1,4 @@
-// links: app xkeys
+// links: app xinput
 // The program's interface against plain Qt doing the same work, each pair
 // measured in the same run: rounds alternate between the program and its
 // anchor (KESTRUM_BENCH_ROUNDS, 3 by default) and the medians are compared.
@@ -12,15 +12,22 @@
 //    keyboard's do (XTEST), a fast typist's pace apart, and each is timed from
 //    its press to the last paint it caused.
 //  - "Add Left" of 100 count-downs to a settled, painted sheet, against
-//    adding 100 framed panels to a plain scroll area.
+//    adding 100 framed panels to a plain scroll area. This isolates the
+//    command's own work: it is sent straight to the frame (no button, no
+//    progress box) and timed until three passes of the loop paint nothing,
+//    which comes before the windows' slide-in and highlight have run; the
+//    user's path (the ribbon button clicked through the X server, until the
+//    screen is still) is bench_userpath.
 //  - Scrolling a sheet of 100 windows with the wheel as fast as it goes:
-//    frames painted per second, against a QScrollArea of 100 panels.
+//    frames painted per second, against a QScrollArea of 100 panels. The
+//    wheel events are sent inside the process, which isolates the painting;
+//    the wheel turned through the X server is bench_userpath.
 // Offscreen by default; QT_QPA_PLATFORM=xcb with a DISPLAY (Xvfb) measures
 // against a real X server.
 #include "app/KestrumProgram.h"
 #include "common/Median.h"
 #include "common/ProgramInProcess.h"
-#include "common/XServerKeys.h"
+#include "common/XServerInput.h"
 #include "calculators/FormulaCalculatorWnd.h"
 #include "platform/framework/Doc.h"
 #include "platform/base/KnownFolders.h"
@@ -57,6 +64,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -297,6 +305,7 @@ BENCHMARK(BM_TickCpu)->Iterations(1)->Unit(benchmark::kSecond);
 struct KeystrokeFigures {
     std::vector<double> ms, paints, redraws, pixels;
     bool typed = false;   // every key reached the field
+    std::string failure;  // else why not
 };
 
 // Between two keys pressed through the X server the program idles this long:
@@ -319,9 +328,9 @@ public:
 };
 
 // Types into `target` (a field given the focus), each key timed to the last
-// paint it caused. With `xkeys` the keys go through the X server to the
+// paint it caused. With `xinput` the keys go through the X server to the
 // window with the keyboard focus; false when one never came.
-bool TypeAndTime(QWidget* target, XServerKeys* xkeys, KeystrokeFigures& out)
+bool TypeAndTime(QWidget* target, XServerInput* xinput, KeystrokeFigures& out)
 {
     static const char keys[] = "C6H12O6";
     constexpr uint32_t kBackSpaceSym = 0xff08;
@@ -330,19 +339,26 @@ bool TypeAndTime(QWidget* target, XServerKeys* xkeys, KeystrokeFigures& out)
     QElapsedTimer clock;
     clock.start();
     const auto press = [&](int key, const QString& text, uint32_t keysym) {
-        if (xkeys)
+        if (xinput)
             RunEventLoop(kKeyGapMs);
         counter.Reset();
         const qint64 t0 = clock.nsecsElapsed();
-        if (xkeys) {
+        if (xinput) {
             release.key = key;
             release.seen = false;
-            if (!xkeys->Tap(keysym))
+            if (!xinput->Tap(keysym)) {
+                out.failure = "no key of the X server's keyboard types " + std::to_string(keysym);
                 return false;
-            while (!release.seen && clock.nsecsElapsed() - t0 < 2'000'000'000)
+            }
+            while (!release.seen && clock.nsecsElapsed() - t0 < 5'000'000'000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
-            if (!release.seen)
+            if (!release.seen) {
+                const QWidget* focus = QApplication::focusWidget();
+                out.failure = "key " + std::to_string(keysym) + " did not come back from the X server within 5 s; " +
+                              "focus on " + (focus ? focus->metaObject()->className() : "nothing") +
+                              (QApplication::activeWindow() ? "" : ", no active window");
                 return false;
+            }
         } else {
             QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
             QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
@@ -366,7 +382,7 @@ bool TypeAndTime(QWidget* target, XServerKeys* xkeys, KeystrokeFigures& out)
     return true;
 }
 
-KeystrokeFigures MolarMassKeystrokes(XServerKeys* xkeys)
+KeystrokeFigures MolarMassKeystrokes(XServerInput* xinput)
 {
     KeystrokeFigures f;
     Program program;
@@ -388,14 +404,16 @@ KeystrokeFigures MolarMassKeystrokes(XServerKeys* xkeys)
             field->visibleRegion().isEmpty()) &&
            wait.elapsed() < 5000)
         RunEventLoop(10);
-    if (field->visibleRegion().isEmpty())
+    if (field->visibleRegion().isEmpty()) {
+        f.failure = "the molar mass window's field is not on screen";
         return f;
+    }
     program.Settle();
-    f.typed = TypeAndTime(w->FormulaField()->GetLineEdit(), xkeys, f);
+    f.typed = TypeAndTime(w->FormulaField()->GetLineEdit(), xinput, f);
     return f;
 }
 
-KeystrokeFigures BareLineEditKeystrokes(XServerKeys* xkeys)
+KeystrokeFigures BareLineEditKeystrokes(XServerInput* xinput)
 {
     KeystrokeFigures f;
     auto window = BareWindow();
@@ -408,7 +426,7 @@ KeystrokeFigures BareLineEditKeystrokes(XServerKeys* xkeys)
     wait.start();
     while (QApplication::focusWidget() != edit && wait.elapsed() < 2000)
         RunEventLoop(10);
-    f.typed = TypeAndTime(edit, xkeys, f);
+    f.typed = TypeAndTime(edit, xinput, f);
     return f;
 }
 
@@ -416,26 +434,29 @@ void BM_Keystroke(benchmark::State& state)
 {
     // On an X server the keys come through it; without XTEST they are sent
     // inside the process as offscreen.
-    const std::unique_ptr<XServerKeys> xkeys =
-        QGuiApplication::platformName() == QLatin1String("xcb") ? XServerKeys::Open() : nullptr;
+    const std::unique_ptr<XServerInput> xinput =
+        QGuiApplication::platformName() == QLatin1String("xcb") ? XServerInput::Open() : nullptr;
     for (auto _ : state) {
         KeystrokeFigures program, bare;
         bool typed = true;
-        const auto gather = [&typed](KeystrokeFigures& into, const KeystrokeFigures& f) {
+        std::string failure;
+        const auto gather = [&typed, &failure](KeystrokeFigures& into, const KeystrokeFigures& f) {
             typed = typed && f.typed;
+            if (!f.typed && failure.empty())
+                failure = f.failure;
             into.paints.insert(into.paints.end(), f.paints.begin(), f.paints.end());
             into.pixels.insert(into.pixels.end(), f.pixels.begin(), f.pixels.end());
             into.redraws.insert(into.redraws.end(), f.redraws.begin(), f.redraws.end());
             return Median(f.ms);
         };
-        const Pair p = Alternate([&] { return gather(program, MolarMassKeystrokes(xkeys.get())); },
-                                 [&] { return gather(bare, BareLineEditKeystrokes(xkeys.get())); });
+        const Pair p = Alternate([&] { return gather(program, MolarMassKeystrokes(xinput.get())); },
+                                 [&] { return gather(bare, BareLineEditKeystrokes(xinput.get())); });
         if (!typed) {
-            state.SkipWithError("a key did not reach its field");
+            state.SkipWithError(("a key did not reach its field: " + failure).c_str());
             break;
         }
         Report(state, p, "ms");
-        state.counters["via_x_server"] = xkeys ? 1 : 0;
+        state.counters["via_x_server"] = xinput ? 1 : 0;
         state.counters["keys"] = double(program.paints.size());
         state.counters["paints"] = Median(program.paints);
         state.counters["pixels"] = Median(program.pixels);

@@ -20,7 +20,14 @@
 
 class ProgramInProcess {
 public:
-    ProgramInProcess() : m_program(QStringList{}) { m_ok = m_program.App().InitInstance() && Frame(); }
+    // Each program gets a single-instance folder of its own: one that ended
+    // just before may still be listening there, and a start that hands over
+    // to it would not start.
+    ProgramInProcess() : m_program(QStringList{})
+    {
+        SingleInstance::SetDirectoryForTesting(m_instanceDir.path());
+        m_ok = m_program.App().InitInstance() && Frame();
+    }
     ~ProgramInProcess()
     {
         if (CDocTemplate* t = m_program.App().GetFirstDocTemplate())
@@ -45,6 +52,7 @@ public:
     void Command(UINT id) { Frame()->SendMessage(WM_COMMAND, id, 0); }
 
 private:
+    QTemporaryDir m_instanceDir;
     CKestrumProgram m_program;
     bool m_ok = false;
 };

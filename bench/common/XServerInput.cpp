@@ -1,4 +1,4 @@
-#include "XServerKeys.h"
+#include "XServerInput.h"
 
 #ifdef KESTRUM_BENCH_XCB
 #include <xcb/xcb.h>
@@ -14,6 +14,9 @@ namespace {
 constexpr uint8_t kFakeInput = 2;          // XTEST's FakeInput request
 constexpr uint8_t kKeyPress = 2;           // its event types
 constexpr uint8_t kKeyRelease = 3;
+constexpr uint8_t kButtonPress = 4;
+constexpr uint8_t kButtonRelease = 5;
+constexpr uint8_t kMotion = 6;
 constexpr uint32_t kShiftLeft = 0xffe1;    // the Shift_L keysym
 
 xcb_extension_t g_xtest = {"XTEST", 0};
@@ -37,7 +40,7 @@ struct FakeInputRequest {
 };
 static_assert(sizeof(FakeInputRequest) == 36);
 
-class XcbKeys final : public XServerKeys {
+class XcbKeys final : public XServerInput {
 public:
     XcbKeys(xcb_connection_t* c, xcb_window_t root) : m_c(c), m_root(root)
     {
@@ -59,6 +62,14 @@ public:
             Fake(kKeyRelease, m_shift);
         xcb_flush(m_c);
         return true;
+    }
+
+    void Click(int x, int y, uint8_t button) override
+    {
+        Fake(kMotion, 0, int16_t(x), int16_t(y));
+        Fake(kButtonPress, button);
+        Fake(kButtonRelease, button);
+        xcb_flush(m_c);
     }
 
 private:
@@ -89,12 +100,15 @@ private:
                     return {uint8_t(m_first + i), column == 1};
         return {};
     }
-    void Fake(uint8_t type, uint8_t code)
+    // `code` is the key or button; a motion's (x, y) is on the screen.
+    void Fake(uint8_t type, uint8_t code, int16_t x = 0, int16_t y = 0)
     {
         FakeInputRequest r{};
         r.type = type;
         r.detail = code;
         r.root = m_root;
+        r.rootX = x;
+        r.rootY = y;
         iovec parts[3];
         parts[2].iov_base = &r;
         parts[2].iov_len = sizeof r;
@@ -112,7 +126,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<XServerKeys> XServerKeys::Open()
+std::unique_ptr<XServerInput> XServerInput::Open()
 {
     if (!std::getenv("DISPLAY"))
         return nullptr;
@@ -135,6 +149,6 @@ std::unique_ptr<XServerKeys> XServerKeys::Open()
 
 #else
 
-std::unique_ptr<XServerKeys> XServerKeys::Open() { return nullptr; }
+std::unique_ptr<XServerInput> XServerInput::Open() { return nullptr; }
 
 #endif
