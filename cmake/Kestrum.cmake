@@ -16,6 +16,50 @@ function(_kestrum_refresh_moc target files)
   endif()
 endfunction()
 
+# Precompiled headers: most of a compile here is parsing Qt's and the
+# standard library's headers, so each library and test binary parses the
+# common ones once. Only outside headers go in (a change to our own headers
+# never rebuilds them). The window-free libraries (Qt Core only) get the
+# Core set; the others the Widgets set; the tests add GoogleTest and QTest.
+# On by default with Clang, whose precompiled header is read lazily: it cuts
+# the fuzz tree's compiles to about a third. Off by default with GCC, which
+# maps in the whole header (200 MB for the Widgets set) for every file: where
+# page faults are dear (a virtual machine) that costs as much as it saves.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(_pch_default ON)
+else()
+  set(_pch_default OFF)
+endif()
+option(KESTRUM_PCH "Precompiled headers for the libraries and tests" ${_pch_default})
+set(KESTRUM_PCH_CORE
+    <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <map> <memory>
+    <optional> <string> <utility> <vector>
+    <QByteArray> <QDir> <QFile> <QFileInfo> <QList> <QObject> <QString> <QStringList> <QVariant>)
+set(KESTRUM_PCH_WIDGETS ${KESTRUM_PCH_CORE}
+    <QApplication> <QColor> <QComboBox> <QCursor> <QFont> <QFontMetrics> <QIcon> <QImage>
+    <QKeyEvent> <QLabel> <QLineEdit> <QMenu> <QPainter> <QPainterPath> <QPixmap> <QPointer>
+    <QRegion> <QTimer> <QToolButton> <QWidget>)
+set(KESTRUM_PCH_TEST_EXTRA <gtest/gtest.h> <QTest> <QTemporaryDir>)
+
+# kind: CORE (Qt Core only), WIDGETS, TEST_CORE or TEST_WIDGETS.
+function(kestrum_precompile target kind)
+  if(NOT KESTRUM_PCH)
+    return()
+  endif()
+  if(kind MATCHES "CORE$")
+    set(_h ${KESTRUM_PCH_CORE})
+  else()
+    set(_h ${KESTRUM_PCH_WIDGETS})
+  endif()
+  if(kind MATCHES "^TEST_")
+    list(APPEND _h ${KESTRUM_PCH_TEST_EXTRA})
+  endif()
+  target_precompile_headers(${target} PRIVATE ${_h})
+endfunction()
+
+# The window-free libraries: Qt Core only.
+set(KESTRUM_CORE_LIBRARIES core platform_base)
+
 # One static library per source folder: every .cpp/.h in the folder (and its
 # sub-folders) belongs to it. Libraries name the libraries they stand on.
 function(kestrum_library name)
@@ -31,6 +75,11 @@ function(kestrum_library name)
     _kestrum_refresh_moc(kestrum_${name} "${_src}")
     target_include_directories(kestrum_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(kestrum_${name} PUBLIC ${ARGN})
+    if(name IN_LIST KESTRUM_CORE_LIBRARIES)
+      kestrum_precompile(kestrum_${name} CORE)
+    else()
+      kestrum_precompile(kestrum_${name} WIDGETS)
+    endif()
   else()
     # A folder that has no code yet still stands in the dependency chain.
     add_library(kestrum_${name} INTERFACE)
@@ -60,6 +109,11 @@ function(kestrum_test name)
     KESTRUM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     KESTRUM_BUILD_DIR="${CMAKE_BINARY_DIR}"
     KESTRUM_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(_kt_MAIN STREQUAL "kestrum_coretestmain")
+    kestrum_precompile(test_${name} TEST_CORE)
+  else()
+    kestrum_precompile(test_${name} TEST_WIDGETS)
+  endif()
   # Tests named GalleryStep... only draw pictures for review by eye: they
   # run in the `gallery` target, not among the tests.
   gtest_discover_tests(test_${name}
