@@ -28,7 +28,7 @@ else
     libgtest-dev libbenchmark-dev libmpfr-dev
     python3-aiosmtpd openssl dbus-daemon gnome-keyring
     at-spi2-core python3-pyatspi xvfb xauth
-    clang libclang-rt-dev
+    clang libclang-rt-dev lld
   )
 fi
 missing=()
