@@ -14,6 +14,8 @@
 #include <QCursor>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kEdgeZone = 5;
@@ -141,10 +143,13 @@ CTimerWnd* CPopChild::Timer() const { return dynamic_cast<CTimerWnd*>(m_wnd.data
 
 void CPopChild::SetMirrorTexts(const QString (&texts)[6], double progress)
 {
+    LayoutButtons();
+    // A display tick that changes none of the row's texts repaints nothing.
+    if (std::equal(m_texts.begin(), m_texts.end(), std::begin(texts)) && m_dProgress == progress)
+        return;
     for (int i = 0; i < 6; ++i)
         m_texts[size_t(i)] = texts[i];
     m_dProgress = progress;
-    LayoutButtons();
     update();
 }
 
