@@ -629,6 +629,48 @@ TEST_F(TimerPanelsTest, PoppedWindowEdgesMenuArrowAndScreens)
     SetMenuHook(oldMenu);
 }
 
+// The menu of the caption's arrow opens under the arrow's rectangle, and
+// above it when the screen has no room below: never over it.
+TEST_F(TimerPanelsTest, PoppedWindowMenuKeepsClearOfTheArrow)
+{
+    ClearEarlierQuit(); // the real menu runs its own loop
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+    program.Command(ID_CHECK_SHOWINPOPUP);
+    CPoppedWnd* popped = program.Popped();
+    ASSERT_NE(popped, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return popped->isVisible(); }));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect avail = screen->availableGeometry();
+    const int w = popped->width();
+    for (const bool nearBottom : {false, true}) {
+        SCOPED_TRACE(nearBottom ? "no room below" : "room below");
+        const int top = nearBottom ? avail.bottom() - 40 : avail.top() + 20;
+        popped->SetWindowPos(nullptr, avail.left() + 20, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_EQ(popped->mapToGlobal(QPoint()).y(), top);
+        const QRect arrow(popped->mapToGlobal(QPoint(w - 20, 1)), popped->mapToGlobal(QPoint(w - 2, 19)));
+        QRect menu;
+        LoopProbe probe(LoopProbe::Popup, [&](QWidget* up) {
+            menu = up->geometry();
+            up->close();
+        });
+        QTest::mouseClick(popped, Qt::LeftButton, {}, QPoint(w - 10, 10));
+        ASSERT_TRUE(probe.Acted());
+        EXPECT_FALSE(probe.Rescued());
+        EXPECT_FALSE(menu.intersects(arrow))
+            << menu.x() << "," << menu.y() << " " << menu.width() << " x " << menu.height();
+        EXPECT_EQ(menu.left(), arrow.left());
+        if (nearBottom) {
+            EXPECT_EQ(menu.bottom(), arrow.top() - 1);
+        } else {
+            EXPECT_EQ(menu.top(), arrow.bottom() + 1);
+        }
+    }
+}
+
 // Below the caption the popped window's 5 px edges lie over its rows: there
 // the pointer is the sizing arrow and a press resizes the window instead of
 // dragging the row; any press brings the window back on top.
