@@ -73,6 +73,7 @@ BOOL CNotifiersDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
     setWindowIcon(DialogWindowIcon());
+    SetResizable(true);
     setMinimumSize(kMinWidth, kMinHeight);
     m_nReplace = 0;
     SetDlgItemText(IDC_NOTIFIERS_INSTRUCTIONS, QString::fromLatin1(m_nMode == Import ? kImportText : kExportText));

@@ -312,6 +312,7 @@ BOOL CPastAlertsDlg::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
     setWindowIcon(DialogWindowIcon());
+    SetResizable(true);
     setMinimumSize(kMinWidth, kMinHeight);
     if (width() < kMinWidth)
         resize(kMinWidth, std::max(height(), kMinHeight + 100));

@@ -102,13 +102,14 @@ void CTimerModel::GetAlarmTimes(const CMsTime& t, CMsTimeSpan& remaining, CMsTim
 {
     next = m_nextEnd.IsZero() ? CMsTime() : Cut(m_nextEnd);
     remaining = next - t;
-    // Raised to the shown precision: a remaining time already on a shown
-    // boundary stays as it is.
+    // Raised to the next shown step: with tenths, a remaining time on a
+    // tenth within the second (3.300 s) shows the tenth above it until the
+    // next millisecond, when the display tick (armed for 1 ms there) shows
+    // it on its own tenth; on a whole second it stays as it is.
     if (raise && remaining.milliseconds != 0) {
         if (m_nShowMs) {
-            const int m = remaining.milliseconds % 100;
-            if (m != 0)
-                remaining = CMsTimeSpan::FromMilliseconds(remaining.TotalMilliseconds() + (100 - m));
+            remaining =
+                CMsTimeSpan::FromMilliseconds(remaining.TotalMilliseconds() + (100 - remaining.milliseconds % 100));
         } else {
             remaining.milliseconds = 0;
             remaining.seconds += 1;

@@ -231,6 +231,7 @@ void CAdvCounterWnd::UpdateFrequencyField()
     if (!m_frequency.IsWindow())
         return;
     if (FrequencyFieldShown()) {
+        m_paintedFrequency.reset(); // the field covers the painted text
         m_frequency.SetWindowText(FrequencyText());
         if (!m_frequency.IsWindowVisible())
             m_frequency.ShowWindow(SW_SHOWNA);
@@ -238,6 +239,9 @@ void CAdvCounterWnd::UpdateFrequencyField()
     }
     if (m_frequency.IsWindowVisible())
         m_frequency.ShowWindow(SW_HIDE);
+    // A tick that leaves the frequency as it stands on screen repaints none of it.
+    if (m_paintedFrequency && *m_paintedFrequency == FrequencyText())
+        return;
     const CRect r = FrequencyTextRect(m_frequency, *this);
     InvalidateRect(&r, FALSE);
 }
@@ -260,8 +264,14 @@ void CAdvCounterWnd::ComposeFrame(const CSize* size)
     p.setFont(CounterLabelFont(true));
     p.setPen(KitQColor(kCounterLabelColour));
     const CRect r = FrequencyTextRect(m_frequency, *this);
-    p.drawText(QRect(r.left, r.top, r.Width(), r.Height()), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-               FrequencyText());
+    const QRect area(r.left, r.top, r.Width(), r.Height());
+    const QString text = FrequencyText();
+    p.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text);
+    // On screen once a paint covers the whole of it (what is out of sight
+    // is painted afresh when it comes into sight).
+    const QRegion covered = PaintRegion() + (QRegion(rect()) - visibleRegion());
+    if (IsPainting() && covered.intersected(area) == QRegion(area))
+        m_paintedFrequency = text;
 }
 
 void CAdvCounterWnd::Step(bool up)
@@ -442,6 +452,7 @@ void CAdvCounterWnd::LayoutControls(int redraw)
         ScreenToClient(&topLeft);
         m_frequency.SetWindowPos(nullptr, topLeft.x, 68, count.Width(), 20, flags);
     }
+    m_paintedFrequency.reset(); // its place may have moved
     UpdateFrequencyField();
     m_increase.ShowWindow(SW_SHOWNA);
     m_decrease.ShowWindow(SW_SHOWNA);

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 enum : UINT {
     ID_COUNTER_KIND_UP = 200,
@@ -128,8 +129,9 @@ private:
     CNumberRichEditCtrl m_incStep, m_decStep;
     CCustomRichEditCtrl m_frequency;
     bool m_bFilling = false;
-    int m_nShownCount = 0;                // the count the field last showed
-    std::unique_ptr<SpeechVoice> m_voice; // null when the platform has no voice
+    int m_nShownCount = 0;                     // the count the field last showed
+    std::optional<QString> m_paintedFrequency; // the frequency painted in the field's place, as on screen
+    std::unique_ptr<SpeechVoice> m_voice;      // null when the platform has no voice
     bool m_bVoiceTried = false;
 };
 

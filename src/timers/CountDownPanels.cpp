@@ -360,6 +360,7 @@ void CCountDownInfoCtrl::OnLButtonDown(UINT flags, CPoint point)
     SetCapture();
     m_bDragging = true;
     m_nGrabY = point.y;
+    m_nMovesOnTheWay = 0;
     raise();
     update();
     if (CWnd* parent = GetParent())
@@ -369,10 +370,34 @@ void CCountDownInfoCtrl::OnLButtonDown(UINT flags, CPoint point)
 
 void CCountDownInfoCtrl::OnMouseMove(UINT flags, CPoint point)
 {
+    // Posted with the row's handle, which no later window takes: a move that
+    // arrives after the row has gone finds no row. Moves still on their way
+    // are left out, so that the row ends under the pointer however many of
+    // them come at once.
     if (m_bDragging && CWnd::GetCapture() == this)
-        if (CWnd* parent = GetParent())
-            parent->SendMessage(WM_STEPROW_DRAG_MOVE, reinterpret_cast<WPARAM>(this), LPARAM(point.y - m_nGrabY));
+        if (CWnd* parent = GetParent()) {
+            const int offset = point.y - m_nGrabY - m_nMovesOnTheWay;
+            if (offset != 0) {
+                m_nMovesOnTheWay += offset;
+                parent->PostMessage(WM_STEPROW_DRAG_MOVE, reinterpret_cast<WPARAM>(GetSafeHwnd()), LPARAM(offset));
+            }
+        }
     CWnd::OnMouseMove(flags, point);
+}
+
+bool CCountDownInfoCtrl::MoveArrived(int offset)
+{
+    if (!m_bDragging)
+        return false;
+    m_nMovesOnTheWay -= offset;
+    return true;
+}
+
+int CCountDownInfoCtrl::TakeMovesOnTheWay()
+{
+    const int offset = m_nMovesOnTheWay;
+    m_nMovesOnTheWay = 0;
+    return offset;
 }
 
 void CCountDownInfoCtrl::OnLButtonUp(UINT flags, CPoint point)
@@ -685,14 +710,21 @@ LRESULT CCountDownDurationCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lPara
         if (!IsTimerRunning(kDragScrollTimer))
             CWnd::SetTimer(kDragScrollTimer, kStepDragScrollMs, nullptr);
         return 0;
-    case WM_STEPROW_DRAG_MOVE:
-        if (IndexOf(row) >= 0)
-            MoveDraggedRow(row, int(lParam));
+    case WM_STEPROW_DRAG_MOVE: {
+        // Posted: wParam is the row's handle; the row may have gone, or its
+        // drag ended, since.
+        auto* moved = dynamic_cast<CCountDownInfoCtrl*>(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)));
+        if (moved && IndexOf(moved) >= 0 && moved->MoveArrived(int(lParam)))
+            MoveDraggedRow(moved, int(lParam));
         return 0;
+    }
     case WM_STEPROW_DRAG_END: {
         StopDragScroll();
         if (IndexOf(row) < 0)
             return 0;
+        // Moves made before the release and still on their way count now.
+        if (const int late = row->TakeMovesOnTheWay())
+            MoveDraggedRow(row, late);
         CRect c = row->GetWindowRect();
         ScreenToClient(&c);
         const int index = StepRowIndexAt(c.top, m_nRowsTop, int(m_rows.size()));
@@ -764,7 +796,7 @@ void CCountDownDurationCtrl::DragScrollTick()
     // follows the cursor as a mouse move would take it.
     CPoint inRow = cursor;
     row->ScreenToClient(&inRow);
-    MoveDraggedRow(row, inRow.y - row->GrabY());
+    MoveDraggedRow(row, inRow.y - row->GrabY() - row->MovesOnTheWay());
 }
 
 void CCountDownDurationCtrl::StopDragScroll()

@@ -24,6 +24,8 @@ class CCountDownStep;
 class CSoundFlashInfo;
 
 inline constexpr int COUNTDOWN_BAR_ID = 364;
+// A step row to its panel; sent with wParam the row, except the drag's
+// moves, posted with wParam the row's handle and lParam the offset.
 inline constexpr UINT WM_STEPROW_REMOVED = 0x55F;
 inline constexpr UINT WM_STEPROW_DRAG_MOVE = 0x560;
 inline constexpr UINT WM_STEPROW_DRAG_BEGIN = 0x562;
@@ -80,6 +82,15 @@ public:
     // While the row is dragged: where in the row it was grabbed.
     bool IsDragging() const { return m_bDragging; }
     int GrabY() const { return m_nGrabY; }
+    // The drag's moves are posted to the panel: the part of the offset
+    // posted and not yet arrived (the row is not there yet).
+    int MovesOnTheWay() const { return m_nMovesOnTheWay; }
+    // A posted move arrived; true when the row is still dragged, so the
+    // panel moves it.
+    bool MoveArrived(int offset);
+    // The moves still on the way at the drag's end, which then no longer
+    // count when they arrive.
+    int TakeMovesOnTheWay();
     void LayoutRow();
     CWnd* Field(UINT id);
     void OnAlerts();
@@ -108,6 +119,7 @@ private:
     bool m_bEdited = false;
     bool m_bDragging = false;
     int m_nGrabY = 0;
+    int m_nMovesOnTheWay = 0;
     CCustomRichEditCtrl m_title;
     std::array<CUpDownNumberEdit, 6> m_numbers; // days, hours, minutes, seconds, tenths, cycles
     CStandardCheckBox m_pause, m_send;

@@ -263,6 +263,7 @@ BOOL CLapSettingsExDlg::OnInitDialog()
         CheckDlgButton(IDC_LAPSET_RESET, t.resetOnStart ? BST_CHECKED : BST_UNCHECKED);
         m_list.FillRows(t);
     }
+    SetResizable(true);
     setMinimumSize(kMinWidth, kMinHeight);
     if (width() < kMinWidth || height() < kMinHeight)
         resize(std::max(width(), kMinWidth), std::max(height(), kMinHeight));

@@ -14,6 +14,8 @@
 #include <QCursor>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kEdgeZone = 5;
@@ -141,10 +143,13 @@ CTimerWnd* CPopChild::Timer() const { return dynamic_cast<CTimerWnd*>(m_wnd.data
 
 void CPopChild::SetMirrorTexts(const QString (&texts)[6], double progress)
 {
+    LayoutButtons();
+    // A display tick that changes none of the row's texts repaints nothing.
+    if (std::equal(m_texts.begin(), m_texts.end(), std::begin(texts)) && m_dProgress == progress)
+        return;
     for (int i = 0; i < 6; ++i)
         m_texts[size_t(i)] = texts[i];
     m_dProgress = progress;
-    LayoutButtons();
     update();
 }
 
@@ -714,7 +719,7 @@ void CPoppedWnd::paintEvent(QPaintEvent*)
                p.fontMetrics().elidedText(m_strTitle, Qt::ElideRight, tr.width()));
 }
 
-void CPoppedWnd::ShowMenu(CPoint screen)
+void CPoppedWnd::ShowMenu(CPoint screen, const CRect* clearOf)
 {
     CMenu menu = CMenu::FromTable(kPoppedMenu, std::size(kPoppedMenu));
     bool play = false, pause = false, reset = false, alerted = false;
@@ -736,7 +741,8 @@ void CPoppedWnd::ShowMenu(CPoint screen)
     for (UINT id : {ID_POPPED_SHOW_MS, ID_POPPED_HIDE_MS, ID_POPPED_REMOVE_ALL})
         gray(id, !m_entries.empty());
     // A window that ends while the menu is up gets no command (0).
-    const int id = menu.TrackPopupMenu(TPM_RETURNCMD, screen.x, screen.y, this);
+    const int id = clearOf ? menu.TrackPopupMenu(TPM_RETURNCMD, screen.x, screen.y, this, *clearOf)
+                           : menu.TrackPopupMenu(TPM_RETURNCMD, screen.x, screen.y, this);
     if (id > 0)
         SendMessage(WM_COMMAND, WPARAM(id), 0);
 }
@@ -785,10 +791,12 @@ void CPoppedWnd::OnLButtonDown(UINT flags, CPoint point)
     // The arrow's rectangle reaches into the right edge's zone: a press there
     // opens the menu rather than starting a resize.
     if (InMenuArrow(point)) {
-        CPoint at(width() - kMenuArrowWidth - kEdgeZone, POPPED_CAPTION_HEIGHT - 1);
-        ClientToScreen(&at);
+        // Under the arrow's rectangle, or above it when the screen has no
+        // room below: never over it.
+        CRect arrow(width() - kMenuArrowWidth - kEdgeZone, 1, width() - 1, POPPED_CAPTION_HEIGHT - 1);
+        ClientToScreen(&arrow);
         m_nZone = 0;
-        ShowMenu(at);
+        ShowMenu(CPoint(arrow.left, arrow.bottom), &arrow);
         return;
     }
     if (m_nZone)

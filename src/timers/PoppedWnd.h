@@ -180,7 +180,8 @@ private:
     void SlideRows();
     void Renumber();
     void PlaceRows();
-    void ShowMenu(CPoint screen);
+    // The group menu at a screen point; kept clear of `clearOf` when given.
+    void ShowMenu(CPoint screen, const CRect* clearOf = nullptr);
     void RemoveAt(int i);
 
     ISheetHost* m_pView;

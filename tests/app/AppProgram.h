@@ -20,6 +20,16 @@
 #include <QImage>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+
+// A program that ended before asked the application to quit, which makes
+// every later event loop (a menu's, a box's) return at once; the
+// application's own loop clears that, as a new run of the program starts.
+inline void ClearEarlierQuit()
+{
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
 
 // A widget's pixels as they stand in its window's backing store (a grab of
 // the widget would paint it afresh).

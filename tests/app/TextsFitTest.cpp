@@ -216,7 +216,9 @@ TEST_F(TextsFitTest, CounterDisplayLabelsKeepClearOfTheirDigits)
 
 // The alert settings (from the ribbon's defaults and from an alarm's
 // "Alerts..."), the lap settings, the e-mail account and the test e-mail
-// dialogs show every text whole.
+// dialogs show every text whole. All but the lap settings keep their size:
+// the window manager then gives them no sizing frame (the strip along
+// their bottom edge, with its grips) and no maximise button.
 TEST_F(TextsFitTest, DialogsShowTheirTextsWhole)
 {
     AppProgram program;
@@ -227,6 +229,13 @@ TEST_F(TextsFitTest, DialogsShowTheirTextsWhole)
         seen << QString::fromLatin1(d.metaObject()->className());
         SCOPED_TRACE(seen.back().toStdString());
         ExpectDialogTextsFit(d);
+        if (dynamic_cast<CLapSettingsExDlg*>(&d)) {
+            EXPECT_GT(d.maximumSize().width(), d.minimumSize().width()) << "the lap settings are resizable";
+            EXPECT_GT(d.maximumSize().height(), d.minimumSize().height());
+        } else {
+            EXPECT_EQ(d.minimumSize(), d.size());
+            EXPECT_EQ(d.maximumSize(), d.size());
+        }
         if (dynamic_cast<CEmailSettingsDlg*>(&d)) {
             d.SetDlgItemText(IDC_EMAIL_SERVER, QStringLiteral("smtp.example.org"));
             d.SetDlgItemText(IDC_EMAIL_PORT, QStringLiteral("587"));

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QScreen>
 #include <QLineEdit>
 #include <QDir>
@@ -37,6 +38,7 @@
 
 #include "../alerts/AlertsUiFixture.h"
 #include "AppProgram.h"
+#include "LoopProbe.h"
 #include "TestSupport.h"
 
 using TestSupport::WaitFor;
@@ -75,6 +77,18 @@ public:
             return bar && bar->DurationPanel().Timer() == timer && bar->isVisible();
         });
         return shown ? bar : nullptr;
+    }
+    // A new count-down's step panel in the settings pane, with `rows` rows
+    // standing at their places; nullptr when the panel never shows.
+    CCountDownDurationCtrl* StepPanel(CTimerWnd*& timer, size_t rows)
+    {
+        CCountDownBar* bar = AddCountDown(timer);
+        if (!bar)
+            return nullptr;
+        CCountDownDurationCtrl& panel = bar->DurationPanel();
+        while (panel.Rows().size() < rows)
+            QTest::mouseClick(panel.GetDlgItem(IDC_DURATION_ADD), Qt::LeftButton);
+        return TestSupport::WaitFor([&] { return !panel.Animator().IsRunning(); }) ? &panel : nullptr;
     }
 };
 
@@ -213,6 +227,56 @@ TEST_F(TimerPanelsTest, StepPanelLoopBoxAndClosedTimer)
     EXPECT_TRUE(panel.Rows().empty());
     EXPECT_EQ(panel.Timer(), nullptr);
     EXPECT_TRUE(WaitFor([&] { return row.isNull(); }));
+}
+
+// A step row's drag moves reach the panel through the message queue. Moves
+// still on their way when more come, or when the button is released, all
+// count, so the row lands under the pointer; a move still on its way when
+// its row goes (the timer closed mid-drag) is dropped when it arrives.
+TEST_F(TimerPanelsTest, StepRowDragMovesArriveQueued)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    CTimerWnd* t = nullptr;
+    CCountDownDurationCtrl* stepPanel = program.StepPanel(t, 3);
+    ASSERT_NE(stepPanel, nullptr);
+    CCountDownDurationCtrl& panel = *stepPanel;
+    const auto rowTop = [&](CCountDownInfoCtrl* row) { return row->mapTo(&panel, QPoint(0, 0)).y(); };
+    const int top = panel.GetRowsTop();
+    CCountDownInfoCtrl* first = panel.Rows()[0];
+    CCountDownEntry* entry = first->Entry();
+    ASSERT_EQ(rowTop(first), top);
+    QCursor::setPos(first->mapToGlobal(QPoint(200, 40))); // inside the bar: no scrolling
+
+    // Two moves before either arrives: 50 px, then 50 px more.
+    QTest::mousePress(first, Qt::LeftButton, {}, QPoint(200, 40));
+    QTest::mouseMove(first, QPoint(200, 90));
+    QTest::mouseMove(first, QPoint(200, 140));
+    EXPECT_EQ(rowTop(first), top) << "moved before its move arrived";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(rowTop(first), top + 100);
+    EXPECT_EQ(entry->step.m_nIndex, 1); // 100 / 162 = 0, remainder 100 > 81
+    // 150 px more and the release before that move arrives: 250 px in all.
+    QTest::mouseMove(first, QPoint(200, 190));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(200, 190));
+    EXPECT_EQ(entry->step.m_nIndex, 2);
+    EXPECT_EQ(panel.Rows()[2], first);
+    TestSupport::DeliverPosted(); // the late move changes nothing any more
+    ASSERT_TRUE(WaitFor([&] { return !panel.Animator().IsRunning(); }));
+    EXPECT_EQ(rowTop(first), top + 2 * STEP_ROW_PITCH);
+    EXPECT_EQ(t->Model().m_sequence.GetAt(2), entry);
+
+    // The timer closes with a row's move on its way (Ctrl+W during the drag).
+    QPointer<CCountDownInfoCtrl> dragged = panel.Rows()[0];
+    QTest::mousePress(dragged, Qt::LeftButton, {}, QPoint(200, 40));
+    QTest::mouseMove(dragged, QPoint(200, 140));
+    QPointer<CTimerWnd> closing = t;
+    program.Command(ID_CLOSE_CURRENT_WINDOW);
+    ASSERT_TRUE(panel.Rows().empty()) << "closed with the move still on its way";
+    ASSERT_TRUE(WaitFor([&] { return closing.isNull() && dragged.isNull(); }, 5000));
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_EQ(panel.Timer(), nullptr);
 }
 
 // A counter with an alarm stacks Counter Options, Alarm Date & Time and the
@@ -563,6 +627,48 @@ TEST_F(TimerPanelsTest, PoppedWindowEdgesMenuArrowAndScreens)
     ASSERT_TRUE(WaitFor([&] { return popped->GetWindowRect().bottom <= low.bottom; }));
     EXPECT_EQ(popped->GetWindowRect().Height(), PoppedHeight(popped->GetEntryCount()));
     SetMenuHook(oldMenu);
+}
+
+// The menu of the caption's arrow opens under the arrow's rectangle, and
+// above it when the screen has no room below: never over it.
+TEST_F(TimerPanelsTest, PoppedWindowMenuKeepsClearOfTheArrow)
+{
+    ClearEarlierQuit(); // the real menu runs its own loop
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+    program.Command(ID_CHECK_SHOWINPOPUP);
+    CPoppedWnd* popped = program.Popped();
+    ASSERT_NE(popped, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return popped->isVisible(); }));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect avail = screen->availableGeometry();
+    const int w = popped->width();
+    for (const bool nearBottom : {false, true}) {
+        SCOPED_TRACE(nearBottom ? "no room below" : "room below");
+        const int top = nearBottom ? avail.bottom() - 40 : avail.top() + 20;
+        popped->SetWindowPos(nullptr, avail.left() + 20, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ASSERT_EQ(popped->mapToGlobal(QPoint()).y(), top);
+        const QRect arrow(popped->mapToGlobal(QPoint(w - 20, 1)), popped->mapToGlobal(QPoint(w - 2, 19)));
+        QRect menu;
+        LoopProbe probe(LoopProbe::Popup, [&](QWidget* up) {
+            menu = up->geometry();
+            up->close();
+        });
+        QTest::mouseClick(popped, Qt::LeftButton, {}, QPoint(w - 10, 10));
+        ASSERT_TRUE(probe.Acted());
+        EXPECT_FALSE(probe.Rescued());
+        EXPECT_FALSE(menu.intersects(arrow))
+            << menu.x() << "," << menu.y() << " " << menu.width() << " x " << menu.height();
+        EXPECT_EQ(menu.left(), arrow.left());
+        if (nearBottom) {
+            EXPECT_EQ(menu.bottom(), arrow.top() - 1);
+        } else {
+            EXPECT_EQ(menu.top(), arrow.bottom() + 1);
+        }
+    }
 }
 
 // Below the caption the popped window's 5 px edges lie over its rows: there

@@ -2,6 +2,9 @@
 // their texts stay, and only the parts whose text changed when time moves,
 // leaving on screen what a full repaint would show.
 #include "shell/CommandIds.h"
+#include "timers/AdvCounterWnd.h"
+#include "timers/PoppedWindowAdapter.h"
+#include "timers/PoppedWnd.h"
 #include "timers/TimerWnd.h"
 
 #include <QPaintEvent>
@@ -21,12 +24,16 @@ namespace {
 // The region each watched window painted.
 class PaintRecorder : public QObject {
 public:
-    explicit PaintRecorder(const std::vector<CTimerWnd*>& windows)
+    template <class Window>
+    explicit PaintRecorder(const std::vector<Window*>& windows)
     {
-        for (CTimerWnd* w : windows) {
-            w->installEventFilter(this);
-            painted[w] = QRegion();
-        }
+        for (Window* w : windows)
+            Watch(w);
+    }
+    void Watch(QObject* w)
+    {
+        w->installEventFilter(this);
+        painted[w] = QRegion();
     }
     bool eventFilter(QObject* o, QEvent* e) override
     {
@@ -133,4 +140,153 @@ TEST_F(TimerTickPaintTest, MovingTimeRepaintsTheChangedTextsOnly)
         FlushPaints();
         EXPECT_TRUE(shown == ShownPixels(t)) << "the window on screen differs from the window painted afresh";
     }
+}
+
+// Time moves and the texts of some windows stay: waiting count-ups (dashes
+// and their start time), a counter counting at 0 (its frequency stays
+// "0.00000" while its time runs), a waiting counter, and the popped window's
+// rows that mirror them. None of these repaints; the running counter
+// repaints its time only.
+TEST(TimerTickPaintIdleTest, WindowsAndMirrorsWhoseTextsStayPaintNothingAsTimeMoves)
+{
+    TestSupport::ScopedClock clock{ClockReading{1709632800, 0}};
+    ScopedProgramDesktop desktop{QStringLiteral("instance-tick-paint-idle")};
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    ASSERT_TRUE(ShowMainWindowAt(program, 1600, 1000));
+    std::vector<CTimerWnd*> still;
+    const auto toPopup = [&] { program.Frame()->SendMessage(WM_COMMAND, ID_CHECK_SHOWINPOPUP, 0); };
+    for (int i = 0; i < 3; ++i) {
+        CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+        ASSERT_NE(t, nullptr);
+        toPopup();
+        still.push_back(t);
+    }
+    const auto addCounter = [&]() -> CAdvCounterWnd* {
+        auto* c = dynamic_cast<CAdvCounterWnd*>(program.AddTimer(ID_BUTTON_ADDCOUNTER));
+        if (c) {
+            c->SendMessage(WM_COMMAND, ID_COUNTER_KIND_UP, 0);
+            toPopup();
+        }
+        return c;
+    };
+    CAdvCounterWnd* waiting = addCounter();
+    CAdvCounterWnd* running = addCounter();
+    ASSERT_TRUE(waiting && running);
+    still.push_back(waiting);
+    running->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+    ASSERT_EQ(running->Model().m_nState, TIMER_PLAYING);
+    ASSERT_EQ(running->Model().m_nShowMs, 1);
+
+    auto* adapter = dynamic_cast<CSheetPoppedWindow*>(program.ActiveSheet()->GetPoppedWindow());
+    ASSERT_NE(adapter, nullptr);
+    CPoppedWnd& popped = adapter->Window();
+    popped.ShowWindow(SW_SHOWNA);
+    ASSERT_EQ(popped.GetEntryCount(), 5);
+    std::vector<CPopChild*> stillRows;
+    for (CTimerWnd* t : still)
+        stillRows.push_back(popped.FindRow(t));
+    CPopChild* runningRow = popped.FindRow(running);
+    ASSERT_NE(runningRow, nullptr);
+    // Settled where the sheet scrolled to, the counters in sight.
+    ASSERT_TRUE(WaitFor([&] {
+        return popped.isVisible() && !running->visibleRegion().isEmpty() && !waiting->visibleRegion().isEmpty();
+    }));
+    clock.AdvanceMs(100);
+    TestSupport::RunEventsFor(300);
+    FlushPaints();
+    const std::vector<CTimerWnd*> stillInSight = [&] {
+        std::vector<CTimerWnd*> v = still;
+        std::erase_if(v, [](CTimerWnd* t) { return t->visibleRegion().isEmpty(); });
+        return v;
+    }();
+    ASSERT_GE(stillInSight.size(), 2u); // a count-up and the waiting counter at least
+
+    PaintRecorder recorder(stillInSight);
+    for (CPopChild* row : stillRows) {
+        ASSERT_NE(row, nullptr);
+        recorder.Watch(row);
+    }
+    recorder.Watch(running);
+    recorder.Watch(runningRow);
+    const QString elapsed = running->Model().Text(2);
+    for (int i = 0; i < 10; ++i) {
+        clock.AdvanceMs(100);
+        TestSupport::RunEventsFor(100);
+    }
+    FlushPaints();
+    ASSERT_NE(running->Model().Text(2), elapsed);
+    ASSERT_EQ(running->FrequencyText(), QStringLiteral("0.00000"));
+    EXPECT_FALSE(recorder.painted[runningRow].isEmpty()) << "the running counter's mirror shows its time";
+
+    for (CTimerWnd* t : stillInSight)
+        EXPECT_TRUE(recorder.painted[t].isEmpty())
+            << t->GetTitleText().toStdString() << " painted " << recorder.painted[t].boundingRect().width() << " x "
+            << recorder.painted[t].boundingRect().height();
+    // A row shares its edge line with the next: a repaint of one paints that line of both.
+    for (size_t i = 0; i < stillRows.size(); ++i) {
+        QRegion own(stillRows[i]->rect());
+        for (int e = 0; e < popped.GetEntryCount(); ++e)
+            if (CPopChild* other = popped.Entry(e).child.get(); other != stillRows[i])
+                own -= other->geometry().translated(-stillRows[i]->pos());
+        EXPECT_FALSE(recorder.painted[stillRows[i]].intersects(own))
+            << "the row of " << still[i]->GetTitleText().toStdString();
+    }
+    // The running counter repaints its time, not the frequency beside it.
+    const QRegion& runningPaint = recorder.painted[running];
+    EXPECT_FALSE(runningPaint.isEmpty());
+    CWnd* frequency = running->GetDlgItem(IDC_COUNTER_FREQUENCY);
+    ASSERT_NE(frequency, nullptr);
+    EXPECT_FALSE(frequency->isVisible());
+    EXPECT_FALSE(runningPaint.intersects(frequency->geometry()))
+        << "painted " << runningPaint.boundingRect().x() << "," << runningPaint.boundingRect().y() << " "
+        << runningPaint.boundingRect().width() << " x " << runningPaint.boundingRect().height();
+
+    // A count changes the frequency: it is repainted, as a full repaint shows it.
+    PaintRecorder counted(std::vector<CTimerWnd*>{running});
+    running->SendMessage(WM_COMMAND, ID_COUNTER_INCREASE, 0);
+    ASSERT_NE(running->FrequencyText(), QStringLiteral("0.00000"));
+    ASSERT_TRUE(WaitFor([&] { return counted.painted[running].intersects(frequency->geometry()); }));
+    FlushPaints();
+    const QImage shown = ShownPixels(running);
+    running->update();
+    FlushPaints();
+    EXPECT_TRUE(shown == ShownPixels(running)) << "the counter on screen differs from the counter painted afresh";
+}
+
+// An alarm's remaining time with tenths shown is raised to the tenth above:
+// on a whole tenth (3.300 s left) it shows 3.4 and arms its tick for 1 ms,
+// and a millisecond later it shows 3.3; on a whole second it shows that second.
+TEST(TimerTickPaintIdleTest, AlarmOnAWholeTenthShowsTheTenthAboveUntilTheNextMillisecond)
+{
+    constexpr int64_t kStart = 1709632800;
+    TestSupport::ScopedClock clock{ClockReading{kStart, 0}};
+    ScopedProgramDesktop desktop{QStringLiteral("instance-tick-paint-alarm")};
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CTimerWnd* alarm = program.AddTimer(ID_BUTTON_ADDALARM);
+    ASSERT_NE(alarm, nullptr);
+    alarm->Model().SetAlarm(CMsTime(kStart + 10, 0), nullptr);
+    ASSERT_EQ(alarm->Model().m_nState, TIMER_PLAYING);
+    ASSERT_EQ(alarm->Model().m_nShowMs, 1);
+    const auto shows = [&](int64_t seconds, int ms, const char* remaining) {
+        return WaitFor([&] {
+            if (!(alarm->Model().m_shownTime == CMsTime(kStart + seconds, ms)) ||
+                alarm->Model().Text(1) != QLatin1String(remaining))
+                return false;
+            for (const CTimerWnd::DisplayText& d : alarm->PaintedDisplayTexts())
+                if (d.text == QLatin1String(remaining))
+                    return true;
+            return false;
+        });
+    };
+    clock.AdvanceMs(6700);
+    EXPECT_TRUE(shows(6, 700, "00:00:03.4")) << alarm->Model().Text(1).toStdString();
+    EXPECT_EQ(alarm->Model().GetTickDelay(nullptr), 1);
+    clock.AdvanceMs(1);
+    EXPECT_TRUE(shows(6, 701, "00:00:03.3")) << alarm->Model().Text(1).toStdString();
+    clock.AdvanceMs(299);
+    EXPECT_TRUE(shows(7, 0, "00:00:03.0")) << alarm->Model().Text(1).toStdString();
 }

@@ -41,15 +41,6 @@ private:
     KeyStateHook m_old;
 };
 
-// A program that ended before asked the application to quit, which makes
-// every later event loop (a menu's, a box's) return at once; the
-// application's own loop clears that, as a new run of the program starts.
-void ClearEarlierQuit()
-{
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-}
-
 class WindowGoneTest : public ::testing::Test {
 protected:
     void SetUp() override

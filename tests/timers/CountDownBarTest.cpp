@@ -176,6 +176,7 @@ TEST_F(CountDownBarTest, RowsSlideToTheirPlaces)
     MoveTrail otherTrail(added);
     QTest::mousePress(second, Qt::LeftButton, {}, QPoint(300, 70));
     QTest::mouseMove(second, QPoint(300, 170));
+    TestSupport::DeliverPosted(); // the move reaches the panel
     ASSERT_EQ(second->Entry()->step.m_nIndex, 1);
     ASSERT_TRUE(TestSupport::WaitFor([&] { return RowsSettled(); }));
     EXPECT_EQ(RowTop(added), top);
@@ -214,6 +215,7 @@ TEST_F(CountDownBarTest, DraggingARowPastTheBarsEdgeScrollsTheBar)
     const QPoint below = first->mapFrom(&bar, QPoint(100, bar.height() + 40));
     QTest::mouseMove(first, below);
     QCursor::setPos(first->mapToGlobal(below));
+    QCoreApplication::sendPostedEvents(); // the move reaches the panel, before any scroll tick
     // Without scrolling the row reaches the middle place only.
     EXPECT_EQ(entry->step.m_nIndex, 1);
     ASSERT_TRUE(TestSupport::WaitFor([&] { return bar.GetScrollPos() == bar.GetScrollRangeEnd(); }, 5000));

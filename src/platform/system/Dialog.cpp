@@ -243,6 +243,7 @@ INT_PTR CDialog::DoModal()
     }
     if (!guard)
         return IDCANCEL;
+    FixSizeUnlessResizable();
     if (!m_ended) {
         if (g_dialogHook) {
             g_dialogHook(*this);
@@ -290,7 +291,14 @@ BOOL CDialog::CreateModeless(CWnd* parent)
         return FALSE;
     }
     OnInitDialog();
+    FixSizeUnlessResizable();
     return TRUE;
+}
+
+void CDialog::FixSizeUnlessResizable()
+{
+    if (!m_bResizable && IsWindow())
+        setFixedSize(size());
 }
 
 void CDialog::EndDialog(int result)

@@ -79,6 +79,12 @@ public:
     BOOL CreateModeless(CWnd* parent = nullptr);
     void EndDialog(int result);
     bool IsModalRunning() const { return m_running; }
+    // A dialog the user may resize (a thick frame, on Windows); any other
+    // keeps the size it has once OnInitDialog has run, so the window manager
+    // draws it without a sizing frame or a maximise button. The program may
+    // still size it (SetWindowPos, MoveWindow).
+    void SetResizable(bool resizable) { m_bResizable = resizable; }
+    bool IsResizable() const { return m_bResizable; }
 
     // Dialog units to pixels.
     static void MapDialogRect(CRect* rect);
@@ -127,6 +133,7 @@ protected:
 private:
     BOOL Build(CWnd* parent, bool modal);
     CWnd* DefaultButton() const;
+    void FixSizeUnlessResizable();
 
     const DialogTemplate* m_template;
     CWnd* m_parentWnd;
@@ -134,6 +141,7 @@ private:
     int m_result = IDCANCEL;
     bool m_running = false;
     bool m_ended = false;
+    bool m_bResizable = false;
     class QEventLoop* m_loop = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QWindow>
 
 #include <functional>
@@ -193,7 +194,23 @@ void AddItems(QMenu* menu, const std::vector<CMenu::Item>& items)
     }
 }
 
-UINT ShowRealMenu(const CMenu& menu, CPoint pt, CWnd* owner)
+// Where a menu of `size` opens for the point `pt`, kept clear of `exclude`:
+// below the point when it fits on the screen there, else above the
+// rectangle (the screen would otherwise push it up over the rectangle).
+QPoint MenuPlaceClearOf(QPoint pt, QSize size, const QRect& exclude)
+{
+    QScreen* screen = QGuiApplication::screenAt(pt);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return pt;
+    const QRect avail = screen->availableGeometry();
+    if (pt.y() + size.height() - 1 > avail.bottom() && exclude.top() - size.height() >= avail.top())
+        pt.setY(exclude.top() - size.height());
+    return pt;
+}
+
+UINT ShowRealMenu(const CMenu& menu, CPoint pt, CWnd* owner, const CRect* exclude)
 {
     QMenu qmenu;
     StandAbove(&qmenu, owner);
@@ -202,7 +219,10 @@ UINT ShowRealMenu(const CMenu& menu, CPoint pt, CWnd* owner)
     if (!alive)
         return 0;
     const CModalLoopScope loop([&qmenu] { qmenu.close(); });
-    QAction* chosen = qmenu.exec(pt.ToQPoint());
+    QPoint at = pt.ToQPoint();
+    if (exclude)
+        at = MenuPlaceClearOf(at, qmenu.sizeHint(), exclude->ToQRect());
+    QAction* chosen = qmenu.exec(at);
     return chosen && alive ? chosen->data().toUInt() : 0;
 }
 
@@ -484,12 +504,21 @@ CMenu* CMenu::GetSubMenu(int position)
 
 int CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) const
 {
+    return Track(flags, CPoint(x, y), owner, nullptr);
+}
+
+int CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const CRect& exclude) const
+{
+    return Track(flags, CPoint(x, y), owner, &exclude);
+}
+
+int CMenu::Track(UINT flags, CPoint pt, CWnd* owner, const CRect* exclude) const
+{
     if (CWnd::GetCapture())
         ReleaseCapture();
-    const CPoint pt(x, y);
     const QPointer<CWnd> alive(owner);
     const bool hadWindow = owner && owner->GetSafeHwnd();
-    const UINT chosen = g_menuHook ? g_menuHook(*this, pt, owner) : ShowRealMenu(*this, pt, owner);
+    const UINT chosen = g_menuHook ? g_menuHook(*this, pt, owner) : ShowRealMenu(*this, pt, owner, exclude);
     if (owner && (!alive || (hadWindow && !owner->GetSafeHwnd())))
         return 0; // the owner ended while its menu was up: nothing to send it
     // Only enabled commands can be chosen.

@@ -208,8 +208,12 @@ public:
     // posted to `owner` as WM_COMMAND (id, 0) and the result is whether
     // something was chosen.
     int TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) const;
+    // The same, keeping clear of `exclude` (screen coordinates): a menu that
+    // does not fit below the point on its screen opens above the rectangle.
+    int TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, const CRect& exclude) const;
 
 private:
+    int Track(UINT flags, CPoint pt, CWnd* owner, const CRect* exclude) const;
     Item* Find(UINT idOrPosition, UINT flags);
     const Item* Find(UINT idOrPosition, UINT flags) const;
 

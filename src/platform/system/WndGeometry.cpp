@@ -127,8 +127,21 @@ void CWnd::SendSizeAndMoveIfChanged()
     }
 }
 
+namespace {
+
+// A window the user may not resize (its smallest and largest sizes are one)
+// still takes every size its program gives it.
+void FollowFixedSize(QWidget* w, const QSize& size)
+{
+    if (w->isWindow() && w->minimumSize() == w->maximumSize() && w->size() != size)
+        w->setFixedSize(size);
+}
+
+} // namespace
+
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 {
+    FollowFixedSize(this, QSize(std::max(0, width), std::max(0, height)));
     setGeometry(x, y, std::max(0, width), std::max(0, height));
     SendSizeAndMoveIfChanged();
     if (repaint)
@@ -148,8 +161,10 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     if (!(flags & SWP_NOSIZE))
         g.setSize(QSize(std::max(0, cx), std::max(0, cy)));
     const bool placeChanged = g != geometry();
-    if (placeChanged)
+    if (placeChanged) {
+        FollowFixedSize(this, g.size());
         setGeometry(g);
+    }
     if (!(flags & SWP_NOZORDER)) {
         if (insertAfter == wndTop)
             raise();
