@@ -4,6 +4,8 @@
 #include "core/ProductLinks.h"
 #include "core/TimeFormat.h"
 
+#include <QStringList>
+
 #include <memory>
 
 namespace {

@@ -18,9 +18,9 @@ public:
 
 void AddEmail(CTimerModel& m, const QString& address)
 {
-    auto* g = new CNotifierGroup;
-    g->m_element.SetEmail(address);
-    m.m_notifiers.append(g);
+    CNotifierElement e;
+    e.SetEmail(address);
+    AppendNotifier(m.m_notifiers, e);
 }
 
 void CompleteAccount(FakeTimerEffects& fx)
@@ -136,9 +136,9 @@ TEST(TimerAlert, MailBodyLineAndSpacing)
     CompleteAccount(h.fx);
     AddEmail(m, "tech@example.org");
     AddEmail(m, "bad\r\nBcc: x@example.org");
-    auto* text = new CNotifierGroup;
-    text->m_element.SetText("Carrier", "%s@sms.example", "555-0100");
-    m.m_notifiers.append(text);
+    CNotifierElement text;
+    text.SetText("Carrier", "%s@sms.example", "555-0100");
+    AppendNotifier(m.m_notifiers, text);
     SetSteps(m, {MakeStep("Rinse", 5, 2), MakeStep("Dry", 5)});
     m.Play(nullptr, true);
     h.Run(10000);
