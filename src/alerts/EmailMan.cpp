@@ -32,7 +32,6 @@ CEmailMan::CEmailMan(IEmailFrame* frame, std::function<CSmtpHostInfo()> account,
     : m_frame(frame), m_account(std::move(account)), m_subject(std::move(subject))
 {
     m_cancelFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    s_instance = this;
 }
 
 CEmailMan::~CEmailMan()
@@ -61,8 +60,6 @@ CEmailMan::~CEmailMan()
     JoinAll();
     if (m_cancelFd >= 0)
         close(m_cancelFd);
-    if (s_instance == this)
-        s_instance = nullptr;
 }
 
 QString CEmailMan::Subject() const

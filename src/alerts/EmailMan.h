@@ -39,8 +39,6 @@ public:
     CEmailMan(const CEmailMan&) = delete;
     CEmailMan& operator=(const CEmailMan&) = delete;
 
-    static CEmailMan* Instance() { return s_instance; }
-
     // A new queue for a sheet view, owned by the manager.
     CEmailViewMan* CreateViewMan(const CWimbrellTimerView* view);
     void StartSend(CEmailThread* job, bool skipAccountCheck);
@@ -90,8 +88,6 @@ private:
     };
     void ReapFinished();
     void JoinAll();
-
-    static inline CEmailMan* s_instance = nullptr;
 
     // Send threads post to the frame while holding the lock; SetFrame takes it.
     mutable std::mutex m_frameLock;

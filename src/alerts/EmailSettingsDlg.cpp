@@ -206,7 +206,7 @@ void CEmailSettingsDlg::OnSendTestEmail()
     test.m_strRecipient = m_strEmail;
     if (test.DoModal() != IDOK)
         return;
-    CEmailMan* man = m_pEmailMan ? m_pEmailMan : CEmailMan::Instance();
+    CEmailMan* man = m_pEmailMan;
     if (!man)
         return;
     CEmailThread* job = BuildTestEmailJob(GetAccount(), test.m_strRecipient, test.m_strSubject, test.m_strMessage);
@@ -252,9 +252,10 @@ LRESULT CEmailSettingsDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     return CDialogEx::WindowProc(msg, wParam, lParam);
 }
 
-int RunEmailAccountDialog(CWnd* parent, CEmailSettings& settings, CAppSettings& appSettings)
+int RunEmailAccountDialog(CWnd* parent, CEmailSettings& settings, CAppSettings& appSettings, CEmailMan* emailMan)
 {
     CEmailSettingsDlg dlg(parent);
+    dlg.m_pEmailMan = emailMan;
     dlg.SetAccount(settings.HostInfo());
     dlg.m_strSubject = appSettings.emailTextSubject();
     // The dialog opens at once; a stored password still on its way from the

@@ -77,7 +77,7 @@ public:
     // Not shown: the account's extra CA file, kept for the test e-mail and OK.
     QString m_strTlsCaFile;
 
-    // Where the test e-mail goes; the process-wide manager unless set.
+    // Where the test e-mail goes; none: the test e-mail is not sent.
     CEmailMan* m_pEmailMan = nullptr;
 
     void ApplyPreset(int row);
@@ -101,4 +101,4 @@ private:
 // Runs the dialog on the stored account and the "EmailTextSubject" setting;
 // on OK stores both (the settings broadcast the change, then save). Returns
 // the dialog's result.
-int RunEmailAccountDialog(CWnd* parent, CEmailSettings& settings, CAppSettings& appSettings);
+int RunEmailAccountDialog(CWnd* parent, CEmailSettings& settings, CAppSettings& appSettings, CEmailMan* emailMan);

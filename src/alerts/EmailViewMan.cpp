@@ -1,7 +1,6 @@
 #include "alerts/EmailViewMan.h"
 
 #include "alerts/EmailMan.h"
-#include "core/EmailThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,14 +32,14 @@ void CEmailViewMan::KillActiveTimer()
     }
 }
 
-void CEmailViewMan::AddEmail(CEmailThread* job, CMsTime due, const CWnd* sourceWnd, int64_t sourceWndId,
+void CEmailViewMan::AddEmail(std::unique_ptr<CEmailThread> job, CMsTime due, const CWnd* sourceWnd, int64_t sourceWndId,
                              CMsTime& latest)
 {
-    auto* entry = new CEmailEntry{sourceWnd, sourceWnd ? sourceWndId : 0, job};
+    const int64_t id = sourceWnd ? sourceWndId : 0;
     job->m_due = due;
 
     if (m_entries.empty()) {
-        m_entries.push_back(entry);
+        m_entries.push_back(CEmailEntry{sourceWnd, id, std::move(job)});
         m_manager->AddPending(1);
         m_manager->NotifyQueueChanged();
         SendDue();
@@ -56,32 +55,28 @@ void CEmailViewMan::AddEmail(CEmailThread* job, CMsTime due, const CWnd* sourceW
     auto partner = m_entries.end();
     for (auto it = m_entries.end(); it != m_entries.begin();) {
         --it;
-        CEmailEntry* e = *it;
-        if (insertion == m_entries.end() && DueBefore(e->m_job->m_due, due))
+        const CEmailEntry& e = *it;
+        if (insertion == m_entries.end() && DueBefore(e.m_job->m_due, due))
             insertion = it;
-        if (partner == m_entries.end() && e->m_sourceWndId == entry->m_sourceWndId &&
-            e->m_job->GetSignature() == job->GetSignature() && e->m_job->IsEqual(*job))
+        if (partner == m_entries.end() && e.m_sourceWndId == id && e.m_job->GetSignature() == job->GetSignature() &&
+            e.m_job->IsEqual(*job))
             partner = it;
-        else if (e->m_sourceWndId == entry->m_sourceWndId)
-            raise(e->m_job->m_due);
+        else if (e.m_sourceWndId == id)
+            raise(e.m_job->m_due);
         if (insertion != m_entries.end() && partner != m_entries.end())
             break;
     }
 
     if (partner != m_entries.end()) {
-        CEmailEntry* p = *partner;
-        const CMsTime dueBefore = p->m_job->m_due;
-        p->m_job->Merge(*job);
-        raise(p->m_job->m_due);
-        delete job;
-        delete entry;
+        CEmailThread& merged = *partner->m_job;
+        const CMsTime dueBefore = merged.m_due;
+        merged.Merge(*job);
+        raise(merged.m_due);
         if (insertion == m_entries.end()) {
-            m_entries.erase(partner);
-            m_entries.push_front(p);
+            m_entries.splice(m_entries.begin(), m_entries, partner);
             SendDue();
         } else if (!DueBefore(dueBefore, due)) {
-            m_entries.erase(partner);
-            m_entries.insert(std::next(insertion), p);
+            m_entries.splice(std::next(insertion), m_entries, partner);
         }
         return;
     }
@@ -89,10 +84,11 @@ void CEmailViewMan::AddEmail(CEmailThread* job, CMsTime due, const CWnd* sourceW
     m_manager->AddPending(1);
     m_manager->NotifyQueueChanged();
     raise(due);
+    CEmailEntry entry{sourceWnd, id, std::move(job)};
     if (insertion != m_entries.end()) {
-        m_entries.insert(std::next(insertion), entry);
+        m_entries.insert(std::next(insertion), std::move(entry));
     } else {
-        m_entries.push_front(entry);
+        m_entries.push_front(std::move(entry));
         SendDue();
     }
 }
@@ -105,7 +101,7 @@ void CEmailViewMan::SendDue()
     if (m_entries.empty())
         return;
     const CMsTime now = CMsTime::Now();
-    if (DueBefore(now, m_entries.front()->m_job->m_due)) {
+    if (DueBefore(now, m_entries.front().m_job->m_due)) {
         ScheduleNext();
         return;
     }
@@ -117,15 +113,14 @@ void CEmailViewMan::SendDue()
         return;
     }
     for (int i = 0; i < n; ++i) {
-        CEmailEntry* head = m_entries.front();
-        if (DueBefore(now, head->m_job->m_due))
+        if (DueBefore(now, m_entries.front().m_job->m_due))
             break;
+        std::unique_ptr<CEmailThread> job = std::move(m_entries.front().m_job);
         m_entries.pop_front();
         if (m_sendsInWindow == 0)
             m_windowStart = now;
         ++m_sendsInWindow;
-        m_manager->StartSend(head->m_job, false);
-        delete head;
+        m_manager->StartSend(job.release(), false);
     }
     if (!m_entries.empty())
         ScheduleNext();
@@ -136,7 +131,7 @@ void CEmailViewMan::ScheduleNext()
     KillActiveTimer();
     if (m_entries.empty())
         return;
-    int64_t next = Ms(m_entries.front()->m_job->m_due);
+    int64_t next = Ms(m_entries.front().m_job->m_due);
     if (m_sendsInWindow >= kSendsPerWindow && Ms(m_windowStart) + kRateWindowMs > next)
         next = Ms(m_windowStart) + kRateWindowMs;
     const int64_t now = Ms(CMsTime::Now());
@@ -147,10 +142,9 @@ void CEmailViewMan::ScheduleNext()
 void CEmailViewMan::SendAll()
 {
     while (!m_entries.empty()) {
-        CEmailEntry* head = m_entries.front();
+        std::unique_ptr<CEmailThread> job = std::move(m_entries.front().m_job);
         m_entries.pop_front();
-        m_manager->StartSend(head->m_job, false);
-        delete head;
+        m_manager->StartSend(job.release(), false);
     }
 }
 
@@ -175,9 +169,5 @@ void CEmailViewMan::RemoveAll()
         return;
     m_manager->AddPending(-int(m_entries.size()));
     m_manager->NotifyQueueChanged();
-    for (CEmailEntry* e : m_entries) {
-        delete e->m_job;
-        delete e;
-    }
     m_entries.clear();
 }

@@ -3,12 +3,13 @@
 // order, merged with an equal waiting job of the same window, released to the
 // send manager at most 5 within 30000 ms. Driven by the main-frame timer whose
 // id is the queue's id. User-interface thread only.
+#include "core/EmailThread.h"
 #include "core/MsTime.h"
 
 #include <cstdint>
 #include <list>
+#include <memory>
 
-class CEmailThread;
 class CEmailMan;
 class CWimbrellTimerView;
 class CWnd;
@@ -16,7 +17,7 @@ class CWnd;
 struct CEmailEntry {
     const CWnd* m_sourceWnd = nullptr;
     int64_t m_sourceWndId = 0;
-    CEmailThread* m_job = nullptr;
+    std::unique_ptr<CEmailThread> m_job;
 };
 
 class CEmailViewMan {
@@ -31,7 +32,8 @@ public:
     CEmailViewMan& operator=(const CEmailViewMan&) = delete;
 
     // Takes the job; latest: in/out latest due time among this window's queued jobs.
-    void AddEmail(CEmailThread* job, CMsTime due, const CWnd* sourceWnd, int64_t sourceWndId, CMsTime& latest);
+    void AddEmail(std::unique_ptr<CEmailThread> job, CMsTime due, const CWnd* sourceWnd, int64_t sourceWndId,
+                  CMsTime& latest);
     void SendDue();
     void ScheduleNext();
     void SendAll();
@@ -49,7 +51,7 @@ public:
     // Its sheet has closed and its last job has been released: the manager drops it.
     bool IsFinished() const { return m_owner == nullptr && m_entries.empty(); }
     int GetCount() const { return int(m_entries.size()); }
-    const std::list<CEmailEntry*>& Entries() const { return m_entries; }
+    const std::list<CEmailEntry>& Entries() const { return m_entries; }
 
     // Also written by the past-alerts dialog.
     CMsTime m_windowStart;
@@ -63,5 +65,5 @@ private:
     unsigned m_id;
     CEmailMan* m_manager;
     const CWimbrellTimerView* m_owner;
-    std::list<CEmailEntry*> m_entries;
+    std::list<CEmailEntry> m_entries;
 };

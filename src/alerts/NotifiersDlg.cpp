@@ -108,12 +108,10 @@ void CNotifiersDlg::LoadImportFile()
     case NotifierFileNotNotifiers:
         ShowFileError(this, QStringLiteral("An error occurred while trying to load your notifiers! The file is not a "
                                            "notifiers file or it may be corrupt."));
-        qDeleteAll(read);
         PostMessage(WM_NOTIFIERS_DLG_END, IDCANCEL, 0);
         return;
     case NotifierFileNoVersion:
     case NotifierFileNewer: {
-        qDeleteAll(read);
         read.clear();
         CLoadErrDlg err(this);
         err.m_strFiles = m_strPath;
@@ -126,7 +124,7 @@ void CNotifiersDlg::LoadImportFile()
     }
     case NotifierFileOk: break;
     }
-    m_list.TakeGroups(read);
+    m_list.TakeGroups(std::move(read));
 }
 
 void CNotifiersDlg::UpdateCheckButtons()
@@ -141,18 +139,14 @@ void CNotifiersDlg::CollectChecked(CNotifierList& out) const
 {
     CNotifierList raw;
     m_list.CollectChecked(raw);
-    for (CNotifierGroup* g : raw) {
+    for (const auto& g : raw) {
         const CNotifierElement clean = CleanImportedNotifier(g->m_element);
         bool seen = false;
-        for (const CNotifierGroup* o : out)
+        for (const auto& o : out)
             seen = seen || o->m_element == clean;
-        if (!seen) {
-            auto* copy = new CNotifierGroup(nullptr);
-            copy->m_element = clean;
-            out.append(copy);
-        }
+        if (!seen)
+            AppendNotifier(out, clean);
     }
-    qDeleteAll(raw);
 }
 
 void CNotifiersDlg::OnSubmit()
@@ -173,7 +167,6 @@ void CNotifiersDlg::OnSubmit()
     m_list.CollectChecked(checked);
     QString error;
     const bool ok = WriteNotifierFile(m_strPath, checked, &error);
-    qDeleteAll(checked);
     if (!ok) {
         ShowFileError(this, error == QLatin1String(kSaveFailed)
                                 ? error

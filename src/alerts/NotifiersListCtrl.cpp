@@ -46,7 +46,6 @@ CNotifiersListCtrl::~CNotifiersListCtrl() { DeleteGroups(); }
 void CNotifiersListCtrl::DeleteGroups()
 {
     RemoveAllRows();
-    qDeleteAll(m_groups);
     m_groups.clear();
 }
 
@@ -59,7 +58,7 @@ int CNotifiersListCtrl::OnCreate(LPCREATESTRUCT cs)
 {
     if (CKestrumListCtrl::OnCreate(cs) == -1)
         return -1;
-    if (!m_groups.isEmpty())
+    if (!m_groups.empty())
         RebuildRows();
     return 0;
 }
@@ -67,20 +66,16 @@ int CNotifiersListCtrl::OnCreate(LPCREATESTRUCT cs)
 void CNotifiersListCtrl::FillFromList(const CNotifierList& list)
 {
     DeleteGroups();
-    for (const CNotifierGroup* g : list) {
-        auto* copy = new CNotifierGroup(nullptr);
-        copy->m_element = g->m_element;
-        m_groups.append(copy);
-    }
+    for (const auto& g : list)
+        AppendNotifier(m_groups, g->m_element);
     if (GetSafeHwnd())
         RebuildRows();
 }
 
-void CNotifiersListCtrl::TakeGroups(CNotifierList& groups)
+void CNotifiersListCtrl::TakeGroups(CNotifierList groups)
 {
     DeleteGroups();
-    m_groups = groups;
-    groups.clear();
+    m_groups = std::move(groups);
     if (GetSafeHwnd())
         RebuildRows();
 }
@@ -88,8 +83,8 @@ void CNotifiersListCtrl::TakeGroups(CNotifierList& groups)
 void CNotifiersListCtrl::RebuildRows()
 {
     RemoveAllRows();
-    for (qsizetype i = m_groups.size(); i-- > 0;) {
-        CNotifierGroup* g = m_groups[i];
+    for (size_t i = m_groups.size(); i-- > 0;) {
+        CNotifierGroup* g = m_groups[i].get();
         const CNotifierElement& el = g->m_element;
         CKestrumListEntry e(4);
         e.m_pItem = g;
@@ -114,21 +109,18 @@ void CNotifiersListCtrl::RebuildRows()
 void CNotifiersListCtrl::CollectChecked(CNotifierList& out) const
 {
     // In list order, whatever the rows' sort order.
-    for (const CNotifierGroup* g : m_groups) {
+    for (const auto& g : m_groups) {
         bool ticked = false;
         for (int r = 0; r < GetRowCount(); ++r)
-            if (GetEntry(r).m_pItem == g)
+            if (GetEntry(r).m_pItem == g.get())
                 ticked = GetEntry(r).IsChecked(0);
         if (!ticked)
             continue;
         bool seen = false;
-        for (const CNotifierGroup* o : out)
+        for (const auto& o : out)
             seen = seen || o->m_element == g->m_element;
-        if (seen)
-            continue;
-        auto* copy = new CNotifierGroup(nullptr);
-        copy->m_element = g->m_element;
-        out.append(copy);
+        if (!seen)
+            AppendNotifier(out, g->m_element);
     }
 }
 

@@ -19,11 +19,11 @@ public:
 
     // Copies the notifiers of a list (elements only) and shows them.
     void FillFromList(const CNotifierList& list);
-    // Takes row-less groups read from a file (ownership passes here).
-    void TakeGroups(CNotifierList& groups);
+    // Takes row-less groups read from a file.
+    void TakeGroups(CNotifierList groups);
     void RebuildRows();
     // Copies of the ticked notifiers, in the list's order, each once
-    // (equal ones skipped); the caller owns them.
+    // (equal ones skipped).
     void CollectChecked(CNotifierList& out) const;
     const CNotifierList& Groups() const { return m_groups; }
 

@@ -54,25 +54,24 @@ CStagedNotifications::~CStagedNotifications() { DropAll(); }
 
 void CStagedNotifications::Add(const CEmailThread& job, const CWnd* sourceWnd, int64_t sourceWndId)
 {
-    auto* copy = new CEmailThread(job);
+    auto copy = std::make_unique<CEmailThread>(job);
     m_nNotifications += copy->m_emailCount + copy->m_textCount;
     for (Staged& s : m_entries) {
         if (s.id == sourceWndId && s.job->GetSignature() == copy->GetSignature() && s.job->IsEqual(*copy)) {
             s.job->Merge(*copy);
-            delete copy;
             return;
         }
     }
-    m_entries.push_back({sourceWnd, sourceWndId, copy});
+    m_entries.push_back({sourceWnd, sourceWndId, std::move(copy)});
 }
 
 int CStagedNotifications::MessageCountWith(const CEmailViewMan& queue) const
 {
     int count = queue.GetCount();
     for (const Staged& s : m_entries) {
-        const bool absorbed = std::any_of(queue.Entries().begin(), queue.Entries().end(), [&](const CEmailEntry* e) {
-            return e->m_sourceWndId == s.id && e->m_job->GetSignature() == s.job->GetSignature() &&
-                   e->m_job->IsEqual(*s.job);
+        const bool absorbed = std::any_of(queue.Entries().begin(), queue.Entries().end(), [&](const CEmailEntry& e) {
+            return e.m_sourceWndId == s.id && e.m_job->GetSignature() == s.job->GetSignature() &&
+                   e.m_job->IsEqual(*s.job);
         });
         if (!absorbed)
             ++count;
@@ -86,17 +85,16 @@ void CStagedNotifications::SendAllWith(CEmailViewMan& queue)
     entries.swap(m_entries);
     m_nNotifications = 0;
     queue.Hold();
-    for (const Staged& s : entries) {
+    for (Staged& s : entries) {
         CMsTime latest;
-        queue.AddEmail(s.job, s.job->m_due, s.wnd, s.id, latest);
+        const CMsTime due = s.job->m_due;
+        queue.AddEmail(std::move(s.job), due, s.wnd, s.id, latest);
     }
     queue.SendAllAtOnce();
 }
 
 void CStagedNotifications::DropAll()
 {
-    for (const Staged& s : m_entries)
-        delete s.job;
     m_entries.clear();
     m_nNotifications = 0;
 }

@@ -109,7 +109,7 @@ private:
     struct Staged {
         const CWnd* wnd;
         int64_t id;
-        CEmailThread* job;
+        std::unique_ptr<CEmailThread> job;
     };
     std::vector<Staged> m_entries;
     int m_nNotifications = 0;

@@ -138,7 +138,7 @@ void CTimerNotifyWnd::Layout(int width)
     place(m_btnAddText, kButtonLeft + kButtonWidth + kButtonGap, y, kWideButtonWidth);
     y += kButtonHeight + kButtonLeft;
     if (CNotifierList* list = List()) {
-        for (CNotifierGroup* g : *list) {
+        for (const auto& g : *list) {
             auto* row = dynamic_cast<CTimerNotifyCtrl*>(g->m_row);
             if (!row || !row->GetSafeHwnd())
                 continue;
@@ -178,7 +178,9 @@ void CTimerNotifyWnd::SetNotifiers(INotifierOwner* timer)
     DetachRows();
     m_pTimer = timer;
     if (CNotifierList* list = List()) {
-        const CNotifierList groups = *list;
+        std::vector<CNotifierGroup*> groups;
+        for (const auto& g : *list)
+            groups.push_back(g.get());
         for (CNotifierGroup* g : groups) {
             const CNotifierElement& el = g->m_element;
             if (el.m_kind == CNotifierElement::Text)
@@ -209,9 +211,8 @@ CEmailNotifyCtrl* CTimerNotifyWnd::AddEmailRow(bool layoutNow, const QString& ad
         group->m_row = row;
         row->m_group = group;
     } else {
-        group = new CNotifierGroup(row);
+        group = list->insert(list->begin(), std::make_unique<CNotifierGroup>(row))->get();
         group->m_element.SetEmail(address);
-        list->prepend(group);
     }
     ++m_nEmailCount;
     UpdateCaption();
@@ -239,9 +240,8 @@ CSMSNotifyCtrl* CTimerNotifyWnd::AddTextRow(bool layoutNow, const QString& provi
         group->m_row = row;
         row->m_group = group;
     } else {
-        group = new CNotifierGroup(row);
+        group = list->insert(list->begin(), std::make_unique<CNotifierGroup>(row))->get();
         group->m_element.SetText(provider, addressTemplate, phone);
-        list->prepend(group);
     }
     ++m_nTextCount;
     UpdateCaption();
@@ -287,10 +287,11 @@ void CTimerNotifyWnd::RemoveRow(CTimerNotifyCtrl* row)
     CNotifierList* list = List();
     if (!list || !row)
         return;
-    const qsizetype index = list->indexOf(row->m_group);
-    if (index < 0 || (*list)[index]->m_row != row)
+    const auto at = std::find_if(list->begin(), list->end(), [&](const auto& g) { return g.get() == row->m_group; });
+    if (at == list->end() || (*at)->m_row != row)
         return;
-    CNotifierGroup* group = (*list)[index];
+    const size_t index = size_t(at - list->begin());
+    CNotifierGroup* group = at->get();
     if (dynamic_cast<CSMSNotifyCtrl*>(row))
         --m_nTextCount;
     else
@@ -312,12 +313,11 @@ void CTimerNotifyWnd::RemoveRow(CTimerNotifyCtrl* row)
     if (list->size() < 2) {
         SetFocus();
     } else {
-        CNotifierGroup* next = index + 1 < list->size() ? (*list)[index + 1] : (*list)[index - 1];
+        const CNotifierGroup* next = index + 1 < list->size() ? (*list)[index + 1].get() : (*list)[index - 1].get();
         if (auto* r = dynamic_cast<CTimerNotifyCtrl*>(next->m_row))
             r->Field().SetFocus();
     }
-    list->removeAt(index);
-    delete group;
+    list->erase(list->begin() + std::ptrdiff_t(index));
 
     ResizeAndNotify();
     UpdateCaption();
@@ -326,10 +326,8 @@ void CTimerNotifyWnd::RemoveRow(CTimerNotifyCtrl* row)
 
 void CTimerNotifyWnd::RemoveAllRows()
 {
-    if (CNotifierList* list = List()) {
-        qDeleteAll(*list);
+    if (CNotifierList* list = List())
         list->clear();
-    }
     m_nEmailCount = m_nTextCount = 0;
     UpdateCaption();
 }
@@ -337,7 +335,7 @@ void CTimerNotifyWnd::RemoveAllRows()
 void CTimerNotifyWnd::DetachRows()
 {
     if (CNotifierList* list = List()) {
-        for (CNotifierGroup* g : *list) {
+        for (const auto& g : *list) {
             if (g->m_row) {
                 g->m_row->DestroyRowWindow();
                 delete g->m_row;
@@ -376,9 +374,9 @@ void CTimerNotifyWnd::OnImport()
     CNotifierList collected;
     dlg.CollectChecked(collected);
     BeginUpdate();
-    for (const CNotifierGroup* c : collected) {
+    for (const auto& c : collected) {
         bool exists = false;
-        for (const CNotifierGroup* g : *List())
+        for (const auto& g : *List())
             exists = exists || g->m_element == c->m_element;
         if (exists)
             continue;
@@ -389,7 +387,6 @@ void CTimerNotifyWnd::OnImport()
             AddEmailRow(false, el.m_email, nullptr);
     }
     EndUpdate();
-    qDeleteAll(collected);
     MarkModified();
     ResizeAndNotify();
 }

@@ -93,7 +93,6 @@ private:
     void OnRowChanged(CTimerNotifyCtrl* row);
     void MarkModified();
     CNotifierList* List() const { return m_pTimer ? &m_pTimer->Notifiers() : nullptr; }
-    void LayoutRows(int width);
 
     INotifierOwner* m_pTimer = nullptr;
     CEmailSettings* m_pEmailSettings = nullptr;

@@ -77,7 +77,7 @@ CEmailViewMan* CKestrumServices::QueueFor(const CWimbrellTimerView* sheet)
 
 int CKestrumServices::ShowEmailAccountDialog(CWnd* parent)
 {
-    return RunEmailAccountDialog(parent, m_emailSettings, m_settings);
+    return RunEmailAccountDialog(parent, m_emailSettings, m_settings, m_emailMan.get());
 }
 
 void CKestrumServices::ShowPopupNotificationSettings(CWnd* parent)

@@ -71,11 +71,10 @@ void CTimerWiring::Connect(CTimerWnd& wnd)
     QObject::connect(
         &wnd, &CTimerWnd::notificationReady, &wnd,
         [services = &m_services](CTimerWnd* timer, CEmailThread* job, const CMsTime& due, CMsTime& lastDue) {
+            std::unique_ptr<CEmailThread> owned(job);
             const CWimbrellTimerView* sheet = SheetKey(timer);
             if (CEmailViewMan* queue = sheet ? services->QueueFor(sheet) : nullptr)
-                queue->AddEmail(job, due, timer, timer->WindowId(), lastDue);
-            else
-                delete job;
+                queue->AddEmail(std::move(owned), due, timer, timer->WindowId(), lastDue);
         },
         Qt::DirectConnection);
     QObject::connect(&wnd, &CTimerWnd::messagePosted, &wnd, [](const QString& text) {

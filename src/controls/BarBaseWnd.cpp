@@ -1,6 +1,6 @@
 #include "controls/BarBaseWnd.h"
 
-#include "resources/ProductLinks.h"
+#include "core/ProductLinks.h"
 
 #include "controls/KestrumLink.h"
 #include "controls/KestrumWnd.h"

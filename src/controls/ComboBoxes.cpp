@@ -137,16 +137,6 @@ BOOL CStandardComboBox::Create(DWORD style, const CRect& rect, CWnd* parent, UIN
     return TRUE;
 }
 
-void CStandardComboBox::SetListBrush(const QBrush& brush)
-{
-    m_listBrush = brush;
-    if (Combo() && Combo()->view()) {
-        QPalette pal = Combo()->view()->palette();
-        pal.setBrush(QPalette::Base, brush);
-        Combo()->view()->setPalette(pal);
-    }
-}
-
 void CStandardComboBox::OnSetFocus(CWnd* oldWnd)
 {
     CComboBox::OnSetFocus(oldWnd);

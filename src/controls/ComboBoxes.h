@@ -46,10 +46,6 @@ public:
     using CComboBox::Create;
     BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id);
     void FitDroppedWidth() { FitComboDroppedWidth(*this); }
-    // The brush of the drop-down list's background (none: the default).
-    void SetListBrush(const QBrush& brush);
-
-    QBrush m_listBrush;
 
 protected:
     void OnSetFocus(CWnd* oldWnd) override;

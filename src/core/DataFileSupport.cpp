@@ -17,17 +17,6 @@ int32_t SaturatingDigitValue(const QChar* digits, qsizetype n)
     return static_cast<int32_t>(value);
 }
 
-bool IsHPANotANumber(const CHPANumber& value)
-{
-    if (value.w[0] != 0)
-        return false;
-    for (int i = 1; i < 8; ++i) {
-        if (value.w[i] != 0)
-            return true;
-    }
-    return false;
-}
-
 bool ReadRecordText(CControlFile& records, int key, QString& out)
 {
     return records.GetData(&out, CF_TYPE_TEXT, key) != 0;

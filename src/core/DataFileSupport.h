@@ -17,9 +17,6 @@ class CFileObject;
 // The value of a run of decimal digits, saturating at INT32_MAX.
 int32_t SaturatingDigitValue(const QChar* digits, qsizetype n);
 
-// The not-a-number pattern the number parser gives for a text without digits
-// (exponent word 0, mantissa not zero).
-bool IsHPANotANumber(const CHPANumber& value);
 
 // Typed reads of a record container; false when the record is missing or of
 // another type (consumed all the same).

@@ -39,6 +39,11 @@ CNotifierGroup::~CNotifierGroup()
     }
 }
 
+void AppendNotifier(CNotifierList& list, const CNotifierElement& element)
+{
+    list.emplace_back(std::make_unique<CNotifierGroup>())->m_element = element;
+}
+
 namespace {
 
 // Walks a template: calls piece() for literal text and conversion() for
@@ -123,7 +128,7 @@ int WriteNotifierGroups(const CNotifierList& list, CControlFile& file)
     const int32_t major = 1, minor = 0;
     file.AddData(&major, CF_TYPE_INT, kKeyMajor);
     file.AddData(&minor, CF_TYPE_INT, kKeyMinor);
-    for (const CNotifierGroup* g : list) {
+    for (const auto& g : list) {
         const CNotifierElement& e = g->m_element;
         if (e.m_kind == CNotifierElement::Email) {
             file.AddData(&e.m_email, CF_TYPE_TEXT, kKeyEmail);
@@ -145,18 +150,18 @@ int ReadNotifierGroups(CNotifierList& list, CControlFile& file)
         return 2;
     QString text;
     while (file.GetData(&text, CF_TYPE_TEXT, kKeyEmail)) {
-        auto* g = new CNotifierGroup;
-        g->m_element.SetEmail(text);
-        list.append(g);
+        CNotifierElement e;
+        e.SetEmail(text);
+        AppendNotifier(list, e);
     }
     for (;;) {
         QString phone, provider, tmpl;
         if (!file.GetData(&phone, CF_TYPE_TEXT, kKeyPhone) || !file.GetData(&provider, CF_TYPE_TEXT, kKeyProvider) ||
             !file.GetData(&tmpl, CF_TYPE_TEXT, kKeyTemplate))
             break;
-        auto* g = new CNotifierGroup;
-        g->m_element.SetText(provider, tmpl, phone);
-        list.append(g);
+        CNotifierElement e;
+        e.SetText(provider, tmpl, phone);
+        AppendNotifier(list, e);
     }
     return 0;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Notifiers: the people a timer notifies, each a phone number that gets a
 // text message through its carrier's e-mail gateway, or an e-mail address.
-#include <QList>
 #include <QString>
+
+#include <memory>
+#include <vector>
 
 class CNotifierGroup;
 
@@ -43,8 +45,11 @@ public:
     CNotifierElement m_element;
 };
 
-// A timer's notifiers in panel order; the owner deletes the groups.
-using CNotifierList = QList<CNotifierGroup*>;
+// A timer's notifiers in panel order.
+using CNotifierList = std::vector<std::unique_ptr<CNotifierGroup>>;
+
+// A row-less group holding a copy of the element, at the end of the list.
+void AppendNotifier(CNotifierList& list, const CNotifierElement& element);
 
 // The recipient address of a text message: the template with the digits of
 // the phone number in place of its first "%s" ("%%" stands for "%"). The

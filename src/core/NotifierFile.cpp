@@ -6,12 +6,12 @@
 bool WriteNotifierFile(const QString& path, const CNotifierList& groups, QString* error)
 {
     CNotifierList unique;
-    for (CNotifierGroup* g : groups) {
+    for (const auto& g : groups) {
         bool seen = false;
-        for (const CNotifierGroup* u : unique)
+        for (const auto& u : unique)
             seen = seen || u->m_element == g->m_element;
         if (!seen)
-            unique.append(g);
+            AppendNotifier(unique, g->m_element);
     }
     CModeFile file;
     if (!file.OpenForSave(path)) {

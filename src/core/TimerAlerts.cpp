@@ -232,7 +232,7 @@ void CTimerModel::GetStepText(QString& out) const
 
 CEmailThread* CTimerModel::BuildNotificationJob() const
 {
-    if (m_notifiers.isEmpty())
+    if (m_notifiers.empty())
         return nullptr;
     const CCountDownEntry* cur = m_sequence.GetCurrent();
     if (m_nKind == KIND_COUNT_DOWN && (!cur || !cur->step.m_nSendNotifications))
@@ -254,7 +254,7 @@ CEmailThread* CTimerModel::BuildNotificationJob() const
     GetStepText(stepText);
     m_fx->AppendNotificationDetails(stepText);
     job->m_body = when + QStringLiteral(" => ") + title + WithoutControlCharacters(stepText);
-    for (const CNotifierGroup* group : m_notifiers) {
+    for (const auto& group : m_notifiers) {
         const CNotifierElement& n = group->m_element;
         if (n.m_kind == CNotifierElement::Text) {
             if (n.m_template.isEmpty())

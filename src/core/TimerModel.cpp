@@ -49,7 +49,6 @@ CTimerModel::~CTimerModel()
 {
     m_sequence.m_onModified = nullptr;
     m_records.clear();
-    qDeleteAll(m_notifiers);
     m_notifiers.clear();
 }
 

@@ -5,7 +5,7 @@
 #include "controls/KestrumLink.h"
 #include "core/DataLoadError.h"
 #include "platform/system/Dialog.h"
-#include "resources/ProductLinks.h"
+#include "core/ProductLinks.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "shell/LoadVerErrorDlg.h"
 
-#include "resources/ProductLinks.h"
+#include "core/ProductLinks.h"
 #include "shell/DialogArt.h"
 
 #include <QPixmap>

@@ -99,8 +99,6 @@ CRibbonElement* CMainFrame::Element(unsigned id) const
     return GetRibbonBar() ? GetRibbonBar()->FindByID(id) : nullptr;
 }
 
-const std::vector<RibbonColor>& CMainFrame::GetColorPalette() const { return KestrumColorPalette(); }
-
 // ------------------------------------------------------------------ creation
 
 int CMainFrame::OnCreate(LPCREATESTRUCT cs)

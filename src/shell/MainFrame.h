@@ -87,7 +87,6 @@ public:
     CPrintPane* GetPrintPane() override { return m_pPrintPane.data(); }
     void ClearForPreview() override;
     CRibbonTimerSlider* GetTimerSlider() const { return m_pSlider; }
-    const std::vector<RibbonColor>& GetColorPalette() const;
 
     // A path handed over by a second start (empty: only come forward). It is
     // opened from the event loop; one that is no regular file is explained.

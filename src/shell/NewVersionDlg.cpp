@@ -1,6 +1,6 @@
 #include "shell/NewVersionDlg.h"
 
-#include "resources/ProductLinks.h"
+#include "core/ProductLinks.h"
 #include "shell/AppSettings.h"
 #include "shell/DialogArt.h"
 

@@ -401,12 +401,6 @@ bool CSheetArranger::SetIconColorAll(COLORREF colour)
     return changed;
 }
 
-void CSheetArranger::ForEachWindow(const std::function<void(CWnd*)>& fn) const
-{
-    for (CArrangeSlot* s = m_pFirst; s; s = s->next)
-        fn(s->entry->GetWindow());
-}
-
 // --- Reordering ----------------------------------------------------------------------------
 
 void CSheetArranger::Relink(const std::vector<CArrangeSlot*>& order)

@@ -96,9 +96,6 @@ public:
     // Every tool window whose icon colour differs takes the colour; whether
     // any changed.
     bool SetIconColorAll(COLORREF colour);
-    // Calls fn for every window in arrangement order (the all-timer commands
-    // of the timer windows walk the sheet with it).
-    void ForEachWindow(const std::function<void(CWnd*)>& fn) const;
 
     // --- Reordering ----------------------------------------------------------------
     // Sorts by title: `listOf` gives a window's window list (0 alarm, 1 count

@@ -209,14 +209,6 @@ void CSheetMotion::ForgetWindow(CWnd* window)
     }
 }
 
-void CSheetMotion::RemoveWindow(CWnd* window)
-{
-    StopAnimation();
-    ForgetWindow(window);
-    if (CArrangeSlot* slot = m_arranger.FindSlot(window))
-        m_arranger.Remove(slot, true);
-}
-
 void CSheetMotion::QueueWindow(CWnd* window)
 {
     if (window && std::find(m_queued.begin(), m_queued.end(), window) == m_queued.end())

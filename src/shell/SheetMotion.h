@@ -61,9 +61,6 @@ public:
     void EndBatch();
     // Forgets a window that is about to close (drag, queue, marker).
     void ForgetWindow(CWnd* window);
-    // Takes a closing window out of the arrangement: a running animation
-    // ends with every window on its target, then the window's slot goes.
-    void RemoveWindow(CWnd* window);
     // A window moved during an animation: it is placed when the animation ends.
     void QueueWindow(CWnd* window);
 

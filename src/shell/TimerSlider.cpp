@@ -56,8 +56,6 @@ BOOL CTimerSliderWnd::CreateSlider(CWnd* parent, UINT id)
     return TRUE;
 }
 
-int CTimerSliderWnd::SliderCount() { return static_cast<int>(g_sliders.size()); }
-
 bool CTimerSliderWnd::IsAnyPressed()
 {
     return std::any_of(g_sliders.begin(), g_sliders.end(),

@@ -52,7 +52,6 @@ public:
     static void UpdateAll();
     // Taskbar progress on (normal) or off (none).
     static void SetTaskbarActive(bool on);
-    static int SliderCount();
     // A slider's thumb is held (pressed or dragged, not yet released).
     static bool IsAnyPressed();
 

@@ -79,12 +79,6 @@ CWimbrellTimerApp::~CWimbrellTimerApp()
         g_kestrumApp = nullptr;
 }
 
-void CWimbrellTimerApp::SetSheetFactories(DocumentFactory doc, ViewFactory view)
-{
-    m_makeDocument = std::move(doc);
-    m_makeView = std::move(view);
-}
-
 CMainFrame* CWimbrellTimerApp::GetMainFrame() const { return m_frame.get(); }
 
 bool CWimbrellTimerApp::HandOffToRunningInstance(const CKestrumCommandLineInfo& info)

@@ -37,10 +37,9 @@ public:
 
     // The program's arguments (without the program's name); set before Run.
     void SetArguments(const QStringList& arguments) { m_arguments = arguments; }
-    // The sheet's document and view (the program's own unless set).
+    // The makers of the sheet's document and view.
     using DocumentFactory = std::function<std::unique_ptr<CDocument>()>;
     using ViewFactory = std::function<std::unique_ptr<CView>()>;
-    void SetSheetFactories(DocumentFactory doc, ViewFactory view);
 
     bool InitInstance() override;
     int ExitInstance() override;

@@ -1,6 +1,6 @@
 #include "timers/HistoryCsv.h"
 
-#include "resources/ProductLinks.h"
+#include "core/ProductLinks.h"
 
 namespace {
 const QString kEol = QStringLiteral("\r\n");

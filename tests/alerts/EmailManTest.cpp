@@ -74,7 +74,7 @@ TEST_F(EmailManTest, QueuedJobIsSentWithEnvelopeAndBody)
     job->AddTextRecipient("5551234567@sms.example.net");
     job->m_body = "Rinse the gel";
     CMsTime latest;
-    q->AddEmail(job, CMsTime::Now(), &view, 42, latest);
+    q->AddEmail(std::unique_ptr<CEmailThread>(job), CMsTime::Now(), &view, 42, latest);
     ASSERT_TRUE(WaitFor([&] { return man.GetPendingCount() == 0; }));
 
     const QList<QJsonObject> mails = server->Entries(account.m_port);
@@ -133,7 +133,7 @@ TEST_F(EmailManTest, IncompleteAccountDropsReleasedJob)
     CMsTime latest;
     auto* job = new CEmailThread(1);
     job->AddEmailRecipient("bob@example.com");
-    q->AddEmail(job, CMsTime::Now(), &view, 1, latest);
+    q->AddEmail(std::unique_ptr<CEmailThread>(job), CMsTime::Now(), &view, 1, latest);
     EXPECT_EQ(man.GetPendingCount(), 0);
     EXPECT_EQ(man.RunningThreadCount(), 0);
 }
@@ -148,7 +148,7 @@ TEST_F(EmailManTest, ShutDownYesSendsEverythingBehindTheWaitDialog)
         auto* job = new CEmailThread(w);
         job->AddEmailRecipient(QString("r%1@example.com").arg(w));
         job->m_body = QString("job %1").arg(w);
-        q->AddEmail(job, CMsTime::Now(), &view, w, latest);
+        q->AddEmail(std::unique_ptr<CEmailThread>(job), CMsTime::Now(), &view, w, latest);
     }
     ASSERT_EQ(man.GetPendingCount(), 5);
 
@@ -174,7 +174,7 @@ TEST_F(EmailManTest, ShutDownNoDropsEverythingAndNothingReports)
     CMsTime latest;
     auto* waiting = new CEmailThread(9);
     waiting->AddEmailRecipient("bob@example.com");
-    q->AddEmail(waiting, CMsTime::Now(), &view, 9, latest);
+    q->AddEmail(std::unique_ptr<CEmailThread>(waiting), CMsTime::Now(), &view, 9, latest);
     man.ResetGate(); // the started sends stop at the gate
     for (int i = 0; i < 3; ++i)
         man.StartSend(ReadyJob(), true);

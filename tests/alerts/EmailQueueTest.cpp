@@ -24,7 +24,7 @@ CEmailThread* Job(int64_t wnd, const QStringList& recipients, const QString& bod
     return j;
 }
 
-int WndOf(const CEmailEntry* e) { return int(e->m_sourceWndId); }
+int WndOf(const CEmailEntry& e) { return int(e.m_sourceWndId); }
 
 } // namespace
 
@@ -93,7 +93,8 @@ protected:
     }
     void Add(CEmailThread* job, CMsTime due)
     {
-        q->AddEmail(job, due, &windows[job->m_sourceWndId], job->m_sourceWndId, latest);
+        const int64_t wnd = job->m_sourceWndId;
+        q->AddEmail(std::unique_ptr<CEmailThread>(job), due, &windows[wnd], wnd, latest);
     }
     void Fire()
     {
@@ -127,7 +128,7 @@ TEST_F(EmailQueueTest, DueOrderAndTimer)
     EXPECT_EQ(frame.timers.at(q->GetId()), 5000u);
     Add(Job(3, {"x@y.z"}), In(10000)); // same due time: in front of the waiting one
     std::vector<int> order;
-    for (const CEmailEntry* e : q->Entries())
+    for (const CEmailEntry& e : q->Entries())
         order.push_back(WndOf(e));
     EXPECT_EQ(order, (std::vector<int>{2, 3, 1}));
     EXPECT_EQ(man.GetPendingCount(), 3);
@@ -154,7 +155,7 @@ TEST_F(EmailQueueTest, MergingKeepsCountAndPlace)
     EXPECT_EQ(man.GetPendingCount(), 2);
     EXPECT_EQ(frame.queueChanged, posted);
     ASSERT_EQ(q->GetCount(), 2);
-    const CEmailThread* merged = q->Entries().front()->m_job;
+    const CEmailThread* merged = q->Entries().front().m_job.get();
     EXPECT_EQ(WndOf(q->Entries().front()), 1);
     EXPECT_EQ(merged->m_repeat, 2);
     EXPECT_EQ(merged->m_body, "first\r\n\r\nsecond");
@@ -163,7 +164,7 @@ TEST_F(EmailQueueTest, MergingKeepsCountAndPlace)
 
     Add(Job(2, {"x@y.z"}, "earlier"), In(5000)); // due earlier than all: merged job moves to the head
     EXPECT_EQ(WndOf(q->Entries().front()), 2);
-    EXPECT_EQ(q->Entries().front()->m_job->m_due, In(5000));
+    EXPECT_EQ(q->Entries().front().m_job->m_due, In(5000));
     EXPECT_EQ(frame.timers.at(q->GetId()), 5000u);
 
     Add(Job(3, {"x@y.z"}, "no partner"), In(12000));

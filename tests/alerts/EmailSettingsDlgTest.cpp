@@ -163,7 +163,7 @@ TEST(EmailSettingsDlgTest, TestEmailIsSentThroughLoopbackServerWithShownValues)
         Click(d, IDC_EMAIL_SEND_TEST);
         Click(d, IDCANCEL);
     });
-    EXPECT_EQ(RunEmailAccountDialog(nullptr, settings, AppSettings()), IDCANCEL);
+    EXPECT_EQ(RunEmailAccountDialog(nullptr, settings, AppSettings(), nullptr), IDCANCEL);
 
     ASSERT_TRUE(WaitFor([&] { return man.GetPendingCount() == 0; }));
     EXPECT_TRUE(frame.Messages().isEmpty()) << frame.Messages().join("|").toStdString();
@@ -192,7 +192,7 @@ TEST(EmailSettingsDlgTest, OkStoresAccountAndSubject)
         EXPECT_TRUE(d.grab().toImage().save(GalleryPath("email-account-dialog.png")));
         Click(d, IDOK);
     });
-    EXPECT_EQ(RunEmailAccountDialog(nullptr, settings, AppSettings()), IDOK);
+    EXPECT_EQ(RunEmailAccountDialog(nullptr, settings, AppSettings(), nullptr), IDOK);
     EXPECT_EQ(settings.HostInfo().m_email, "lab@example.org");
     EXPECT_EQ(settings.HostInfo().m_port, 587);
     EXPECT_EQ(settings.HostInfo().m_securityType, 1);

@@ -47,23 +47,27 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-CNotifierGroup* Email(const QString& a)
+CNotifierElement Email(const QString& a)
 {
-    auto* g = new CNotifierGroup;
-    g->m_element.SetEmail(a);
-    return g;
+    CNotifierElement e;
+    e.SetEmail(a);
+    return e;
 }
 
-CNotifierGroup* Text(const QString& provider, const QString& tmpl, const QString& phone)
+CNotifierElement Text(const QString& provider, const QString& tmpl, const QString& phone)
 {
-    auto* g = new CNotifierGroup;
-    g->m_element.SetText(provider, tmpl, phone);
-    return g;
+    CNotifierElement e;
+    e.SetText(provider, tmpl, phone);
+    return e;
 }
 
-struct OwnedList : CNotifierList {
-    ~OwnedList() { qDeleteAll(*this); }
-};
+CNotifierList Notifiers(std::initializer_list<CNotifierElement> elements)
+{
+    CNotifierList list;
+    for (const CNotifierElement& e : elements)
+        AppendNotifier(list, e);
+    return list;
+}
 
 } // namespace
 
@@ -105,13 +109,13 @@ TEST(Notifiers, EqualityByKind)
 
 TEST(Notifiers, RecordsReadBackEmailFirstAndCheckVersions)
 {
-    OwnedList in;
-    in << Text("Carrier", "%s@sms.example", "555 1") << Email("a@example.com") << Email("b@example.com");
+    const CNotifierList in =
+        Notifiers({Text("Carrier", "%s@sms.example", "555 1"), Email("a@example.com"), Email("b@example.com")});
     CControlFile records;
     WriteNotifierGroups(in, records);
-    OwnedList out;
+    CNotifierList out;
     EXPECT_EQ(ReadNotifierGroups(out, records), 0);
-    ASSERT_EQ(out.size(), 3);
+    ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0]->m_element.m_email, "a@example.com");
     EXPECT_EQ(out[1]->m_element.m_email, "b@example.com");
     EXPECT_EQ(out[2]->m_element.m_phone, "555 1");
@@ -124,7 +128,7 @@ TEST(Notifiers, RecordsReadBackEmailFirstAndCheckVersions)
         f.AddData(&c.major, CF_TYPE_INT, 1501);
         if (c.hasMinor)
             f.AddData(&c.minor, CF_TYPE_INT, 1502);
-        OwnedList l;
+        CNotifierList l;
         EXPECT_EQ(ReadNotifierGroups(l, f), c.result) << c.major << "." << c.minor;
     }
 
@@ -139,9 +143,9 @@ TEST(Notifiers, RecordsReadBackEmailFirstAndCheckVersions)
     partial.AddData(&phone2, CF_TYPE_TEXT, 1503);
     partial.AddData(&provider, CF_TYPE_TEXT, 1504);
     partial.AddData(&tmpl, CF_TYPE_TEXT, 1505);
-    OwnedList l;
+    CNotifierList l;
     EXPECT_EQ(ReadNotifierGroups(l, partial), 0);
-    ASSERT_EQ(l.size(), 1);
+    ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(l[0]->m_element.m_phone, "1"); // paired with the only template: the rest is lost
 }
 
@@ -149,8 +153,8 @@ TEST(NotifierFile, GoldenBytesRoundTripAndDamagedFiles)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("lab.mofo");
-    OwnedList groups;
-    groups << Email("a@example.com") << Text("Carrier", "%s@sms.example", "555-1") << Email("a@example.com");
+    const CNotifierList groups =
+        Notifiers({Email("a@example.com"), Text("Carrier", "%s@sms.example", "555-1"), Email("a@example.com")});
     ASSERT_TRUE(WriteNotifierFile(path, groups));
 
     const QByteArray golden = Bytes()
@@ -164,12 +168,12 @@ TEST(NotifierFile, GoldenBytesRoundTripAndDamagedFiles)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().toHex().toStdString(), golden.toHex().toStdString());
 
-    OwnedList read;
+    CNotifierList read;
     EXPECT_EQ(ReadNotifierFile(path, read), NotifierFileOk);
-    ASSERT_EQ(read.size(), 2); // the duplicate was written once
+    ASSERT_EQ(read.size(), 2u); // the duplicate was written once
     EXPECT_TRUE(read[1]->m_element == groups[1]->m_element);
 
-    OwnedList none; // every row unticked: only the version records
+    CNotifierList none; // every row unticked: only the version records
     ASSERT_TRUE(WriteNotifierFile(dir.filePath("empty.mofo"), none));
     EXPECT_EQ(ReadNotifierFile(dir.filePath("empty.mofo"), read), NotifierFileOk);
 
@@ -184,13 +188,13 @@ TEST(NotifierFile, GoldenBytesRoundTripAndDamagedFiles)
     };
     for (const auto& d : damaged) {
         WriteFile(dir.filePath(d.name), d.bytes);
-        OwnedList l;
+        CNotifierList l;
         EXPECT_EQ(ReadNotifierFile(dir.filePath(d.name), l), d.result) << d.name;
         if (d.result != NotifierFileOk) {
-            EXPECT_TRUE(l.isEmpty()) << d.name;
+            EXPECT_TRUE(l.empty()) << d.name;
         }
     }
-    OwnedList l;
+    CNotifierList l;
     EXPECT_EQ(ReadNotifierFile(dir.filePath("missing.mofo"), l), NotifierFileCannotOpen);
     EXPECT_FALSE(WriteNotifierFile(dir.filePath("no/such/folder/x.mofo"), groups));
 }

@@ -14,18 +14,26 @@
 
 namespace {
 
-CNotifierGroup* Email(const QString& a)
+CNotifierElement Email(const QString& a)
 {
-    auto* g = new CNotifierGroup(nullptr);
-    g->m_element.SetEmail(a);
-    return g;
+    CNotifierElement e;
+    e.SetEmail(a);
+    return e;
 }
 
-CNotifierGroup* Text(const QString& provider, const QString& tmpl, const QString& phone)
+CNotifierElement Text(const QString& provider, const QString& tmpl, const QString& phone)
 {
-    auto* g = new CNotifierGroup(nullptr);
-    g->m_element.SetText(provider, tmpl, phone);
-    return g;
+    CNotifierElement e;
+    e.SetText(provider, tmpl, phone);
+    return e;
+}
+
+CNotifierList Notifiers(std::initializer_list<CNotifierElement> elements)
+{
+    CNotifierList list;
+    for (const CNotifierElement& e : elements)
+        AppendNotifier(list, e);
+    return list;
 }
 
 // The row of the list whose contact cell is `contact`.
@@ -45,7 +53,7 @@ TEST(NotifiersDlgTest, ExportOfNothingTickedWritesTheVersionRecordsOnly)
     UiHooks hooks;
     const QString path = dir.filePath("none.mofo");
     hooks.files = {path};
-    CNotifierList groups{Email("a@example.com"), Text("Acme", "%s@sms.example", "555 1234")};
+    const CNotifierList groups = Notifiers({Email("a@example.com"), Text("Acme", "%s@sms.example", "555 1234")});
     CNotifiersDlg dlg;
     dlg.m_list.FillFromList(groups);
     hooks.dialog = [](CDialog& d) {
@@ -69,7 +77,6 @@ TEST(NotifiersDlgTest, ExportOfNothingTickedWritesTheVersionRecordsOnly)
                                 TestSupport::Ints({100, 2, 24, 1501, 2, 1, 1502, 2, 0, 1}) + TestSupport::Ints({1});
     EXPECT_EQ(f.readAll(), expected);
     EXPECT_EQ(expected.size(), 64);
-    qDeleteAll(groups);
 }
 
 TEST(NotifiersDlgTest, CancelledSaveLosesNoUntickedNotifier)
@@ -78,25 +85,23 @@ TEST(NotifiersDlgTest, CancelledSaveLosesNoUntickedNotifier)
     UiHooks hooks;
     const QString path = dir.filePath("some.mofo");
     hooks.files = {QString(), path}; // first save dialog cancelled
-    CNotifierList groups{Email("a@example.com"), Email("b@example.com"), Email("a@example.com")};
+    const CNotifierList groups = Notifiers({Email("a@example.com"), Email("b@example.com"), Email("a@example.com")});
     CNotifiersDlg dlg;
     dlg.m_list.FillFromList(groups);
     hooks.dialog = [](CDialog& d) {
         auto& n = static_cast<CNotifiersDlg&>(d);
         n.m_list.ToggleCheckCell(RowOf(n.m_list, "b@example.com"), 0);
         ClickButton(d, IDC_NOTIFIERS_SUBMIT); // cancelled: stays open
-        EXPECT_EQ(n.m_list.Groups().size(), 3);
+        EXPECT_EQ(n.m_list.Groups().size(), 3u);
         n.m_list.ToggleCheckCell(RowOf(n.m_list, "b@example.com"), 0); // ticked again
         ClickButton(d, IDC_NOTIFIERS_SUBMIT);
     };
     ASSERT_EQ(dlg.DoModal(), IDOK);
     CNotifierList read;
     ASSERT_EQ(ReadNotifierFile(path, read), NotifierFileOk);
-    ASSERT_EQ(read.size(), 2); // the duplicate written once
+    ASSERT_EQ(read.size(), 2u); // the duplicate written once
     EXPECT_EQ(read[0]->m_element.m_email, "a@example.com");
     EXPECT_EQ(read[1]->m_element.m_email, "b@example.com");
-    qDeleteAll(read);
-    qDeleteAll(groups);
 }
 
 TEST(NotifiersDlgTest, ImportFailuresAndCleaning)
@@ -137,10 +142,9 @@ TEST(NotifiersDlgTest, ImportFailuresAndCleaning)
     }
     // A good file: what is imported is cleaned like typed input.
     const QString good = dir.filePath("good.mofo");
-    CNotifierList groups{Email("  lab@example.com "), Text(" Acme ", "%s@sms.example", " 555 "),
-                         Text("Evil", "%s@x.example\r\nBcc: y@z", "1")};
+    const CNotifierList groups = Notifiers({Email("  lab@example.com "), Text(" Acme ", "%s@sms.example", " 555 "),
+                                            Text("Evil", "%s@x.example\r\nBcc: y@z", "1")});
     ASSERT_TRUE(WriteNotifierFile(good, groups));
-    qDeleteAll(groups);
     {
         UiHooks hooks;
         hooks.files = {good};
@@ -158,13 +162,12 @@ TEST(NotifiersDlgTest, ImportFailuresAndCleaning)
         EXPECT_EQ(dlg.m_nReplace, 1);
         CNotifierList out;
         dlg.CollectChecked(out);
-        ASSERT_EQ(out.size(), 3);
+        ASSERT_EQ(out.size(), 3u);
         EXPECT_EQ(out[0]->m_element.m_email, "lab@example.com");
         EXPECT_EQ(out[1]->m_element.m_provider, "Acme");
         EXPECT_EQ(out[1]->m_element.m_phone, "555");
         EXPECT_EQ(out[1]->m_element.m_template, "%s@sms.example");
         EXPECT_EQ(out[2]->m_element.m_template, ""); // not a usable template: nothing is sent
-        qDeleteAll(out);
     }
 }
 

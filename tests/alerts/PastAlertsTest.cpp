@@ -144,7 +144,8 @@ TEST_F(PastAlertsTest, OnlyEndsAndAlarmsCountAndListed)
 TEST_F(PastAlertsTest, NoKeepsUnrelatedQueuedJobAndYesReleasesTheWholeQueue)
 {
     CMsTime latest;
-    queue->AddEmail(Job(99, {"other@example.com"}, "unrelated"), DueLater(), &view, 99, latest);
+    queue->AddEmail(std::unique_ptr<CEmailThread>(Job(99, {"other@example.com"}, "unrelated")), DueLater(), &view, 99,
+                    latest);
     ASSERT_EQ(queue->GetCount(), 1);
 
     CPastAlerts alerts;
@@ -184,7 +185,7 @@ TEST_F(PastAlertsTest, NoKeepsUnrelatedQueuedJobAndYesReleasesTheWholeQueue)
 TEST_F(PastAlertsTest, NothingToSendSaysSoAndLeavesTheQueue)
 {
     CMsTime latest;
-    queue->AddEmail(Job(99, {"other@example.com"}), DueLater(), &view, 99, latest);
+    queue->AddEmail(std::unique_ptr<CEmailThread>(Job(99, {"other@example.com"})), DueLater(), &view, 99, latest);
     CPastAlerts alerts;
     alerts.Add(A, Record(CPastAlertRecord::End, 1)); // no recipients
     UiHooks hooks;

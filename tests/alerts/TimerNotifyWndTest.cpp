@@ -19,25 +19,21 @@ namespace {
 
 class StandInTimer : public INotifierOwner {
 public:
-    ~StandInTimer() override
-    {
-        qDeleteAll(list);
-    }
     CNotifierList& Notifiers() override { return list; }
     QString NotifierOwnerTitle() const override { return QStringLiteral("1) Count Down Timer"); }
     void NotifiersModified() override { ++modified; }
     const CWnd* NotifierOwnerWnd() const override { return nullptr; }
     void AddEmail(const QString& a)
     {
-        auto* g = new CNotifierGroup(nullptr);
-        g->m_element.SetEmail(a);
-        list.append(g);
+        CNotifierElement e;
+        e.SetEmail(a);
+        AppendNotifier(list, e);
     }
     void AddText(const QString& provider, const QString& tmpl, const QString& phone)
     {
-        auto* g = new CNotifierGroup(nullptr);
-        g->m_element.SetText(provider, tmpl, phone);
-        list.append(g);
+        CNotifierElement e;
+        e.SetText(provider, tmpl, phone);
+        AppendNotifier(list, e);
     }
     CNotifierList list;
     int modified = 0;
@@ -113,7 +109,7 @@ TEST_F(TimerNotifyWndTest, BindingShowsRowsAndTheAccountState)
     EXPECT_EQ(timer.modified, 0);
 
     panel.SetNotifiers(nullptr);
-    for (CNotifierGroup* g : timer.list)
+    for (const auto& g : timer.list)
         EXPECT_EQ(g->m_row, nullptr);
 }
 
@@ -122,7 +118,7 @@ TEST_F(TimerNotifyWndTest, AddEditAndRemoveRows)
     panel.SetNotifiers(&timer);
     panel.SendMessage(WM_COMMAND, MAKEWPARAM(CTimerNotifyWnd::IDC_ADD_EMAIL, BN_CLICKED), 0);
     panel.SendMessage(WM_COMMAND, MAKEWPARAM(CTimerNotifyWnd::IDC_ADD_TEXT, BN_CLICKED), 0);
-    ASSERT_EQ(timer.list.size(), 2);
+    ASSERT_EQ(timer.list.size(), 2u);
     EXPECT_EQ(timer.list[0]->m_element.m_kind, CNotifierElement::Text); // newest on top
     EXPECT_EQ(timer.list[1]->m_element.m_kind, CNotifierElement::Email);
     EXPECT_EQ(timer.modified, 2);
@@ -146,7 +142,7 @@ TEST_F(TimerNotifyWndTest, AddEditAndRemoveRows)
     // The remove button of the text row: the row goes after its handler.
     QPointer<CTimerNotifyCtrl> removed(sms);
     sms->m_btnRemove.Click();
-    EXPECT_EQ(timer.list.size(), 1);
+    EXPECT_EQ(timer.list.size(), 1u);
     EXPECT_EQ(panel.m_nTextCount, 0);
     EXPECT_EQ(timer.modified, modifiedBefore + 1);
     EXPECT_EQ(panel.GetCaption(), "(Not Configured!) Text Messages (0) & Emails (1)");
@@ -155,7 +151,7 @@ TEST_F(TimerNotifyWndTest, AddEditAndRemoveRows)
     // Removing the only row leaves the focus on the panel.
     RowOf(0)->Field().SetFocus();
     dynamic_cast<CTimerNotifyCtrl*>(timer.list[0]->m_row)->m_btnRemove.Click();
-    EXPECT_TRUE(timer.list.isEmpty());
+    EXPECT_TRUE(timer.list.empty());
     ASSERT_TRUE(WaitFor([&] { return CWnd::GetFocus() == &panel; }));
 }
 
@@ -183,12 +179,11 @@ TEST_F(TimerNotifyWndTest, ImportSkipsEqualNotifiersAndReplaceLeavesTheFileOnes)
     const QString path = dir.filePath("team.mofo");
     CNotifierList file;
     for (const char* a : {"a@example.com", "b@example.com", "a@example.com"}) {
-        auto* g = new CNotifierGroup(nullptr);
-        g->m_element.SetEmail(a);
-        file.append(g);
+        CNotifierElement e;
+        e.SetEmail(a);
+        AppendNotifier(file, e);
     }
     ASSERT_TRUE(WriteNotifierFile(path, file));
-    qDeleteAll(file);
 
     timer.AddEmail("a@example.com");
     panel.SetNotifiers(&timer);
@@ -198,7 +193,7 @@ TEST_F(TimerNotifyWndTest, ImportSkipsEqualNotifiersAndReplaceLeavesTheFileOnes)
         hooks.dialog = [](CDialog& d) { ClickButton(d, IDC_NOTIFIERS_SUBMIT); };
         panel.OnImport();
     }
-    ASSERT_EQ(timer.list.size(), 2);
+    ASSERT_EQ(timer.list.size(), 2u);
     EXPECT_EQ(timer.list[0]->m_element.m_email, "b@example.com");
     EXPECT_EQ(timer.modified, 1);
     EXPECT_EQ(panel.m_strLastFile, path);
@@ -208,7 +203,7 @@ TEST_F(TimerNotifyWndTest, ImportSkipsEqualNotifiersAndReplaceLeavesTheFileOnes)
         hooks.dialog = [](CDialog& d) { ClickButton(d, IDC_NOTIFIERS_SUBMIT); };
         panel.OnImport(); // all equal: nothing added, still modified
     }
-    EXPECT_EQ(timer.list.size(), 2);
+    EXPECT_EQ(timer.list.size(), 2u);
     EXPECT_EQ(timer.modified, 2);
 
     timer.AddText("Acme", "%s@sms.example", "5551234");
@@ -223,7 +218,7 @@ TEST_F(TimerNotifyWndTest, ImportSkipsEqualNotifiersAndReplaceLeavesTheFileOnes)
         };
         panel.OnImport();
     }
-    ASSERT_EQ(timer.list.size(), 2);
+    ASSERT_EQ(timer.list.size(), 2u);
     EXPECT_EQ(panel.m_nTextCount, 0);
     EXPECT_EQ(panel.m_nEmailCount, 2);
 }

@@ -61,9 +61,9 @@ public:
 
 void AddEmailRecipient(CTimerWnd& t, const QString& address)
 {
-    auto* g = new CNotifierGroup;
-    g->m_element.SetEmail(address);
-    t.Notifiers().append(g);
+    CNotifierElement e;
+    e.SetEmail(address);
+    AppendNotifier(t.Notifiers(), e);
 }
 
 int MessageCount(const QList<QJsonObject>& entries)

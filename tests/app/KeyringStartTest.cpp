@@ -253,9 +253,9 @@ const TestSupport::ChildEntry g_alert("keyring-start-alert", [] {
     QStringList posted;
     QObject::connect(timer, &CTimerWnd::messagePosted, [&posted](const QString& text) { posted << text; });
     SetSteps(timer->Model(), {MakeStep("Incubate", 1)});
-    auto* group = new CNotifierGroup;
-    group->m_element.SetEmail("bob@example.com");
-    timer->Notifiers().append(group);
+    CNotifierElement recipient;
+    recipient.SetEmail("bob@example.com");
+    AppendNotifier(timer->Notifiers(), recipient);
     timer->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
     // Well after the end the keyring starts (the send may already be waiting for it).
     bool queuedBeforeTheAnswer = false;

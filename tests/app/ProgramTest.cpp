@@ -63,9 +63,9 @@ public:
 
 void AddEmailRecipient(CTimerWnd& t, const QString& address)
 {
-    auto* g = new CNotifierGroup;
-    g->m_element.SetEmail(address);
-    t.Notifiers().append(g);
+    CNotifierElement e;
+    e.SetEmail(address);
+    AppendNotifier(t.Notifiers(), e);
 }
 
 // A text-message recipient through a gateway of the program's gateway files.
@@ -75,9 +75,9 @@ bool AddTextRecipient(CTimerWnd& t, const QString& provider, const QString& phon
         return false;
     for (const CGatewayData& gateway : GatewayList()) {
         if (gateway.m_name == provider) {
-            auto* g = new CNotifierGroup;
-            g->m_element.SetText(gateway.m_name, gateway.m_template, phone);
-            t.Notifiers().append(g);
+            CNotifierElement e;
+            e.SetText(gateway.m_name, gateway.m_template, phone);
+            AppendNotifier(t.Notifiers(), e);
             return true;
         }
     }
@@ -285,7 +285,8 @@ TEST_F(ProgramTest, AlarmMissedWhileClosedIsListedAndSentOnRequest)
             other->AddEmailRecipient("carol@example.com");
             other->m_due = CMsTime(kT0 + 24 * 3600, 0);
             CMsTime latest;
-            queue->AddEmail(other, other->m_due, nullptr, 777, latest);
+            const CMsTime due = other->m_due;
+            queue->AddEmail(std::unique_ptr<CEmailThread>(other), due, nullptr, 777, latest);
             ASSERT_EQ(queue->GetCount(), 1);
 
             ClickButton(d, IDC_PAST_SEND); // No

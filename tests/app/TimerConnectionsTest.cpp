@@ -46,9 +46,9 @@ TEST_F(TimerConnectionsTest, DroppedNotificationIsExplainedByTheMainWindow)
     CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
     ASSERT_NE(t, nullptr);
     SetSteps(t->Model(), {MakeStep("Incubate", 2)});
-    auto* recipient = new CNotifierGroup;
-    recipient->m_element.SetEmail(QStringLiteral("bob@example.com"));
-    t->Notifiers().append(recipient);
+    CNotifierElement recipient;
+    recipient.SetEmail(QStringLiteral("bob@example.com"));
+    AppendNotifier(t->Notifiers(), recipient);
     t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
     clock.AdvanceMs(2000);
     ASSERT_TRUE(WaitFor([&] { return t->Model().m_nState == TIMER_ENDED; }));

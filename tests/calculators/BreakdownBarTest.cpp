@@ -2,7 +2,7 @@
 // window, its copy and save, and the gallery picture of a sheet with one
 // window of each calculator type beside it.
 #include "CalcWndFixture.h"
-#include "CalcFixtures.h"
+#include "../core/CalcFixtures.h"
 
 #include "calculators/ABDilutionWnd.h"
 #include "calculators/BreakdownExport.h"

@@ -1,6 +1,6 @@
 // The breakdown's comma-separated text, as golden text for a plain and a
 // composition-based database, and its save.
-#include "CalcFixtures.h"
+#include "../core/CalcFixtures.h"
 #include "PrintQString.h"
 
 #include "calculators/BreakdownExport.h"

@@ -1,5 +1,5 @@
 // The breakdown list's rows, title and column order.
-#include "CalcFixtures.h"
+#include "../core/CalcFixtures.h"
 #include "PrintQString.h"
 
 #include "calculators/BreakdownTable.h"

@@ -1,7 +1,7 @@
 // The unit converter window on the generated categories: typing converts,
 // "=" or "≈" between the values and in the list row, errors, records.
 #include "CalcWndFixture.h"
-#include "CalcFixtures.h"
+#include "../core/CalcFixtures.h"
 
 #include "core/ConverterData.h"
 #include "calculators/ConverterWnd.h"

@@ -2,7 +2,7 @@
 // formula, the amount per mass, the formatted fields, the list row and the
 // records.
 #include "CalcWndFixture.h"
-#include "CalcFixtures.h"
+#include "../core/CalcFixtures.h"
 
 #include "core/ElementDatabase.h"
 #include "calculators/FormulaCalculatorWnd.h"

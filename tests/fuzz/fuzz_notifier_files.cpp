@@ -32,9 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CNotifierList back;
             if (ReadNotifierGroups(back, again) != 0 || back.size() != list.size())
                 __builtin_trap();
-            qDeleteAll(back);
         }
-        qDeleteAll(list);
     }
     return 0;
 }

@@ -6,7 +6,7 @@
 #include "platform/framework/DocView.h"
 #include "platform/system/HelpTopics.h"
 #include "platform/base/KnownFolders.h"
-#include "resources/ProductLinks.h"
+#include "core/ProductLinks.h"
 #include "shell/AppSettings.h"
 #include "shell/LoadVerErrorDlg.h"
 #include "shell/MessageDlg.h"

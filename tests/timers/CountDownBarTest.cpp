@@ -277,7 +277,7 @@ TEST_F(CountDownBarTest, NotificationPanelEditsTheShownTimersRecipients)
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetTimer(), static_cast<INotifierOwner*>(timer.get()));
 
-    const qsizetype before = timer->Notifiers().size();
+    const size_t before = timer->Notifiers().size();
     ASSERT_NE(panel->AddEmailRow(true, "lab@example.org", nullptr), nullptr);
     EXPECT_EQ(timer->Notifiers().size(), before + 1);
 

@@ -42,8 +42,6 @@ QString Path(Folder folder)
     return {};
 }
 
-QString ProgramFilePath() { return QCoreApplication::applicationFilePath(); }
-
 QString ApplicationDataFolder()
 {
     const QString base = LocalAppData();

@@ -25,8 +25,6 @@ inline QString LocalAppData() { return Path(Folder::LocalAppData); }
 inline QString ProgramFolder() { return Path(Folder::Program); }
 inline QString ProgramDataFolder() { return Path(Folder::ProgramData); }
 
-// The full path of the running executable.
-QString ProgramFilePath();
 
 // The program's own folder inside the local application data, made when
 // missing (mode 0700): <LocalAppData>/Halvoren Rovidizozo/Kestrum.

@@ -20,8 +20,6 @@ CFocusMark::~CFocusMark()
         qApp->removeEventFilter(this);
 }
 
-QWidget* CFocusMark::MarkedWidget() const { return isVisible() ? m_target.data() : nullptr; }
-
 bool CFocusMark::eventFilter(QObject* watched, QEvent* e)
 {
     switch (e->type()) {

@@ -94,14 +94,6 @@ void CStatusBar::SetPaneWidthText(unsigned id, const QString& widest)
     }
 }
 
-void CStatusBar::SetPaneAlignment(unsigned id, Qt::Alignment align)
-{
-    if (Pane* p = Find(id)) {
-        p->align = align;
-        update();
-    }
-}
-
 QRect CStatusBar::PaneRect(unsigned id) const
 {
     // A hidden bar gets its resize events late; the clock's pane is asked

@@ -32,7 +32,6 @@ public:
     QString GetPaneText(unsigned id) const;
     QString GetPaneLabel(unsigned id) const;
     void SetPaneWidthText(unsigned id, const QString& widest);
-    void SetPaneAlignment(unsigned id, Qt::Alignment align);
     // The pane's rectangle in the bar (empty when hidden or unknown).
     QRect PaneRect(unsigned id) const;
 

@@ -18,9 +18,9 @@ public:
 
 void AddEmail(CTimerModel& m, const QString& address)
 {
-    auto* g = new CNotifierGroup;
-    g->m_element.SetEmail(address);
-    m.m_notifiers.append(g);
+    CNotifierElement e;
+    e.SetEmail(address);
+    AppendNotifier(m.m_notifiers, e);
 }
 
 void CompleteAccount(FakeTimerEffects& fx)
@@ -68,8 +68,8 @@ TEST(TimerAlert, FlashAlphaSequences)
     const std::vector<int> rise{51, 101, 151, 195};
     TimerHarness h(KIND_ALARM);
     CTimerModel& m = *h.model;
-    AppSettings().setFlashBeh(FLASH_CUSTOM_TIMES);
-    AppSettings().setFlashTimes(1);
+    TestTimerSettings().defaults.flashBehaviour = FLASH_CUSTOM_TIMES;
+    TestTimerSettings().defaults.flashTimes = 1;
     m.SetAlarm(CMsTime(kT0 + 1, 0), nullptr);
     h.Run(1500);
     ASSERT_TRUE(h.fx.flashTimer);
@@ -82,7 +82,7 @@ TEST(TimerAlert, FlashAlphaSequences)
     EXPECT_FALSE(h.fx.flashTimer);
 
     // Until ended: down to 18 and back up, one pulse of 40 steps.
-    AppSettings().setFlashBeh(FLASH_UNTIL_ENDED);
+    TestTimerSettings().defaults.flashBehaviour = FLASH_UNTIL_ENDED;
     TimerHarness p(KIND_ALARM);
     p.model->SetAlarm(CMsTime(kT0 + 1, 0), nullptr);
     p.Run(1500);
@@ -109,8 +109,8 @@ TEST(TimerAlert, FlashAlphaSequences)
 TEST(TimerAlert, NoFlashWithoutFlashesAndQuestionOnlyWhenAsked)
 {
     TimerHarness h(KIND_ALARM);
-    AppSettings().setFlashBeh(FLASH_CUSTOM_TIMES);
-    AppSettings().setFlashTimes(0);
+    TestTimerSettings().defaults.flashBehaviour = FLASH_CUSTOM_TIMES;
+    TestTimerSettings().defaults.flashTimes = 0;
     h.model->SetAlarm(CMsTime(kT0 + 1, 0), nullptr);
     h.Run(1500);
     EXPECT_EQ(h.fx.bubbles.size(), 1);
@@ -119,7 +119,7 @@ TEST(TimerAlert, NoFlashWithoutFlashesAndQuestionOnlyWhenAsked)
     EXPECT_TRUE(h.fx.questions.isEmpty());
 
     TimerHarness q(KIND_ALARM);
-    AppSettings().setShowDialogBox(true);
+    TestTimerSettings().defaults.showDialogBox = 1;
     q.fx.title = "Incubator";
     q.model->SetAlarm(CMsTime(kT0 + 1, 0), nullptr);
     q.Run(1500);
@@ -136,9 +136,9 @@ TEST(TimerAlert, MailBodyLineAndSpacing)
     CompleteAccount(h.fx);
     AddEmail(m, "tech@example.org");
     AddEmail(m, "bad\r\nBcc: x@example.org");
-    auto* text = new CNotifierGroup;
-    text->m_element.SetText("Carrier", "%s@sms.example", "555-0100");
-    m.m_notifiers.append(text);
+    CNotifierElement text;
+    text.SetText("Carrier", "%s@sms.example", "555-0100");
+    AppendNotifier(m.m_notifiers, text);
     SetSteps(m, {MakeStep("Rinse", 5, 2), MakeStep("Dry", 5)});
     m.Play(nullptr, true);
     h.Run(10000);

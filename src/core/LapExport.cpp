@@ -1,8 +1,10 @@
 // The CSV text of a timer's log, for a file or the clipboard.
 #include "core/TimerModel.h"
 
-#include "resources/ProductLinks.h"
-#include "shell/TimeText.h"
+#include "core/ProductLinks.h"
+#include "core/TimeFormat.h"
+
+#include <QStringList>
 
 #include <memory>
 
