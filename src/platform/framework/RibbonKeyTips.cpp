@@ -415,6 +415,8 @@ std::vector<QRect> TextRects(QWidget* scope, QWidget* top)
             const QRect box = c->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &o, c);
             add(c, QRect(box.right() + 1, 0, c->width() - box.right() - 1, c->height()));
         } else if (auto* b = qobject_cast<QToolButton*>(w)) {
+            if (b->popupMode() == QToolButton::MenuButtonPopup) // its arrow, a glyph as good as text
+                add(b, QRect(b->width() - 14, 0, 14, b->height()));
             if (b->text().isEmpty() || b->toolButtonStyle() == Qt::ToolButtonIconOnly)
                 continue;
             const QSize text = fm.size(Qt::TextShowMnemonic, b->text());

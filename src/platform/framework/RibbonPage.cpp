@@ -193,6 +193,8 @@ QWidget* CRibbonPage::OpenPanel(int panel)
     popup->adjustSize();
     popup->move(DropDownPlace(p.button, popup->size()));
     popup->show();
+    // Shown, its style may have made it a little larger.
+    popup->move(DropDownPlace(p.button, popup->size()));
     return popup;
 }
 
