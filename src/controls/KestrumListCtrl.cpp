@@ -295,6 +295,7 @@ void CKestrumListCtrl::FitColumnsToWidth(int from)
 {
     CRect list;
     GetListRect(&list, 0);
+    MeasureCaptions();
     FitColumnWidths(list.Width(), from);
     UpdateHeader();
 }
@@ -579,6 +580,7 @@ void CKestrumListCtrl::ResizeColumn(int column, int x)
 {
     if (column < 0 || column >= GetColumnCount() - 1)
         return;
+    MeasureCaptions();
     ResizeColumnWidth(column, x, GetClientRect().Width());
     UpdateHeader();
     RedrawList(1);
@@ -647,17 +649,33 @@ bool CKestrumListCtrl::UpdateHeaderImages()
     for (int i = 0; i < n; ++i) {
         const CListColumn& col = GetColumn(i);
         const bool right = (col.flags & LCF_RIGHT) != 0;
-        QString caption = col.caption;
-        if (i == m_nSortColumn) {
-            const QChar arrow(m_bAscending ? 0x25B2 : 0x25BC);
-            caption = right ? QString(arrow) + caption : caption + arrow;
-        }
+        const QString caption = HeaderCaption(i);
         const int rightEdge = i == n - 1 ? headerWidth - m_nHorzInset : x + col.width - m_nHorzInset;
         CRect r(x + m_nHorzInset, m_nVertInset + 1, rightEdge, lh + 1);
         head.DrawText(caption, &r, DT_SINGLELINE | DT_NOPREFIX | (right ? DT_RIGHT : DT_LEFT));
         x += col.width;
     }
     return true;
+}
+
+QString CKestrumListCtrl::HeaderCaption(int column) const
+{
+    const CListColumn& col = GetColumn(column);
+    if (column != m_nSortColumn)
+        return col.caption;
+    const QChar arrow(m_bAscending ? 0x25B2 : 0x25BC);
+    return (col.flags & LCF_RIGHT) ? QString(arrow) + col.caption : col.caption + arrow;
+}
+
+void CKestrumListCtrl::MeasureCaptions()
+{
+    CClientDC dc(this);
+    dc.SelectObject(&g_fontListBold);
+    std::vector<int> widths;
+    // The caption between the insets, and the divider after it.
+    for (int i = 0; i < GetColumnCount(); ++i)
+        widths.push_back(dc.GetTextExtent(HeaderCaption(i)).cx + 2 * m_nHorzInset + 1);
+    SetCaptionWidths(std::move(widths));
 }
 
 CListHeaderLook CKestrumListCtrl::HeaderLook(int width, int headerWidth) const
@@ -1223,6 +1241,7 @@ void CKestrumListCtrl::OnSize(UINT type, int cx, int cy)
     // picture changed.
     CRect list;
     GetListRect(&list, 0);
+    MeasureCaptions();
     FitColumnWidths(list.Width(), 0);
     if (UpdateHeaderImages())
         InvalidateRect(&list, FALSE);

@@ -175,6 +175,10 @@ protected:
     int BelowRowsHeight() const;
     // FitColumns without the repaint (header image rebuilt).
     void FitColumnsToWidth(int from);
+    // A column's caption as the header shows it (with the sort arrow).
+    QString HeaderCaption(int column) const;
+    // Hands the model the width each caption needs in the header's font.
+    void MeasureCaptions();
     // The row drawing into `dc`, a context on the row buffer; cells wholly
     // outside fromX..toX (the columns being painted) are left out.
     void BuildRowImage(CDC& dc, int row, int width, int fromX = 0, int toX = INT_MAX);

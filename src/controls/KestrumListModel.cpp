@@ -139,11 +139,20 @@ void CKestrumListModel::FitColumnWidths(int width, int from)
     if (total == width)
         return;
     if (total > width) {
-        // First towards the preferred widths, then towards the minimum.
-        for (int pass = 0; pass < 2 && total > width; ++pass) {
+        // First towards the preferred widths, then towards the captions'
+        // widths (no caption is cut while another column has room to give),
+        // then towards the minimum.
+        auto passFloor = [&](int pass, int i) {
+            if (pass == 0)
+                return m_preferredWidths[i];
+            if (pass == 1 && i < static_cast<int>(m_captionWidths.size()))
+                return std::max(kMinColumnWidth, m_captionWidths[i]);
+            return kMinColumnWidth;
+        };
+        for (int pass = 0; pass < 3 && total > width; ++pass) {
             for (int i = n - 1; i >= from && total > width; --i) {
                 int& w = m_columns[i].width;
-                const int floor = std::min(pass == 0 ? m_preferredWidths[i] : kMinColumnWidth, w);
+                const int floor = std::min(passFloor(pass, i), w);
                 const int newWidth = std::max(w - (total - width), floor);
                 total += newWidth - w;
                 w = newWidth;
@@ -156,13 +165,19 @@ void CKestrumListModel::FitColumnWidths(int width, int from)
         }
         return;
     }
-    for (int i = from; i < n && total < width; ++i) {
-        int& w = m_columns[i].width;
-        if (w >= m_preferredWidths[i])
-            continue;
-        const int newWidth = std::min(m_preferredWidths[i], w + (width - total));
-        total += newWidth - w;
-        w = newWidth;
+    // First every caption whole, then towards the preferred widths.
+    for (int pass = 0; pass < 2 && total < width; ++pass) {
+        for (int i = from; i < n && total < width; ++i) {
+            int& w = m_columns[i].width;
+            const int ceiling = pass == 0 && i < static_cast<int>(m_captionWidths.size())
+                                    ? std::min(m_captionWidths[i], m_preferredWidths[i])
+                                    : m_preferredWidths[i];
+            if (w >= ceiling)
+                continue;
+            const int newWidth = std::min(ceiling, w + (width - total));
+            total += newWidth - w;
+            w = newWidth;
+        }
     }
     if (total < width)
         m_columns[n - 1].width += width - total;

@@ -134,9 +134,13 @@ public:
     // The first check-box column, -1 when none.
     int GetFirstCheckColumn() const;
     // Makes the columns fill `width`, shrinking from the last column down to
-    // `from` (towards the preferred widths first, then towards 20) or growing
-    // from `from` up to the preferred widths, the last column taking the rest.
+    // `from` (towards the preferred widths first, then towards the widths
+    // that show their captions whole, then towards 20) or growing from `from`
+    // up to the preferred widths, the last column taking the rest.
     void FitColumnWidths(int width, int from);
+    // The least width of each column that shows its caption whole, as the
+    // list measures it in its header font (none: 20 for every column).
+    void SetCaptionWidths(std::vector<int> widths) { m_captionWidths = std::move(widths); }
     // Gives `column` the width x - its left edge (at least 20) and re-fits the
     // columns after it to `width`. The last column is not resizable.
     void ResizeColumnWidth(int column, int x, int width);
@@ -259,6 +263,7 @@ protected:
 
     std::vector<CListColumn> m_columns;
     std::vector<int> m_preferredWidths;
+    std::vector<int> m_captionWidths; // what each caption needs; may be empty
     // The row with its cells made.
     CKestrumListEntry& WithTexts(CKestrumListEntry& entry) const
     {

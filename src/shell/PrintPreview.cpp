@@ -84,6 +84,7 @@ int CKestrumPreviewView::OnCreate(LPCREATESTRUCT cs)
         }
         if (CDockablePane* settings = frame->GetPreviewSettingsPane()) {
             m_bSettingsShown = settings->IsPaneVisible();
+            m_nSettingsSize = settings->GetPaneSize();
             settings->ShowPane(false, false, false);
         }
         if (CPrintPane* pane = frame->GetPrintPane()) {
@@ -203,12 +204,17 @@ void CKestrumPreviewView::OnDestroy()
             hub->Unsubscribe(this, APP_EVENT_PRINT_SETUP_CHANGED);
         }
     m_bSubscribed = false;
+    CDockablePane* settings = frame ? frame->GetPreviewSettingsPane() : nullptr;
     if (frame) {
         if (CDockablePane* lists = frame->GetPreviewListsPane())
             lists->ShowPane(m_bListsShown, false, false);
-        if (CDockablePane* settings = frame->GetPreviewSettingsPane())
+        if (settings)
             settings->ShowPane(m_bSettingsShown, false, false);
     }
     if (pane && pane->IsWindow())
         pane->ShowPane(false, false, false);
+    // The print pane shared the settings pane's side: the side would keep the
+    // print pane's width, and the stored layout with it.
+    if (settings && m_bSettingsShown)
+        settings->SetPaneSize(m_nSettingsSize);
 }

@@ -87,6 +87,7 @@ private:
 
     bool m_bListsShown = false;
     bool m_bSettingsShown = false;
+    int m_nSettingsSize = 0; // its width when the preview opened
     bool m_bSubscribed = false;
     bool m_bClosing = false;
 };

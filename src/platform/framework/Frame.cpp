@@ -193,6 +193,24 @@ Qt::DockWidgetArea CDockablePane::GetDockSide() const
 
 bool CDockablePane::IsFloating() const { return m_dock && m_dock->isFloating(); }
 
+namespace {
+bool AcrossTheFrame(Qt::DockWidgetArea side) { return side == Qt::TopDockWidgetArea || side == Qt::BottomDockWidgetArea; }
+} // namespace
+
+int CDockablePane::GetPaneSize() const
+{
+    if (!m_dock)
+        return 0;
+    return AcrossTheFrame(GetDockSide()) ? m_dock->height() : m_dock->width();
+}
+
+void CDockablePane::SetPaneSize(int size)
+{
+    if (!m_dock || !m_frame || IsFloating() || size <= 0)
+        return;
+    m_frame->m_shell->resizeDocks({m_dock}, {size}, AcrossTheFrame(GetDockSide()) ? Qt::Vertical : Qt::Horizontal);
+}
+
 // ---------------------------------------------------------------- main frame
 
 CMDIFrameWnd::CMDIFrameWnd() : m_paneStyle(std::make_unique<CPaneCaptionStyle>())

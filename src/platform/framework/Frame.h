@@ -114,6 +114,10 @@ public:
     void DockToSide(Qt::DockWidgetArea side);
     Qt::DockWidgetArea GetDockSide() const;
     bool IsFloating() const;
+    // A docked pane's width at a side, its height at the top or bottom.
+    int GetPaneSize() const;
+    // Gives a docked pane that width or height, as dragging its edge does.
+    void SetPaneSize(int size);
     QDockWidget* DockWidget() const { return m_dock; }
 
 protected:

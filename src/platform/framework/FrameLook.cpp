@@ -120,16 +120,24 @@ QString FrameLook::PanelsStyleSheet() const
     s += QString("QToolButton:pressed { background: %1; }").arg(Css(pressed));
     s += QString("QToolButton:checked { background: %1; border: 1px solid %2; }").arg(Css(checked), Css(accent));
     s += QString("QToolButton:disabled { color: %1; }").arg(Css(caption.lighter(130)));
-    s += QString("QToolButton::menu-indicator { image: none; width: 0; }");
-    s += QString("QToolButton[popupMode=\"1\"] { padding-right: 14px; }");
-    s += QString("QToolButton::menu-button { border: none; background: transparent; width: 14px; }");
-    s += QString("QToolButton::menu-button:hover { background: %1; }").arg(Css(pressed));
-    s += QString("QToolButton::menu-arrow { width: 7px; height: 7px; }");
+    s += SplitArrowStyleSheet(QString());
     s += QString("QComboBox, QLineEdit { background: %1; color: %2; border: 1px solid %3; "
                  "border-radius: 2px; padding: 1px 4px; min-height: 18px; }")
              .arg(Css(panel.lightness() < 128 ? panel.lighter(130) : QColor(Qt::white)), Css(panelText), Css(border));
     s += QString("QComboBox:disabled, QLineEdit:disabled { color: %1; }").arg(Css(caption));
     s += QString("QToolButton#RibbonSpin { border: none; padding: 0; min-width: 12px; font-size: 6pt; }");
+    return s;
+}
+
+QString FrameLook::SplitArrowStyleSheet(const QString& scope) const
+{
+    const QString b = scope.isEmpty() ? QStringLiteral("QToolButton") : scope + QStringLiteral(" QToolButton");
+    QString s;
+    s += QString("%1::menu-indicator { image: none; width: 0; }").arg(b);
+    s += QString("%1[popupMode=\"1\"] { padding-right: 14px; }").arg(b);
+    s += QString("%1::menu-button { border: none; background: transparent; width: 14px; }").arg(b);
+    s += QString("%1::menu-button:hover { background: %2; }").arg(b, Css(pressed));
+    s += QString("%1::menu-arrow { width: 7px; height: 7px; }").arg(b);
     return s;
 }
 

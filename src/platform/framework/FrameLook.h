@@ -37,6 +37,9 @@ struct FrameLook {
     QString StyleSheet() const;
     QString TabRowStyleSheet() const;
     QString PanelsStyleSheet() const;
+    // The arrow part of split buttons under `scope` (a selector, or empty
+    // for all): the panels' and the application menu's alike.
+    QString SplitArrowStyleSheet(const QString& scope) const;
     // Styles of the document tabs and of the document menu button beside
     // them, each set on that widget alone: a style sheet on a container would
     // put every widget below it under Qt's slower style-sheet style.

@@ -330,7 +330,8 @@ QWidget* CRibbonBar::ShowApplicationMenu()
                                  "#RibbonAppMenu QLabel { color: %6; font-weight: bold; padding: 6px 10px; }"
                                  "#RibbonAppMenu QFrame#RibbonAppMenuLine { background: %2; }")
                              .arg(l.panel.name(), l.border.name(), l.panelText.name(), l.hover.name(QColor::HexArgb),
-                                  l.caption.name(), l.accent.name()));
+                                  l.caption.name(), l.accent.name()) +
+                         l.SplitArrowStyleSheet(QStringLiteral("#RibbonAppMenu")));
     auto* outer = new QVBoxLayout(popup);
     outer->setContentsMargins(0, 0, 0, 6);
     outer->setSpacing(0);

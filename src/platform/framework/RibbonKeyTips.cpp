@@ -8,10 +8,13 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 
 #include <algorithm>
@@ -348,9 +351,16 @@ bool CRibbonKeyTips::HandleKey(unsigned vk)
     }
     const std::function<KeyTipOutcome()> run = matching.front()->run;
     QPointer<CRibbonKeyTips> self(this);
+    // What the element runs may open a dialog: no tip stays drawn over the
+    // ribbon while it is up, and its keys are its own.
+    const Level level = m_level;
+    ClearLabels();
+    m_level = Level::Off;
     const KeyTipOutcome outcome = run();
     if (!self)
         return true;
+    if (m_level == Level::Off)
+        m_level = level; // the tips it left are closed, or shown again, below
     switch (outcome) {
     case KeyTipOutcome::Done: Close(true, true); break;
     case KeyTipOutcome::FocusMoved: Close(true, false); break;
@@ -380,16 +390,102 @@ void CRibbonKeyTips::ClearLabels()
     m_labels.clear();
 }
 
+namespace {
+
+// Where the texts of the widgets under `scope` are drawn (labels, check
+// boxes, buttons, fields), in `top`'s coordinates: the tips keep off them.
+std::vector<QRect> TextRects(QWidget* scope, QWidget* top)
+{
+    std::vector<QRect> out;
+    auto add = [&](const QWidget* w, const QRect& r) {
+        if (!r.isEmpty())
+            out.push_back(QRect(w->mapTo(top, r.topLeft()), r.size()));
+    };
+    for (QWidget* w : scope->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->objectName() == QLatin1String("RibbonKeyTip"))
+            continue;
+        const QFontMetrics fm = w->fontMetrics();
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (!l->text().isEmpty())
+                add(l, QStyle::alignedRect(l->layoutDirection(), l->alignment(),
+                                           fm.size(Qt::TextShowMnemonic, l->text()), l->contentsRect()));
+        } else if (auto* c = qobject_cast<QCheckBox*>(w)) {
+            QStyleOptionButton o;
+            o.initFrom(c);
+            const QRect box = c->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &o, c);
+            add(c, QRect(box.right() + 1, 0, c->width() - box.right() - 1, c->height()));
+        } else if (auto* b = qobject_cast<QToolButton*>(w)) {
+            if (b->popupMode() == QToolButton::MenuButtonPopup) // its arrow, a glyph as good as text
+                add(b, QRect(b->width() - 14, 0, 14, b->height()));
+            if (b->text().isEmpty() || b->toolButtonStyle() == Qt::ToolButtonIconOnly)
+                continue;
+            const QSize text = fm.size(Qt::TextShowMnemonic, b->text());
+            const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+            if (b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
+                // Centred in the room under the image.
+                const QRect below(0, b->iconSize().height() + 4, b->width(), b->height() - b->iconSize().height() - 4);
+                add(b, QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, text, below).adjusted(0, -2, 0, 2));
+            } else
+                add(b, QRect(icon, (b->height() - text.height()) / 2, b->width() - icon, text.height()));
+        } else if (qobject_cast<QLineEdit*>(w)) {
+            add(w, w->rect());
+        } else if (auto* box = qobject_cast<QComboBox*>(w)) {
+            QStyleOptionComboBox o;
+            o.initFrom(box);
+            const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxArrow, box);
+            add(box, QRect(0, 0, arrow.isEmpty() ? box->width() : arrow.left(), box->height()));
+        }
+    }
+    return out;
+}
+
+// The part of an element that draws no text, where its tip is best put: a
+// check box's box, a small button's image, a field's spin arrows or drop-down
+// arrow. Empty when it has none.
+QRect QuietPart(QWidget* anchor)
+{
+    if (auto* c = qobject_cast<QCheckBox*>(anchor)) {
+        QStyleOptionButton o;
+        o.initFrom(c);
+        return c->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &o, c);
+    }
+    if (auto* b = qobject_cast<QToolButton*>(anchor)) {
+        if (b->toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !b->icon().isNull())
+            return QRect(QPoint(2, (b->height() - b->iconSize().height()) / 2), b->iconSize());
+        return {};
+    }
+    for (QToolButton* spin : anchor->findChildren<QToolButton*>(QStringLiteral("RibbonSpin")))
+        if (spin->parentWidget() && spin->parentWidget() != anchor)
+            return spin->parentWidget()->geometry();
+    if (auto* box = anchor->findChild<QComboBox*>()) {
+        QStyleOptionComboBox o;
+        o.initFrom(box);
+        const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxArrow, box);
+        return arrow.translated(box->pos());
+    }
+    return {};
+}
+
+} // namespace
+
 void CRibbonKeyTips::Place()
 {
     ClearLabels();
     const FrameLook& look = m_bar->Look();
-    std::vector<std::pair<QWidget*, int>> beside; // a second tip of one element goes to the right of the first
+    std::vector<QRect> taken; // the tips placed so far, in the window's coordinates
+    std::vector<QRect> texts;
+    QWidget* textsOf = nullptr;
     for (const KeyTipTarget& t : m_targets) {
         QWidget* anchor = t.anchor;
         if (!anchor || !anchor->isVisible() || !t.tip.startsWith(m_typed))
             continue;
         QWidget* top = anchor->window();
+        if (top != textsOf) {
+            textsOf = top;
+            // The ribbon's texts, or those of the menu or panel dropped from it.
+            texts = TextRects(top->isAncestorOf(m_bar) ? static_cast<QWidget*>(m_bar) : top, top);
+            taken.clear();
+        }
         auto* label = new QLabel(t.tip, top);
         label->setObjectName("RibbonKeyTip");
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -399,19 +495,38 @@ void CRibbonKeyTips::Place()
         if (!anchor->isEnabled())
             label->setEnabled(false);
         label->adjustSize();
-        // Centred under the element's lower edge, kept inside its window.
-        QPoint at = anchor->mapTo(top, QPoint(anchor->width() / 2, anchor->height()));
-        at -= QPoint(label->width() / 2, label->height() / 2);
-        auto seen = std::find_if(beside.begin(), beside.end(), [&](const auto& b) { return b.first == anchor; });
-        if (seen != beside.end()) {
-            at.rx() += seen->second + 2;
-            seen->second += label->width() + 2;
-        } else {
-            beside.emplace_back(anchor, label->width());
-        }
-        at.setX(std::clamp(at.x(), 0, std::max(0, top->width() - label->width())));
-        at.setY(std::clamp(at.y(), 0, std::max(0, top->height() - label->height())));
-        label->move(at);
+        const QSize size = label->size();
+        const QRect element(anchor->mapTo(top, QPoint()), anchor->size());
+        const QRect quiet = QuietPart(anchor);
+        // Where it may go, best first: on the part that draws no text, across
+        // the element's lower edge, just inside it, beside it.
+        std::vector<QPoint> centres;
+        if (!quiet.isEmpty())
+            centres.push_back(element.topLeft() + quiet.center());
+        centres.push_back(QPoint(element.center().x(), element.bottom()));
+        centres.push_back(QPoint(element.center().x(), element.bottom() - size.height() / 2));
+        centres.push_back(QPoint(element.left() - size.width() / 2 - 1, element.center().y()));
+        centres.push_back(QPoint(element.right() + size.width() / 2 + 1, element.center().y()));
+        centres.push_back(QPoint(element.center().x(), element.top()));
+        auto place = [&](QPoint centre) {
+            // Kept inside the window.
+            QRect r(centre - QPoint(size.width() / 2, size.height() / 2), size);
+            r.moveLeft(std::clamp(r.left(), 0, std::max(0, top->width() - r.width())));
+            r.moveTop(std::clamp(r.top(), 0, std::max(0, top->height() - r.height())));
+            return r;
+        };
+        auto clear = [&](const QRect& r) {
+            const auto hits = [&](const QRect& o) { return o.intersects(r); };
+            return std::none_of(texts.begin(), texts.end(), hits) && std::none_of(taken.begin(), taken.end(), hits);
+        };
+        QRect at = place(centres.front());
+        for (const QPoint& c : centres)
+            if (const QRect r = place(c); clear(r)) {
+                at = r;
+                break;
+            }
+        taken.push_back(at);
+        label->move(at.topLeft());
         label->show();
         label->raise();
         m_labels.emplace_back(label);

@@ -1,10 +1,16 @@
 #include "platform/framework/RibbonPage.h"
 
+#include "platform/system/Desktop.h"
+
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kMarginLeft = 4, kMarginRight = 4, kMarginTop = 4, kMarginBottom = 2;
@@ -140,6 +146,31 @@ void CRibbonPage::resizeEvent(QResizeEvent* event)
     Fit(event->size().width());
 }
 
+namespace {
+// Where a drop-down of `size` goes below `button`, as a desktop menu goes: it
+// stays in the screen's available area, moved left when it would run off the
+// right edge and above the button when there is no room below.
+QPoint DropDownPlace(const QWidget* button, const QSize& size)
+{
+    const QScreen* screen = button->screen();
+    const QRect area = !screen || screen == QGuiApplication::primaryScreen() ? Desktop::WorkArea().ToQRect()
+                                                                             : screen->availableGeometry();
+    const QPoint below = button->mapToGlobal(QPoint(0, button->height()));
+    QPoint at = below;
+    if (area.isEmpty())
+        return at;
+    if (at.x() + size.width() > area.right() + 1)
+        at.setX(area.right() + 1 - size.width());
+    at.setX(std::max(at.x(), area.left()));
+    if (at.y() + size.height() > area.bottom() + 1) {
+        const int above = button->mapToGlobal(QPoint()).y() - size.height();
+        at.setY(above >= area.top() ? above : area.bottom() + 1 - size.height());
+    }
+    at.setY(std::max(at.y(), area.top()));
+    return at;
+}
+} // namespace
+
 QWidget* CRibbonPage::OpenPanel(int panel)
 {
     if (!IsCollapsed(panel))
@@ -160,8 +191,10 @@ QWidget* CRibbonPage::OpenPanel(int panel)
     m_openPanel = panel;
     popup->installEventFilter(this);
     popup->adjustSize();
-    popup->move(p.button->mapToGlobal(QPoint(0, p.button->height())));
+    popup->move(DropDownPlace(p.button, popup->size()));
     popup->show();
+    // Shown, its style may have made it a little larger.
+    popup->move(DropDownPlace(p.button, popup->size()));
     return popup;
 }
 
