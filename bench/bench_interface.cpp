@@ -24,6 +24,7 @@
 //    the wheel turned through the X server is bench_userpath.
 // Offscreen by default; QT_QPA_PLATFORM=xcb with a DISPLAY (Xvfb) measures
 // against a real X server.
+#include "common/AnchorPanels.h"
 #include "app/KestrumProgram.h"
 #include "common/Median.h"
 #include "common/ProgramInProcess.h"
@@ -167,24 +168,6 @@ std::unique_ptr<QMainWindow> BareWindow()
     auto w = std::make_unique<QMainWindow>();
     w->resize(1600, 1000);
     return w;
-}
-
-// 100 framed panels with a title and two lines each, in rows of four.
-QWidget* FramedPanels(QWidget* parent)
-{
-    auto* content = new QWidget(parent);
-    auto* grid = new QGridLayout(content);
-    for (int i = 0; i < kWindows; ++i) {
-        auto* panel = new QFrame(content);
-        panel->setFrameShape(QFrame::Box);
-        panel->setFixedSize(331, 102);
-        auto* lines = new QGridLayout(panel);
-        lines->addWidget(new QLabel(QStringLiteral("%1) Count Down Timer").arg(i + 1), panel), 0, 0);
-        lines->addWidget(new QLabel(QStringLiteral("00:05:00.0"), panel), 1, 0);
-        lines->addWidget(new QLabel(QStringLiteral("Remain: 00:05:00.0"), panel), 2, 0);
-        grid->addWidget(panel, i / 4, i % 4);
-    }
-    return content;
 }
 
 // Runs `work` and `anchor` alternately; each returns its figure for a round.
@@ -497,7 +480,7 @@ double AddHundredPanels(std::vector<double>& paints, std::vector<double>& pixels
     PaintCounter counter;
     QElapsedTimer clock;
     clock.start();
-    area->setWidget(FramedPanels(area));
+    area->setWidget(FramedPanels(area, kWindows));
     counter.Settle(clock);
     paints.push_back(counter.paints);
     pixels.push_back(double(counter.pixels));
@@ -560,7 +543,7 @@ double ScrollPanels(int ms)
     auto* area = new QScrollArea(window.get());
     area->setWidgetResizable(true);
     window->setCentralWidget(area);
-    area->setWidget(FramedPanels(area));
+    area->setWidget(FramedPanels(area, kWindows));
     window->show();
     RunEventLoop(200);
     return WheelFrames(area->viewport(), area->viewport(), [area] { return area->verticalScrollBar()->value(); }, ms);

@@ -19,6 +19,7 @@
 // never goes still, KESTRUM_BENCH_SHOT=file.png the main window after Add Left.
 // Needs an X server: QT_QPA_PLATFORM=xcb with a DISPLAY (a private Xvfb
 // without other windows, e.g. `Xvfb :9 -screen 0 1600x1000x24`).
+#include "common/AnchorPanels.h"
 #include "common/Median.h"
 #include "common/ProgramInProcess.h"
 #include "common/XServerInput.h"
@@ -199,24 +200,6 @@ void SettleShown(QWidget* widget)
 
 QPoint CentreOnScreen(QWidget* w) { return w->mapToGlobal(w->rect().center()); }
 
-// 100 framed panels with a title and two lines each, in rows of four.
-QWidget* FramedPanels(QWidget* parent)
-{
-    auto* content = new QWidget(parent);
-    auto* grid = new QGridLayout(content);
-    for (int i = 0; i < kWindows; ++i) {
-        auto* panel = new QFrame(content);
-        panel->setFrameShape(QFrame::Box);
-        panel->setFixedSize(331, 102);
-        auto* lines = new QGridLayout(panel);
-        lines->addWidget(new QLabel(QStringLiteral("%1) Count Down Timer").arg(i + 1), panel), 0, 0);
-        lines->addWidget(new QLabel(QStringLiteral("00:05:00.0"), panel), 1, 0);
-        lines->addWidget(new QLabel(QStringLiteral("Remain: 00:05:00.0"), panel), 2, 0);
-        grid->addWidget(panel, i / 4, i % 4);
-    }
-    return content;
-}
-
 struct Round {
     double settledMs = -1;   // click to the last paint before 200 ms of quiet
     double firstPaintMs = -1;
@@ -329,7 +312,7 @@ Round AddPanelsThroughAButton(XServerInput& x)
         auto* text = new QLabel(QStringLiteral("Adding..."), &box);
         text->setMinimumWidth(240);
         box.show();
-        area->setWidget(FramedPanels(area));
+        area->setWidget(FramedPanels(area, kWindows));
     });
     window.show();
     SettleShown(button);
@@ -442,7 +425,7 @@ WheelRound WheelOverPanels(XServerInput& x)
     auto* area = new QScrollArea(&window);
     area->setWidgetResizable(true);
     window.setCentralWidget(area);
-    area->setWidget(FramedPanels(area));
+    area->setWidget(FramedPanels(area, kWindows));
     window.show();
     SettleShown(area->viewport());
     return TurnTheWheel(x, area->viewport(), area->viewport());

@@ -2,6 +2,7 @@
 // One run of the program in the test process: started as main starts it (the
 // event loop is the test's) with the test settings; closed as the user closes it.
 #include "alerts/NotifyBubble.h"
+#include "platform/base/Profile.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/SingleInstance.h"
 #include "app/KestrumProgram.h"
@@ -29,6 +30,15 @@ inline void ClearEarlierQuit()
 {
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
+}
+
+// Each program a test starts comes up as on a first run, without a saved
+// window layout.
+inline void ForgetWindowLayout()
+{
+    Profile::RemoveSection(QStringLiteral("WindowPlacement"));
+    Profile::RemoveSection(QStringLiteral("Kestrum Workspace"));
+    Profile::RemoveSection(QStringLiteral("Workspace"));
 }
 
 // A widget's pixels as they stand in its window's backing store (a grab of

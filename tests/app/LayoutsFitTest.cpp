@@ -40,9 +40,7 @@ protected:
 
     void SetUp() override
     {
-        Profile::RemoveSection(QStringLiteral("WindowPlacement"));
-        Profile::RemoveSection(QStringLiteral("Kestrum Workspace"));
-        Profile::RemoveSection(QStringLiteral("Workspace"));
+        ForgetWindowLayout();
     }
     void TearDown() override
     {

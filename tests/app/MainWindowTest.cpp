@@ -60,10 +60,7 @@ protected:
 
     void SetUp() override
     {
-        // Each test starts as on a first run, without a saved window layout.
-        Profile::RemoveSection(QStringLiteral("WindowPlacement"));
-        Profile::RemoveSection(QStringLiteral("Kestrum Workspace"));
-        Profile::RemoveSection(QStringLiteral("Workspace"));
+        ForgetWindowLayout();
     }
 };
 

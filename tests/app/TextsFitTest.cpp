@@ -49,9 +49,7 @@ protected:
 
     void SetUp() override
     {
-        Profile::RemoveSection(QStringLiteral("WindowPlacement"));
-        Profile::RemoveSection(QStringLiteral("Kestrum Workspace"));
-        Profile::RemoveSection(QStringLiteral("Workspace"));
+        ForgetWindowLayout();
     }
 
     // Adds a window from the ribbon and waits for the settings pane to show its bar.
