@@ -86,6 +86,8 @@ int CElementsListCtrl::OnCreate(LPCREATESTRUCT cs)
         !m_pDecimals->Create(WS_CHILD | WS_BORDER | WS_TABSTOP, CRect(0, 0, kDecimalsWidth, 20), this, IDC_DECIMALS))
         return -1;
     SetFieldName(m_pDecimals.get(), QStringLiteral("Fixed # of decimals:"));
+    // The database choice stands in the breakdown's footer, under its caption.
+    SetFieldName(m_pChoice.get(), QStringLiteral("Breakdown Database"));
     CNumberValidator* v = m_pDecimals->GetNumberValidator();
     v->m_bAllowSign = false;
     v->m_bAllowDecimal = false;

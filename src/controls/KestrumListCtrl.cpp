@@ -6,7 +6,9 @@
 #include "platform/drawing/Gdi.h"
 #include "platform/system/PlatformControls.h"
 
+#include <QPointer>
 #include <QRegion>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -150,11 +152,15 @@ void CKestrumListCtrl::SetCurSel(int row, int ensureVisible, int repaint, int sm
         return;
     if (repaint)
         InvalidateRow(GetCurrentRow());
+    const int before = GetCurrentRow();
     SetCurrentRow(row);
     if (repaint)
         InvalidateRow(GetCurrentRow());
     if (ensureVisible)
         EnsureVisible(GetCurrentRow(), smooth);
+    // The keys move the focus from row to row: a screen reader follows it.
+    if (hasFocus() && GetCurrentRow() != before && GetCurrentRow() != -1)
+        NotifyAccessiblePartFocused(this, GetCurrentRow());
 }
 
 void CKestrumListCtrl::DrawBackground(CDC* dc)
@@ -889,6 +895,16 @@ void CKestrumListCtrl::ClickRoutine(int left, CPoint point)
     }
 }
 
+void CKestrumListCtrl::OnSetFocus(CWnd* oldWnd)
+{
+    CKestrumWnd::OnSetFocus(oldWnd);
+    // After the list's own focus event: the row the keys act on.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus() && IsValidRow(GetCurrentRow()))
+            NotifyAccessiblePartFocused(this, GetCurrentRow());
+    });
+}
+
 void CKestrumListCtrl::OnLButtonDown(UINT flags, CPoint point)
 {
     m_ptLastMouse = point;
@@ -993,6 +1009,10 @@ void CKestrumListCtrl::OnCaptureChanged(CWnd* newCapture)
 
 void CKestrumListCtrl::BeginDrag(int row)
 {
+    // Space activates a row like a click, but no mouse button is held to
+    // drag the row with and to end the drag.
+    if (m_bKeyActivation)
+        return;
     m_ptDragStart = m_ptLastMouse;
     m_bDragMoved = 0;
     m_nDragSource = row;
@@ -1151,7 +1171,12 @@ BOOL CKestrumListCtrl::PreTranslateMessage(MSG* msg)
                     ToggleFirstCheck(current);
                     EnsureVisible(current, 0);
                 } else {
+                    m_bKeyActivation = true;
+                    const QPointer<CKestrumListCtrl> alive(this);
                     OnRowClick(current, 1);
+                    if (!alive)
+                        return TRUE;
+                    m_bKeyActivation = false;
                 }
             }
             break;
@@ -1203,6 +1228,9 @@ int CKestrumListCtrl::OnCreate(LPCREATESTRUCT cs)
     m_pScrollBar = std::make_unique<CScrollBar>();
     m_pScrollBar->Create(WS_CHILD | SBS_VERT, CRect(0, 0, kScrollBarWidth, 40), this, kScrollBarId);
     ModifyStyle(0, WS_CLIPCHILDREN);
+    // A list that answers the keys is reached by Tab as well as by a click.
+    if (m_bKeyboard)
+        setFocusPolicy(Qt::StrongFocus);
     // Every paint covers the whole window (one opaque bitmap), so what lies
     // beneath need not be painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);

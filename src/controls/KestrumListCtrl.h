@@ -152,6 +152,7 @@ protected:
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnPaint() override;
+    void OnSetFocus(CWnd* oldWnd) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
@@ -202,6 +203,8 @@ protected:
     HCURSOR m_hDividerCursor = 0;
     UINT_PTR m_nSmoothTimer = 0;
     int m_nResizedColumn = -1;
+    // Set while Space activates the current row.
+    bool m_bKeyActivation = false;
     // Set while the parent lays the list out for a new number of rows.
     bool m_bResizingForRows = false;
     CSize m_sizeRowBuffer;

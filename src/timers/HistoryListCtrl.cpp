@@ -54,6 +54,7 @@ CHistoryListCtrl::CHistoryListCtrl(ISheetWindows* sheet) : m_pSheet(sheet)
     m_bTwoLineRows = 1;
     m_bColourBoxes = 1;
     m_bScrollsItself = 1;
+    m_bKeyboard = 1; // its rows are reached and walked by the keys as well
     SetColumnCount(kColumnCount);
     SetColumns(kHistoryColumns);
 }

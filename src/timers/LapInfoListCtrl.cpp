@@ -45,6 +45,7 @@ CLapInfoListCtrl::CLapInfoListCtrl()
     m_bTwoLineRows = 0;
     m_bColourBoxes = 0;
     m_bScrollsItself = 1;
+    m_bKeyboard = 1; // its rows are reached and walked by the keys as well
     SetColumnCount(3);
     SetColumns(kInfoColumns);
 }

@@ -104,6 +104,7 @@ CLapListCtrl::CLapListCtrl()
     m_bTwoLineRows = 0;
     m_bColourBoxes = 0;
     m_bScrollsItself = 1;
+    m_bKeyboard = 1; // its rows are reached and walked by the keys as well
 }
 
 CLapListCtrl::~CLapListCtrl() { QObject::disconnect(m_timerGone); }

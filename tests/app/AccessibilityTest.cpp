@@ -160,6 +160,23 @@ TEST_F(AccessibilityTest, EveryOwnControlHasItsRoleAndAName)
     EXPECT_GT(rows, 0);
     EXPECT_GT(panes, 0);
 
+    // The ribbon's categories are page tabs of one tab list; drop-down lists
+    // are named by their labels, not by the choice they show; every list,
+    // a drop-down's own too, has a name.
+    const Node* category = Find(nodes, QAccessible::PageTab, QStringLiteral("Calculators"));
+    ASSERT_NE(category, nullptr);
+    EXPECT_EQ(category->iface->parent()->role(), QAccessible::PageTabList);
+    EXPECT_EQ(Find(nodes, QAccessible::CheckBox, QStringLiteral("Calculators")), nullptr);
+    for (const char* label : {"Left", "Right", "C1 Unit", "V2 Unit"}) {
+        const Node* combo = Find(nodes, QAccessible::ComboBox, QString::fromLatin1(label));
+        ASSERT_NE(combo, nullptr) << label;
+        EXPECT_NE(combo->iface->text(QAccessible::Value), combo->name) << label;
+    }
+    for (const Node& n : nodes)
+        if (n.role == QAccessible::List) {
+            EXPECT_FALSE(n.name.isEmpty()) << "a list without a name:" << Chain(n.object ? n.object : n.owner);
+        }
+
     // A sample of what a reader hears: the windows by their titles, their
     // rows in the lists, the step's fields by their painted labels.
     const QString title = program.countDown->GetTitleText();

@@ -1,7 +1,13 @@
 // The program without a mouse: the ribbon's key tips (Alt or F10, then the
 // tips' keys, Escape back), Tab through the sheet's windows and the panes,
 // and the focus mark of the program's own controls.
+#include "controls/KestrumListCtrl.h"
+#include "controls/ListContainer.h"
+#include "controls/ListMan.h"
+#include "controls/WndListCtrl.h"
+#include "platform/framework/FocusMark.h"
 #include "platform/framework/Ribbon.h"
+#include "shell/KestrumPane.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumSheetView.h"
 #include "shell/MainFrame.h"
@@ -11,6 +17,7 @@
 #include "timers/TimerWnd.h"
 
 #include <QApplication>
+#include <QTabBar>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -350,6 +357,10 @@ TEST_F(KeyboardTest, TabGoesRoundEveryControlWithTheFocusAlwaysShown)
     for (size_t a = 0; a < areas.size(); ++a)
         EXPECT_TRUE(std::any_of(round.begin(), round.end(), [&](QWidget* w) { return AreaOf(areas, w) == int(a); }))
             << "Tab never reached " << Describe(areas[a]);
+    // In the lists pane Tab reaches the shown lists, not only the tab bar.
+    EXPECT_TRUE(std::any_of(round.begin(), round.end(), [&](QWidget* w) {
+        return qobject_cast<CKestrumListCtrl*>(w) && Frame()->GetListsPane()->isAncestorOf(w);
+    })) << "Tab never reached a list of the lists pane";
     // Inside a tool window each Tab gave the next control of its focus
     // order, from its first control (the title) to its last.
     const auto& windows = m_program->ActiveSheet()->Collection().GetWindows();
@@ -446,4 +457,80 @@ TEST_F(KeyboardTest, CtrlTabAndCtrlF6GoFromSheetToSheet)
         EXPECT_EQ(m_program->ActiveSheet(), p.shown);
         EXPECT_TRUE(to && p.shown->isAncestorOf(to)) << Describe(to);
     }
+}
+
+// A keyboard user reaches the rows of the lists pane: F6 to the pane, the
+// arrows along its tab bar to a tab, Tab into the tab's list; there the
+// arrows move from row to row, each drawn as current, the focus marked on
+// the list. Tab goes on from the list.
+TEST_F(KeyboardTest, ArrowsWalkTheRowsOfTheListsPane)
+{
+    std::vector<CTimerWnd*> timers;
+    for (int i = 0; i < 3; ++i)
+        timers.push_back(m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN));
+    ASSERT_TRUE(timers.back());
+    Settle();
+    const std::vector<QWidget*> areas = Areas();
+    for (int press = 0; press < 4 && AreaOf(areas, QApplication::focusWidget()) != 2; ++press)
+        MoveFocusBy(Qt::Key_F6);
+    auto* bar = qobject_cast<QTabBar*>(QApplication::focusWidget());
+    ASSERT_NE(bar, nullptr) << "F6 gave the lists pane " << Describe(QApplication::focusWidget());
+    CListContainer* container = GetListMan()->GetContainer(timers.back());
+    CKestrumTabCtrl* tabs = Frame()->GetListsPane()->GetTabCtrl();
+    const int wanted = tabs->GetTabIndex(container);
+    for (int press = 0; press < tabs->GetTabCount() && tabs->GetActiveTab() != wanted; ++press)
+        Key(tabs->GetActiveTab() < wanted ? Qt::Key_Right : Qt::Key_Left);
+    ASSERT_EQ(tabs->GetActiveTab(), wanted);
+
+    CWndListCtrl* list = container->GetList(timers.back()->ListedSheet());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRowCount(), 3);
+    ASSERT_EQ(MoveFocusBy(Qt::Key_Tab), list);
+    auto* mark = Frame()->findChild<CFocusMark*>();
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return mark->MarkedWidget() == list; }));
+
+    // The row of the current window (the last added) is current; Up, Up,
+    // Down make rows 1, 0, 1 current, each repainted as it changes.
+    ASSERT_EQ(list->GetCurSel(), 2);
+    const int rows[] = {1, 0, 1};
+    const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down};
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const int before = list->GetCurSel();
+        const QImage picture = list->grab().toImage();
+        Key(keys[i]);
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        EXPECT_EQ(list->GetCurSel(), rows[i]);
+        const QRect row = list->RowArea(rows[i]).ToQRect();
+        ASSERT_FALSE(row.isEmpty());
+        EXPECT_TRUE(TestSupport::WaitFor([&] { return list->grab().toImage().copy(row) != picture.copy(row); }))
+            << "row " << rows[i] << " after row " << before << " is not drawn as current";
+    }
+    QWidget* after = MoveFocusBy(Qt::Key_Tab);
+    EXPECT_NE(after, list);
+}
+
+// While a screen reader listens, the desktop's accessibility bridge holds
+// each key until the reader has seen it and then posts a copy of it, no
+// longer spontaneous but with the keyboard's scan code: the program's own
+// keys (F6 here, and Tab round the main window) still work.
+TEST_F(KeyboardTest, KeysPassedOnByAScreenReaderStillWork)
+{
+    ASSERT_NE(m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    Settle();
+    const std::vector<QWidget*> areas = Areas();
+    while (AreaOf(areas, QApplication::focusWidget()) != 0)
+        MoveFocusBy(Qt::Key_F6);
+    auto pass = [&](Qt::Key key) {
+        const quint32 scan = key == Qt::Key_F6 ? 72 : 23; // the keys' codes on a PC keyboard under X
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(Frame()->windowHandle(), new QKeyEvent(type, key, Qt::NoModifier, scan, 0, 0));
+        TestSupport::DeliverPosted();
+    };
+    pass(Qt::Key_F6);
+    EXPECT_EQ(AreaOf(areas, QApplication::focusWidget()), 1) << Describe(QApplication::focusWidget());
+    QWidget* before = QApplication::focusWidget();
+    pass(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), before);
+    EXPECT_EQ(AreaOf(areas, QApplication::focusWidget()), 1) << Describe(QApplication::focusWidget());
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Starts the program as a screen reader meets it: its own session bus, the
 # accessibility bus and registry, a private X server, accessibility always on
-# and a fresh home. atspi_dump.py then adds a count-down through the ribbon
-# and prints the main window's tree (role, name). Fails when a control the
-# user can reach has no name or the tree is not there; exits 77 (a skip for
-# ctest) when a tool it needs is not installed.
+# and a fresh home. atspi_dump.py then adds a count-down and a calculator
+# through the ribbon, prints the main window's tree (role, name) and checks
+# roles, names and the focus events of Tab and F6. Fails when a control the
+# user can reach has no name, a check fails or the tree is not there; exits
+# 77 (a skip for ctest) when a tool it needs is not installed.
 #   atspi_dump.sh PROGRAM [--full]
 # Needs: dbus-daemon, at-spi2-core, python3-pyatspi, xvfb, xauth.
 set -euo pipefail

@@ -41,7 +41,7 @@ CRibbonBar::CRibbonBar(const RibbonDesc& desc, QWidget* parent) : QWidget(parent
     m_appButton = new QToolButton(row);
     m_appButton->setObjectName("RibbonAppButton");
     m_appButton->setText(m_desc.appButton);
-    m_appButton->setFocusPolicy(Qt::NoFocus);
+    m_appButton->setFocusPolicy(Qt::TabFocus); // reached by Tab, as the other buttons; a click keeps the focus
     connect(m_appButton, &QToolButton::clicked, this, [this] { ShowApplicationMenu(); });
     h->addWidget(m_appButton);
     h->addSpacing(4);
@@ -68,16 +68,21 @@ CRibbonBar::CRibbonBar(const RibbonDesc& desc, QWidget* parent) : QWidget(parent
     m_pages->setObjectName("RibbonPanels");
     m_pages->setAttribute(Qt::WA_StyledBackground);
     m_pages->setStyleSheet(m_look.PanelsStyleSheet());
+    auto* tabList = new CTabList(row);
+    auto* tabRow = new QHBoxLayout(tabList);
+    tabRow->setContentsMargins(0, 0, 0, 0);
+    tabRow->setSpacing(0);
+    h->addWidget(tabList, 0, Qt::AlignBottom);
     for (size_t i = 0; i < m_desc.categories.size(); ++i) {
         const RibbonCategoryDesc& cat = m_desc.categories[i];
-        auto* tab = new QToolButton(row);
+        auto* tab = new CCategoryTab(tabList);
         tab->setObjectName("RibbonCategoryTab");
         tab->setText(PlainText(cat.title));
         tab->setCheckable(true);
         tab->setFocusPolicy(Qt::TabFocus);
         m_tabGroup->addButton(tab, static_cast<int>(i));
         m_tabs.push_back(tab);
-        h->addWidget(tab, 0, Qt::AlignBottom);
+        tabRow->addWidget(tab, 0, Qt::AlignBottom);
 
         // The category's elements now, its widgets when it is first shown.
         Category c;

@@ -3,7 +3,10 @@
 #include "platform/system/Dialog.h"
 #include "platform/system/Wnd.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -160,6 +163,7 @@ private:
         case QAccessible::PushButton:
         case QAccessible::CheckBox:
         case QAccessible::RadioButton:
+        case QAccessible::PageTab:
         case QAccessible::Link: return widget()->isEnabled();
         default: return false;
         }
@@ -168,11 +172,81 @@ private:
     mutable std::vector<QAccessible::Id> m_parts;
 };
 
+// A drop-down list: read out by the name it was given (SetFieldName: the
+// label beside it), not by the choice it shows, which is its value; one
+// without a name falls back on that choice.
+class ComboInterface : public QAccessibleWidget {
+public:
+    explicit ComboInterface(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return widget()->accessibleName().isEmpty() ? Combo()->currentText() : widget()->accessibleName();
+        if (t == QAccessible::Value)
+            return Combo()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = Combo()->view() && Combo()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+    // Its children: the list it drops down, and the field of one that is typed into.
+    int childCount() const override { return static_cast<int>(Parts().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const std::vector<QWidget*> parts = Parts();
+        return index >= 0 && index < static_cast<int>(parts.size())
+                   ? QAccessible::queryAccessibleInterface(parts[static_cast<size_t>(index)])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const std::vector<QWidget*> parts = Parts();
+        for (size_t i = 0; child && i < parts.size(); ++i)
+            if (child->object() == parts[i])
+                return static_cast<int>(i);
+        return -1;
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    QString localizedActionDescription(const QString& action) const override
+    {
+        return action == showMenuAction() || action == pressAction() ? QStringLiteral("Open the list") : QString();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction() || action == pressAction()) {
+            if (Combo()->view() && Combo()->view()->isVisible())
+                Combo()->hidePopup();
+            else
+                Combo()->showPopup();
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QComboBox* Combo() const { return static_cast<QComboBox*>(widget()); }
+    std::vector<QWidget*> Parts() const
+    {
+        std::vector<QWidget*> parts;
+        if (Combo()->view())
+            parts.push_back(Combo()->view());
+        if (Combo()->isEditable() && Combo()->lineEdit())
+            parts.push_back(Combo()->lineEdit());
+        return parts;
+    }
+};
+
 QAccessibleInterface* ControlFactory(const QString& key, QObject* object)
 {
     (void)key;
     if (ControlOf(object))
         return new ControlInterface(static_cast<QWidget*>(object));
+    if (auto* combo = qobject_cast<QComboBox*>(object))
+        return new ComboInterface(combo);
     // A top-level window of the program (the main window, the popped
     // window) is a frame to a screen reader, named by its title; dialogs
     // keep their own role.
@@ -208,6 +282,9 @@ void SetFieldName(QWidget* field, const QString& label)
     while (editor->focusProxy())
         editor = editor->focusProxy();
     editor->setAccessibleName(name);
+    // A drop-down list's list is named after it too.
+    if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->view())
+        combo->view()->setAccessibleName(name);
 }
 
 void NotifyAccessibleNameChanged(QWidget* widget)
@@ -225,5 +302,19 @@ void NotifyAccessibleCheckChanged(QWidget* widget)
     QAccessible::State changed;
     changed.checked = true;
     QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void NotifyAccessiblePartFocused(QWidget* widget, int part)
+{
+    IAccessibleControl* control = ControlOf(widget);
+    if (!control || !QAccessible::isActive() || part < 0 || part >= control->AccessiblePartCount())
+        return;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (!iface)
+        return;
+    // The parts come after the window's widget children.
+    QAccessibleEvent event(widget, QAccessible::Focus);
+    event.setChild(iface->childCount() - control->AccessiblePartCount() + part);
     QAccessible::updateAccessibility(&event);
 }

@@ -52,4 +52,7 @@ void SetFieldName(QWidget* field, const QString& label);
 // Tells a listening screen reader that a control's name, or its checked
 // state, changed. Nothing happens while no screen reader listens.
 void NotifyAccessibleNameChanged(QWidget* widget);
+// Tells a listening screen reader that the keyboard focus is on one drawn
+// part of a focused window (a list's row).
+void NotifyAccessiblePartFocused(QWidget* widget, int part);
 void NotifyAccessibleCheckChanged(QWidget* widget);

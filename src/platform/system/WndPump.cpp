@@ -40,6 +40,12 @@ public:
 
     explicit CWndPump(QObject* parent) : QObject(parent) {}
 
+    // A key the user typed. While a screen reader listens, the desktop's
+    // accessibility bridge holds each key until the reader has seen it and
+    // then posts a copy, no longer marked spontaneous; the copy still
+    // carries the keyboard's scan code, which keys the program makes never do.
+    static bool FromKeyboard(const QKeyEvent* e) { return e->spontaneous() || e->nativeScanCode() != 0; }
+
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         const auto type = e->type();
@@ -50,7 +56,7 @@ public:
         if (!(key || mouse || wheel) || !watched->isWidgetType())
             return false;
         QWidget* w = static_cast<QWidget*>(watched);
-        if (!e->spontaneous()) {
+        if (!e->spontaneous() && !(key && FromKeyboard(static_cast<QKeyEvent*>(e)))) {
             // Events the program sends itself skip the filters but still obey the capture.
             return mouse && RouteToCapture(w, static_cast<QMouseEvent*>(e));
         }
