@@ -20,6 +20,8 @@ CFocusMark::~CFocusMark()
         qApp->removeEventFilter(this);
 }
 
+QWidget* CFocusMark::MarkedWidget() const { return isVisible() ? m_target.data() : nullptr; }
+
 bool CFocusMark::eventFilter(QObject* watched, QEvent* e)
 {
     switch (e->type()) {

@@ -19,6 +19,8 @@ public:
     explicit CFocusMark(QWidget* window);
     ~CFocusMark() override;
 
+    // The control the ring is drawn around while shown, else nullptr.
+    QWidget* MarkedWidget() const;
     // Ring thickness, and how far it stands out of the control.
     static constexpr int kWidth = 2;
 
