@@ -80,6 +80,8 @@ TEST(LapExport, Alarm)
     for (int i = 1; i < LAP_KEY_TABLE_SIZE; ++i)
         m.m_keyInUse[size_t(i)] = i == 11;
     m.SetAlarm(CMsTime(kT0 + 2, 0), nullptr);
+    // 0.800 s before the alarm: the record keeps the remaining time as the
+    // window shows it then, raised to the tenth above.
     h.Advance(1200);
     m.HandleKey('A', false, false);
     h.Run(1000);
@@ -88,6 +90,6 @@ TEST(LapExport, Alarm)
                                                  "\"Timer Type:\",\"Alarm Timer\"", "\"Remaining:\",0.000", "",
                                                  "\"Lap Type\",\"Final Lap\"", "\"Lap\",0,\"\"", "\"LA\",1,\"\"", "",
                                                  "\"Action\",\"Value\",\"Date & Time\",\"Remaining (s)\",\"Notes\"",
-                                                 "\"LA\",1,=\"03/05/2024 10:00:01.2\",0.800,\"\"",
+                                                 "\"LA\",1,=\"03/05/2024 10:00:01.2\",0.900,\"\"",
                                                  "\"Alarm\",0,=\"03/05/2024 10:00:02.0\",0.000,\"\""}));
 }
