@@ -84,6 +84,8 @@ void CPrintWnd::Layout(int width)
         CKestrumWnd::Layout(width);
         return;
     }
+    // The caption may wrap at this width: the groups go below all its lines.
+    MeasureCaption(width);
     int y = GetCaptionHeight() + 10;
     const int boxX = std::max(10, (width - m_nWidestBox) / 2);
     for (CStandardCheckBox& box : m_groups) {

@@ -303,6 +303,11 @@ TEST(PrintPreviewTest, PrintSetupRepaginatesAndTheWheelTurnsPages)
 
 TEST(PrintPreviewTest, ThePanelLaysItsControlsOutForItsWidth)
 {
+    // The program's fonts, as in every run of the program.
+    if (!g_bKitInitialised) {
+        InitGlobalFontsAndBrushes();
+        InitFontMetrics();
+    }
     CWnd top;
     ASSERT_TRUE(top.Create(QStringLiteral("Print"), WS_OVERLAPPED, CRect(0, 0, 400, 400), nullptr, 0));
     CPrintWnd panel;
@@ -332,6 +337,19 @@ TEST(PrintPreviewTest, ThePanelLaysItsControlsOutForItsWidth)
         EXPECT_EQ(rectOf(panel.PrintButton()), CRect(c.x0, y + 97, c.x0 + c.field + 66, y + 122));
         EXPECT_EQ(panel.GetClientRect().Height(), y + 132);
     }
+    // Narrowed from one width to the next, the caption wraps on the way; the
+    // first group always starts below all of its lines.
+    const int oneLine = [&] {
+        panel.Layout(275);
+        return panel.GetCaptionHeight();
+    }();
+    bool wrapped = false;
+    for (int width = 270; width >= 40; width -= 5) {
+        panel.Layout(width);
+        wrapped = wrapped || panel.GetCaptionHeight() > oneLine;
+        ASSERT_EQ(rectOf(panel.GroupBox(0)).top, panel.GetCaptionHeight() + 10) << width;
+    }
+    EXPECT_TRUE(wrapped);
     // Unbound, Escape and Enter are taken and do nothing.
     QTest::keyClick(&panel.FontSizeField(), Qt::Key_Escape);
     QTest::keyClick(&panel.FontSizeField(), Qt::Key_Return);
