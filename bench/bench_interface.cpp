@@ -24,6 +24,7 @@
 //    the wheel turned through the X server is bench_userpath.
 // Offscreen by default; QT_QPA_PLATFORM=xcb with a DISPLAY (Xvfb) measures
 // against a real X server.
+#include "common/Alternate.h"
 #include "common/AnchorPanels.h"
 #include "app/KestrumProgram.h"
 #include "common/Median.h"
@@ -170,25 +171,12 @@ std::unique_ptr<QMainWindow> BareWindow()
     return w;
 }
 
-// Runs `work` and `anchor` alternately; each returns its figure for a round.
-struct Pair {
-    std::vector<double> work, anchor;
-};
+using Pair = Alternated<double>;
+
+// `work` and `anchor` alternately, as many rounds as KESTRUM_BENCH_ROUNDS says.
 Pair Alternate(const std::function<double()>& work, const std::function<double()>& anchor)
 {
-    Pair p;
-    const int rounds = EnvInt("KESTRUM_BENCH_ROUNDS", 3);
-    for (int i = 0; i < rounds; ++i) {
-        // Each goes first every other round.
-        if (i % 2) {
-            p.anchor.push_back(anchor());
-            p.work.push_back(work());
-        } else {
-            p.work.push_back(work());
-            p.anchor.push_back(anchor());
-        }
-    }
-    return p;
+    return AlternateRounds<double>(EnvInt("KESTRUM_BENCH_ROUNDS", 3), work, anchor);
 }
 
 void Report(benchmark::State& state, const Pair& p, const char* what)

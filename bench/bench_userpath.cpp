@@ -19,6 +19,7 @@
 // never goes still, KESTRUM_BENCH_SHOT=file.png the main window after Add Left.
 // Needs an X server: QT_QPA_PLATFORM=xcb with a DISPLAY (a private Xvfb
 // without other windows, e.g. `Xvfb :9 -screen 0 1600x1000x24`).
+#include "common/Alternate.h"
 #include "common/AnchorPanels.h"
 #include "common/Median.h"
 #include "common/ProgramInProcess.h"
@@ -211,24 +212,12 @@ struct Round {
     std::string error;
 };
 
-struct Pair {
-    std::vector<Round> work, anchor;
-};
+using Pair = Alternated<Round>;
 
+// `work` and `anchor` alternately, as many rounds as KESTRUM_BENCH_ROUNDS says.
 Pair Alternate(const std::function<Round()>& work, const std::function<Round()>& anchor)
 {
-    Pair p;
-    const int rounds = EnvInt("KESTRUM_BENCH_ROUNDS", 3);
-    for (int i = 0; i < rounds; ++i) {
-        if (i % 2) {
-            p.anchor.push_back(anchor());
-            p.work.push_back(work());
-        } else {
-            p.work.push_back(work());
-            p.anchor.push_back(anchor());
-        }
-    }
-    return p;
+    return AlternateRounds<Round>(EnvInt("KESTRUM_BENCH_ROUNDS", 3), work, anchor);
 }
 
 std::vector<double> Figures(const std::vector<Round>& rounds, double Round::*field)

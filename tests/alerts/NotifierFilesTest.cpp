@@ -1,5 +1,6 @@
 // Notifiers, gateway addresses, notifier records and the two file kinds:
 // ".mofo" (written and read) and ".gate" (read), golden bytes and damaged files.
+#include "NotifierListData.h"
 #include "TestSupport.h"
 
 #include "alerts/Gateways.h"
@@ -47,27 +48,7 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-CNotifierElement Email(const QString& a)
-{
-    CNotifierElement e;
-    e.SetEmail(a);
-    return e;
-}
-
-CNotifierElement Text(const QString& provider, const QString& tmpl, const QString& phone)
-{
-    CNotifierElement e;
-    e.SetText(provider, tmpl, phone);
-    return e;
-}
-
-CNotifierList Notifiers(std::initializer_list<CNotifierElement> elements)
-{
-    CNotifierList list;
-    for (const CNotifierElement& e : elements)
-        AppendNotifier(list, e);
-    return list;
-}
+using namespace NotifierListData;
 
 } // namespace
 

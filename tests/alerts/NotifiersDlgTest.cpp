@@ -2,6 +2,7 @@
 // export, a cancelled file dialog that loses nothing), import (damaged,
 // missing and newer files, cleaning of what is read).
 #include "AlertsUiFixture.h"
+#include "NotifierListData.h"
 #include "TestSupport.h"
 
 #include "core/NotifierFile.h"
@@ -14,27 +15,7 @@
 
 namespace {
 
-CNotifierElement Email(const QString& a)
-{
-    CNotifierElement e;
-    e.SetEmail(a);
-    return e;
-}
-
-CNotifierElement Text(const QString& provider, const QString& tmpl, const QString& phone)
-{
-    CNotifierElement e;
-    e.SetText(provider, tmpl, phone);
-    return e;
-}
-
-CNotifierList Notifiers(std::initializer_list<CNotifierElement> elements)
-{
-    CNotifierList list;
-    for (const CNotifierElement& e : elements)
-        AppendNotifier(list, e);
-    return list;
-}
+using namespace NotifierListData;
 
 // The row of the list whose contact cell is `contact`.
 int RowOf(const CNotifiersListCtrl& list, const QString& contact)
