@@ -40,8 +40,10 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DKESTRUM_TESTS=ON -DKESTRUM_BENCH=ON -DKESTRUM_WERROR=$(WERROR) >/dev/null
 
+# The fuzz tree is built by a nested cmake --build, which takes its job count
+# from CMAKE_BUILD_PARALLEL_LEVEL.
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) cmake --build $(BUILD) -j $(JOBS)
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest -j $(JOBS) --output-on-failure --timeout 600

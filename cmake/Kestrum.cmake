@@ -57,6 +57,38 @@ function(kestrum_precompile target kind)
   target_precompile_headers(${target} PRIVATE ${_h})
 endfunction()
 
+# Unity builds: each library and test binary compiles its sources in
+# batches, one compiler run per batch, so the Qt, GoogleTest and standard
+# headers are parsed once per batch rather than once per file (most of a clean
+# build's time). KESTRUM_UNITY=OFF compiles every file alone (a change to one
+# file then recompiles only that file).
+option(KESTRUM_UNITY "Compile the libraries and test binaries in batches of sources (unity build)" ON)
+set(KESTRUM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+function(kestrum_unity target)
+  if(KESTRUM_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTRUM_UNITY_BATCH_SIZE})
+  endif()
+endfunction()
+
+# Two files of one target that both define a file-local name (in an unnamed
+# namespace, or static) would meet in one batch as a redefinition, or worse as
+# a silent overload. One of each such pair compiles alone, named in its
+# folder's CMakeLists.txt: kestrum_unity_alone(<target> <file>...). A build
+# that fails with "redefinition of" or "conflicting declaration" after adding
+# a file-local name wants the file named there.
+function(kestrum_unity_alone target)
+  if(TARGET ${target})
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
+# The tests' own code (test binaries, their mains and support) is compiled
+# with -O1: the code under test keeps the build's optimisation, the tests
+# compile in two thirds of the time.
+function(kestrum_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+endfunction()
+
 # The window-free libraries: Qt Core only.
 set(KESTRUM_CORE_LIBRARIES core platform_base)
 
@@ -75,6 +107,7 @@ function(kestrum_library name)
     _kestrum_refresh_moc(kestrum_${name} "${_src}")
     target_include_directories(kestrum_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(kestrum_${name} PUBLIC ${ARGN})
+    kestrum_unity(kestrum_${name})
     if(name IN_LIST KESTRUM_CORE_LIBRARIES)
       kestrum_precompile(kestrum_${name} CORE)
     else()
@@ -109,6 +142,8 @@ function(kestrum_test name)
     KESTRUM_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
     KESTRUM_BUILD_DIR="${CMAKE_BINARY_DIR}"
     KESTRUM_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  kestrum_unity(test_${name})
+  kestrum_test_code(test_${name})
   if(_kt_MAIN STREQUAL "kestrum_coretestmain")
     kestrum_precompile(test_${name} TEST_CORE)
   else()

@@ -10,8 +10,9 @@ build=${TIDY_BUILD:-$root/build-tidy}
 jobs=${JOBS:-$(nproc)}
 command -v clang-tidy >/dev/null || { echo "clang-tidy missing: run scripts/install-deps.sh --tidy" >&2; exit 2; }
 
+# Each file alone (no unity batches), so that the compile database names every source.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
-  -DKESTRUM_TESTS=OFF -DKESTRUM_BENCH=OFF >/dev/null
+  -DKESTRUM_TESTS=OFF -DKESTRUM_BENCH=OFF -DKESTRUM_UNITY=OFF >/dev/null
 
 if [[ $# -gt 0 ]]; then
   files=("$@")
