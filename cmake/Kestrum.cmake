@@ -67,6 +67,10 @@ set(KESTRUM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build"
 function(kestrum_unity target)
   if(KESTRUM_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTRUM_UNITY_BATCH_SIZE})
+    # GCC takes a batch's sources for headers, and warns that a test class
+    # derives from a fixture in an unnamed namespace, which is only a fault
+    # in a header.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
