@@ -67,10 +67,6 @@ set(KESTRUM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build"
 function(kestrum_unity target)
   if(KESTRUM_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTRUM_UNITY_BATCH_SIZE})
-    # GCC takes a batch's sources for headers, and warns that a test class
-    # derives from a fixture in an unnamed namespace, which is only a fault
-    # in a header.
-    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 endfunction()
 
@@ -147,6 +143,11 @@ function(kestrum_test name)
     KESTRUM_BUILD_DIR="${CMAKE_BINARY_DIR}"
     KESTRUM_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   kestrum_unity(test_${name})
+  if(KESTRUM_UNITY)
+    # GCC takes a batch's sources for headers, and warns that a test class
+    # derives from a fixture in an unnamed namespace, a fault only in a header.
+    target_compile_options(test_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   kestrum_test_code(test_${name})
   if(_kt_MAIN STREQUAL "kestrum_coretestmain")
     kestrum_precompile(test_${name} TEST_CORE)
