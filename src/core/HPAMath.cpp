@@ -160,6 +160,122 @@ CHPANumber HPALog10(CHPANumber x)
 
 // ---------------------------------------------------------------------------
 // Square root: a double-precision estimate and two Newton steps.
+//
+// Each step adds v = u / q (DivU) to y, and AddU reads v only through its
+// sign and T = floor(|v| / ulp(y)), the part of v that reaches y's last
+// place. DivU's quotient lies within 2^-100 of the exact u / q, relatively
+// (within 16 units of its last place, 2^-107). So when the exact quotient,
+// widened by that much, lies between two whole multiples of ulp(y), T is
+// known without the division; otherwise the step divides as written.
+
+namespace {
+
+// y + v for a v below 2^64 ulp(y) with floor(|v| / ulp(y)) = t: AddU's steps
+// for an addend of a lower exponent, with t as the addend shifted into place.
+U AddBelowU(const U& y, uint64_t t, bool negative)
+{
+    const int e = ExpU(y);
+    if (!negative) {
+        u128 sum = y.m + t;
+        if (!(sum >> 112))
+            return {y.w0, sum};
+        if (e + 1 >= kMaxExp) {
+            g_nHPAError = HPA_ERR_OVERFLOW;
+            return InfinityU(y.w0 & 0x8000);
+        }
+        return {(y.w0 & 0x8000) | uint32_t(e + 1), sum >> 1};
+    }
+    const u128 diff = (y.m - t) & kMask112;
+    if (diff == 0)
+        return kUZero;
+    const int shift = 111 - HighBit(diff);
+    if (e - shift < 1)
+        return kUZero;
+    return {(y.w0 & 0x8000) | uint32_t(e - shift), diff << shift};
+}
+
+// floor(n / d) and its remainder, for a quotient below 2^64 (n >> 64 < d).
+inline uint64_t DivideWide(u128 n, uint64_t d, uint64_t* rem)
+{
+#if defined(__x86_64__)
+    uint64_t q, r;
+    asm("divq %[d]" : "=a"(q), "=d"(r) : [d] "r"(d), "a"(uint64_t(n)), "d"(uint64_t(n >> 64)));
+    *rem = r;
+    return q;
+#else
+    *rem = uint64_t(n % d);
+    return uint64_t(n / d);
+#endif
+}
+
+// T = floor(|u / q| / ulp(y)) for q = 2y, y of at most 53 bits (the double
+// estimate), by one exact integer division; false when DivU's quotient may
+// lie on the other side of a multiple of ulp(y).
+bool UnitsOverShortDivisor(const U& y, const U& u, uint64_t* t)
+{
+    // |u / q| / ulp(y) = (u.m / my) 2^s, with my the 53 bits of y.
+    const uint64_t my = uint64_t(y.m >> 59);
+    const int s = ExpU(u) - 2 * ExpU(y) + kBias + 51;
+    if (s >= 64 || s <= -64)
+        return false;
+    const u128 n = s >= 0 ? u.m << s : u.m >> -s;
+    if (s >= 0 && (n >> s) != u.m)
+        return false;
+    if (uint64_t(n >> 64) >= my)
+        return false;
+    uint64_t rem = 0;
+    const uint64_t q = DivideWide(n, my, &rem);
+    // The exact value lies in [q + rem / my, q + (rem + 1) / my) (the + 1
+    // for bits shifted out of n); DivU's, below 2^64 units, within 2^-36 of
+    // a unit of it.
+    const uint64_t tolerance = (my >> 30) + 2;
+    if (rem < tolerance || rem + tolerance >= my)
+        return false;
+    *t = q;
+    return true;
+}
+
+// The same for a quotient of at most 2^40 units, in double precision: the
+// mantissas' leading 53 bits give |u / q| within 2^-50, relatively.
+bool UnitsInDouble(const U& y, const U& u, uint64_t* t)
+{
+    const int k = ExpU(u) - 2 * ExpU(y) + kBias + 110;
+    if (k > 40)
+        return false;
+    if (k < -2) { // below a half unit
+        *t = 0;
+        return true;
+    }
+    auto unitMantissa = [](u128 m) {
+        return std::bit_cast<double>(0x3ff0000000000000ull | (uint64_t(m >> 59) & ((uint64_t(1) << 52) - 1)));
+    };
+    const double scale = std::bit_cast<double>(uint64_t(1023 + k) << 52);
+    const double estimate = unitMantissa(u.m) / unitMantissa(y.m) * scale;
+    const double lo = estimate * (1 - 0x1p-46);
+    const double hi = estimate * (1 + 0x1p-46);
+    if (uint64_t(lo) != uint64_t(hi)) // both below 2^42: the floors
+        return false;
+    *t = uint64_t(hi);
+    return true;
+}
+
+// y + (m - y^2) / (2y), one Newton step; kShortY when y holds at most 53
+// bits (the first step, from the double estimate).
+template <bool kShortY>
+U SqrtStepU(const U& y, const U& um)
+{
+    const U p = MulU<kShortY>(y, y);
+    const U u = AddU(um, NegU(p));
+    if (u.m == 0)
+        return y;
+    uint64_t t = 0;
+    const bool known = kShortY ? UnitsOverShortDivisor(y, u, &t) : UnitsInDouble(y, u, &t);
+    if (known)
+        return AddBelowU(y, t, (u.w0 & 0x8000) != 0);
+    return AddU(y, DivU(u, ScaleU(y, 1)));
+}
+
+} // namespace
 
 CHPANumber HPASqrt(CHPANumber x)
 {
@@ -167,22 +283,33 @@ CHPANumber HPASqrt(CHPANumber x)
         g_nHPAError = HPA_ERR_DOMAIN;
         return kHPAZero;
     }
-    if (HPAIsZero(x))
-        return kHPAZero;
-    if (HPAIsInfinite(x))
+    if (Exp(x) == kMaxExp)
         return kHPAPosInf;
+    if (MantIsZero(x))
+        return kHPAZero;
     const int d = Exp(x) - kBias;
     const int r = d % 2;
     const int h = d / 2;
-    const CHPANumber m = WithExp(x, kBias + r);
-    const U um = Unpack(m);
-    U y = Unpack(HPAFromDouble(std::sqrt(HPAToDouble(m))));
-    for (int i = 0; i < 2; ++i) {
-        const U q = ScaleU(y, 1);
-        const U p = MulU(y, y);
-        const U u = AddU(um, NegU(p));
-        const U v = DivU(u, q);
-        y = AddU(y, v);
+    const U um{uint32_t(kBias + r), Mant(x)}; // x / 2^(d - r), in [0.5, 4)
+    U y;
+    if (um.m >> 111) {
+        // The estimate: the double square root of um's leading 53 bits.
+        const double m53 =
+            std::bit_cast<double>((uint64_t(1023 + r) << 52) | (uint64_t(um.m >> 59) & ((uint64_t(1) << 52) - 1)));
+        y = FromNormalDoubleU(std::sqrt(m53));
+        y = SqrtStepU<true>(y, um);
+        y = SqrtStepU<false>(y, um);
+    } else {
+        // A mantissa without its leading bit (as a damaged file may hold):
+        // the steps as written.
+        y = Unpack(HPAFromDouble(std::sqrt(HPAToDouble(Pack(um)))));
+        for (int i = 0; i < 2; ++i) {
+            const U q = ScaleU(y, 1);
+            const U p = MulU(y, y);
+            const U u = AddU(um, NegU(p));
+            const U v = DivU(u, q);
+            y = AddU(y, v);
+        }
     }
     return WithExp(Pack(y), ExpU(y) + h);
 }
