@@ -172,7 +172,7 @@ namespace {
 
 // y + v for a v below 2^64 ulp(y) with floor(|v| / ulp(y)) = t: AddU's steps
 // for an addend of a lower exponent, with t as the addend shifted into place.
-U AddBelowU(const U& y, uint64_t t, bool negative)
+[[gnu::always_inline]] inline U AddBelowU(const U& y, uint64_t t, bool negative)
 {
     const int e = ExpU(y);
     if (!negative) {
@@ -195,7 +195,7 @@ U AddBelowU(const U& y, uint64_t t, bool negative)
 }
 
 // floor(n / d) and its remainder, for a quotient below 2^64 (n >> 64 < d).
-inline uint64_t DivideWide(u128 n, uint64_t d, uint64_t* rem)
+[[gnu::always_inline]] inline uint64_t DivideWide(u128 n, uint64_t d, uint64_t* rem)
 {
 #if defined(__x86_64__)
     uint64_t q, r;
@@ -211,7 +211,7 @@ inline uint64_t DivideWide(u128 n, uint64_t d, uint64_t* rem)
 // T = floor(|u / q| / ulp(y)) for q = 2y, y of at most 53 bits (the double
 // estimate), by one exact integer division; false when DivU's quotient may
 // lie on the other side of a multiple of ulp(y).
-bool UnitsOverShortDivisor(const U& y, const U& u, uint64_t* t)
+[[gnu::always_inline]] inline bool UnitsOverShortDivisor(const U& y, const U& u, uint64_t* t)
 {
     // |u / q| / ulp(y) = (u.m / my) 2^s, with my the 53 bits of y.
     const uint64_t my = uint64_t(y.m >> 59);
@@ -237,7 +237,7 @@ bool UnitsOverShortDivisor(const U& y, const U& u, uint64_t* t)
 
 // The same for a quotient of at most 2^40 units, in double precision: the
 // mantissas' leading 53 bits give |u / q| within 2^-50, relatively.
-bool UnitsInDouble(const U& y, const U& u, uint64_t* t)
+[[gnu::always_inline]] inline bool UnitsInDouble(const U& y, const U& u, uint64_t* t)
 {
     const int k = ExpU(u) - 2 * ExpU(y) + kBias + 110;
     if (k > 40)
@@ -259,10 +259,21 @@ bool UnitsInDouble(const U& y, const U& u, uint64_t* t)
     return true;
 }
 
-// y + (m - y^2) / (2y), one Newton step; kShortY when y holds at most 53
-// bits (the first step, from the double estimate).
+// y + (m - y^2) / (2y), one Newton step as written.
+[[gnu::noinline]] U SqrtStepDividingU(const U& y, const U& um)
+{
+    const U q = ScaleU(y, 1);
+    const U p = MulU(y, y);
+    const U u = AddU(um, NegU(p));
+    const U v = DivU(u, q);
+    return AddU(y, v);
+}
+
+// The same step, its quotient's part at y's last place found without the
+// division where certain; kShortY when y holds at most 53 bits (the first
+// step, from the double estimate).
 template <bool kShortY>
-U SqrtStepU(const U& y, const U& um)
+[[gnu::always_inline]] inline U SqrtStepU(const U& y, const U& um)
 {
     const U p = MulU<kShortY>(y, y);
     const U u = AddU(um, NegU(p));
@@ -272,7 +283,26 @@ U SqrtStepU(const U& y, const U& um)
     const bool known = kShortY ? UnitsOverShortDivisor(y, u, &t) : UnitsInDouble(y, u, &t);
     if (known)
         return AddBelowU(y, t, (u.w0 & 0x8000) != 0);
-    return AddU(y, DivU(u, ScaleU(y, 1)));
+    return SqrtStepDividingU(y, um);
+}
+
+// The root of um in [0.5, 4): the double square root of its leading 53
+// bits, and the two steps.
+U SqrtStepsU(const U& um)
+{
+    const double m53 = std::bit_cast<double>((uint64_t(1023 + ExpU(um) - kBias) << 52) |
+                                             (uint64_t(um.m >> 59) & ((uint64_t(1) << 52) - 1)));
+    const U y0 = FromNormalDoubleU(std::sqrt(m53));
+    const U y1 = SqrtStepU<true>(y0, um);
+    return SqrtStepU<false>(y1, um);
+}
+
+// The same for a mantissa without its leading bit (as a damaged file may
+// hold): the steps as written.
+[[gnu::noinline]] U SqrtStepsAsWrittenU(const U& um)
+{
+    const U y0 = Unpack(HPAFromDouble(std::sqrt(HPAToDouble(Pack(um)))));
+    return SqrtStepDividingU(SqrtStepDividingU(y0, um), um);
 }
 
 } // namespace
@@ -291,27 +321,10 @@ CHPANumber HPASqrt(CHPANumber x)
     const int r = d % 2;
     const int h = d / 2;
     const U um{uint32_t(kBias + r), Mant(x)}; // x / 2^(d - r), in [0.5, 4)
-    U y;
-    if (um.m >> 111) {
-        // The estimate: the double square root of um's leading 53 bits.
-        const double m53 =
-            std::bit_cast<double>((uint64_t(1023 + r) << 52) | (uint64_t(um.m >> 59) & ((uint64_t(1) << 52) - 1)));
-        y = FromNormalDoubleU(std::sqrt(m53));
-        y = SqrtStepU<true>(y, um);
-        y = SqrtStepU<false>(y, um);
-    } else {
-        // A mantissa without its leading bit (as a damaged file may hold):
-        // the steps as written.
-        y = Unpack(HPAFromDouble(std::sqrt(HPAToDouble(Pack(um)))));
-        for (int i = 0; i < 2; ++i) {
-            const U q = ScaleU(y, 1);
-            const U p = MulU(y, y);
-            const U u = AddU(um, NegU(p));
-            const U v = DivU(u, q);
-            y = AddU(y, v);
-        }
-    }
-    return WithExp(Pack(y), ExpU(y) + h);
+    const U y = (um.m >> 111) ? SqrtStepsU(um) : SqrtStepsAsWrittenU(um);
+    // The exponent word is set before packing, not changed in the packed
+    // number (which would read the number back through memory).
+    return Pack({(y.w0 & 0x8000) | uint32_t((ExpU(y) + h) & 0x7fff), y.m});
 }
 
 // ---------------------------------------------------------------------------
