@@ -421,14 +421,21 @@ inline U FromNormalDoubleU(double x)
 // the small integers. DivU sends it all but the common case.
 U DivUGeneral(const U& a, const U& b);
 
-// a / b (HPADivide): the product of a with 1 / b from ReciprocalNormal. The
-// small integers take their reciprocal from a table (DivUGeneral).
-[[gnu::always_inline]] inline U DivU(const U& a, const U& b)
+// True for the divisors that DivU takes 1 / b from ReciprocalNormal for:
+// normalised, exponent far from the ends, not one of the small integers
+// (DivUGeneral takes their reciprocal from a table).
+[[gnu::always_inline]] inline bool HasNormalReciprocal(const U& b)
 {
     const int eb = ExpU(b);
     const bool smallInteger = b.w0 >= 0x3fff && b.w0 <= 0x4004 && (b.m & ((static_cast<u128>(1) << 96) - 1)) == 0;
-    if (__builtin_expect(eb >= 0x20 && eb <= 0x7fe0 && (b.m >> 111) && !smallInteger, 1))
-        return MulU(ReciprocalNormal(b, eb), a);
+    return eb >= 0x20 && eb <= 0x7fe0 && (b.m >> 111) && !smallInteger;
+}
+
+// a / b (HPADivide): the product of a with 1 / b from ReciprocalNormal.
+[[gnu::always_inline]] inline U DivU(const U& a, const U& b)
+{
+    if (__builtin_expect(HasNormalReciprocal(b), 1))
+        return MulU(ReciprocalNormal(b, ExpU(b)), a);
     return DivUGeneral(a, b);
 }
 
