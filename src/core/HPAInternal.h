@@ -388,27 +388,24 @@ inline U FromNormalDoubleU(double x)
     int er = (eq - kBias) + (er0 + 1);
     u128 rm = product(MulDigitsSparse(qm, r0.m), er);
 
-    // The second step. After the first, r b lies within 2^-100 of 1: the
-    // mantissas' product lies that close to 2^(0x3fff - er), and the digit
-    // sum of r x b within 2^63 of 2^(126 + 0x3fff - er), which is 2^126,
-    // 2^127 or 2^128 for r in [1, 2), [0.5, 1) or just below 0.5. Its low 64
-    // bits tell it, modulo 2^128.
-    const int64_t s = int64_t(MulDigitsLow(rm, mb));
-    int er2 = 0;
-    u128 sum;
-    // Newton's steps approach 1 / b from below and truncation only lowers
-    // them, so for r in [0.5, 1) the sum is 2^127 + s with s < 0: p = 1 -
+    // The second step. After the first, r b lies within 2^-100 of 1, and
+    // for r in [0.5, 1) the digit sum of r x b within 2^63 of 2^127: it is
+    // 2^127 + s, s its low 64 bits taken as signed. Newton's steps approach
+    // 1 / b from below and truncation only lowers them, so s < 0: p = 1 -
     // |s| 2^-127 truncated (exponent 0x3ffe), 2 - p = 1 + 2D 2^-112 with D =
     // -floor(s / 2^17), and for D below 2^15 the digits of q are 0x8000, 0,
-    // ..., 0, 2D: the digit sum of q x r is r 2^15 + 2D (r >> 96).
+    // ..., 0, 2D: the digit sum of q x r is r 2^15 + 2D (r >> 96). Other
+    // cases take the step as written.
+    const int64_t s = int64_t(MulDigitsLow(rm, mb));
     const int64_t d = -(s >> 17);
+    int er2 = 0;
+    u128 sum;
     if (__builtin_expect(er == 0x3ffe && s < 0 && d < 0x8000, 1)) {
         er2 = 0x3fff;
         sum = (rm << 15) + u128{uint64_t(2 * d) * uint64_t(rm >> 96)};
     } else {
         ep = er + 1;
-        const u128 near = er == 0x3ffd ? 0 : static_cast<u128>(1) << (126 + 0x3fff - er);
-        pm = product(near + static_cast<u128>(static_cast<__int128>(s)), ep);
+        pm = product(MulDigits(rm, mb), ep);
         qm = twoMinus(pm, ep, eq);
         er2 = (eq - kBias) + (er + 1);
         sum = MulDigits(qm, rm);
