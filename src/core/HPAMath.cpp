@@ -17,13 +17,17 @@ CHPANumber Div(const CHPANumber& a, const CHPANumber& b) { return HPADivide(a, b
 
 // x / (1 + s / (3 + s / (5 + ... + s / last))), last odd: tanh(x) for
 // s = x^2, tan(x) for s = -x^2.
-CHPANumber OddContinuedFraction(const CHPANumber& x, const CHPANumber& s, int last)
+U OddContinuedFractionU(const U& x, const U& s, int last)
 {
-    const U us = Unpack(s);
     U d = kUZero;
     for (int k = last; k >= 3; k -= 2)
-        d = DivU(us, AddU(FromUIntU(uint32_t(k)), d));
-    return Pack(DivU(Unpack(x), AddU(kUOne, d)));
+        d = DivU(s, AddU(FromUIntU(uint32_t(k)), d));
+    return DivU(x, AddU(kUOne, d));
+}
+
+CHPANumber OddContinuedFraction(const CHPANumber& x, const CHPANumber& s, int last)
+{
+    return Pack(OddContinuedFractionU(Unpack(x), Unpack(s), last));
 }
 
 // |x| < 2^-56 is answered directly by the trigonometric functions.
@@ -357,12 +361,13 @@ CHPANumber HPATanKernel(CHPANumber r)
 {
     if (IsTiny(r))
         return r;
-    const CHPANumber sq = Mul(r, r);
-    if (HPAIsInfinite(sq)) {
+    const U ur = Unpack(r);
+    const U sq = MulU(ur, ur);
+    if (ExpU(sq) == kMaxExp) {
         g_nHPAError = HPA_ERR_OVERFLOW;
         return kHPAZero;
     }
-    return OddContinuedFraction(r, Negated(sq), 31);
+    return Pack(OddContinuedFractionU(ur, NegU(sq), 31));
 }
 
 CHPANumber HPATan(CHPANumber x)
@@ -396,10 +401,10 @@ CHPANumber HPACos(CHPANumber x)
     const CHPANumber r = HPAReduceAngle(x, 'c', &negate);
     if (IsTiny(r))
         return negate ? Negated(kHPAOne) : kHPAOne;
-    const CHPANumber t = HPATanKernel(HPAScale(r, -1));
-    const CHPANumber u = Mul(t, t);
-    const CHPANumber c = Div(Sub(kHPAOne, u), Add(kHPAOne, u));
-    return negate ? Negated(c) : c;
+    const U t = Unpack(HPATanKernel(HPAScale(r, -1)));
+    const U u = MulU(t, t);
+    const U c = DivU(AddU(kUOne, NegU(u)), AddU(kUOne, u));
+    return Pack(negate ? NegU(c) : c);
 }
 
 CHPANumber HPASin(CHPANumber x)
@@ -408,12 +413,14 @@ CHPANumber HPASin(CHPANumber x)
     if (NoAngle(x, &none))
         return none;
     int negate = 0;
-    CHPANumber r = HPAReduceAngle(x, 's', &negate);
-    if (!IsTiny(r)) {
-        const CHPANumber t = HPATanKernel(HPAScale(r, -1));
-        r = Div(HPAScale(t, 1), Add(kHPAOne, Mul(t, t)));
+    const CHPANumber reduced = HPAReduceAngle(x, 's', &negate);
+    U r = Unpack(reduced);
+    if (!IsTiny(reduced)) {
+        const U t = Unpack(HPATanKernel(HPAScale(reduced, -1)));
+        r = DivU(ScaleU(t, 1), AddU(kUOne, MulU(t, t)));
     }
-    return negate ? Negated(r) : r;
+    // The sign is set before packing (see HPASqrt).
+    return Pack(negate ? NegU(r) : r);
 }
 
 CHPANumber HPAAtan(CHPANumber x)
