@@ -4,6 +4,8 @@
 #include "core/HPANumber.h"
 
 #include <bit>
+#include <cstring>
+#include <type_traits>
 
 namespace hpa {
 
@@ -18,11 +20,20 @@ inline int Exp(const CHPANumber& a) { return a.w[0] & 0x7fff; }
 inline uint16_t Sign(const CHPANumber& a) { return a.w[0] & 0x8000; }
 inline bool IsNeg(const CHPANumber& a) { return (a.w[0] & 0x8000) != 0; }
 
+// The four 16-bit words of v in the opposite order.
+inline uint64_t ReverseWords(uint64_t v)
+{
+    v = (v >> 32) | (v << 32);
+    return ((v >> 16) & 0x0000ffff0000ffffull) | ((v & 0x0000ffff0000ffffull) << 16);
+}
+
 inline u128 Mant(const CHPANumber& a)
 {
-    const uint64_t hi = (uint64_t(a.w[1]) << 32) | (uint64_t(a.w[2]) << 16) | a.w[3];
-    const uint64_t lo = (uint64_t(a.w[4]) << 48) | (uint64_t(a.w[5]) << 32) | (uint64_t(a.w[6]) << 16) | a.w[7];
-    return (static_cast<u128>(hi) << 64) | lo;
+    uint64_t front, back; // w0..w3 and w4..w7, the first word lowest
+    std::memcpy(&front, &a.w[0], 8);
+    std::memcpy(&back, &a.w[4], 8);
+    const uint64_t hi = ReverseWords(front) & 0xffffffffffffull; // w1 w2 w3
+    return (static_cast<u128>(hi) << 64) | ReverseWords(back);
 }
 
 inline bool MantIsZero(const CHPANumber& a)
@@ -32,17 +43,11 @@ inline bool MantIsZero(const CHPANumber& a)
 
 inline CHPANumber Make(uint16_t w0, u128 m)
 {
+    const uint64_t front = ReverseWords((uint64_t(uint16_t(w0)) << 48) | (uint64_t(m >> 64) & 0xffffffffffffull));
+    const uint64_t back = ReverseWords(uint64_t(m));
     CHPANumber r;
-    r.w[0] = w0;
-    const uint64_t hi = uint64_t(m >> 64);
-    const uint64_t lo = uint64_t(m);
-    r.w[1] = uint16_t(hi >> 32);
-    r.w[2] = uint16_t(hi >> 16);
-    r.w[3] = uint16_t(hi);
-    r.w[4] = uint16_t(lo >> 48);
-    r.w[5] = uint16_t(lo >> 32);
-    r.w[6] = uint16_t(lo >> 16);
-    r.w[7] = uint16_t(lo);
+    std::memcpy(&r.w[0], &front, 8);
+    std::memcpy(&r.w[4], &back, 8);
     return r;
 }
 
@@ -194,7 +199,8 @@ inline U NegU(U a)
 //     = (a4 a5 a6 a7) b1 + a4 (K mod 2^48) + a5 ((K >> 16) mod 2^32)
 //       + a6 ((K >> 32) mod 2^16)
 // All sums are exact, so the grouping gives the very same integer.
-[[gnu::always_inline]] inline u128 MulDigits(u128 ma, u128 mb)
+template <bool kLowOnly = false>
+[[gnu::always_inline]] inline std::conditional_t<kLowOnly, uint64_t, u128> MulDigitsT(u128 ma, u128 mb)
 {
     const uint64_t ahi = uint64_t(ma >> 64); // a1 a2 a3
     const uint64_t alo = uint64_t(ma);       // a4 a5 a6 a7
@@ -209,24 +215,32 @@ inline U NegU(U a)
     const uint64_t small = a1 * bLow32 + a2 * ((bLow32 >> 16) & 0xffff) + a5 * ((k >> 16) & 0xffffffffu) +
                            a6 * ((k >> 32) & 0xffff); // below 2^50
     const uint64_t s3 = a4 * (k & 0xffffffffffffull); // below 2^64
-
-    const u128 w1 = static_cast<u128>(ahi) * bsLo;
-    const u128 w2 = static_cast<u128>(ahi * b1) << 64; // (B >> 32) >> 64 is b1
-    const u128 w3 = static_cast<u128>(alo) * b1;
-    return (w1 + w2) + (w3 + (u128{s3} + small));
+    if constexpr (kLowOnly) {
+        return ahi * bsLo + alo * b1 + s3 + small; // modulo 2^64
+    } else {
+        const u128 w1 = static_cast<u128>(ahi) * bsLo;
+        const u128 w2 = static_cast<u128>(ahi * b1) << 64; // (B >> 32) >> 64 is b1
+        const u128 w3 = static_cast<u128>(alo) * b1;
+        return (w1 + w2) + (w3 + (u128{s3} + small));
+    }
 }
 
+[[gnu::always_inline]] inline u128 MulDigits(u128 ma, u128 mb) { return MulDigitsT(ma, mb); }
+// The sum modulo 2^64.
+[[gnu::always_inline]] inline uint64_t MulDigitsLow(u128 ma, u128 mb) { return MulDigitsT<true>(ma, mb); }
+
 // The same sum when b's digits b5..b7 are zero (a double-precision value):
-// only the columns of b1..b4 remain.
+// only the columns of b1..b4 remain. With A = Ah 2^48 + Al (Al below 2^48),
+// each A >> 16 (j - 1) for j <= 4 is Ah 2^(48 - 16 (j - 1)) + (Al >> 16 (j - 1)),
+// so the sum is Ah (b1 b2 b3 b4) + b1 Al + b2 (Al >> 16) + b3 (Al >> 32).
 [[gnu::always_inline]] inline u128 MulDigitsSparse(u128 ma, u128 mb)
 {
-    const uint64_t bhi = uint64_t(mb >> 64); // b1 b2 b3
-    const uint64_t b4 = uint64_t(mb) >> 48;
-    const u128 t1 = static_cast<u128>(bhi >> 32) * ma;
-    const u128 t2 = static_cast<u128>((bhi >> 16) & 0xffff) * (ma >> 16);
-    const u128 t3 = static_cast<u128>(bhi & 0xffff) * (ma >> 32);
-    const u128 t4 = static_cast<u128>(b4) * uint64_t(ma >> 48);
-    return (t1 + t2) + (t3 + t4);
+    const uint64_t b = uint64_t(mb >> 48); // b1 b2 b3 b4
+    const uint64_t ah = uint64_t(ma >> 48);
+    const uint64_t al = uint64_t(ma) & 0xffffffffffffull;
+    const uint64_t b1 = b >> 48, b2 = (b >> 32) & 0xffff, b3 = (b >> 16) & 0xffff;
+    const uint64_t small = b2 * (al >> 16) + b3 * (al >> 32); // below 2^49
+    return static_cast<u128>(ah) * b + (u128{b1 * al} + small);
 }
 
 // a x b.
@@ -374,11 +388,29 @@ inline U FromNormalDoubleU(double x)
     int er = (eq - kBias) + (er0 + 1);
     u128 rm = product(MulDigitsSparse(qm, r0.m), er);
 
-    ep = er + 1;
-    pm = product(MulDigits(rm, mb), ep);
-    qm = twoMinus(pm, ep, eq);
-    int er2 = (eq - kBias) + (er + 1);
-    rm = product(MulDigits(qm, rm), er2);
+    // The second step. After the first, r b lies within 2^-100 of 1, and
+    // for r in [0.5, 1) the digit sum of r x b within 2^63 of 2^127: it is
+    // 2^127 + s, s its low 64 bits taken as signed. Newton's steps approach
+    // 1 / b from below and truncation only lowers them, so s < 0: p = 1 -
+    // |s| 2^-127 truncated (exponent 0x3ffe), 2 - p = 1 + 2D 2^-112 with D =
+    // -floor(s / 2^17), and for D below 2^15 the digits of q are 0x8000, 0,
+    // ..., 0, 2D: the digit sum of q x r is r 2^15 + 2D (r >> 96). Other
+    // cases take the step as written.
+    const int64_t s = int64_t(MulDigitsLow(rm, mb));
+    const int64_t d = -(s >> 17);
+    int er2 = 0;
+    u128 sum;
+    if (__builtin_expect(er == 0x3ffe && s < 0 && d < 0x8000, 1)) {
+        er2 = 0x3fff;
+        sum = (rm << 15) + u128{uint64_t(2 * d) * uint64_t(rm >> 96)};
+    } else {
+        ep = er + 1;
+        pm = product(MulDigits(rm, mb), ep);
+        qm = twoMinus(pm, ep, eq);
+        er2 = (eq - kBias) + (er + 1);
+        sum = MulDigits(qm, rm);
+    }
+    rm = product(sum, er2);
     return {(b.w0 & 0x8000) | uint32_t(er2 + (0x3fff - eb)), rm};
 }
 
@@ -386,14 +418,21 @@ inline U FromNormalDoubleU(double x)
 // the small integers. DivU sends it all but the common case.
 U DivUGeneral(const U& a, const U& b);
 
-// a / b (HPADivide): the product of a with 1 / b from ReciprocalNormal. The
-// small integers take their reciprocal from a table (DivUGeneral).
-[[gnu::always_inline]] inline U DivU(const U& a, const U& b)
+// True for the divisors that DivU takes 1 / b from ReciprocalNormal for:
+// normalised, exponent far from the ends, not one of the small integers
+// (DivUGeneral takes their reciprocal from a table).
+[[gnu::always_inline]] inline bool HasNormalReciprocal(const U& b)
 {
     const int eb = ExpU(b);
     const bool smallInteger = b.w0 >= 0x3fff && b.w0 <= 0x4004 && (b.m & ((static_cast<u128>(1) << 96) - 1)) == 0;
-    if (__builtin_expect(eb >= 0x20 && eb <= 0x7fe0 && (b.m >> 111) && !smallInteger, 1))
-        return MulU(ReciprocalNormal(b, eb), a);
+    return eb >= 0x20 && eb <= 0x7fe0 && (b.m >> 111) && !smallInteger;
+}
+
+// a / b (HPADivide): the product of a with 1 / b from ReciprocalNormal.
+[[gnu::always_inline]] inline U DivU(const U& a, const U& b)
+{
+    if (__builtin_expect(HasNormalReciprocal(b), 1))
+        return MulU(ReciprocalNormal(b, ExpU(b)), a);
     return DivUGeneral(a, b);
 }
 

@@ -17,13 +17,17 @@ CHPANumber Div(const CHPANumber& a, const CHPANumber& b) { return HPADivide(a, b
 
 // x / (1 + s / (3 + s / (5 + ... + s / last))), last odd: tanh(x) for
 // s = x^2, tan(x) for s = -x^2.
-CHPANumber OddContinuedFraction(const CHPANumber& x, const CHPANumber& s, int last)
+U OddContinuedFractionU(const U& x, const U& s, int last)
 {
-    const U us = Unpack(s);
     U d = kUZero;
     for (int k = last; k >= 3; k -= 2)
-        d = DivU(us, AddU(FromUIntU(uint32_t(k)), d));
-    return Pack(DivU(Unpack(x), AddU(kUOne, d)));
+        d = DivU(s, AddU(FromUIntU(uint32_t(k)), d));
+    return DivU(x, AddU(kUOne, d));
+}
+
+CHPANumber OddContinuedFraction(const CHPANumber& x, const CHPANumber& s, int last)
+{
+    return Pack(OddContinuedFractionU(Unpack(x), Unpack(s), last));
 }
 
 // |x| < 2^-56 is answered directly by the trigonometric functions.
@@ -160,6 +164,152 @@ CHPANumber HPALog10(CHPANumber x)
 
 // ---------------------------------------------------------------------------
 // Square root: a double-precision estimate and two Newton steps.
+//
+// Each step adds v = u / q (DivU) to y, and AddU reads v only through its
+// sign and T = floor(|v| / ulp(y)), the part of v that reaches y's last
+// place. DivU's quotient lies within 2^-100 of the exact u / q, relatively
+// (within 16 units of its last place, 2^-107). So when the exact quotient,
+// widened by that much, lies between two whole multiples of ulp(y), T is
+// known without the division; otherwise the step divides as written.
+
+namespace {
+
+// y + v for a v below 2^64 ulp(y) with floor(|v| / ulp(y)) = t: AddU's steps
+// for an addend of a lower exponent, with t as the addend shifted into place.
+[[gnu::always_inline]] inline U AddBelowU(const U& y, uint64_t t, bool negative)
+{
+    const int e = ExpU(y);
+    if (!negative) {
+        u128 sum = y.m + t;
+        if (!(sum >> 112))
+            return {y.w0, sum};
+        if (e + 1 >= kMaxExp) {
+            g_nHPAError = HPA_ERR_OVERFLOW;
+            return InfinityU(y.w0 & 0x8000);
+        }
+        return {(y.w0 & 0x8000) | uint32_t(e + 1), sum >> 1};
+    }
+    const u128 diff = (y.m - t) & kMask112;
+    if (diff == 0)
+        return kUZero;
+    const int shift = 111 - HighBit(diff);
+    if (e - shift < 1)
+        return kUZero;
+    return {(y.w0 & 0x8000) | uint32_t(e - shift), diff << shift};
+}
+
+// floor(n / d) and its remainder, for a quotient below 2^64 (n >> 64 < d).
+[[gnu::always_inline]] inline uint64_t DivideWide(u128 n, uint64_t d, uint64_t* rem)
+{
+#if defined(__x86_64__)
+    uint64_t q, r;
+    asm("divq %[d]" : "=a"(q), "=d"(r) : [d] "r"(d), "a"(uint64_t(n)), "d"(uint64_t(n >> 64)));
+    *rem = r;
+    return q;
+#else
+    *rem = uint64_t(n % d);
+    return uint64_t(n / d);
+#endif
+}
+
+// T = floor(|u / q| / ulp(y)) for q = 2y, y of at most 53 bits (the double
+// estimate), by one exact integer division; false when DivU's quotient may
+// lie on the other side of a multiple of ulp(y).
+[[gnu::always_inline]] inline bool UnitsOverShortDivisor(const U& y, const U& u, uint64_t* t)
+{
+    // |u / q| / ulp(y) = (u.m / my) 2^s, with my the 53 bits of y.
+    const uint64_t my = uint64_t(y.m >> 59);
+    const int s = ExpU(u) - 2 * ExpU(y) + kBias + 51;
+    if (s >= 64 || s <= -64)
+        return false;
+    const u128 n = s >= 0 ? u.m << s : u.m >> -s;
+    if (s >= 0 && (n >> s) != u.m)
+        return false;
+    if (uint64_t(n >> 64) >= my)
+        return false;
+    uint64_t rem = 0;
+    const uint64_t q = DivideWide(n, my, &rem);
+    // The exact value lies in [q + rem / my, q + (rem + 1) / my) (the + 1
+    // for bits shifted out of n); DivU's, below 2^64 units, within 2^-36 of
+    // a unit of it.
+    const uint64_t tolerance = (my >> 30) + 2;
+    if (rem < tolerance || rem + tolerance >= my)
+        return false;
+    *t = q;
+    return true;
+}
+
+// The same for a quotient of at most 2^40 units, in double precision: the
+// mantissas' leading 53 bits give |u / q| within 2^-50, relatively.
+[[gnu::always_inline]] inline bool UnitsInDouble(const U& y, const U& u, uint64_t* t)
+{
+    const int k = ExpU(u) - 2 * ExpU(y) + kBias + 110;
+    if (k > 40)
+        return false;
+    if (k < -2) { // below a half unit
+        *t = 0;
+        return true;
+    }
+    auto unitMantissa = [](u128 m) {
+        return std::bit_cast<double>(0x3ff0000000000000ull | (uint64_t(m >> 59) & ((uint64_t(1) << 52) - 1)));
+    };
+    const double scale = std::bit_cast<double>(uint64_t(1023 + k) << 52);
+    const double estimate = unitMantissa(u.m) / unitMantissa(y.m) * scale;
+    const double lo = estimate * (1 - 0x1p-46);
+    const double hi = estimate * (1 + 0x1p-46);
+    if (uint64_t(lo) != uint64_t(hi)) // both below 2^42: the floors
+        return false;
+    *t = uint64_t(hi);
+    return true;
+}
+
+// y + (m - y^2) / (2y), one Newton step as written.
+[[gnu::noinline]] U SqrtStepDividingU(const U& y, const U& um)
+{
+    const U q = ScaleU(y, 1);
+    const U p = MulU(y, y);
+    const U u = AddU(um, NegU(p));
+    const U v = DivU(u, q);
+    return AddU(y, v);
+}
+
+// The same step, its quotient's part at y's last place found without the
+// division where certain; kShortY when y holds at most 53 bits (the first
+// step, from the double estimate).
+template <bool kShortY>
+[[gnu::always_inline]] inline U SqrtStepU(const U& y, const U& um)
+{
+    const U p = MulU<kShortY>(y, y);
+    const U u = AddU(um, NegU(p));
+    if (u.m == 0)
+        return y;
+    uint64_t t = 0;
+    const bool known = kShortY ? UnitsOverShortDivisor(y, u, &t) : UnitsInDouble(y, u, &t);
+    if (known)
+        return AddBelowU(y, t, (u.w0 & 0x8000) != 0);
+    return SqrtStepDividingU(y, um);
+}
+
+// The root of um in [0.5, 4): the double square root of its leading 53
+// bits, and the two steps.
+U SqrtStepsU(const U& um)
+{
+    const double m53 = std::bit_cast<double>((uint64_t(1023 + ExpU(um) - kBias) << 52) |
+                                             (uint64_t(um.m >> 59) & ((uint64_t(1) << 52) - 1)));
+    const U y0 = FromNormalDoubleU(std::sqrt(m53));
+    const U y1 = SqrtStepU<true>(y0, um);
+    return SqrtStepU<false>(y1, um);
+}
+
+// The same for a mantissa without its leading bit (as a damaged file may
+// hold): the steps as written.
+[[gnu::noinline]] U SqrtStepsAsWrittenU(const U& um)
+{
+    const U y0 = Unpack(HPAFromDouble(std::sqrt(HPAToDouble(Pack(um)))));
+    return SqrtStepDividingU(SqrtStepDividingU(y0, um), um);
+}
+
+} // namespace
 
 CHPANumber HPASqrt(CHPANumber x)
 {
@@ -167,24 +317,18 @@ CHPANumber HPASqrt(CHPANumber x)
         g_nHPAError = HPA_ERR_DOMAIN;
         return kHPAZero;
     }
-    if (HPAIsZero(x))
-        return kHPAZero;
-    if (HPAIsInfinite(x))
+    if (Exp(x) == kMaxExp)
         return kHPAPosInf;
+    if (MantIsZero(x))
+        return kHPAZero;
     const int d = Exp(x) - kBias;
     const int r = d % 2;
     const int h = d / 2;
-    const CHPANumber m = WithExp(x, kBias + r);
-    const U um = Unpack(m);
-    U y = Unpack(HPAFromDouble(std::sqrt(HPAToDouble(m))));
-    for (int i = 0; i < 2; ++i) {
-        const U q = ScaleU(y, 1);
-        const U p = MulU(y, y);
-        const U u = AddU(um, NegU(p));
-        const U v = DivU(u, q);
-        y = AddU(y, v);
-    }
-    return WithExp(Pack(y), ExpU(y) + h);
+    const U um{uint32_t(kBias + r), Mant(x)}; // x / 2^(d - r), in [0.5, 4)
+    const U y = (um.m >> 111) ? SqrtStepsU(um) : SqrtStepsAsWrittenU(um);
+    // The exponent word is set before packing, not changed in the packed
+    // number (which would read the number back through memory).
+    return Pack({(y.w0 & 0x8000) | uint32_t((ExpU(y) + h) & 0x7fff), y.m});
 }
 
 // ---------------------------------------------------------------------------
@@ -217,12 +361,13 @@ CHPANumber HPATanKernel(CHPANumber r)
 {
     if (IsTiny(r))
         return r;
-    const CHPANumber sq = Mul(r, r);
-    if (HPAIsInfinite(sq)) {
+    const U ur = Unpack(r);
+    const U sq = MulU(ur, ur);
+    if (ExpU(sq) == kMaxExp) {
         g_nHPAError = HPA_ERR_OVERFLOW;
         return kHPAZero;
     }
-    return OddContinuedFraction(r, Negated(sq), 31);
+    return Pack(OddContinuedFractionU(ur, NegU(sq), 31));
 }
 
 CHPANumber HPATan(CHPANumber x)
@@ -256,10 +401,10 @@ CHPANumber HPACos(CHPANumber x)
     const CHPANumber r = HPAReduceAngle(x, 'c', &negate);
     if (IsTiny(r))
         return negate ? Negated(kHPAOne) : kHPAOne;
-    const CHPANumber t = HPATanKernel(HPAScale(r, -1));
-    const CHPANumber u = Mul(t, t);
-    const CHPANumber c = Div(Sub(kHPAOne, u), Add(kHPAOne, u));
-    return negate ? Negated(c) : c;
+    const U t = Unpack(HPATanKernel(HPAScale(r, -1)));
+    const U u = MulU(t, t);
+    const U c = DivU(AddU(kUOne, NegU(u)), AddU(kUOne, u));
+    return Pack(negate ? NegU(c) : c);
 }
 
 CHPANumber HPASin(CHPANumber x)
@@ -268,12 +413,14 @@ CHPANumber HPASin(CHPANumber x)
     if (NoAngle(x, &none))
         return none;
     int negate = 0;
-    CHPANumber r = HPAReduceAngle(x, 's', &negate);
-    if (!IsTiny(r)) {
-        const CHPANumber t = HPATanKernel(HPAScale(r, -1));
-        r = Div(HPAScale(t, 1), Add(kHPAOne, Mul(t, t)));
+    const CHPANumber reduced = HPAReduceAngle(x, 's', &negate);
+    U r = Unpack(reduced);
+    if (!IsTiny(reduced)) {
+        const U t = Unpack(HPATanKernel(HPAScale(reduced, -1)));
+        r = DivU(ScaleU(t, 1), AddU(kUOne, MulU(t, t)));
     }
-    return negate ? Negated(r) : r;
+    // The sign is set before packing (see HPASqrt).
+    return Pack(negate ? NegU(r) : r);
 }
 
 CHPANumber HPAAtan(CHPANumber x)

@@ -120,7 +120,17 @@ U hpa::DivUGeneral(const U& a, const U& b)
     return MulU(ReciprocalU(b, eb), a);
 }
 
-CHPANumber HPADivide(CHPANumber a, CHPANumber b) { return Pack(DivU(Unpack(a), Unpack(b))); }
+CHPANumber HPADivide(CHPANumber a, CHPANumber b)
+{
+    // DivU's steps, with a unpacked only for the last product: held
+    // unpacked through the reciprocal's steps it would go through memory.
+    const U ub = Unpack(b);
+    if (__builtin_expect(HasNormalReciprocal(ub), 1)) {
+        const U r = ReciprocalNormal(ub, ExpU(ub));
+        return Pack(MulU(r, Unpack(a)));
+    }
+    return Pack(DivUGeneral(Unpack(a), ub));
+}
 
 // ---------------------------------------------------------------------------
 // Scaling and powers.

@@ -5,9 +5,12 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <random>
+#include <vector>
 
 #include "HPATestUtil.h"
+#include "core/HPAMath.h"
 
 namespace {
 
@@ -461,6 +464,117 @@ TEST(HPAArithmetic, DivisionMatchesItsStepsOverTheWholeRange)
         ASSERT_EQ(HPADivide(a, b), expected)
             << i << ": " << testing::PrintToString(a) << " / " << testing::PrintToString(b);
         ASSERT_EQ(g_nHPAError, expectedError) << i;
+    }
+}
+
+// Divisor mantissas at the edges of the reciprocal's steps: a power of two
+// (the reciprocal exact), just above it (the double estimate exactly 1), just
+// below the next power of two (the reciprocal just under or over 1/2), all
+// ones, a double's 53 bits with and without lower bits, the small integers
+// and their neighbours; each with dividends of every shape and both signs.
+TEST(HPAArithmetic, DivisionAtTheEdgesOfItsStepsMatchesTheModel)
+{
+    const CHPANumber divisors[] = {
+        W(0x3fff, 0x8000),
+        W(0x3fff, 0x8000, 0, 0, 0, 0, 0, 1),
+        W(0x3fff, 0x8000, 0, 0, 0x07ff, 0xffff, 0xffff, 0xffff),
+        W(0x3fff, 0x8000, 0, 0, 0x0800),
+        W(0x3fff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff),
+        W(0x3fff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffd8),
+        W(0x3fff, 0xffff, 0xffff, 0xffff, 0xf800),
+        W(0x3fff, 0xffff, 0xffff, 0xffff, 0xf800, 0, 0, 1),
+        W(0x3fff, 0xffff, 0xffff, 0xffff, 0xf7ff, 0xffff, 0xffff, 0xffff),
+        W(0x3fff, 0xc000),
+        W(0x3fff, 0xaaaa, 0xaaaa, 0xaaaa, 0xaaaa, 0xaaaa, 0xaaaa, 0xaaab),
+        W(0x3fff, 0xb504, 0xf333, 0xf9de, 0x6484, 0x597d, 0x89b3, 0x754b),
+        HPAFromInt(3),
+        HPAFromInt(10),
+        HPAFromInt(63),
+        HPAFromInt(64),
+        HPAFromInt(65),
+        W(0x4001, 0xa000, 0, 0, 0, 0, 0, 1),
+        W(0x4000, 0xbfff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff),
+    };
+    const CHPANumber dividends[] = {
+        kHPAOne,
+        W(0x3fff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff),
+        W(0x3fff, 0x8000, 0, 0, 0, 0, 0, 1),
+        W(0x4005, 0x9e37, 0x79b9, 0x7f4a, 0x7c15, 0xf39c, 0xc060, 0x5ced),
+        W(0x3f00, 0xc90f, 0xdaa2, 0x2168, 0xc234, 0xc4c6, 0x628b, 0x80dc),
+    };
+    for (const CHPANumber& d : divisors) {
+        for (int exponent : {0x3fff, 0x20, 0x7fe0, 0x5555}) {
+            CHPANumber b = d;
+            b.w[0] = uint16_t(b.w[0] - 0x3fff + exponent);
+            for (const CHPANumber& a : dividends) {
+                for (uint16_t signs : {0, 1, 2, 3}) {
+                    CHPANumber x = a, y = b;
+                    x.w[0] = uint16_t(x.w[0] | ((signs & 1) ? 0x8000 : 0));
+                    y.w[0] = uint16_t(y.w[0] | ((signs & 2) ? 0x8000 : 0));
+                    int expectedError = 0;
+                    const CHPANumber expected = ModelDivideAnywhere(x, y, &expectedError);
+                    g_nHPAError = 0;
+                    ASSERT_EQ(HPADivide(x, y), expected)
+                        << testing::PrintToString(x) << " / " << testing::PrintToString(y);
+                    ASSERT_EQ(g_nHPAError, expectedError);
+                }
+            }
+        }
+    }
+}
+
+// The square root as its steps read: the double estimate of the mantissa's
+// root, then twice y = y + (m - y y) / (2y) with the model's steps.
+CHPANumber ModelSqrt(CHPANumber x)
+{
+    const int d = Ex(x) - 16383;
+    const int r = d % 2;
+    CHPANumber m = x;
+    m.w[0] = uint16_t(16383 + r);
+    CHPANumber y = HPAFromDouble(std::sqrt(HPAToDouble(m)));
+    for (int i = 0; i < 2; ++i) {
+        CHPANumber q = y;
+        q.w[0] = uint16_t(q.w[0] + 1);
+        CHPANumber p = ModelMultiply(y, y);
+        p.w[0] ^= 0x8000;
+        y = ModelAdd(y, ModelDivide(ModelAdd(m, p), q));
+    }
+    y.w[0] = uint16_t(y.w[0] + d / 2);
+    return y;
+}
+
+// Random mantissas at every exponent, and the values where a step adds
+// nothing or exactly whole units: squares, a few units above and below 1
+// and 2 and 4, powers of two, all ones, no leading bit.
+TEST(HPAArithmetic, SquareRootMatchesItsSteps)
+{
+    std::vector<CHPANumber> cases;
+    for (uint16_t e : {0x3ffe, 0x3fff, 0x4000, 0x4001}) {
+        for (uint16_t k = 0; k < 40; ++k) {
+            cases.push_back(W(e, 0x8000, 0, 0, 0, 0, 0, k));
+            cases.push_back(W(e, 0x8000, 0, 0, 0, 0, k, 0));
+            cases.push_back(W(e, 0x8000, 0, 0, 0, k, 0, 0));
+            cases.push_back(W(e, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, uint16_t(0xffff - k)));
+        }
+        cases.push_back(W(e, 0xc000));
+        cases.push_back(W(e, 0x4000, 0x1234));
+    }
+    for (int n = 2; n < 3000; n += 7)
+        cases.push_back(HPAMultiply(HPAFromInt(n), HPAFromInt(n)));
+    cases.push_back(W(1, 0x8000));
+    cases.push_back(W(0x7ffe, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff));
+    std::mt19937_64 rng(113);
+    for (int i = 0; i < 100000; ++i) {
+        CHPANumber x = RandomNormal(rng, 1, 0x7ffe);
+        x.w[0] &= 0x7fff;
+        if (i % 3 == 0)
+            x.w[0] = uint16_t(16383 - 8 + int(rng() % 17));
+        cases.push_back(x);
+    }
+    for (const CHPANumber& x : cases) {
+        g_nHPAError = 0;
+        ASSERT_EQ(HPASqrt(x), ModelSqrt(x)) << testing::PrintToString(x);
+        ASSERT_EQ(g_nHPAError, 0) << testing::PrintToString(x);
     }
 }
 
