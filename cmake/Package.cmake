@@ -37,13 +37,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://halvoren.com/kestrum")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The keyring library loads libsecret itself at run time, so the package
-# names it: the dependency scan cannot see it.
+# The keyring library loads libsecret itself at run time, and the program
+# loads the sound mixer and the speech synthesiser at their first use, so the
+# package names them: the dependency scan cannot see them.
+set(_kestrum_loaded_later "libsdl2-mixer-2.0-0, libespeak-ng1")
 if(Qt6Keychain_FOUND)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libsecret-1-0")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libsecret-1-0, ${_kestrum_loaded_later}")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, gnome-keyring")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, ${_kestrum_loaded_later}")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 endif()
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -49,7 +49,7 @@ QByteArray CEmailSettings::Entropy() const
         Profile::GetString(kSection, "ProtectionEntropy", QString::fromLatin1(kDefaultEntropyText)).toUtf8());
 }
 
-void CEmailSettings::Load()
+void CEmailSettings::Load(PasswordRead read)
 {
     if (Profile::Exists(kSection, "SMTPServer"))
         m_info.m_server = Profile::GetString(kSection, "SMTPServer", m_info.m_server);
@@ -63,6 +63,16 @@ void CEmailSettings::Load()
 
     m_passwordPending = true;
     m_passwordBeforeRead = m_info.m_password;
+    m_readLeftForLater = true;
+    if (read == PasswordRead::Now)
+        ReadPassword();
+}
+
+void CEmailSettings::ReadPassword()
+{
+    if (!m_readLeftForLater)
+        return;
+    m_readLeftForLater = false;
     // Only the latest read's answer counts (Load may run again before it).
     const int read = ++m_reads;
     m_secrets.ReadAsync(&m_answers, [this, read](const CSecretStore::Answer& answer) {
@@ -107,6 +117,7 @@ void CEmailSettings::ApplyPassword(const CSecretStore::Answer& answer)
 
 void CEmailSettings::WhenPasswordRead(QObject* context, std::function<void()> done)
 {
+    ReadPassword();
     if (!m_passwordPending) {
         done();
         return;
@@ -116,6 +127,10 @@ void CEmailSettings::WhenPasswordRead(QObject* context, std::function<void()> do
 
 void CEmailSettings::WaitForPassword() const
 {
+    // Whoever waits for the password (a send) has it read now, whether or
+    // not the main window was ever painted.
+    if (m_readLeftForLater)
+        const_cast<CEmailSettings*>(this)->ReadPassword();
     while (m_passwordPending)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

@@ -50,14 +50,22 @@ public:
     CEmailSettings(const CEmailSettings&) = delete;
     CEmailSettings& operator=(const CEmailSettings&) = delete;
 
+    // When Load reads the password: at once, or when ReadPassword says so
+    // (the start reads it once the main window is on the screen: the
+    // keyring's bus is not asked while the window is still to come).
+    enum class PasswordRead { Now, Later };
     // The account from the profile now, the password when the store answers.
-    void Load();
+    void Load(PasswordRead read = PasswordRead::Now);
+    // Begins the password read that Load left for later; nothing otherwise.
+    void ReadPassword();
     // Runs the event loop until the password read by Load has been answered
-    // (at most the keyring's wait); returns at once when none is under way.
+    // (at most the keyring's wait), beginning it when it was left for later;
+    // returns at once when none is under way.
     void WaitForPassword() const;
     bool IsPasswordPending() const { return m_passwordPending; }
     // Runs `done` once the password read by Load has been answered (and
-    // applied), unless `context` is gone by then; at once when none is under way.
+    // applied), unless `context` is gone by then; at once when none is under
+    // way. A read left for later begins now.
     void WhenPasswordRead(QObject* context, std::function<void()> done);
     // Writes every value but the password.
     void Save();
@@ -93,6 +101,7 @@ private:
     CSecretStore m_secrets;
     bool m_passwordPending = false;
     int m_reads = 0; // password reads begun
+    bool m_readLeftForLater = false;
     // The password m_info held when the read began: another one since then
     // was entered by the user and is not replaced by the read's answer.
     QString m_passwordBeforeRead;

@@ -27,7 +27,8 @@ public:
     void AttachFrame(CWnd* frame) override;
     void DetachFrame() override;
     // The password comes later, when the keyring answers (see CEmailSettings).
-    void LoadEmailSettings() override { m_emailSettings.Load(); }
+    void LoadEmailSettings() override { m_emailSettings.Load(CEmailSettings::PasswordRead::Later); }
+    void ReadEmailPassword() override { m_emailSettings.ReadPassword(); }
     void SaveEmailSettings() override { m_emailSettings.Save(); }
     void SheetCreated(const CWimbrellTimerView* sheet) override;
     // The sheet's queue and its past alerts go with it.

@@ -22,6 +22,8 @@ public:
     virtual void DetachFrame() {}
     // Start-up and exit: the SMTP account in the profile.
     virtual void LoadEmailSettings() {}
+    // The SMTP password, which LoadEmailSettings leaves to be read later.
+    virtual void ReadEmailPassword() {}
     virtual void SaveEmailSettings() {}
 
     // A sheet's notification queue is made with the sheet and released when

@@ -248,6 +248,9 @@ bool CWimbrellTimerApp::InitMainFrame()
         return false;
     }
     m_frame->SetIconAfterFirstPaint(KestrumAppIcon());
+    // The stored password is asked of the keyring (its session bus, its
+    // library) once the window is on the screen; a send asks it earlier.
+    m_frame->AfterFirstPaint([] { FrameServices().ReadEmailPassword(); });
     m_frame->LoadAccelTable(KestrumAcceleratorTable());
     m_frame->ConnectTemplate(GetFirstDocTemplate(), nullptr, m_makeView);
     m_frame->DragAcceptFiles(true);

@@ -1,8 +1,9 @@
 // What the program leaves until it is first on screen: the window lists of
 // the lists pane's tabs that are not in front; what follows the main window's
-// first picture: the look kept in the profile and the window's icon given to
-// the window system; and what it draws once for the whole run: the program's
-// icon.
+// first picture: the look kept in the profile, the window's icon given to
+// the window system and the stored e-mail password read; and what it draws
+// once for the whole run: the program's icon.
+#include "alerts/SmtpHostInfo.h"
 #include "controls/ListContainer.h"
 #include "controls/ListMan.h"
 #include "controls/WndListCtrl.h"
@@ -123,6 +124,49 @@ TEST_F(StartUpLazyTest, WindowIconReachesTheWindowSystemAfterTheFirstPicture)
     EXPECT_TRUE(WaitFor([&] { return window->icon().availableSizes().size() == 8; }));
     program.Frame()->removeEventFilter(&watch);
     QApplication::setWindowIcon(QIcon());
+}
+
+// The stored e-mail password is read once the main window has first been
+// painted (asking the keyring opens the session bus, which would hold the
+// picture up) and is there afterwards; a send before then reads it itself.
+TEST_F(StartUpLazyTest, StoredPasswordIsReadAfterTheFirstPicture)
+{
+    const QString section = QString::fromLatin1(CEmailSettings::kSection);
+    const auto storePassword = [](const QString& password) {
+        CEmailSettings earlier; // an earlier run's account dialog
+        earlier.m_showMessage = [](const QString&) {};
+        CSmtpHostInfo info = earlier.HostInfo();
+        info.m_password = password;
+        earlier.SetHostInfo(info);
+    };
+    storePassword(QStringLiteral("s3cret"));
+    ASSERT_TRUE(Profile::Exists(section, QStringLiteral("ServerInfo")));
+    {
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        CEmailSettings& settings = program.Services().EmailSettings();
+        bool pendingAtFirstPaint = false;
+        FirstPaintWatch watch([&] { pendingAtFirstPaint = settings.IsPasswordPending(); });
+        program.Frame()->installEventFilter(&watch);
+        ASSERT_TRUE(WaitFor([&] { return watch.painted; }));
+        EXPECT_TRUE(pendingAtFirstPaint);
+        EXPECT_TRUE(WaitFor([&] { return !settings.IsPasswordPending(); }));
+        EXPECT_EQ(settings.HostInfo().m_password, QStringLiteral("s3cret"));
+        program.Frame()->removeEventFilter(&watch);
+    }
+    {
+        // A send asked for before any paint (it asks whether the account is
+        // complete) has the password read for it.
+        storePassword(QStringLiteral("n3w"));
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        CEmailSettings& settings = program.Services().EmailSettings();
+        ASSERT_TRUE(settings.IsPasswordPending());
+        (void)program.Services().IsSmtpConfigurationComplete();
+        EXPECT_FALSE(settings.IsPasswordPending());
+        EXPECT_EQ(settings.HostInfo().m_password, QStringLiteral("n3w"));
+    }
+    Profile::Remove(section, QStringLiteral("ServerInfo"));
 }
 
 // A tab not in front counts the windows added to its list before it was ever

@@ -320,6 +320,47 @@ TEST(SpeechTest, SpeakingProducesSamplesAndEnds)
     SpeechVoice::SetObserverForTesting({});
 }
 
+// The sound mixer and the speech synthesiser, with the libraries they bring,
+// are loaded by the first words spoken and the first sound, not with the
+// program (a process of its own, so that no earlier test has loaded them).
+bool Mapped(const char* library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+const TestSupport::ChildEntry g_loadedAtFirstUseChild("libraries-loaded-at-first-use", [] {
+    const auto fail = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        return 1;
+    };
+    if (Mapped("libSDL2") || Mapped("libespeak-ng"))
+        return fail("sound or speech libraries were loaded with the program");
+    QByteArray wave;
+    QString error;
+    if (!SpeechVoice::Synthesize("one", &wave, &error))
+        return fail(qPrintable("no speech: " + error));
+    if (!Mapped("libespeak-ng") || Mapped("libSDL2"))
+        return fail("speaking loaded the wrong libraries");
+    SoundClip clip;
+    if (!clip.OpenData(wave, QStringLiteral("one"), &error) || !Mapped("libSDL2_mixer"))
+        return fail(qPrintable("the first sound did not load the mixer: " + error));
+    return 0;
+});
+
+TEST(RuntimeLibraryTest, SoundAndSpeechLibrariesLoadAtTheirFirstUse)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(TestSupport::kChildVariable, "libraries-loaded-at-first-use");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+}
+
 // ---------------------------------------------------------------- single instance
 
 // Started by SingleInstanceTest as a second process: hands over the path in

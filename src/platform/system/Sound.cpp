@@ -1,6 +1,7 @@
 #include "platform/system/Sound.h"
 
 #include "platform/base/DebugLog.h"
+#include "platform/system/RuntimeLibrary.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,6 +15,58 @@
 #include <vector>
 
 namespace {
+
+// SDL and SDL_mixer, loaded with the first sound (see RuntimeLibrary.h).
+struct MixerLibrary {
+    decltype(&::SDL_SetHint) SDL_SetHint = nullptr;
+    decltype(&::SDL_InitSubSystem) SDL_InitSubSystem = nullptr;
+    decltype(&::SDL_QuitSubSystem) SDL_QuitSubSystem = nullptr;
+    decltype(&::SDL_GetError) SDL_GetError = nullptr;
+    decltype(&::SDL_GetCurrentAudioDriver) SDL_GetCurrentAudioDriver = nullptr;
+    decltype(&::SDL_RWFromConstMem) SDL_RWFromConstMem = nullptr;
+    decltype(&::SDL_RWclose) SDL_RWclose = nullptr;
+    decltype(&::Mix_Init) Mix_Init = nullptr;
+    decltype(&::Mix_Quit) Mix_Quit = nullptr;
+    decltype(&::Mix_OpenAudio) Mix_OpenAudio = nullptr;
+    decltype(&::Mix_CloseAudio) Mix_CloseAudio = nullptr;
+    decltype(&::Mix_AllocateChannels) Mix_AllocateChannels = nullptr;
+    decltype(&::Mix_ChannelFinished) Mix_ChannelFinished = nullptr;
+    decltype(&::Mix_HaltChannel) Mix_HaltChannel = nullptr;
+    decltype(&::Mix_LoadWAV_RW) Mix_LoadWAV_RW = nullptr;
+    decltype(&::Mix_FreeChunk) Mix_FreeChunk = nullptr;
+    decltype(&::Mix_QuerySpec) Mix_QuerySpec = nullptr;
+    decltype(&::Mix_PlayChannel) Mix_PlayChannel = nullptr;
+};
+MixerLibrary g_sdl;
+
+bool LoadMixer(QString* error)
+{
+    static RuntimeLibrary library(KESTRUM_SDL2_MIXER_SONAME);
+    static bool loaded = false;
+    if (!loaded) {
+#define KESTRUM_RESOLVE(function) library.Resolve(g_sdl.function, #function, error)
+        loaded = KESTRUM_RESOLVE(SDL_SetHint) &&
+                 KESTRUM_RESOLVE(SDL_InitSubSystem) &&
+                 KESTRUM_RESOLVE(SDL_QuitSubSystem) &&
+                 KESTRUM_RESOLVE(SDL_GetError) &&
+                 KESTRUM_RESOLVE(SDL_GetCurrentAudioDriver) &&
+                 KESTRUM_RESOLVE(SDL_RWFromConstMem) &&
+                 KESTRUM_RESOLVE(SDL_RWclose) &&
+                 KESTRUM_RESOLVE(Mix_Init) &&
+                 KESTRUM_RESOLVE(Mix_Quit) &&
+                 KESTRUM_RESOLVE(Mix_OpenAudio) &&
+                 KESTRUM_RESOLVE(Mix_CloseAudio) &&
+                 KESTRUM_RESOLVE(Mix_AllocateChannels) &&
+                 KESTRUM_RESOLVE(Mix_ChannelFinished) &&
+                 KESTRUM_RESOLVE(Mix_HaltChannel) &&
+                 KESTRUM_RESOLVE(Mix_LoadWAV_RW) &&
+                 KESTRUM_RESOLVE(Mix_FreeChunk) &&
+                 KESTRUM_RESOLVE(Mix_QuerySpec) &&
+                 KESTRUM_RESOLVE(Mix_PlayChannel);
+#undef KESTRUM_RESOLVE
+    }
+    return loaded;
+}
 
 constexpr int kMaxChannels = 256;
 constexpr int kFirstChannels = 16;
@@ -58,15 +111,15 @@ void CloseAudio()
     if (!g_open)
         return;
     g_accepting = false;
-    Mix_ChannelFinished(nullptr);
-    Mix_HaltChannel(-1);
+    g_sdl.Mix_ChannelFinished(nullptr);
+    g_sdl.Mix_HaltChannel(-1);
     for (auto& owner : g_owner) {
         if (owner)
             owner->Stop();
     }
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_sdl.Mix_CloseAudio();
+    g_sdl.Mix_Quit();
+    g_sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_open = false;
     g_allocated = 0;
     delete g_dispatcher.data();
@@ -82,7 +135,7 @@ int FreeChannel()
     if (g_allocated >= kMaxChannels)
         return -1;
     const int first = g_allocated;
-    g_allocated = Mix_AllocateChannels(std::min(kMaxChannels, g_allocated * 2));
+    g_allocated = g_sdl.Mix_AllocateChannels(std::min(kMaxChannels, g_allocated * 2));
     return g_allocated > first ? first : -1;
 }
 
@@ -115,34 +168,36 @@ bool EnsureAudio(QString* error)
             *error = QStringLiteral("no application object");
         return false;
     }
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!LoadMixer(error))
+        return false;
+    g_sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (g_sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error)
-            *error = QStringLiteral("No audio: %1").arg(QString::fromUtf8(SDL_GetError()));
+            *error = QStringLiteral("No audio: %1").arg(QString::fromUtf8(g_sdl.SDL_GetError()));
         return false;
     }
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC);
-    if (Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    g_sdl.Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC);
+    if (g_sdl.Mix_OpenAudio(kFrequency, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         if (error)
-            *error = QStringLiteral("No audio device: %1").arg(QString::fromUtf8(Mix_GetError()));
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            *error = QStringLiteral("No audio device: %1").arg(QString::fromUtf8(g_sdl.SDL_GetError()));
+        g_sdl.Mix_Quit();
+        g_sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    g_allocated = Mix_AllocateChannels(kFirstChannels);
+    g_allocated = g_sdl.Mix_AllocateChannels(kFirstChannels);
     auto* dispatcher = new QObject;
     dispatcher->moveToThread(QCoreApplication::instance()->thread());
     g_dispatcher = dispatcher;
     g_dispatcherRaw = dispatcher;
     g_accepting = true;
-    Mix_ChannelFinished(&ChannelDone);
+    g_sdl.Mix_ChannelFinished(&ChannelDone);
     static bool s_routine = false;
     if (!s_routine) {
         qAddPostRoutine(&CloseAudio);
         s_routine = true;
     }
     g_open = true;
-    TRACE("audio open: %s", SDL_GetCurrentAudioDriver());
+    TRACE("audio open: %s", g_sdl.SDL_GetCurrentAudioDriver());
     return true;
 }
 
@@ -191,13 +246,13 @@ bool SoundClip::OpenData(const QByteArray& data, const QString& name, QString* e
     }
     // The stream is closed here: the mixer does not free it on every failure
     // when asked to.
-    SDL_RWops* rw = SDL_RWFromConstMem(data.constData(), int(data.size()));
-    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+    SDL_RWops* rw = g_sdl.SDL_RWFromConstMem(data.constData(), int(data.size()));
+    Mix_Chunk* chunk = rw ? g_sdl.Mix_LoadWAV_RW(rw, 0) : nullptr;
     if (rw)
-        SDL_RWclose(rw);
+        g_sdl.SDL_RWclose(rw);
     if (!chunk) {
         if (error)
-            *error = QStringLiteral("Cannot play the sound %1: %2").arg(name, QString::fromUtf8(Mix_GetError()));
+            *error = QStringLiteral("Cannot play the sound %1: %2").arg(name, QString::fromUtf8(g_sdl.SDL_GetError()));
         return false;
     }
     m_chunk = chunk;
@@ -209,7 +264,7 @@ void SoundClip::Close()
 {
     Stop();
     if (m_chunk) {
-        Mix_FreeChunk(m_chunk);
+        g_sdl.Mix_FreeChunk(m_chunk);
         m_chunk = nullptr;
     }
     m_name.clear();
@@ -221,7 +276,7 @@ int SoundClip::LengthMs() const
         return 0;
     int frequency = 0, channels = 0;
     Uint16 format = 0;
-    if (!Mix_QuerySpec(&frequency, &format, &channels) || frequency <= 0 || channels <= 0)
+    if (!g_sdl.Mix_QuerySpec(&frequency, &format, &channels) || frequency <= 0 || channels <= 0)
         return 0;
     const int bytesPerFrame = int(SDL_AUDIO_BITSIZE(format) / 8) * channels;
     return int(qint64(m_chunk->alen) * 1000 / (qint64(bytesPerFrame) * frequency));
@@ -247,12 +302,12 @@ bool SoundClip::Play(EndNotice onEnded, QString* error)
     g_owner[channel] = this;
     m_channel = channel;
     m_onEnded = std::move(onEnded);
-    if (Mix_PlayChannel(channel, m_chunk, 0) < 0) {
+    if (g_sdl.Mix_PlayChannel(channel, m_chunk, 0) < 0) {
         g_owner[channel] = nullptr;
         m_channel = -1;
         m_onEnded = nullptr;
         if (error)
-            *error = QStringLiteral("Cannot play the sound %1: %2").arg(m_name, QString::fromUtf8(Mix_GetError()));
+            *error = QStringLiteral("Cannot play the sound %1: %2").arg(m_name, QString::fromUtf8(g_sdl.SDL_GetError()));
         return false;
     }
     Observe("play", m_name);
@@ -269,7 +324,7 @@ void SoundClip::Stop()
     m_channel = -1;
     m_onEnded = nullptr;
     if (g_open)
-        Mix_HaltChannel(channel);
+        g_sdl.Mix_HaltChannel(channel);
     Observe("stop", m_name);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/system/Speech.h"
 
 #include "platform/base/DebugLog.h"
+#include "platform/system/RuntimeLibrary.h"
 
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
@@ -13,6 +14,41 @@
 #include <vector>
 
 namespace {
+
+// espeak-ng, loaded with the first words spoken (see RuntimeLibrary.h).
+struct SpeechLibrary {
+    decltype(&::espeak_ng_InitializePath) espeak_ng_InitializePath = nullptr;
+    decltype(&::espeak_ng_Initialize) espeak_ng_Initialize = nullptr;
+    decltype(&::espeak_ng_ClearErrorContext) espeak_ng_ClearErrorContext = nullptr;
+    decltype(&::espeak_ng_InitializeOutput) espeak_ng_InitializeOutput = nullptr;
+    decltype(&::espeak_ng_SetVoiceByName) espeak_ng_SetVoiceByName = nullptr;
+    decltype(&::espeak_SetSynthCallback) espeak_SetSynthCallback = nullptr;
+    decltype(&::espeak_ng_GetSampleRate) espeak_ng_GetSampleRate = nullptr;
+    decltype(&::espeak_ng_GetStatusCodeMessage) espeak_ng_GetStatusCodeMessage = nullptr;
+    decltype(&::espeak_ng_Synthesize) espeak_ng_Synthesize = nullptr;
+};
+SpeechLibrary g_espeak;
+
+// Called with g_synthMutex held.
+bool LoadSpeechLibrary(QString* error)
+{
+    static RuntimeLibrary library(KESTRUM_ESPEAK_NG_SONAME);
+    static bool loaded = false;
+    if (!loaded) {
+#define KESTRUM_RESOLVE(function) library.Resolve(g_espeak.function, #function, error)
+        loaded = KESTRUM_RESOLVE(espeak_ng_InitializePath) &&
+                 KESTRUM_RESOLVE(espeak_ng_Initialize) &&
+                 KESTRUM_RESOLVE(espeak_ng_ClearErrorContext) &&
+                 KESTRUM_RESOLVE(espeak_ng_InitializeOutput) &&
+                 KESTRUM_RESOLVE(espeak_ng_SetVoiceByName) &&
+                 KESTRUM_RESOLVE(espeak_SetSynthCallback) &&
+                 KESTRUM_RESOLVE(espeak_ng_GetSampleRate) &&
+                 KESTRUM_RESOLVE(espeak_ng_GetStatusCodeMessage) &&
+                 KESTRUM_RESOLVE(espeak_ng_Synthesize);
+#undef KESTRUM_RESOLVE
+    }
+    return loaded;
+}
 
 std::mutex g_synthMutex;                 // espeak-ng keeps global state
 std::vector<short>* g_collect = nullptr; // samples of the running synthesis
@@ -30,25 +66,31 @@ int Collect(short* wav, int count, espeak_EVENT*)
 QString StatusText(int status)
 {
     char buffer[256] = {};
-    espeak_ng_GetStatusCodeMessage(static_cast<espeak_ng_STATUS>(status), buffer, sizeof buffer);
+    g_espeak.espeak_ng_GetStatusCodeMessage(static_cast<espeak_ng_STATUS>(status), buffer, sizeof buffer);
     return QString::fromLocal8Bit(buffer);
 }
 
 // Called with g_synthMutex held.
 bool Initialise(QString* error)
 {
+    QString missing;
+    if (!LoadSpeechLibrary(&missing)) {
+        if (error)
+            *error = QStringLiteral("Speech is not available (%1)").arg(missing);
+        return false;
+    }
     if (g_initStatus < 0) {
-        espeak_ng_InitializePath(nullptr);
+        g_espeak.espeak_ng_InitializePath(nullptr);
         espeak_ng_ERROR_CONTEXT context = nullptr;
-        espeak_ng_STATUS status = espeak_ng_Initialize(&context);
-        espeak_ng_ClearErrorContext(&context);
+        espeak_ng_STATUS status = g_espeak.espeak_ng_Initialize(&context);
+        g_espeak.espeak_ng_ClearErrorContext(&context);
         if (status == ENS_OK)
-            status = espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+            status = g_espeak.espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
         if (status == ENS_OK)
-            status = espeak_ng_SetVoiceByName("en");
+            status = g_espeak.espeak_ng_SetVoiceByName("en");
         if (status == ENS_OK) {
-            espeak_SetSynthCallback(&Collect);
-            g_sampleRate = espeak_ng_GetSampleRate();
+            g_espeak.espeak_SetSynthCallback(&Collect);
+            g_sampleRate = g_espeak.espeak_ng_GetSampleRate();
         }
         g_initStatus = status;
     }
@@ -117,7 +159,7 @@ bool SpeechVoice::Synthesize(const QString& text, QByteArray* wave, QString* err
     std::vector<short> samples;
     g_collect = &samples;
     const QByteArray utf8 = text.toUtf8();
-    const espeak_ng_STATUS status = espeak_ng_Synthesize(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+    const espeak_ng_STATUS status = g_espeak.espeak_ng_Synthesize(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
                                                          espeakCHARS_UTF8, nullptr, nullptr);
     g_collect = nullptr;
     if (status != ENS_OK) {
