@@ -1,4 +1,5 @@
 #include "foundation/DrawKit.h"
+#include "foundation/RecentImages.h"
 
 #include "platform/base/Profile.h"
 
@@ -409,19 +410,10 @@ public:
     QImage Get(const QImage& base, const QImage& overlay, COLORREF tint, CSize target, bool darken)
     {
         const Key key{base.cacheKey(), overlay.cacheKey(), tint, target.cx, target.cy, darken};
-        const auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) { return e.key == key; });
-        if (it != m_entries.end()) {
-            std::rotate(it, it + 1, m_entries.end());
-            return m_entries.back().image;
-        }
-        if (m_entries.size() == kKept)
-            m_entries.erase(m_entries.begin());
-        m_entries.push_back({key, ComposeSkin(base, overlay, tint, target, darken)});
-        return m_entries.back().image;
+        return m_skins.Get(key, [&] { return ComposeSkin(base, overlay, tint, target, darken); });
     }
 
 private:
-    static constexpr size_t kKept = 16;
     struct Key {
         qint64 base;
         qint64 overlay;
@@ -431,11 +423,7 @@ private:
         bool darken;
         bool operator==(const Key&) const = default;
     };
-    struct Entry {
-        Key key;
-        QImage image;
-    };
-    std::vector<Entry> m_entries;
+    CRecentImages<Key, 16> m_skins;
 };
 
 } // namespace

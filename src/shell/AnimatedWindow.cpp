@@ -32,9 +32,11 @@ void CAnimatedWindow::MoveWindowTo(CPoint canvasPos)
     if (!m_pWnd)
         return;
     // Canvas children are placed in canvas coordinates; no resize, no
-    // z-order change, no activation; repainted without erasing.
-    m_pWnd->SetWindowPos(nullptr, canvasPos.x, canvasPos.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    m_pWnd->Invalidate(FALSE);
+    // z-order change, no activation. What the window shows has not changed:
+    // the toolkit shows it at the new place (copying the pixels where it
+    // can), without the window composing its frame anew.
+    m_pWnd->SetWindowPos(nullptr, canvasPos.x, canvasPos.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
 bool CAnimatedWindow::Step(int k)

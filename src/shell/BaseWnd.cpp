@@ -5,11 +5,13 @@
 #include "controls/RichEditCtrl.h"
 #include "core/ControlFile.h"
 #include "foundation/DrawKit.h"
+#include "foundation/RecentImages.h"
 #include "foundation/HubMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/framework/Frame.h"
 #include "platform/framework/FrameFocus.h"
+#include "platform/framework/SolidFill.h"
 #include "platform/system/UiServices.h"
 #include "shell/AppSettings.h"
 #include "shell/KestrumPane.h"
@@ -34,6 +36,31 @@ CKestrumPane* SettingsPane()
 {
     IToolWindowFrame* frame = GetToolWindowFrame();
     return frame ? frame->GetSettingsPane() : nullptr;
+}
+
+// What a window's background is made of: windows that agree on all of it
+// have the same background.
+struct BackgroundKey {
+    int width;
+    int height;
+    bool current;
+    int baseBitmap;
+    int overlayBitmap;
+    COLORREF tint;
+    QRect shaded; // empty when not shaded
+    bool operator==(const BackgroundKey&) const = default;
+};
+
+// The backgrounds made last. A sheet of windows of one kind and colour needs
+// two (the current window's and the others'): each is painted once and the
+// windows share it; a window that draws more on its background gets its own
+// copy as it draws.
+using SharedBackgrounds = CRecentImages<BackgroundKey, 8>;
+
+SharedBackgrounds& Backgrounds()
+{
+    static SharedBackgrounds backgrounds;
+    return backgrounds;
 }
 } // namespace
 
@@ -66,6 +93,11 @@ int CBaseWnd::OnCreate(LPCREATESTRUCT cs)
 {
     if (CWnd::OnCreate(cs) == -1)
         return -1;
+    // On a sheet the window paints all of its place itself (the sheet's
+    // colour where its controls leave it showing, as the sheet would): the
+    // sheet paints nothing under it, and a window slid along keeps its pixels.
+    if (SolidFill(parentWidget()).isValid())
+        setAttribute(Qt::WA_OpaquePaintEvent);
     if (m_nFullWidth == 0 && cs)
         m_nFullWidth = cs->rect.Width();
     m_menu.SetTarget(this);
@@ -287,6 +319,7 @@ int CBaseWnd::RebuildBackBuffer(int redraw)
     const CRect client = GetClientRect();
     m_nBufferWidth = client.Width();
     m_nBufferHeight = client.Height();
+    m_bFrameStale = true;
     if (!isVisible() && !m_bComposing) {
         // Nothing shows the window (a sheet loading before its frame is
         // shown, a sheet in a hidden tab): the buffer is made when the frame
@@ -294,16 +327,22 @@ int CBaseWnd::RebuildBackBuffer(int redraw)
         m_imgBack = QImage();
         return 1;
     }
-    m_imgBack = QImage(std::max(1, m_nBufferWidth), std::max(1, m_nBufferHeight), QImage::Format_RGB32);
-    m_imgBack.fill(Qt::black);
-    {
-        QPainter painter(&m_imgBack);
-        DrawSkinBackground(painter, this, m_bCurrent != 0, m_nSkinBaseBitmap, m_nSkinOverlayBitmap, m_crIcon, false, 0,
-                           0, false);
+    const BackgroundKey key{m_nBufferWidth,       m_nBufferHeight, m_bCurrent != 0,
+                            m_nSkinBaseBitmap,    m_nSkinOverlayBitmap,
+                            m_crIcon,             m_bShade ? m_rcContent.ToQRect() : QRect()};
+    m_imgBack = Backgrounds().Get(key, [&] {
+        QImage image(std::max(1, key.width), std::max(1, key.height), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        DrawSkinBackground(painter, this, key.current, key.baseBitmap, key.overlayBitmap, key.tint, false, 0, 0,
+                           false);
         if (m_bShade)
             DrawShade(painter, 200, m_rcContent.left, m_rcContent.top, m_rcContent.right, m_rcContent.bottom);
-    }
-    m_imgFrame = QImage(m_imgBack.size(), QImage::Format_RGB32);
+        return image;
+    });
+    // The frame keeps its memory while its size stands: it is composed whole.
+    if (m_imgFrame.size() != m_imgBack.size())
+        m_imgFrame = QImage(m_imgBack.size(), QImage::Format_RGB32);
     if (redraw)
         RepaintWhole();
     return 1;
@@ -317,6 +356,7 @@ void CBaseWnd::RepaintWhole()
 
 void CBaseWnd::FreeBuffers()
 {
+    m_bFrameStale = true;
     m_imgBack = QImage();
     m_imgFrame = QImage();
     m_imgOverlay = QImage();
@@ -353,15 +393,22 @@ void CBaseWnd::DrawHighlight()
                       QRect(0, 0, content.Width(), content.Height()));
 }
 
+// The children that paint themselves in their own place: the window's
+// frame is not drawn under them.
+static bool PaintsOwnPlace(const QObject* object)
+{
+    const auto* child = qobject_cast<const CWnd*>(object);
+    return child && child->isVisible() && !dynamic_cast<const CCustomButton*>(child);
+}
+
 void CBaseWnd::ExcludeChildrenFromClip(CDC* dc)
 {
     if (!dc)
         return;
     for (QObject* object : children()) {
-        auto* child = qobject_cast<CWnd*>(object);
-        if (!child || !child->isVisible() || dynamic_cast<CCustomButton*>(child))
+        if (!PaintsOwnPlace(object))
             continue;
-        const QRect r = child->geometry();
+        const QRect r = static_cast<const CWnd*>(object)->geometry();
         dc->ExcludeClipRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
     }
 }
@@ -369,8 +416,18 @@ void CBaseWnd::ExcludeChildrenFromClip(CDC* dc)
 void CBaseWnd::OnPaint()
 {
     CPaintDC dc(this);
+    // Where a control does not cover all of its place, the sheet shows.
+    if (const QColor sheet = SolidFill(parentWidget()); sheet.isValid() && testAttribute(Qt::WA_OpaquePaintEvent))
+        for (QObject* object : children())
+            if (PaintsOwnPlace(object))
+                dc.FillSolidRect(CRect(static_cast<const CWnd*>(object)->geometry()), FromQColor(sheet));
     ExcludeChildrenFromClip(&dc);
-    ComposeFrame(nullptr);
+    // What changed was invalidated and is composed again; a paint that
+    // only shows the window where it now stands copies the frame as it is.
+    if (m_bFrameStale || IsPaintAsked() || m_imgFrame.isNull() || m_imgFrame.size() != size()) {
+        ComposeFrame(nullptr);
+        m_bFrameStale = false;
+    }
     if (m_imgFrame.isNull())
         return;
     CRect clip;
@@ -385,6 +442,7 @@ void CBaseWnd::OnPaint()
 void CBaseWnd::StartHighlight()
 {
     m_nHighlightAlpha = 255;
+    m_bFrameStale = true;
     if (m_nHighlightTimer)
         return;
     if (m_imgOverlay.isNull()) {
@@ -403,6 +461,7 @@ void CBaseWnd::OnTimer(UINT_PTR id)
         return;
     }
     m_nHighlightAlpha -= kHighlightStep;
+    m_bFrameStale = true;
     if (m_nHighlightAlpha < 0) {
         m_nHighlightAlpha = 0;
         KillTimer(kHighlightTimer);

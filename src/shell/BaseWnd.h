@@ -235,6 +235,11 @@ protected:
     int m_nFullWidth = 0;
     int m_nFullHeight = kFullWindowHeight;
     bool m_bComposing = false; // the frame is being composed: the buffer is needed now
+    // The frame no longer shows what the window holds (its background was
+    // rebuilt, its highlight changed): the next paint composes it again.
+    // A paint the window did not ask for (it was moved, a neighbour went
+    // away) shows the frame as it stands.
+    bool m_bFrameStale = true;
     CKestrumListEntry m_listRows[2];
     int m_nRowIndex = -1;
     std::unique_ptr<CCustomButton> m_pCloseButton;

@@ -1,7 +1,9 @@
 // A batch of new windows (Add Left 10) joins the sheet's arrangement at once:
 // the canvas is sized once for the whole batch, not row by row, and the
-// windows come to rest where adding them one by one puts them.
+// windows come to rest where adding them one by one puts them. Slid into
+// their places, the windows show on the screen what they hold.
 #include "platform/framework/DocView.h"
+#include "shell/AppSettings.h"
 #include "shell/BaseWnd.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
@@ -19,6 +21,29 @@
 using TestSupport::WaitFor;
 
 namespace {
+
+// The part of a tool window that the screen shows of its own frame: what no
+// other window and none of its controls cover, in the window's coordinates.
+QRegion BareShownPart(QWidget* w)
+{
+    QRegion bare = w->visibleRegion();
+    for (QObject* o : w->children())
+        if (auto* child = qobject_cast<QWidget*>(o); child && child->isVisible())
+            bare -= child->geometry();
+    return bare;
+}
+
+// The rectangles of `bare` where the screen's pixels differ from `expected`
+// (both in the window's coordinates), as text.
+std::string Differences(const QImage& shown, const QImage& expected, const QRegion& bare)
+{
+    std::string out;
+    for (const QRect& r : bare)
+        if (shown.copy(r) != expected.copy(r))
+            out += " " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+                   std::to_string(r.height());
+    return out;
+}
 
 // Counts the resizes of one widget.
 class ResizeCounter : public QObject {
@@ -85,4 +110,56 @@ TEST_F(AddBatchArrangeTest, AddLeftSizesTheCanvasOnceAndRestsWhereSingleAddsDo)
     batchSheet->ScrollToPosition(CPoint(0, 0));
     EXPECT_EQ(RestingPlaces(singleSheet), RestingPlaces(batchSheet));
     EXPECT_EQ(RestingPlaces(batchSheet), batch);
+}
+
+TEST_F(AddBatchArrangeTest, WindowsSlidIntoPlaceShowTheirFramesAndTheSheetBetweenThem)
+{
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    ASSERT_NE(sheet, nullptr);
+    // Calculators: nothing on them changes by itself while the screen is read.
+    CAppSettings& settings = sheet->SheetSettings();
+    const int type = settings.lButtonWndType(), kind = settings.lButtonSubType();
+    settings.setLButtonCommand(1, 0);
+    program.Frame()->SendMessage(WM_COMMAND, ID_ADD_LEFT_10, 0);
+    settings.setLButtonCommand(type, kind);
+    ASSERT_EQ(sheet->Collection().GetCount(), 10);
+    // The slide, then the first window's highlight fading out.
+    ASSERT_TRUE(WaitFor([&] { return !sheet->Motion().IsAnimating(); }, 10000));
+    CBaseWnd* first = sheet->Collection().GetWindows().front();
+    ASSERT_TRUE(first->IsCurrent());
+    ASSERT_TRUE(WaitFor([&] { return !first->IsHighlightRunning(); }, 10000));
+    TestSupport::RunEventsFor(100);
+
+    QWidget* canvas = sheet->ChildContainer();
+    const QImage screen = ShownPixels(canvas);
+    QRegion covered;
+    int seen = 0;
+    for (CBaseWnd* w : sheet->Collection().GetWindows()) {
+        const QRegion bare = BareShownPart(w);
+        covered += w->visibleRegion().translated(w->pos());
+        if (bare.isEmpty())
+            continue;
+        ++seen;
+        w->ComposeFrame(nullptr); // what the window holds now
+        const QImage shown = screen.copy(QRect(w->pos(), w->size()));
+        EXPECT_EQ(Differences(shown, w->FrameImage(), bare), "") << w->GetTitleText().toStdString();
+    }
+    EXPECT_GE(seen, 4);
+    // The current window is not darkened as the others are: windows share a
+    // background only where they look alike.
+    CBaseWnd* other = sheet->Collection().GetWindows()[1];
+    const QPoint margin(4, 60); // left of the content, under no control
+    ASSERT_TRUE(BareShownPart(first).contains(margin));
+    ASSERT_TRUE(BareShownPart(other).contains(margin));
+    EXPECT_GT(screen.pixelColor(first->pos() + margin).lightness(),
+              screen.pixelColor(other->pos() + margin).lightness() + 20);
+    // Between the windows: the sheet's colour, nothing left behind by a slide.
+    const QRegion between = QRegion(canvas->visibleRegion()) - covered;
+    const QColor sheetColour = ToQColor(sheet->GetBackgroundColor());
+    int wrong = 0;
+    for (const QRect& r : between)
+        for (int y = r.top(); y <= r.bottom(); y += 2)
+            for (int x = r.left(); x <= r.right(); x += 2)
+                wrong += screen.pixelColor(x, y) != sheetColour;
+    EXPECT_EQ(wrong, 0);
 }

@@ -526,3 +526,45 @@ TEST(Wnd, UpdateWindowPaintsTheInvalidAreaAtOnce)
     const QImage shot = w.grab().toImage();
     EXPECT_EQ(shot.pixelColor(15, 15), QColor(0, 0, 200));
 }
+
+TEST(Wnd, APaintTellsWhetherTheWindowAskedForIt)
+{
+    struct CPaintWnd : CWnd {
+        std::vector<bool> asked;
+        void OnPaint() override
+        {
+            CPaintDC dc(this);
+            asked.push_back(IsPaintAsked());
+            dc.FillSolidRect(GetClientRect(), RGB(0, 120, 0));
+        }
+    };
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, "", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr));
+    CPaintWnd child;
+    ASSERT_TRUE(child.Create(QString(), WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 50), &parent, 1));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QCoreApplication::processEvents();
+
+    // Moved, or shown again by its parent: the toolkit paints it, unasked.
+    child.asked.clear();
+    child.SetWindowPos(nullptr, 100, 80, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    parent.Invalidate();
+    parent.UpdateWindow();
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return !child.asked.empty(); }));
+    EXPECT_TRUE(std::none_of(child.asked.begin(), child.asked.end(), [](bool a) { return a; }));
+
+    // Invalidated, in part or whole: asked, and the next unasked paint is not.
+    for (const bool whole : {false, true}) {
+        child.asked.clear();
+        const CRect part(5, 5, 20, 20);
+        if (whole)
+            child.Invalidate(FALSE);
+        else
+            child.InvalidateRect(&part, FALSE);
+        child.UpdateWindow();
+        ASSERT_EQ(child.asked, std::vector<bool>{true}) << whole;
+        child.asked.clear();
+        child.repaint();
+        EXPECT_EQ(child.asked, std::vector<bool>{false}) << whole;
+    }
+}

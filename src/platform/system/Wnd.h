@@ -334,6 +334,11 @@ public:
     const QRegion& PaintRegion() const { return m_paintRegion; }
     CRect PaintRect() const { return CRect(m_paintRegion.boundingRect()); }
     bool IsPainting() const { return m_painting; }
+    // While WM_PAINT is handled: whether the window itself asked for this
+    // paint (Invalidate, InvalidateRect, RedrawWindow) over part of the
+    // region, rather than the system showing again what it already drew
+    // (a move, a sibling or the parent repainted).
+    bool IsPaintAsked() const { return m_paintAsked; }
 
 signals:
     // The window has ended (DestroyWindow, or the object deleted with its
@@ -485,6 +490,7 @@ private:
     bool m_destroying = false;
     bool m_trackLeave = false;
     bool m_painting = false;
+    bool m_paintAsked = false;
     QRegion m_paintRegion;
     QRegion m_invalid;
     QSize m_lastSize{-1, -1};

@@ -17,18 +17,22 @@ using WndShared::g_inputWnd;
 
 void CWnd::paintEvent(QPaintEvent* e)
 {
+    const bool asked = m_invalid.intersects(e->region());
     m_invalid -= e->region();
     if (!GetSafeHwnd())
         return;
     const bool wasPainting = m_painting;
+    const bool wasAsked = m_paintAsked;
     const QRegion saved = m_paintRegion;
     m_painting = true;
+    m_paintAsked = asked;
     m_paintRegion = e->region();
     QPointer<CWnd> guard(this);
     Dispatch(WM_PAINT, 0, 0);
     if (!guard)
         return;
     m_painting = wasPainting;
+    m_paintAsked = wasAsked;
     m_paintRegion = saved;
 }
 
