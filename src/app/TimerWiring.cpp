@@ -87,7 +87,11 @@ void CTimerWiring::Connect(CTimerWnd& wnd)
         g_timerProgress.paused = paused;
         CTimerSliderWnd::UpdateAll();
     });
-    QObject::connect(&wnd, &CTimerWnd::historyRecordAdded, m_history.get(), &CHistoryContainer::AddRecord);
+    // A record that the history keeps goes to the history of the window's sheet.
+    QObject::connect(&wnd.Model(), &CTimerModel::historyRecordAdded, m_history.get(),
+                     [history = m_history.get(), timer = &wnd](const CLapData& record) {
+                         history->AddRecord(timer, record);
+                     });
     QObject::connect(&wnd, &CTimerWnd::historyPrecisionChanged, m_history.get(),
                      qOverload<CWnd*>(&CHistoryContainer::RefreshWindowEntries));
     ConnectLapsPane(wnd, *m_laps);

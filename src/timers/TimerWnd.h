@@ -131,14 +131,14 @@ public:
 
     // ITimerMenuState
     bool IsCommandButtonDisabled(unsigned command) const override;
-    bool IsAlerted() const override { return m_model->m_nAlerted != 0; }
-    bool ShowsMilliseconds() const override { return m_model->m_nShowMs != 0; }
+    bool IsAlerted() const override { return m_model->IsAlerted() != 0; }
+    bool ShowsMilliseconds() const override { return m_model->ShowsMilliseconds() != 0; }
 
     // INotifyBubbleSource
     void EndAlertFromBubble() override { EndAlert(); }
 
     // ITimerControl: the sheet's commands on the window.
-    int GetTimerKind() const override { return m_model->m_nKind; }
+    int GetTimerKind() const override { return m_model->GetKind(); }
     bool CanPlay() const override { return m_model->CanPlay(); }
     bool CanPause() const override { return m_model->CanPause(); }
     bool CanReset() const override { return m_model->CanReset(); }
@@ -149,7 +149,7 @@ public:
     void SetSliderPosition(double fraction, bool dragging) override { m_model->SetSliderPosition(fraction, dragging); }
 
     // IHistoryTimeSource: the window's history rows show tenths as it does.
-    int HistoryShowsMilliseconds() const override { return m_model->m_nShowMs; }
+    int HistoryShowsMilliseconds() const override { return m_model->ShowsMilliseconds(); }
 
     // ITimerEffects
     void StateChanged(int oldState, int newState) override;
@@ -184,7 +184,7 @@ public:
     bool AccountPasswordPending() const override { return m_passwordPending && m_passwordPending(); }
     void QueueJob(CEmailThread* job, const CMsTime& due, CMsTime& lastDue) override;
     void PostMessageText(const QString& text) override;
-    void RecordAdded(CLapData* record, bool toHistory) override;
+    void RecordAdded(CLapData* record) override;
     void LapsChanged() override;
     void HistoryPrecisionChanged() override;
     void SliderChanged(double fraction, bool alerted, bool paused) override;
@@ -218,8 +218,6 @@ signals:
     void messagePosted(const QString& text);
     // Where the ribbon slider stands for the current timer.
     void progressChanged(double fraction, bool alerted, bool paused);
-    // A record of the timer's log that the history keeps (Begin, Pause, End, ...).
-    void historyRecordAdded(CTimerWnd* timer, const CLapData& record);
     // Any new record of the log, as the laps show it.
     void lapRecordAdded(CTimerWnd* timer, const CLapData* record);
     // The log was rebuilt or emptied.
