@@ -87,13 +87,13 @@ void CTimerWiring::Connect(CTimerWnd& wnd)
         g_timerProgress.paused = paused;
         CTimerSliderWnd::UpdateAll();
     });
-    // A record that the history keeps goes to the history of the window's sheet.
-    QObject::connect(&wnd.Model(), &CTimerModel::historyRecordAdded, m_history.get(),
-                     [history = m_history.get(), timer = &wnd](const CLapData& record) {
-                         history->AddRecord(timer, record);
-                     });
-    QObject::connect(&wnd, &CTimerWnd::historyPrecisionChanged, m_history.get(),
-                     qOverload<CWnd*>(&CHistoryContainer::RefreshWindowEntries));
+    // The history of the window's sheet takes the records it keeps, and its
+    // rows of the window follow the shown precision.
+    CHistoryContainer* history = m_history.get();
+    QObject::connect(&wnd.Model(), &CTimerModel::historyRecordAdded, history,
+                     [history, timer = &wnd](const CLapData& record) { history->AddRecord(timer, record); });
+    QObject::connect(&wnd.Model(), &CTimerModel::precisionChanged, history,
+                     [history, timer = &wnd] { history->RefreshWindowEntries(static_cast<CWnd*>(timer)); });
     ConnectLapsPane(wnd, *m_laps);
 }
 

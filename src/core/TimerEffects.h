@@ -3,9 +3,8 @@
 // view (state counts, modified flag, alerted count), the window (tick and
 // flash timers, repaint, buttons), the alert (taskbar, bubble, sound,
 // question), notifications (account, the sheet's queue, posted messages),
-// the laps and history panes (a record for the history is the model's
-// signal) and the ribbon slider. The timer window implements it; tests
-// record the calls.
+// the laps pane and the ribbon slider (the history hears the model's
+// signals). The timer window implements it; tests record the calls.
 #include "core/ModifiedReason.h"
 #include "core/MsTime.h"
 
@@ -68,7 +67,6 @@ public:
     virtual void RecordAdded(CLapData* /*record*/) {}
     virtual void LapsChanged() {}
     virtual void LapInfoChanged() {}
-    virtual void HistoryPrecisionChanged() {}
     virtual void SliderChanged(double /*fraction*/, bool /*alerted*/, bool /*paused*/) {}
 };
 

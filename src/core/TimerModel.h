@@ -5,8 +5,9 @@
 // occurrences, the alert road (end check, alert, flash, notification job),
 // the log records and the display texts. "Now" comes from the program clock
 // (Clock.h), which tests replace. Its state is read and changed through
-// its operations; what it does outside goes through ITimerEffects, and a
-// record for the sheet's history is a signal.
+// its operations; what it does outside goes through ITimerEffects, and what
+// the sheet's history takes from it (records, a change of precision) are
+// signals.
 #include "core/Notifier.h"
 #include "core/MsTime.h"
 #include "core/CountDownSequence.h"
@@ -258,6 +259,8 @@ signals:
     // A record just added to the log that the sheet's history keeps (End,
     // Alarm, Start).
     void historyRecordAdded(const CLapData& record);
+    // Milliseconds are shown or hidden now: the history's rows of the timer follow.
+    void precisionChanged();
 
 private:
     int m_nKind;

@@ -589,8 +589,6 @@ void CTimerWnd::RecordAdded(CLapData* record)
 
 void CTimerWnd::LapsChanged() { emit lapsChanged(this); }
 
-void CTimerWnd::HistoryPrecisionChanged() { emit historyPrecisionChanged(this); }
-
 void CTimerWnd::SliderChanged(double fraction, bool alerted, bool paused)
 {
     emit progressChanged(fraction, alerted, paused);

@@ -4,11 +4,12 @@
 // shows them, arms the model's one-shot display tick (timer 2) and its alert
 // flash (timer 1) as precise window timers, and carries out the model's
 // outside effects: sound, taskbar flash, bubble, question, the sheet's
-// notification queue, the laps and history panes and the ribbon slider.
+// notification queue, the laps pane and the ribbon slider.
 //
 // What the sheet and the main frame do for timers (state counts, alerted
-// count, notification queue, panes, slider) they do on the window's signals,
-// which the program connects as the factory makes each window.
+// count, notification queue, panes, slider) they do on the window's signals
+// (the history on the model's), which the program connects as the factory
+// makes each window.
 #include "alerts/NotifierOwner.h"
 #include "alerts/NotifyBubble.h"
 #include "controls/CustomButton.h"
@@ -131,8 +132,8 @@ public:
 
     // ITimerMenuState
     bool IsCommandButtonDisabled(unsigned command) const override;
-    bool IsAlerted() const override { return m_model->IsAlerted() != 0; }
-    bool ShowsMilliseconds() const override { return m_model->ShowsMilliseconds() != 0; }
+    bool IsAlerted() const override { return m_model->IsAlerted(); }
+    bool ShowsMilliseconds() const override { return m_model->ShowsMilliseconds(); }
 
     // INotifyBubbleSource
     void EndAlertFromBubble() override { EndAlert(); }
@@ -186,7 +187,6 @@ public:
     void PostMessageText(const QString& text) override;
     void RecordAdded(CLapData* record) override;
     void LapsChanged() override;
-    void HistoryPrecisionChanged() override;
     void SliderChanged(double fraction, bool alerted, bool paused) override;
 
     // Test hooks: timers armed by the window and the last question asked.
@@ -222,8 +222,6 @@ signals:
     void lapRecordAdded(CTimerWnd* timer, const CLapData* record);
     // The log was rebuilt or emptied.
     void lapsChanged(CTimerWnd* timer);
-    // The window's history rows show their times with other precision.
-    void historyPrecisionChanged(CTimerWnd* timer);
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
