@@ -87,9 +87,13 @@ void CTimerWiring::Connect(CTimerWnd& wnd)
         g_timerProgress.paused = paused;
         CTimerSliderWnd::UpdateAll();
     });
-    QObject::connect(&wnd, &CTimerWnd::historyRecordAdded, m_history.get(), &CHistoryContainer::AddRecord);
-    QObject::connect(&wnd, &CTimerWnd::historyPrecisionChanged, m_history.get(),
-                     qOverload<CWnd*>(&CHistoryContainer::RefreshWindowEntries));
+    // The history of the window's sheet takes the records it keeps, and its
+    // rows of the window follow the shown precision.
+    CHistoryContainer* history = m_history.get();
+    QObject::connect(&wnd.Model(), &CTimerModel::historyRecordAdded, history,
+                     [history, timer = &wnd](const CLapData& record) { history->AddRecord(timer, record); });
+    QObject::connect(&wnd.Model(), &CTimerModel::precisionChanged, history,
+                     [history, timer = &wnd] { history->RefreshWindowEntries(static_cast<CWnd*>(timer)); });
     ConnectLapsPane(wnd, *m_laps);
 }
 

@@ -38,6 +38,18 @@ void CTimerModel::SetAlarm(const CMsTime& alarm, const int* weekdays)
     UpdateDisplay(m_shownTime, false, true);
 }
 
+void CTimerModel::StartNew()
+{
+    if (m_nKind < KIND_COUNT_UP || m_nKind > KIND_ALARM)
+        return;
+    if (m_nKind == KIND_ALARM)
+        SetState(TIMER_ENDED, true);
+    CMsTime now = CMsTime::Now();
+    now.milliseconds = TenthsOf(now.milliseconds);
+    SetAlarm(now, nullptr);
+    m_alarmTime = m_nextEnd;
+}
+
 bool CTimerModel::FindAlarmOccurrence(CMsTime& out, const CMsTime& fromIn, bool forward)
 {
     const CMsTime old = out;

@@ -3,8 +3,8 @@
 // view (state counts, modified flag, alerted count), the window (tick and
 // flash timers, repaint, buttons), the alert (taskbar, bubble, sound,
 // question), notifications (account, the sheet's queue, posted messages),
-// the laps and history panes and the ribbon slider. The timer window
-// implements it; tests record the calls.
+// the laps pane and the ribbon slider (the history hears the model's
+// signals). The timer window implements it; tests record the calls.
 #include "core/ModifiedReason.h"
 #include "core/MsTime.h"
 
@@ -63,10 +63,10 @@ public:
     virtual void AppendNotificationDetails(QString& /*text*/) const {}
 
     // Log and panes.
-    virtual void RecordAdded(CLapData* /*record*/, bool /*toHistory*/) {}
+    // Any new record of the log (the laps pane shows it).
+    virtual void RecordAdded(CLapData* /*record*/) {}
     virtual void LapsChanged() {}
     virtual void LapInfoChanged() {}
-    virtual void HistoryPrecisionChanged() {}
     virtual void SliderChanged(double /*fraction*/, bool /*alerted*/, bool /*paused*/) {}
 };
 

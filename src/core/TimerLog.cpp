@@ -14,6 +14,20 @@ void CTimerModel::SetLapCounts(const std::array<int, LAP_KEY_TABLE_SIZE>& counts
 
 void CTimerModel::SetDefaultNotes(const std::array<QString, LAP_KEY_TABLE_SIZE>& notes) { m_defaultNotes = notes; }
 
+void CTimerModel::SetKeysInUse(const std::array<int, LAP_KEY_TABLE_SIZE>& inUse) { m_keyInUse = inUse; }
+
+void CTimerModel::SetLapSteps(int increment, int decrement)
+{
+    m_nLapIncrement = increment;
+    m_nLapDecrement = decrement;
+}
+
+void CTimerModel::SetLapKeyOptions(bool lock, bool reverse)
+{
+    m_nLockLapKeys = lock ? 1 : 0;
+    m_nReverseLapKeys = reverse ? 1 : 0;
+}
+
 void CTimerModel::RecordLapKey(char16_t key, bool plain)
 {
     const int i = LapKeyIndex(key);
@@ -89,7 +103,9 @@ CLapData* CTimerModel::AddRecord(char16_t key, const CMsTime& time, int action, 
     if (m_collector)
         m_collector->Add(r);
     m_fx->MarkModified(MOD_LAP_RECORDED);
-    m_fx->RecordAdded(r, action == LAP_KIND_END || action == LAP_KIND_ALARM || action == LAP_KIND_START);
+    if (action == LAP_KIND_END || action == LAP_KIND_ALARM || action == LAP_KIND_START)
+        emit historyRecordAdded(*r);
+    m_fx->RecordAdded(r);
     return r;
 }
 

@@ -299,7 +299,7 @@ void CTimerModel::SetShowMilliseconds(bool show)
         UpdateControls(true);
         ArmTick(&m_shownTime);
         m_fx->MarkModified(MOD_TIMER_SETTINGS);
-        m_fx->HistoryPrecisionChanged();
+        emit precisionChanged();
     }
 }
 

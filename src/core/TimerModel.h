@@ -4,8 +4,10 @@
 // fields, states, time values, the one-shot display tick delay, the alarm
 // occurrences, the alert road (end check, alert, flash, notification job),
 // the log records and the display texts. "Now" comes from the program clock
-// (Clock.h), which tests replace. Everything outside goes through
-// ITimerEffects.
+// (Clock.h), which tests replace. Its state is read and changed through
+// its operations; what it does outside goes through ITimerEffects, and what
+// the sheet's history takes from it (records, a change of precision) are
+// signals.
 #include "core/Notifier.h"
 #include "core/MsTime.h"
 #include "core/CountDownSequence.h"
@@ -13,6 +15,7 @@
 #include "core/SoundFlashInfo.h"
 #include "core/TimerEffects.h"
 
+#include <QObject>
 #include <QString>
 #include <array>
 #include <functional>
@@ -73,12 +76,12 @@ struct TimerLoadContext {
     std::function<void()> countLoadedPlaying;
 };
 
-class CTimerModel {
+class CTimerModel : public QObject {
+    Q_OBJECT
+
 public:
     CTimerModel(int kind, ITimerEffects* effects, int wndType = WND_TYPE_TIMER);
-    virtual ~CTimerModel();
-    CTimerModel(const CTimerModel&) = delete;
-    CTimerModel& operator=(const CTimerModel&) = delete;
+    ~CTimerModel() override;
 
     // The creation steps of a new window: default step, start time, texts, tick.
     void Initialise();
@@ -194,7 +197,72 @@ public:
     QStringList MirrorLabels() const;
     double Progress() const { return m_dProgress; }
 
-    // ---- fields ----
+    // ---- state ----
+    int GetKind() const { return m_nKind; }
+    // A counter changes its kind (the window follows).
+    void SetKind(int kind) { m_nKind = kind; }
+    int GetWndType() const { return m_nWndType; }
+    void SetWndType(int type) { m_nWndType = type; }
+    int GetState() const { return m_nState; }
+    bool IsAlerted() const { return m_nAlerted != 0; }
+    bool ShowsMilliseconds() const { return m_nShowMs != 0; }
+    // While suspended the display tick is not armed (a load, a catch-up);
+    // ending it arms the tick for now.
+    void SetTickSuspended(bool suspended);
+    bool IsFlashing() const { return m_bFlashTimer; }
+    int GetFlashAlpha() const { return m_nFlashAlpha; }
+    const CMsTime& GetShownTime() const { return m_shownTime; }
+    bool HasEndedOnce() const { return m_nEndedOnce != 0; }
+    const CMsTime& GetStartTime() const { return m_startTime; }
+    const CMsTimeSpan& GetDuration() const { return m_duration; }
+    const CMsTime& GetAlarmTime() const { return m_alarmTime; }
+    const CMsTime& GetNextEnd() const { return m_nextEnd; }
+    const std::array<int, 7>& GetWeekdays() const { return m_weekdays; }
+    bool RepeatsOnWeekdays() const { return m_nWeekdayRepeat != 0; }
+    const QString& GetWeekdayLabel() const { return m_strWeekdayLabel; }
+    const QString& GetWeekdayLetters() const { return m_strWeekdayLetters; }
+    // A new timer's clock: the alarm becomes now (to tenths), so a new alarm
+    // has ended at the moment it was made.
+    void StartNew();
+    bool IsSliderDragging() const { return m_nSliderDragging != 0; }
+    CCountDownSequence& GetSequence() { return m_sequence; }
+    const CCountDownSequence& GetSequence() const { return m_sequence; }
+    const CSoundFlashInfo& GetAlertSettings() const { return m_alert; }
+    CNotifierList& Notifiers() { return m_notifiers; }
+    const CNotifierList& Notifiers() const { return m_notifiers; }
+
+    // ---- lap keys and log ----
+    const LapList& GetRecords() const { return m_records; }
+    const std::array<int, LAP_KEY_TABLE_SIZE>& GetLapCounts() const { return m_lapCounts; }
+    const std::array<QString, LAP_KEY_TABLE_SIZE>& GetDefaultNotes() const { return m_defaultNotes; }
+    const std::array<int, LAP_KEY_TABLE_SIZE>& GetKeysInUse() const { return m_keyInUse; }
+    void SetKeysInUse(const std::array<int, LAP_KEY_TABLE_SIZE>& inUse);
+    bool ResetsLapsWhenStarted() const { return m_nResetLapsWhenStarted != 0; }
+    void SetResetLapsWhenStarted(bool reset) { m_nResetLapsWhenStarted = reset ? 1 : 0; }
+    int GetLapIncrement() const { return m_nLapIncrement; }
+    int GetLapDecrement() const { return m_nLapDecrement; }
+    // What a plain and a Shift press add to and take from a key's count.
+    void SetLapSteps(int increment, int decrement);
+    bool LocksLapKeys() const { return m_nLockLapKeys != 0; }
+    bool ReversesLapKeys() const { return m_nReverseLapKeys != 0; }
+    // Lock: lap keys do not count unless the timer plays. Reverse: Shift
+    // counts up and a plain press down.
+    void SetLapKeyOptions(bool lock, bool reverse);
+
+    // The timing as saved and as the end check leaves it.
+    CMsTimeSpan m_pausedTotal;
+    CMsTime m_pauseStart;
+    CMsTime m_lastEnd;
+    CMsTime m_lastAlarm;
+
+signals:
+    // A record just added to the log that the sheet's history keeps (End,
+    // Alarm, Start).
+    void historyRecordAdded(const CLapData& record);
+    // Milliseconds are shown or hidden now: the history's rows of the timer follow.
+    void precisionChanged();
+
+private:
     int m_nKind;
     int m_nWndType;
     int m_nState = TIMER_WAITING;
@@ -219,10 +287,6 @@ public:
     CMsTime m_alarmTime;
     CMsTime m_startTime;
     CMsTimeSpan m_duration;
-    CMsTimeSpan m_pausedTotal;
-    CMsTime m_pauseStart;
-    CMsTime m_lastEnd;
-    CMsTime m_lastAlarm;
     CMsTime m_lastCheck;
     CMsTime m_finalEnd;
     std::array<int, 7> m_weekdays{};

@@ -185,6 +185,17 @@ void CTimerModel::KillTick()
     m_bTickArmed = false;
 }
 
+void CTimerModel::SetTickSuspended(bool suspended)
+{
+    m_nTickSuspended = suspended ? 1 : 0;
+    if (suspended) {
+        KillTick();
+    } else {
+        const CMsTime now = CMsTime::Now();
+        ArmTick(&now);
+    }
+}
+
 void CTimerModel::ArmTick(const CMsTime* t)
 {
     KillTick();

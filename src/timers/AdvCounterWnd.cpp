@@ -80,7 +80,7 @@ CAdvCounterWnd::CAdvCounterWnd(int kind) : CTimerWnd(kind)
 {
     m_strCaption = QStringLiteral("Counter");
     SetTypeAndKind(WND_TYPE_COUNTER, kind);
-    Model().m_nWndType = WND_TYPE_COUNTER;
+    Model().SetWndType(WND_TYPE_COUNTER);
 }
 
 int CAdvCounterWnd::OnCreate(LPCREATESTRUCT cs)
@@ -114,8 +114,8 @@ int CAdvCounterWnd::OnCreate(LPCREATESTRUCT cs)
     SetRange(m_incStep, false, 0, 999, 3);
     SetRange(m_decStep, false, 0, 999, 3);
     m_bFilling = true;
-    m_incStep.SetWindowText(QString::number(Model().m_nLapIncrement));
-    m_decStep.SetWindowText(QString::number(Model().m_nLapDecrement));
+    m_incStep.SetWindowText(QString::number(Model().GetLapIncrement()));
+    m_decStep.SetWindowText(QString::number(Model().GetLapDecrement()));
     m_bFilling = false;
     ShowCount();
     LayoutControls(1);
@@ -155,7 +155,7 @@ QString CAdvCounterWnd::CountText(const CMsTime* at) const
 
 void CAdvCounterWnd::AppendNotificationDetails(QString& text) const
 {
-    text += QStringLiteral(", ") + CountText(&Model().m_shownTime);
+    text += QStringLiteral(", ") + CountText(&Model().GetShownTime());
 }
 
 void CAdvCounterWnd::FillListCells(CKestrumListEntry& row)
@@ -185,9 +185,9 @@ void CAdvCounterWnd::ShowCount()
     RefreshListEntry();
 }
 
-void CAdvCounterWnd::RecordAdded(CLapData* record, bool toHistory)
+void CAdvCounterWnd::RecordAdded(CLapData* record)
 {
-    CTimerWnd::RecordAdded(record, toHistory);
+    CTimerWnd::RecordAdded(record);
     if (Model().GetLapCount(u' ') != m_nShownCount)
         ShowCount();
 }
@@ -202,17 +202,17 @@ void CAdvCounterWnd::LapsChanged()
 QString CAdvCounterWnd::FrequencyText() const
 {
     QString freq;
-    Model().GetFrequency(&Model().m_shownTime, Model().GetLapCount(u' '), &freq);
+    Model().GetFrequency(&Model().GetShownTime(), Model().GetLapCount(u' '), &freq);
     return freq;
 }
 
 bool CAdvCounterWnd::FrequencyFieldShown() const
 {
     const CTimerModel& m = Model();
-    if (m.m_nState != TIMER_PLAYING)
+    if (m.GetState() != TIMER_PLAYING)
         return true;
     // A count-down that has reached its whole duration stands still too.
-    return m.m_nKind == KIND_COUNT_DOWN && m.GetCountDownTimes(m.m_shownTime, true).toFinal.TotalMilliseconds() <= 0;
+    return m.GetKind() == KIND_COUNT_DOWN && m.GetCountDownTimes(m.GetShownTime(), true).toFinal.TotalMilliseconds() <= 0;
 }
 
 // Where the painted frequency text goes: the field's rectangle, its top
@@ -290,8 +290,8 @@ bool CAdvCounterWnd::HandleCounterKey(UINT key, bool shift, bool ctrlOrAlt, bool
     if (!OwnsKeyboard())
         return false;
     const CTimerModel& m = Model();
-    const bool locked = m.m_nLockLapKeys && GetWndKind() != KIND_NO_TIMER &&
-                        (m.m_nState == TIMER_PAUSED || m.m_nState == TIMER_WAITING || m.m_nState == TIMER_ENDED);
+    const bool locked = m.LocksLapKeys() && GetWndKind() != KIND_NO_TIMER &&
+                        (m.GetState() == TIMER_PAUSED || m.GetState() == TIMER_WAITING || m.GetState() == TIMER_ENDED);
     switch (key) {
     case VK_UP:
     case VK_SPACE:
@@ -329,10 +329,10 @@ void CAdvCounterWnd::CommitTypedCount()
     const int typed = int(std::clamp(v, double(-kCountLimit), double(kCountLimit)));
     if (typed == Model().GetLapCount(u' '))
         return;
-    std::array<int, LAP_KEY_TABLE_SIZE> counts = Model().m_lapCounts;
+    std::array<int, LAP_KEY_TABLE_SIZE> counts = Model().GetLapCounts();
     counts[0] = typed;
     Model().SetLapCounts(counts);
-    const CMsTime at = GetWndKind() == KIND_NO_TIMER ? CMsTime::Now() : Model().m_shownTime;
+    const CMsTime at = GetWndKind() == KIND_NO_TIMER ? CMsTime::Now() : Model().GetShownTime();
     Model().AddRecord(u' ', at, LAP_KIND_LAP, true, typed);
     MarkModified(MOD_VALUE_CHANGED);
     ShowCount();
@@ -346,9 +346,9 @@ void CAdvCounterWnd::SetTimerKind(int kind)
     MarkModified(MOD_VALUE_CHANGED);
     Model().ClearLaps();
     SetTypeAndKind(WND_TYPE_COUNTER, kind);
-    Model().m_nKind = kind;
+    Model().SetKind(kind);
     Model().SetStartTime(CMsTime::Now());
-    if (kind == KIND_ALARM && Model().m_alarmTime.seconds == 0)
+    if (kind == KIND_ALARM && Model().GetAlarmTime().seconds == 0)
         Model().SetAlarm(CMsTime::Now(), nullptr);
     Reset();
     if (kind == KIND_NO_TIMER)
@@ -371,10 +371,9 @@ void CAdvCounterWnd::SetTimerKind(int kind)
 void CAdvCounterWnd::SetCounterOptions(bool lock, bool reverse)
 {
     CTimerModel& m = Model();
-    if (m.m_nLockLapKeys != int(lock) || m.m_nReverseLapKeys != int(reverse))
+    if (m.LocksLapKeys() != lock || m.ReversesLapKeys() != reverse)
         MarkModified(MOD_VALUE_CHANGED);
-    m.m_nLockLapKeys = lock ? 1 : 0;
-    m.m_nReverseLapKeys = reverse ? 1 : 0;
+    m.SetLapKeyOptions(lock, reverse);
 }
 
 void CAdvCounterWnd::ReadSteps()
@@ -383,10 +382,9 @@ void CAdvCounterWnd::ReadSteps()
         return;
     const int inc = m_incStep.GetWindowText().toInt();
     const int dec = m_decStep.GetWindowText().toInt();
-    if (inc != Model().m_nLapIncrement || dec != Model().m_nLapDecrement)
+    if (inc != Model().GetLapIncrement() || dec != Model().GetLapDecrement())
         MarkModified(MOD_VALUE_CHANGED);
-    Model().m_nLapIncrement = inc;
-    Model().m_nLapDecrement = dec;
+    Model().SetLapSteps(inc, dec);
 }
 
 void CAdvCounterWnd::LayoutControls(int redraw)
@@ -493,8 +491,8 @@ int CAdvCounterWnd::SaveRecords(CControlFile& file)
     if (base > 0)
         return base;
     const int32_t count = Model().GetLapCount(u' ');
-    const uint8_t lock = uint8_t(Model().m_nLockLapKeys), reverse = uint8_t(Model().m_nReverseLapKeys);
-    const int32_t inc = Model().m_nLapIncrement, dec = Model().m_nLapDecrement;
+    const uint8_t lock = uint8_t(Model().LocksLapKeys()), reverse = uint8_t(Model().ReversesLapKeys());
+    const int32_t inc = Model().GetLapIncrement(), dec = Model().GetLapDecrement();
     const bool ok =
         file.AddData(&count, CF_TYPE_INT, KEY_COUNTER_COUNT) && file.AddData(&lock, CF_TYPE_BYTE, KEY_COUNTER_LOCK) &&
         file.AddData(&reverse, CF_TYPE_BYTE, KEY_COUNTER_REVERSE) &&
@@ -514,17 +512,15 @@ int CAdvCounterWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
         file.GetData(&reverse, CF_TYPE_BYTE, KEY_COUNTER_REVERSE) &&
         file.GetData(&inc, CF_TYPE_INT, KEY_COUNTER_INCREASE) && file.GetData(&dec, CF_TYPE_INT, KEY_COUNTER_DECREASE);
     // Record 1400 sets the space bar's lap count, the counter's count; values are held within their ranges.
-    std::array<int, LAP_KEY_TABLE_SIZE> counts = Model().m_lapCounts;
+    std::array<int, LAP_KEY_TABLE_SIZE> counts = Model().GetLapCounts();
     counts[0] = std::clamp(int(count), -kCountLimit, kCountLimit);
     Model().SetLapCounts(counts);
-    Model().m_nLockLapKeys = lock ? 1 : 0;
-    Model().m_nReverseLapKeys = reverse ? 1 : 0;
-    Model().m_nLapIncrement = std::clamp(int(inc), 0, 999);
-    Model().m_nLapDecrement = std::clamp(int(dec), 0, 999);
+    Model().SetLapKeyOptions(lock != 0, reverse != 0);
+    Model().SetLapSteps(std::clamp(int(inc), 0, 999), std::clamp(int(dec), 0, 999));
     if (m_incStep.IsWindow()) {
         m_bFilling = true;
-        m_incStep.SetWindowText(QString::number(Model().m_nLapIncrement));
-        m_decStep.SetWindowText(QString::number(Model().m_nLapDecrement));
+        m_incStep.SetWindowText(QString::number(Model().GetLapIncrement()));
+        m_decStep.SetWindowText(QString::number(Model().GetLapDecrement()));
         m_bFilling = false;
     }
     ShowCount();
@@ -536,12 +532,12 @@ BOOL CAdvCounterWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     switch (id) {
     case ID_COUNTER_INCREASE:
-        Model().RecordLapKey(u' ', Model().m_nReverseLapKeys == 0);
+        Model().RecordLapKey(u' ', !Model().ReversesLapKeys());
         MarkModified(MOD_VALUE_CHANGED);
         ShowCount();
         return TRUE;
     case ID_COUNTER_DECREASE:
-        Model().RecordLapKey(u' ', Model().m_nReverseLapKeys != 0);
+        Model().RecordLapKey(u' ', Model().ReversesLapKeys());
         MarkModified(MOD_VALUE_CHANGED);
         ShowCount();
         return TRUE;

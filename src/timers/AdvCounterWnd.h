@@ -102,7 +102,7 @@ public:
     void DisplayChanged(bool refreshListRow) override;
     // The count field follows every change of the count (a lap, a start,
     // a cleared log).
-    void RecordAdded(CLapData* record, bool toHistory) override;
+    void RecordAdded(CLapData* record) override;
     void LapsChanged() override;
     void ComposeFrame(const CSize* size) override;
     int SaveRecords(CControlFile& file) override;

@@ -256,7 +256,7 @@ void CAlarmOtherSettingsWnd::OnAlerts()
     const QPointer<CTimerWnd> timer = CurrentTimerWindow();
     if (!timer)
         return;
-    const CSoundFlashInfo info = timer->Model().m_alert;
+    const CSoundFlashInfo info = timer->Model().GetAlertSettings();
     CAlarmSoundSettingsDlg dlg(this, timer->AppSettings());
     dlg.m_strTitle = timer->GetTitleText().isEmpty() ? QStringLiteral("<No Title>") : timer->GetTitleText();
     dlg.SetFrom(info);
@@ -323,15 +323,15 @@ void CAlarmBar::LoadFromTimer(CTimerWnd* timer)
         return;
     const CTimerModel& m = timer->Model();
     // The alarm's next end, as the timer hands it to its bar; none yet: now.
-    CMsTime shown = m.m_nextEnd;
+    CMsTime shown = m.GetNextEnd();
     if (shown.seconds == 0 && shown.milliseconds == 0)
         shown = CMsTime::Now();
     CivilDate date;
     int h = 0, mi = 0, s = 0;
     LocalDateOf(shown.seconds, date, h, mi, s);
     m_bRelayoutGuard = 1;
-    std::array<int, 7> flags = m.m_weekdays;
-    const bool weekdays = m.m_nWeekdayRepeat && WeekdayMask(flags);
+    std::array<int, 7> flags = m.GetWeekdays();
+    const bool weekdays = m.RepeatsOnWeekdays() && WeekdayMask(flags);
     m_date.Calendar().SetAlarmDate(date, weekdays ? flags.data() : nullptr);
     m_date.SyncWeekdayBoxes();
     m_date.Calendar().SetSelection(m_date.Calendar().AlarmDate());

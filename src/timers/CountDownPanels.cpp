@@ -185,7 +185,7 @@ void CCountDownInfoCtrl::LayoutRow()
     if (!IsWindow())
         return;
     const int w = width();
-    const bool tenths = !m_timer || m_timer->Model().m_nShowMs;
+    const bool tenths = !m_timer || m_timer->Model().ShowsMilliseconds();
     m_remove.SetWindowPos(nullptr, w - 28, 6, 20, 20, SWP_NOZORDER | SWP_NOACTIVATE);
     m_title.SetWindowPos(nullptr, 88, 10, std::max(40, w - 88 - 34), 20, SWP_NOZORDER | SWP_NOACTIVATE);
     const int fw = tenths ? 35 : 46;
@@ -214,7 +214,7 @@ void CCountDownInfoCtrl::LayoutRow()
 void CCountDownInfoCtrl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const bool current = m_pEntry && m_timer && m_timer->Model().m_sequence.GetCurrent() == m_pEntry;
+    const bool current = m_pEntry && m_timer && m_timer->Model().GetSequence().GetCurrent() == m_pEntry;
     const int colour = m_bDragging ? (current ? kColourRowDraggedCurrent : kColourRowDragged)
                                    : (current ? kColourRowCurrent : kColourRow);
     p.fillRect(rect(), KitQColor(colour));
@@ -240,7 +240,7 @@ void CCountDownInfoCtrl::paintEvent(QPaintEvent*)
     p.drawText(QRect(48, 10, 38, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Title:"));
     p.drawText(QRect(kCyclesLabelLeft, 88, kCyclesFieldLeft - kCyclesLabelLeft, 20), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("Cycles:"));
-    const bool tenths = !m_timer || m_timer->Model().m_nShowMs;
+    const bool tenths = !m_timer || m_timer->Model().ShowsMilliseconds();
     for (int i = 0; i < 5; ++i) {
         if (i == 4 && !tenths)
             continue;
@@ -455,7 +455,7 @@ LRESULT CCountDownInfoCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_QUERY_BACKGROUND: {
         // The check boxes take the row's background.
-        const bool current = m_pEntry && m_timer && m_timer->Model().m_sequence.GetCurrent() == m_pEntry;
+        const bool current = m_pEntry && m_timer && m_timer->Model().GetSequence().GetCurrent() == m_pEntry;
         if (wParam)
             *reinterpret_cast<COLORREF*>(wParam) = KitColour(current ? kColourRowCurrent : kColourRow);
         return 1;
@@ -505,7 +505,7 @@ void CCountDownDurationCtrl::OnDestroy()
 void CCountDownDurationCtrl::ClearRows(bool commit)
 {
     if (m_timer) {
-        CCountDownSequence& seq = m_timer->Model().m_sequence;
+        CCountDownSequence& seq = m_timer->Model().GetSequence();
         seq.m_onIndexChanged = nullptr;
         seq.m_onEntryGone = nullptr;
     }
@@ -533,13 +533,13 @@ int CCountDownDurationCtrl::IndexOf(const CCountDownInfoCtrl* row) const
 void CCountDownDurationCtrl::SetTimer(CTimerWnd* timer, bool force)
 {
     if (timer)
-        m_loop.SetCheck(timer->Model().m_sequence.GetLoop());
+        m_loop.SetCheck(timer->Model().GetSequence().GetLoop());
     if (!force && !m_rows.empty() && timer == m_timer.data())
         return;
     ClearRows(true);
     m_timer = timer;
     if (timer && IsWindow()) {
-        CCountDownSequence& seq = timer->Model().m_sequence;
+        CCountDownSequence& seq = timer->Model().GetSequence();
         // Renumbered steps: their rows slide to their new places.
         seq.m_onIndexChanged = [this](CCountDownEntry*) { PlaceRows(true); };
         // A row never keeps a step the sequence freed (cleared or reloaded).
@@ -665,7 +665,7 @@ BOOL CCountDownDurationCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_DURATION_ADD: AddStep(); return TRUE;
     case IDC_DURATION_LOOP:
         if (m_timer) {
-            CCountDownSequence& seq = m_timer->Model().m_sequence;
+            CCountDownSequence& seq = m_timer->Model().GetSequence();
             if (seq.GetLoop() != m_loop.GetCheck()) {
                 seq.SetLoop(m_loop.GetCheck());
                 m_timer->MarkModified(MOD_TIMER_SETTINGS);

@@ -153,7 +153,7 @@ void CCountUpBar::SetTargetWnd(CWnd* target)
     CBarBaseWnd::SetTargetWnd(target);
     m_shown = target;
     if (auto* timer = dynamic_cast<CTimerWnd*>(target))
-        SetStartTime(timer->Model().m_startTime);
+        SetStartTime(timer->Model().GetStartTime());
 }
 
 void CCountUpBar::SetStartTime(const CMsTime& time)
@@ -197,7 +197,7 @@ void CCountUpBar::OnStartMode(bool specified)
         timer->Play();
     }
     m_bEdited = false;
-    SetStartTime(timer->Model().m_startTime);
+    SetStartTime(timer->Model().GetStartTime());
 }
 
 LRESULT CCountUpBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)

@@ -72,7 +72,7 @@ BOOL CCounterOptionsWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 void ShowCounterOptions(CCounterOptionsWnd& panel, CWnd* target)
 {
     if (auto* counter = dynamic_cast<CAdvCounterWnd*>(target))
-        panel.SetOptions(counter->Model().m_nLockLapKeys != 0, counter->Model().m_nReverseLapKeys != 0);
+        panel.SetOptions(counter->Model().LocksLapKeys(), counter->Model().ReversesLapKeys());
 }
 
 namespace {

@@ -85,7 +85,7 @@ void CLapInfoListCtrl::SetTimer(CTimerWnd* timer, int force, int rebuild)
         if (timer) {
             const CTimerModel& m = timer->Model();
             for (int i = 0; i < LAP_KEY_TABLE_SIZE; ++i) {
-                if (!m.m_keyInUse[size_t(i)])
+                if (!m.GetKeysInUse()[size_t(i)])
                     continue;
                 const char16_t key = LapKeyAt(i);
                 if (LapKeyIndex(key) < 0)
@@ -93,8 +93,8 @@ void CLapInfoListCtrl::SetTimer(CTimerWnd* timer, int force, int rebuild)
                 CKestrumListEntry row(3);
                 row.m_pItem = reinterpret_cast<void*>(quintptr(key));
                 FormatLapKey(key, row.m_cells[0]);
-                row.m_cells[1] = QString::number(m.m_lapCounts[size_t(i)]);
-                row.m_cells[2] = m.m_defaultNotes[size_t(i)];
+                row.m_cells[1] = QString::number(m.GetLapCounts()[size_t(i)]);
+                row.m_cells[2] = m.GetDefaultNotes()[size_t(i)];
                 InsertRow(-2, row);
             }
         }
@@ -104,8 +104,8 @@ void CLapInfoListCtrl::SetTimer(CTimerWnd* timer, int force, int rebuild)
             const int i = LapKeyIndex(GetRowKey(r));
             if (i < 0)
                 continue;
-            EntryAt(r).m_cells[1] = QString::number(m.m_lapCounts[size_t(i)]);
-            EntryAt(r).m_cells[2] = m.m_defaultNotes[size_t(i)];
+            EntryAt(r).m_cells[1] = QString::number(m.GetLapCounts()[size_t(i)]);
+            EntryAt(r).m_cells[2] = m.GetDefaultNotes()[size_t(i)];
         }
     } else {
         DeleteAllEntries(0);

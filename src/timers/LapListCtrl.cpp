@@ -163,7 +163,7 @@ void CLapListCtrl::Fill(CTimerWnd* timer)
         CListRedrawLock lock(this, false);
         RemoveAllRows();
         if (timer)
-            for (const auto& r : timer->Model().m_records)
+            for (const auto& r : timer->Model().GetRecords())
                 InsertRow(-2, BuildLapRow(*r, m_nKind));
         SetCurrentRow(GetRowCount() - 1);
         UpdateCaption();

@@ -74,10 +74,10 @@ bool ParseCount(const QString& text, int& out)
 LapSettingsTables LapSettingsTables::From(const CTimerModel& m)
 {
     LapSettingsTables t;
-    t.counts = m.m_lapCounts;
-    t.notes = m.m_defaultNotes;
-    t.enabled = m.m_keyInUse;
-    t.resetOnStart = m.m_nResetLapsWhenStarted;
+    t.counts = m.GetLapCounts();
+    t.notes = m.GetDefaultNotes();
+    t.enabled = m.GetKeysInUse();
+    t.resetOnStart = m.ResetsLapsWhenStarted();
     return t;
 }
 
@@ -87,13 +87,13 @@ bool LapSettingsTables::ApplyTo(CTimerModel& m) const
     use[0] = 1;
     use[kKeyIndexB] = 0;
     use[kKeyIndexP] = 0;
-    const int reset = resetOnStart ? 1 : 0;
-    const bool changed = m.m_lapCounts != counts || m.m_defaultNotes != notes || m.m_keyInUse != use ||
-                         m.m_nResetLapsWhenStarted != reset;
-    m.m_nResetLapsWhenStarted = reset;
+    const bool reset = resetOnStart != 0;
+    const bool changed = m.GetLapCounts() != counts || m.GetDefaultNotes() != notes || m.GetKeysInUse() != use ||
+                         m.ResetsLapsWhenStarted() != reset;
+    m.SetResetLapsWhenStarted(reset);
     m.SetLapCounts(counts);
     m.SetDefaultNotes(notes);
-    m.m_keyInUse = use;
+    m.SetKeysInUse(use);
     return changed;
 }
 

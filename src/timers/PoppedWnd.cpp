@@ -253,9 +253,9 @@ QString CPopChild::TitleLine() const
 {
     QString title = m_wnd ? m_wnd->GetTitleText() : QString();
     CTimerWnd* timer = Timer();
-    if (!timer || timer->Model().m_nKind != KIND_COUNT_DOWN)
+    if (!timer || timer->Model().GetKind() != KIND_COUNT_DOWN)
         return title;
-    const CCountDownSequence& seq = timer->Model().m_sequence;
+    const CCountDownSequence& seq = timer->Model().GetSequence();
     const CCountDownEntry* cur = seq.GetCurrent();
     if (!cur || (seq.GetCount() <= 1 && cur->step.m_nCycles <= 1))
         return title;
@@ -276,7 +276,7 @@ void CPopChild::paintEvent(QPaintEvent*)
     const QRect inner(5, 5, std::max(0, w - 43 - 5), std::max(0, h - 10));
     const QRect text(9, 7, std::max(0, w - 45 - 9), std::max(0, h - 14));
     CTimerWnd* timer = Timer();
-    if (timer && timer->Model().m_nState == TIMER_ENDED) {
+    if (timer && timer->Model().GetState() == TIMER_ENDED) {
         p.fillRect(inner, KitQColor(kColourEnded));
         DrawMenuArrow(p);
     }
@@ -285,8 +285,8 @@ void CPopChild::paintEvent(QPaintEvent*)
     QRgb overlay = kHighlightGreen;
     if (m_wnd && m_wnd->IsHighlightRunning()) {
         alpha = m_wnd->GetHighlightAlpha();
-    } else if (timer && (timer->Model().m_bFlashTimer || timer->Model().m_nFlashAlpha > 0)) {
-        alpha = timer->Model().m_nFlashAlpha;
+    } else if (timer && (timer->Model().IsFlashing() || timer->Model().GetFlashAlpha() > 0)) {
+        alpha = timer->Model().GetFlashAlpha();
         overlay = kFlashRed;
     }
     alpha = std::clamp(alpha, 0, 255);

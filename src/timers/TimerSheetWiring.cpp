@@ -57,7 +57,7 @@ CPastAlertSource PastAlertSourceOf(const CTimerWnd& wnd)
 
 CPastAlertRecord PastAlertRecordOf(const CTimerWnd& wnd, const CLapData& record)
 {
-    const int kind = wnd.Model().m_nKind;
+    const int kind = wnd.Model().GetKind();
     CPastAlertRecord r;
     r.m_action = record.m_nKind;
     r.m_time = record.m_time;
@@ -112,9 +112,9 @@ void InstallTimerLoadHooks()
         // its place. Alarms work out their state from the time now.
         ForEachTimer(view, [](CTimerWnd& t) {
             CTimerModel& m = t.Model();
-            if (m.m_nKind == KIND_COUNT_DOWN && m.m_nState == TIMER_PLAYING && m.CanReset())
+            if (m.GetKind() == KIND_COUNT_DOWN && m.GetState() == TIMER_PLAYING && m.CanReset())
                 m.Reset(true);
-            if (m.m_nKind == KIND_ALARM)
+            if (m.GetKind() == KIND_ALARM)
                 m.UpdateAlarmState(CMsTime::Now(), false);
         });
     };

@@ -65,15 +65,7 @@ void RegisterTimerWindows(TimerWndConnector connect)
 
 void StartNewTimer(CTimerWnd& wnd)
 {
-    CTimerModel& m = wnd.Model();
-    if (m.m_nKind < KIND_COUNT_UP || m.m_nKind > KIND_ALARM)
-        return;
-    if (m.m_nKind == KIND_ALARM)
-        m.SetState(TIMER_ENDED, true);
-    CMsTime now = CMsTime::Now();
-    now.milliseconds = TenthsOf(now.milliseconds);
-    m.SetAlarm(now, nullptr);
-    m.m_alarmTime = m.m_nextEnd;
+    wnd.Model().StartNew();
 }
 
 bool OfferKeyToTimerWindow(CWnd* current, UINT key, UINT repeat, UINT flags)
@@ -91,7 +83,7 @@ bool OfferKeyToTimerWindow(CWnd* current, UINT key, UINT repeat, UINT flags)
 bool IsCountDownTimerWindow(const CWnd* wnd)
 {
     const auto* timer = dynamic_cast<const CTimerWnd*>(wnd);
-    return timer && timer->Model().m_nKind == KIND_COUNT_DOWN;
+    return timer && timer->Model().GetKind() == KIND_COUNT_DOWN;
 }
 
 CTimerWnd::CTimerWnd(int kind) : m_model(std::make_unique<CTimerModel>(kind, this))
@@ -144,7 +136,7 @@ void CTimerWnd::OnDestroy()
 
 int CTimerWnd::GetHelpId()
 {
-    switch (m_model->m_nKind) {
+    switch (m_model->GetKind()) {
     case KIND_COUNT_UP: return HELP_COUNT_UP_TIMER;
     case KIND_COUNT_DOWN: return HELP_COUNT_DOWN_TIMER;
     case KIND_ALARM: return HELP_ALARM_TIMER;
@@ -154,7 +146,7 @@ int CTimerWnd::GetHelpId()
 
 int CTimerWnd::GetSettingsBarId()
 {
-    switch (m_model->m_nKind) {
+    switch (m_model->GetKind()) {
     case KIND_COUNT_UP: return BAR_COUNT_UP;
     case KIND_COUNT_DOWN: return BAR_COUNT_DOWN;
     case KIND_ALARM: return BAR_ALARM;
@@ -180,7 +172,7 @@ int CTimerWnd::MakeCurrent()
 {
     const int made = CBaseWnd::MakeCurrent();
     if (made) {
-        m_model->UpdateDisplay(m_model->m_shownTime, false, true);
+        m_model->UpdateDisplay(m_model->GetShownTime(), false, true);
         InvalidateDisplay();
     }
     return made;
@@ -201,13 +193,7 @@ void CTimerWnd::SetAppSettings(CAppSettings* settings)
 
 void CTimerWnd::SetTickSuspended(bool suspended)
 {
-    m_model->m_nTickSuspended = suspended ? 1 : 0;
-    if (suspended) {
-        m_model->KillTick();
-    } else {
-        const CMsTime now = CMsTime::Now();
-        m_model->ArmTick(&now);
-    }
+    m_model->SetTickSuspended(suspended);
 }
 
 int CTimerWnd::SaveRecords(CControlFile& file)
@@ -220,8 +206,7 @@ int CTimerWnd::SaveRecords(CControlFile& file)
 
 int CTimerWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
 {
-    m_model->KillTick();
-    m_model->m_nTickSuspended = 1;
+    m_model->SetTickSuspended(true);
     if (const int r = CBaseWnd::LoadRecords(file, progressDialog))
         return r;
     TimerLoadContext ctx;
@@ -260,7 +245,7 @@ bool CTimerWnd::IsCommandButtonDisabled(unsigned command) const
     case ID_TIMER_RESET: return !m_model->CanReset();
     case ID_TIMER_PREVIOUS: return !m_model->CanPreviousCycle();
     case ID_TIMER_NEXT: return !m_model->CanNextCycle();
-    case ID_TIMER_END_ALERT: return !m_model->m_nAlerted;
+    case ID_TIMER_END_ALERT: return !m_model->IsAlerted();
     default: return false;
     }
 }
@@ -289,7 +274,7 @@ BOOL CTimerWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_TIMER_PREVIOUS: m_model->PreviousCycle(); return TRUE;
     case ID_TIMER_NEXT: m_model->NextCycle(true, true); return TRUE;
     case ID_TIMER_END_ALERT: m_model->EndAlert(); return TRUE;
-    case ID_TIMER_SHOW_MS: SetShowMilliseconds(!m_model->m_nShowMs); return TRUE;
+    case ID_TIMER_SHOW_MS: SetShowMilliseconds(!m_model->ShowsMilliseconds()); return TRUE;
     case ID_TIMER_SLIDER: OnTimerSlider(lParam); return TRUE;
     default: return CBaseWnd::OnCommand(wParam, lParam);
     }
@@ -301,14 +286,14 @@ void CTimerWnd::OnTimerSlider(LPARAM sliderHandle)
 {
     const auto* slider = dynamic_cast<CTimerSliderWnd*>(CWnd::FromHandle(reinterpret_cast<HWND>(sliderHandle)));
     const int type = GetWndType();
-    if (!slider || !IsCurrent() || (type != WT_TIMER && type != WT_COUNTER) || m_model->m_nKind != KIND_COUNT_DOWN)
+    if (!slider || !IsCurrent() || (type != WT_TIMER && type != WT_COUNTER) || m_model->GetKind() != KIND_COUNT_DOWN)
         return;
     m_model->SetSliderPosition(g_timerProgress.fraction, slider->GetNotifyState() != CTimerSliderWnd::Released);
 }
 
 BOOL CTimerWnd::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_LBUTTONDOWN && m_model->m_nAlerted)
+    if (msg->message == WM_LBUTTONDOWN && m_model->IsAlerted())
         m_model->EndAlert();
     return CBaseWnd::PreTranslateMessage(msg);
 }
@@ -438,7 +423,7 @@ void CTimerWnd::StateChanged(int oldState, int newState)
         emit stateChanged(this, oldState, newState);
 }
 
-CNotifierList& CTimerWnd::Notifiers() { return m_model->m_notifiers; }
+CNotifierList& CTimerWnd::Notifiers() { return m_model->Notifiers(); }
 
 void CTimerWnd::MarkModified(int reason)
 {
@@ -542,13 +527,13 @@ void CTimerWnd::ControlsChanged(bool redraw)
     n.shown = n.shown && expanded;
     place(m_previous, p, &prev, 0);
     place(m_next, n, &next, 0);
-    const int resetRow = m_model->m_nKind == KIND_COUNT_DOWN && expanded ? 2 : b.reset.row;
+    const int resetRow = m_model->GetKind() == KIND_COUNT_DOWN && expanded ? 2 : b.reset.row;
     place(m_reset, b.reset, nullptr, resetRow);
     place(m_play, b.play, nullptr, 0);
     place(m_pause, b.pause, nullptr, 0);
-    if (m_model->m_nKind == KIND_COUNT_UP)
+    if (m_model->GetKind() == KIND_COUNT_UP)
         m_reset.SetWindowText(QStringLiteral("Reset (Backspace)"));
-    else if (m_model->m_nKind == KIND_COUNT_DOWN)
+    else if (m_model->GetKind() == KIND_COUNT_DOWN)
         m_reset.SetWindowText(QStringLiteral("Return to Start (Backspace)"));
     if (redraw)
         InvalidateDisplay();
@@ -596,18 +581,13 @@ void CTimerWnd::QueueJob(CEmailThread* job, const CMsTime& due, CMsTime& lastDue
 
 void CTimerWnd::PostMessageText(const QString& text) { emit messagePosted(text); }
 
-void CTimerWnd::RecordAdded(CLapData* record, bool toHistory)
+void CTimerWnd::RecordAdded(CLapData* record)
 {
-    if (!record)
-        return;
-    if (toHistory)
-        emit historyRecordAdded(this, *record);
-    emit lapRecordAdded(this, record);
+    if (record)
+        emit lapRecordAdded(this, record);
 }
 
 void CTimerWnd::LapsChanged() { emit lapsChanged(this); }
-
-void CTimerWnd::HistoryPrecisionChanged() { emit historyPrecisionChanged(this); }
 
 void CTimerWnd::SliderChanged(double fraction, bool alerted, bool paused)
 {

@@ -4,11 +4,12 @@
 // shows them, arms the model's one-shot display tick (timer 2) and its alert
 // flash (timer 1) as precise window timers, and carries out the model's
 // outside effects: sound, taskbar flash, bubble, question, the sheet's
-// notification queue, the laps and history panes and the ribbon slider.
+// notification queue, the laps pane and the ribbon slider.
 //
 // What the sheet and the main frame do for timers (state counts, alerted
-// count, notification queue, panes, slider) they do on the window's signals,
-// which the program connects as the factory makes each window.
+// count, notification queue, panes, slider) they do on the window's signals
+// (the history on the model's), which the program connects as the factory
+// makes each window.
 #include "alerts/NotifierOwner.h"
 #include "alerts/NotifyBubble.h"
 #include "controls/CustomButton.h"
@@ -131,14 +132,14 @@ public:
 
     // ITimerMenuState
     bool IsCommandButtonDisabled(unsigned command) const override;
-    bool IsAlerted() const override { return m_model->m_nAlerted != 0; }
-    bool ShowsMilliseconds() const override { return m_model->m_nShowMs != 0; }
+    bool IsAlerted() const override { return m_model->IsAlerted(); }
+    bool ShowsMilliseconds() const override { return m_model->ShowsMilliseconds(); }
 
     // INotifyBubbleSource
     void EndAlertFromBubble() override { EndAlert(); }
 
     // ITimerControl: the sheet's commands on the window.
-    int GetTimerKind() const override { return m_model->m_nKind; }
+    int GetTimerKind() const override { return m_model->GetKind(); }
     bool CanPlay() const override { return m_model->CanPlay(); }
     bool CanPause() const override { return m_model->CanPause(); }
     bool CanReset() const override { return m_model->CanReset(); }
@@ -149,7 +150,7 @@ public:
     void SetSliderPosition(double fraction, bool dragging) override { m_model->SetSliderPosition(fraction, dragging); }
 
     // IHistoryTimeSource: the window's history rows show tenths as it does.
-    int HistoryShowsMilliseconds() const override { return m_model->m_nShowMs; }
+    int HistoryShowsMilliseconds() const override { return m_model->ShowsMilliseconds(); }
 
     // ITimerEffects
     void StateChanged(int oldState, int newState) override;
@@ -184,9 +185,8 @@ public:
     bool AccountPasswordPending() const override { return m_passwordPending && m_passwordPending(); }
     void QueueJob(CEmailThread* job, const CMsTime& due, CMsTime& lastDue) override;
     void PostMessageText(const QString& text) override;
-    void RecordAdded(CLapData* record, bool toHistory) override;
+    void RecordAdded(CLapData* record) override;
     void LapsChanged() override;
-    void HistoryPrecisionChanged() override;
     void SliderChanged(double fraction, bool alerted, bool paused) override;
 
     // Test hooks: timers armed by the window and the last question asked.
@@ -218,14 +218,10 @@ signals:
     void messagePosted(const QString& text);
     // Where the ribbon slider stands for the current timer.
     void progressChanged(double fraction, bool alerted, bool paused);
-    // A record of the timer's log that the history keeps (Begin, Pause, End, ...).
-    void historyRecordAdded(CTimerWnd* timer, const CLapData& record);
     // Any new record of the log, as the laps show it.
     void lapRecordAdded(CTimerWnd* timer, const CLapData* record);
     // The log was rebuilt or emptied.
     void lapsChanged(CTimerWnd* timer);
-    // The window's history rows show their times with other precision.
-    void historyPrecisionChanged(CTimerWnd* timer);
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

@@ -117,12 +117,12 @@ CTimerWnd::DisplayContent CTimerWnd::CurrentDisplayContent() const
     using F = DisplayContent;
     const CTimerModel& m = *m_model;
     DisplayContent c;
-    c.kind = m.m_nKind;
+    c.kind = m.GetKind();
     c.expanded = GetExpandState() == EXPAND_FULL;
-    c.ended = m.m_nState == TIMER_ENDED;
-    c.flashAlpha = std::max(0, m.m_nFlashAlpha);
+    c.ended = m.GetState() == TIMER_ENDED;
+    c.flashAlpha = std::max(0, m.GetFlashAlpha());
     auto& t = c.texts;
-    switch (m.m_nKind) {
+    switch (m.GetKind()) {
     case KIND_COUNT_UP:
         t[F::Title] = QStringLiteral("ELAPSED");
         t[F::Value] = m.Text(2);
@@ -139,8 +139,8 @@ CTimerWnd::DisplayContent CTimerWnd::CurrentDisplayContent() const
         t[F::Label2] = QStringLiteral("NEXT END");
         t[F::Value2] = m.Text(2);
         c.progress = m.Progress();
-        const CCountDownEntry* cur = m.m_sequence.GetCurrent();
-        if (m.m_sequence.GetCount() > 1 || (cur && cur->step.m_nCycles > 1))
+        const CCountDownEntry* cur = m.GetSequence().GetCurrent();
+        if (m.GetSequence().GetCount() > 1 || (cur && cur->step.m_nCycles > 1))
             t[F::Step] = m.Text(6);
         break;
     }
@@ -151,11 +151,11 @@ CTimerWnd::DisplayContent CTimerWnd::CurrentDisplayContent() const
             t[F::Label1] = QStringLiteral("ALARM TIME");
             t[F::Value1] = m.Text(0);
             t[F::Label2] = QStringLiteral("CURRENT TIME");
-            FormatDateTime(m.m_nShowMs, m.m_shownTime, t[F::Value2], 0);
-            t[F::Weekdays] = m.m_strWeekdayLetters;
+            FormatDateTime(m.ShowsMilliseconds(), m.GetShownTime(), t[F::Value2], 0);
+            t[F::Weekdays] = m.GetWeekdayLetters();
         } else {
-            t[F::Label1] = m.m_strWeekdayLabel;
-            t[F::Value1] = m.m_strWeekdayLetters;
+            t[F::Label1] = m.GetWeekdayLabel();
+            t[F::Value1] = m.GetWeekdayLetters();
             t[F::Label2] = QStringLiteral("ALARM");
             t[F::Value2] = m.Text(0);
         }

@@ -1,5 +1,6 @@
-// The history rows of a timer follow its "show milliseconds": the program
-// carries the timer's change to the history pane.
+// A timer's log reaches the sheet's history as the program connects it: a
+// Play of a waiting timer is one Start row, a Pause or the Begin of a resumed
+// timer none; and the rows follow the timer's "show milliseconds".
 #include "shell/CommandIds.h"
 #include "timers/HistoryContainer.h"
 #include "timers/HistoryListCtrl.h"
@@ -14,26 +15,56 @@ using TestSupport::WaitFor;
 
 namespace {
 
-TEST(HistoryPrecisionTest, RowsDropAndRegainTenthsWithTheTimer)
-{
-    ScopedProgramDesktop desktop(QStringLiteral("instance-history-precision"));
-    TestSupport::ScopedClock clock({kT0, 0});
+// The program with its history pane showing the new sheet's list.
+class HistoryPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppSettings().setTwentyFourHourFormat(true);
+        AppSettings().setDateFormat(0);
+        ASSERT_TRUE(program.Started());
+        pane = GetHistoryContainer();
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return pane->GetCurrentList() != nullptr; })); // the sheet's list
+    }
+
+    ScopedProgramDesktop desktop{QStringLiteral("instance-history-pane")};
+    TestSupport::ScopedClock clock{{kT0, 0}};
     UiHooks hooks;
     AppProgram program;
-    AppSettings().setTwentyFourHourFormat(true);
-    AppSettings().setDateFormat(0);
-    ASSERT_TRUE(program.Started());
-    CHistoryContainer* pane = GetHistoryContainer();
-    ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return pane->GetCurrentList() != nullptr; })); // the sheet's list
+    CHistoryContainer* pane = nullptr;
+};
 
+TEST_F(HistoryPaneTest, PlayAddsOneStartRowOnce)
+{
+    CHistoryListCtrl* list = pane->GetCurrentList();
+    ASSERT_EQ(list->GetRowCount(), 0);
+
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_NE(t, nullptr);
+    t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+    ASSERT_EQ(t->Model().GetState(), TIMER_PLAYING);
+    ASSERT_EQ(list->GetRowCount(), 1);
+    EXPECT_EQ(list->GetEntry(0).m_cells.at(0), "Start");
+    EXPECT_EQ(list->GetEntry(0).m_strTitle, t->GetTitleText());
+
+    clock.AdvanceMs(1500);
+    t->SendMessage(WM_COMMAND, ID_TIMER_PAUSE, 0);
+    t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+    ASSERT_EQ(t->Model().GetState(), TIMER_PLAYING);
+    ASSERT_EQ(t->Model().GetRecords().size(), 3u) << "Start, Pause and Begin are logged";
+    EXPECT_EQ(list->GetRowCount(), 1) << "only the Start reaches the history";
+}
+
+TEST_F(HistoryPaneTest, RowsDropAndRegainTenthsWithTheTimer)
+{
     // A count-up played and paused: its Begin row.
     CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
     ASSERT_NE(t, nullptr);
     t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
     clock.AdvanceMs(1500);
     t->SendMessage(WM_COMMAND, ID_TIMER_PAUSE, 0);
-    ASSERT_EQ(t->Model().m_nState, TIMER_PAUSED);
+    ASSERT_EQ(t->Model().GetState(), TIMER_PAUSED);
     CHistoryListCtrl* list = nullptr;
     ASSERT_TRUE(WaitFor([&] {
         list = pane->GetCurrentList();

@@ -166,18 +166,18 @@ TEST_F(KeyboardTest, AltThenTipsRunARibbonCommand)
     // The new window keeps the focus the command gave it, as after a click
     // on the button: its own keys work at once.
     Key(Qt::Key_P);
-    EXPECT_EQ(added->Model().m_nState, TIMER_PLAYING);
+    EXPECT_EQ(added->Model().GetState(), TIMER_PLAYING);
     Key(Qt::Key_P);
 
     // With a timer current (it takes P itself), P is still the tip's: Play.
     Frame()->SetCurrentWindow(added);
-    ASSERT_NE(added->Model().m_nState, TIMER_PLAYING);
+    ASSERT_NE(added->Model().GetState(), TIMER_PLAYING);
     Alt();
     Type("T");
     ASSERT_TRUE(Ribbon()->ShownKeyTips().contains("P"));
     Type("P");
     EXPECT_FALSE(Ribbon()->KeyTipsShown());
-    EXPECT_EQ(added->Model().m_nState, TIMER_PLAYING);
+    EXPECT_EQ(added->Model().GetState(), TIMER_PLAYING);
 }
 
 // Escape steps back a level at a time; a second Alt, or a key that is no

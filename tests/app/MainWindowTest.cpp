@@ -84,7 +84,7 @@ TEST_F(MainWindowTest, HistoryShowsColumnsAndItsTabCountsTheRows)
     SetSteps(t->Model(), {MakeStep("Incubate", 2)});
     t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
     clock.AdvanceMs(2000);
-    ASSERT_TRUE(WaitFor([&] { return t->Model().m_nState == TIMER_ENDED; }));
+    ASSERT_TRUE(WaitFor([&] { return t->Model().GetState() == TIMER_ENDED; }));
     t->EndAlert();
 
     CHistoryListCtrl* list = pane->GetCurrentList();

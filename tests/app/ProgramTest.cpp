@@ -128,7 +128,7 @@ TEST_F(ProgramTest, CountDownEndsAndItsNotificationReachesEveryRecipient)
 
     t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
     clock.AdvanceMs(2000);
-    ASSERT_TRUE(WaitFor([&] { return t->Model().m_nState == TIMER_ENDED; }));
+    ASSERT_TRUE(WaitFor([&] { return t->Model().GetState() == TIMER_ENDED; }));
     EXPECT_EQ(NotifyBubbleCount(), 1);
     EXPECT_TRUE(t->SoundPlayer().IsPlaying());
 
@@ -197,18 +197,18 @@ TEST_F(ProgramTest, NotificationsNameTheEndThatWentOffAndLeaveAtOnce)
     timed->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
     count(timed, 3);
     clock.AdvanceMs(1900);
-    ASSERT_TRUE(WaitFor([&] { return timed->Model().m_shownTime == CMsTime(kT0 + 1, 900); }));
+    ASSERT_TRUE(WaitFor([&] { return timed->Model().GetShownTime() == CMsTime(kT0 + 1, 900); }));
     clock.AdvanceMs(100);
-    ASSERT_TRUE(WaitFor([&] { return timed->Model().m_nEndedOnce != 0; }));
+    ASSERT_TRUE(WaitFor([&] { return timed->Model().HasEndedOnce() != 0; }));
     // Set while another window is current (the side pane shows that one).
     once->Model().SetAlarm(alarm, nullptr);
-    ASSERT_EQ(once->Model().m_nState, TIMER_PLAYING);
+    ASSERT_EQ(once->Model().GetState(), TIMER_PLAYING);
     clock.AdvanceMs(58000);
     ASSERT_TRUE(WaitFor([&] {
-        return once->Model().m_nState == TIMER_ENDED && alarmCounter->Model().m_nState == TIMER_ENDED;
+        return once->Model().GetState() == TIMER_ENDED && alarmCounter->Model().GetState() == TIMER_ENDED;
     }));
     ASSERT_TRUE(WaitFor([&] { return weekly->Model().m_lastAlarm == alarm; }));
-    EXPECT_EQ(weekly->Model().m_nextEnd, CMsTime(kT0 + 60 + 7 * 86400, 0)) << "the next Tuesday";
+    EXPECT_EQ(weekly->Model().GetNextEnd(), CMsTime(kT0 + 60 + 7 * 86400, 0)) << "the next Tuesday";
 
     const QMap<QString, QString> expected = {
         {"once@example.com", "Alarm finished:\r\n\r\n03/05/2024 10:01:00.0 => Digest"},
@@ -246,7 +246,7 @@ TEST_F(ProgramTest, AlarmMissedWhileClosedIsListedAndSentOnRequest)
         t->SetTitleText("Digest", 1);
         AddEmailRecipient(*t, "bob@example.com");
         t->Model().SetAlarm(CMsTime(kT0 + 60, 0), nullptr);
-        ASSERT_EQ(t->Model().m_nState, TIMER_PLAYING);
+        ASSERT_EQ(t->Model().GetState(), TIMER_PLAYING);
         ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
     }
     clock.AdvanceMs(10 * 60 * 1000);
@@ -322,9 +322,9 @@ TEST_F(ProgramTest, AlarmMissedWhileClosedIsListedAndSentOnRequest)
         ASSERT_EQ(windows.size(), 1u);
         auto* t = dynamic_cast<CTimerWnd*>(windows[0]);
         ASSERT_NE(t, nullptr);
-        ASSERT_FALSE(t->Model().m_records.empty());
-        EXPECT_EQ(t->Model().m_records.back()->m_nKind, LAP_KIND_ALARM);
-        EXPECT_TRUE(t->Model().m_records.back()->m_strNote.endsWith("<Since last saved>"));
+        ASSERT_FALSE(t->Model().GetRecords().empty());
+        EXPECT_EQ(t->Model().GetRecords().back()->m_nKind, LAP_KIND_ALARM);
+        EXPECT_TRUE(t->Model().GetRecords().back()->m_strNote.endsWith("<Since last saved>"));
         EXPECT_EQ(SheetPastAlerts(loading).GetAlertCount(), 1) << "kept until the next load";
     }
     EXPECT_EQ(SheetPastAlerts(loading).GetAlertCount(), 0) << "forgotten with the sheet";

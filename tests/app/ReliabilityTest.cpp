@@ -586,8 +586,8 @@ TEST_F(ReliabilityTest, AlarmTimesBeyondTheCalendarAreHeldToRange)
         ASSERT_EQ(windows.size(), 1u);
         auto* t = dynamic_cast<CTimerWnd*>(windows[0]);
         ASSERT_NE(t, nullptr);
-        EXPECT_LE(t->Model().m_alarmTime.seconds, kLimit);
-        EXPECT_GE(t->Model().m_alarmTime.seconds, -kLimit);
+        EXPECT_LE(t->Model().GetAlarmTime().seconds, kLimit);
+        EXPECT_GE(t->Model().GetAlarmTime().seconds, -kLimit);
     }
 }
 

@@ -51,7 +51,7 @@ TEST_F(TimerConnectionsTest, DroppedNotificationIsExplainedByTheMainWindow)
     AppendNotifier(t->Notifiers(), recipient);
     t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
     clock.AdvanceMs(2000);
-    ASSERT_TRUE(WaitFor([&] { return t->Model().m_nState == TIMER_ENDED; }));
+    ASSERT_TRUE(WaitFor([&] { return t->Model().GetState() == TIMER_ENDED; }));
     ASSERT_TRUE(WaitFor([&] { return !hooks.boxes.isEmpty(); }));
     EXPECT_TRUE(hooks.boxes.front().startsWith("Your email and text message notifications could not be sent"))
         << hooks.boxes.front().toStdString();

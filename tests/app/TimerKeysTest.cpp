@@ -102,7 +102,7 @@ public:
 int LapRecords(const CTimerWnd* t, int kind = LAP_KIND_LAP)
 {
     int n = 0;
-    for (const auto& r : t->Model().m_records)
+    for (const auto& r : t->Model().GetRecords())
         n += r->m_nKind == kind ? 1 : 0;
     return n;
 }
@@ -143,12 +143,12 @@ TEST_F(TimerKeysTest, ResetAllLeavesEveryTimerReadyToPlay)
     ASSERT_TRUE(up && down);
 
     program.Ribbon(ID_BUTTON_PLAYALL);
-    ASSERT_EQ(up->Model().m_nState, TIMER_PLAYING);
-    ASSERT_EQ(down->Model().m_nState, TIMER_PLAYING);
+    ASSERT_EQ(up->Model().GetState(), TIMER_PLAYING);
+    ASSERT_EQ(down->Model().GetState(), TIMER_PLAYING);
     clock.AdvanceMs(1500);
     program.Ribbon(ID_BUTTON_STOPALL);
     for (CTimerWnd* t : {up, down}) {
-        EXPECT_EQ(t->Model().m_nState, TIMER_WAITING);
+        EXPECT_EQ(t->Model().GetState(), TIMER_WAITING);
         EXPECT_TRUE(t->GetDlgItem(ID_TIMER_PLAY)->IsWindowVisible()) << t->GetTitleText().toStdString();
         EXPECT_FALSE(t->GetDlgItem(ID_TIMER_PAUSE)->IsWindowVisible()) << t->GetTitleText().toStdString();
     }
@@ -156,12 +156,12 @@ TEST_F(TimerKeysTest, ResetAllLeavesEveryTimerReadyToPlay)
 
     // Its own Play button starts one, P the other (with the focus on it).
     Program::Click(up->GetDlgItem(ID_TIMER_PLAY));
-    EXPECT_EQ(up->Model().m_nState, TIMER_PLAYING);
+    EXPECT_EQ(up->Model().GetState(), TIMER_PLAYING);
     Program::ClickDisplay(down);
     ASSERT_EQ(program.Frame()->GetCurrentWindow(), down);
     EXPECT_TRUE(program.RibbonEnabled(ID_BUTTON_PLAY));
     Program::Key(Qt::Key_P);
-    EXPECT_EQ(down->Model().m_nState, TIMER_PLAYING);
+    EXPECT_EQ(down->Model().GetState(), TIMER_PLAYING);
 }
 
 // A count-down saved while paused opens paused where it stood; one saved
@@ -177,7 +177,7 @@ TEST_F(TimerKeysTest, PausedCountDownOpensWhereItStood)
         program.Ribbon(ID_BUTTON_PLAYALL);
         clock.AdvanceMs(1500);
         Program::Click(paused->GetDlgItem(ID_TIMER_PAUSE));
-        ASSERT_EQ(paused->Model().m_nState, TIMER_PAUSED);
+        ASSERT_EQ(paused->Model().GetState(), TIMER_PAUSED);
         ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
     }
     m_program.reset();
@@ -196,9 +196,9 @@ TEST_F(TimerKeysTest, PausedCountDownOpensWhereItStood)
     auto* paused = dynamic_cast<CTimerWnd*>(windows[0]);
     auto* playing = dynamic_cast<CTimerWnd*>(windows[1]);
     ASSERT_TRUE(paused && playing);
-    EXPECT_EQ(paused->Model().m_nState, TIMER_PAUSED);
+    EXPECT_EQ(paused->Model().GetState(), TIMER_PAUSED);
     EXPECT_EQ(paused->Model().Text(1).left(10), "00:00:01.5") << paused->Model().Text(1).toStdString();
-    EXPECT_EQ(playing->Model().m_nState, TIMER_WAITING);
+    EXPECT_EQ(playing->Model().GetState(), TIMER_WAITING);
 }
 
 // The ribbon's slider moves the current count-down: a waiting one is paused
@@ -226,8 +226,8 @@ TEST_F(TimerKeysTest, RibbonSliderMovesTheCurrentCountDown)
     QTest::mouseMove(slider, QPoint(xAt(0.5), y));
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(xAt(0.5), y));
     TestSupport::DeliverPosted();
-    EXPECT_EQ(t->Model().m_nState, TIMER_PAUSED);
-    EXPECT_EQ(t->Model().m_nSliderDragging, 0);
+    EXPECT_EQ(t->Model().GetState(), TIMER_PAUSED);
+    EXPECT_EQ(t->Model().IsSliderDragging(), 0);
     EXPECT_EQ(LapRecords(t, LAP_KIND_START), 1);
     EXPECT_NEAR(double(t->Model().GetElapsed(CMsTime::Now(), false).TotalMilliseconds()), 50000.0, 1500.0);
     clock.AdvanceMs(5000);
@@ -235,13 +235,13 @@ TEST_F(TimerKeysTest, RibbonSliderMovesTheCurrentCountDown)
         << "paused where it was put";
 
     Program::Click(t->GetDlgItem(ID_TIMER_PLAY));
-    ASSERT_EQ(t->Model().m_nState, TIMER_PLAYING);
+    ASSERT_EQ(t->Model().GetState(), TIMER_PLAYING);
     QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(xAt(0.9), y));
     TestSupport::DeliverPosted();
-    EXPECT_EQ(t->Model().m_nSliderDragging, 0);
+    EXPECT_EQ(t->Model().IsSliderDragging(), 0);
     EXPECT_NEAR(double(t->Model().GetElapsed(CMsTime::Now(), false).TotalMilliseconds()), 90000.0, 1500.0);
     clock.AdvanceMs(12000);
-    ASSERT_TRUE(WaitFor([&] { return t->Model().m_nState == TIMER_ENDED; }));
+    ASSERT_TRUE(WaitFor([&] { return t->Model().GetState() == TIMER_ENDED; }));
     EXPECT_TRUE(t->IsAlerted());
     t->EndAlert();
 }
@@ -254,9 +254,9 @@ TEST_F(TimerKeysTest, NewAlarmFromTheRibbonIsSetToNow)
     clock.clock().Set({kT0, 270});
     CTimerWnd* alarm = program.AddTimer(ID_BUTTON_ADDALARM);
     ASSERT_NE(alarm, nullptr);
-    EXPECT_EQ(alarm->Model().m_nState, TIMER_ENDED);
-    EXPECT_EQ(alarm->Model().m_alarmTime, CMsTime(kT0, 200));
-    EXPECT_EQ(alarm->Model().m_nextEnd, CMsTime(kT0, 200));
+    EXPECT_EQ(alarm->Model().GetState(), TIMER_ENDED);
+    EXPECT_EQ(alarm->Model().GetAlarmTime(), CMsTime(kT0, 200));
+    EXPECT_EQ(alarm->Model().GetNextEnd(), CMsTime(kT0, 200));
     EXPECT_FALSE(alarm->Model().Text(0).contains("--")) << alarm->Model().Text(0).toStdString();
     EXPECT_FALSE(alarm->IsAlerted());
 }
@@ -281,14 +281,14 @@ TEST_F(TimerKeysTest, CurrentTimerTakesKeysWithTheFocusInAPane)
     ASSERT_EQ(program.Frame()->GetCurrentWindow(), t);
 
     Program::Key(Qt::Key_P);
-    EXPECT_EQ(t->Model().m_nState, TIMER_PLAYING);
+    EXPECT_EQ(t->Model().GetState(), TIMER_PLAYING);
     clock.AdvanceMs(1000);
     Program::Key(Qt::Key_Space);
     EXPECT_EQ(LapRecords(t), 1);
     Program::Key(Qt::Key_P);
-    EXPECT_EQ(t->Model().m_nState, TIMER_PAUSED);
+    EXPECT_EQ(t->Model().GetState(), TIMER_PAUSED);
     Program::Key(Qt::Key_Backspace);
-    EXPECT_EQ(t->Model().m_nState, TIMER_WAITING);
+    EXPECT_EQ(t->Model().GetState(), TIMER_WAITING);
 
     // A button of the count-up bar holds the focus (as Tab leaves it there).
     auto* bar = program.ShownBar<CCountUpBar>();
@@ -298,7 +298,7 @@ TEST_F(TimerKeysTest, CurrentTimerTakesKeysWithTheFocusInAPane)
     now->SetFocus();
     ASSERT_EQ(Program::Focus(), now);
     Program::Key(Qt::Key_P);
-    EXPECT_EQ(t->Model().m_nState, TIMER_PLAYING);
+    EXPECT_EQ(t->Model().GetState(), TIMER_PLAYING);
     Program::Key(Qt::Key_Space);
     EXPECT_EQ(LapRecords(t), 2);
 }
@@ -335,7 +335,7 @@ TEST_F(TimerKeysTest, CounterFieldFollowsTheCount)
     program.Frame()->SendMessage(WM_COMMAND, ID_EXPAND_CURRENT_WINDOW, 0);
     ASSERT_TRUE(counter->GetDlgItem(ID_COUNTER_KIND_UP)->isVisible());
     Program::Click(counter->GetDlgItem(ID_COUNTER_KIND_UP));
-    ASSERT_EQ(counter->Model().m_nKind, KIND_COUNT_UP);
+    ASSERT_EQ(counter->Model().GetKind(), KIND_COUNT_UP);
     auto* field = dynamic_cast<CCustomRichEditCtrl*>(counter->GetDlgItem(IDC_COUNTER_COUNT));
     ASSERT_NE(field, nullptr);
 
@@ -351,7 +351,7 @@ TEST_F(TimerKeysTest, CounterFieldFollowsTheCount)
 
     // Play resets the count: the field shows it.
     Program::Click(counter->GetDlgItem(ID_TIMER_PLAY));
-    ASSERT_EQ(counter->Model().m_nState, TIMER_PLAYING);
+    ASSERT_EQ(counter->Model().GetState(), TIMER_PLAYING);
     EXPECT_EQ(counter->Model().GetLapCount(u' '), 0);
     EXPECT_EQ(field->GetWindowText(), "0");
 
@@ -366,7 +366,7 @@ TEST_F(TimerKeysTest, CounterFieldFollowsTheCount)
     ASSERT_TRUE(clear && clear->m_pControl && clear->m_pControl->isVisible());
     hooks.answers = {IDOK};
     Program::Click(clear->m_pControl.get());
-    ASSERT_EQ(counter->Model().m_records.size(), 0u);
+    ASSERT_EQ(counter->Model().GetRecords().size(), 0u);
     EXPECT_EQ(field->GetWindowText(), "0");
 
     // Into the field and out again changes nothing.
@@ -374,7 +374,7 @@ TEST_F(TimerKeysTest, CounterFieldFollowsTheCount)
     ASSERT_EQ(Program::Focus(), field);
     Program::ClickDisplay(counter);
     EXPECT_EQ(counter->Model().GetLapCount(u' '), 0);
-    EXPECT_EQ(counter->Model().m_records.size(), 0u);
+    EXPECT_EQ(counter->Model().GetRecords().size(), 0u);
 }
 
 // Play of a count-up gives the settings bar its start time at once, so that
@@ -388,13 +388,13 @@ TEST_F(TimerKeysTest, CountUpBarShowsTheStartOfEachPlay)
     ASSERT_NE(bar, nullptr);
     clock.AdvanceMs(3600 * 1000 + 300);
     Program::Click(t->GetDlgItem(ID_TIMER_PLAY));
-    ASSERT_EQ(t->Model().m_startTime, CMsTime(kT0 + 3600, 300));
+    ASSERT_EQ(t->Model().GetStartTime(), CMsTime(kT0 + 3600, 300));
     EXPECT_EQ(bar->DatePanel().GetStartTime(), CMsTime(kT0 + 3600, 300));
 
     clock.AdvanceMs(60000);
     Program::Click(bar->DatePanel().GetDlgItem(ID_COUNTUP_START_SPECIFIED));
-    EXPECT_EQ(t->Model().m_nState, TIMER_PLAYING);
-    EXPECT_EQ(t->Model().m_startTime, CMsTime(kT0 + 3600, 300));
+    EXPECT_EQ(t->Model().GetState(), TIMER_PLAYING);
+    EXPECT_EQ(t->Model().GetStartTime(), CMsTime(kT0 + 3600, 300));
 }
 
 // The alert flash lies under the display's texts: at its strongest the
@@ -414,7 +414,7 @@ TEST_F(TimerKeysTest, AlertFlashLeavesTheDigitsReadable)
     const QRgb value = KitQColor(kTimerColourValue).rgb();
     int digits = 0, red = 0;
     ASSERT_TRUE(WaitFor([&] {
-        if (t->Model().m_nFlashAlpha < 150)
+        if (t->Model().GetFlashAlpha() < 150)
             return false;
         t->RedrawWindow();
         const QImage& frame = t->Frame();
@@ -443,8 +443,8 @@ TEST_F(TimerKeysTest, EmptiedAlarmHourFieldKeepsTheAlarm)
     auto* bar = program.ShownBar<CAlarmBar>();
     ASSERT_NE(bar, nullptr);
     bar->LoadFromTimer(alarm);
-    ASSERT_EQ(alarm->Model().m_nState, TIMER_PLAYING);
-    const CMsTime alarmTime = alarm->Model().m_alarmTime;
+    ASSERT_EQ(alarm->Model().GetState(), TIMER_PLAYING);
+    const CMsTime alarmTime = alarm->Model().GetAlarmTime();
 
     CTimeSelectorWnd& time = bar->DatePanel().TimeSelector();
     const QString hour = time.m_hour.GetWindowText();
@@ -456,6 +456,6 @@ TEST_F(TimerKeysTest, EmptiedAlarmHourFieldKeepsTheAlarm)
     Program::Click(time.m_minute.GetLineEdit());
     ASSERT_EQ(Program::Focus(), &time.m_minute);
     EXPECT_EQ(time.m_hour.GetWindowText(), hour);
-    EXPECT_EQ(alarm->Model().m_alarmTime, alarmTime);
-    EXPECT_EQ(alarm->Model().m_nState, TIMER_PLAYING);
+    EXPECT_EQ(alarm->Model().GetAlarmTime(), alarmTime);
+    EXPECT_EQ(alarm->Model().GetState(), TIMER_PLAYING);
 }

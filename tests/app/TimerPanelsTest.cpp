@@ -166,7 +166,7 @@ TEST_F(TimerPanelsTest, StepRowsFollowTheTimer)
     TestSupport::RunEventsFor(100); // the focus's own repaints pass
     PaintCounter secondPaints(second);
     QTest::keyClick(Focused(), Qt::Key_Right);
-    ASSERT_EQ(t->Model().m_sequence.GetCurrent(), second->Entry());
+    ASSERT_EQ(t->Model().GetSequence().GetCurrent(), second->Entry());
     ASSERT_TRUE(WaitFor([&] { return secondPaints.paints > 0; }));
     EXPECT_EQ(rowColour(second), KitQColor(28));
     EXPECT_EQ(rowColour(first), KitQColor(27));
@@ -176,7 +176,7 @@ TEST_F(TimerPanelsTest, StepRowsFollowTheTimer)
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->GetState(), CCustomButton::Disabled);
     QTest::mouseClick(&panel.LoopBox(), Qt::LeftButton, {}, QPoint(6, 9));
-    ASSERT_TRUE(t->Model().m_sequence.GetLoop());
+    ASSERT_TRUE(t->Model().GetSequence().GetLoop());
     EXPECT_NE(next->GetState(), CCustomButton::Disabled);
 
     // Tab goes through the row's fields (tenths hidden, so skipped), past the
@@ -212,9 +212,9 @@ TEST_F(TimerPanelsTest, StepPanelLoopBoxAndClosedTimer)
     const QPoint past = loop.mapTo(&panel, QPoint(165, loop.height() / 2));
     QWidget* under = panel.childAt(past);
     QTest::mouseClick(under ? under : &panel, Qt::LeftButton, {}, under ? under->mapFrom(&panel, past) : past);
-    EXPECT_FALSE(t->Model().m_sequence.GetLoop());
+    EXPECT_FALSE(t->Model().GetSequence().GetLoop());
     QTest::mouseClick(&loop, Qt::LeftButton, {}, QPoint(6, loop.height() / 2));
-    EXPECT_TRUE(t->Model().m_sequence.GetLoop());
+    EXPECT_TRUE(t->Model().GetSequence().GetLoop());
     const int addTop = panel.GetDlgItem(IDC_DURATION_ADD)->y();
     EXPECT_EQ(addTop, loop.y() + loop.height() + 7);
 
@@ -265,7 +265,7 @@ TEST_F(TimerPanelsTest, StepRowDragMovesArriveQueued)
     TestSupport::DeliverPosted(); // the late move changes nothing any more
     ASSERT_TRUE(WaitFor([&] { return !panel.Animator().IsRunning(); }));
     EXPECT_EQ(rowTop(first), top + 2 * STEP_ROW_PITCH);
-    EXPECT_EQ(t->Model().m_sequence.GetAt(2), entry);
+    EXPECT_EQ(t->Model().GetSequence().GetAt(2), entry);
 
     // The timer closes with a row's move on its way (Ctrl+W during the drag).
     QPointer<CCountDownInfoCtrl> dragged = panel.Rows()[0];
@@ -453,7 +453,7 @@ TEST_F(TimerPanelsTest, AlertsDialogKeepsTheTimersSound)
     QTest::mouseClick(&alarmBar->OtherPanel().AlertsButton(), Qt::LeftButton);
     ASSERT_EQ(shownSounds.size(), 1);
     EXPECT_EQ(shownSounds[0], QStringLiteral("chime.wav"));
-    EXPECT_EQ(alarm->Model().m_alert.m_strSoundFile, sound);
+    EXPECT_EQ(alarm->Model().GetAlertSettings().m_strSoundFile, sound);
 
     CTimerWnd* down = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
     ASSERT_NE(down, nullptr);
@@ -770,7 +770,7 @@ TEST_F(TimerPanelsTest, PoppedMirrorsShowLooksStepsAlertsAndHighlights)
     clock.AdvanceMs(5 * 60 * 1000 + 100); // the first step's 5 minutes
     pcr->CheckEnd();
     ASSERT_TRUE(pcr->IsAlerted());
-    ASSERT_TRUE(WaitFor([&] { return pcr->Model().m_nFlashAlpha >= 100; }));
+    ASSERT_TRUE(WaitFor([&] { return pcr->Model().GetFlashAlpha() >= 100; }));
     const QImage shot = popped->grab().toImage();
     ASSERT_TRUE(shot.save(PanelPicture(QStringLiteral("popped-alerting.png"))));
     EXPECT_EQ(shot.size(), popped->size());
@@ -781,7 +781,7 @@ TEST_F(TimerPanelsTest, PoppedMirrorsShowLooksStepsAlertsAndHighlights)
     // The title shows the next step now.
     EXPECT_EQ(pcrRow->TitleLine(), QStringLiteral("PCR - 2/2 (1/1)"));
     pcr->EndAlert();
-    ASSERT_TRUE(WaitFor([&] { return pcr->Model().m_nFlashAlpha == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return pcr->Model().GetFlashAlpha() == 0; }));
 
     // A double click on a mirror brings its window into view, highlighted: green.
     QTest::mouseDClick(stirRow, Qt::LeftButton, {}, QPoint(30, 30));

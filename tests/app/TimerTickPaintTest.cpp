@@ -91,7 +91,7 @@ protected:
 TEST_F(TimerTickPaintTest, StoppedCountDownsPaintNothingWhileTheirTextsStay)
 {
     for (CTimerWnd* t : countDowns) {
-        ASSERT_EQ(t->Model().m_nState, TIMER_WAITING);
+        ASSERT_EQ(t->Model().GetState(), TIMER_WAITING);
         ASSERT_GE(t->TickDelay(), 0); // the display tick is armed
     }
     PaintRecorder recorder(countDowns);
@@ -110,7 +110,7 @@ TEST_F(TimerTickPaintTest, MovingTimeRepaintsTheChangedTextsOnly)
     CTimerWnd* playing = countDowns.front();
     CTimerWnd* stopped = countDowns.back();
     playing->Play();
-    ASSERT_EQ(playing->Model().m_nState, TIMER_PLAYING);
+    ASSERT_EQ(playing->Model().GetState(), TIMER_PLAYING);
     TestSupport::RunEventsFor(200);
     FlushPaints();
 
@@ -176,8 +176,8 @@ TEST(TimerTickPaintIdleTest, WindowsAndMirrorsWhoseTextsStayPaintNothingAsTimeMo
     ASSERT_TRUE(waiting && running);
     still.push_back(waiting);
     running->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
-    ASSERT_EQ(running->Model().m_nState, TIMER_PLAYING);
-    ASSERT_EQ(running->Model().m_nShowMs, 1);
+    ASSERT_EQ(running->Model().GetState(), TIMER_PLAYING);
+    ASSERT_EQ(running->Model().ShowsMilliseconds(), 1);
 
     auto* adapter = dynamic_cast<CSheetPoppedWindow*>(program.ActiveSheet()->GetPoppedWindow());
     ASSERT_NE(adapter, nullptr);
@@ -269,11 +269,11 @@ TEST(TimerTickPaintIdleTest, AlarmOnAWholeTenthShowsTheTenthAboveUntilTheNextMil
     CTimerWnd* alarm = program.AddTimer(ID_BUTTON_ADDALARM);
     ASSERT_NE(alarm, nullptr);
     alarm->Model().SetAlarm(CMsTime(kStart + 10, 0), nullptr);
-    ASSERT_EQ(alarm->Model().m_nState, TIMER_PLAYING);
-    ASSERT_EQ(alarm->Model().m_nShowMs, 1);
+    ASSERT_EQ(alarm->Model().GetState(), TIMER_PLAYING);
+    ASSERT_EQ(alarm->Model().ShowsMilliseconds(), 1);
     const auto shows = [&](int64_t seconds, int ms, const char* remaining) {
         return WaitFor([&] {
-            if (!(alarm->Model().m_shownTime == CMsTime(kStart + seconds, ms)) ||
+            if (!(alarm->Model().GetShownTime() == CMsTime(kStart + seconds, ms)) ||
                 alarm->Model().Text(1) != QLatin1String(remaining))
                 return false;
             for (const CTimerWnd::DisplayText& d : alarm->PaintedDisplayTexts())

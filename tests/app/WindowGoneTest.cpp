@@ -66,7 +66,7 @@ protected:
     {
         t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
         clock.AdvanceMs(1000);
-        return WaitFor([&] { return t->Model().m_nState == TIMER_ENDED; });
+        return WaitFor([&] { return t->Model().GetState() == TIMER_ENDED; });
     }
     CTimerWnd* EndedCountDown()
     {

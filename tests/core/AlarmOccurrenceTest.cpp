@@ -46,10 +46,7 @@ TEST(AlarmOccurrence, DaylightSavingChanges)
         ScopedTimeZone tz(c.tz);
         TimerHarness h(KIND_ALARM, c.from * 1000);
         CTimerModel& m = *h.model;
-        m.m_alarmTime = CMsTime(LocalInstant({2024, 1, 15}, c.hour, c.minute, 0), 0);
-        m.m_nWeekdayRepeat = 1;
-        for (int i = 0; i < 7; ++i)
-            m.m_weekdays[size_t(i)] = c.days[i];
+        m.SetAlarm(CMsTime(LocalInstant({2024, 1, 15}, c.hour, c.minute, 0), 0), c.days);
         CMsTime out;
         m.FindAlarmOccurrence(out, CMsTime(c.from, 0), c.forward);
         EXPECT_EQ(out.seconds, c.expected) << c.name;
@@ -64,10 +61,10 @@ TEST(AlarmOccurrence, RepeatOnMondayAndWednesdayAndWithoutDays)
     h.clock.clock().Set({Utc(2024, 3, 4, 12, 0), 0});
     const int monWed[7] = {0, 1, 0, 1, 0, 0, 0};
     m.SetAlarm(CMsTime(Utc(2024, 1, 1, 9, 0), 0), monWed);
-    EXPECT_EQ(m.m_nextEnd.seconds, Utc(2024, 3, 6, 9, 0));
+    EXPECT_EQ(m.GetNextEnd().seconds, Utc(2024, 3, 6, 9, 0));
     EXPECT_EQ(m.m_lastEnd.seconds, Utc(2024, 3, 4, 9, 0));
-    EXPECT_EQ(m.m_nState, TIMER_PLAYING);
+    EXPECT_EQ(m.GetState(), TIMER_PLAYING);
     const int none[7] = {};
     m.SetAlarm(CMsTime(Utc(2024, 1, 1, 9, 0), 0), none);
-    EXPECT_EQ(m.m_nWeekdayRepeat, 0) << "a repeat without a ticked day is switched off";
+    EXPECT_EQ(m.RepeatsOnWeekdays(), 0) << "a repeat without a ticked day is switched off";
 }

@@ -8,7 +8,7 @@ TEST(LapExport, CountUp)
     TimerHarness h(KIND_COUNT_UP);
     CTimerModel& m = *h.model;
     h.fx.title = "Titration \"B\"";
-    m.m_defaultNotes[0] = "drop";
+    SetDefaultNote(m, 0, "drop");
     m.Play(nullptr, true);
     h.Advance(1500);
     m.HandleKey(' ', false, false);
@@ -54,7 +54,7 @@ TEST(LapExport, CountDown)
     TimerHarness h(KIND_COUNT_DOWN);
     CTimerModel& m = *h.model;
     for (int i = 1; i < LAP_KEY_TABLE_SIZE; ++i)
-        m.m_keyInUse[size_t(i)] = 0;
+        SetKeyInUse(m, i, 0);
     SetSteps(m, {MakeStep("Spin", 4, 2)});
     m.Play(nullptr, true);
     h.Run(5000);
@@ -78,7 +78,7 @@ TEST(LapExport, Alarm)
     TimerHarness h(KIND_ALARM);
     CTimerModel& m = *h.model;
     for (int i = 1; i < LAP_KEY_TABLE_SIZE; ++i)
-        m.m_keyInUse[size_t(i)] = i == 11;
+        SetKeyInUse(m, i, i == 11);
     m.SetAlarm(CMsTime(kT0 + 2, 0), nullptr);
     // 0.800 s before the alarm: the record keeps the remaining time as the
     // window shows it then, raised to the tenth above.

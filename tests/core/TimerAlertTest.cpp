@@ -20,7 +20,7 @@ void AddEmail(CTimerModel& m, const QString& address)
 {
     CNotifierElement e;
     e.SetEmail(address);
-    AppendNotifier(m.m_notifiers, e);
+    AppendNotifier(m.Notifiers(), e);
 }
 
 void CompleteAccount(FakeTimerEffects& fx)
@@ -35,9 +35,9 @@ void CompleteAccount(FakeTimerEffects& fx)
 std::vector<int> FlashAlphas(CTimerModel& m, int steps)
 {
     std::vector<int> out;
-    for (int i = 0; i < steps && m.m_nFlashAlpha != 0; ++i) {
+    for (int i = 0; i < steps && m.GetFlashAlpha() != 0; ++i) {
         m.FlashStep();
-        out.push_back(m.m_nFlashAlpha);
+        out.push_back(m.GetFlashAlpha());
     }
     return out;
 }
@@ -138,7 +138,7 @@ TEST(TimerAlert, MailBodyLineAndSpacing)
     AddEmail(m, "bad\r\nBcc: x@example.org");
     CNotifierElement text;
     text.SetText("Carrier", "%s@sms.example", "555-0100");
-    AppendNotifier(m.m_notifiers, text);
+    AppendNotifier(m.Notifiers(), text);
     SetSteps(m, {MakeStep("Rinse", 5, 2), MakeStep("Dry", 5)});
     m.Play(nullptr, true);
     h.Run(10000);
@@ -194,7 +194,7 @@ TEST(TimerAlert, CatchUpRecordsAtMostThirtyEndsQuietly)
     CTimerModel& m = *h.model;
     const int every[7] = {1, 1, 1, 1, 1, 1, 1};
     m.SetAlarm(CMsTime(kT0 + 3600, 0), every);
-    m.m_defaultNotes[0] = "daily";
+    SetDefaultNote(m, 0, "daily");
     h.Advance(int64_t(3) * 86400 * 1000);
     Collector c;
     m.SetCollector(&c);
@@ -205,7 +205,7 @@ TEST(TimerAlert, CatchUpRecordsAtMostThirtyEndsQuietly)
     EXPECT_TRUE(h.fx.bubbles.isEmpty());
     EXPECT_TRUE(h.fx.questions.isEmpty());
     EXPECT_EQ(h.fx.alertedCount, 0);
-    EXPECT_EQ(m.m_nextEnd, CMsTime(kT0 + 3 * 86400 + 3600, 0));
+    EXPECT_EQ(m.GetNextEnd(), CMsTime(kT0 + 3 * 86400 + 3600, 0));
 
     TimerHarness l(KIND_ALARM);
     l.model->SetAlarm(CMsTime(kT0 + 3600, 0), every);
@@ -215,11 +215,11 @@ TEST(TimerAlert, CatchUpRecordsAtMostThirtyEndsQuietly)
     l.model->CheckEnd();
     l.model->SetCollector(nullptr);
     EXPECT_EQ(c40.records.size(), size_t(CATCH_UP_LIMIT));
-    EXPECT_TRUE(l.Now() < l.model->m_nextEnd) << "then it points past now";
+    EXPECT_TRUE(l.Now() < l.model->GetNextEnd()) << "then it points past now";
 
     TimerHarness d(KIND_COUNT_DOWN);
     SetSteps(*d.model, {MakeStep("Loop", 60)});
-    d.model->m_sequence.SetLoop(1);
+    d.model->GetSequence().SetLoop(1);
     d.model->Play(nullptr, true);
     d.Advance(int64_t(86400) * 1000);
     Collector cd;
@@ -227,21 +227,21 @@ TEST(TimerAlert, CatchUpRecordsAtMostThirtyEndsQuietly)
     d.model->CheckEnd();
     d.model->SetCollector(nullptr);
     EXPECT_EQ(cd.records.size(), size_t(2 * CATCH_UP_LIMIT)) << "30 End records, each with its Start";
-    EXPECT_EQ(d.model->m_nState, TIMER_WAITING);
+    EXPECT_EQ(d.model->GetState(), TIMER_WAITING);
 }
 
 TEST(TimerAlert, OneShotAlarmAlertsOnce)
 {
     TimerHarness h(KIND_ALARM);
     h.model->SetAlarm(CMsTime(kT0 + 1, 0), nullptr);
-    EXPECT_EQ(h.model->m_nState, TIMER_PLAYING);
+    EXPECT_EQ(h.model->GetState(), TIMER_PLAYING);
     h.Run(5000);
     EXPECT_EQ(h.fx.bubbles.size(), 1);
-    EXPECT_EQ(h.model->m_nState, TIMER_ENDED);
+    EXPECT_EQ(h.model->GetState(), TIMER_ENDED);
 
     TimerHarness past(KIND_ALARM);
     past.model->SetAlarm(CMsTime(kT0 - 60, 0), nullptr);
-    EXPECT_EQ(past.model->m_nState, TIMER_ENDED) << "an alarm set in the past ends without an alert";
+    EXPECT_EQ(past.model->GetState(), TIMER_ENDED) << "an alarm set in the past ends without an alert";
     past.Run(3000);
     EXPECT_TRUE(past.fx.bubbles.isEmpty());
 }

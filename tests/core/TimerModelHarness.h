@@ -72,11 +72,6 @@ public:
     const CSmtpHostInfo* Account() const override { return hasAccount ? &account : nullptr; }
     void QueueJob(CEmailThread* job, const CMsTime& due, CMsTime&) override { jobs.push_back({job, due}); }
     void PostMessageText(const QString& text) override { posted << text; }
-    void RecordAdded(CLapData* r, bool toHistory) override
-    {
-        if (toHistory)
-            history.push_back(r);
-    }
 
     struct Job {
         CEmailThread* job;
@@ -92,7 +87,7 @@ public:
     CSmtpHostInfo account;
     QStringList log, bubbles, questions, posted;
     QList<int> modified;
-    std::vector<CLapData*> history;
+    std::vector<const CLapData*> history; // what the model signals to the history
     std::vector<Job> jobs;
 };
 
@@ -101,6 +96,8 @@ struct BasicTimerHarness {
     explicit BasicTimerHarness(int kind, int64_t startMs = kT0 * 1000) : clock(ClockReading::FromMilliseconds(startMs))
     {
         model = std::make_unique<CTimerModel>(kind, &fx);
+        QObject::connect(model.get(), &CTimerModel::historyRecordAdded,
+                         [this](const CLapData& r) { fx.history.push_back(&r); });
         model->Initialise();
     }
     CMsTime Now() const { return CMsTime::Now(); }
@@ -189,10 +186,30 @@ inline QString WriteSilentWave(const QString& name, int ms)
 // Replaces the count-down's steps.
 inline void SetSteps(CTimerModel& m, std::initializer_list<CCountDownStep> steps)
 {
-    m.m_sequence.Clear();
+    m.GetSequence().Clear();
     for (const CCountDownStep& s : steps)
         m.AppendStep(s);
-    m.m_sequence.SetCurrentStep(m.m_sequence.GetFirst());
+    m.GetSequence().SetCurrentStep(m.GetSequence().GetFirst());
     m.UpdateDurationFromSteps();
     m.ResetState(true);
+}
+
+// One entry of the model's lap-key tables (index as LapKeyIndex gives it).
+inline void SetKeyInUse(CTimerModel& m, int index, bool inUse)
+{
+    std::array<int, LAP_KEY_TABLE_SIZE> keys = m.GetKeysInUse();
+    keys[size_t(index)] = inUse ? 1 : 0;
+    m.SetKeysInUse(keys);
+}
+inline void SetDefaultNote(CTimerModel& m, int index, const QString& note)
+{
+    std::array<QString, LAP_KEY_TABLE_SIZE> notes = m.GetDefaultNotes();
+    notes[size_t(index)] = note;
+    m.SetDefaultNotes(notes);
+}
+inline void SetLapCount(CTimerModel& m, int index, int count)
+{
+    std::array<int, LAP_KEY_TABLE_SIZE> counts = m.GetLapCounts();
+    counts[size_t(index)] = count;
+    m.SetLapCounts(counts);
 }

@@ -78,7 +78,7 @@ std::unique_ptr<CTimerModel> RoundTrip(const CTimerModel& from, FakeTimerEffects
         from.SaveRecords(again, ctx.replicating);
         *keys = KeysInOrder(again);
     }
-    auto to = std::make_unique<CTimerModel>(from.m_nKind, &fx);
+    auto to = std::make_unique<CTimerModel>(from.GetKind(), &fx);
     to->Initialise();
     EXPECT_EQ(to->LoadRecords(loaded, ctx), 0);
     return to;
@@ -91,17 +91,19 @@ TEST(TimerRecords, WriteOrderAndRoundTripOfACountDownWithEveryLapKey)
     TimerHarness h(KIND_COUNT_DOWN);
     CTimerModel& m = *h.model;
     SetSteps(m, {MakeStep("Soak", 10, 3, true), MakeStep("Rinse", 20, 2), MakeStep("Dry", 30)});
-    m.m_sequence.GetAt(1)->step.m_alert.m_nUseDefaults = 0;
-    m.m_sequence.GetAt(1)->step.m_alert.m_strSoundFile = "/sounds/bell.wav";
-    m.m_alert.m_nUseDefaults = 0;
-    m.m_alert.m_nFlashTimes = 77;
-    m.m_sequence.SetCurrentStep(m.m_sequence.GetAt(1));
-    m.m_sequence.SetCurrentCycle(1);
-    m.m_sequence.SetLoop(1);
+    m.GetSequence().GetAt(1)->step.m_alert.m_nUseDefaults = 0;
+    m.GetSequence().GetAt(1)->step.m_alert.m_strSoundFile = "/sounds/bell.wav";
+    CSoundFlashInfo alert = m.GetAlertSettings();
+    alert.m_nUseDefaults = 0;
+    alert.m_nFlashTimes = 77;
+    m.SetAlertSettings(alert);
+    m.GetSequence().SetCurrentStep(m.GetSequence().GetAt(1));
+    m.GetSequence().SetCurrentCycle(1);
+    m.GetSequence().SetLoop(1);
     for (int i = 0; i < LAP_KEY_TABLE_SIZE; ++i) {
-        m.m_keyInUse[size_t(i)] = 1;
-        m.m_lapCounts[size_t(i)] = i * 3 - 20;
-        m.m_defaultNotes[size_t(i)] = QStringLiteral("note %1").arg(i);
+        SetKeyInUse(m, i, 1);
+        SetLapCount(m, i, i * 3 - 20);
+        SetDefaultNote(m, i, QStringLiteral("note %1").arg(i));
     }
     m.Play(nullptr, true);
     h.Advance(4200);
@@ -132,61 +134,63 @@ TEST(TimerRecords, WriteOrderAndRoundTripOfACountDownWithEveryLapKey)
     EXPECT_EQ(std::vector<int>(keys.begin(), keys.begin() + qsizetype(expected.size())), expected);
     EXPECT_EQ(keys.back(), 1110) << "the log comes last";
 
-    EXPECT_EQ(back->m_keyInUse[12], 0) << "B never counts";
-    EXPECT_EQ(back->m_keyInUse[26], 0) << "P never counts";
+    EXPECT_EQ(back->GetKeysInUse()[12], 0) << "B never counts";
+    EXPECT_EQ(back->GetKeysInUse()[26], 0) << "P never counts";
     for (int i = 0; i < LAP_KEY_TABLE_SIZE; ++i) {
         if (i != 12 && i != 26) {
-            EXPECT_EQ(back->m_keyInUse[size_t(i)], 1) << i;
+            EXPECT_EQ(back->GetKeysInUse()[size_t(i)], 1) << i;
         }
-        EXPECT_EQ(back->m_lapCounts[size_t(i)], m.m_lapCounts[size_t(i)]) << i;
-        EXPECT_EQ(back->m_defaultNotes[size_t(i)], m.m_defaultNotes[size_t(i)]) << i;
+        EXPECT_EQ(back->GetLapCounts()[size_t(i)], m.GetLapCounts()[size_t(i)]) << i;
+        EXPECT_EQ(back->GetDefaultNotes()[size_t(i)], m.GetDefaultNotes()[size_t(i)]) << i;
     }
-    ASSERT_EQ(back->m_sequence.GetCount(), 3);
-    EXPECT_EQ(back->m_sequence.GetAt(0)->step.m_strTitle, "Soak");
-    EXPECT_EQ(back->m_sequence.GetAt(2)->step.m_nSeconds, 30);
-    EXPECT_EQ(back->m_sequence.GetAt(0)->step.m_nCycles, 3);
-    EXPECT_EQ(back->m_sequence.GetAt(1)->step.m_alert.m_strSoundFile, "/sounds/bell.wav");
-    EXPECT_EQ(back->m_sequence.GetCurrent(), back->m_sequence.GetAt(1));
-    EXPECT_EQ(back->m_sequence.GetCurrentCycle(), 1);
-    EXPECT_EQ(back->m_sequence.GetLoop(), 1);
-    EXPECT_EQ(back->m_alert, m.m_alert) << "the timer's own settings are read before the steps reuse their keys";
-    EXPECT_EQ(back->m_startTime, m.m_startTime);
-    EXPECT_EQ(back->m_nState, TIMER_PLAYING);
+    ASSERT_EQ(back->GetSequence().GetCount(), 3);
+    EXPECT_EQ(back->GetSequence().GetAt(0)->step.m_strTitle, "Soak");
+    EXPECT_EQ(back->GetSequence().GetAt(2)->step.m_nSeconds, 30);
+    EXPECT_EQ(back->GetSequence().GetAt(0)->step.m_nCycles, 3);
+    EXPECT_EQ(back->GetSequence().GetAt(1)->step.m_alert.m_strSoundFile, "/sounds/bell.wav");
+    EXPECT_EQ(back->GetSequence().GetCurrent(), back->GetSequence().GetAt(1));
+    EXPECT_EQ(back->GetSequence().GetCurrentCycle(), 1);
+    EXPECT_EQ(back->GetSequence().GetLoop(), 1);
+    EXPECT_EQ(back->GetAlertSettings(), m.GetAlertSettings()) << "the timer's own settings are read before the steps reuse their keys";
+    EXPECT_EQ(back->GetStartTime(), m.GetStartTime());
+    EXPECT_EQ(back->GetState(), TIMER_PLAYING);
     EXPECT_EQ(loadedPlaying, 1);
-    ASSERT_EQ(back->m_records.size(), m.m_records.size());
-    EXPECT_EQ(back->m_records.back()->m_key, u'Q');
+    ASSERT_EQ(back->GetRecords().size(), m.GetRecords().size());
+    EXPECT_EQ(back->GetRecords().back()->m_key, u'Q');
 }
 
 TEST(TimerRecords, ReplicationAndStates)
 {
     TimerHarness h(KIND_COUNT_DOWN);
     CTimerModel& m = *h.model;
-    m.m_lapCounts[3] = 5;
-    m.m_defaultNotes[3] = "keep";
+    SetLapCount(m, 3, 5);
+    SetDefaultNote(m, 3, "keep");
     m.Play(nullptr, true);
     TimerLoadContext replicate;
     replicate.replicating = true;
     FakeTimerEffects fx2;
     auto copy = RoundTrip(m, fx2, replicate);
-    EXPECT_EQ(copy->m_lapCounts[3], 0);
-    EXPECT_EQ(copy->m_defaultNotes[3], "keep");
-    EXPECT_TRUE(copy->m_records.empty());
-    EXPECT_EQ(copy->m_nState, TIMER_WAITING) << "without preserve status a count-down is rewound";
+    EXPECT_EQ(copy->GetLapCounts()[3], 0);
+    EXPECT_EQ(copy->GetDefaultNotes()[3], "keep");
+    EXPECT_TRUE(copy->GetRecords().empty());
+    EXPECT_EQ(copy->GetState(), TIMER_WAITING) << "without preserve status a count-down is rewound";
 
     TimerLoadContext later;
     later.savedAt = h.Now() + CMsTimeSpan(3600, 0);
     later.loadBegan = h.Now();
     FakeTimerEffects fx3;
-    EXPECT_EQ(RoundTrip(m, fx3, later)->m_nState, TIMER_WAITING) << "saved after the load began: waiting";
+    EXPECT_EQ(RoundTrip(m, fx3, later)->GetState(), TIMER_WAITING) << "saved after the load began: waiting";
 }
 
 TEST(TimerRecords, DamagedValuesAreHeldInRange)
 {
     TimerHarness h(KIND_COUNT_UP);
     CTimerModel& m = *h.model;
-    m.m_nWeekdayRepeat = 1;
-    m.m_weekdays = {0, 1, 0, 0, 0, 0, 0};
-    m.m_alert.m_nUseDefaults = 0;
+    const int monday[7] = {0, 1, 0, 0, 0, 0, 0};
+    m.SetAlarm(m.GetAlarmTime(), monday);
+    CSoundFlashInfo alert = m.GetAlertSettings();
+    alert.m_nUseDefaults = 0;
+    m.SetAlertSettings(alert);
     CControlFile f;
     ASSERT_EQ(m.SaveRecords(f, false), 0);
     CMemoryFile mem;
@@ -207,11 +211,12 @@ TEST(TimerRecords, DamagedValuesAreHeldInRange)
     FakeTimerEffects fx2;
     CTimerModel back(KIND_COUNT_UP, &fx2);
     back.Initialise();
-    back.m_weekdays = {0, 0, 0, 0, 0, 0, 1};
+    const int saturday[7] = {0, 0, 0, 0, 0, 0, 1};
+    back.SetAlarm(back.GetAlarmTime(), saturday);
     ASSERT_EQ(back.LoadRecords(loaded, TimerLoadContext()), 0);
-    EXPECT_EQ(back.m_nState, TIMER_WAITING) << "an unknown state loads as waiting";
-    EXPECT_EQ(back.m_alert.m_nSoundTimes, 0) << "a negative count never repeats for ever";
-    EXPECT_EQ(back.m_weekdays[1], 1);
+    EXPECT_EQ(back.GetState(), TIMER_WAITING) << "an unknown state loads as waiting";
+    EXPECT_EQ(back.GetAlertSettings().m_nSoundTimes, 0) << "a negative count never repeats for ever";
+    EXPECT_EQ(back.GetWeekdays()[1], 1);
 
     CControlFile shortDays;
     m.SaveRecords(shortDays, false);
@@ -231,9 +236,9 @@ TEST(TimerRecords, DamagedValuesAreHeldInRange)
     FakeTimerEffects fx3;
     CTimerModel back2(KIND_COUNT_UP, &fx3);
     back2.Initialise();
-    back2.m_weekdays = {0, 0, 0, 0, 0, 0, 1};
+    back2.SetAlarm(back2.GetAlarmTime(), saturday);
     ASSERT_EQ(back2.LoadRecords(patched, TimerLoadContext()), 0);
-    EXPECT_EQ(back2.m_weekdays, (std::array<int, 7>{0, 0, 0, 0, 0, 0, 1})) << "a short weekday record counts as missing";
+    EXPECT_EQ(back2.GetWeekdays(), (std::array<int, 7>{0, 0, 0, 0, 0, 0, 1})) << "a short weekday record counts as missing";
 }
 
 TEST(TimerRecords, OneShotAlarmSavedBeforeOrAfterItsTime)
@@ -252,7 +257,7 @@ TEST(TimerRecords, OneShotAlarmSavedBeforeOrAfterItsTime)
         ctx.loadBegan = CMsTime(kT0, 0);
         FakeTimerEffects fx;
         auto back = RoundTrip(*h.model, fx, ctx);
-        EXPECT_EQ(back->m_nState, c.state);
+        EXPECT_EQ(back->GetState(), c.state);
         EXPECT_EQ(back->CheckEnd(), c.state == TIMER_PLAYING ? 1 : 0);
     }
 }
@@ -265,7 +270,7 @@ TEST(TimerRecords, NotesAndMovesKeepTheirPlaceInTheSavedLog)
     CTimerModel& m = *h.model;
     auto names = [](const CTimerModel& model) {
         QStringList out;
-        for (const auto& r : model.m_records)
+        for (const auto& r : model.GetRecords())
             out << r->m_strNote;
         return out.join(u' ');
     };

@@ -42,8 +42,8 @@ TEST(TimerDisplay, CountUpAndAlarmTexts)
     TimerHarness alarm(KIND_ALARM);
     const int days[7] = {1, 0, 1, 1, 0, 0, 0};
     alarm.model->SetAlarm(CMsTime(kT0 + 3600, 0), days);
-    EXPECT_EQ(alarm.model->m_strWeekdayLetters, "TWU");
-    EXPECT_EQ(alarm.model->m_strWeekdayLabel, "EVERY");
+    EXPECT_EQ(alarm.model->GetWeekdayLetters(), "TWU");
+    EXPECT_EQ(alarm.model->GetWeekdayLabel(), "EVERY");
     alarm.Advance(250);
     alarm.model->UpdateDisplay(alarm.Now(), false, false);
     EXPECT_EQ(alarm.model->Text(0), "03/05/2024 11:00:00.0");
@@ -77,7 +77,7 @@ TEST(TimerDisplay, PausedTimeIsLeftOutOnResume)
                 m.Pause(nullptr);
             h.Run(c.spans[i]);
         }
-        ASSERT_EQ(m.m_nState, TIMER_PLAYING) << c.name;
+        ASSERT_EQ(m.GetState(), TIMER_PLAYING) << c.name;
         m.UpdateDisplay(h.Now(), false, false);
         EXPECT_EQ(m.Text(c.textIndex), c.shown) << c.name;
     }
@@ -116,13 +116,14 @@ TEST(TimerTick, DelayTable)
         TimerHarness h(c.kind);
         CTimerModel& m = *h.model;
         m.SetShowMilliseconds(c.showMs);
-        m.m_nState = c.state;
-        m.m_startTime = CMsTime(kT0, 0) + CMsTimeSpan::FromMilliseconds(c.startMs);
+        if (c.kind == KIND_ALARM) // a one-shot alarm: its next end is its time
+            m.SetAlarm(CMsTime(kT0, 0) + CMsTimeSpan::FromMilliseconds(c.nextEndMs), nullptr);
+        m.SetState(c.state, false);
+        m.SetStartTime(CMsTime(kT0, 0) + CMsTimeSpan::FromMilliseconds(c.startMs));
         m.m_pausedTotal = CMsTimeSpan::FromMilliseconds(c.pausedMs);
         m.m_pauseStart = CMsTime(kT0 + 1, 0);
-        m.m_nextEnd = CMsTime(kT0, 0) + CMsTimeSpan::FromMilliseconds(c.nextEndMs);
         m.m_lastEnd = c.state == TIMER_ENDED ? CMsTime(kT0 + 10, 0) : CMsTime();
-        m.m_lastAlarm = c.state == TIMER_ENDED ? m.m_nextEnd : CMsTime();
+        m.m_lastAlarm = c.state == TIMER_ENDED ? m.GetNextEnd() : CMsTime();
         const CMsTime now = CMsTime(kT0, 0) + CMsTimeSpan::FromMilliseconds(c.nowMs);
         EXPECT_EQ(m.GetTickDelay(&now), c.expected) << c.name;
     }
@@ -142,7 +143,7 @@ TEST(TimerTick, CountDownEndsOnTimeAndTicksOnlyWhenTheTextChanges)
     h.Run(20);
     ASSERT_EQ(h.fx.bubbles.size(), 1);
     EXPECT_EQ(h.fx.bubbles[0], "T|Boil\nAt 10:00:02.0\nFinished!");
-    EXPECT_EQ(m.m_nState, TIMER_ENDED);
+    EXPECT_EQ(m.GetState(), TIMER_ENDED);
     ASSERT_EQ(h.fx.history.size(), 2u);
     EXPECT_EQ(h.fx.history[1]->m_nKind, LAP_KIND_END);
     EXPECT_EQ(h.fx.history[1]->m_time, CMsTime(kT0 + 2, 37)) << "the End record carries the exact end, once";
@@ -194,10 +195,10 @@ TEST(TimerSlider, DraggingAWaitingCountDownStartsItPaused)
     CTimerModel& m = *h.model;
     SetSteps(m, {MakeStep("Boil", 100)});
     m.SetSliderPosition(0.5, true);
-    EXPECT_EQ(m.m_nState, TIMER_PAUSED);
+    EXPECT_EQ(m.GetState(), TIMER_PAUSED);
     EXPECT_EQ(m.GetElapsed(h.Now(), false).TotalMilliseconds(), 50000);
-    ASSERT_FALSE(m.m_records.empty());
-    EXPECT_EQ(m.m_records.back()->m_nKind, LAP_KIND_START);
+    ASSERT_FALSE(m.GetRecords().empty());
+    EXPECT_EQ(m.GetRecords().back()->m_nKind, LAP_KIND_START);
 
     m.SetShowMilliseconds(false);
     m.SetSliderPosition(0.5055, true);

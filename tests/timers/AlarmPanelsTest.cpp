@@ -118,8 +118,8 @@ TEST_F(BarTest, AlarmBarTakesDatesAndWeekdaysFromClicks)
     // A click on Monday's heading ticks Monday, and a second unticks it.
     ClickAt(&cal, cal.HeadingPoint(1));
     EXPECT_TRUE(bar.DatePanel().Box(1).GetCheck());
-    EXPECT_EQ(alarm->Model().m_weekdays[1], 1);
-    EXPECT_EQ(WeekdayMask(alarm->Model().m_weekdays), 0x2);
+    EXPECT_EQ(alarm->Model().GetWeekdays()[1], 1);
+    EXPECT_EQ(WeekdayMask(alarm->Model().GetWeekdays()), 0x2);
     ClickAt(&cal, cal.HeadingPoint(5));
     EXPECT_EQ(WeekdayMask(cal.Weekdays()), 0x22);
     ClickAt(&cal, cal.HeadingPoint(1));
@@ -132,15 +132,15 @@ TEST_F(BarTest, AlarmBarTakesDatesAndWeekdaysFromClicks)
         EXPECT_FALSE(bar.DatePanel().Box(i).GetCheck());
     CivilDate d;
     int h, m, s;
-    LocalDateOf(alarm->Model().m_alarmTime.seconds, d, h, m, s);
+    LocalDateOf(alarm->Model().GetAlarmTime().seconds, d, h, m, s);
     EXPECT_EQ(d.day, 20);
     EXPECT_EQ(h, 9);
     EXPECT_EQ(m, 30);
-    EXPECT_EQ(WeekdayMask(alarm->Model().m_weekdays), 0);
+    EXPECT_EQ(WeekdayMask(alarm->Model().GetWeekdays()), 0);
 
     // The Tuesday box (a real click) repeats the alarm on Tuesdays.
     QTest::mouseClick(&bar.DatePanel().Box(2), Qt::LeftButton);
-    EXPECT_EQ(WeekdayMask(alarm->Model().m_weekdays), 0x4);
+    EXPECT_EQ(WeekdayMask(alarm->Model().GetWeekdays()), 0x4);
 
     QCoreApplication::processEvents();
     ASSERT_TRUE(bar.grab().toImage().save(GalleryDir() + QStringLiteral("/alarm-bar.png")));
@@ -153,7 +153,7 @@ TEST_F(BarTest, CountUpBarAppliesOnlyAnEditToAWindowThatExists)
     CMsTime start;
     start.SetDateTime(2030, 3, 1, 8, 0, 0, 0);
     a->Model().SetStartTime(start);
-    const CMsTime bStart = b->Model().m_startTime;
+    const CMsTime bStart = b->Model().GetStartTime();
 
     CCountUpBar bar;
     ASSERT_TRUE(bar.Create(CRect(0, 0, 280, 600), &host, COUNTUP_BAR_ID));
@@ -161,8 +161,8 @@ TEST_F(BarTest, CountUpBarAppliesOnlyAnEditToAWindowThatExists)
     EXPECT_EQ(bar.DatePanel().Calendar().Selection().day, 1);
     // Switching windows without an edit changes neither.
     bar.SetTargetWnd(b);
-    EXPECT_EQ(a->Model().m_startTime, start);
-    EXPECT_EQ(b->Model().m_startTime, bStart);
+    EXPECT_EQ(a->Model().GetStartTime(), start);
+    EXPECT_EQ(b->Model().GetStartTime(), bStart);
 
     // A date picked reaches the shown timer.
     bar.SetTargetWnd(a);
@@ -170,7 +170,7 @@ TEST_F(BarTest, CountUpBarAppliesOnlyAnEditToAWindowThatExists)
     ClickAt(&cal, cal.DayPoint({2030, 3, 5}));
     CivilDate d;
     int h, m, s;
-    LocalDateOf(a->Model().m_startTime.seconds, d, h, m, s);
+    LocalDateOf(a->Model().GetStartTime().seconds, d, h, m, s);
     EXPECT_EQ(d.day, 5);
     EXPECT_EQ(h, 8);
 
@@ -178,7 +178,7 @@ TEST_F(BarTest, CountUpBarAppliesOnlyAnEditToAWindowThatExists)
     bar.SendMessage(WM_DATE_SELECTION_CHANGED, 0, 0);
     timers.erase(timers.begin());
     bar.SetTargetWnd(b);
-    EXPECT_EQ(b->Model().m_startTime, bStart);
+    EXPECT_EQ(b->Model().GetStartTime(), bStart);
 }
 
 TEST(AlertSettingsDlg, DefaultsModeReadsAndWritesTheSettings)
@@ -271,7 +271,7 @@ TEST_F(BarTest, AlertsButtonGivesTheTimerItsSettings)
     QTest::mouseClick(&bar.OtherPanel().AlertsButton(), Qt::LeftButton);
     SetDialogHook(old);
     EXPECT_EQ(title, "<No Title>");
-    EXPECT_EQ(alarm->Model().m_alert.m_nUseDefaults, 0);
-    EXPECT_EQ(alarm->Model().m_alert.m_nFlashBeh, FLASH_CUSTOM_TIMES);
-    EXPECT_EQ(alarm->Model().m_alert.m_nFlashTimes, 12);
+    EXPECT_EQ(alarm->Model().GetAlertSettings().m_nUseDefaults, 0);
+    EXPECT_EQ(alarm->Model().GetAlertSettings().m_nFlashBeh, FLASH_CUSTOM_TIMES);
+    EXPECT_EQ(alarm->Model().GetAlertSettings().m_nFlashTimes, 12);
 }

@@ -68,11 +68,11 @@ TEST(StepRows, GeometryAndCountText)
 
 TEST_F(CountDownBarTest, AddRemoveAndDragSteps)
 {
-    const int before = timer->Model().m_sequence.GetCount();
+    const int before = timer->Model().GetSequence().GetCount();
     ASSERT_EQ(int(Panel().Rows().size()), before);
     ClickAdd();
     ASSERT_EQ(int(Panel().Rows().size()), before + 1);
-    EXPECT_EQ(timer->Model().m_sequence.GetCount(), before + 1);
+    EXPECT_EQ(timer->Model().GetSequence().GetCount(), before + 1);
     // Rows stand 162 apart from the rows' top.
     ASSERT_TRUE(TestSupport::WaitFor([&] { return RowsSettled(); }));
     for (size_t i = 0; i < Panel().Rows().size(); ++i) {
@@ -101,14 +101,14 @@ TEST_F(CountDownBarTest, AddRemoveAndDragSteps)
     QTest::mouseMove(first, QPoint(200, 250));
     QTest::mouseRelease(first, Qt::LeftButton, {}, QPoint(200, 250));
     EXPECT_EQ(firstEntry->step.m_nIndex, 1);
-    EXPECT_EQ(timer->Model().m_sequence.GetAt(1), firstEntry);
+    EXPECT_EQ(timer->Model().GetSequence().GetAt(1), firstEntry);
     EXPECT_EQ(Panel().Rows()[1], first);
 
     // "X" removes the step; the row goes once its handler has returned.
-    const int count = timer->Model().m_sequence.GetCount();
+    const int count = timer->Model().GetSequence().GetCount();
     QPointer<CCountDownInfoCtrl> gone = Panel().Rows()[0];
     QTest::mouseClick(gone->GetDlgItem(IDC_STEP_REMOVE), Qt::LeftButton);
-    EXPECT_EQ(timer->Model().m_sequence.GetCount(), count - 1);
+    EXPECT_EQ(timer->Model().GetSequence().GetCount(), count - 1);
     EXPECT_EQ(int(Panel().Rows().size()), count - 1);
     ASSERT_TRUE(TestSupport::WaitFor([&] { return gone.isNull(); }));
 }
@@ -199,7 +199,7 @@ TEST_F(CountDownBarTest, DraggingARowPastTheBarsEdgeScrollsTheBar)
     EXPECT_EQ(StepDragScrollStep(304, 0, 300), 0);
     EXPECT_EQ(StepDragScrollStep(340, 0, 300), 8);
 
-    while (timer->Model().m_sequence.GetCount() < 3)
+    while (timer->Model().GetSequence().GetCount() < 3)
         ClickAdd();
     bar.SetWindowPos(nullptr, 0, 0, 350, 300, SWP_NOMOVE | SWP_NOZORDER);
     bar.RecalcLayout();
@@ -221,7 +221,7 @@ TEST_F(CountDownBarTest, DraggingARowPastTheBarsEdgeScrollsTheBar)
     ASSERT_TRUE(TestSupport::WaitFor([&] { return bar.GetScrollPos() == bar.GetScrollRangeEnd(); }, 5000));
     EXPECT_EQ(entry->step.m_nIndex, 2);
     QTest::mouseRelease(first, Qt::LeftButton, {}, first->mapFromGlobal(QCursor::pos()));
-    EXPECT_EQ(timer->Model().m_sequence.GetAt(2), entry);
+    EXPECT_EQ(timer->Model().GetSequence().GetAt(2), entry);
     EXPECT_EQ(Panel().Rows()[2], first);
     // Dropped: the row stands at its place and the scrolling ends.
     ASSERT_TRUE(TestSupport::WaitFor([&] { return RowsSettled(); }));
@@ -238,7 +238,7 @@ TEST_F(CountDownBarTest, DraggingARowPastTheBarsEdgeScrollsTheBar)
 // field of the same row keeps the entry open, another row's field commits it.
 TEST_F(CountDownBarTest, LeavingAFieldForAnotherRowCommitsTheStep)
 {
-    while (timer->Model().m_sequence.GetCount() < 2)
+    while (timer->Model().GetSequence().GetCount() < 2)
         ClickAdd();
     CCountDownInfoCtrl* a = Panel().Rows()[0];
     CCountDownInfoCtrl* b = Panel().Rows()[1];
@@ -252,7 +252,7 @@ TEST_F(CountDownBarTest, LeavingAFieldForAnotherRowCommitsTheStep)
 
 TEST_F(CountDownBarTest, GalleryStepBarWithThreeSteps)
 {
-    while (timer->Model().m_sequence.GetCount() < 3)
+    while (timer->Model().GetSequence().GetCount() < 3)
         ClickAdd();
     const char* titles[3] = {"Denature", "Anneal", "Extend"};
     for (int i = 0; i < 3; ++i) {
@@ -312,7 +312,7 @@ TEST_F(CountDownBarTest, RowsLetGoOfStepsTheSequenceFrees)
 {
     ClickAdd();
     ASSERT_GE(Panel().Rows().size(), 2u);
-    timer->Model().m_sequence.Clear();
+    timer->Model().GetSequence().Clear();
     for (CCountDownInfoCtrl* row : Panel().Rows()) {
         EXPECT_EQ(row->Entry(), nullptr);
         row->repaint();

@@ -48,8 +48,7 @@ struct KeyCase {
 
 TEST_F(CounterTest, KeyTable)
 {
-    counter->Model().m_nLapIncrement = 2;
-    counter->Model().m_nLapDecrement = 3;
+    counter->Model().SetLapSteps(2, 3);
     const KeyCase cases[] = {
         {VK_UP, false, false, 2},    {VK_SPACE, false, false, 2}, {VK_PRIOR, false, false, 2},
         {VK_DOWN, false, false, -3}, {VK_NEXT, false, false, -3}, {VK_SPACE, true, false, -3},
@@ -83,10 +82,10 @@ TEST_F(CounterTest, LockedKeysAndTheLimit)
     std::array<int, LAP_KEY_TABLE_SIZE> counts{};
     counts[0] = 999999999;
     counter->Model().SetLapCounts(counts);
-    const size_t records = counter->Model().m_records.size();
+    const size_t records = counter->Model().GetRecords().size();
     counter->Step(true);
     EXPECT_EQ(Count(), 999999999);
-    EXPECT_EQ(counter->Model().m_records.size(), records + 1);
+    EXPECT_EQ(counter->Model().GetRecords().size(), records + 1);
 }
 
 TEST_F(CounterTest, ButtonsTypedCountAndKindChange)
@@ -99,14 +98,14 @@ TEST_F(CounterTest, ButtonsTypedCountAndKindChange)
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(counter->GetDlgItem(IDC_COUNTER_COUNT)->GetWindowText(), "1");
 
-    const size_t records = counter->Model().m_records.size();
+    const size_t records = counter->Model().GetRecords().size();
     counter->GetDlgItem(IDC_COUNTER_COUNT)->SetWindowText("42");
     counter->CommitTypedCount();
     EXPECT_EQ(Count(), 42);
-    ASSERT_EQ(counter->Model().m_records.size(), records + 1);
-    EXPECT_EQ(counter->Model().m_records.back()->m_nLapNumber, 42);
+    ASSERT_EQ(counter->Model().GetRecords().size(), records + 1);
+    EXPECT_EQ(counter->Model().GetRecords().back()->m_nLapNumber, 42);
     counter->CommitTypedCount(); // unchanged: no record
-    EXPECT_EQ(counter->Model().m_records.size(), records + 1);
+    EXPECT_EQ(counter->Model().GetRecords().size(), records + 1);
 
     counter->SetTimerKind(KIND_NO_TIMER); // the current kind: nothing
     EXPECT_EQ(Count(), 42);
@@ -114,7 +113,7 @@ TEST_F(CounterTest, ButtonsTypedCountAndKindChange)
     EXPECT_EQ(counter->GetWndKind(), KIND_ALARM);
     EXPECT_EQ(counter->GetWndType(), WND_TYPE_COUNTER);
     EXPECT_EQ(Count(), 0);
-    EXPECT_TRUE(counter->Model().m_records.empty());
+    EXPECT_TRUE(counter->Model().GetRecords().empty());
     EXPECT_EQ(counter->GetSettingsBarId(), 455);
 }
 
@@ -233,9 +232,9 @@ TEST_F(CounterTest, SavedRecordsRoundTrip)
     file.SetKeepRecords(1);
     EXPECT_EQ(copy.LoadRecords(file, nullptr), 0);
     EXPECT_EQ(copy.Model().GetLapCount(u' '), -12);
-    EXPECT_EQ(copy.Model().m_nLapIncrement, 7);
-    EXPECT_EQ(copy.Model().m_nLockLapKeys, 1);
-    EXPECT_EQ(copy.Model().m_nReverseLapKeys, 1);
+    EXPECT_EQ(copy.Model().GetLapIncrement(), 7);
+    EXPECT_EQ(copy.Model().LocksLapKeys(), 1);
+    EXPECT_EQ(copy.Model().ReversesLapKeys(), 1);
     EXPECT_EQ(copy.GetDlgItem(IDC_COUNTER_COUNT)->GetWindowText(), "-12");
 }
 
@@ -264,8 +263,8 @@ TEST_F(CounterTest, OptionsPanelAndTheFramesKeys)
     EXPECT_TRUE(bar.Options().ReverseBox().GetCheck());
     EXPECT_FALSE(bar.Options().LockBox().GetCheck());
     QTest::mouseClick(&bar.Options().LockBox(), Qt::LeftButton);
-    EXPECT_EQ(counter->Model().m_nLockLapKeys, 1);
-    EXPECT_EQ(counter->Model().m_nReverseLapKeys, 1);
+    EXPECT_EQ(counter->Model().LocksLapKeys(), 1);
+    EXPECT_EQ(counter->Model().ReversesLapKeys(), 1);
 
     // Waiting and locked: the frame's key is taken without counting.
     EXPECT_TRUE(OfferKeyToCounterWindow(counter.get(), VK_UP, 1, 0));
@@ -301,8 +300,8 @@ TEST_F(CounterTest, KindChangeShowsTheNewKindsBar)
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar, pane.FindBar(369));
     EXPECT_EQ(bar->GetTargetWnd(), counter.get());
-    EXPECT_EQ(int(bar->DurationPanel().Rows().size()), counter->Model().m_sequence.GetCount());
-    EXPECT_GT(counter->Model().m_sequence.GetCount(), 0);
+    EXPECT_EQ(int(bar->DurationPanel().Rows().size()), counter->Model().GetSequence().GetCount());
+    EXPECT_GT(counter->Model().GetSequence().GetCount(), 0);
     SetToolWindowFrame(nullptr);
 }
 
@@ -363,7 +362,7 @@ TEST_F(CounterTest, FrequencyFieldHidesWhileTheTimerRuns)
     const QImage blank = region();
 
     counter->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
-    ASSERT_EQ(counter->Model().m_nState, TIMER_PLAYING);
+    ASSERT_EQ(counter->Model().GetState(), TIMER_PLAYING);
     EXPECT_FALSE(counter->FrequencyFieldShown());
     EXPECT_FALSE(field->IsWindowVisible());
     const QImage painted = region();

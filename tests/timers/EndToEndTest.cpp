@@ -42,8 +42,8 @@ TEST(EndToEnd, CountDownFromTheRibbonAlertsAndComesBackWithTheSheet)
     std::vector<int> history;
     RegisterTimerWindows([&history](CTimerWnd& wnd) {
         ConnectTimerToSheet(wnd);
-        QObject::connect(&wnd, &CTimerWnd::historyRecordAdded,
-                         [&history](CTimerWnd*, const CLapData& r) { history.push_back(r.m_nKind); });
+        QObject::connect(&wnd.Model(), &CTimerModel::historyRecordAdded,
+                         [&history](const CLapData& r) { history.push_back(r.m_nKind); });
     });
     InstallTimerLoadHooks();
     const QString path = TestSupport::ScratchDir() + "/end-to-end.kest";
@@ -78,10 +78,10 @@ TEST(EndToEnd, CountDownFromTheRibbonAlertsAndComesBackWithTheSheet)
         ASSERT_NE(view, nullptr);
         CTimerWnd* t = OnlyTimer(view);
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->Model().m_nState, TIMER_ENDED);
-        EXPECT_EQ(t->Model().m_sequence.GetCurrent()->step.m_strTitle, "Incubate");
-        ASSERT_EQ(t->Model().m_records.size(), 2u);
-        EXPECT_EQ(t->Model().m_records.back()->m_nKind, LAP_KIND_END);
+        EXPECT_EQ(t->Model().GetState(), TIMER_ENDED);
+        EXPECT_EQ(t->Model().GetSequence().GetCurrent()->step.m_strTitle, "Incubate");
+        ASSERT_EQ(t->Model().GetRecords().size(), 2u);
+        EXPECT_EQ(t->Model().GetRecords().back()->m_nKind, LAP_KIND_END);
     }
     SetSheetLoadHooks({});
     WndFactory::ClearRegistrations();

@@ -19,9 +19,9 @@ TEST(LapExport, CounterToFile)
     CAdvCounterWnd counter(KIND_NO_TIMER);
     ASSERT_TRUE(counter.CreateToolWindow(&host, CRect(0, 0, 669, 185)));
     counter.SetTitleText("Colonies", 1);
-    counter.Model().m_defaultNotes[0] = "plate 1";
+    SetDefaultNote(counter.Model(), 0, "plate 1");
     for (int i = 1; i < LAP_KEY_TABLE_SIZE; ++i)
-        counter.Model().m_keyInUse[size_t(i)] = 0;
+        SetKeyInUse(counter.Model(), i, 0);
     ASSERT_TRUE(counter.HandleCounterKey(VK_UP, false, false, false));
     clock.AdvanceMs(1500);
     ASSERT_TRUE(counter.HandleCounterKey(VK_UP, false, false, false));

@@ -82,7 +82,7 @@ protected:
 // Each row of the list stands for the record at the same place in the timer's log.
 void ExpectRowsAreTheLog(CLapListCtrl& list, const CTimerWnd& t)
 {
-    const LapList& log = t.Model().m_records;
+    const LapList& log = t.Model().GetRecords();
     ASSERT_EQ(size_t(list.GetRowCount()), log.size());
     for (int i = 0; i < list.GetRowCount(); ++i)
         EXPECT_EQ(list.GetRecord(i), log[size_t(i)].get()) << "row " << i;
@@ -184,7 +184,7 @@ TEST_F(LapsPaneTest, NotesFollowTheTimersList)
 
     // Removing a row removes the record: a refill does not bring it back.
     list->RunMenuCommand(ID_LAPS_REMOVE, 0);
-    EXPECT_EQ(t->Model().m_records.size(), 4u);
+    EXPECT_EQ(t->Model().GetRecords().size(), 4u);
     ExpectRowsAreTheLog(*list, *t);
     pane.RefreshLaps(t);
     EXPECT_EQ(list->GetRowCount(), 4);
@@ -217,7 +217,7 @@ TEST_F(LapsPaneTest, DraggedNoteMovesInTheTimersList)
     QTest::mouseMove(list, gap);
     ASSERT_TRUE(TestSupport::WaitFor([&] { return list->GetDropPosition() == 4; })) << list->GetDropPosition();
     QTest::mouseRelease(list, Qt::LeftButton, {}, gap);
-    EXPECT_EQ(t->Model().m_records.back()->m_nKind, LAP_KIND_NOTE);
+    EXPECT_EQ(t->Model().GetRecords().back()->m_nKind, LAP_KIND_NOTE);
     ExpectRowsAreTheLog(*list, *t);
     pane.RefreshLaps(t);
     EXPECT_EQ(list->GetRecord(3)->m_nKind, LAP_KIND_NOTE);
@@ -227,10 +227,10 @@ TEST_F(LapsPaneTest, LapInfoRowsAndCounts)
 {
     CTimerWnd* t = Make(KIND_COUNT_UP);
     CTimerModel& m = t->Model();
-    m.m_keyInUse[size_t(LapKeyIndex(u'7'))] = 1;
-    m.m_keyInUse[size_t(LapKeyIndex(u'A'))] = 1;
-    m.m_defaultNotes[size_t(LapKeyIndex(u'A'))] = "blank";
-    m.m_keyInUse[size_t(LapKeyIndex(u'5'))] = 0;
+    SetKeyInUse(m, LapKeyIndex(u'7'), 1);
+    SetKeyInUse(m, LapKeyIndex(u'A'), 1);
+    SetDefaultNote(m, LapKeyIndex(u'A'), "blank");
+    SetKeyInUse(m, LapKeyIndex(u'5'), 0);
     CLapInfoListCtrl& info = pane.GetInfoList();
     info.SetAscending(1);
     info.Sort(0, 1);
@@ -251,7 +251,7 @@ TEST_F(LapsPaneTest, LapInfoRowsAndCounts)
     EXPECT_EQ(info.GetEntry(0).m_cells[1], "1");
 
     // A refill of the same timer updates counts but keeps the rows.
-    m.m_keyInUse[size_t(LapKeyIndex(u'C'))] = 1;
+    SetKeyInUse(m, LapKeyIndex(u'C'), 1);
     pane.RefreshLaps(t);
     EXPECT_EQ(info.GetRowCount(), 11);
 }
@@ -319,8 +319,8 @@ TEST_F(LapsPaneTest, LapSettingsDialog)
     (void)modified;
     CTimerModel& m = t->Model();
     EXPECT_EQ(m.GetLapCount(u'A'), 5);
-    EXPECT_EQ(m.m_keyInUse[size_t(LapKeyIndex(u'A'))], 1);
-    EXPECT_EQ(m.m_keyInUse[0], 1);
+    EXPECT_EQ(m.GetKeysInUse()[size_t(LapKeyIndex(u'A'))], 1);
+    EXPECT_EQ(m.GetKeysInUse()[0], 1);
     m.RecordLapKey(u'A', true);
     EXPECT_EQ(m.GetLapCount(u'A'), 6);
     // The info list was rebuilt with the new key.
@@ -331,8 +331,8 @@ TEST_F(LapsPaneTest, GalleryStepLapsPaneWithRecords)
 {
     CTimerWnd* t = Make(KIND_COUNT_DOWN);
     CTimerModel& m = t->Model();
-    m.m_keyInUse[size_t(LapKeyIndex(u'1'))] = 1;
-    m.m_defaultNotes[size_t(LapKeyIndex(u'1'))] = "colony count";
+    SetKeyInUse(m, LapKeyIndex(u'1'), 1);
+    SetDefaultNote(m, LapKeyIndex(u'1'), "colony count");
     t->Play();
     for (char16_t k : {u' ', u'1', u' ', u'1'})
         m.RecordLapKey(k, true);

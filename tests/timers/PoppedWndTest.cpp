@@ -135,12 +135,12 @@ TEST_F(PoppedTest, MirrorButtonsDriveTheTimer)
     CPopChild* row = popped.FindRow(t);
     ASSERT_NE(row, nullptr);
     QTest::mouseClick(row->Button(ID_TIMER_PLAY), Qt::LeftButton);
-    ASSERT_TRUE(TestSupport::WaitFor([&] { return t->Model().m_nState == TIMER_PLAYING; }));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return t->Model().GetState() == TIMER_PLAYING; }));
     row->LayoutButtons();
     EXPECT_TRUE(row->Button(ID_TIMER_PLAY)->isHidden());
     EXPECT_FALSE(row->Button(ID_TIMER_PAUSE)->isHidden());
     popped.RunGroupCommand(ID_POPPED_PAUSE_ALL);
-    EXPECT_EQ(t->Model().m_nState, TIMER_PAUSED);
+    EXPECT_EQ(t->Model().GetState(), TIMER_PAUSED);
 }
 
 // Reset All from the caption's menu returns every mirrored timer to its start.
@@ -152,7 +152,7 @@ TEST_F(PoppedTest, ResetAllFromTheMenuResetsEveryTimer)
     for (CTimerWnd* t : {up, down, last}) {
         ASSERT_TRUE(popped.AddTimer(t, true, 0));
         t->Play();
-        ASSERT_EQ(t->Model().m_nState, TIMER_PLAYING);
+        ASSERT_EQ(t->Model().GetState(), TIMER_PLAYING);
     }
     popped.ShowWindow(SW_SHOWNA);
     const MenuHook old = SetMenuHook([](const CMenu& menu, CPoint, CWnd*) {
@@ -162,7 +162,7 @@ TEST_F(PoppedTest, ResetAllFromTheMenuResetsEveryTimer)
     QTest::mouseClick(&popped, Qt::LeftButton, {}, QPoint(popped.width() - 10, 10));
     SetMenuHook(old);
     for (CTimerWnd* t : {up, down, last})
-        EXPECT_EQ(t->Model().m_nState, TIMER_WAITING) << t->GetTitleText().toStdString();
+        EXPECT_EQ(t->Model().GetState(), TIMER_WAITING) << t->GetTitleText().toStdString();
 }
 
 TEST_F(PoppedTest, GalleryStepTwoTimers)

@@ -115,17 +115,17 @@ TEST_F(ReplicateTest, CopiesOnTheSameSheetAreNumberedFromTwoAndKeepOrResetTheirS
             ASSERT_NE(copy, nullptr);
             EXPECT_EQ(copy->GetTitleText(), QStringLiteral("Eggs #%1").arg(i + 1));
             EXPECT_FALSE(copy->GetWndId() == sourceId);
-            EXPECT_EQ(copy->Model().m_nKind, KIND_COUNT_DOWN);
-            EXPECT_EQ(copy->Model().m_sequence.GetCurrent()->step.m_strTitle, "Boil");
-            EXPECT_EQ(copy->Model().m_duration.seconds, source->Model().m_duration.seconds);
+            EXPECT_EQ(copy->Model().GetKind(), KIND_COUNT_DOWN);
+            EXPECT_EQ(copy->Model().GetSequence().GetCurrent()->step.m_strTitle, "Boil");
+            EXPECT_EQ(copy->Model().GetDuration().seconds, source->Model().GetDuration().seconds);
             if (preserve) {
-                EXPECT_EQ(copy->Model().m_nState, TIMER_PAUSED);
+                EXPECT_EQ(copy->Model().GetState(), TIMER_PAUSED);
                 EXPECT_EQ(copy->Model().Text(0), source->Model().Text(0));
             } else {
-                EXPECT_EQ(copy->Model().m_nState, TIMER_WAITING);
+                EXPECT_EQ(copy->Model().GetState(), TIMER_WAITING);
             }
         }
-        EXPECT_EQ(source->Model().m_nState, TIMER_PAUSED);
+        EXPECT_EQ(source->Model().GetState(), TIMER_PAUSED);
         EXPECT_EQ(sheet.view.GetStateCount(STATE_PAUSED), preserve ? 4 : 1);
         EXPECT_EQ(sheet.view.GetStateCount(STATE_WAITING), preserve ? 0 : 3);
 
@@ -167,7 +167,7 @@ TEST_F(ReplicateTest, CopiesIntoAnotherSheetAreNumberedFromOneAndLeaveTheSourceS
     EXPECT_TRUE(to.view.IsModifiedFor(MOD_WINDOW_ADDED));
     EXPECT_EQ(to.Timer(1)->GetTitleText(), "Eggs #1");
     EXPECT_EQ(to.Timer(2)->GetTitleText(), "Eggs #2");
-    EXPECT_EQ(to.Timer(1)->Model().m_nState, TIMER_PAUSED);
+    EXPECT_EQ(to.Timer(1)->Model().GetState(), TIMER_PAUSED);
     EXPECT_EQ(to.view.GetStateCount(STATE_PAUSED), 2);
     // The copies are placed at once and the first one is scrolled to and made current.
     EXPECT_FALSE(to.view.Motion().IsAnimating());

@@ -59,8 +59,8 @@ protected:
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
         RegisterTimerWindows([this](CTimerWnd& wnd) {
             ConnectTimerToSheet(wnd);
-            QObject::connect(&wnd, &CTimerWnd::historyRecordAdded,
-                             [this](CTimerWnd*, const CLapData& r) { history.push_back(r.m_nKind); });
+            QObject::connect(&wnd.Model(), &CTimerModel::historyRecordAdded,
+                             [this](const CLapData& r) { history.push_back(r.m_nKind); });
         });
         InstallTimerLoadHooks();
     }
@@ -101,10 +101,10 @@ TEST_F(TimerSheetTest, CountDownEndsAlertsAndComesBackWithTheSheet)
     ASSERT_EQ(reopened.Load(file), 1);
     CTimerWnd* t = reopened.Timer(0);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->Model().m_nState, TIMER_ENDED);
-    EXPECT_EQ(t->Model().m_sequence.GetCurrent()->step.m_strTitle, "Boil");
-    ASSERT_EQ(t->Model().m_records.size(), 2u);
-    EXPECT_EQ(t->Model().m_records.back()->m_nKind, LAP_KIND_END);
+    EXPECT_EQ(t->Model().GetState(), TIMER_ENDED);
+    EXPECT_EQ(t->Model().GetSequence().GetCurrent()->step.m_strTitle, "Boil");
+    ASSERT_EQ(t->Model().GetRecords().size(), 2u);
+    EXPECT_EQ(t->Model().GetRecords().back()->m_nKind, LAP_KIND_END);
     EXPECT_EQ(reopened.view.GetStateCount(TIMER_ENDED), 1);
 }
 
@@ -141,12 +141,12 @@ TEST_F(TimerSheetTest, CatchUpAfterALoadRecordsQuietly)
     EXPECT_EQ(last.m_source.m_wndId, t->WindowId());
     EXPECT_EQ(last.m_source.m_title, t->GetTitleText());
     EXPECT_EQ(last.m_job, nullptr) << "no recipients, no job";
-    EXPECT_EQ(t->Model().m_nState, TIMER_ENDED);
+    EXPECT_EQ(t->Model().GetState(), TIMER_ENDED);
     EXPECT_EQ(NotifyBubbleCount(), 0) << "a catch-up shows no bubble";
     EXPECT_EQ(later.view.GetAlertedCount(), 0);
     EXPECT_GE(t->TickDelay(), 0) << "the tick runs again";
     int sinceSaved = 0;
-    for (const auto& r : t->Model().m_records)
+    for (const auto& r : t->Model().GetRecords())
         sinceSaved += r->m_strNote.contains("<Since last saved>");
     EXPECT_EQ(sinceSaved, 5);
 }
@@ -175,8 +175,8 @@ TEST_F(TimerSheetTest, AlarmThatWentOffWhileClosedIsCaughtUp)
     EXPECT_EQ(SheetPastAlertCount(later.view), 1);
     CTimerWnd* t = later.Timer(0);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->Model().m_nState, TIMER_ENDED);
-    ASSERT_EQ(t->Model().m_records.size(), 1u);
-    EXPECT_EQ(t->Model().m_records.back()->m_nKind, LAP_KIND_ALARM);
-    EXPECT_EQ(t->Model().m_records.back()->m_time.seconds, kT0 + 60);
+    EXPECT_EQ(t->Model().GetState(), TIMER_ENDED);
+    ASSERT_EQ(t->Model().GetRecords().size(), 1u);
+    EXPECT_EQ(t->Model().GetRecords().back()->m_nKind, LAP_KIND_ALARM);
+    EXPECT_EQ(t->Model().GetRecords().back()->m_time.seconds, kT0 + 60);
 }

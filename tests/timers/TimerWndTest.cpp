@@ -38,8 +38,8 @@ protected:
     std::unique_ptr<CTimerWnd> Make(int kind)
     {
         auto w = std::make_unique<CTimerWnd>(kind);
-        QObject::connect(w.get(), &CTimerWnd::historyRecordAdded,
-                         [this](CTimerWnd*, const CLapData& r) { history.push_back(r.m_nKind); });
+        QObject::connect(&w->Model(), &CTimerModel::historyRecordAdded,
+                         [this](const CLapData& r) { history.push_back(r.m_nKind); });
         QObject::connect(w.get(), &CTimerWnd::stateChanged, [this](CTimerWnd*, int, int n) { states.push_back(n); });
         QObject::connect(w.get(), &CTimerWnd::alertedChanged, [this](CTimerWnd*, bool on) { alerted += on ? 1 : -1; });
         w->SetTitleText("1) Count Down Timer", 1);
@@ -62,20 +62,20 @@ TEST_F(TimerWndTest, CountDownPlaysEndsAndAlerts)
     SetSteps(w->Model(), {MakeStep("Boil", 1)});
     EXPECT_FALSE(w->IsCommandButtonDisabled(ID_TIMER_PLAY));
     w->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
-    EXPECT_EQ(w->Model().m_nState, TIMER_PLAYING);
+    EXPECT_EQ(w->Model().GetState(), TIMER_PLAYING);
     EXPECT_GE(w->TickDelay(), 0);
     EXPECT_LE(w->TickDelay(), 100);
     ASSERT_TRUE(QTest::qWaitFor([] { return NotifyBubbleCount() == 1; }, 5000));
     EXPECT_EQ(NotifyBubbleList().front()->bubble->Title(), "1) Count Down Timer");
     EXPECT_TRUE(w->SoundPlayer().IsPlaying());
     EXPECT_EQ(alerted, 1);
-    EXPECT_EQ(w->Model().m_nState, TIMER_ENDED);
+    EXPECT_EQ(w->Model().GetState(), TIMER_ENDED);
     EXPECT_EQ(history, (std::vector<int>{LAP_KIND_START, LAP_KIND_END}));
     EXPECT_TRUE(w->IsAlerted());
     w->SendMessage(WM_COMMAND, ID_TIMER_END_ALERT, 0);
     EXPECT_FALSE(w->SoundPlayer().IsPlaying());
     EXPECT_EQ(alerted, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Model().m_nFlashAlpha == 0; }, 5000)) << "the flash fades out";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Model().GetFlashAlpha() == 0; }, 5000)) << "the flash fades out";
 }
 
 TEST_F(TimerWndTest, DisplayPaintsTheEndedColourAndTheFlash)
