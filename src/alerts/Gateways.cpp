@@ -46,58 +46,58 @@ void FitDroppedWidth(QComboBox* combo)
 
 } // namespace
 
-int LoadGatewayFile(const QString& path)
+GatewayFileResult LoadGatewayFile(const QString& path)
 {
     CModeFile file;
     if (!file.OpenForLoad(path))
-        return 2;
+        return GatewayFileResult::CannotOpen;
     QList<CGatewayData> read;
-    if (LoadGatewaysFrom(file, read) != 0)
-        return 1;
+    if (!LoadGatewaysFrom(file, read))
+        return GatewayFileResult::NotValid;
     Globals().gateways += read;
-    return 0;
+    return GatewayFileResult::Loaded;
 }
 
-int LoadGatewaysFrom(CFileObject& file, QList<CGatewayData>& out)
+bool LoadGatewaysFrom(CFileObject& file, QList<CGatewayData>& out)
 {
     QList<CGatewayData> read;
     try {
         CControlFile records;
         if (!ReadSignedRecordBlock(file, MAGIC_GATEWAY, records))
-            return 1;
+            return false;
         int32_t major = 0, minor = 0, count = 0;
         QString title, description;
         if (!records.GetData(&major, CF_TYPE_INT, kKeyMajor) || !records.GetData(&minor, CF_TYPE_INT, kKeyMinor))
-            return 1;
+            return false;
         if (uint32_t(major) > 1 || (major == 1 && minor > 0))
-            return 1;
+            return false;
         if (!records.GetData(&count, CF_TYPE_INT, kKeyCount) || !records.GetData(&title, CF_TYPE_TEXT, kKeyTitle) ||
             !records.GetData(&description, CF_TYPE_TEXT, kKeyDescription))
-            return 1;
+            return false;
         // The count comes from the file: each gateway must be there to be read.
         for (uint32_t i = 0; i < uint32_t(count); ++i) {
             CGatewayData g;
             if (!records.GetData(&g.m_name, CF_TYPE_TEXT, kKeyName) ||
                 !records.GetData(&g.m_template, CF_TYPE_TEXT, kKeyTemplate))
-                return 1;
+                return false;
             // A template is only ever filled as plain text; one that could
             // not make an address is refused with its file.
             if (!IsValidGatewayTemplate(g.m_template))
-                return 1;
+                return false;
             read.append(g);
         }
     } catch (const CFileException&) {
-        return 1;
+        return false;
     }
     out += read;
-    return 0;
+    return true;
 }
 
-int LoadGateways()
+GatewaysResult LoadGateways()
 {
     GatewayGlobals& g = Globals();
     if (g.loaded)
-        return 0;
+        return GatewaysResult::Loaded;
     g.loaded = 1;
     g.failed.clear();
     g.gateways.clear();
@@ -109,9 +109,9 @@ int LoadGateways()
     QStringList files;
     EnumerateDataFiles(files, folders, QString::fromLatin1(DATA_KIND_GATEWAYS.extension), 1);
     for (const QString& f : files)
-        if (LoadGatewayFile(f) > 0)
+        if (LoadGatewayFile(f) != GatewayFileResult::Loaded)
             g.failed << f;
-    return g.failed.isEmpty() ? 0 : 2;
+    return g.failed.isEmpty() ? GatewaysResult::Loaded : GatewaysResult::FileFailed;
 }
 
 QString GetFailedGatewayFiles() { return Globals().failed.join(QStringLiteral("\r\n")); }
@@ -129,7 +129,7 @@ void FillProviderCombo(QComboBox* combo)
     FitDroppedWidth(combo);
 }
 
-int FillProviderComboWith(QComboBox* combo, const QString& name)
+bool FillProviderComboWith(QComboBox* combo, const QString& name)
 {
     LoadGateways();
     combo->clear();
@@ -138,10 +138,10 @@ int FillProviderComboWith(QComboBox* combo, const QString& name)
         if (list[i].m_name == name) {
             combo->addItem(list[i].m_name, QVariant::fromValue(int(i)));
             FitDroppedWidth(combo);
-            return 1;
+            return true;
         }
     }
-    return 0;
+    return false;
 }
 
 void ResetGatewaysForTesting(const QStringList& folders)

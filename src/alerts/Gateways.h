@@ -12,15 +12,24 @@ struct CGatewayData {
     QString m_template; // one "%s" for the digits of the phone number
 };
 
-// Loads every gateway file once; 2 when a file failed, else 0 (and 0 on
-// every later call).
-int LoadGateways();
-// Appends one file's gateways (all or none): 0 loaded, 1 not a valid gateway
-// file, 2 cannot be opened.
-int LoadGatewayFile(const QString& path);
-// The same from an open file at its start: 0 loaded (appended), 1 not valid.
+enum class GatewaysResult {
+    Loaded = 0,     // every file loaded (or the files were loaded before)
+    FileFailed = 2, // a file failed (GetFailedGatewayFiles names it)
+};
+// Loads every gateway file once; every later call answers Loaded.
+GatewaysResult LoadGateways();
+
+enum class GatewayFileResult {
+    Loaded = 0,     // its gateways were appended
+    NotValid = 1,   // not a valid gateway file
+    CannotOpen = 2, // the file cannot be opened
+};
+// Appends one file's gateways (all or none).
+GatewayFileResult LoadGatewayFile(const QString& path);
+// The same from an open file at its start; false (nothing appended) when
+// it is not a valid gateway file.
 class CFileObject;
-int LoadGatewaysFrom(CFileObject& file, QList<CGatewayData>& out);
+bool LoadGatewaysFrom(CFileObject& file, QList<CGatewayData>& out);
 // The failed files' paths joined by CR LF, in the order they failed.
 QString GetFailedGatewayFiles();
 // Every gateway loaded, in load order; never changes after the first load.
@@ -28,8 +37,8 @@ const QList<CGatewayData>& GatewayList();
 
 // "Select Provider:" then every gateway (item data: the index in GatewayList()).
 void FillProviderCombo(QComboBox* combo);
-// Only the first gateway of that name; 1 when one was added.
-int FillProviderComboWith(QComboBox* combo, const QString& name);
+// Only the first gateway of that name; true when one was added.
+bool FillProviderComboWith(QComboBox* combo, const QString& name);
 
 inline constexpr char kSelectProvider[] = "Select Provider:";
 

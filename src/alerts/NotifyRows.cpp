@@ -205,7 +205,7 @@ int CSMSNotifyCtrl::OnCreate(LPCREATESTRUCT cs)
     m_tabOrder.Add(&m_provider);
     m_tabOrder.SetOwner(this);
     // The first text-message row loads the gateway files (once per process).
-    if (LoadGateways() == 2) {
+    if (LoadGateways() == GatewaysResult::FileFailed) {
         CLoadErrDlg err(this);
         err.m_strFiles = GetFailedGatewayFiles();
         err.m_strKind = QStringLiteral("Gateway");

@@ -160,10 +160,10 @@ bool CABDilutionWnd::SaveOwnRecords(CControlFile& file)
 
 void CABDilutionWnd::FollowLoadedRecords() { Recalculate(); }
 
-int CABDilutionWnd::ApplyOwnRecords(CControlFile& file)
+bool CABDilutionWnd::ApplyOwnRecords(CControlFile& file)
 {
     const bool complete =
         LoadTexts(file, {m_pA.get(), m_pB.get(), m_pVolume.get()}, REC_A) &&
         LoadUnits(file, {m_pVolumeUnit.get(), m_pStockUnit.get(), m_pDiluentUnit.get()}, REC_DESIRED_UNIT);
-    return complete ? 0 : 1;
+    return complete;
 }

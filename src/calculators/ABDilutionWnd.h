@@ -47,7 +47,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void DrawLabels(QPainter& painter) override;
     bool SaveOwnRecords(CControlFile& file) override;
-    int ApplyOwnRecords(CControlFile& file) override;
+    bool ApplyOwnRecords(CControlFile& file) override;
     void FollowLoadedRecords() override;
 
 private:

@@ -162,25 +162,23 @@ void CConcentrationWnd::DrawMarkedAt(QPainter& painter, int x, int y, const QStr
     DrawMarkedText(painter, -1, text, false, x, y);
 }
 
-int CConcentrationWnd::SaveRecords(CControlFile& file)
+bool CConcentrationWnd::SaveRecords(CControlFile& file, QString* error)
 {
-    const int base = CBaseWnd::SaveRecords(file);
-    if (base > 0)
-        return base;
-    return SaveOwnRecords(file) ? 0 : 1;
+    if (!CBaseWnd::SaveRecords(file, error))
+        return false;
+    return SaveOwnRecords(file) || RecordFailure(file, false, error);
 }
 
-int CConcentrationWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
+bool CConcentrationWnd::LoadRecords(CControlFile& file, CWnd* progressDialog, QString* error)
 {
-    const int base = CBaseWnd::LoadRecords(file, progressDialog);
-    if (base > 0)
-        return base;
-    return LoadOwnRecords(file) ? 1 : base;
+    if (!CBaseWnd::LoadRecords(file, progressDialog, error))
+        return false;
+    return LoadOwnRecords(file) || RecordFailure(file, true, error);
 }
 
-int CConcentrationWnd::LoadOwnRecords(CControlFile& file)
+bool CConcentrationWnd::LoadOwnRecords(CControlFile& file)
 {
-    int result = 0;
+    bool result = true;
     {
         ApplyingRecords applying(*this);
         result = ApplyOwnRecords(file);

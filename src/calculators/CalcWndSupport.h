@@ -63,23 +63,23 @@ class CConcentrationWnd : public CBaseWnd {
 
 public:
     int RebuildBackBuffer(int redraw) override;
-    // The shared records, then the window's own (SaveOwnRecords); 1 when one
-    // is not written.
-    int SaveRecords(CControlFile& file) override;
-    // The shared records, then the window's own (LoadOwnRecords); 1 when one
-    // of the window's own is missing.
-    int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
+    // The shared records, then the window's own (SaveOwnRecords); false
+    // with the reason when one is not written.
+    bool SaveRecords(CControlFile& file, QString* error) override;
+    // The shared records, then the window's own (LoadOwnRecords); false
+    // with the reason when one is missing.
+    bool LoadRecords(CControlFile& file, CWnd* progressDialog, QString* error) override;
     // The list row's "Information" cell.
     QString GetListInfo() const;
 
 protected:
     // The window's own records; false when one is not written.
     virtual bool SaveOwnRecords(CControlFile& file) = 0;
-    // The window's own records; 1 when one is missing. By default they are
-    // applied as read with no recalculation (ApplyOwnRecords), and what was
-    // applied stays while the results follow it (FollowLoadedRecords).
-    virtual int LoadOwnRecords(CControlFile& file);
-    virtual int ApplyOwnRecords(CControlFile&) { return 0; }
+    // The window's own records; false when one is missing. By default they
+    // are applied as read with no recalculation (ApplyOwnRecords), and what
+    // was applied stays while the results follow it (FollowLoadedRecords).
+    virtual bool LoadOwnRecords(CControlFile& file);
+    virtual bool ApplyOwnRecords(CControlFile&) { return true; }
     virtual void FollowLoadedRecords() {}
     // Texts of fields under consecutive record keys from firstKey.
     static bool SaveTexts(CControlFile& file, std::initializer_list<const CCustomRichEditCtrl*> fields, int firstKey);

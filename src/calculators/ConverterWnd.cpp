@@ -332,22 +332,22 @@ void CConverterWnd::FollowLoadedRecords()
     Recalculate();
 }
 
-int CConverterWnd::ApplyOwnRecords(CControlFile& file)
+bool CConverterWnd::ApplyOwnRecords(CControlFile& file)
 {
     QString text;
     if (!file.GetData(&text, CF_TYPE_TEXT, REC_CATEGORY))
-        return 1;
+        return false;
     SelectPrefix(*m_pCategory, text);
     OnCategoryChanged();
     if (!file.GetData(&text, CF_TYPE_TEXT, REC_FROM_UNIT))
-        return 1;
+        return false;
     SelectPrefix(*m_pFrom, text);
     if (!file.GetData(&text, CF_TYPE_TEXT, REC_TO_UNIT))
-        return 1;
+        return false;
     SelectPrefix(*m_pTo, text);
     if (!file.GetData(&text, CF_TYPE_TEXT, REC_INPUT))
-        return 1;
+        return false;
     m_pInput->SetWindowText(text);
 
-    return 0;
+    return true;
 }

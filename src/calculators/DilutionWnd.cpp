@@ -355,13 +355,13 @@ void CDilutionWnd::FollowLoadedRecords()
     RebuildBackBuffer(1);
 }
 
-int CDilutionWnd::ApplyOwnRecords(CControlFile& file)
+bool CDilutionWnd::ApplyOwnRecords(CControlFile& file)
 {
     if (!LoadTexts(file, {m_pC1.get(), m_pC2.get(), m_pV1.get(), m_pV2.get()}, REC_C1))
-        return 1;
+        return false;
     uint8_t flag = 0;
     if (!file.GetData(&flag, CF_TYPE_BYTE, REC_SOLVE_V1))
-        return 1;
+        return false;
     CheckOnly(flag ? IDC_SOLVE_V1 : IDC_SOLVE_V2, flag ? IDC_SOLVE_V2 : IDC_SOLVE_V1);
     auto loadUnit = [&](int key) {
         int32_t power = 0;
@@ -371,13 +371,13 @@ int CDilutionWnd::ApplyOwnRecords(CControlFile& file)
         return true;
     };
     if (!loadUnit(REC_V1_UNIT) || !loadUnit(REC_V2_UNIT))
-        return 1;
+        return false;
     if (!file.GetData(&flag, CF_TYPE_BYTE, REC_BY_MOLARITY))
-        return 1;
+        return false;
     CheckOnly(flag ? IDC_BY_MOLARITY : IDC_BY_MASS, flag ? IDC_BY_MASS : IDC_BY_MOLARITY);
     for (int key = REC_C1_MOLAR; key <= REC_C2_PER_VOLUME; ++key)
         if (!loadUnit(key))
-            return 1;
+            return false;
 
-    return 0;
+    return true;
 }

@@ -449,14 +449,14 @@ bool CFormulaCalculatorWnd::SaveOwnRecords(CControlFile& file)
     return true;
 }
 
-int CFormulaCalculatorWnd::LoadOwnRecords(CControlFile& file)
+bool CFormulaCalculatorWnd::LoadOwnRecords(CControlFile& file)
 {
     int32_t prefix = 0;
     QString formula, start, end, dbPath, ptPath;
     if (!file.GetData(&prefix, CF_TYPE_INT, REC_MOL_PREFIX) || !file.GetData(&formula, CF_TYPE_TEXT, REC_FORMULA) ||
         !file.GetData(&start, CF_TYPE_TEXT, REC_START_GROUP) || !file.GetData(&end, CF_TYPE_TEXT, REC_END_GROUP) ||
         !file.GetData(&dbPath, CF_TYPE_TEXT, REC_DATABASE) || !file.GetData(&ptPath, CF_TYPE_TEXT, REC_PERIODIC_TABLE))
-        return 1;
+        return false;
     m_pPrefix->SelectItemData(Data(prefix));
     m_pFormula->SuspendChangeNotifications(true);
     m_pFormula->SetWindowText(formula);
@@ -476,7 +476,7 @@ int CFormulaCalculatorWnd::LoadOwnRecords(CControlFile& file)
         FillTerminalLists();
         LayoutControls(1);
         UpdateListRow();
-        return 0;
+        return true;
     }
     {
         ApplyingRecords applying(*this);
@@ -489,5 +489,5 @@ int CFormulaCalculatorWnd::LoadOwnRecords(CControlFile& file)
         }
     }
     Recalculate(false);
-    return 0;
+    return true;
 }

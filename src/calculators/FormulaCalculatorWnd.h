@@ -63,7 +63,7 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void DrawLabels(QPainter& painter) override;
     bool SaveOwnRecords(CControlFile& file) override;
-    int LoadOwnRecords(CControlFile& file) override;
+    bool LoadOwnRecords(CControlFile& file) override;
 
 private:
     // A formula for a read-only field. A field the layout hides is not

@@ -288,17 +288,17 @@ bool CMolarityWnd::SaveOwnRecords(CControlFile& file)
 
 void CMolarityWnd::FollowLoadedRecords() { OnSolveForClicked(); }
 
-int CMolarityWnd::ApplyOwnRecords(CControlFile& file)
+bool CMolarityWnd::ApplyOwnRecords(CControlFile& file)
 {
     QString texts[4];
     for (int i = 0; i < 4; ++i)
         if (!file.GetData(&texts[i], CF_TYPE_TEXT, REC_CONCENTRATION + i))
-            return 1;
+            return false;
     for (int i = 0; i < 4; ++i)
         Field(i)->SetWindowText(texts[i]);
     int32_t solved = 0;
     if (!file.GetData(&solved, CF_TYPE_INT, REC_SOLVED))
-        return 1;
+        return false;
     m_pSolveConc->SetCheck(0);
     m_pSolveVolume->SetCheck(0);
     m_pSolveMass->SetCheck(0);
@@ -307,10 +307,10 @@ int CMolarityWnd::ApplyOwnRecords(CControlFile& file)
     int32_t units[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i)
         if (!file.GetData(&units[i], CF_TYPE_INT, REC_CONCENTRATION_UNIT + i))
-            return 1;
+            return false;
     CalcUnits::SelectPower(*m_pConcUnit, units[0]);
     CalcUnits::SelectPower(*m_pVolumeUnit, units[1]);
     CalcUnits::SelectPower(*m_pMassUnit, units[2]);
 
-    return 0;
+    return true;
 }

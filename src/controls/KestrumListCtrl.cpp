@@ -213,13 +213,6 @@ CRect CKestrumListCtrl::CellArea(int row, int column) const
     return r.IsRectEmpty() ? CRect() : r;
 }
 
-void CKestrumListCtrl::InvalidateCell(int row, int column)
-{
-    const CRect r = CellArea(row, column);
-    if (!r.IsRectEmpty())
-        InvalidateRect(&r, FALSE);
-}
-
 void CKestrumListCtrl::ReplaceAllEntries(const std::vector<CKestrumListEntry>& entries)
 {
     // What each row showed, to repaint only the rows that change.

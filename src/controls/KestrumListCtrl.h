@@ -102,10 +102,9 @@ public:
     void GetFooterRect(CRect* rect) const;
     const CRect& GetHeaderRect() const { return m_rcHeader; }
     void InvalidateRow(int row);
-    // The area of one cell of a row (below the title line of two-line rows).
-    void InvalidateCell(int row, int column);
-    // The areas InvalidateRow and InvalidateCell repaint; empty for a row or
-    // cell out of sight.
+    // The area InvalidateRow repaints, and the area of one cell of a row
+    // (below the title line of two-line rows); empty for a row or cell out
+    // of sight.
     CRect RowArea(int row) const;
     CRect CellArea(int row, int column) const;
     void RedrawList(int now);

@@ -7,16 +7,6 @@
 
 #include <QShowEvent>
 
-namespace {
-CListContainer::ListFactory& Factory()
-{
-    static CListContainer::ListFactory factory;
-    return factory;
-}
-} // namespace
-
-void CListContainer::SetListFactory(ListFactory factory) { Factory() = std::move(factory); }
-
 CListContainer::CListContainer() = default;
 
 CListContainer::~CListContainer()
@@ -35,7 +25,7 @@ int CListContainer::AddSheet(IListedSheet* sheet)
 {
     Entry entry;
     entry.sheet = sheet;
-    entry.list = Factory() ? Factory()() : std::make_unique<CWndListCtrl>();
+    entry.list = m_makeList ? m_makeList() : std::make_unique<CWndListCtrl>();
     CWndListCtrl* list = entry.list.get();
     list->SetColumnCount(static_cast<int>(m_columns.size()));
     if (!m_columns.empty())

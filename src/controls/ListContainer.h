@@ -16,10 +16,10 @@ class CListContainer : public CWnd {
     Q_OBJECT
 
 public:
-    // Makes the window lists; the shell installs its own list class (with
+    // Makes the window lists; the shell hands in its own list class (with
     // the window menu), the plain window list serves otherwise.
     using ListFactory = std::function<std::unique_ptr<CWndListCtrl>()>;
-    static void SetListFactory(ListFactory factory);
+    void SetListFactory(ListFactory factory) { m_makeList = std::move(factory); }
 
     struct Entry {
         std::unique_ptr<CWndListCtrl> list;
@@ -71,6 +71,7 @@ protected:
 
     int m_nShownIndex = -1;
     QString m_strCaption;
+    ListFactory m_makeList;
     std::vector<CListColumn> m_columns;
     std::vector<Entry> m_entries;
     bool m_titleHeld = false;

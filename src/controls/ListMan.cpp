@@ -96,6 +96,7 @@ int CListMan::Create(IListsPane* pane, CWnd* paneWnd)
     for (int i = 0; i < WLG_COUNT; ++i) {
         const ContainerInfo& info = table[static_cast<size_t>(i)];
         auto container = std::make_unique<CListContainer>();
+        container->SetListFactory(m_makeList);
         container->SetColumns(info.columns.data(), static_cast<int>(info.columns.size()));
         const QString caption = QString::fromLatin1(info.caption);
         container->SetCaption(caption);

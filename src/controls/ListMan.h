@@ -85,6 +85,8 @@ public:
     ILapsPane* GetLapsPane() const { return m_pLaps; }
     IHistoryPane* GetHistoryPane() const { return m_pHistory; }
     IListsPane* GetListsPane() const { return m_pPane; }
+    // How the containers made by Create make their window lists.
+    void SetListFactory(CListContainer::ListFactory factory) { m_makeList = std::move(factory); }
 
     // Creates the laps pane (id 6) and the history pane (id 5), when they
     // are set, and the four containers (ids 1 to 4) as tabs of the pane, and
@@ -126,6 +128,7 @@ public:
     static const std::array<ContainerInfo, WLG_COUNT>& ContainerTable();
 
 private:
+    CListContainer::ListFactory m_makeList;
     IListsPane* m_pPane = nullptr;
     QPointer<CWnd> m_pPaneWnd;
     std::array<std::unique_ptr<CListContainer>, WLG_COUNT> m_containers;

@@ -422,20 +422,25 @@ int ReadTypedValue(CFileObject& file, CControlFileData& record, int nType)
 
 int CControlFile::AddData(const void* pValue, int nType, int nKey)
 {
-    if (nKey == 0 || nKey == CF_END_MARKER || nType < CF_TYPE_TEXT || nType > CF_TYPE_DOUBLE || !pValue)
+    if (nKey == 0 || nKey == CF_END_MARKER || nType < CF_TYPE_TEXT || nType > CF_TYPE_DOUBLE || !pValue) {
+        m_nFailedKey = nKey;
         return 0;
+    }
     try {
         CControlFileData record;
         record.SetValue(pValue, nType, nKey);
         const int64_t total = static_cast<int64_t>(m_nTotal) + record.GetSize();
-        if (total > std::numeric_limits<int32_t>::max())
+        if (total > std::numeric_limits<int32_t>::max()) {
+            m_nFailedKey = nKey;
             return 0;
+        }
         m_nLiveBytes += total - m_nTotal;
         m_records.push_back(std::move(record));
         m_nTotal = static_cast<int32_t>(total);
         ++m_nLive;
         return 1;
     } catch (const std::bad_alloc&) {
+        m_nFailedKey = nKey;
         return 0;
     }
 }
@@ -496,6 +501,8 @@ int CControlFile::GetData(void* pValue, int nType, int nKey)
             continue;
         r.m_nRead = 1;
         const int result = r.GetValue(pValue, nType);
+        if (!result)
+            m_nFailedKey = nKey;
         if (!m_nKeepRecords) {
             m_nLiveBytes -= r.GetSize();
             r.FreeValue();
@@ -509,7 +516,26 @@ int CControlFile::GetData(void* pValue, int nType, int nKey)
         }
         return result;
     }
+    m_nFailedKey = nKey;
     return 0;
+}
+
+bool RecordFailure(const CControlFile& file, bool reading, QString* error)
+{
+    return RecordFailure(file.GetFailedKey(), reading, error);
+}
+
+bool RecordFailure(int key, bool reading, QString* error)
+{
+    if (!error)
+        return false;
+    if (reading)
+        *error = key ? QStringLiteral("Its record %1 is missing or damaged.").arg(key)
+                     : QStringLiteral("One of its records is missing or damaged.");
+    else
+        *error = key ? QStringLiteral("Its record %1 could not be written.").arg(key)
+                     : QStringLiteral("One of its records could not be written.");
+    return false;
 }
 
 void CControlFile::ResetReadMarks()

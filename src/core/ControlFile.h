@@ -153,6 +153,9 @@ public:
     int GetTotal() const { return m_nTotal; }
     // Records not yet removed.
     int GetCount() const { return m_nLive; }
+    // The key of the last record that AddData could not add or GetData could
+    // not hand out (0 when none failed yet).
+    int GetFailedKey() const { return m_nFailedKey; }
 
 private:
     CControlFileRecords m_records;
@@ -161,7 +164,14 @@ private:
     int32_t m_nTotal = 0;
     int64_t m_nLiveBytes = 0; // the bytes Save writes for the records held
     int m_nKeepRecords = 0;
+    int m_nFailedKey = 0;
 };
+
+// Fills *error (when given) with the reason a record list failed, the last
+// record that could not be read (reading) or written, and returns false.
+bool RecordFailure(const CControlFile& file, bool reading, QString* error);
+// The same for a given record key (0: no record named).
+bool RecordFailure(int key, bool reading, QString* error);
 
 // Stand-alone writers: the tag when nonzero, the type code, the payload.
 // They return 1; the file's exception passes through.

@@ -59,34 +59,34 @@ bool CCountDownStep::SameRest(const CCountDownStep& o) const
            m_nSendNotifications == o.m_nSendNotifications && m_alert == o.m_alert && m_nCycles == o.m_nCycles;
 }
 
-int CCountDownStep::SaveRecords(CControlFile& file) const
+bool CCountDownStep::SaveRecords(CControlFile& file) const
 {
     const int32_t ints[] = {m_nDays,   m_nHours,  m_nMinutes,         m_nSeconds,
                             m_nTenths, m_nCycles, m_nPauseAfterCycle, m_nIndex};
     for (int i = 0; i < 8; ++i)
         if (!file.AddData(&ints[i], CF_TYPE_INT, KEY_STEP_DAYS + i))
-            return 0;
+            return false;
     const uint8_t current = uint8_t(m_nCurrent);
     const uint8_t send = uint8_t(m_nSendNotifications);
     if (!file.AddData(&current, CF_TYPE_BYTE, KEY_STEP_CURRENT) || !file.AddData(&send, CF_TYPE_BYTE, KEY_STEP_SEND) ||
         !file.AddData(&m_strTitle, CF_TYPE_TEXT, KEY_STEP_TITLE))
-        return 0;
+        return false;
     return m_alert.SaveRecords(file);
 }
 
-int CCountDownStep::LoadRecords(CControlFile& file)
+bool CCountDownStep::LoadRecords(CControlFile& file)
 {
     int32_t v[8] = {};
     for (int i = 0; i < 8; ++i)
         if (!file.GetData(&v[i], CF_TYPE_INT, KEY_STEP_DAYS + i))
-            return 0;
+            return false;
     uint8_t current = 0, send = 0;
     QString title;
     if (!file.GetData(&current, CF_TYPE_BYTE, KEY_STEP_CURRENT) || !file.GetData(&send, CF_TYPE_BYTE, KEY_STEP_SEND) ||
         !file.GetData(&title, CF_TYPE_TEXT, KEY_STEP_TITLE))
-        return 0;
+        return false;
     if (!m_alert.LoadRecords(file))
-        return 0;
+        return false;
     m_nDays = std::clamp(v[0], 0, STEP_PART_MAX);
     m_nHours = std::clamp(v[1], 0, STEP_PART_MAX);
     m_nMinutes = std::clamp(v[2], 0, STEP_PART_MAX);
@@ -99,7 +99,7 @@ int CCountDownStep::LoadRecords(CControlFile& file)
     m_nSendNotifications = send;
     m_strTitle = title;
     Recompute();
-    return 1;
+    return true;
 }
 
 // ---- sequence ----
@@ -402,19 +402,19 @@ CMsTimeSpan CCountDownSequence::GetCycleDuration() const
     return m_current ? m_current->step.CycleDuration() : CMsTimeSpan();
 }
 
-int CCountDownSequence::SaveRecords(CControlFile& file) const
+bool CCountDownSequence::SaveRecords(CControlFile& file) const
 {
     const uint8_t loop = uint8_t(m_nLoop);
     if (!file.AddData(&loop, CF_TYPE_BYTE, KEY_SEQ_LOOP))
-        return 0;
+        return false;
     const int32_t cycle = m_nCurrentCycle;
     file.AddData(&cycle, CF_TYPE_INT, KEY_SEQ_CYCLE);
     for (CCountDownEntry* e = m_first; e; e = e->next)
         e->step.SaveRecords(file);
-    return 1;
+    return true;
 }
 
-int CCountDownSequence::LoadRecords(CControlFile& file)
+void CCountDownSequence::LoadRecords(CControlFile& file)
 {
     Clear();
     uint8_t loop = 0;
@@ -437,5 +437,4 @@ int CCountDownSequence::LoadRecords(CControlFile& file)
         m_current->step.m_nCurrent = 0;
     m_nCurrentCycle = m_current ? std::clamp<int>(cycle, 0, m_current->step.m_nCycles - 1) : 0;
     RecomputeRest();
-    return 1;
 }

@@ -53,10 +53,10 @@ public:
     bool SameRest(const CCountDownStep& o) const;
     bool operator==(const CCountDownStep& o) const { return SameDuration(o) && SameRest(o); }
 
-    int SaveRecords(CControlFile& file) const;
-    // 1 when the whole step was read (values held within the editors'
-    // ranges), 0 at the first missing record.
-    int LoadRecords(CControlFile& file);
+    bool SaveRecords(CControlFile& file) const;
+    // True when the whole step was read (values held within the editors'
+    // ranges), false at the first missing record.
+    bool LoadRecords(CControlFile& file);
 
     CSoundFlashInfo m_alert;
     QString m_strTitle;
@@ -120,9 +120,11 @@ public:
     CMsTimeSpan GetTotal(bool exact) const { return exact ? m_total : m_wholeTotal; }
     CMsTimeSpan GetRest(bool exact) const { return exact ? m_rest : m_wholeRest; }
 
-    // Loop flag, current cycle, then each step; 0 when the first record fails.
-    int SaveRecords(CControlFile& file) const;
-    int LoadRecords(CControlFile& file);
+    // Loop flag, current cycle, then each step; false when the first record
+    // fails (later failures are not told).
+    bool SaveRecords(CControlFile& file) const;
+    // Reads the steps until one is incomplete.
+    void LoadRecords(CControlFile& file);
 
     int GetCount() const { return m_nCount; }
     int GetCurrentCycle() const { return m_nCurrentCycle; }

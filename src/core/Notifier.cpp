@@ -123,31 +123,31 @@ enum : int {
 
 } // namespace
 
-int WriteNotifierGroups(const CNotifierList& list, CControlFile& file)
+bool WriteNotifierGroups(const CNotifierList& list, CControlFile& file)
 {
     const int32_t major = 1, minor = 0;
-    file.AddData(&major, CF_TYPE_INT, kKeyMajor);
-    file.AddData(&minor, CF_TYPE_INT, kKeyMinor);
+    bool written = file.AddData(&major, CF_TYPE_INT, kKeyMajor) != 0;
+    written = file.AddData(&minor, CF_TYPE_INT, kKeyMinor) && written;
     for (const auto& g : list) {
         const CNotifierElement& e = g->m_element;
         if (e.m_kind == CNotifierElement::Email) {
-            file.AddData(&e.m_email, CF_TYPE_TEXT, kKeyEmail);
+            written = file.AddData(&e.m_email, CF_TYPE_TEXT, kKeyEmail) && written;
         } else if (e.m_kind == CNotifierElement::Text) {
-            file.AddData(&e.m_phone, CF_TYPE_TEXT, kKeyPhone);
-            file.AddData(&e.m_provider, CF_TYPE_TEXT, kKeyProvider);
-            file.AddData(&e.m_template, CF_TYPE_TEXT, kKeyTemplate);
+            written = file.AddData(&e.m_phone, CF_TYPE_TEXT, kKeyPhone) && written;
+            written = file.AddData(&e.m_provider, CF_TYPE_TEXT, kKeyProvider) && written;
+            written = file.AddData(&e.m_template, CF_TYPE_TEXT, kKeyTemplate) && written;
         }
     }
-    return 1;
+    return written;
 }
 
-int ReadNotifierGroups(CNotifierList& list, CControlFile& file)
+NotifierRecordsResult ReadNotifierGroups(CNotifierList& list, CControlFile& file)
 {
     int32_t major = 0, minor = 0;
     if (!file.GetData(&major, CF_TYPE_INT, kKeyMajor) || !file.GetData(&minor, CF_TYPE_INT, kKeyMinor))
-        return 1;
+        return NotifierRecordsResult::NoVersion;
     if (uint32_t(major) > 1 || (major == 1 && minor > 0))
-        return 2;
+        return NotifierRecordsResult::Newer;
     QString text;
     while (file.GetData(&text, CF_TYPE_TEXT, kKeyEmail)) {
         CNotifierElement e;
@@ -163,5 +163,5 @@ int ReadNotifierGroups(CNotifierList& list, CControlFile& file)
         e.SetText(provider, tmpl, phone);
         AppendNotifier(list, e);
     }
-    return 0;
+    return NotifierRecordsResult::Read;
 }

@@ -63,8 +63,14 @@ bool IsValidGatewayTemplate(const QString& addressTemplate);
 class CControlFile;
 
 // Appends the records of a notifier list (version 1.0, then each notifier
-// in list order); returns 1.
-int WriteNotifierGroups(const CNotifierList& list, CControlFile& file);
+// in list order); false when a record could not be added (the others are).
+bool WriteNotifierGroups(const CNotifierList& list, CControlFile& file);
+
+enum class NotifierRecordsResult {
+    Read = 0,      // the notifiers were appended
+    NoVersion = 1, // a version record is missing
+    Newer = 2,     // written by a newer version
+};
 // Appends the notifiers read from the records (row-less groups), e-mail
-// notifiers first: 0 read, 1 a version record is missing, 2 a newer version.
-int ReadNotifierGroups(CNotifierList& list, CControlFile& file);
+// notifiers first.
+NotifierRecordsResult ReadNotifierGroups(CNotifierList& list, CControlFile& file);

@@ -21,9 +21,9 @@ bool WriteNotifierFile(const QString& path, const CNotifierList& groups, QString
     }
     try {
         CControlFile records;
-        WriteNotifierGroups(unique, records);
+        const bool added = WriteNotifierGroups(unique, records);
         file.Write(MAGIC_NOTIFIERS, FILE_MAGIC_SIZE);
-        if (!records.Save(file)) {
+        if (!added || !records.Save(file)) {
             file.Abort();
             if (error)
                 *error = QStringLiteral("An error occurred while saving the notifiers.");
@@ -62,8 +62,9 @@ NotifierFileResult ReadNotifiersFrom(CFileObject& file, CNotifierList& out)
     if (!ReadSignedRecordBlock(file, MAGIC_NOTIFIERS, records))
         return NotifierFileNotNotifiers;
     switch (ReadNotifierGroups(out, records)) {
-    case 0: return NotifierFileOk;
-    case 2: return NotifierFileNewer;
-    default: return NotifierFileNoVersion;
+    case NotifierRecordsResult::Read: return NotifierFileOk;
+    case NotifierRecordsResult::Newer: return NotifierFileNewer;
+    case NotifierRecordsResult::NoVersion: break;
     }
+    return NotifierFileNoVersion;
 }

@@ -23,7 +23,7 @@ bool CSoundFlashInfo::operator==(const CSoundFlashInfo& o) const
            m_nShowDialogBox == o.m_nShowDialogBox;
 }
 
-int CSoundFlashInfo::SaveRecords(CControlFile& file) const
+bool CSoundFlashInfo::SaveRecords(CControlFile& file) const
 {
     const uint8_t useDefaults = uint8_t(m_nUseDefaults);
     const uint8_t soundBeh = uint8_t(m_nSoundBeh);
@@ -40,33 +40,33 @@ int CSoundFlashInfo::SaveRecords(CControlFile& file) const
            file.AddData(&showDialog, CF_TYPE_BYTE, KEY_ALERT_SHOW_DIALOG);
 }
 
-int CSoundFlashInfo::LoadRecords(CControlFile& file)
+bool CSoundFlashInfo::LoadRecords(CControlFile& file)
 {
     uint8_t b = 0;
     int32_t n = 0;
     QString text;
     if (!file.GetData(&b, CF_TYPE_BYTE, KEY_ALERT_USE_DEFAULTS))
-        return 0;
+        return false;
     m_nUseDefaults = b;
     if (!file.GetData(&text, CF_TYPE_TEXT, KEY_ALERT_SOUND_FILE))
-        return 0;
+        return false;
     m_strSoundFile = text;
     if (!file.GetData(&b, CF_TYPE_BYTE, KEY_ALERT_SOUND_BEH))
-        return 0;
+        return false;
     m_nSoundBeh = b;
     if (!file.GetData(&n, CF_TYPE_INT, KEY_ALERT_SOUND_TIMES))
-        return 0;
+        return false;
     m_nSoundTimes = ClampAlertTimes(n);
     if (!file.GetData(&b, CF_TYPE_BYTE, KEY_ALERT_FLASH_BEH))
-        return 0;
+        return false;
     m_nFlashBeh = b;
     if (!file.GetData(&n, CF_TYPE_INT, KEY_ALERT_FLASH_TIMES))
-        return 0;
+        return false;
     m_nFlashTimes = ClampAlertTimes(n);
     if (!file.GetData(&b, CF_TYPE_BYTE, KEY_ALERT_SHOW_DIALOG))
-        return 0;
+        return false;
     m_nShowDialogBox = b;
-    return 1;
+    return true;
 }
 
 int CSoundFlashInfo::EffectiveFlashBehaviour() const

@@ -46,12 +46,12 @@ public:
     bool operator==(const CSoundFlashInfo& o) const;
     bool operator!=(const CSoundFlashInfo& o) const { return !(*this == o); }
 
-    // 1 when all seven records were written, 0 at the first failure.
-    virtual int SaveRecords(CControlFile& file) const;
-    // 1 when all seven were read; 0 at the first missing one (the fields
+    // True when all seven records were written, false at the first failure.
+    virtual bool SaveRecords(CControlFile& file) const;
+    // True when all seven were read; false at the first missing one (the fields
     // read so far keep their new values). Repeat counts are held within the
     // editors' range, so a damaged file never asks for endless repeats.
-    virtual int LoadRecords(CControlFile& file);
+    virtual bool LoadRecords(CControlFile& file);
 
     // The values an alert uses: the current timer defaults' when use
     // defaults is set.

@@ -183,10 +183,10 @@ public:
     QString BuildLapCsv(const CMsTime& savedOn) const;
 
     // ---- records ----
-    // 0 when every record was added, non-zero at the first failure.
-    int SaveRecords(CControlFile& file, bool replicating) const;
-    // 1 when a required record is missing, else 0.
-    int LoadRecords(CControlFile& file, const TimerLoadContext& context);
+    // False with the reason in *error at the first record that cannot be added.
+    bool SaveRecords(CControlFile& file, bool replicating, QString* error = nullptr) const;
+    // False with the reason in *error when a required record is missing.
+    bool LoadRecords(CControlFile& file, const TimerLoadContext& context, QString* error = nullptr);
     void RepairCountUp();
 
     // ---- display ----

@@ -30,9 +30,16 @@ constexpr int kWeekdayBlobBytes = 28;
 
 bool IsKnownState(int state) { return state >= TIMER_PLAYING && state <= TIMER_ENDED; }
 
+bool LogNotWritten(QString* error)
+{
+    if (error)
+        *error = QStringLiteral("Its log could not be written.");
+    return false;
+}
+
 } // namespace
 
-int CTimerModel::SaveRecords(CControlFile& f, bool replicating) const
+bool CTimerModel::SaveRecords(CControlFile& f, bool replicating, QString* error) const
 {
     const int32_t state = m_nState;
     const uint8_t resetLaps = uint8_t(m_nResetLapsWhenStarted);
@@ -40,24 +47,24 @@ int CTimerModel::SaveRecords(CControlFile& f, bool replicating) const
         !f.AddData(&m_pauseStart, CF_TYPE_TIME, KEY_PAUSE_START) || !f.AddData(&m_startTime, CF_TYPE_TIME, KEY_START) ||
         !f.AddData(&m_pausedTotal, CF_TYPE_TIMESPAN, KEY_PAUSED_TOTAL) ||
         !f.AddData(&m_nextEnd, CF_TYPE_TIME, KEY_NEXT_END))
-        return 1;
+        return RecordFailure(f, false, error);
     if (!replicating)
         for (int i = 0; i < LAP_KEY_TABLE_SIZE; ++i) {
             const int32_t n = m_lapCounts[size_t(i)];
             if (!f.AddData(&n, CF_TYPE_INT, KEY_LAP_COUNTS + i))
-                return 1;
+                return RecordFailure(f, false, error);
         }
     for (int i = 0; i < LAP_KEY_TABLE_SIZE; ++i)
         if (!f.AddData(&m_defaultNotes[size_t(i)], CF_TYPE_TEXT, KEY_DEFAULT_NOTES + i))
-            return 1;
+            return RecordFailure(f, false, error);
     for (int i = 0; i < LAP_KEY_TABLE_SIZE; ++i) {
         const uint8_t inUse = uint8_t(m_keyInUse[size_t(i)]);
         if (!f.AddData(&inUse, CF_TYPE_BYTE, KEY_KEY_IN_USE + i))
-            return 1;
+            return RecordFailure(f, false, error);
     }
     const int32_t showMs = m_nShowMs;
     if (!f.AddData(&showMs, CF_TYPE_INT, KEY_SHOW_MS) || !m_alert.SaveRecords(f))
-        return 1;
+        return RecordFailure(f, false, error);
     const uint8_t repeat = uint8_t(m_nWeekdayRepeat);
     QByteArray days;
     for (int d : m_weekdays) {
@@ -66,11 +73,11 @@ int CTimerModel::SaveRecords(CControlFile& f, bool replicating) const
     }
     if (!f.AddData(&repeat, CF_TYPE_BYTE, KEY_WEEKDAY_REPEAT) || !f.AddData(&days, CF_TYPE_BLOB, KEY_WEEKDAYS) ||
         !f.AddData(&m_alarmTime, CF_TYPE_TIME, KEY_ALARM_TIME))
-        return 1;
+        return RecordFailure(f, false, error);
     if (m_nKind == KIND_COUNT_DOWN)
         m_sequence.SaveRecords(f);
     if (!WriteNotifierGroups(m_notifiers, f))
-        return 1;
+        return RecordFailure(f, false, error);
     if (!replicating && !m_records.empty()) {
         CMemoryFile mem;
         try {
@@ -78,17 +85,17 @@ int CTimerModel::SaveRecords(CControlFile& f, bool replicating) const
             mem.Write(&count, 4);
             for (const auto& r : m_records)
                 if (r->Write(mem) != 0)
-                    return 1;
+                    return LogNotWritten(error);
         } catch (const CFileException&) {
-            return 1;
+            return LogNotWritten(error);
         }
         if (!f.AddData(&mem.Data(), CF_TYPE_BLOB, KEY_LOG))
-            return 1;
+            return RecordFailure(f, false, error);
     }
-    return 0;
+    return true;
 }
 
-int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
+bool CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx, QString* error)
 {
     KillTick();
     m_nTickSuspended = 1;
@@ -100,20 +107,20 @@ int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
     } else {
         for (int i = 0; i < LAP_KEY_TABLE_SIZE; ++i) {
             if (!f.GetData(&n, CF_TYPE_INT, KEY_LAP_COUNTS + i))
-                return 1;
+                return RecordFailure(f, true, error);
             m_lapCounts[size_t(i)] = std::clamp<int32_t>(n, -LAP_COUNT_LIMIT, LAP_COUNT_LIMIT);
         }
     }
     for (int i = 0; i < LAP_KEY_TABLE_SIZE; ++i) {
         if (!f.GetData(&text, CF_TYPE_TEXT, KEY_DEFAULT_NOTES + i))
-            return 1;
+            return RecordFailure(f, true, error);
         m_defaultNotes[size_t(i)] = text;
     }
     // The flags of 'C'..'O' share their keys with the first step's records:
     // they must be read before the steps.
     for (int i = 0; i < LAP_KEY_TABLE_SIZE; ++i) {
         if (!f.GetData(&b, CF_TYPE_BYTE, KEY_KEY_IN_USE + i))
-            return 1;
+            return RecordFailure(f, true, error);
         m_keyInUse[size_t(i)] = b ? 1 : 0;
     }
     m_keyInUse[0] = 1;
@@ -122,19 +129,19 @@ int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
 
     if (!f.GetData(&m_pauseStart, CF_TYPE_TIME, KEY_PAUSE_START) || !f.GetData(&m_startTime, CF_TYPE_TIME, KEY_START) ||
         !f.GetData(&m_pausedTotal, CF_TYPE_TIMESPAN, KEY_PAUSED_TOTAL))
-        return 1;
+        return RecordFailure(f, true, error);
     if (!f.GetData(&n, CF_TYPE_INT, KEY_SHOW_MS))
-        return 1;
+        return RecordFailure(f, true, error);
     SetShowMilliseconds(n != 0);
     if (!f.GetData(&b, CF_TYPE_BYTE, KEY_RESET_LAPS))
-        return 1;
+        return RecordFailure(f, true, error);
     m_nResetLapsWhenStarted = b ? 1 : 0;
     // The timer's own alert settings come before the steps that reuse their keys.
     if (!m_alert.LoadRecords(f))
-        return 1;
+        return RecordFailure(f, true, error);
 
     if (!f.GetData(&b, CF_TYPE_BYTE, KEY_WEEKDAY_REPEAT) || !f.GetData(&m_alarmTime, CF_TYPE_TIME, KEY_ALARM_TIME))
-        return 1;
+        return RecordFailure(f, true, error);
     m_nWeekdayRepeat = b ? 1 : 0;
     QByteArray days;
     const bool haveDays = f.GetData(&days, CF_TYPE_BLOB, KEY_WEEKDAYS);
@@ -147,7 +154,7 @@ int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
     }
     UpdateWeekdayText();
     if (!f.GetData(&m_nextEnd, CF_TYPE_TIME, KEY_NEXT_END))
-        return 1;
+        return RecordFailure(f, true, error);
 
     int32_t savedState = TIMER_WAITING;
     const bool haveState = f.GetData(&savedState, CF_TYPE_INT, KEY_STATE);
@@ -175,7 +182,7 @@ int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
         }
     }
     if (!haveState)
-        return 1;
+        return RecordFailure(KEY_STATE, true, error);
     if (m_nKind != KIND_ALARM) {
         int state = savedState;
         if (m_nKind == KIND_COUNT_DOWN && ctx.savedAt > ctx.loadBegan)
@@ -184,8 +191,14 @@ int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
     }
     RepairCountUp();
 
-    if (ReadNotifierGroups(m_notifiers, f) != 0)
-        return 1;
+    switch (ReadNotifierGroups(m_notifiers, f)) {
+    case NotifierRecordsResult::Read: break;
+    case NotifierRecordsResult::NoVersion: return RecordFailure(f, true, error);
+    case NotifierRecordsResult::Newer:
+        if (error)
+            *error = QStringLiteral("Its notifiers come from a newer version of Kestrum.");
+        return false;
+    }
 
     if (!ctx.replicating) {
         QByteArray log;
@@ -224,7 +237,7 @@ int CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx)
     m_fx->LapsChanged();
     UpdateDisplay(CMsTime::Now(), true, true);
     UpdateControls(true);
-    return 0;
+    return true;
 }
 
 void CTimerModel::RepairCountUp()

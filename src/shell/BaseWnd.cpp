@@ -840,7 +840,7 @@ bool CBaseWnd::eventFilter(QObject* watched, QEvent* e)
 
 // --- Records ------------------------------------------------------------------------------------------------------------
 
-int CBaseWnd::SaveRecords(CControlFile& file)
+bool CBaseWnd::SaveRecords(CControlFile& file, QString* error)
 {
     ISheetHost* host = GetSheetHost();
     const bool replicating = host && host->IsReplicating();
@@ -849,11 +849,11 @@ int CBaseWnd::SaveRecords(CControlFile& file)
     if (!file.AddData(&type, CF_TYPE_INT, REC_TYPE) || !file.AddData(&kind, CF_TYPE_INT, REC_KIND) ||
         !file.AddData(&version, CF_TYPE_INT, REC_VERSION) || !file.AddData(&m_strCaption, CF_TYPE_TEXT, REC_CAPTION) ||
         !file.AddData(&title, CF_TYPE_TEXT, REC_TITLE))
-        return 1;
+        return RecordFailure(file, false, error);
     if (!replicating) {
         int32_t low = static_cast<int32_t>(m_id.GetLow()), high = static_cast<int32_t>(m_id.GetHigh());
         if (!file.AddData(&low, CF_TYPE_INT, REC_ID_LOW) || !file.AddData(&high, CF_TYPE_INT, REC_ID_HIGH))
-            return 1;
+            return RecordFailure(file, false, error);
     }
     // Child windows of the view live on its canvas: their position is the
     // canvas position.
@@ -865,17 +865,17 @@ int CBaseWnd::SaveRecords(CControlFile& file)
     if (!file.AddData(&x, CF_TYPE_INT, REC_CANVAS_X) || !file.AddData(&y, CF_TYPE_INT, REC_CANVAS_Y) ||
         !file.AddData(&colour, CF_TYPE_COLOR, REC_ICON_COLOUR) || !file.AddData(&inPopup, CF_TYPE_BYTE, REC_IN_POPUP) ||
         !file.AddData(&popupIndex, CF_TYPE_INT, REC_POPUP_INDEX))
-        return 1;
-    return 0;
+        return RecordFailure(file, false, error);
+    return true;
 }
 
-int CBaseWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
+bool CBaseWnd::LoadRecords(CControlFile& file, CWnd* progressDialog, QString* error)
 {
     ISheetHost* host = GetSheetHost();
     const bool replicating = host && host->IsReplicating();
     QString title;
     if (!file.GetData(&title, CF_TYPE_TEXT, REC_TITLE))
-        return 1;
+        return RecordFailure(file, true, error);
     if (replicating)
         title += QStringLiteral(" #%1").arg(host->TakeReplicaNumber());
     if (progressDialog)
@@ -890,13 +890,13 @@ int CBaseWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
     } else {
         int32_t low = 0, high = 0;
         if (!file.GetData(&low, CF_TYPE_INT, REC_ID_LOW) || !file.GetData(&high, CF_TYPE_INT, REC_ID_HIGH))
-            return 1;
+            return RecordFailure(file, true, error);
         m_id.Assign(static_cast<uint32_t>(low), static_cast<uint32_t>(high));
     }
 
     int32_t x = 0, y = 0;
     if (!file.GetData(&x, CF_TYPE_INT, REC_CANVAS_X) || !file.GetData(&y, CF_TYPE_INT, REC_CANVAS_Y))
-        return 1;
+        return RecordFailure(file, true, error);
     // Read as unsigned: a negative value is a huge one and is capped too.
     const uint32_t cx = std::min<uint32_t>(static_cast<uint32_t>(x), kMaxCanvasCoordinate);
     const uint32_t cy = std::min<uint32_t>(static_cast<uint32_t>(y), kMaxCanvasCoordinate);
@@ -907,12 +907,12 @@ int CBaseWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
     uint8_t inPopup = 0;
     int32_t popupIndex = -1;
     if (!file.GetData(&inPopup, CF_TYPE_BYTE, REC_IN_POPUP) || !file.GetData(&popupIndex, CF_TYPE_INT, REC_POPUP_INDEX))
-        return 1;
+        return RecordFailure(file, true, error);
     m_bInPopup = (inPopup && !replicating) ? 1 : 0;
 
     uint32_t colour = 0;
     if (!file.GetData(&colour, CF_TYPE_COLOR, REC_ICON_COLOUR))
-        return 1;
+        return RecordFailure(file, true, error);
     SetIconColor(colour);
     RebuildBackBuffer(1);
     Invalidate(FALSE);
@@ -920,5 +920,5 @@ int CBaseWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
         m_bInPopup = 0; // the popped window sets it again through SetPopChild
         host->AddToPoppedWindow(this, false, popupIndex);
     }
-    return 0;
+    return true;
 }

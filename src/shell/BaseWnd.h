@@ -106,9 +106,10 @@ public:
     virtual void RenderTo(CDC* dc) { (void)dc; }
     virtual int Activate(int focusFirst);
     virtual void InvalidateDisplay() {}
-    // 0 on success, 1 on failure.
-    virtual int SaveRecords(CControlFile& file);
-    virtual int LoadRecords(CControlFile& file, CWnd* progressDialog);
+    // False with the reason in *error (when given) at the first record that
+    // cannot be added or read; what was applied before stays.
+    virtual bool SaveRecords(CControlFile& file, QString* error);
+    virtual bool LoadRecords(CControlFile& file, CWnd* progressDialog, QString* error);
 
     // --- Operations -----------------------------------------------------------
     // Creates the window as a child of the sheet view (or any parent).

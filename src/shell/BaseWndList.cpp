@@ -47,7 +47,7 @@ BOOL CBaseWndList::OnCommand(WPARAM wParam, LPARAM lParam)
     return TRUE;
 }
 
-void InstallWindowLists()
+void InstallWindowLists(CListMan& lists)
 {
-    CListContainer::SetListFactory([] { return std::make_unique<CBaseWndList>(); });
+    lists.SetListFactory([] { return std::make_unique<CBaseWndList>(); });
 }

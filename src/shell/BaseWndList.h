@@ -22,6 +22,8 @@ protected:
     CWindowMenu m_menu;
 };
 
-// Makes the lists pane create its window lists as CBaseWndList. Called once
-// at start-up (and by tests) before the first sheet opens.
-void InstallWindowLists();
+class CListMan;
+
+// Makes the lists pane create its window lists as CBaseWndList. Called by
+// the owner of the lists pane before the pane is created.
+void InstallWindowLists(CListMan& lists);

@@ -227,13 +227,11 @@ void CMainFrame::InitRibbonControls()
     if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR))
         e->SetColor(settings.defaultBackground());
     if (CRibbonElement* e = Element(ID_TIMER_SLIDER); e && !m_pSlider) {
-        m_pSlider = CRibbonTimerSlider::Make(ID_TIMER_SLIDER);
+        m_pSlider = CRibbonTimerSlider::Make(ID_TIMER_SLIDER, [frame = QPointer<CMainFrame>(this)] {
+            return frame ? static_cast<CWnd*>(frame->GetCurrentWindow()) : nullptr;
+        });
         if (m_pSlider)
             e->SetCustomWidget(m_pSlider);
-        CTimerSliderWnd::SetCommandTargetProvider([] {
-            CMainFrame* f = GetMainFrame();
-            return f ? static_cast<CWnd*>(f->GetCurrentWindow()) : nullptr;
-        });
     }
 }
 
@@ -448,7 +446,7 @@ void CMainFrame::SetCurrentWindow(CBaseWnd* wnd)
         if (wnd)
             if (CListMan* lists = GetListMan())
                 lists->SelectWnd(wnd);
-        CTimerSliderWnd::SetTaskbarActive(wnd && FrameServices().IsCountDownTimer(wnd));
+        SetTaskbarProgressShown(wnd && FrameServices().IsCountDownTimer(wnd));
     }
     m_pCurrentWnd = wnd;
 }
@@ -803,7 +801,6 @@ void CMainFrame::OnDestroy()
     KillTimer(FRAME_TIMER_CLOCK);
     KillTimer(FRAME_TIMER_STARTUP);
     ShutDownNotifications();
-    CTimerSliderWnd::SetCommandTargetProvider(nullptr);
     if (CListMan* lists = GetListMan())
         lists->m_onLastSheetClosed = nullptr;
     if (GetToolWindowFrame() == this)

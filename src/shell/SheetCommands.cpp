@@ -20,29 +20,10 @@
 
 namespace {
 
-std::function<QString(unsigned)> g_readText;
-std::function<COLORREF(unsigned)> g_readColour;
-
 CRibbonElement* RibbonElement(unsigned id)
 {
     CMainFrame* frame = GetMainFrame();
     return frame && frame->GetRibbonBar() ? frame->GetRibbonBar()->FindByID(id) : nullptr;
-}
-
-QString RibbonText(unsigned id)
-{
-    if (g_readText)
-        return g_readText(id);
-    CRibbonElement* e = RibbonElement(id);
-    return e ? e->GetEditText() : QString();
-}
-
-COLORREF RibbonColour(unsigned id, COLORREF fallback)
-{
-    if (g_readColour)
-        return g_readColour(id);
-    CRibbonElement* e = RibbonElement(id);
-    return e ? e->GetColor() : fallback;
 }
 
 ITimerControl* AsTimer(CBaseWnd* wnd)
@@ -63,10 +44,20 @@ QString FillOnce(QString text, const QString& value)
 
 } // namespace
 
-void CSheetCommands::SetRibbonReader(std::function<QString(unsigned)> text, std::function<COLORREF(unsigned)> colour)
+QString CSheetCommands::RibbonText(unsigned id) const
 {
-    g_readText = std::move(text);
-    g_readColour = std::move(colour);
+    if (m_ribbon.text)
+        return m_ribbon.text(id);
+    CRibbonElement* e = RibbonElement(id);
+    return e ? e->GetEditText() : QString();
+}
+
+COLORREF CSheetCommands::RibbonColour(unsigned id, COLORREF fallback) const
+{
+    if (m_ribbon.colour)
+        return m_ribbon.colour(id);
+    CRibbonElement* e = RibbonElement(id);
+    return e ? e->GetColor() : fallback;
 }
 
 QString WindowKindName(int type, int kind)
@@ -124,7 +115,8 @@ const std::vector<std::pair<int, int>>& RandomAddPairs()
     return pairs;
 }
 
-CSheetCommands::CSheetCommands(ISheetCommandView& view) : m_view(view)
+CSheetCommands::CSheetCommands(ISheetCommandView& view, SheetRibbonReader ribbon)
+    : m_view(view), m_ribbon(std::move(ribbon))
 {
     MapCommands();
     MapUpdates();

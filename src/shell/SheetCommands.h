@@ -63,9 +63,16 @@ QString AddErrorText(int code);
 // The 11 pairs the random add picks from.
 const std::vector<std::pair<int, int>>& RandomAddPairs();
 
+// Where the ribbon's edit texts and colours come from; an empty function
+// reads the main frame's ribbon.
+struct SheetRibbonReader {
+    std::function<QString(unsigned id)> text;
+    std::function<COLORREF(unsigned id)> colour;
+};
+
 class CSheetCommands : public CCmdTarget {
 public:
-    explicit CSheetCommands(ISheetCommandView& view);
+    explicit CSheetCommands(ISheetCommandView& view, SheetRibbonReader ribbon = {});
 
     // Adds one window and makes it current (the ribbon's add buttons).
     void AddOne(int type, int kind);
@@ -79,10 +86,6 @@ public:
     // Asks (unless Shift is held) and closes the window.
     void CloseWindowAsked(CBaseWnd* wnd);
 
-    // Where the ribbon's edit texts and colours come from (the main frame's
-    // ribbon unless a test sets it).
-    static void SetRibbonReader(std::function<QString(unsigned id)> text, std::function<COLORREF(unsigned id)> colour);
-
 private:
     // Adds `count` of (type, kind) as one batch; returns the first window.
     void AddBatch(int count, const std::function<std::pair<int, int>()>& pair, bool progress);
@@ -94,5 +97,9 @@ private:
     template <class F>
     void ForEachTimer(F f) const;
 
+    QString RibbonText(unsigned id) const;
+    COLORREF RibbonColour(unsigned id, COLORREF fallback) const;
+
     ISheetCommandView& m_view;
+    SheetRibbonReader m_ribbon;
 };

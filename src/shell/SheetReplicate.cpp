@@ -127,7 +127,7 @@ int ReplicateWindow(CWimbrellTimerView& source, CBaseWnd& window, CWimbrellTimer
     target.BeginReplicate(&source == &target, preserveStatus);
     CControlFile records;
     records.SetKeepRecords(1);
-    int result = window.SaveRecords(records) > 0 ? WNDRES_WRITE_FAILED : WNDRES_DONE;
+    int result = window.SaveRecords(records, nullptr) ? WNDRES_DONE : WNDRES_WRITE_FAILED;
     source.StampReplicateTimes();
 
     CBaseWnd* first = nullptr;

@@ -127,13 +127,33 @@ void CSheetWndCollection::ClearLaps()
 
 // --- Window block ------------------------------------------------------------------------
 
-int CSheetWndCollection::Save(CFileObject& file)
+namespace {
+
+QString WindowFailureText(const CBaseWnd& window, bool reading, const QString& reason)
+{
+    QString title = window.GetTitleText();
+    if (title.isEmpty())
+        title = window.GetCaption();
+    const QString headline = reading ? QStringLiteral("The window \"%1\" could not be read.")
+                                     : QStringLiteral("The window \"%1\" could not be written.");
+    return reason.isEmpty() ? headline.arg(title) : headline.arg(title) + QLatin1Char(' ') + reason;
+}
+
+} // namespace
+
+int CSheetWndCollection::Save(CFileObject& file, QString* error)
 {
     WriteInt32(file, kWindowBlockTag);
     for (CBaseWnd* w : m_windows) {
         WriteInt32(file, kWindowEntryMarker);
         CControlFile records;
-        if (w->SaveRecords(records) > 0 || !records.Save(file))
+        QString reason;
+        if (!w->SaveRecords(records, &reason)) {
+            if (error)
+                *error = WindowFailureText(*w, false, reason);
+            return WNDRES_WRITE_FAILED;
+        }
+        if (!records.Save(file))
             return WNDRES_WRITE_FAILED;
     }
     WriteInt32(file, CF_END_MARKER);
@@ -172,7 +192,7 @@ int CSheetWndCollection::SkipRemainingEntries(CFileObject& file)
     }
 }
 
-int CSheetWndCollection::Load(CFileObject& file, CWnd* progressDialog)
+int CSheetWndCollection::Load(CFileObject& file, CWnd* progressDialog, QString* error)
 {
     bool skipped = false;
     for (;;) {
@@ -191,7 +211,7 @@ int CSheetWndCollection::Load(CFileObject& file, CWnd* progressDialog)
         if (!records.Load(file))
             return WNDRES_READ_ERROR;
         CBaseWnd* window = nullptr;
-        const int result = LoadWindow(records, &window, progressDialog);
+        const int result = LoadWindow(records, &window, progressDialog, error);
         if (result == WNDRES_TOO_MANY)
             return SkipRemainingEntries(file);
         if (!window)
@@ -206,7 +226,8 @@ int CSheetWndCollection::Serialize(CModeFile& file, CWnd* progressDialog)
     return file.GetMode() == CModeFile::modeSave ? Save(file) : Load(file, progressDialog);
 }
 
-int CSheetWndCollection::LoadWindow(CControlFile& records, CBaseWnd** windowOut, CWnd* progressDialog)
+int CSheetWndCollection::LoadWindow(CControlFile& records, CBaseWnd** windowOut, CWnd* progressDialog,
+                                    QString* error)
 {
     if (windowOut)
         *windowOut = nullptr;
@@ -224,5 +245,10 @@ int CSheetWndCollection::LoadWindow(CControlFile& records, CBaseWnd** windowOut,
         return WNDRES_SKIPPED;
     if (windowOut)
         *windowOut = window;
-    return window->LoadRecords(records, progressDialog) > 0 ? WNDRES_READ_ERROR : WNDRES_DONE;
+    QString reason;
+    if (window->LoadRecords(records, progressDialog, &reason))
+        return WNDRES_DONE;
+    if (error)
+        *error = WindowFailureText(*window, true, reason);
+    return WNDRES_READ_ERROR;
 }

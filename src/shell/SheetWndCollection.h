@@ -56,14 +56,15 @@ public:
     // the record tag, which the caller has read. A load that reaches the
     // window limit (code 2) still reads past the remaining entries by their
     // block totals to the block's end, so that the rest of the file can be
-    // read; it reports 1 when that is not possible.
-    int Save(CFileObject& file);
-    int Load(CFileObject& file, CWnd* progressDialog);
+    // read; it reports 1 when that is not possible. A window that cannot
+    // write or read its records puts the reason into *error.
+    int Save(CFileObject& file, QString* error = nullptr);
+    int Load(CFileObject& file, CWnd* progressDialog, QString* error = nullptr);
     // Save or Load by the file's mode.
     int Serialize(CModeFile& file, CWnd* progressDialog);
     // Makes one window from a record block (through the sheet's AddWindow)
-    // and lets it read its records.
-    int LoadWindow(CControlFile& records, CBaseWnd** windowOut, CWnd* progressDialog);
+    // and lets it read its records (the reason of a failure in *error).
+    int LoadWindow(CControlFile& records, CBaseWnd** windowOut, CWnd* progressDialog, QString* error = nullptr);
 
     // Empties the laps of every window that keeps laps.
     void ClearLaps();

@@ -10,7 +10,6 @@ TimerProgress g_timerProgress;
 
 namespace {
 std::vector<CTimerSliderWnd*> g_sliders;
-std::function<CWnd*()> g_targetProvider;
 
 COLORREF Scale(COLORREF c, double f)
 {
@@ -40,7 +39,7 @@ CRect SliderGeometry::ThumbRect(const CRect& track, double fraction, int thumbWi
     return CRect(left, top, left + thumbWidth, top + thumbHeight);
 }
 
-CTimerSliderWnd::CTimerSliderWnd() = default;
+CTimerSliderWnd::CTimerSliderWnd(std::function<CWnd*()> target) : m_target(std::move(target)) {}
 
 CTimerSliderWnd::~CTimerSliderWnd()
 {
@@ -62,11 +61,6 @@ bool CTimerSliderWnd::IsAnyPressed()
                        [](const CTimerSliderWnd* s) { return s->m_nNotify == Pressed || s->m_nNotify == Dragged; });
 }
 
-void CTimerSliderWnd::SetCommandTargetProvider(std::function<CWnd*()> provider)
-{
-    g_targetProvider = std::move(provider);
-}
-
 void CTimerSliderWnd::PositionThumb() { m_rcThumb = SliderGeometry::ThumbRect(m_rcTrack, g_timerProgress.fraction); }
 
 void CTimerSliderWnd::UpdateAll()
@@ -85,14 +79,14 @@ void CTimerSliderWnd::UpdateAll()
     Taskbar::SetProgressValue(static_cast<uint64_t>(std::clamp(g_timerProgress.fraction, 0.0, 1.0) * 1000), 1000);
 }
 
-void CTimerSliderWnd::SetTaskbarActive(bool on)
+void SetTaskbarProgressShown(bool on)
 {
     Taskbar::SetProgressState(on ? Taskbar::TBPF_NORMAL : Taskbar::TBPF_NOPROGRESS);
 }
 
 void CTimerSliderWnd::SendToTarget()
 {
-    CWnd* target = g_targetProvider ? g_targetProvider() : nullptr;
+    CWnd* target = m_target ? m_target() : nullptr;
     if (target && target->IsWindow())
         target->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), 0), reinterpret_cast<LPARAM>(GetSafeHwnd()));
 }
@@ -159,11 +153,11 @@ void CTimerSliderWnd::OnCaptureChanged(CWnd*)
 
 void CTimerSliderWnd::OnEnable(BOOL enable)
 {
-    SetTaskbarActive(enable != FALSE);
+    SetTaskbarProgressShown(enable != FALSE);
     Invalidate();
 }
 
-CRibbonTimerSlider::CRibbonTimerSlider() = default;
+CRibbonTimerSlider::CRibbonTimerSlider(std::function<CWnd*()> target) : m_target(std::move(target)) {}
 
 CRibbonTimerSlider::~CRibbonTimerSlider()
 {
@@ -171,9 +165,9 @@ CRibbonTimerSlider::~CRibbonTimerSlider()
         DestroyWindow();
 }
 
-CRibbonTimerSlider* CRibbonTimerSlider::Make(UINT id)
+CRibbonTimerSlider* CRibbonTimerSlider::Make(UINT id, std::function<CWnd*()> target)
 {
-    auto* element = new CRibbonTimerSlider;
+    auto* element = new CRibbonTimerSlider(std::move(target));
     if (!element->Create(QString(), WS_CHILD, CRect(0, 0, 100, 30), nullptr, id)) {
         delete element;
         return nullptr;
@@ -187,7 +181,7 @@ int CRibbonTimerSlider::OnCreate(LPCREATESTRUCT cs)
 {
     if (CWnd::OnCreate(cs) == -1)
         return -1;
-    m_slider = new CTimerSliderWnd;
+    m_slider = new CTimerSliderWnd(m_target);
     m_slider->SetAutoDelete(true);
     if (!m_slider->CreateSlider(this, GetDlgCtrlID())) {
         delete m_slider;

@@ -38,7 +38,9 @@ class CTimerSliderWnd : public CWnd {
 public:
     enum NotifyState { Idle = 0, Pressed = 1, Released = 2, Dragged = 3 };
 
-    CTimerSliderWnd();
+    // Where the slider command goes: the window `target` names when asked
+    // (the main frame's current tool window).
+    explicit CTimerSliderWnd(std::function<CWnd*()> target = {});
     ~CTimerSliderWnd() override;
     BOOL CreateSlider(CWnd* parent, UINT id);
 
@@ -50,13 +52,8 @@ public:
 
     // Every slider window places its thumb; the taskbar shows the progress.
     static void UpdateAll();
-    // Taskbar progress on (normal) or off (none).
-    static void SetTaskbarActive(bool on);
     // A slider's thumb is held (pressed or dragged, not yet released).
     static bool IsAnyPressed();
-
-    // Where the slider command goes: the main frame's current tool window.
-    static void SetCommandTargetProvider(std::function<CWnd*()> provider);
 
 protected:
     void OnPaint() override;
@@ -70,10 +67,14 @@ protected:
 private:
     void SendToTarget();
 
+    std::function<CWnd*()> m_target;
     CRect m_rcTrack;
     CRect m_rcThumb;
     int m_nNotify = Idle;
 };
+
+// Taskbar progress on (normal) or off (none).
+void SetTaskbarProgressShown(bool on);
 
 // The ribbon element: "Count Down:" above the slider window, 100 x 30.
 // Made with Make() and handed to the ribbon's custom slot.
@@ -81,9 +82,10 @@ class CRibbonTimerSlider : public CWnd {
     Q_OBJECT
 
 public:
-    CRibbonTimerSlider();
+    explicit CRibbonTimerSlider(std::function<CWnd*()> target = {});
     ~CRibbonTimerSlider() override;
-    static CRibbonTimerSlider* Make(UINT id = 475);
+    // The element; the slider's command goes to the window `target` names.
+    static CRibbonTimerSlider* Make(UINT id, std::function<CWnd*()> target);
     CTimerSliderWnd* GetSliderWnd() const { return m_slider; }
     QSize sizeHint() const override { return QSize(100, 30); }
 
@@ -95,5 +97,6 @@ protected:
 
 private:
     void PlaceSliderWnd();
+    std::function<CWnd*()> m_target;
     CTimerSliderWnd* m_slider = nullptr;
 };

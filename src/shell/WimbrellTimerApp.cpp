@@ -162,7 +162,7 @@ bool CWimbrellTimerApp::InitInstance()
         m_makeView = [this] { return std::make_unique<CKestrumSheetView>(&m_settings); };
     CKestrumSheetView::InstallFrameHooks();
     // A click on a window-list row brings that window forward.
-    InstallWindowLists();
+    InstallWindowLists(m_listMan);
     AddDocTemplate(std::make_unique<CDocTemplate>(QString::fromLatin1(KESTRUM_DOC_STRINGS), m_makeDocument));
 
     // 13. The main frame.

@@ -671,7 +671,7 @@ int CWimbrellTimerView::SaveWindowBlock(CFileObject& file) { return m_collection
 int CWimbrellTimerView::LoadWindowBlock(CFileObject& file)
 {
     FlagGuard loading(m_bLoadingWindows);
-    return m_collection.Load(file, m_pProgress);
+    return m_collection.Load(file, m_pProgress, &m_strLoadError);
 }
 
 int CWimbrellTimerView::SerializeHistoryBlock(CFileObject& file, bool saving)
@@ -741,6 +741,7 @@ int CWimbrellTimerView::Load(CFileObject& file)
     v.popped = CRect(0, 0, 0, 0);
 
     SheetReadOutcome outcome;
+    m_strLoadError.clear();
     try {
         outcome = ReadSheetFile(file, v, *this);
     } catch (...) {
@@ -757,8 +758,8 @@ int CWimbrellTimerView::Load(CFileObject& file)
         if (disk)
             EchoSheetOpenFailure(disk->GetFilePath(), QStringLiteral("not a Kestrum sheet, or it is damaged"));
         MessageBox(this,
-                   disk ? SaveFailureText(kLoadErrorText, QDir::toNativeSeparators(disk->GetFilePath()), {})
-                        : kLoadErrorText,
+                   SaveFailureText(kLoadErrorText,
+                                   disk ? QDir::toNativeSeparators(disk->GetFilePath()) : QString(), m_strLoadError),
                    QStringLiteral("Load Error"), MB_OK | MB_ICONEXCLAMATION);
         m_bLoadDone = true;
         progress.DestroyWindow();

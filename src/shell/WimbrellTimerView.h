@@ -242,6 +242,8 @@ private:
     QPointer<CBaseWnd> m_pCurrent;
     bool m_bLoadDone = true;
     bool m_bLoadingWindows = false;
+    // Why the window block of the sheet being loaded could not be read.
+    QString m_strLoadError;
     QPointer<CBaseWnd> m_pPendingScroll;
     CAppSettings* m_pAppSettings;
     COLORREF m_crBackground;

@@ -485,11 +485,10 @@ int CAdvCounterWnd::RebuildBackBuffer(int redraw)
     return 1;
 }
 
-int CAdvCounterWnd::SaveRecords(CControlFile& file)
+bool CAdvCounterWnd::SaveRecords(CControlFile& file, QString* error)
 {
-    const int base = CTimerWnd::SaveRecords(file);
-    if (base > 0)
-        return base;
+    if (!CTimerWnd::SaveRecords(file, error))
+        return false;
     const int32_t count = Model().GetLapCount(u' ');
     const uint8_t lock = uint8_t(Model().LocksLapKeys()), reverse = uint8_t(Model().ReversesLapKeys());
     const int32_t inc = Model().GetLapIncrement(), dec = Model().GetLapDecrement();
@@ -497,14 +496,13 @@ int CAdvCounterWnd::SaveRecords(CControlFile& file)
         file.AddData(&count, CF_TYPE_INT, KEY_COUNTER_COUNT) && file.AddData(&lock, CF_TYPE_BYTE, KEY_COUNTER_LOCK) &&
         file.AddData(&reverse, CF_TYPE_BYTE, KEY_COUNTER_REVERSE) &&
         file.AddData(&inc, CF_TYPE_INT, KEY_COUNTER_INCREASE) && file.AddData(&dec, CF_TYPE_INT, KEY_COUNTER_DECREASE);
-    return ok ? 0 : 1;
+    return ok || RecordFailure(file, false, error);
 }
 
-int CAdvCounterWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
+bool CAdvCounterWnd::LoadRecords(CControlFile& file, CWnd* progressDialog, QString* error)
 {
-    const int base = CTimerWnd::LoadRecords(file, progressDialog);
-    if (base > 0)
-        return base;
+    if (!CTimerWnd::LoadRecords(file, progressDialog, error))
+        return false;
     int32_t count = 0, inc = 1, dec = 1;
     uint8_t lock = 0, reverse = 0;
     const bool ok =
@@ -524,7 +522,7 @@ int CAdvCounterWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
         m_bFilling = false;
     }
     ShowCount();
-    return ok ? 0 : 1;
+    return ok || RecordFailure(file, true, error);
 }
 
 BOOL CAdvCounterWnd::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -105,8 +105,8 @@ public:
     void RecordAdded(CLapData* record) override;
     void LapsChanged() override;
     void ComposeFrame(const CSize* size) override;
-    int SaveRecords(CControlFile& file) override;
-    int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
+    bool SaveRecords(CControlFile& file, QString* error) override;
+    bool LoadRecords(CControlFile& file, CWnd* progressDialog, QString* error) override;
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

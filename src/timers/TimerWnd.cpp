@@ -196,19 +196,19 @@ void CTimerWnd::SetTickSuspended(bool suspended)
     m_model->SetTickSuspended(suspended);
 }
 
-int CTimerWnd::SaveRecords(CControlFile& file)
+bool CTimerWnd::SaveRecords(CControlFile& file, QString* error)
 {
-    if (const int r = CBaseWnd::SaveRecords(file))
-        return r;
+    if (!CBaseWnd::SaveRecords(file, error))
+        return false;
     ISheetHost* host = GetSheetHost();
-    return m_model->SaveRecords(file, host && host->IsReplicating());
+    return m_model->SaveRecords(file, host && host->IsReplicating(), error);
 }
 
-int CTimerWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
+bool CTimerWnd::LoadRecords(CControlFile& file, CWnd* progressDialog, QString* error)
 {
     m_model->SetTickSuspended(true);
-    if (const int r = CBaseWnd::LoadRecords(file, progressDialog))
-        return r;
+    if (!CBaseWnd::LoadRecords(file, progressDialog, error))
+        return false;
     TimerLoadContext ctx;
     ctx.savedAt = ctx.loadBegan = CMsTime::Now();
     ISheetHost* host = GetSheetHost();
@@ -230,11 +230,11 @@ int CTimerWnd::LoadRecords(CControlFile& file, CWnd* progressDialog)
     // On a sheet load the view catches the timers up and starts their ticks
     // once every window is loaded; anywhere else the tick starts now.
     const bool sheetRestarts = view && !ctx.replicating && GetSheetLoadHooks().restartTicks;
-    const int r = m_model->LoadRecords(file, ctx);
+    const bool read = m_model->LoadRecords(file, ctx, error);
     if (!ctx.replicating && !sheetRestarts)
         SetTickSuspended(false);
     ShowSettingsBar(1);
-    return r;
+    return read;
 }
 
 bool CTimerWnd::IsCommandButtonDisabled(unsigned command) const

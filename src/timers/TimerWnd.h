@@ -127,8 +127,8 @@ public:
     void ComposeFrame(const CSize* size) override;
     void InvalidateDisplay() override;
     int MakeCurrent() override;
-    int SaveRecords(CControlFile& file) override;
-    int LoadRecords(CControlFile& file, CWnd* progressDialog) override;
+    bool SaveRecords(CControlFile& file, QString* error) override;
+    bool LoadRecords(CControlFile& file, CWnd* progressDialog, QString* error) override;
 
     // ITimerMenuState
     bool IsCommandButtonDisabled(unsigned command) const override;

@@ -93,17 +93,19 @@ TEST(Notifiers, RecordsReadBackEmailFirstAndCheckVersions)
     const CNotifierList in =
         Notifiers({Text("Carrier", "%s@sms.example", "555 1"), Email("a@example.com"), Email("b@example.com")});
     CControlFile records;
-    WriteNotifierGroups(in, records);
+    EXPECT_TRUE(WriteNotifierGroups(in, records));
     CNotifierList out;
-    EXPECT_EQ(ReadNotifierGroups(out, records), 0);
+    EXPECT_EQ(ReadNotifierGroups(out, records), NotifierRecordsResult::Read);
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0]->m_element.m_email, "a@example.com");
     EXPECT_EQ(out[1]->m_element.m_email, "b@example.com");
     EXPECT_EQ(out[2]->m_element.m_phone, "555 1");
     EXPECT_EQ(out[2]->m_element.m_kind, CNotifierElement::Text);
 
-    struct Case { int32_t major; int32_t minor; bool hasMinor; int result; };
-    const Case versions[] = {{0, 7, true, 0}, {1, 1, true, 2}, {2, 0, true, 2}, {-1, 0, true, 2}, {1, 0, false, 1}};
+    using R = NotifierRecordsResult;
+    struct Case { int32_t major; int32_t minor; bool hasMinor; R result; };
+    const Case versions[] = {{0, 7, true, R::Read},   {1, 1, true, R::Newer}, {2, 0, true, R::Newer},
+                             {-1, 0, true, R::Newer}, {1, 0, false, R::NoVersion}};
     for (const Case& c : versions) {
         CControlFile f;
         f.AddData(&c.major, CF_TYPE_INT, 1501);
@@ -125,7 +127,7 @@ TEST(Notifiers, RecordsReadBackEmailFirstAndCheckVersions)
     partial.AddData(&provider, CF_TYPE_TEXT, 1504);
     partial.AddData(&tmpl, CF_TYPE_TEXT, 1505);
     CNotifierList l;
-    EXPECT_EQ(ReadNotifierGroups(l, partial), 0);
+    EXPECT_EQ(ReadNotifierGroups(l, partial), NotifierRecordsResult::Read);
     ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(l[0]->m_element.m_phone, "1"); // paired with the only template: the rest is lost
 }
@@ -217,7 +219,7 @@ TEST(GatewayFiles, AllOrNothingPerFile)
     WriteFile(user.filePath("a-ok.gate"), GateFile(1, 0, 1, {{"User copy", "%s@user.example"}}));
 
     ResetGatewaysForTesting({user.path(), program.path()});
-    EXPECT_EQ(LoadGateways(), 2);
+    EXPECT_EQ(LoadGateways(), GatewaysResult::FileFailed);
     QStringList names;
     for (const CGatewayData& g : GatewayList())
         names << g.m_name;
@@ -227,20 +229,20 @@ TEST(GatewayFiles, AllOrNothingPerFile)
         if (f.result)
             failed << program.filePath(f.name);
     EXPECT_EQ(GetFailedGatewayFiles(), failed.join("\r\n"));
-    EXPECT_EQ(LoadGateways(), 0); // once per process
+    EXPECT_EQ(LoadGateways(), GatewaysResult::Loaded); // once per process
 
     QComboBox combo;
     FillProviderCombo(&combo);
     ASSERT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.itemText(0), "Select Provider:");
     EXPECT_EQ(GatewayList()[combo.itemData(2).toInt()].m_template, "%s@a.example");
-    EXPECT_EQ(FillProviderComboWith(&combo, "Alpha"), 1);
+    EXPECT_TRUE(FillProviderComboWith(&combo, "Alpha"));
     EXPECT_EQ(combo.count(), 1);
-    EXPECT_EQ(FillProviderComboWith(&combo, "alpha"), 0);
+    EXPECT_FALSE(FillProviderComboWith(&combo, "alpha"));
     EXPECT_EQ(combo.count(), 0);
 
     ResetGatewaysForTesting({QDir(user.path()).filePath("nothing here")});
-    EXPECT_EQ(LoadGateways(), 0);
+    EXPECT_EQ(LoadGateways(), GatewaysResult::Loaded);
     FillProviderCombo(&combo);
     EXPECT_EQ(combo.count(), 1);
     ResetGatewaysForTesting();
@@ -252,7 +254,7 @@ TEST(GatewayFiles, DeliveredFilesLoad)
     const QStringList files = folder.entryList({"*.gate"}, QDir::Files);
     ASSERT_FALSE(files.isEmpty()) << "the gateway files are built with the program";
     ResetGatewaysForTesting({folder.path()});
-    EXPECT_EQ(LoadGateways(), 0) << GetFailedGatewayFiles().toStdString();
+    EXPECT_EQ(LoadGateways(), GatewaysResult::Loaded) << GetFailedGatewayFiles().toStdString();
     EXPECT_GE(GatewayList().size(), 20);
     for (const CGatewayData& g : GatewayList())
         EXPECT_TRUE(FormatGatewayAddress(g.m_template, "555-123-4567").startsWith("5551234567@"));

@@ -71,7 +71,7 @@ void AddEmailRecipient(CTimerWnd& t, const QString& address)
 // A text-message recipient through a gateway of the program's gateway files.
 bool AddTextRecipient(CTimerWnd& t, const QString& provider, const QString& phone)
 {
-    if (LoadGateways() != 0)
+    if (LoadGateways() != GatewaysResult::Loaded)
         return false;
     for (const CGatewayData& gateway : GatewayList()) {
         if (gateway.m_name == provider) {

@@ -16,6 +16,7 @@
 #include "shell/MainFrame.h"
 #include "shell/WimbrellTimerDoc.h"
 #include "shell/WimbrellTimerView.h"
+#include "timers/TimerWnd.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -293,6 +294,49 @@ TEST_F(SaveTest, FailedOpenLeavesTheCurrentSheetsListsShowing)
     EXPECT_EQ(list->GetRowCount(), 1);
     EXPECT_EQ(container->GetCaption(), caption);
     EXPECT_EQ(program.boxes.size(), 1u);
+}
+
+// A sheet whose timer lacks one of its records fails to open, and the "Load
+// Error" box names the window and the record beside the file.
+TEST_F(SaveTest, OpenOfAWindowWithoutARecordNamesTheWindowAndTheRecord)
+{
+    SaveProgram program;
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(program.ShowActive());
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(t, nullptr);
+    const QString title = t->GetTitleText();
+    const QString path = Folder("open-record") + "/timer.kest";
+    program.nextFile = path;
+    program.PressCtrlS();
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(path); }));
+    ASSERT_TRUE(program.boxes.empty()) << program.boxes[0].text.toStdString();
+
+    // The start time (record 1102, a time value) is stored under a key no
+    // reader asks for: the block keeps its size, the timer misses the record.
+    QByteArray bytes = ReadAll(path);
+    const auto record = [](int32_t key) {
+        const int32_t words[] = {key, 6};
+        return QByteArray(reinterpret_cast<const char*>(words), sizeof words);
+    };
+    ASSERT_EQ(bytes.count(record(1102)), 1);
+    bytes.replace(record(1102), record(1099));
+    const QString damaged = QFileInfo(path).absolutePath() + "/damaged.kest";
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    program.nextFile = damaged;
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    ASSERT_TRUE(WaitFor([&] { return !program.boxes.empty(); }));
+    ASSERT_EQ(program.boxes.size(), 1u);
+    EXPECT_EQ(program.boxes[0].caption, "Load Error");
+    const QString text = program.boxes[0].text;
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(damaged))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\nThe window \"%1\" could not be read. Its record 1102 is missing or damaged.")
+                                  .arg(title)))
+        << text.toStdString();
 }
 
 // File dialogs start in the user's documents, then where the user last saved

@@ -101,9 +101,9 @@ TEST_F(CalcWndTest, MolarityRecordsRoundTrip)
     ASSERT_EQ(Text(w->VolumeField()), "100.000");
 
     CControlFile file;
-    ASSERT_EQ(w->SaveRecords(file), 0);
+    ASSERT_TRUE(w->SaveRecords(file, nullptr));
     CMolarityWnd* back = Make<CMolarityWnd>(WT_MOLARITY);
-    ASSERT_EQ(back->LoadRecords(file, nullptr), 0);
+    ASSERT_TRUE(back->LoadRecords(file, nullptr, nullptr));
     EXPECT_EQ(back->GetSolved(), MolaritySolve::Volume);
     EXPECT_EQ(back->ConcentrationUnit()->GetWindowText(), QString::fromUtf16(u"\u03BCM"));
     EXPECT_EQ(back->MassUnit()->GetWindowText(), "mg");
@@ -116,7 +116,7 @@ TEST_F(CalcWndTest, MolarityRecordsRoundTrip)
     // An unknown solved value solves for mass; an unknown unit keeps the one
     // selected before.
     CControlFile odd;
-    ASSERT_EQ(w->SaveRecords(odd), 0);
+    ASSERT_TRUE(w->SaveRecords(odd, nullptr));
     int32_t v = 0;
     ASSERT_EQ(odd.GetData(&v, CF_TYPE_INT, CMolarityWnd::REC_SOLVED), 1);
     ASSERT_EQ(odd.GetData(&v, CF_TYPE_INT, CMolarityWnd::REC_CONCENTRATION_UNIT), 1);
@@ -125,7 +125,7 @@ TEST_F(CalcWndTest, MolarityRecordsRoundTrip)
     v = 4;
     odd.AddData(&v, CF_TYPE_INT, CMolarityWnd::REC_CONCENTRATION_UNIT);
     CMolarityWnd* third = Make<CMolarityWnd>(WT_MOLARITY);
-    ASSERT_EQ(third->LoadRecords(odd, nullptr), 0);
+    ASSERT_TRUE(third->LoadRecords(odd, nullptr, nullptr));
     for (MolaritySolve s : {MolaritySolve::Concentration, MolaritySolve::Volume, MolaritySolve::Mass})
         EXPECT_EQ(third->SolveButton(s)->GetCheck(), 0);
     EXPECT_EQ(third->GetSolved(), MolaritySolve::Mass);
@@ -133,9 +133,9 @@ TEST_F(CalcWndTest, MolarityRecordsRoundTrip)
 
     // A missing record ends the load with 1.
     CControlFile cut;
-    ASSERT_EQ(w->SaveRecords(cut), 0);
+    ASSERT_TRUE(w->SaveRecords(cut, nullptr));
     ASSERT_EQ(cut.GetData(&v, CF_TYPE_INT, CMolarityWnd::REC_MASS_UNIT), 1);
-    EXPECT_EQ(Make<CMolarityWnd>(WT_MOLARITY)->LoadRecords(cut, nullptr), 1);
+    EXPECT_FALSE(Make<CMolarityWnd>(WT_MOLARITY)->LoadRecords(cut, nullptr, nullptr));
 }
 
 TEST_F(CalcWndTest, DilutionWorkedExamplesTyped)
@@ -206,9 +206,9 @@ TEST_F(CalcWndTest, DilutionRecordsRoundTripAndContractedLayout)
     ASSERT_EQ(Text(w->V2Field()), "100000");
 
     CControlFile file;
-    ASSERT_EQ(w->SaveRecords(file), 0);
+    ASSERT_TRUE(w->SaveRecords(file, nullptr));
     CDilutionWnd* back = Make<CDilutionWnd>(WT_DILUTION);
-    ASSERT_EQ(back->LoadRecords(file, nullptr), 0);
+    ASSERT_TRUE(back->LoadRecords(file, nullptr, nullptr));
     EXPECT_FALSE(back->IsV1Solved());
     EXPECT_FALSE(back->IsByMolarity());
     for (int key = CDilutionWnd::REC_C1_MOLAR; key <= CDilutionWnd::REC_V2_UNIT; ++key)
@@ -241,9 +241,9 @@ TEST_F(CalcWndTest, ABDilutionWorkedExampleAndRecords)
     Type(w->BField(), "3");
 
     CControlFile file;
-    ASSERT_EQ(w->SaveRecords(file), 0);
+    ASSERT_TRUE(w->SaveRecords(file, nullptr));
     CABDilutionWnd* back = Make<CABDilutionWnd>(WT_AB_DILUTION);
-    ASSERT_EQ(back->LoadRecords(file, nullptr), 0);
+    ASSERT_TRUE(back->LoadRecords(file, nullptr, nullptr));
     EXPECT_EQ(Text(back->AField()), "2");
     EXPECT_EQ(back->DiluentUnit()->GetWindowText(), "L");
     EXPECT_EQ(Text(back->StockField()), Text(w->StockField()));

@@ -91,9 +91,9 @@ TEST_F(ConverterWndTest, RecordsRestoreByPrefix)
     ASSERT_EQ(Text(w->ResultField()), "0.254000");
 
     CControlFile file;
-    ASSERT_EQ(w->SaveRecords(file), 0);
+    ASSERT_TRUE(w->SaveRecords(file, nullptr));
     CConverterWnd* back = Make<CConverterWnd>(WT_CONVERTER);
-    ASSERT_EQ(back->LoadRecords(file, nullptr), 0);
+    ASSERT_TRUE(back->LoadRecords(file, nullptr, nullptr));
     EXPECT_EQ(back->CategoryList()->GetWindowText(), "Length");
     EXPECT_EQ(back->FromUnitList()->GetWindowText(), "inch");
     EXPECT_EQ(Text(back->ResultField()), "0.254000");
@@ -101,7 +101,7 @@ TEST_F(ConverterWndTest, RecordsRestoreByPrefix)
     // An empty saved unit text selects nothing new: the category's defaults stay.
     CControlFile blank;
     QString t = QStringLiteral("Len");
-    ASSERT_EQ(w->CBaseWnd::SaveRecords(blank), 0);
+    ASSERT_TRUE(w->CBaseWnd::SaveRecords(blank, nullptr));
     blank.AddData(&t, CF_TYPE_TEXT, CConverterWnd::REC_CATEGORY);
     t.clear();
     blank.AddData(&t, CF_TYPE_TEXT, CConverterWnd::REC_FROM_UNIT);
@@ -110,7 +110,7 @@ TEST_F(ConverterWndTest, RecordsRestoreByPrefix)
     t = QStringLiteral("3");
     blank.AddData(&t, CF_TYPE_TEXT, CConverterWnd::REC_INPUT);
     CConverterWnd* third = Make<CConverterWnd>(WT_CONVERTER);
-    ASSERT_EQ(third->LoadRecords(blank, nullptr), 0);
+    ASSERT_TRUE(third->LoadRecords(blank, nullptr, nullptr));
     EXPECT_EQ(third->CategoryList()->GetWindowText(), "Length");
     EXPECT_GE(third->FromUnitList()->GetCurSel(), 0);
     EXPECT_GE(third->ToUnitList()->GetCurSel(), 0);

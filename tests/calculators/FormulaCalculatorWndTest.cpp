@@ -99,9 +99,9 @@ TEST_F(FormulaWndTest, RecordsRoundTripAndUnresolvedPathsSurvive)
     const QString amount = Text(w->AmountField());
 
     CControlFile file;
-    ASSERT_EQ(w->SaveRecords(file), 0);
+    ASSERT_TRUE(w->SaveRecords(file, nullptr));
     CFormulaCalculatorWnd* back = Make<CFormulaCalculatorWnd>(WT_MOLAR_MASS);
-    ASSERT_EQ(back->LoadRecords(file, nullptr), 0);
+    ASSERT_TRUE(back->LoadRecords(file, nullptr, nullptr));
     EXPECT_EQ(Text(back->FormulaField()), "NaCl");
     EXPECT_EQ(Text(back->MolarMassField()), mass);
     EXPECT_EQ(Text(back->AmountField()), amount);
@@ -110,7 +110,7 @@ TEST_F(FormulaWndTest, RecordsRoundTripAndUnresolvedPathsSurvive)
     // A database that is gone: the formula stays, nothing is computed, and
     // the stored path goes back out unchanged.
     CControlFile gone;
-    ASSERT_EQ(w->CBaseWnd::SaveRecords(gone), 0);
+    ASSERT_TRUE(w->CBaseWnd::SaveRecords(gone, nullptr));
     const QString formula = QStringLiteral("H2O"), none, missing = QStringLiteral("C:\\Data\\Gone Away.elem");
     const int32_t prefix = -3;
     gone.AddData(&formula, CF_TYPE_TEXT, CFormulaCalculatorWnd::REC_FORMULA);
@@ -120,12 +120,12 @@ TEST_F(FormulaWndTest, RecordsRoundTripAndUnresolvedPathsSurvive)
     gone.AddData(&missing, CF_TYPE_TEXT, CFormulaCalculatorWnd::REC_DATABASE);
     gone.AddData(&missing, CF_TYPE_TEXT, CFormulaCalculatorWnd::REC_PERIODIC_TABLE);
     CFormulaCalculatorWnd* third = Make<CFormulaCalculatorWnd>(WT_MOLAR_MASS);
-    ASSERT_EQ(third->LoadRecords(gone, nullptr), 0);
+    ASSERT_TRUE(third->LoadRecords(gone, nullptr, nullptr));
     EXPECT_EQ(Text(third->FormulaField()), "H2O");
     EXPECT_EQ(third->Parser().Database(), nullptr);
     EXPECT_EQ(Text(third->MolarMassField()), "");
     CControlFile again;
-    ASSERT_EQ(third->SaveRecords(again), 0);
+    ASSERT_TRUE(third->SaveRecords(again, nullptr));
     QString path;
     ASSERT_EQ(again.GetData(&path, CF_TYPE_TEXT, CFormulaCalculatorWnd::REC_DATABASE), 1);
     EXPECT_EQ(path, missing);

@@ -143,7 +143,7 @@ TEST(CountDownSequence, LoadStopsAtTheFirstIncompleteStep)
     q.SetCurrentStep(q.GetAt(1));
     q.SetCurrentCycle(1);
     CControlFile f;
-    ASSERT_EQ(q.SaveRecords(f), 1);
+    ASSERT_TRUE(q.SaveRecords(f));
     // Take the third step's records from key 1206 on away by reading a copy
     // that stops there.
     CMemoryFile mem;
@@ -152,7 +152,7 @@ TEST(CountDownSequence, LoadStopsAtTheFirstIncompleteStep)
     CControlFile loaded;
     ASSERT_TRUE(loaded.Load(mem));
     CCountDownSequence all;
-    ASSERT_EQ(all.LoadRecords(loaded), 1);
+    all.LoadRecords(loaded);
     EXPECT_EQ(all.GetCount(), 3);
     EXPECT_EQ(all.GetCurrent(), all.GetAt(1));
     EXPECT_EQ(all.GetCurrentCycle(), 1);

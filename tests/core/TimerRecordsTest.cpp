@@ -67,7 +67,7 @@ std::unique_ptr<CTimerModel> RoundTrip(const CTimerModel& from, FakeTimerEffects
                                        std::vector<int>* keys = nullptr)
 {
     CControlFile f;
-    EXPECT_EQ(from.SaveRecords(f, ctx.replicating), 0);
+    EXPECT_TRUE(from.SaveRecords(f, ctx.replicating));
     CMemoryFile mem;
     f.Save(mem);
     mem.Rewind();
@@ -80,7 +80,7 @@ std::unique_ptr<CTimerModel> RoundTrip(const CTimerModel& from, FakeTimerEffects
     }
     auto to = std::make_unique<CTimerModel>(from.GetKind(), &fx);
     to->Initialise();
-    EXPECT_EQ(to->LoadRecords(loaded, ctx), 0);
+    EXPECT_TRUE(to->LoadRecords(loaded, ctx));
     return to;
 }
 
@@ -192,7 +192,7 @@ TEST(TimerRecords, DamagedValuesAreHeldInRange)
     alert.m_nUseDefaults = 0;
     m.SetAlertSettings(alert);
     CControlFile f;
-    ASSERT_EQ(m.SaveRecords(f, false), 0);
+    ASSERT_TRUE(m.SaveRecords(f, false));
     CMemoryFile mem;
     f.Save(mem);
     // Patch: state 9, sound times -5, weekday blob of 8 bytes.
@@ -213,7 +213,7 @@ TEST(TimerRecords, DamagedValuesAreHeldInRange)
     back.Initialise();
     const int saturday[7] = {0, 0, 0, 0, 0, 0, 1};
     back.SetAlarm(back.GetAlarmTime(), saturday);
-    ASSERT_EQ(back.LoadRecords(loaded, TimerLoadContext()), 0);
+    ASSERT_TRUE(back.LoadRecords(loaded, TimerLoadContext()));
     EXPECT_EQ(back.GetState(), TIMER_WAITING) << "an unknown state loads as waiting";
     EXPECT_EQ(back.GetAlertSettings().m_nSoundTimes, 0) << "a negative count never repeats for ever";
     EXPECT_EQ(back.GetWeekdays()[1], 1);
@@ -237,7 +237,7 @@ TEST(TimerRecords, DamagedValuesAreHeldInRange)
     CTimerModel back2(KIND_COUNT_UP, &fx3);
     back2.Initialise();
     back2.SetAlarm(back2.GetAlarmTime(), saturday);
-    ASSERT_EQ(back2.LoadRecords(patched, TimerLoadContext()), 0);
+    ASSERT_TRUE(back2.LoadRecords(patched, TimerLoadContext()));
     EXPECT_EQ(back2.GetWeekdays(), (std::array<int, 7>{0, 0, 0, 0, 0, 0, 1})) << "a short weekday record counts as missing";
 }
 
@@ -329,8 +329,8 @@ TEST(TimerRecords, NotesAndMovesKeepTheirPlaceInTheSavedLog)
     auto back = RoundTrip(m, fx, TimerLoadContext{});
     EXPECT_EQ(names(*back), names(m));
     CControlFile saved, again;
-    ASSERT_EQ(m.SaveRecords(saved, false), 0);
-    ASSERT_EQ(back->SaveRecords(again, false), 0);
+    ASSERT_TRUE(m.SaveRecords(saved, false));
+    ASSERT_TRUE(back->SaveRecords(again, false));
     QByteArray log, logAgain;
     ASSERT_TRUE(saved.GetData(&log, CF_TYPE_BLOB, 1110));
     ASSERT_TRUE(again.GetData(&logAgain, CF_TYPE_BLOB, 1110));

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         CMemoryFile file(bytes);
         QList<CGatewayData> gateways;
-        if (LoadGatewaysFrom(file, gateways) == 0)
+        if (LoadGatewaysFrom(file, gateways))
             for (const CGatewayData& g : gateways) {
                 const QString address = FormatGatewayAddress(g.m_template, "555-1234");
                 if (!address.contains("5551234") || !address.contains('@') || address.contains("%s"))
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CControlFile again;
             WriteNotifierGroups(list, again);
             CNotifierList back;
-            if (ReadNotifierGroups(back, again) != 0 || back.size() != list.size())
+            if (ReadNotifierGroups(back, again) != NotifierRecordsResult::Read || back.size() != list.size())
                 __builtin_trap();
         }
     }

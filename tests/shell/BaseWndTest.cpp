@@ -91,12 +91,12 @@ TEST(BaseWndRecordsTest, SaveOrderAndReplicaLeavesOutTheId)
     CTestToolWnd* w = f.AddWindow(WT_MOLARITY, 0, "1) Molarity", {7, 7});
     ASSERT_NE(w, nullptr);
     CControlFile file;
-    ASSERT_EQ(w->SaveRecords(file), 0);
+    ASSERT_TRUE(w->SaveRecords(file, nullptr));
     EXPECT_EQ(KeysInOrder(file), (std::vector<int>{103, 104, 102, 101, 400, 1600, 1601, 402, 403, 401, 404, 405}));
 
     f.sheet.replicating = true;
     CControlFile replica;
-    ASSERT_EQ(w->SaveRecords(replica), 0);
+    ASSERT_TRUE(w->SaveRecords(replica, nullptr));
     EXPECT_EQ(KeysInOrder(replica), (std::vector<int>{103, 104, 102, 101, 400, 402, 403, 401, 404, 405}));
 }
 
@@ -121,6 +121,7 @@ void WriteLoadRecords(CControlFile& file, int skipKey, int32_t x = 20, int32_t y
     add(&colour, CF_TYPE_COLOR, REC_ICON_COLOUR);
 }
 
+// A missing record fails the load and is named in the reason.
 TEST(BaseWndRecordsTest, LoadFailsWhenARequiredRecordIsMissing)
 {
     SheetFixture f;
@@ -128,7 +129,9 @@ TEST(BaseWndRecordsTest, LoadFailsWhenARequiredRecordIsMissing)
     for (int key : {0, 400, 1600, 1601, 402, 403, 404, 405, 401}) {
         CControlFile file;
         WriteLoadRecords(file, key);
-        EXPECT_EQ(w->LoadRecords(file, nullptr), key == 0 ? 0 : 1) << "without record " << key;
+        QString error;
+        EXPECT_EQ(w->LoadRecords(file, nullptr, &error), key == 0) << "without record " << key;
+        EXPECT_EQ(error, key == 0 ? QString() : QStringLiteral("Its record %1 is missing or damaged.").arg(key));
     }
     EXPECT_EQ(w->GetTitleText(), "4) Loaded");
     EXPECT_EQ(w->GetIconColor(), RGB(10, 200, 30));
@@ -146,14 +149,14 @@ TEST(BaseWndRecordsTest, PositionsAreCappedAndReplicasRenamed)
     for (const Case& c : cases) {
         CControlFile file;
         WriteLoadRecords(file, 0, c.x, c.y);
-        ASSERT_EQ(w->LoadRecords(file, nullptr), 0);
+        ASSERT_TRUE(w->LoadRecords(file, nullptr, nullptr));
         EXPECT_EQ(w->pos(), QPoint(c.wantX, c.wantY)) << c.x << "," << c.y;
     }
     f.sheet.replicating = true;
     CWndId::SetNextForTesting(5000, 0);
     CControlFile file;
     WriteLoadRecords(file, REC_ID_LOW); // a replica needs no id
-    ASSERT_EQ(w->LoadRecords(file, nullptr), 0);
+    ASSERT_TRUE(w->LoadRecords(file, nullptr, nullptr));
     EXPECT_EQ(w->GetTitleText(), "4) Loaded #2");
     EXPECT_EQ(w->GetWndId().GetLow(), 5000u);
 }

@@ -375,7 +375,7 @@ TEST(MainFrame, SliderFeedsTheTaskbarProgress)
     g_timerProgress = {false, true, 0.5};
     CTimerSliderWnd::UpdateAll();
     EXPECT_FALSE(Taskbar::ShownForTesting().urgent);
-    CTimerSliderWnd::SetTaskbarActive(false);
+    SetTaskbarProgressShown(false);
     EXPECT_FALSE(Taskbar::ShownForTesting().visible);
     g_timerProgress = {};
     Taskbar::ResetForTesting();

@@ -79,8 +79,8 @@ public:
 struct Fixture {
     FakeTimerClasses classes;
     CommandSheet view;
-    CSheetCommands commands{view};
     std::map<unsigned, QString> edits;
+    CSheetCommands commands{view, {[this](unsigned id) { return edits[id]; }, nullptr}};
     std::vector<MessageBoxRequest> boxes;
     int answer = IDNO;
     MessageBoxHook previous;
@@ -89,7 +89,6 @@ struct Fixture {
         AppSettings().Reset();
         view.sheet.m_animateNew = false;
         view.sheet.Open(1000, 700);
-        CSheetCommands::SetRibbonReader([this](unsigned id) { return edits[id]; }, nullptr);
         previous = SetMessageBoxHook([this](const MessageBoxRequest& r) {
             boxes.push_back(r);
             return answer;
@@ -98,7 +97,6 @@ struct Fixture {
     ~Fixture()
     {
         SetMessageBoxHook(previous);
-        CSheetCommands::SetRibbonReader(nullptr, nullptr);
     }
     int Count() const { return view.sheet.m_collection.GetCount(); }
     bool Enabled(unsigned id)

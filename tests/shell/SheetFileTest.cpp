@@ -27,12 +27,15 @@ using TestSupport::Ints;
 class FileTestWnd : public CBaseWnd {
 public:
     int GetHelpId() override { return 477; }
-    int SaveRecords(CControlFile& file) override { return failSave ? 1 : CBaseWnd::SaveRecords(file); }
-    int LoadRecords(CControlFile& file, CWnd* progress) override
+    bool SaveRecords(CControlFile& file, QString* error) override
+    {
+        return !failSave && CBaseWnd::SaveRecords(file, error);
+    }
+    bool LoadRecords(CControlFile& file, CWnd* progress, QString* error) override
     {
         if (auto* view = dynamic_cast<CWimbrellTimerView*>(GetParent()); view && runningWhenLoaded)
             view->AddRunningTimer();
-        return CBaseWnd::LoadRecords(file, progress);
+        return CBaseWnd::LoadRecords(file, progress, error);
     }
     bool failSave = false;
     static inline bool runningWhenLoaded = false;

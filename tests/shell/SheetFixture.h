@@ -113,7 +113,7 @@ public:
             InitGlobalFontsAndBrushes();
             InitFontMetrics();
         }
-        InstallWindowLists();
+        InstallWindowLists(listMan);
         InitAppHubEvents(hub);
         SetAppHub(&hub);
         SetListMan(&listMan);
@@ -138,7 +138,6 @@ public:
         SetToolWindowFrame(nullptr);
         SetListMan(nullptr);
         SetAppHub(nullptr);
-        CListContainer::SetListFactory(nullptr);
     }
 
     CTestToolWnd* AddWindow(int type, int kind, const QString& title, CPoint at, int state = EXPAND_COMPACT)

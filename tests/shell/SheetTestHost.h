@@ -19,7 +19,10 @@
 class TestToolWnd : public CBaseWnd {
 public:
     int GetHelpId() override { return 477; }
-    int SaveRecords(CControlFile& file) override { return failSave ? 1 : CBaseWnd::SaveRecords(file); }
+    bool SaveRecords(CControlFile& file, QString* error) override
+    {
+        return !failSave && CBaseWnd::SaveRecords(file, error);
+    }
     void OnClick() override { ++clicks; }
     bool failSave = false;
     int clicks = 0;

@@ -225,12 +225,12 @@ TEST_F(CounterTest, SavedRecordsRoundTrip)
     counts[0] = -12;
     counter->Model().SetLapCounts(counts);
     CControlFile file;
-    ASSERT_EQ(counter->SaveRecords(file), 0);
+    ASSERT_TRUE(counter->SaveRecords(file, nullptr));
 
     CAdvCounterWnd copy(KIND_NO_TIMER);
     ASSERT_TRUE(copy.CreateToolWindow(&host, CRect(0, 0, 669, 185)));
     file.SetKeepRecords(1);
-    EXPECT_EQ(copy.LoadRecords(file, nullptr), 0);
+    EXPECT_TRUE(copy.LoadRecords(file, nullptr, nullptr));
     EXPECT_EQ(copy.Model().GetLapCount(u' '), -12);
     EXPECT_EQ(copy.Model().GetLapIncrement(), 7);
     EXPECT_EQ(copy.Model().LocksLapKeys(), 1);

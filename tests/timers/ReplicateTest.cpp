@@ -249,10 +249,10 @@ public:
     static inline int loads = 0;
     static inline int failFrom = 0;
     int GetHelpId() override { return 0; }
-    int LoadRecords(CControlFile& file, CWnd* progressDialog) override
+    bool LoadRecords(CControlFile& file, CWnd* progressDialog, QString* error) override
     {
-        const int r = CBaseWnd::LoadRecords(file, progressDialog);
-        return ++loads >= failFrom ? 1 : r;
+        const bool read = CBaseWnd::LoadRecords(file, progressDialog, error);
+        return ++loads < failFrom && read;
     }
 };
 

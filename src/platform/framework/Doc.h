@@ -52,7 +52,6 @@ public:
     void RemoveView(CView* view);
     const std::vector<CView*>& Views() const { return m_views; }
     CView* GetFirstView() const { return m_views.empty() ? nullptr : m_views.front(); }
-    void UpdateAllViews(CView* sender, intptr_t hint = 0);
 
     // The life of a document; overridable like the class library's.
     virtual bool OnNewDocument();

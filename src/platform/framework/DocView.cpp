@@ -88,14 +88,6 @@ bool CView::OnCmdMsg(unsigned id, CmdCode code, CCmdUI* ui)
     return m_pDocument && m_pDocument->OnCmdMsg(id, code, ui);
 }
 
-void CDocument::UpdateAllViews(CView* sender, intptr_t hint)
-{
-    const auto views = m_views;
-    for (CView* v : views)
-        if (v != sender)
-            v->OnUpdate(sender, hint);
-}
-
 // ---------------------------------------------------------------- scroll view
 
 namespace {
