@@ -40,7 +40,7 @@ CKestrumPane* SettingsPane()
 CBaseWnd::CBaseWnd() : m_layout(this)
 {
     RegisterToolWindowSkins();
-    m_crIcon = AppSettings().defaultIcon();
+    m_crIcon = DEFAULT_ICON_COLOUR;
     m_nSkinBaseBitmap = kSkinToolWindowBase;
     m_nSkinOverlayBitmap = kSkinToolWindowBadge;
 }

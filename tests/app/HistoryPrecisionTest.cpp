@@ -20,8 +20,8 @@ TEST(HistoryPrecisionTest, RowsDropAndRegainTenthsWithTheTimer)
     TestSupport::ScopedClock clock({kT0, 0});
     UiHooks hooks;
     AppProgram program;
-    AppSettings().setTwentyFourHourFormat(true);
-    AppSettings().setDateFormat(0);
+    program.Settings().setTwentyFourHourFormat(true);
+    program.Settings().setDateFormat(0);
     ASSERT_TRUE(program.Started());
     CHistoryContainer* pane = GetHistoryContainer();
     ASSERT_NE(pane, nullptr);

@@ -96,11 +96,13 @@ public:
     std::vector<Job> jobs;
 };
 
+// Settings: makes the test's settings known and hands them to the timer
+// through Sources().
 template <class Settings>
 struct BasicTimerHarness {
     explicit BasicTimerHarness(int kind, int64_t startMs = kT0 * 1000) : clock(ClockReading::FromMilliseconds(startMs))
     {
-        model = std::make_unique<CTimerModel>(kind, &fx);
+        model = std::make_unique<CTimerModel>(kind, &fx, settings.Sources());
         model->Initialise();
     }
     CMsTime Now() const { return CMsTime::Now(); }

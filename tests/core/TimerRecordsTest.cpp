@@ -78,7 +78,7 @@ std::unique_ptr<CTimerModel> RoundTrip(const CTimerModel& from, FakeTimerEffects
         from.SaveRecords(again, ctx.replicating);
         *keys = KeysInOrder(again);
     }
-    auto to = std::make_unique<CTimerModel>(from.m_nKind, &fx);
+    auto to = std::make_unique<CTimerModel>(from.m_nKind, &fx, TimerSettingsSources{&TestTimerSettings(), &TestTimerSettings()});
     to->Initialise();
     EXPECT_EQ(to->LoadRecords(loaded, ctx), 0);
     return to;
@@ -205,7 +205,7 @@ TEST(TimerRecords, DamagedValuesAreHeldInRange)
     CControlFile loaded;
     ASSERT_TRUE(loaded.Load(in));
     FakeTimerEffects fx2;
-    CTimerModel back(KIND_COUNT_UP, &fx2);
+    CTimerModel back(KIND_COUNT_UP, &fx2, TimerSettingsSources{&TestTimerSettings(), &TestTimerSettings()});
     back.Initialise();
     back.m_weekdays = {0, 0, 0, 0, 0, 0, 1};
     ASSERT_EQ(back.LoadRecords(loaded, TimerLoadContext()), 0);
@@ -229,7 +229,7 @@ TEST(TimerRecords, DamagedValuesAreHeldInRange)
     CMemoryFile in2(b2);
     ASSERT_TRUE(patched.Load(in2));
     FakeTimerEffects fx3;
-    CTimerModel back2(KIND_COUNT_UP, &fx3);
+    CTimerModel back2(KIND_COUNT_UP, &fx3, TimerSettingsSources{&TestTimerSettings(), &TestTimerSettings()});
     back2.Initialise();
     back2.m_weekdays = {0, 0, 0, 0, 0, 0, 1};
     ASSERT_EQ(back2.LoadRecords(patched, TimerLoadContext()), 0);
