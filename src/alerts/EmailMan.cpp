@@ -66,7 +66,7 @@ QString CEmailMan::Subject() const
 {
     if (m_subject)
         return m_subject();
-    return AppSettings().emailTextSubject();
+    return QString::fromLatin1(DEFAULT_EMAIL_SUBJECT);
 }
 
 void CEmailMan::SetFrame(IEmailFrame* frame)

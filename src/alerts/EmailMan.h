@@ -33,7 +33,8 @@ QString FormatFailurePrefix(int e, int t);
 class CEmailMan {
 public:
     // account: the current SMTP account (read on the user-interface thread
-    // when a job is released); subject: defaults to the "EmailTextSubject" setting.
+    // when a job is released); subject: without one, the compiled-in
+    // "EmailTextSubject".
     CEmailMan(IEmailFrame* frame, std::function<CSmtpHostInfo()> account, std::function<QString()> subject = {});
     ~CEmailMan();
     CEmailMan(const CEmailMan&) = delete;

@@ -5,6 +5,7 @@
 // alerted-timers dialog lists them and sends the checked ones on request.
 #include "core/EmailThread.h"
 #include "core/MsTime.h"
+#include "core/TimeFormat.h"
 #include "platform/system/Geometry.h"
 
 #include <QString>
@@ -59,6 +60,8 @@ public:
     // True when the account is complete (after offering the account dialog).
     virtual bool ConfirmSmtpConfiguration() = 0;
     virtual void ShowEmailAccountDialog() = 0;
+    // The form of the alerts' dates.
+    virtual CTimeTextSettings TimeTextSettings() const { return {}; }
 };
 
 class CPastAlerts {

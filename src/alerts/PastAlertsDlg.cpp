@@ -113,7 +113,7 @@ CPastAlertsListCtrl::CPastAlertsListCtrl()
     SetColumns(kColumns);
 }
 
-void CPastAlertsListCtrl::FillFromPastAlerts(CPastAlerts* alerts)
+void CPastAlertsListCtrl::FillFromPastAlerts(CPastAlerts* alerts, const CTimeTextSettings& timeTexts)
 {
     m_pAlerts = alerts;
     m_nSelectedCount = 0;
@@ -128,7 +128,7 @@ void CPastAlertsListCtrl::FillFromPastAlerts(CPastAlerts* alerts)
             e.m_strTitle = entry->m_source.m_title;
             e.m_crBox = entry->m_source.m_colour;
             QString when;
-            FormatDateTime(r.m_showMs ? 1 : 0, r.m_time, when, 0);
+            FormatDateTime(r.m_showMs ? 1 : 0, r.m_time, when, 0, timeTexts);
             const bool countDown = r.m_timerKind == CPastAlertRecord::CountDown;
             e.m_cells = {QStringLiteral("C"),
                          when,
@@ -319,7 +319,7 @@ BOOL CPastAlertsDlg::OnInitDialog()
     if (!m_list.Create(QStringLiteral("Alerts Since Last Save"), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
                        CRect(0, 0, 100, 100), this, IDC_PAST_LIST))
         return FALSE;
-    m_list.FillFromPastAlerts(m_pAlerts);
+    m_list.FillFromPastAlerts(m_pAlerts, m_pHost ? m_pHost->TimeTextSettings() : CTimeTextSettings{});
     UpdateSelectionLabel();
     SetDlgItemText(IDC_PAST_HEADER, PastAlertsHeader(m_list.GetRowCount(), CPastAlerts::kMaxPerTimer));
     LayoutControls();

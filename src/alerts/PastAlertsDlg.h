@@ -33,7 +33,7 @@ public:
 
     CPastAlertsListCtrl();
 
-    void FillFromPastAlerts(CPastAlerts* alerts);
+    void FillFromPastAlerts(CPastAlerts* alerts, const CTimeTextSettings& timeTexts);
     // The send command; host gives the queue and the account check.
     void SendChecked(IPastAlertsHost* host);
     void SetChecksOfWindow(const CWnd* wnd, int checked);

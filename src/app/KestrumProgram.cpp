@@ -18,7 +18,6 @@ CKestrumProgram::CKestrumProgram(const QStringList& arguments)
     // Screen readers see the windows that draw themselves.
     InstallAccessibleFactory();
     SetFrameServices(&m_services);
-    SetCurrentAppSettings(&m_settings);
     m_app = std::make_unique<CWimbrellTimerApp>(m_settings);
     m_app->SetArguments(arguments);
     m_timers = std::make_unique<CTimerWiring>(*m_app, m_services);
@@ -33,7 +32,6 @@ CKestrumProgram::~CKestrumProgram()
     UnwirePastAlerts();
     m_timers.reset();
     m_app.reset();
-    SetCurrentAppSettings(nullptr);
     SetFrameServices(nullptr);
 }
 

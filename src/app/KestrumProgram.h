@@ -1,7 +1,8 @@
 #pragma once
-// The program as main starts it: its settings (the process's current ones
-// while it lives), the frame services, the application object (handed the
-// settings), the timer and calculator windows and the sheets' past alerts,
+// The program as main starts it: its settings, the frame services, the
+// application object (handed the settings, which it hands down to the main
+// frame, the sheets and the controls), the timer windows (handed them through
+// their wiring), the calculator windows and the sheets' past alerts,
 // wired in that order and unwired in reverse. main runs its start-up and event loop; the
 // end-to-end tests start the same program in their own process.
 #include "app/KestrumServices.h"
@@ -26,7 +27,7 @@ public:
     CAppSettings& Settings() { return m_settings; }
 
 private:
-    CAppSettings m_settings; // the process's current settings while the program lives
+    CAppSettings m_settings; // the program's one settings object, handed down
     CKestrumServices m_services{m_settings};
     std::unique_ptr<CWimbrellTimerApp> m_app;
     std::unique_ptr<CTimerWiring> m_timers;

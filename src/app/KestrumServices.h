@@ -17,6 +17,7 @@ public:
     ~CKestrumServices() override;
 
     CEmailSettings& EmailSettings() { return m_emailSettings; }
+    CAppSettings& Settings() { return m_settings; }
     CEmailMan& EmailMan() { return *m_emailMan; }
     // The application's settings, while the timer windows are wired (the
     // default alert dialog offers their recent sound files).

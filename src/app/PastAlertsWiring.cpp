@@ -2,6 +2,7 @@
 
 #include "alerts/PastAlertsDlg.h"
 #include "app/KestrumServices.h"
+#include "shell/AppSettings.h"
 #include "shell/MainFrame.h"
 #include "shell/SheetLoadHooks.h"
 #include "shell/WimbrellTimerView.h"
@@ -27,6 +28,7 @@ public:
         else
             m_services.ShowEmailAccountDialog(&m_view);
     }
+    CTimeTextSettings TimeTextSettings() const override { return m_services.Settings().GetTimeTextSettings(); }
 
 private:
     CKestrumServices& m_services;

@@ -34,9 +34,9 @@ CTimerWiring::CTimerWiring(CWimbrellTimerApp& app, CKestrumServices& services) :
     RegisterLapsPane(m_laps.get());
     RegisterTimerBars([this](CTimerNotifyWnd& panel) { ConnectNotifyPanel(panel); });
     const auto connect = [this](CTimerWnd& wnd) { Connect(wnd); };
-    RegisterCounterWindows(connect);
+    RegisterCounterWindows(connect, &app.GetSettings());
     services.SetAppSettings(&app.GetSettings());
-    RegisterTimerWindows(connect);
+    RegisterTimerWindows(connect, &app.GetSettings());
     InstallSheetPoppedWindows();
 }
 

@@ -22,11 +22,11 @@ QString Cell(const QString& text)
 QString Line(std::initializer_list<QString> cells) { return QStringList(cells).join(QLatin1Char(',')); }
 
 QString Count(const CHPANumber& v) { return FormatHPANumber(v, 0); }
-QString BySettings(const CHPANumber& v) { return FormatHPANumber(v, -1); }
+QString BySettings(const CHPANumber& v, const IHPAFormatSettings& display) { return FormatHPANumber(v, -1, display); }
 
-QString MassText(const CHPANumber& v, const CElementDatabaseInfo& info)
+QString MassText(const CHPANumber& v, const CElementDatabaseInfo& info, const IHPAFormatSettings& display)
 {
-    return info.fixedDecimals ? FormatHPANumber(v, info.decimals) : BySettings(v);
+    return info.fixedDecimals ? FormatHPANumber(v, info.decimals) : BySettings(v, display);
 }
 
 CHPANumber Hundred() { return HPAMultiply(kHPATen, kHPATen); }
@@ -48,6 +48,7 @@ bool AppendPass(QStringList& lines, const CBreakdownExportSource& src, const CFo
     if (!db)
         return false;
     const CElementDatabaseInfo& info = db->Info();
+    const IHPAFormatSettings& display = src.numberFormat ? *src.numberFormat : DefaultHPAFormatSettings();
     if (first) {
         lines << Cell(QString::fromLatin1(kProgramLine)) << Cell(QString::fromLatin1(kWebAddress))
               << Line({Cell(QStringLiteral("Saved On:")), QLatin1Char('=') + Cell(src.savedOn)});
@@ -74,9 +75,9 @@ bool AppendPass(QStringList& lines, const CBreakdownExportSource& src, const CFo
     const QString unit = info.unit;
     if (first) {
         lines << Line(
-            {Cell(QStringLiteral("Molar Mass:")), BySettings(src.molarMass), Cell(unit + QStringLiteral("/mol"))});
+            {Cell(QStringLiteral("Molar Mass:")), BySettings(src.molarMass, display), Cell(unit + QStringLiteral("/mol"))});
         lines << Line(
-            {Cell(QStringLiteral("1 ") + unit + QLatin1Char(':')), BySettings(src.amount), Cell(src.molPrefixText)});
+            {Cell(QStringLiteral("1 ") + unit + QLatin1Char(':')), BySettings(src.amount, display), Cell(src.molPrefixText)});
     }
     const bool byComposition = info.breakdownByComposition != 0;
     lines << QString();
@@ -95,12 +96,12 @@ bool AppendPass(QStringList& lines, const CBreakdownExportSource& src, const CFo
                 comp = share = QStringLiteral("-");
             } else {
                 comp = QLatin1Char('=') + Cell(Count(count) + QLatin1Char('/') + Count(parser.UnitTotal()));
-                share = BySettings(HPAMultiply(Hundred(), HPADivide(count, parser.UnitTotal())));
+                share = BySettings(HPAMultiply(Hundred(), HPADivide(count, parser.UnitTotal())), display);
             }
         } else {
             const CHPANumber mass = HPAMultiply(count, e.mass);
-            comp = MassText(mass, info);
-            share = BySettings(HPADivide(HPAMultiply(Hundred(), mass), src.molarMass));
+            comp = MassText(mass, info, display);
+            share = BySettings(HPADivide(HPAMultiply(Hundred(), mass), src.molarMass), display);
         }
         lines << Line({Cell(e.number), Cell(e.symbol), Count(count), comp, share});
     }

@@ -2,6 +2,7 @@
 // The molar-mass breakdown as comma-separated text: a header block and the
 // table of the formula's entries, and for databases of composed groups a
 // second block with the chemical elements. Copied or saved as UTF-8.
+#include "core/HPAFormat.h"
 #include "core/HPANumber.h"
 
 #include <QString>
@@ -16,6 +17,8 @@ struct CBreakdownExportSource {
     CHPANumber amount;
     QString molPrefixText;
     QString savedOn; // local date and time of day, as shown
+    // The display settings of the numbers shown by them.
+    const IHPAFormatSettings* numberFormat = &DefaultHPAFormatSettings();
 };
 
 // The text; empty when a block has no database (nothing to export).

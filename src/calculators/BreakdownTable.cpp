@@ -2,6 +2,7 @@
 
 #include "core/ElementDatabase.h"
 #include "core/FormulaParser.h"
+#include "controls/ControlHost.h"
 #include "core/HPAFormat.h"
 
 namespace {
@@ -106,7 +107,7 @@ CBreakdownTable BuildBreakdownTable(const CFormulaParser& parser)
 
 QString BreakdownMassText(const CBreakdownRow& row, int decimals)
 {
-    return FormatHPANumber(HPAMultiply(row.count, row.entryMass), decimals);
+    return FormatHPANumber(HPAMultiply(row.count, row.entryMass), decimals, ControlHost().NumberFormat());
 }
 
 QString BreakdownTitle(const CBreakdownTable& table, const QString& caption)

@@ -33,7 +33,7 @@ struct CBreakdownTable {
 // The rows of a parser's result; empty without a database.
 CBreakdownTable BuildBreakdownTable(const CFormulaParser& parser);
 // The mass cell of a row in mass mode: count x entry mass (decimals -1:
-// the display settings).
+// the number format of the registered control host).
 QString BreakdownMassText(const CBreakdownRow& row, int decimals);
 // "Breakdown (12 elements, 2 termini)".
 QString BreakdownTitle(const CBreakdownTable& table, const QString& caption);

@@ -443,7 +443,8 @@ QString CElementsListCtrl::ExportText() const
     src.amount = m_pWnd->AmountField()->GetValue();
     CCustomComboBox* prefix = m_pWnd->MolPrefix();
     src.molPrefixText = prefix->GetCurSel() < 0 ? QString() : prefix->GetLBText(prefix->GetCurSel());
-    FormatDateTime(1, CMsTime::Now(), src.savedOn, 0);
+    FormatDateTime(1, CMsTime::Now(), src.savedOn, 0, ControlHost().TimeTextSettings());
+    src.numberFormat = &ControlHost().NumberFormat();
     return BuildBreakdownExportText(src);
 }
 

@@ -3,6 +3,7 @@
 #include "calculators/BreakdownTable.h"
 #include "core/ElementDatabase.h"
 #include "calculators/FormulaCalculatorWnd.h"
+#include "controls/ControlHost.h"
 #include "core/HPAFormat.h"
 #include "shell/SheetHost.h"
 
@@ -88,7 +89,8 @@ void CPeriodicTableCtrl::SetDatabase(int listIndex)
         row.m_cells[0] = e.number;
         row.m_cells[1] = e.IsTerminalGroup() ? QLatin1Char('(') + e.symbol + QLatin1Char(')') : e.symbol;
         row.m_cells[2] = e.name;
-        row.m_cells[3] = info.compositionBased ? QStringLiteral("N/A") : FormatHPANumber(e.mass, info.MassDecimals());
+        row.m_cells[3] = info.compositionBased ? QStringLiteral("N/A")
+                                               : FormatHPANumber(e.mass, info.MassDecimals(), ControlHost().NumberFormat());
         InsertEntry(-2, row, 0);
     }
     if (m_pDatabases) {
@@ -109,7 +111,7 @@ void CPeriodicTableCtrl::RefreshMasses(int listIndex)
     for (int row = 0; row < GetRowCount(); ++row) {
         const auto i = static_cast<size_t>(reinterpret_cast<intptr_t>(EntryAt(row).m_pItem));
         if (i < m_pShown->Entries().size())
-            SetCellText(row, 3, FormatHPANumber(m_pShown->Entries()[i].mass, decimals));
+            SetCellText(row, 3, FormatHPANumber(m_pShown->Entries()[i].mass, decimals, ControlHost().NumberFormat()));
     }
     RedrawList(1);
 }

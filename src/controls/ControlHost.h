@@ -3,6 +3,9 @@
 // built on this one (tool windows, sidebars, the main frame, the settings and
 // the event hubs). Those classes implement these interfaces; the controls
 // find them by walking up the window tree or through the one registered host.
+#include "core/HPAFormat.h"
+#include "core/TimeFormat.h"
+
 #include <QString>
 
 class CWnd;
@@ -47,6 +50,10 @@ public:
     virtual CWnd* GetCurrentToolWindow() { return nullptr; }
     // The "24HourFormat" setting.
     virtual bool Is24HourFormat() const;
+    // The settings the number fields and the dates are shown with (the
+    // built-in ones when no host is registered).
+    virtual const IHPAFormatSettings& NumberFormat() const { return DefaultHPAFormatSettings(); }
+    virtual CTimeTextSettings TimeTextSettings() const { return {}; }
     // Events of the settings hub (0 number format, 1 date and time format)
     // and of the application hub (0 window closed).
     virtual void SubscribeSettingsEvent(CWnd*, int /*event*/) {}

@@ -861,7 +861,7 @@ void CHPANumberRichEditCtrl::SetValue(const CHPANumber& value)
 {
     m_value = value;
     if (IsWindow())
-        SetWindowText(FormatHPANumber(value, -1));
+        SetWindowText(FormatHPANumber(value, -1, ControlHost().NumberFormat()));
 }
 
 void CHPANumberRichEditCtrl::SubscribeFormatChange()

@@ -9,13 +9,10 @@
 
 namespace {
 
-const IHPAFormatSettings* g_formatSettings = nullptr;
-
-constexpr int kDefaultSigDigits = 6;
-constexpr int kDefaultNotation = 0;
-
-int SigDigits() { return g_formatSettings ? g_formatSettings->GetSigDigits() : kDefaultSigDigits; }
-int Notation() { return g_formatSettings ? g_formatSettings->GetNotation() : kDefaultNotation; }
+struct BuiltInFormat final : IHPAFormatSettings {
+    int GetSigDigits() const override { return 6; }
+    int GetNotation() const override { return 0; }
+};
 
 bool IsSpecialText(const std::string& t) { return t == "Inf" || t == "-Inf" || t == "NaN"; }
 
@@ -47,14 +44,18 @@ std::string FixedText(const CHPANumber& x, int count)
 
 } // namespace
 
-void SetHPAFormatSettings(const IHPAFormatSettings* settings) { g_formatSettings = settings; }
+const IHPAFormatSettings& DefaultHPAFormatSettings()
+{
+    static const BuiltInFormat builtIn;
+    return builtIn;
+}
 
-QString FormatHPANumber(const CHPANumber& value, int count)
+QString FormatHPANumber(const CHPANumber& value, int count, const IHPAFormatSettings& display)
 {
     std::string text;
     if (count < 0) {
-        const int s = SigDigits();
-        const int scientific = Notation() ? 1 : 0;
+        const int s = display.GetSigDigits();
+        const int scientific = display.GetNotation() ? 1 : 0;
         text = HPAToText(HPAIsZero(value) ? s : s - 1, value, scientific);
     } else if (hpa::IsNeg(value)) {
         // A negative zero keeps its sign, as in the settings mode.

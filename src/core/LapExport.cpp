@@ -17,10 +17,10 @@ QString TextCell(const QString& text)
     return u'"' + quoted + u'"';
 }
 
-QString DateCell(int tenths, const CMsTime& time)
+QString DateCell(int tenths, const CMsTime& time, const CTimeTextSettings& settings)
 {
     QString text;
-    FormatDateTime(tenths, time, text, 0);
+    FormatDateTime(tenths, time, text, 0, settings);
     return u'=' + TextCell(text);
 }
 
@@ -44,12 +44,13 @@ QString CTimerModel::BuildLapCsv(const CMsTime& savedOnIn) const
     const QString crlf = QStringLiteral("\r\n");
     const CMsTime savedOn(savedOnIn.seconds, TenthsOf(savedOnIn.milliseconds));
     const bool timed = m_nKind == KIND_COUNT_UP || m_nKind == KIND_COUNT_DOWN;
+    const CTimeTextSettings timeTexts = TimeTextSettings();
     QString out;
     const auto line = [&](const QStringList& cells) { out += cells.join(u',') + crlf; };
 
     line({TextCell(QStringLiteral("Kestrum %1 Data").arg(word))});
     line({TextCell(QString::fromLatin1(KESTRUM_HOME_URL))});
-    line({TextCell(QStringLiteral("Saved On:")), DateCell(m_nShowMs, savedOn)});
+    line({TextCell(QStringLiteral("Saved On:")), DateCell(m_nShowMs, savedOn, timeTexts)});
     line({TextCell(QStringLiteral("Window Name:")), TextCell(m_fx->Title())});
     static const char* const kTypes[] = {"Count Up Timer", "Count Down Timer", "Alarm Timer", "No Timer"};
     const int k = (m_nKind >= 1 && m_nKind <= 4) ? m_nKind : 4;
@@ -121,7 +122,7 @@ QString CTimerModel::BuildLapCsv(const CMsTime& savedOnIn) const
         if (hasAction)
             cells << TextCell(action);
         cells << (note ? empty : QString::number(r->m_nLapNumber));
-        cells << (note ? empty : DateCell(r->m_nShowMs, r->m_time));
+        cells << (note ? empty : DateCell(r->m_nShowMs, r->m_time, timeTexts));
         if (hasStep) {
             cells << (note ? empty : TextCell(r->m_strStepTitle));
             cells << (note ? empty

@@ -7,7 +7,7 @@
 
 int ClampAlertTimes(int n) { return std::clamp(n, 0, ALERT_TIMES_MAX); }
 
-CSoundFlashInfo::CSoundFlashInfo() : CSoundFlashInfo(CurrentTimerDefaults()) {}
+CSoundFlashInfo::CSoundFlashInfo() : CSoundFlashInfo(CTimerDefaults{}) {}
 
 CSoundFlashInfo::CSoundFlashInfo(const CTimerDefaults& defaults)
     : m_nFlashTimes(ClampAlertTimes(defaults.flashTimes)), m_nSoundTimes(ClampAlertTimes(defaults.soundTimes)),
@@ -69,27 +69,27 @@ bool CSoundFlashInfo::LoadRecords(CControlFile& file)
     return true;
 }
 
-int CSoundFlashInfo::EffectiveFlashBehaviour() const
+int CSoundFlashInfo::EffectiveFlashBehaviour(const CTimerDefaults& defaults) const
 {
-    return m_nUseDefaults ? CurrentTimerDefaults().flashBehaviour : m_nFlashBeh;
+    return m_nUseDefaults ? defaults.flashBehaviour : m_nFlashBeh;
 }
 
-int CSoundFlashInfo::EffectiveFlashTimes() const
+int CSoundFlashInfo::EffectiveFlashTimes(const CTimerDefaults& defaults) const
 {
-    return ClampAlertTimes(m_nUseDefaults ? CurrentTimerDefaults().flashTimes : m_nFlashTimes);
+    return ClampAlertTimes(m_nUseDefaults ? defaults.flashTimes : m_nFlashTimes);
 }
 
-int CSoundFlashInfo::EffectiveSoundBehaviour() const
+int CSoundFlashInfo::EffectiveSoundBehaviour(const CTimerDefaults& defaults) const
 {
-    return m_nUseDefaults ? CurrentTimerDefaults().soundBehaviour : m_nSoundBeh;
+    return m_nUseDefaults ? defaults.soundBehaviour : m_nSoundBeh;
 }
 
-int CSoundFlashInfo::EffectiveSoundTimes() const
+int CSoundFlashInfo::EffectiveSoundTimes(const CTimerDefaults& defaults) const
 {
-    return ClampAlertTimes(m_nUseDefaults ? CurrentTimerDefaults().soundTimes : m_nSoundTimes);
+    return ClampAlertTimes(m_nUseDefaults ? defaults.soundTimes : m_nSoundTimes);
 }
 
-bool CSoundFlashInfo::EffectiveShowDialog() const
+bool CSoundFlashInfo::EffectiveShowDialog(const CTimerDefaults& defaults) const
 {
-    return (m_nUseDefaults ? CurrentTimerDefaults().showDialogBox : m_nShowDialogBox) != 0;
+    return (m_nUseDefaults ? defaults.showDialogBox : m_nShowDialogBox) != 0;
 }

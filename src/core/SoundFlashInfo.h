@@ -1,6 +1,6 @@
 #pragma once
 // The alert settings of a timer or of one count-down step: whether the alert
-// follows the process-wide defaults, which sound to play and how often, how
+// follows the program-wide defaults, which sound to play and how often, how
 // the window flashes and whether the timer asks the user to view it.
 #include <QString>
 
@@ -37,7 +37,7 @@ enum : int {
 
 class CSoundFlashInfo {
 public:
-    // Use defaults, "<default>", the rest from the current timer defaults.
+    // Use defaults, "<default>", the rest from the built-in timer defaults.
     CSoundFlashInfo();
     explicit CSoundFlashInfo(const CTimerDefaults& defaults);
     virtual ~CSoundFlashInfo() = default;
@@ -53,13 +53,13 @@ public:
     // editors' range, so a damaged file never asks for endless repeats.
     virtual bool LoadRecords(CControlFile& file);
 
-    // The values an alert uses: the current timer defaults' when use
-    // defaults is set.
-    int EffectiveFlashBehaviour() const;
-    int EffectiveFlashTimes() const;
-    int EffectiveSoundBehaviour() const;
-    int EffectiveSoundTimes() const;
-    bool EffectiveShowDialog() const;
+    // The values an alert uses: the given timer defaults' when use defaults
+    // is set.
+    int EffectiveFlashBehaviour(const CTimerDefaults& defaults) const;
+    int EffectiveFlashTimes(const CTimerDefaults& defaults) const;
+    int EffectiveSoundBehaviour(const CTimerDefaults& defaults) const;
+    int EffectiveSoundTimes(const CTimerDefaults& defaults) const;
+    bool EffectiveShowDialog(const CTimerDefaults& defaults) const;
 
     int m_nFlashTimes = 5;
     int m_nSoundTimes = 1;

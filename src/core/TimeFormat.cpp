@@ -4,8 +4,6 @@
 
 namespace {
 
-const ITimeTextSettingsSource* g_source = nullptr;
-
 const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Appends v in decimal, zero-padded to `width` characters as printf's "%0*d"
@@ -51,26 +49,22 @@ bool LocalFields(int64_t seconds, std::tm& tm)
     return tm.tm_year + 1900 != 0;
 }
 
-QString TimeOfDay(int tenths, const std::tm& tm, int ms)
+QString TimeOfDay(int tenths, const std::tm& tm, int ms, const CTimeTextSettings& settings)
 {
-    const int hour = To12Hour(tm.tm_hour);
+    const int hour = To12Hour(tm.tm_hour, settings);
     QString s;
     s.reserve(16);
-    AppendClock(s, hour, CurrentTimeTextSettings().twentyFourHour ? 2 : 0, tm.tm_min, tm.tm_sec, tenths, ms);
-    if (!CurrentTimeTextSettings().twentyFourHour)
+    AppendClock(s, hour, settings.twentyFourHour ? 2 : 0, tm.tm_min, tm.tm_sec, tenths, ms);
+    if (!settings.twentyFourHour)
         s += tm.tm_hour > 11 ? QStringLiteral(" PM") : QStringLiteral(" AM");
     return s;
 }
 
 } // namespace
 
-void SetTimeTextSettingsSource(const ITimeTextSettingsSource* source) { g_source = source; }
-
-CTimeTextSettings CurrentTimeTextSettings() { return g_source ? g_source->GetTimeTextSettings() : CTimeTextSettings{}; }
-
-int To12Hour(int hour)
+int To12Hour(int hour, const CTimeTextSettings& settings)
 {
-    if (CurrentTimeTextSettings().twentyFourHour)
+    if (settings.twentyFourHour)
         return hour;
     if (hour > 12)
         return hour - 12;
@@ -101,14 +95,14 @@ void FormatDuration(int tenths, const CMsTimeSpan& span, QString& out, int zeroI
     AppendClock(out, hours, 2, minutes, secs, tenths, span.milliseconds);
 }
 
-void FormatDateTime(int tenths, const CMsTime& time, QString& out, int dateOnly)
+void FormatDateTime(int tenths, const CMsTime& time, QString& out, int dateOnly, const CTimeTextSettings& settings)
 {
     std::tm tm{};
     if (!LocalFields(time.seconds, tm)) {
         out = QStringLiteral("Date too high");
         return;
     }
-    const int dateFormat = CurrentTimeTextSettings().dateFormat;
+    const int dateFormat = settings.dateFormat;
     if (time.IsZero()) {
         switch (dateFormat) {
         case 0:
@@ -146,10 +140,10 @@ void FormatDateTime(int tenths, const CMsTime& time, QString& out, int dateOnly)
     }
     AppendNumber(out, year, 4);
     if (!dateOnly)
-        out += QLatin1Char(' ') + TimeOfDay(tenths, tm, time.milliseconds);
+        out += QLatin1Char(' ') + TimeOfDay(tenths, tm, time.milliseconds, settings);
 }
 
-void FormatTimeOfDay(int tenths, const CMsTime& time, QString& out)
+void FormatTimeOfDay(int tenths, const CMsTime& time, QString& out, const CTimeTextSettings& settings)
 {
     std::tm tm{};
     if (time.IsZero()) {
@@ -160,5 +154,5 @@ void FormatTimeOfDay(int tenths, const CMsTime& time, QString& out)
         out = QStringLiteral("Date too high");
         return;
     }
-    out = TimeOfDay(tenths, tm, time.milliseconds);
+    out = TimeOfDay(tenths, tm, time.milliseconds, settings);
 }

@@ -99,7 +99,7 @@ void CTimerModel::Fire()
     }
     QueueNotification();
     const QString question = QuestionText();
-    const bool ask = m_effectiveAlert.EffectiveShowDialog();
+    const bool ask = m_effectiveAlert.EffectiveShowDialog(Defaults());
     if (m_nKind == KIND_COUNT_DOWN)
         NextCycle(false, false);
     if (!m_collector && ask)
@@ -127,7 +127,7 @@ QString CTimerModel::BubbleText() const
     if (!line.isEmpty())
         text += u'\n';
     QString at;
-    FormatTimeOfDay(m_nShowMs, m_lastEnd, at);
+    FormatTimeOfDay(m_nShowMs, m_lastEnd, at, TimeTextSettings());
     text += QStringLiteral("At ") + at;
     if (m_nKind == KIND_COUNT_DOWN) {
         QString next;
@@ -141,10 +141,10 @@ QString CTimerModel::BubbleText() const
 
 void CTimerModel::StartFlash()
 {
-    const int b = m_effectiveAlert.EffectiveFlashBehaviour();
-    if (b == FLASH_WHILE_SOUND && m_effectiveAlert.EffectiveSoundTimes() == 0)
+    const int b = m_effectiveAlert.EffectiveFlashBehaviour(Defaults());
+    if (b == FLASH_WHILE_SOUND && m_effectiveAlert.EffectiveSoundTimes(Defaults()) == 0)
         return;
-    if (b == FLASH_CUSTOM_TIMES && m_effectiveAlert.EffectiveFlashTimes() == 0)
+    if (b == FLASH_CUSTOM_TIMES && m_effectiveAlert.EffectiveFlashTimes(Defaults()) == 0)
         return;
     if (b != FLASH_UNTIL_ENDED && b != FLASH_WHILE_SOUND && b != FLASH_CUSTOM_TIMES)
         return;
@@ -167,13 +167,13 @@ void CTimerModel::FlashStep()
 {
     if (m_nFlashAlpha == 0)
         return;
-    const int b = m_effectiveAlert.EffectiveFlashBehaviour();
+    const int b = m_effectiveAlert.EffectiveFlashBehaviour(Defaults());
     m_nFlashAlpha += m_nFlashStep;
     if (m_nFlashAlpha >= FLASH_ALPHA_TOP) {
         m_nFlashStop = m_nFlashEndRequested;
         m_nFlashStep = -9;
         m_nFlashAlpha = FLASH_ALPHA_TOP;
-        if (b == FLASH_CUSTOM_TIMES && ++m_nFlashCount >= m_effectiveAlert.EffectiveFlashTimes())
+        if (b == FLASH_CUSTOM_TIMES && ++m_nFlashCount >= m_effectiveAlert.EffectiveFlashTimes(Defaults()))
             m_nFlashStop = 1;
     } else if (m_nFlashAlpha < FLASH_ALPHA_LOW && !m_nFlashStop && !m_nFlashEndRequested) {
         m_nFlashAlpha = FLASH_ALPHA_LOW;
@@ -250,7 +250,7 @@ CEmailThread* CTimerModel::BuildNotificationJob() const
         time = CMsTime::Now();
     job->m_due = time;
     QString when, stepText;
-    FormatDateTime(m_nShowMs, time, when, 0);
+    FormatDateTime(m_nShowMs, time, when, 0, TimeTextSettings());
     GetStepText(stepText);
     m_fx->AppendNotificationDetails(stepText);
     job->m_body = when + QStringLiteral(" => ") + title + WithoutControlCharacters(stepText);

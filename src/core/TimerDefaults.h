@@ -1,7 +1,7 @@
 #pragma once
 // The program-wide settings a timer follows: the alert its "use defaults"
-// stands for and whether a new timer shows milliseconds. The settings'
-// owner installs where they come from; the timer code only reads them.
+// stands for and whether a new timer shows milliseconds. The timer is handed
+// where they come from and reads them when it needs them.
 struct CTimerDefaults {
     int flashTimes = 5;
     int soundTimes = 1;
@@ -16,9 +16,3 @@ struct ITimerDefaultsSource {
     virtual ~ITimerDefaultsSource() = default;
     virtual CTimerDefaults GetTimerDefaults() const = 0;
 };
-
-// Installs the source; nullptr returns to the built-in values above. The
-// source must outlive its installation.
-void SetTimerDefaultsSource(const ITimerDefaultsSource* source);
-// The values of the installed source, read at each call.
-CTimerDefaults CurrentTimerDefaults();

@@ -4,7 +4,6 @@
 
 #include "core/EmailThread.h"
 #include "platform/base/Messages.h"
-#include "core/TimerDefaults.h"
 
 namespace {
 
@@ -32,15 +31,17 @@ QString WithoutControlCharacters(const QString& text)
     return out;
 }
 
-CTimerModel::CTimerModel(int kind, ITimerEffects* effects, int wndType)
-    : m_nKind(kind), m_nWndType(wndType), m_fx(effects)
+CTimerModel::CTimerModel(int kind, ITimerEffects* effects, const TimerSettingsSources& settings, int wndType)
+    : m_nKind(kind), m_nWndType(wndType), m_fx(effects), m_settings(settings)
 {
     static ITimerEffects s_none;
     if (!m_fx)
         m_fx = &s_none;
     for (int i = 0; i <= 10; ++i)
         m_keyInUse[size_t(i)] = 1;
-    m_nShowMs = CurrentTimerDefaults().showMilliseconds ? 1 : 0;
+    const CTimerDefaults defaults = Defaults();
+    m_alert = CSoundFlashInfo(defaults);
+    m_nShowMs = defaults.showMilliseconds ? 1 : 0;
     m_nTickPeriod = m_nShowMs ? 100 : 1000;
     m_sequence.m_onModified = [this] { m_fx->MarkModified(MOD_TIMER_SETTINGS); };
 }
@@ -52,10 +53,22 @@ CTimerModel::~CTimerModel()
     m_notifiers.clear();
 }
 
+CTimerDefaults CTimerModel::Defaults() const
+{
+    return m_settings.defaults ? m_settings.defaults->GetTimerDefaults() : CTimerDefaults{};
+}
+
+CTimeTextSettings CTimerModel::TimeTextSettings() const
+{
+    return m_settings.timeTexts ? m_settings.timeTexts->GetTimeTextSettings() : CTimeTextSettings{};
+}
+
 void CTimerModel::Initialise()
 {
     // The controls and the texts are made once, below, for the start time.
-    CCountDownEntry* entry = AddStepToSequence(CCountDownStep());
+    CCountDownStep first;
+    first.m_alert = CSoundFlashInfo(Defaults());
+    CCountDownEntry* entry = AddStepToSequence(first);
     m_sequence.SetCurrentStep(entry);
     TakeDurationFromSteps();
     UpdateControls(false);

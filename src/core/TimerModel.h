@@ -13,6 +13,8 @@
 #include "core/CountDownSequence.h"
 #include "core/LapData.h"
 #include "core/SoundFlashInfo.h"
+#include "core/TimeFormat.h"
+#include "core/TimerDefaults.h"
 #include "core/TimerEffects.h"
 
 #include <QObject>
@@ -76,12 +78,26 @@ struct TimerLoadContext {
     std::function<void()> countLoadedPlaying;
 };
 
+// Where a timer reads the program's settings, each time it needs them: the
+// alert its "use defaults" stands for, whether it starts showing
+// milliseconds, and the form of its dates and times. A source left empty
+// gives the built-in values. The sources outlive the timer.
+struct TimerSettingsSources {
+    const ITimerDefaultsSource* defaults = nullptr;
+    const ITimeTextSettingsSource* timeTexts = nullptr;
+};
+
 class CTimerModel : public QObject {
     Q_OBJECT
 
 public:
-    CTimerModel(int kind, ITimerEffects* effects, int wndType = WND_TYPE_TIMER);
+    CTimerModel(int kind, ITimerEffects* effects, const TimerSettingsSources& settings,
+                int wndType = WND_TYPE_TIMER);
     ~CTimerModel() override;
+
+    // The settings as they are now.
+    CTimerDefaults Defaults() const;
+    CTimeTextSettings TimeTextSettings() const;
 
     // The creation steps of a new window: default step, start time, texts, tick.
     void Initialise();
@@ -318,6 +334,7 @@ protected:
     void UpdateAlarmTexts();
 
     ITimerEffects* m_fx;
+    TimerSettingsSources m_settings;
     IPastAlertCollector* m_collector = nullptr;
     TimerButtons m_buttons;
     std::array<QString, 7> m_texts;

@@ -21,7 +21,7 @@ void CTimerModel::UpdateCountUpTexts()
     const CountUpTimes v = GetCountUpTimes(m_shownTime, true);
     const bool waiting = m_nState == TIMER_WAITING;
     FormatDuration(m_nShowMs, v.elapsed, m_texts[2], !waiting);
-    FormatDateTime(m_nShowMs, v.start, m_texts[0], 0);
+    FormatDateTime(m_nShowMs, v.start, m_texts[0], 0, TimeTextSettings());
     FormatDuration(m_nShowMs, v.total, m_texts[1], !waiting);
     m_mirror[0] = m_texts[2];
     m_mirror[1] = m_texts[1];
@@ -38,8 +38,9 @@ void CTimerModel::UpdateCountDownTexts()
     m_texts[1] =
         elapsed + QStringLiteral(" / ") + (waiting ? QStringLiteral("--") : QString::asprintf("%0.1f%%", v.percent));
     m_dProgress = m_nState == TIMER_ENDED ? -1.0 : v.percent;
-    FormatDateTime(m_nShowMs, v.nextEnd, m_texts[2], 0);
-    FormatDateTime(m_nShowMs, v.finalEnd, m_texts[5], 0);
+    const CTimeTextSettings timeTexts = TimeTextSettings();
+    FormatDateTime(m_nShowMs, v.nextEnd, m_texts[2], 0, timeTexts);
+    FormatDateTime(m_nShowMs, v.finalEnd, m_texts[5], 0, timeTexts);
     FormatDuration(m_nShowMs, v.toFinal, m_texts[3], 1);
     const CCountDownEntry* cur = m_sequence.GetCurrent();
     const bool showTotal = !waiting || (cur && cur != m_sequence.GetFirst()) || m_sequence.GetCurrentCycle() > 0;
@@ -66,7 +67,7 @@ void CTimerModel::UpdateAlarmTexts()
     CMsTimeSpan remaining;
     CMsTime next;
     GetAlarmTimes(m_shownTime, remaining, next, true);
-    FormatDateTime(m_nShowMs, next, m_texts[0], 0);
+    FormatDateTime(m_nShowMs, next, m_texts[0], 0, TimeTextSettings());
     FormatDuration(m_nShowMs, remaining, m_texts[1], 1);
     m_mirror[0] = m_texts[1];
     m_mirror[1] = m_texts[0];

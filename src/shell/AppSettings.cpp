@@ -12,31 +12,6 @@ namespace {
 
 const QString kSection = QString::fromLatin1(SETTINGS_SECTION);
 
-CAppSettings* g_current = nullptr;
-CAppSettings* g_own = nullptr;
-
-// The process's own settings, current whenever no other is.
-CAppSettings& Own()
-{
-    static CAppSettings own;
-    g_own = &own;
-    return own;
-}
-
-void Install(CAppSettings* settings)
-{
-    g_current = settings;
-    SetHPAFormatSettings(settings);
-    SetTimeTextSettingsSource(settings);
-    SetTimerDefaultsSource(settings);
-}
-
-// From the start of the process the settings' compiled-in defaults are what
-// number formatting, the time texts and the timers read.
-const struct OwnAtStart {
-    OwnAtStart() { SetCurrentAppSettings(nullptr); }
-} g_ownAtStart;
-
 int ReadInt(const char* name, int current) { return Profile::GetInt(kSection, QString::fromLatin1(name), current); }
 
 bool ReadFlag(const char* name, bool current) { return ReadInt(name, current ? 1 : 0) != 0; }
@@ -89,15 +64,7 @@ CAppSettings::CAppSettings()
     Reset();
 }
 
-CAppSettings::~CAppSettings()
-{
-    if (g_current != this)
-        return;
-    if (this == g_own)
-        Install(nullptr); // the end of the process
-    else
-        SetCurrentAppSettings(nullptr);
-}
+CAppSettings::~CAppSettings() = default;
 
 void CAppSettings::Reset()
 {
@@ -105,14 +72,14 @@ void CAppSettings::Reset()
     m_sigDigits = 6;
     m_multiAddLeft = 1;
     m_multiAddRight = 1;
-    m_emailTextSubject = QStringLiteral("Kestrum Notification");
+    m_emailTextSubject = QString::fromLatin1(DEFAULT_EMAIL_SUBJECT);
     m_twentyFourHourFormat = false;
     m_dateFormat = DATE_DAY_FIRST;
     m_hideFromTaskBar = false;
     m_showNotifications = true;
     m_showNotificationsDuration = 12;
     m_showNotificationsForever = false;
-    m_defaultIcon = RGB(90, 90, 189);
+    m_defaultIcon = DEFAULT_ICON_COLOUR;
     m_defaultBackground = RGB(0, 208, 99);
     m_autoScrollHistory = true;
     m_autoScrollLaps = true;
@@ -339,9 +306,6 @@ void CAppSettings::GetRecentSoundFiles(QStringList& out) const { out = m_recentS
 
 CAppSettings& AppSettings()
 {
-    if (!g_current)
-        SetCurrentAppSettings(nullptr);
-    return *g_current;
+    static CAppSettings own;
+    return own;
 }
-
-void SetCurrentAppSettings(CAppSettings* settings) { Install(settings ? settings : &Own()); }

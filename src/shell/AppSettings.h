@@ -7,9 +7,9 @@
 //
 // The setters of "SigDigits" and "RovidizozoNotation" broadcast event 0 on
 // the hub when the value changes, those of "DateFormat" and "24HourFormat"
-// event 1; loading broadcasts nothing. The settings object the program owns
-// is the process's current one: number formatting, the time texts and the
-// timers' defaults read it through the interfaces it implements.
+// event 1; loading broadcasts nothing. The program owns one settings object
+// and hands it down; number formatting, the time texts and the timers are
+// handed it as the interfaces it implements and read it at each use.
 // User-interface thread only.
 #include "core/HPAFormat.h"
 #include "core/SoundFlashInfo.h"
@@ -23,6 +23,8 @@
 
 inline constexpr char SETTINGS_SECTION[] = "Settings";
 inline constexpr double PROGRAM_VERSION = 1.1;
+inline constexpr char DEFAULT_EMAIL_SUBJECT[] = "Kestrum Notification";
+inline constexpr COLORREF DEFAULT_ICON_COLOUR = RGB(90, 90, 189);
 
 // Events of the settings hub.
 enum : unsigned { SETTINGS_EVENT_NUMBER_FORMAT = 0, SETTINGS_EVENT_DATE_FORMAT = 1 };
@@ -203,15 +205,11 @@ private:
     bool m_askDownload = false;
 };
 
-// The process's current settings: the program's while it runs (it makes its
-// own current), else the process's own, current from the start of the
-// process with the compiled-in defaults (a process that builds windows
-// without the program, as the tests do).
+// The settings of windows built without the program (the tests build
+// windows on their own): one object with the compiled-in defaults, which
+// such a test may change. The program hands its own settings to every
+// window and never reads these.
 CAppSettings& AppSettings();
-// Makes the settings the process's current ones and the source of number
-// formatting, time texts and timer defaults; nullptr returns to the
-// process's own. Settings destroyed while current return to it as well.
-void SetCurrentAppSettings(CAppSettings* settings);
-// The settings a window was handed, or the current ones where it was handed
-// none (a window built without the program).
+// The settings a window was handed, or those of windows built without the
+// program where it was handed none.
 inline CAppSettings& SettingsOrCurrent(CAppSettings* handed) { return handed ? *handed : AppSettings(); }

@@ -67,7 +67,7 @@ SharedBackgrounds& Backgrounds()
 CBaseWnd::CBaseWnd() : m_layout(this)
 {
     RegisterToolWindowSkins();
-    m_crIcon = AppSettings().defaultIcon();
+    m_crIcon = DEFAULT_ICON_COLOUR;
     m_nSkinBaseBitmap = kSkinToolWindowBase;
     m_nSkinOverlayBitmap = kSkinToolWindowBadge;
 }

@@ -122,6 +122,8 @@ public:
     void StartHighlight();
     void DrawHighlight();
     void SetIconColor(COLORREF colour);
+    // The icon colour of a new window, before its window exists.
+    void PresetIconColor(COLORREF colour) { m_crIcon = colour; }
     COLORREF GetIconColor() const { return m_crIcon; }
     void SetPopChild(IPopupMirror* mirror);
     void RefreshListEntry();

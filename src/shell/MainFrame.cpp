@@ -493,7 +493,7 @@ void CMainFrame::UpdateQueuePane(bool queueEmpty)
 void CMainFrame::UpdateClockPane()
 {
     QString text;
-    FormatDateTime(1, CMsTime::Now(), text, 0);
+    FormatDateTime(1, CMsTime::Now(), text, 0, m_settings.GetTimeTextSettings());
     if (CStatusBar* s = GetStatusBar()) {
         s->SetPaneText(ID_PANE_CLOCK, text);
         s->update(s->PaneRect(ID_PANE_CLOCK));
@@ -505,7 +505,7 @@ void CMainFrame::SizeClockPane()
     CMsTime sample;
     sample.SetDateTime(2000, 12, 12, 23, 0, 0, 0);
     QString text;
-    FormatDateTime(0, sample, text, 0);
+    FormatDateTime(0, sample, text, 0, m_settings.GetTimeTextSettings());
     if (CStatusBar* s = GetStatusBar()) {
         s->SetPaneWidthText(ID_PANE_CLOCK, text + QStringLiteral("X"));
     }

@@ -8,6 +8,7 @@
 // client coordinates are canvas coordinates minus GetScrollPosition().
 #include "foundation/FlowLayout.h"
 #include "platform/system/Geometry.h"
+#include "shell/AppSettings.h"
 #include "shell/SheetHost.h"
 
 class CBaseWnd;
@@ -43,6 +44,8 @@ public:
     virtual bool UpdateScrollSizes(CBaseWnd* window = nullptr, bool animating = false) = 0;
     // The canvas colour (the drop marker is filled with it).
     virtual COLORREF GetBackgroundColor() const = 0;
+    // The icon colour of the sheet's new windows.
+    virtual COLORREF GetNewWindowIconColor() const { return DEFAULT_ICON_COLOUR; }
 
     // Creates a window through the sheet's collection and places it in the
     // arrangement; the window, or nullptr with the result code in *result.

@@ -417,7 +417,7 @@ void CSheetPrinter::DrawHeaderFooter(CDC* dc, int page, int pageCount)
     if (!font.CreateFont(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, QStringLiteral("Arial")))
         return;
     QString when;
-    FormatDateTime(0, m_printTime, when, 0);
+    FormatDateTime(0, m_printTime, when, 0, m_pTimeTexts ? m_pTimeTexts->GetTimeTextSettings() : CTimeTextSettings{});
     const QString label = PageLabel(m_strDocTitle, page, pageCount);
     const int left = m_rcPage.left + m_metrics.marginX;
     const int right = m_rcPage.right - m_metrics.marginX;

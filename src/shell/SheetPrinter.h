@@ -11,7 +11,7 @@
 // pagination itself is a plain layout of items per page, so it is tested
 // without a device.
 #include "controls/KestrumListModel.h"
-#include "core/MsTime.h"
+#include "core/TimeFormat.h"
 #include "platform/drawing/GdiObjects.h"
 
 #include <QString>
@@ -128,6 +128,8 @@ public:
     const CRect& PageRect() const { return m_rcPage; }
     const CMsTime& PrintTime() const { return m_printTime; }
     void SetPrintTime(const CMsTime& time) { m_printTime = time; }
+    // Where the header finds the form of the print time (nullptr: the built-in form).
+    void SetTimeTextSource(const ITimeTextSettingsSource* source) { m_pTimeTexts = source; }
 
     static constexpr COLORREF kCaptionBand = RGB(160, 160, 255);
     static constexpr COLORREF kHeaderBand = RGB(200, 200, 255);
@@ -148,6 +150,7 @@ private:
 
     CRect m_rcPage;
     CMsTime m_printTime;
+    const ITimeTextSettingsSource* m_pTimeTexts = nullptr;
     QString m_strDocTitle;
     CPrintMetrics m_metrics;
     int m_nFontSize = kDefaultPrintFont;

@@ -74,6 +74,7 @@ CAnimatedWindow* CSheetWndCollection::CreateWnd(int type, int kind, CPoint point
     std::unique_ptr<CBaseWnd> window(cls->create(kind));
     if (!window || !window->SetTypeAndKind(type, kind))
         return fail(WNDRES_UNSUPPORTED);
+    window->PresetIconColor(m_pSheet->GetNewWindowIconColor());
 
     const QString title = WndFactory::MakeTitle(type, kind, NextTitleNumber());
     if (cls->prepareNew && (type == WT_TIMER || type == WT_COUNTER))

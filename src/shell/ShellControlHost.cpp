@@ -19,6 +19,10 @@ CWnd* CShellControlHost::GetCurrentToolWindow()
 
 bool CShellControlHost::Is24HourFormat() const { return m_app.GetSettings().twentyFourHourFormat(); }
 
+const IHPAFormatSettings& CShellControlHost::NumberFormat() const { return m_app.GetSettings(); }
+
+CTimeTextSettings CShellControlHost::TimeTextSettings() const { return m_app.GetSettings().GetTimeTextSettings(); }
+
 void CShellControlHost::SubscribeSettingsEvent(CWnd* wnd, int event)
 {
     m_app.GetSettings().GetHub().Subscribe(wnd, unsigned(event));

@@ -100,6 +100,7 @@ void CWimbrellTimerView::TakePrintSnapshot()
     else
         m_printer.TakeSnapshot({nullptr, nullptr, nullptr, nullptr});
     m_printer.SetDocumentTitle(GetDocument() ? GetDocument()->GetTitle() : QString());
+    m_printer.SetTimeTextSource(&SheetSettings());
 }
 
 void CWimbrellTimerView::OnBeginPrinting(CDC* dc, CPrintInfo* info) { BeginSheetPrinting(*this, dc, info); }

@@ -87,6 +87,7 @@ public:
     void SetBackgroundColor(COLORREF colour);
     void UpdateRibbonColors();
     COLORREF GetBackgroundColor() const override { return m_crBackground; }
+    COLORREF GetNewWindowIconColor() const override { return SheetSettings().defaultIcon(); }
     // The settings the sheet was handed, else the current ones.
     CAppSettings& SheetSettings() const { return SettingsOrCurrent(m_pAppSettings); }
     void SetLayoutMode(int mode);

@@ -76,7 +76,7 @@ int CounterKindImage(int buttonKind, int currentKind)
     return -1;
 }
 
-CAdvCounterWnd::CAdvCounterWnd(int kind) : CTimerWnd(kind)
+CAdvCounterWnd::CAdvCounterWnd(int kind, CAppSettings* settings) : CTimerWnd(kind, settings)
 {
     m_strCaption = QStringLiteral("Counter");
     SetTypeAndKind(WND_TYPE_COUNTER, kind);
@@ -586,13 +586,13 @@ LRESULT CAdvCounterWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     return CTimerWnd::WindowProc(msg, wParam, lParam);
 }
 
-void RegisterCounterWindows(TimerWndConnector connect)
+void RegisterCounterWindows(TimerWndConnector connect, CAppSettings* settings)
 {
     WndClassEntry entry;
-    entry.create = [connect](int kind) -> CBaseWnd* {
+    entry.create = [connect, settings](int kind) -> CBaseWnd* {
         if (kind < KIND_COUNT_UP || kind > KIND_NO_TIMER)
             return nullptr;
-        auto* wnd = new CAdvCounterWnd(kind);
+        auto* wnd = new CAdvCounterWnd(kind, settings);
         if (connect)
             connect(*wnd);
         return wnd;

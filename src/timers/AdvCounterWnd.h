@@ -59,7 +59,7 @@ class CAdvCounterWnd : public CTimerWnd {
     Q_OBJECT
 
 public:
-    explicit CAdvCounterWnd(int kind);
+    explicit CAdvCounterWnd(int kind, CAppSettings* settings = nullptr);
 
     int GetCount() const;
     // One step of the count: up adds the increase step unless reversed.
@@ -136,5 +136,5 @@ private:
 };
 
 // Registers the counter window class with the window factory (type 6); every
-// window it makes goes through `connect` first.
-void RegisterCounterWindows(TimerWndConnector connect = {});
+// window it makes is handed the settings and goes through `connect` first.
+void RegisterCounterWindows(TimerWndConnector connect = {}, CAppSettings* settings = nullptr);

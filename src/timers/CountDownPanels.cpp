@@ -62,8 +62,11 @@ QString StepCountText(int count) { return QString::asprintf("Currently %d step%s
 
 CCountDownInfoCtrl::CCountDownInfoCtrl(CTimerWnd* timer, CCountDownEntry* entry) : m_timer(timer), m_pEntry(entry)
 {
-    if (!m_pEntry && timer)
-        m_pEntry = timer->Model().AppendStep(CCountDownStep());
+    if (!m_pEntry && timer) {
+        CCountDownStep step;
+        step.m_alert = CSoundFlashInfo(timer->Model().Defaults());
+        m_pEntry = timer->Model().AppendStep(step);
+    }
     if (m_pEntry)
         m_pEntry->row = this;
 }

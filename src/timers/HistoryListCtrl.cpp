@@ -119,10 +119,15 @@ void CHistoryListCtrl::MakePendingTexts(CKestrumListEntry& entry) const
         MakeCells(*rec, entry);
 }
 
+CTimeTextSettings CHistoryListCtrl::TimeTexts() const
+{
+    return SettingsOrCurrent(m_pAppSettings).GetTimeTextSettings();
+}
+
 void CHistoryListCtrl::MakeCells(CHistoryRecord& rec, CKestrumListEntry& row) const
 {
     rec.m_record.GetActionText(row.m_cells[0]);
-    row.m_cells[1] = rec.GetDateText(m_pSheet);
+    row.m_cells[1] = rec.GetDateText(m_pSheet, TimeTexts());
     row.m_cells[2] = QString::number(rec.m_record.m_nLapNumber);
     rec.m_record.GetFrequencyText(row.m_cells[3]);
     row.m_cells[4] = rec.GetStepText();
@@ -219,7 +224,7 @@ void CHistoryListCtrl::RefreshWindowEntries(CWnd* window)
         if (row.m_bTextsPending)
             rec->TakeShowMs(m_pSheet); // the date text is made from the record when shown
         else
-            row.m_cells[1] = rec->GetDateText(m_pSheet);
+            row.m_cells[1] = rec->GetDateText(m_pSheet, TimeTexts());
         if (haveFacts) {
             if (facts.hasTitle) {
                 rec->m_strTitle = facts.title;
@@ -255,7 +260,7 @@ void CHistoryListCtrl::OnWindowClosed(CWnd* window)
 QString CHistoryListCtrl::BuildCsvText(const CMsTime& now)
 {
     QString savedOn;
-    FormatDateTime(1, now, savedOn, 0);
+    FormatDateTime(1, now, savedOn, 0, TimeTexts());
     QString text =
         HistoryCsvHead(savedOn, m_pSheet ? m_pSheet->GetSheetTitle() : QString(), GetRowCount(), ColumnCaptions());
     for (int i = 0; i < GetRowCount(); ++i) {

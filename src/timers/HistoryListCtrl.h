@@ -4,6 +4,7 @@
 // their CHistoryRecord. Saved in the sheet file as the history block and
 // exported as CSV text to a file or the clipboard.
 #include "controls/KestrumListCtrl.h"
+#include "core/TimeFormat.h"
 #include "platform/system/UiServices.h"
 
 #include <vector>
@@ -99,6 +100,8 @@ protected:
 private:
     CKestrumListEntry MakeRow(const CHistoryRecord& rec);
     void MakeCells(CHistoryRecord& rec, CKestrumListEntry& row) const;
+    // The date form of the settings handed in.
+    CTimeTextSettings TimeTexts() const;
     void DeleteRecords();
     int AutoScroll() const;
     void TrackMenu(const CMenu& menu);

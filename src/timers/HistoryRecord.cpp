@@ -14,11 +14,11 @@ void CHistoryRecord::TakeShowMs(const ISheetWindows* sheet)
     }
 }
 
-QString CHistoryRecord::GetDateText(const ISheetWindows* sheet)
+QString CHistoryRecord::GetDateText(const ISheetWindows* sheet, const CTimeTextSettings& timeTexts)
 {
     TakeShowMs(sheet);
     QString text;
-    FormatDateTime(m_nShowMs, m_record.m_time, text, 0);
+    FormatDateTime(m_nShowMs, m_record.m_time, text, 0, timeTexts);
     return text;
 }
 

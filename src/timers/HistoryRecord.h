@@ -4,6 +4,7 @@
 // was at that moment.
 #include "platform/system/Wnd.h"
 #include "core/LapData.h"
+#include "core/TimeFormat.h"
 
 #include <QPointer>
 #include <QString>
@@ -28,9 +29,10 @@ public:
 
     bool IsNote() const { return m_record.m_nKind == LAP_KIND_NOTE && m_idLow == 0 && m_idHigh == 0 && !m_pWindow; }
 
-    // The date and time of the record (tenths when shown); the flag is first
-    // refreshed from the window through its sheet when it still exists.
-    QString GetDateText(const ISheetWindows* sheet);
+    // The date and time of the record (tenths when shown) in the form given;
+    // the flag is first refreshed from the window through its sheet when it
+    // still exists.
+    QString GetDateText(const ISheetWindows* sheet, const CTimeTextSettings& timeTexts);
     // The flag refresh of GetDateText alone.
     void TakeShowMs(const ISheetWindows* sheet);
     // "" without steps and cycles, else "step/steps (cycle/cycles)".

@@ -62,7 +62,7 @@ std::vector<CListColumn> LapListColumns(int kind)
     }
 }
 
-CKestrumListEntry BuildLapRow(const CLapData& r, int kind)
+CKestrumListEntry BuildLapRow(const CLapData& r, int kind, const CTimeTextSettings& timeTexts)
 {
     const int n = static_cast<int>(LapListColumns(kind).size());
     CKestrumListEntry row(n);
@@ -78,7 +78,7 @@ CKestrumListEntry BuildLapRow(const CLapData& r, int kind)
     }
     r.GetActionText(row.m_cells[0]);
     row.m_cells[1] = QString::number(r.m_nLapNumber);
-    FormatDateTime(r.m_nShowMs, r.m_time, row.m_cells[2], 0);
+    FormatDateTime(r.m_nShowMs, r.m_time, row.m_cells[2], 0, timeTexts);
     switch (kind) {
     case 1:
         row.m_cells[3] = Duration(r, r.m_elapsed);
@@ -162,9 +162,11 @@ void CLapListCtrl::Fill(CTimerWnd* timer)
     {
         CListRedrawLock lock(this, false);
         RemoveAllRows();
-        if (timer)
+        if (timer) {
+            const CTimeTextSettings timeTexts = timer->Model().TimeTextSettings();
             for (const auto& r : timer->Model().GetRecords())
-                InsertRow(-2, BuildLapRow(*r, m_nKind));
+                InsertRow(-2, BuildLapRow(*r, m_nKind, timeTexts));
+        }
         SetCurrentRow(GetRowCount() - 1);
         UpdateCaption();
     }
@@ -195,7 +197,7 @@ void CLapListCtrl::AddLapRow(const CLapData* record, int position)
         position = 0;
     else if (position == -2 || position > GetRowCount())
         position = GetRowCount();
-    position = InsertEntry(position, BuildLapRow(*record, m_nKind), 0);
+    position = InsertEntry(position, BuildLapRow(*record, m_nKind, TimeTexts()), 0);
     UpdateCaption();
     if (GetRowCount() > 0) {
         if (autoScroll)
@@ -250,12 +252,18 @@ void CLapListCtrl::SetRowNote(int row, const QString& text)
     SetCellText(row, GetColumnCount() - 1, text);
 }
 
+CTimeTextSettings CLapListCtrl::TimeTexts() const
+{
+    return m_timer ? m_timer->Model().TimeTextSettings() : CTimeTextSettings{};
+}
+
 void CLapListCtrl::RefreshDates()
 {
+    const CTimeTextSettings timeTexts = TimeTexts();
     for (int i = 0; i < GetRowCount(); ++i) {
         const CLapData* r = GetRecord(i);
         if (r && r->m_nKind != LAP_KIND_NOTE && GetColumnCount() > 2)
-            FormatDateTime(r->m_nShowMs, r->m_time, EntryAt(i).m_cells[2], 0);
+            FormatDateTime(r->m_nShowMs, r->m_time, EntryAt(i).m_cells[2], 0, timeTexts);
     }
     if (IsWindow())
         RedrawWindow();

@@ -5,6 +5,7 @@
 // here does the same in the timer's list. The laps pane owns one per kind
 // of timer (count up, count down, alarm, none) and shows the one that fits.
 #include "controls/KestrumListCtrl.h"
+#include "core/TimeFormat.h"
 
 #include <QPointer>
 
@@ -35,8 +36,8 @@ enum NoteWhere : int {
 // The columns of a lap list of the kind (1 count up .. 4 no timer); empty
 // for any other kind.
 std::vector<CListColumn> LapListColumns(int kind);
-// The row of a record in a lap list of the kind.
-CKestrumListEntry BuildLapRow(const CLapData& record, int kind);
+// The row of a record in a lap list of the kind, its date in the form given.
+CKestrumListEntry BuildLapRow(const CLapData& record, int kind, const CTimeTextSettings& timeTexts);
 
 class CLapListCtrl : public CKestrumListCtrl {
     Q_OBJECT
@@ -95,6 +96,8 @@ private:
     void TrackMenu(const CMenu& menu);
     void NoteAdded(CLapData* note, int position);
     void GoToTimer(bool activate);
+    // The date form of the timer shown.
+    CTimeTextSettings TimeTexts() const;
 
     CLapContainer* m_pPane = nullptr;
     QPointer<CTimerWnd> m_timer;

@@ -70,10 +70,10 @@ bool CSoundPlayer::StartPlay(QString* error)
     return true;
 }
 
-int CSoundPlayer::PlayAlert(const CSoundFlashInfo& info, QString* error)
+int CSoundPlayer::PlayAlert(const CSoundFlashInfo& info, const CTimerDefaults& defaults, QString* error)
 {
-    const int behaviour = info.EffectiveSoundBehaviour();
-    const int count = behaviour == SOUND_UNTIL_ENDED ? -1 : info.EffectiveSoundTimes();
+    const int behaviour = info.EffectiveSoundBehaviour(defaults);
+    const int count = behaviour == SOUND_UNTIL_ENDED ? -1 : info.EffectiveSoundTimes(defaults);
     const QString file = info.m_nUseDefaults ? QString::fromLatin1(SOUND_FILE_DEFAULT) : info.m_strSoundFile;
     return Play(file, count, error);
 }

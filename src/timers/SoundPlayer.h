@@ -14,6 +14,7 @@
 
 class CAppSettings;
 class CSoundFlashInfo;
+struct CTimerDefaults;
 
 class CSoundPlayer {
 public:
@@ -29,7 +30,7 @@ public:
     // not a sound); `error` then says why.
     int Play(const QString& file, int count, QString* error = nullptr);
     // The sound an alert's settings describe.
-    int PlayAlert(const CSoundFlashInfo& info, QString* error = nullptr);
+    int PlayAlert(const CSoundFlashInfo& info, const CTimerDefaults& defaults, QString* error = nullptr);
     void Stop();
     // A play ran to its end: play again while plays remain, else stop.
     void OnPlayEnded(unsigned generation);

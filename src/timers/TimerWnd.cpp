@@ -39,15 +39,21 @@ const ButtonSpec kButtons[5] = {{ID_TIMER_PLAY, "Play (P)", 0},
                                 {ID_TIMER_PREVIOUS, "Previous Step/Cycle (Left)", 4},
                                 {ID_TIMER_NEXT, "Next Step/Cycle (Right)", 3}};
 
+TimerSettingsSources TimerSourcesOf(CAppSettings* settings)
+{
+    const CAppSettings& s = SettingsOrCurrent(settings);
+    return {&s, &s};
+}
+
 } // namespace
 
-void RegisterTimerWindows(TimerWndConnector connect)
+void RegisterTimerWindows(TimerWndConnector connect, CAppSettings* settings)
 {
     WndClassEntry entry;
-    entry.create = [connect](int kind) -> CBaseWnd* {
+    entry.create = [connect, settings](int kind) -> CBaseWnd* {
         if (kind < KIND_COUNT_UP || kind > KIND_ALARM)
             return nullptr;
-        auto* wnd = new CTimerWnd(kind);
+        auto* wnd = new CTimerWnd(kind, settings);
         if (connect)
             connect(*wnd);
         return wnd;
@@ -86,8 +92,10 @@ bool IsCountDownTimerWindow(const CWnd* wnd)
     return timer && timer->Model().GetKind() == KIND_COUNT_DOWN;
 }
 
-CTimerWnd::CTimerWnd(int kind) : m_model(std::make_unique<CTimerModel>(kind, this))
+CTimerWnd::CTimerWnd(int kind, CAppSettings* settings)
+    : m_model(std::make_unique<CTimerModel>(kind, this, TimerSourcesOf(settings)))
 {
+    SetAppSettings(settings);
     m_strCaption = QStringLiteral("Timer");
     m_bCanPop = 1;
     SetTypeAndKind(WT_TIMER, kind);
@@ -562,7 +570,7 @@ void CTimerWnd::ShowBubble(const QString& title, const QString& text)
 void CTimerWnd::PlaySound(const CSoundFlashInfo& settings)
 {
     QString error;
-    if (!m_player.PlayAlert(settings, &error))
+    if (!m_player.PlayAlert(settings, m_model->Defaults(), &error))
         PostMessageText(error);
 }
 

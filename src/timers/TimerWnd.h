@@ -65,8 +65,8 @@ struct CSmtpHostInfo;
 using TimerWndConnector = std::function<void(CTimerWnd&)>;
 
 // Registers the timer window class with the window factory (type 7); every
-// window it makes goes through `connect` first.
-void RegisterTimerWindows(TimerWndConnector connect = {});
+// window it makes is handed the settings and goes through `connect` first.
+void RegisterTimerWindows(TimerWndConnector connect = {}, CAppSettings* settings = nullptr);
 // Presets the clock of a new count-up, count-down or alarm: the alarm time
 // becomes now (to tenths), so a new alarm has ended at the moment it was made.
 void StartNewTimer(CTimerWnd& wnd);
@@ -91,7 +91,8 @@ class CTimerWnd : public CBaseWnd,
     Q_OBJECT
 
 public:
-    explicit CTimerWnd(int kind);
+    // The timer reads its defaults and the form of its times from the settings.
+    explicit CTimerWnd(int kind, CAppSettings* settings = nullptr);
     ~CTimerWnd() override;
 
     CTimerModel& Model() { return *m_model; }

@@ -151,7 +151,7 @@ CTimerWnd::DisplayContent CTimerWnd::CurrentDisplayContent() const
             t[F::Label1] = QStringLiteral("ALARM TIME");
             t[F::Value1] = m.Text(0);
             t[F::Label2] = QStringLiteral("CURRENT TIME");
-            FormatDateTime(m.ShowsMilliseconds(), m.GetShownTime(), t[F::Value2], 0);
+            FormatDateTime(m.ShowsMilliseconds(), m.GetShownTime(), t[F::Value2], 0, m.TimeTextSettings());
             t[F::Weekdays] = m.GetWeekdayLetters();
         } else {
             t[F::Label1] = m.GetWeekdayLabel();

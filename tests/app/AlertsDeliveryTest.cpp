@@ -54,7 +54,7 @@ class Program : public AppProgram {
 public:
     explicit Program(const CSmtpHostInfo& account)
     {
-        AppSettings().setDefSoundFile(WriteSilentWave("delivery.wav", 500));
+        Settings().setDefSoundFile(WriteSilentWave("delivery.wav", 500));
         Services().EmailSettings().SetHostInfo(account);
     }
 };

@@ -57,7 +57,7 @@ class AppProgram {
 public:
     AppProgram() : m_program(QStringList{})
     {
-        UseTestSettings();
+        UseTestSettings(m_program.Settings());
         m_started = m_program.App().InitInstance();
     }
     virtual ~AppProgram()
@@ -73,6 +73,7 @@ public:
     bool Started() const { return m_started && Frame(); }
     CMainFrame* Frame() const { return const_cast<CKestrumProgram&>(m_program).App().GetMainFrame(); }
     CKestrumServices& Services() { return m_program.Services(); }
+    CAppSettings& Settings() { return m_program.Settings(); }
     CWimbrellTimerApp& App() { return m_program.App(); }
     CWimbrellTimerView* ActiveSheet() const
     {

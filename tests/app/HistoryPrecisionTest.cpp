@@ -20,8 +20,8 @@ class HistoryPaneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AppSettings().setTwentyFourHourFormat(true);
-        AppSettings().setDateFormat(0);
+        program.Settings().setTwentyFourHourFormat(true);
+        program.Settings().setDateFormat(0);
         ASSERT_TRUE(program.Started());
         pane = GetHistoryContainer();
         ASSERT_NE(pane, nullptr);

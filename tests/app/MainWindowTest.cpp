@@ -45,8 +45,8 @@ class Program : public AppProgram {
 public:
     Program()
     {
-        AppSettings().setTwentyFourHourFormat(true);
-        AppSettings().setDateFormat(0);
+        Settings().setTwentyFourHourFormat(true);
+        Settings().setDateFormat(0);
     }
     CKestrumTabCtrl* Tabs() const { return Frame()->GetListsPane()->GetTabCtrl(); }
     QString TabLabelOf(CWnd* wnd) const { return Tabs()->GetTabLabel(Tabs()->GetTabIndex(wnd)); }

@@ -47,9 +47,9 @@ public:
     explicit Program(quint16 port)
     {
         // The texts below are in month/day/year and 24-hour form.
-        AppSettings().setTwentyFourHourFormat(true);
-        AppSettings().setDateFormat(0);
-        AppSettings().setDefSoundFile(WriteSilentWave("program.wav", 3000));
+        Settings().setTwentyFourHourFormat(true);
+        Settings().setDateFormat(0);
+        Settings().setDefSoundFile(WriteSilentWave("program.wav", 3000));
         CSmtpHostInfo account;
         account.m_server = "127.0.0.1";
         account.m_port = port;

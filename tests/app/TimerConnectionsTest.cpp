@@ -11,6 +11,7 @@
 #include "timers/CountDownPanels.h"
 
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "../alerts/AlertsUiFixture.h"
@@ -25,9 +26,9 @@ class TimerConnectionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AppSettings().setTwentyFourHourFormat(true);
-        AppSettings().setDateFormat(0);
-        AppSettings().setDefSoundFile(WriteSilentWave("connections.wav", 3000));
+        program.Settings().setTwentyFourHourFormat(true);
+        program.Settings().setDateFormat(0);
+        program.Settings().setDefSoundFile(WriteSilentWave("connections.wav", 3000));
         ASSERT_TRUE(program.Started());
     }
 
@@ -98,7 +99,7 @@ TEST_F(TimerConnectionsTest, ClockFormatReachesAPausedTimer)
     ASSERT_EQ(t->Model().Text(0), "03/05/2024 10:00:00.0");
     program.Frame()->OnIdleUpdateCmdUI(); // the check shows the 24-hour form
     program.Frame()->SendMessage(WM_COMMAND, ID_CHECK_24HOURFORMAT, 0);
-    ASSERT_FALSE(AppSettings().twentyFourHourFormat());
+    ASSERT_FALSE(program.Settings().twentyFourHourFormat());
     EXPECT_EQ(t->Model().Text(0), "03/05/2024 10:00:00.0 AM");
 }
 
@@ -145,6 +146,38 @@ TEST_F(TimerConnectionsTest, NotificationPanelFollowsTheAccount)
     EXPECT_EQ(dialogs, 1);
 }
 
+// Default alerts chosen in the ribbon's dialog reach a count-down that was
+// open before: at its end it asks whether to view it.
+TEST_F(TimerConnectionsTest, DefaultAlertsReachAnOpenTimer)
+{
+    ASSERT_TRUE(program.ShowActive());
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(t, nullptr);
+    SetSteps(t->Model(), {MakeStep("Incubate", 2)});
+    ASSERT_TRUE(t->Model().m_alert.m_nUseDefaults);
+    ASSERT_FALSE(program.Settings().showDialogBox());
+    hooks.dialog = [&](CDialog& d) {
+        auto* alerts = dynamic_cast<CAlarmSoundSettingsDlg*>(&d);
+        if (!alerts) {
+            d.EndDialog(IDCANCEL);
+            return;
+        }
+        alerts->GetDlgItemAs<CButton>(IDC_ALERT_POPUP)->Click();
+        alerts->GetDlgItemAs<CButton>(IDOK)->Click();
+    };
+    program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_DEFAULTALERTS, 0);
+    ASSERT_TRUE(program.Settings().showDialogBox());
+    hooks.answers.push_back(IDNO);
+    t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+    clock.AdvanceMs(2000);
+    ASSERT_TRUE(WaitFor([&] { return t->Model().m_nState == TIMER_ENDED; }));
+    EXPECT_TRUE(WaitFor([&] {
+        return std::any_of(hooks.boxes.begin(), hooks.boxes.end(),
+                           [](const QString& box) { return box.startsWith("The timer:"); });
+    })) << hooks.boxes.join(" | ").toStdString();
+    t->EndAlert();
+}
+
 // The ribbon's default alerts dialog offers the program's recent sound files.
 TEST_F(TimerConnectionsTest, DefaultAlertsDialogOffersTheRecentSoundFiles)
 {
@@ -160,5 +193,5 @@ TEST_F(TimerConnectionsTest, DefaultAlertsDialogOffersTheRecentSoundFiles)
     };
     program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_DEFAULTALERTS, 0);
     ASSERT_EQ(dialogs, 1);
-    EXPECT_TRUE(offered.contains(AppSettings().defSoundFile())) << offered.join(", ").toStdString();
+    EXPECT_TRUE(offered.contains(program.Settings().defSoundFile())) << offered.join(", ").toStdString();
 }

@@ -49,7 +49,7 @@ protected:
         program = std::make_unique<AppProgram>();
         ASSERT_TRUE(program->Started());
         ASSERT_TRUE(program->ShowActive());
-        AppSettings().setDefSoundFile(WriteSilentWave("window-gone.wav", 300));
+        program->Settings().setDefSoundFile(WriteSilentWave("window-gone.wav", 300));
     }
     void TearDown() override { program.reset(); }
 
@@ -112,7 +112,7 @@ protected:
 // usable, and the bubble closes when the menu is done (the timer stays alerted).
 TEST_F(WindowGoneTest, ABubbleWhoseTimeRunsOutUnderItsMenuClosesAfterTheMenu)
 {
-    AppSettings().setShowNotificationsDuration(1);
+    program->Settings().setShowNotificationsDuration(1);
     CTimerWnd* t = EndedCountDown();
     ASSERT_NE(t, nullptr);
     QPointer<CNotifyBubble> bubble = OnlyBubble();
@@ -199,7 +199,7 @@ TEST_F(WindowGoneTest, ASheetOrProgramCloseUnderAWindowMenuEndsTheMenuFirst)
 // The "went off" question of a timer goes with the timer.
 TEST_F(WindowGoneTest, TheWentOffQuestionEndsWhenItsTimerIsClosed)
 {
-    AppSettings().setShowDialogBox(true);
+    program->Settings().setShowDialogBox(true);
     ShiftHeld shift;
     QPointer<CTimerWnd> t;
     LoopProbe probe(LoopProbe::Modal, [&](QWidget* box) {

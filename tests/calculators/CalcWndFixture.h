@@ -18,10 +18,13 @@
 
 #include <algorithm>
 
-// Keeps the number-format subscribers and tells them of a change.
+// Hands the calculators the display settings, keeps the number-format
+// subscribers and tells them of a change.
 class CalcControlHost : public IControlHost {
 public:
+    const IHPAFormatSettings* display = &DefaultHPAFormatSettings();
     std::vector<std::pair<CWnd*, int>> subscribers;
+    const IHPAFormatSettings& NumberFormat() const override { return *display; }
     void SubscribeSettingsEvent(CWnd* w, int e) override { subscribers.push_back({w, e}); }
     void UnsubscribeSettingsEvent(CWnd* w, int e) override
     {
@@ -53,17 +56,16 @@ public:
 // The calculator classes and the molar-mass bar registered, before the
 // sheet and its settings pane are made.
 struct CalcRegistration {
-    CalcRegistration(IControlHost* host, IHPAFormatSettings* display)
+    CalcRegistration(CalcControlHost* host, IHPAFormatSettings* display)
     {
+        host->display = display;
         SetControlHost(host);
-        SetHPAFormatSettings(display);
         RegisterCalculatorWindows();
     }
     ~CalcRegistration()
     {
         WndFactory::ClearRegistrations();
         CKestrumPane::UnregisterBarForTesting(BAR_MOLAR_MASS);
-        SetHPAFormatSettings(nullptr);
         SetControlHost(nullptr);
     }
 };

@@ -61,11 +61,13 @@ public:
     void MakeToolCurrent() override { ++madeCurrent; }
 };
 
-// A host with a tracking tip and a chosen 24-hour setting.
+// A host with a tracking tip, a chosen 24-hour setting and number format.
 class TestControlHost : public IControlHost {
 public:
     CCustomToolTipCtrl* tip = nullptr;
     bool twentyFour = true;
+    const IHPAFormatSettings* numberFormat = &DefaultHPAFormatSettings();
+    const IHPAFormatSettings& NumberFormat() const override { return *numberFormat; }
     CWnd* currentTool = nullptr;
     std::vector<std::pair<CWnd*, int>> settingsSubscribers;
     CCustomToolTipCtrl* GetTrackingToolTip() override { return tip; }

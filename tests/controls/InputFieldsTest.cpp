@@ -286,16 +286,16 @@ struct Digits : IHPAFormatSettings {
 TEST_F(Fields, HighPrecisionFieldFollowsTheNumberFormat)
 {
     Digits settings;
-    SetHPAFormatSettings(&settings);
+    host->host.numberFormat = &settings;
     CHPANumberRichEditCtrl f;
     Make(f);
     f.SetValue(HPAParseText("3.14159265358979"));
-    EXPECT_EQ(f.GetWindowText(), FormatHPANumber(f.GetValue(), -1));
+    EXPECT_EQ(f.GetWindowText(), "3.14159");
     const QString six = f.GetWindowText();
     settings.digits = 3;
     f.SendMessage(WM_FORMAT_CHANGED, 0, 0);
     EXPECT_NE(f.GetWindowText(), six);
-    EXPECT_EQ(f.GetWindowText(), FormatHPANumber(f.GetValue(), -1));
+    EXPECT_EQ(f.GetWindowText(), "3.14");
     f.SetWindowText("Not a number");
     settings.digits = 6;
     f.SendMessage(WM_FORMAT_CHANGED, 0, 0);
@@ -312,7 +312,7 @@ TEST_F(Fields, HighPrecisionFieldFollowsTheNumberFormat)
     f.SubscribeFormatChange();
     f.DestroyWindow(); // leaves every remaining subscription
     EXPECT_TRUE(host->host.settingsSubscribers.empty());
-    SetHPAFormatSettings(nullptr);
+    host->host.numberFormat = &DefaultHPAFormatSettings();
 
     // The exponent is allowed in these fields.
     CHPANumberRichEditCtrl g;

@@ -10,17 +10,20 @@ using namespace ConcCalc;
 
 namespace {
 
-// Digits and notation for the formatter while a test runs.
+const IHPAFormatSettings* g_shownFormat = &DefaultHPAFormatSettings();
+
+// Digits and notation the results are shown with while it lives.
 struct ScopedFormat : IHPAFormatSettings {
     int digits, notation;
-    explicit ScopedFormat(int d, int n = 0) : digits(d), notation(n) { SetHPAFormatSettings(this); }
-    ~ScopedFormat() override { SetHPAFormatSettings(nullptr); }
+    const IHPAFormatSettings* before = g_shownFormat;
+    explicit ScopedFormat(int d, int n = 0) : digits(d), notation(n) { g_shownFormat = this; }
+    ~ScopedFormat() override { g_shownFormat = before; }
     int GetSigDigits() const override { return digits; }
     int GetNotation() const override { return notation; }
 };
 
 // What a field shows for a result.
-QString Shown(const Result& r) { return r.IsValue() ? FormatHPANumber(r.value, -1) : r.ErrorText(); }
+QString Shown(const Result& r) { return r.IsValue() ? FormatHPANumber(r.value, -1, *g_shownFormat) : r.ErrorText(); }
 
 TEST(MolarityCalcTest, WorkedExampleInGramsAndMilligrams)
 {

@@ -124,19 +124,18 @@ struct FakeSettings : IHPAFormatSettings {
 TEST(HPAFormat, SettingsModeFollowsSigDigitsAndNotation)
 {
     FakeSettings settings;
-    SetHPAFormatSettings(&settings);
     const CHPANumber third = HPADivide(kHPAOne, P("3"));
-    EXPECT_EQ(FormatHPANumber(third, -1), "0.333333");
-    EXPECT_EQ(FormatHPANumber(P("123456789"), -1), "123457000");
-    EXPECT_EQ(FormatHPANumber(kHPAZero, -1), "0.000000");
-    EXPECT_EQ(FormatHPANumber(kHPANaN, -1), "NaN");
+    EXPECT_EQ(FormatHPANumber(third, -1, settings), "0.333333");
+    EXPECT_EQ(FormatHPANumber(P("123456789"), -1, settings), "123457000");
+    EXPECT_EQ(FormatHPANumber(kHPAZero, -1, settings), "0.000000");
+    EXPECT_EQ(FormatHPANumber(kHPANaN, -1, settings), "NaN");
     settings.notation = 1;
-    EXPECT_EQ(FormatHPANumber(P("123456789"), -1), "1.23457e+8");
+    EXPECT_EQ(FormatHPANumber(P("123456789"), -1, settings), "1.23457e+8");
     settings.sig = 0;
     settings.notation = 0;
-    EXPECT_EQ(FormatHPANumber(P("7"), -1), "7");
-    EXPECT_EQ(FormatHPANumber(kHPAZero, -1), "0.");
-    SetHPAFormatSettings(nullptr); // defaults: 6 digits, fixed
+    EXPECT_EQ(FormatHPANumber(P("7"), -1, settings), "7");
+    EXPECT_EQ(FormatHPANumber(kHPAZero, -1, settings), "0.");
+    // Without settings: 6 digits, fixed.
     EXPECT_EQ(FormatHPANumber(P("2"), -1), "2.00000");
 }
 
@@ -171,7 +170,6 @@ TEST(HPAFormat, FixedDecimalsCutTheLastDigit)
 
 TEST(HPAFormat, NegativeZeroShowsItsSignInBothModes)
 {
-    SetHPAFormatSettings(nullptr);
     const CHPANumber negativeZeros[] = {W(0x8000, 0), HPAMultiply(P("-1000"), kHPAZero), W(0xc100, 0)};
     for (const CHPANumber& z : negativeZeros) {
         EXPECT_EQ(FormatHPANumber(z, -1), "-0.000000") << testing::PrintToString(z);

@@ -5,8 +5,8 @@
 
 #include "TimerModelHarness.h"
 
-// The settings the timers of the window-free tests read; a test changes the
-// values in place.
+// The settings the timers of the window-free tests are handed; a test
+// changes the values in place.
 struct FixedTimerSettings : ITimeTextSettingsSource, ITimerDefaultsSource {
     CTimeTextSettings GetTimeTextSettings() const override { return text; }
     CTimerDefaults GetTimerDefaults() const override { return defaults; }
@@ -27,12 +27,11 @@ inline void UseTestSettings()
     FixedTimerSettings& s = TestTimerSettings();
     s.text = {DATE_MONTH_DAY_YEAR, true};
     s.defaults = CTimerDefaults();
-    SetTimeTextSettingsSource(&s);
-    SetTimerDefaultsSource(&s);
 }
 
 struct FixedTestSettings {
     FixedTestSettings() { UseTestSettings(); }
+    TimerSettingsSources Sources() const { return {&TestTimerSettings(), &TestTimerSettings()}; }
 };
 
 using TimerHarness = BasicTimerHarness<FixedTestSettings>;

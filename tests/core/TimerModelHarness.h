@@ -91,11 +91,13 @@ public:
     std::vector<Job> jobs;
 };
 
+// Settings: makes the test's settings known and hands them to the timer
+// through Sources().
 template <class Settings>
 struct BasicTimerHarness {
     explicit BasicTimerHarness(int kind, int64_t startMs = kT0 * 1000) : clock(ClockReading::FromMilliseconds(startMs))
     {
-        model = std::make_unique<CTimerModel>(kind, &fx);
+        model = std::make_unique<CTimerModel>(kind, &fx, settings.Sources());
         QObject::connect(model.get(), &CTimerModel::historyRecordAdded,
                          [this](const CLapData& r) { fx.history.push_back(&r); });
         model->Initialise();

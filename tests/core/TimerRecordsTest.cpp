@@ -78,7 +78,7 @@ std::unique_ptr<CTimerModel> RoundTrip(const CTimerModel& from, FakeTimerEffects
         from.SaveRecords(again, ctx.replicating);
         *keys = KeysInOrder(again);
     }
-    auto to = std::make_unique<CTimerModel>(from.GetKind(), &fx);
+    auto to = std::make_unique<CTimerModel>(from.GetKind(), &fx, TimerSettingsSources{&TestTimerSettings(), &TestTimerSettings()});
     to->Initialise();
     EXPECT_TRUE(to->LoadRecords(loaded, ctx));
     return to;
@@ -209,7 +209,7 @@ TEST(TimerRecords, DamagedValuesAreHeldInRange)
     CControlFile loaded;
     ASSERT_TRUE(loaded.Load(in));
     FakeTimerEffects fx2;
-    CTimerModel back(KIND_COUNT_UP, &fx2);
+    CTimerModel back(KIND_COUNT_UP, &fx2, TimerSettingsSources{&TestTimerSettings(), &TestTimerSettings()});
     back.Initialise();
     const int saturday[7] = {0, 0, 0, 0, 0, 0, 1};
     back.SetAlarm(back.GetAlarmTime(), saturday);
@@ -234,7 +234,7 @@ TEST(TimerRecords, DamagedValuesAreHeldInRange)
     CMemoryFile in2(b2);
     ASSERT_TRUE(patched.Load(in2));
     FakeTimerEffects fx3;
-    CTimerModel back2(KIND_COUNT_UP, &fx3);
+    CTimerModel back2(KIND_COUNT_UP, &fx3, TimerSettingsSources{&TestTimerSettings(), &TestTimerSettings()});
     back2.Initialise();
     back2.SetAlarm(back2.GetAlarmTime(), saturday);
     ASSERT_TRUE(back2.LoadRecords(patched, TimerLoadContext()));

@@ -302,43 +302,30 @@ TEST_F(AppSettingsTest, RecentSoundFiles)
     EXPECT_EQ(list.last(), "s0.wav");
 }
 
-// The current settings are where number formatting, the time texts and the
-// timers' defaults look; destroyed, the process's own settings are again.
-TEST_F(AppSettingsTest, CurrentSettingsFeedNumbersTimesAndTimerDefaults)
+// The settings handed to number formatting, the time texts and the timers
+// are read at each use: a change reaches them at once.
+TEST_F(AppSettingsTest, HandedSettingsFeedNumbersTimesAndTimerDefaults)
 {
     const CHPANumber third = HPAFromDouble(1.0 / 3.0);
     const CMsTime noon{1709640000, 0}; // 2024-03-05 12:00:00 UTC
-    SetCurrentAppSettings(nullptr);
-    const CAppSettings* own = &AppSettings();
-    const QString digitsBefore = FormatHPANumber(third, -1);
-    QString dateBefore;
-    FormatDateTime(0, noon, dateBefore, 0);
-    const int flashTimesBefore = CurrentTimerDefaults().flashTimes;
-    {
-        CAppSettings current;
-        SetCurrentAppSettings(&current);
-        EXPECT_EQ(&AppSettings(), &current);
-        current.setSigDigits(2);
-        EXPECT_EQ(FormatHPANumber(third, -1), "0.33");
-        current.setRovidizozoNotation(true);
-        current.setSigDigits(3);
-        EXPECT_EQ(FormatHPANumber(HPAFromDouble(123456.0), -1), "1.23e+5");
-        current.setDateFormat(DATE_MONTH_DAY_YEAR);
-        current.setTwentyFourHourFormat(true);
-        QString text;
-        FormatDateTime(0, noon, text, 0);
-        EXPECT_EQ(text, "03/05/2024 12:00:00");
-        current.setFlashTimes(7);
-        current.setSoundBeh(SOUND_CUSTOM_TIMES);
-        current.setUseMSDefault(false);
-        EXPECT_EQ(CurrentTimerDefaults().flashTimes, 7);
-        EXPECT_EQ(CurrentTimerDefaults().soundBehaviour, SOUND_CUSTOM_TIMES);
-        EXPECT_FALSE(CurrentTimerDefaults().showMilliseconds);
-    }
-    EXPECT_EQ(FormatHPANumber(third, -1), digitsBefore);
-    QString dateAfter;
-    FormatDateTime(0, noon, dateAfter, 0);
-    EXPECT_EQ(dateAfter, dateBefore);
-    EXPECT_EQ(CurrentTimerDefaults().flashTimes, flashTimesBefore);
-    EXPECT_EQ(&AppSettings(), own); // the process's own again
+    CAppSettings settings;
+    const IHPAFormatSettings& numbers = settings;
+    const ITimeTextSettingsSource& times = settings;
+    const ITimerDefaultsSource& defaults = settings;
+    settings.setSigDigits(2);
+    EXPECT_EQ(FormatHPANumber(third, -1, numbers), "0.33");
+    settings.setRovidizozoNotation(true);
+    settings.setSigDigits(3);
+    EXPECT_EQ(FormatHPANumber(HPAFromDouble(123456.0), -1, numbers), "1.23e+5");
+    settings.setDateFormat(DATE_MONTH_DAY_YEAR);
+    settings.setTwentyFourHourFormat(true);
+    QString text;
+    FormatDateTime(0, noon, text, 0, times.GetTimeTextSettings());
+    EXPECT_EQ(text, "03/05/2024 12:00:00");
+    settings.setFlashTimes(7);
+    settings.setSoundBeh(SOUND_CUSTOM_TIMES);
+    settings.setUseMSDefault(false);
+    EXPECT_EQ(defaults.GetTimerDefaults().flashTimes, 7);
+    EXPECT_EQ(defaults.GetTimerDefaults().soundBehaviour, SOUND_CUSTOM_TIMES);
+    EXPECT_FALSE(defaults.GetTimerDefaults().showMilliseconds);
 }

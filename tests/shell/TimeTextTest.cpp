@@ -8,21 +8,9 @@
 
 // These tests run with TZ=UTC.
 namespace {
-struct FormatSettings {
-    FormatSettings(int dateFormat, int h24)
-    {
-        m_date = AppSettings().dateFormat();
-        m_h24 = AppSettings().twentyFourHourFormat();
-        AppSettings().setDateFormat(dateFormat);
-        AppSettings().setTwentyFourHourFormat(h24);
-    }
-    ~FormatSettings()
-    {
-        AppSettings().setDateFormat(m_date);
-        AppSettings().setTwentyFourHourFormat(m_h24);
-    }
-    int m_date;
-    bool m_h24;
+// The form the texts of a test are asked in.
+struct FormatSettings : CTimeTextSettings {
+    FormatSettings(int dateFormat, int h24) : CTimeTextSettings{DateFormat(dateFormat), h24 != 0} {}
 };
 
 CMsTime Utc(int y, int mo, int d, int h, int mi, int s, int ms)
@@ -66,30 +54,30 @@ TEST(TimeText, DatesByFormat)
     for (int i = 0; i < 5; ++i) {
         FormatSettings fs(formats[i], 0);
         QString out;
-        FormatDateTime(0, t, out, 1);
+        FormatDateTime(0, t, out, 1, fs);
         EXPECT_EQ(out, expected[i]);
     }
     {
         FormatSettings fs(3, 0);
         QString out;
-        FormatDateTime(1, t, out, 0);
+        FormatDateTime(1, t, out, 0, fs);
         EXPECT_EQ(out, "5 Mar 2013 1:05:09.2 PM");
-        FormatDateTime(0, CMsTime(), out, 0);
+        FormatDateTime(0, CMsTime(), out, 0, fs);
         EXPECT_EQ(out, "-- --- ---- --:--:--");
-        FormatDateTime(0, CMsTime(INT64_MAX / 2, 0), out, 0);
+        FormatDateTime(0, CMsTime(INT64_MAX / 2, 0), out, 0, fs);
         EXPECT_EQ(out, "Date too high");
     }
     {
         FormatSettings fs(0, 1);
         QString out;
-        FormatDateTime(0, t, out, 0);
+        FormatDateTime(0, t, out, 0, fs);
         EXPECT_EQ(out, "03/05/2013 13:05:09");
-        FormatDateTime(1, CMsTime(), out, 0);
+        FormatDateTime(1, CMsTime(), out, 0, fs);
         EXPECT_EQ(out, "--/--/---- --:--:--.-");
     }
     FormatSettings fs(2, 0);
     QString out;
-    FormatDateTime(0, CMsTime(), out, 1);
+    FormatDateTime(0, CMsTime(), out, 1, fs);
     EXPECT_EQ(out, "--- -- ----");
 }
 
@@ -106,13 +94,13 @@ TEST(TimeText, TimesOfDay)
         FormatSettings fs(3, c.h24);
         QString out;
         const int second = c.hour == 13 || c.tenths ? 9 : 0;
-        FormatTimeOfDay(c.tenths, Utc(2013, 3, 5, c.hour, c.minute, second, 700), out);
+        FormatTimeOfDay(c.tenths, Utc(2013, 3, 5, c.hour, c.minute, second, 700), out, fs);
         EXPECT_EQ(out, c.text);
     }
     QString out;
-    FormatTimeOfDay(1, CMsTime(), out);
+    FormatTimeOfDay(1, CMsTime(), out, CTimeTextSettings{});
     EXPECT_EQ(out, "--:--:--.--");
-    FormatTimeOfDay(0, CMsTime(), out);
+    FormatTimeOfDay(0, CMsTime(), out, CTimeTextSettings{});
     EXPECT_EQ(out, "--:--:--");
 }
 

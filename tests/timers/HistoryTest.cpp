@@ -169,7 +169,7 @@ TEST(History, LoadedRowsReadAsTheRowsSaved)
     for (int r = 0; r < 3; ++r) {
         std::vector<QString> expected = list.GetEntry(r).m_cells;
         if (r < 2)
-            FormatDateTime(1, list.GetRecord(r)->m_record.m_time, expected[1], 0);
+            FormatDateTime(1, list.GetRecord(r)->m_record.m_time, expected[1], 0, AppSettings().GetTimeTextSettings());
         EXPECT_EQ(back.GetEntry(r).m_cells, expected) << r;
     }
     EXPECT_EQ(back.GetEntry(0).m_strTitle, QStringLiteral("<1) Stopwatch>"));
@@ -259,9 +259,10 @@ TEST(History, CsvText)
     list.SetRowNote(2, QStringLiteral("note, with comma"));
 
     QString d1, d2, now;
-    FormatDateTime(1, CMsTime(1700000000, 300), d1, 0);
-    FormatDateTime(1, CMsTime(1700000100, 300), d2, 0);
-    FormatDateTime(1, CMsTime(1700000200, 0), now, 0);
+    const CTimeTextSettings shown = AppSettings().GetTimeTextSettings();
+    FormatDateTime(1, CMsTime(1700000000, 300), d1, 0, shown);
+    FormatDateTime(1, CMsTime(1700000100, 300), d2, 0, shown);
+    FormatDateTime(1, CMsTime(1700000200, 0), now, 0, shown);
     const QString expected =
         QStringLiteral("\"Kestrum History\"\r\n"
                        "\"https://www.halvoren-rovidizozo.example/\"\r\n"

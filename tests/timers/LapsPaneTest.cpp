@@ -114,12 +114,12 @@ TEST(LapList, RowsOfRecords)
     UseTestSettings();
     CLapData r;
     r.m_nStepIndex = 2, r.m_nStepCount = 5, r.m_nCycleIndex = 0, r.m_nCycleCount = 3;
-    EXPECT_EQ(BuildLapRow(r, 2).m_cells[3], "3/5 (1/3)");
+    EXPECT_EQ(BuildLapRow(r, 2, {}).m_cells[3], "3/5 (1/3)");
     CLapData zero;
-    EXPECT_EQ(BuildLapRow(zero, 2).m_cells[3], "1/0 (1/0)");
+    EXPECT_EQ(BuildLapRow(zero, 2, {}).m_cells[3], "1/0 (1/0)");
 
     // A zero elapsed span is a zero time; the frequency has no value.
-    const CKestrumListEntry up = BuildLapRow(zero, 1);
+    const CKestrumListEntry up = BuildLapRow(zero, 1, {});
     EXPECT_FALSE(up.m_cells[3].isEmpty());
     EXPECT_EQ(up.m_cells[4], "--");
     EXPECT_EQ(up.m_cells[0], "Lap");
@@ -127,7 +127,7 @@ TEST(LapList, RowsOfRecords)
     CLapData note;
     note.m_nKind = LAP_KIND_NOTE;
     note.m_strNote = "buffer added";
-    const CKestrumListEntry n = BuildLapRow(note, 3);
+    const CKestrumListEntry n = BuildLapRow(note, 3, {});
     EXPECT_EQ(n.m_strTitle, "Note");
     EXPECT_EQ(n.m_nSpanColumn, 4);
     EXPECT_EQ(n.m_cells[4], "buffer added");

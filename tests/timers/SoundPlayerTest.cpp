@@ -50,7 +50,7 @@ TEST(SoundPlayer, RepeatsUntilStoppedAndDropsStaleEnds)
     info.m_nUseDefaults = 0;
     info.m_nSoundBeh = SOUND_UNTIL_ENDED;
     info.m_strSoundFile = wav;
-    ASSERT_EQ(player.PlayAlert(info), 1);
+    ASSERT_EQ(player.PlayAlert(info, CTimerDefaults{}), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen.plays >= 3; }, 5000));
     const unsigned generation = player.Generation();
     player.Stop();

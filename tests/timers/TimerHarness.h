@@ -4,17 +4,19 @@
 
 #include "../core/TimerModelHarness.h"
 
-// Known settings: 24-hour clock, month first, milliseconds shown, defaults.
-inline void UseTestSettings()
+// Known settings: 24-hour clock, month first, milliseconds shown, defaults;
+// those of the windows built without the program unless others are given.
+inline void UseTestSettings(CAppSettings& settings = AppSettings())
 {
-    AppSettings().Reset();
-    AppSettings().setTwentyFourHourFormat(true);
-    AppSettings().setDateFormat(0);
-    AppSettings().setUseMSDefault(true);
+    settings.Reset();
+    settings.setTwentyFourHourFormat(true);
+    settings.setDateFormat(0);
+    settings.setUseMSDefault(true);
 }
 
 struct AppTestSettings {
     AppTestSettings() { UseTestSettings(); }
+    TimerSettingsSources Sources() const { return {&AppSettings(), &AppSettings()}; }
 };
 
 using TimerHarness = BasicTimerHarness<AppTestSettings>;
