@@ -154,7 +154,7 @@ TEST_F(TimerConnectionsTest, DefaultAlertsReachAnOpenTimer)
     CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
     ASSERT_NE(t, nullptr);
     SetSteps(t->Model(), {MakeStep("Incubate", 2)});
-    ASSERT_TRUE(t->Model().m_alert.m_nUseDefaults);
+    ASSERT_TRUE(t->Model().GetAlertSettings().m_nUseDefaults);
     ASSERT_FALSE(program.Settings().showDialogBox());
     hooks.dialog = [&](CDialog& d) {
         auto* alerts = dynamic_cast<CAlarmSoundSettingsDlg*>(&d);
@@ -170,7 +170,7 @@ TEST_F(TimerConnectionsTest, DefaultAlertsReachAnOpenTimer)
     hooks.answers.push_back(IDNO);
     t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
     clock.AdvanceMs(2000);
-    ASSERT_TRUE(WaitFor([&] { return t->Model().m_nState == TIMER_ENDED; }));
+    ASSERT_TRUE(WaitFor([&] { return t->Model().GetState() == TIMER_ENDED; }));
     EXPECT_TRUE(WaitFor([&] {
         return std::any_of(hooks.boxes.begin(), hooks.boxes.end(),
                            [](const QString& box) { return box.startsWith("The timer:"); });

@@ -39,9 +39,9 @@ TEST(TimerDefaults, TimerWithoutSourcesUsesBuiltInValues)
     FakeTimerEffects fx;
     CTimerModel model(KIND_ALARM, &fx, TimerSettingsSources{});
     EXPECT_TRUE(model.Defaults().showMilliseconds);
-    EXPECT_EQ(model.m_nShowMs, 1);
-    EXPECT_EQ(model.m_alert.m_nFlashTimes, 5);
-    EXPECT_EQ(model.m_alert.EffectiveSoundTimes(model.Defaults()), 1);
+    EXPECT_TRUE(model.ShowsMilliseconds());
+    EXPECT_EQ(model.GetAlertSettings().m_nFlashTimes, 5);
+    EXPECT_EQ(model.GetAlertSettings().EffectiveSoundTimes(model.Defaults()), 1);
 
     QString text;
     FormatDateTime(0, CMsTime{1709632800, 0}, text, 0, model.TimeTextSettings()); // 2024-03-05 10:00:00 UTC
@@ -58,12 +58,12 @@ TEST(TimerDefaults, TimerReadsItsSourcesAtEachUse)
     settings.defaults.flashTimes = 4;
     FakeTimerEffects fx;
     CTimerModel model(KIND_ALARM, &fx, {&settings, &settings});
-    EXPECT_EQ(model.m_nShowMs, 0);
-    EXPECT_EQ(model.m_alert.m_nFlashTimes, 4);
+    EXPECT_FALSE(model.ShowsMilliseconds());
+    EXPECT_EQ(model.GetAlertSettings().m_nFlashTimes, 4);
 
     settings.defaults.flashTimes = 8;
     settings.text = {DATE_MONTH_DAY_YEAR, true};
-    EXPECT_EQ(model.m_alert.EffectiveFlashTimes(model.Defaults()), 8);
+    EXPECT_EQ(model.GetAlertSettings().EffectiveFlashTimes(model.Defaults()), 8);
     QString text;
     FormatDateTime(0, CMsTime{1709632800, 0}, text, 0, model.TimeTextSettings());
     EXPECT_EQ(text, QStringLiteral("03/05/2024 10:00:00"));
