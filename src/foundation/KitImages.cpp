@@ -2,8 +2,6 @@
 // images, the remove button and the side-bar background.
 #include "foundation/DrawKit.h"
 
-#include "platform/drawing/GdiObjects.h"
-
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -286,10 +284,6 @@ QImage DrawKitImage(int id)
         for (int s = 0; s < 4; ++s)
             if (row.ids[s] == id)
                 return DrawStripImage(row, s);
-    // Anything else comes from the program's bitmap resources.
-    CBitmap bitmap;
-    if (id > 0 && bitmap.LoadBitmap(static_cast<unsigned>(id)))
-        return bitmap.GetImage();
     return {};
 }
 

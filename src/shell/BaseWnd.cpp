@@ -354,14 +354,6 @@ void CBaseWnd::RepaintWhole()
     Invalidate();
 }
 
-void CBaseWnd::FreeBuffers()
-{
-    m_bFrameStale = true;
-    m_imgBack = QImage();
-    m_imgFrame = QImage();
-    m_imgOverlay = QImage();
-}
-
 void CBaseWnd::ComposeFrame(const CSize* size)
 {
     if (m_imgBack.isNull()) {

@@ -224,7 +224,6 @@ protected:
     // row goes to its list; the calculators write theirs as results change.
     virtual void FillListCells(CKestrumListEntry& row) { (void)row; }
     void RepaintPopup();
-    void FreeBuffers();
     const CKestrumListEntry& ListRowConst() const { return m_bSecondRow ? m_listRows[1] : m_listRows[0]; }
     void AddToWindowList();
     void RemoveFromWindowList();

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 
 // ---- System colours -----------------------------------------------------------
@@ -333,12 +332,6 @@ int CFont::GetLogFont(LOGFONT* lf) const
 
 // ---- Bitmap ---------------------------------------------------------------------
 
-namespace {
-BitmapResourceLoader g_bitmapLoader = nullptr;
-}
-
-void SetBitmapResourceLoader(BitmapResourceLoader loader) { g_bitmapLoader = loader; }
-
 CBitmap::~CBitmap() { Release(); }
 
 void CBitmap::Release()
@@ -381,78 +374,11 @@ bool CBitmap::CreateCompatibleBitmap(CDC*, int width, int height)
     return CreateFromImage(image);
 }
 
-bool CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel, const void* bits)
-{
-    if (width <= 0 || height <= 0 || width > 32767 || height > 32767 || planes != 1)
-        return false;
-    if (bitsPerPixel == 32) {
-        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
-            return false;
-        if (bits) {
-            for (int y = 0; y < height; ++y)
-                std::memcpy(image.scanLine(y), static_cast<const uint8_t*>(bits) + size_t(y) * width * 4,
-                            size_t(width) * 4);
-        } else {
-            image.fill(0u);
-        }
-        return CreateFromImage(image);
-    }
-    if (bitsPerPixel == 24) {
-        QImage image(width, height, QImage::Format_RGB32);
-        if (image.isNull())
-            return false;
-        const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
-        for (int y = 0; y < height; ++y) {
-            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                if (!bits) {
-                    out[x] = 0xFF000000u;
-                    continue;
-                }
-                const uint8_t* p = static_cast<const uint8_t*>(bits) + y * stride + size_t(x) * 3;
-                out[x] = qRgb(p[2], p[1], p[0]);
-            }
-        }
-        return CreateFromImage(image);
-    }
-    return false;
-}
-
-bool CBitmap::LoadFromFile(const QString& path)
-{
-    QImage image;
-    if (!image.load(path))
-        return false;
-    return CreateFromImage(image);
-}
-
-bool CBitmap::LoadBitmap(unsigned resourceId)
-{
-    if (!g_bitmapLoader)
-        return false;
-    return CreateFromImage(g_bitmapLoader(resourceId));
-}
-
 bool CBitmap::DeleteObject()
 {
     Release();
     m_image = QImage();
     return CGdiObject::DeleteObject();
-}
-
-int CBitmap::GetBitmap(BITMAP* bm) const
-{
-    if (!m_created || !bm)
-        return 0;
-    bm->bmType = 0;
-    bm->bmWidth = m_image.width();
-    bm->bmHeight = m_image.height();
-    bm->bmWidthBytes = static_cast<int>(m_image.bytesPerLine());
-    bm->bmPlanes = 1;
-    bm->bmBitsPixel = m_image.depth();
-    bm->bmBits = const_cast<uchar*>(m_image.constBits());
-    return static_cast<int>(sizeof(BITMAP));
 }
 
 // ---- Stock objects ----------------------------------------------------------------

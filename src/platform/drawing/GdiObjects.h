@@ -159,17 +159,6 @@ struct TEXTMETRIC {
     uint8_t tmPitchAndFamily = 0;
 };
 
-// Bitmap description. Rows are top-down: bmBits points at the top row.
-struct BITMAP {
-    int bmType = 0;
-    int bmWidth = 0;
-    int bmHeight = 0;
-    int bmWidthBytes = 0;
-    int bmPlanes = 1;
-    int bmBitsPixel = 0;
-    void* bmBits = nullptr;
-};
-
 // ---- Objects -------------------------------------------------------------------
 
 class CGdiObject {
@@ -278,17 +267,10 @@ public:
 
     // An opaque bitmap (black) of the given size; the context is not needed.
     bool CreateCompatibleBitmap(CDC* dc, int width, int height);
-    // bitsPerPixel 32 (blue, green, red, alpha; alpha taken as premultiplied)
-    // or 24 (blue, green, red); rows top-down, each padded to 4 bytes for 24.
-    bool CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel, const void* bits);
     // Takes a picture; formats with alpha are premultiplied, others made opaque.
     bool CreateFromImage(const QImage& image);
-    bool LoadFromFile(const QString& path);
-    // Loads a bitmap resource through the loader registered by the resources.
-    bool LoadBitmap(unsigned resourceId);
     bool DeleteObject() override;
 
-    int GetBitmap(BITMAP* bm) const;
     CSize GetSize() const { return {m_image.width(), m_image.height()}; }
     // Direct pixel access. Do not assign a new picture while the bitmap is
     // selected into a context; use CreateFromImage, which reselects it. A
@@ -303,10 +285,6 @@ private:
     QImage m_image;
     CDC* m_selectedIn = nullptr;
 };
-
-using BitmapResourceLoader = QImage (*)(unsigned resourceId);
-// Registered once at start-up by the resources library.
-void SetBitmapResourceLoader(BitmapResourceLoader loader);
 
 // Stock objects, made on first use and kept for the run.
 CGdiObject* GetStockObject(int index);

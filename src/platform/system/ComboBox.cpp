@@ -172,12 +172,6 @@ QString CComboBox::GetLBText(int index) const
     return s;
 }
 
-int CComboBox::GetLBTextLen(int index) const
-{
-    QString s;
-    return GetLBText(index, s);
-}
-
 int CComboBox::SetItemData(int index, DWORD_PTR data)
 {
     if (index < 0 || index >= m_combo->count())
@@ -233,13 +227,6 @@ void CComboBox::ShowDropDown(BOOL show)
         m_combo->hidePopup();
 }
 
-void CComboBox::SetListBackgroundColor(COLORREF colour)
-{
-    QPalette p = m_combo->view()->palette();
-    p.setColor(QPalette::Base, ToQColor(colour));
-    m_combo->view()->setPalette(p);
-}
-
 int CComboBox::SetDroppedWidth(int width)
 {
     m_combo->view()->setMinimumWidth(width);
@@ -256,13 +243,6 @@ int CComboBox::SetItemHeight(int index, UINT height)
     if (GetSafeHwnd())
         resize(width(), m_fieldHeight);
     return 0;
-}
-
-int CComboBox::GetItemHeight(int index) const
-{
-    if (index == -1)
-        return (m_fieldHeight ? m_fieldHeight : height()) - 6;
-    return m_combo->fontMetrics().height() + 2;
 }
 
 void CComboBox::SetWindowText(const QString& text)

@@ -40,7 +40,6 @@ public:
     int SetCurSel(int index);                      // -1 clears; silent
     int GetLBText(int index, QString& text) const; // length, CB_ERR
     QString GetLBText(int index) const;
-    int GetLBTextLen(int index) const;
     int SetItemData(int index, DWORD_PTR data);
     DWORD_PTR GetItemData(int index) const; // CB_ERR for a bad index
     // Case-insensitive; the search starts after `startAfter` (-1: from the top) and wraps.
@@ -53,11 +52,8 @@ public:
     int GetDroppedWidth() const;
     // -1: the selection field's height (the window's height follows).
     int SetItemHeight(int index, UINT height);
-    int GetItemHeight(int index) const;
     void SetWindowText(const QString& text) override; // editable: the edit text; else selects an exact match
     QString GetWindowText() const override;
-    // The background of the dropped list.
-    void SetListBackgroundColor(COLORREF colour);
     // Paint the face in OnPaint instead of the platform's look (owner-drawn).
     void SetOwnerDrawnFace(bool ownerDrawn)
     {

@@ -427,14 +427,6 @@ void CDialog::CheckRadioButton(int firstId, int lastId, int checkId)
         CheckDlgButton(id, id == checkId ? BST_CHECKED : BST_UNCHECKED);
 }
 
-int CDialog::GetCheckedRadioButton(int firstId, int lastId) const
-{
-    for (int id = firstId; id <= lastId; ++id)
-        if (IsDlgButtonChecked(id) == BST_CHECKED)
-            return id;
-    return 0;
-}
-
 void CDialog::GotoDlgCtrl(CWnd* control)
 {
     if (!control)
@@ -466,15 +458,4 @@ void CDialog::DDX_Check(bool save, int id, int& value)
         value = IsDlgButtonChecked(id);
     else
         CheckDlgButton(id, value);
-}
-
-void CDialog::DDX_CBIndex(bool save, int id, int& value)
-{
-    auto* c = GetDlgItemAs<CComboBox>(id);
-    if (!c)
-        return;
-    if (save)
-        value = c->GetCurSel();
-    else
-        c->SetCurSel(value);
 }

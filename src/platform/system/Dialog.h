@@ -98,7 +98,6 @@ public:
     void CheckDlgButton(int id, int check);
     int IsDlgButtonChecked(int id) const;
     void CheckRadioButton(int firstId, int lastId, int checkId);
-    int GetCheckedRadioButton(int firstId, int lastId) const;
     void GotoDlgCtrl(CWnd* control);
     template <class T>
     T* GetDlgItemAs(int id) const
@@ -119,7 +118,6 @@ protected:
     void DDX_Text(bool save, int id, QString& value);
     void DDX_Text(bool save, int id, int& value);
     void DDX_Check(bool save, int id, int& value);
-    void DDX_CBIndex(bool save, int id, int& value);
     // The object for a template item; nullptr makes the usual control. A
     // returned object of the kind's class (CEdit for EditText, CComboBox,
     // CButton, CStatic) is created like the usual one; any other CWnd as a

@@ -120,18 +120,6 @@ void CEdit::ReplaceSel(const QString& text, BOOL canUndo)
     m_line->insert(text);
 }
 
-BOOL CEdit::Redo()
-{
-    if (!m_line->isRedoAvailable())
-        return FALSE;
-    m_line->redo();
-    return TRUE;
-}
-
-BOOL CEdit::CanUndo() const { return m_line->isUndoAvailable(); }
-
-BOOL CEdit::CanRedo() const { return m_line->isRedoAvailable(); }
-
 void CEdit::SetLimitText(int max) { m_line->setMaxLength(max > 0 ? max : 32767); }
 
 int CEdit::GetLimitText() const { return m_line->maxLength(); }
@@ -144,11 +132,6 @@ BOOL CEdit::SetReadOnly(BOOL readOnly)
 }
 
 int CEdit::CharFromPos(CPoint point) const { return m_line->cursorPositionAt(m_line->mapFrom(this, point.ToQPoint())); }
-
-void CEdit::SetTextMargins(int left, int top, int right, int bottom)
-{
-    m_line->setTextMargins(left, top, right, bottom);
-}
 
 void CEdit::SetBackgroundColor(COLORREF colour)
 {
@@ -170,12 +153,6 @@ void CEdit::SetAlignment(DWORD esAlign)
                             : (esAlign & ES_CENTER) ? Qt::AlignHCenter
                                                     : Qt::AlignLeft;
     m_line->setAlignment(h | Qt::AlignVCenter);
-}
-
-void CEdit::EnableDragDrop(bool enable)
-{
-    m_line->setDragEnabled(enable);
-    m_line->setAcceptDrops(enable);
 }
 
 void CEdit::SetFrame(bool frame) { m_line->setFrame(frame); }

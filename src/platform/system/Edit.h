@@ -46,17 +46,12 @@ public:
     void Paste() { SendMessage(WM_PASTE); }
     void Clear() { SendMessage(WM_CLEAR); }
     BOOL Undo() { return static_cast<BOOL>(SendMessage(WM_UNDO)); }
-    BOOL Redo();
-    BOOL CanUndo() const;
-    BOOL CanRedo() const;
     void SetLimitText(int max); // 0: no limit of our own
     int GetLimitText() const;
     BOOL SetReadOnly(BOOL readOnly = TRUE);
     BOOL IsReadOnly() const { return (GetStyle() & ES_READONLY) != 0; }
     // Character index at a client point.
     int CharFromPos(CPoint point) const;
-    // Left, top, right, bottom margins between the frame and the text.
-    void SetTextMargins(int left, int top, int right, int bottom);
     void SetBackgroundColor(COLORREF colour);
     void SetTextColor(COLORREF colour);
     void SetAlignment(DWORD esAlign); // ES_LEFT, ES_CENTER, ES_RIGHT
@@ -68,9 +63,6 @@ public:
     // refused changes leave the text as it was. Deletions are checked too.
     // Text set by the program is never vetted.
     void SetInputValidator(std::function<bool(const QString& wouldBe)> validator);
-    // Lets text be dragged out of the field and dropped in (off by default,
-    // as for a plain edit); drops go through the input validator.
-    void EnableDragDrop(bool enable);
 
     QLineEdit* LineEdit() const { return m_line; }
 

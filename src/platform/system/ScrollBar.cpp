@@ -104,14 +104,6 @@ void CScrollBar::SetScrollRange(int minPos, int maxPos, BOOL redraw)
     SetScrollInfo(&si, redraw);
 }
 
-void CScrollBar::GetScrollRange(int* minPos, int* maxPos) const
-{
-    if (minPos)
-        *minPos = m_info.nMin;
-    if (maxPos)
-        *maxPos = m_info.nMax;
-}
-
 void CScrollBar::Notify(UINT code, int pos)
 {
     CWnd* parent = GetParent();

@@ -42,7 +42,6 @@ public:
     int SetScrollPos(int pos, BOOL redraw = TRUE); // returns the previous position
     int GetScrollPos() const { return m_info.nPos; }
     void SetScrollRange(int minPos, int maxPos, BOOL redraw = TRUE);
-    void GetScrollRange(int* minPos, int* maxPos) const;
     // The largest position the thumb can reach: nMax - (nPage - 1) when a page is set.
     int GetScrollLimit() const;
     void ShowScrollBar(BOOL show = TRUE) { ShowWindow(show ? SW_SHOW : SW_HIDE); }

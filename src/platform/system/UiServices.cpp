@@ -367,29 +367,6 @@ BOOL CMenu::AppendMenu(UINT flags, UINT id, const QString& text)
     return TRUE;
 }
 
-BOOL CMenu::AppendPopup(const CMenu& popup, const QString& text, UINT flags)
-{
-    m_items.push_back(Item{0, text, flags | MF_POPUP, std::make_shared<CMenu>(popup)});
-    return TRUE;
-}
-
-BOOL CMenu::InsertMenu(UINT position, UINT flags, UINT id, const QString& text)
-{
-    Item item{flags & MF_SEPARATOR ? 0 : id, text, flags & ~MF_BYPOSITION, {}};
-    if (flags & MF_BYPOSITION) {
-        const size_t at = std::min<size_t>(position, m_items.size());
-        m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
-        return TRUE;
-    }
-    for (auto it = m_items.begin(); it != m_items.end(); ++it)
-        if (!(it->flags & (MF_SEPARATOR | MF_POPUP)) && it->id == position) {
-            m_items.insert(it, std::move(item));
-            return TRUE;
-        }
-    m_items.push_back(std::move(item));
-    return TRUE;
-}
-
 CMenu::Item* CMenu::Find(UINT idOrPosition, UINT flags)
 {
     return const_cast<Item*>(static_cast<const CMenu*>(this)->Find(idOrPosition, flags));
@@ -553,8 +530,6 @@ static bool KeyDown(int vk)
 }
 
 SHORT GetKeyState(int vk) { return KeyDown(vk) ? static_cast<SHORT>(0x8000) : 0; }
-
-SHORT GetAsyncKeyState(int vk) { return GetKeyState(vk); }
 
 // --- Links ------------------------------------------------------------------------------
 

@@ -187,8 +187,6 @@ public:
     static CMenu FromTable(const MenuTableItem* items, size_t count);
 
     BOOL AppendMenu(UINT flags, UINT id = 0, const QString& text = {});
-    BOOL AppendPopup(const CMenu& popup, const QString& text, UINT flags = 0);
-    BOOL InsertMenu(UINT position, UINT flags, UINT id, const QString& text);
     BOOL DeleteMenu(UINT idOrPosition, UINT flags = MF_BYCOMMAND);
     BOOL RemoveMenu(UINT idOrPosition, UINT flags = MF_BYCOMMAND) { return DeleteMenu(idOrPosition, flags); }
     BOOL ModifyMenu(UINT idOrPosition, UINT flags, UINT newId, const QString& text);
@@ -230,7 +228,6 @@ MenuHook SetMenuHook(MenuHook hook);
 // VK_RBUTTON, VK_MBUTTON) was down when the message being handled was made:
 // the result is negative (high bit set) when it was down, 0 otherwise.
 SHORT GetKeyState(int vk);
-SHORT GetAsyncKeyState(int vk);
 // Answers key-state questions: true when the key is down.
 using KeyStateHook = std::function<bool(int vk)>;
 KeyStateHook SetKeyStateHook(KeyStateHook hook);

@@ -12,8 +12,6 @@
 #include <QMouseEvent>
 #include <QMutex>
 #include <QPaintEvent>
-#include <QScreen>
-#include <QStyle>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -100,27 +98,6 @@ BOOL GetCursorPos(CPoint* point)
 }
 
 HCURSOR LoadCursor(std::nullptr_t, int idc) { return idc; }
-
-int GetSystemMetrics(int index)
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    switch (index) {
-    case SM_CXSCREEN: return screen ? screen->geometry().width() : 0;
-    case SM_CYSCREEN: return screen ? screen->geometry().height() : 0;
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    case SM_CYCAPTION: return QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
-    case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
-    case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK: return 4;
-    case SM_CXDRAG:
-    case SM_CYDRAG: return QApplication::startDragDistance();
-    default: return 0;
-    }
-}
 
 HCURSOR SetCursor(HCURSOR cursor)
 {

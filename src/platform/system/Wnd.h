@@ -145,24 +145,6 @@ struct CREATESTRUCT {
 };
 using LPCREATESTRUCT = CREATESTRUCT*;
 
-// System metrics the window code sizes things by.
-inline constexpr int SM_CXSCREEN = 0;
-inline constexpr int SM_CYSCREEN = 1;
-inline constexpr int SM_CXVSCROLL = 2;
-inline constexpr int SM_CYHSCROLL = 3;
-inline constexpr int SM_CYCAPTION = 4;
-inline constexpr int SM_CXBORDER = 5;
-inline constexpr int SM_CYBORDER = 6;
-inline constexpr int SM_CXDOUBLECLK = 36;
-inline constexpr int SM_CYDOUBLECLK = 37;
-inline constexpr int SM_CXEDGE = 45;
-inline constexpr int SM_CYEDGE = 46;
-inline constexpr int SM_CXDRAG = 68;
-inline constexpr int SM_CYDRAG = 69;
-// Screen size of the primary screen, scroll-bar extent of the style in use,
-// fixed 1-pixel borders and 2-pixel edges, the drag distance; 0 for others.
-int GetSystemMetrics(int index);
-
 // Any thread. Queues the message for the window; false when the handle names
 // no window. The payload travels by value and is readable by the handler
 // through CWnd::MessagePayload().
@@ -325,7 +307,6 @@ public:
     // --- Painting -------------------------------------------------------------
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(const CRect* rect, BOOL erase = TRUE);
-    void ValidateRect(const CRect* rect);
     // Paints now whatever is invalid.
     void UpdateWindow();
     BOOL RedrawWindow(const CRect* rect = nullptr, UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);

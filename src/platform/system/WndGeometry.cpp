@@ -364,14 +364,6 @@ void CWnd::InvalidateRect(const CRect* r, BOOL erase)
     update(q);
 }
 
-void CWnd::ValidateRect(const CRect* r)
-{
-    if (!r)
-        m_invalid = QRegion();
-    else
-        m_invalid -= r->ToQRect();
-}
-
 void CWnd::UpdateWindow()
 {
     if (m_invalid.isEmpty() || !isVisible() || !updatesEnabled())
