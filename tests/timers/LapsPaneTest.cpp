@@ -40,7 +40,6 @@ class LapsPaneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseTestSettings();
         UseTestSettings(settings);
         pane.SetAppSettings(&settings);
         host.CreateEx(0, "host", WS_OVERLAPPED, CRect(0, 0, 900, 300), nullptr);
@@ -57,11 +56,10 @@ protected:
         RegisterLapsPane(nullptr);
         pane.DestroyWindow();
         host.DestroyWindow();
-        UseTestSettings();
     }
     CTimerWnd* Make(int kind)
     {
-        auto w = std::make_unique<CTimerWnd>(kind);
+        auto w = std::make_unique<CTimerWnd>(kind, &settings);
         ConnectLapsPane(*w, pane);
         w->SetTitleText("1) Timer", 1);
         EXPECT_TRUE(w->CreateToolWindow(&host, CRect(0, 0, 331, 102)));
@@ -76,7 +74,7 @@ protected:
     }
 
     CWnd host;
-    CAppSettings settings; // the pane's own
+    CAppSettings settings; // handed to the pane and the windows
     CLapContainer pane;
     FakeFrame frame;
     std::vector<std::unique_ptr<CTimerWnd>> timers;
@@ -278,7 +276,7 @@ TEST_F(LapsPaneTest, SizerKeepsTheInfoWidthInTheClient)
 
 TEST_F(LapsPaneTest, CounterShowsAdd)
 {
-    auto c = std::make_unique<CAdvCounterWnd>(KIND_NO_TIMER);
+    auto c = std::make_unique<CAdvCounterWnd>(KIND_NO_TIMER, &settings);
     ConnectLapsPane(*c, pane);
     ASSERT_TRUE(c->CreateToolWindow(&host, CRect(0, 0, 331, 102)));
     pane.ShowLaps(static_cast<CWnd*>(c.get()));
