@@ -274,9 +274,8 @@ void CNotifyBubble::Close()
     RelayoutNotifyBubbles();
 }
 
-void ShowNotifyBubble(const QString& title, const QString& text, CBaseWnd* source, CAppSettings* settings)
+void ShowNotifyBubble(const QString& title, const QString& text, CBaseWnd* source, const CAppSettings& shown)
 {
-    const CAppSettings& shown = SettingsOrCurrent(settings);
     if (!shown.showNotifications() || !shown.showNotificationsDuration())
         return;
     const bool full = int(g_bubbles.size()) >= kMaxNotifyBubbles;

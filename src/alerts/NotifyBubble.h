@@ -105,7 +105,7 @@ private:
 
 // Shows one bubble (or the overflow bubble, or nothing) per `settings` (null:
 // the current ones).
-void ShowNotifyBubble(const QString& title, const QString& text, CBaseWnd* source, CAppSettings* settings = nullptr);
+void ShowNotifyBubble(const QString& title, const QString& text, CBaseWnd* source, const CAppSettings& settings);
 // Ends every listed bubble's timer alert and closes every bubble.
 void DismissAllNotifyBubbles();
 // Gives every listed bubble its place in the row and starts the slides.

@@ -564,7 +564,7 @@ void CTimerWnd::FlashTaskbar()
 
 void CTimerWnd::ShowBubble(const QString& title, const QString& text)
 {
-    ShowNotifyBubble(title, text, this, m_pAppSettings);
+    ShowNotifyBubble(title, text, this, SettingsOrCurrent(m_pAppSettings));
 }
 
 void CTimerWnd::PlaySound(const CSoundFlashInfo& settings)

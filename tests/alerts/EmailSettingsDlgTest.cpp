@@ -163,7 +163,8 @@ TEST(EmailSettingsDlgTest, TestEmailIsSentThroughLoopbackServerWithShownValues)
         Click(d, IDC_EMAIL_SEND_TEST);
         Click(d, IDCANCEL);
     });
-    EXPECT_EQ(RunEmailAccountDialog(nullptr, settings, AppSettings(), nullptr), IDCANCEL);
+    CAppSettings appSettings;
+    EXPECT_EQ(RunEmailAccountDialog(nullptr, settings, appSettings, nullptr), IDCANCEL);
 
     ASSERT_TRUE(WaitFor([&] { return man.GetPendingCount() == 0; }));
     EXPECT_TRUE(frame.Messages().isEmpty()) << frame.Messages().join("|").toStdString();
@@ -183,7 +184,7 @@ TEST(EmailSettingsDlgTest, OkStoresAccountAndSubject)
 {
     CEmailSettings settings;
     settings.m_showMessage = [](const QString&) {};
-    const QString oldSubject = AppSettings().emailTextSubject();
+    CAppSettings appSettings;
     HookScope hook([](CDialog& d) {
         d.SetDlgItemText(IDC_EMAIL_ADDRESS, "lab@example.org");
         d.SetDlgItemText(IDC_EMAIL_PASSWORD, "s3cret");
@@ -192,10 +193,9 @@ TEST(EmailSettingsDlgTest, OkStoresAccountAndSubject)
         EXPECT_TRUE(d.grab().toImage().save(GalleryPath("email-account-dialog.png")));
         Click(d, IDOK);
     });
-    EXPECT_EQ(RunEmailAccountDialog(nullptr, settings, AppSettings(), nullptr), IDOK);
+    EXPECT_EQ(RunEmailAccountDialog(nullptr, settings, appSettings, nullptr), IDOK);
     EXPECT_EQ(settings.HostInfo().m_email, "lab@example.org");
     EXPECT_EQ(settings.HostInfo().m_port, 587);
     EXPECT_EQ(settings.HostInfo().m_securityType, 1);
-    EXPECT_EQ(AppSettings().emailTextSubject(), "Bench alert");
-    AppSettings().setEmailTextSubject(oldSubject);
+    EXPECT_EQ(appSettings.emailTextSubject(), "Bench alert");
 }

@@ -20,9 +20,9 @@ public:
 
 class BubbleTest : public ::testing::Test {
 protected:
+    CAppSettings settings;
     void SetUp() override
     {
-        AppSettings().Reset();
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
     }
     void TearDown() override
@@ -30,7 +30,6 @@ protected:
         DismissAllNotifyBubbles();
         TestSupport::DeliverPosted();
         Desktop::SetWorkAreaForTesting(std::nullopt);
-        AppSettings().Reset();
     }
     std::vector<CNotifyBubble*> Listed() const
     {
@@ -46,7 +45,7 @@ protected:
 TEST_F(BubbleTest, RowAlongTheBottomAndTheOverflowBubble)
 {
     for (int i = 0; i < 5; ++i)
-        ShowNotifyBubble(QStringLiteral("T%1").arg(i), "At 10:00:00.0", nullptr);
+        ShowNotifyBubble(QStringLiteral("T%1").arg(i), "At 10:00:00.0", nullptr, settings);
     const auto b = Listed();
     ASSERT_EQ(b.size(), 5u);
     EXPECT_EQ(b[0]->GetWindowRect().left, 1005);
@@ -56,33 +55,33 @@ TEST_F(BubbleTest, RowAlongTheBottomAndTheOverflowBubble)
     EXPECT_EQ(b[0]->GetWindowRect().Width(), kBubbleWidth);
 
     for (int i = 5; i < kMaxNotifyBubbles; ++i)
-        ShowNotifyBubble("T", "x", nullptr);
+        ShowNotifyBubble("T", "x", nullptr, settings);
     EXPECT_EQ(NotifyBubbleCount(), kMaxNotifyBubbles);
     EXPECT_EQ(OverflowNotifyBubble(), nullptr);
-    ShowNotifyBubble("late", "x", nullptr);
+    ShowNotifyBubble("late", "x", nullptr, settings);
     CNotifyBubble* overflow = OverflowNotifyBubble();
     ASSERT_NE(overflow, nullptr);
     EXPECT_EQ(overflow->Title(), "Too Many Kestrum Notifications!");
     EXPECT_EQ(overflow->GetWindowRect().top, 5);
     EXPECT_EQ(overflow->GetWindowRect().left, 1005);
-    ShowNotifyBubble("later", "x", nullptr);
+    ShowNotifyBubble("later", "x", nullptr, settings);
     EXPECT_EQ(NotifyBubbleCount(), kMaxNotifyBubbles) << "while the overflow bubble shows, further alerts get none";
     Listed()[0]->Close();
-    ShowNotifyBubble("again", "x", nullptr);
+    ShowNotifyBubble("again", "x", nullptr, settings);
     EXPECT_EQ(NotifyBubbleCount(), kMaxNotifyBubbles);
     EXPECT_EQ(OverflowNotifyBubble(), overflow) << "the overflow bubble stays";
 }
 
 TEST_F(BubbleTest, SettingsThatShowNothingAndTheDisplayTime)
 {
-    AppSettings().setShowNotificationsDuration(0);
-    AppSettings().setShowNotificationsForever(true);
-    ShowNotifyBubble("T", "x", nullptr);
+    settings.setShowNotificationsDuration(0);
+    settings.setShowNotificationsForever(true);
+    ShowNotifyBubble("T", "x", nullptr, settings);
     EXPECT_EQ(NotifyBubbleCount(), 0);
-    AppSettings().setShowNotificationsForever(false);
-    AppSettings().setShowNotificationsDuration(1);
+    settings.setShowNotificationsForever(false);
+    settings.setShowNotificationsDuration(1);
     AlertingWnd source;
-    ShowNotifyBubble("T", "x", &source);
+    ShowNotifyBubble("T", "x", &source, settings);
     ASSERT_EQ(NotifyBubbleCount(), 1);
     ASSERT_TRUE(QTest::qWaitFor([] { return NotifyBubbleCount() == 0; }, 3000));
     EXPECT_EQ(source.ended, 0) << "a bubble that times out does not end the alert";
@@ -91,7 +90,7 @@ TEST_F(BubbleTest, SettingsThatShowNothingAndTheDisplayTime)
 TEST_F(BubbleTest, ClosingOneSlidesTheNewerOnesAlong)
 {
     for (int i = 0; i < 4; ++i)
-        ShowNotifyBubble("T", "x", nullptr);
+        ShowNotifyBubble("T", "x", nullptr, settings);
     auto b = Listed();
     b[1]->Close();
     b = Listed();
@@ -111,14 +110,14 @@ TEST_F(BubbleTest, ClosingOneSlidesTheNewerOnesAlong)
 TEST_F(BubbleTest, ClickEndsTheAlertAndDismissAllEndsEvery)
 {
     AlertingWnd a, b;
-    ShowNotifyBubble("A", "line 1\nline 2\nline 3", &a);
-    ShowNotifyBubble("B", "x", &b);
+    ShowNotifyBubble("A", "line 1\nline 2\nline 3", &a, settings);
+    ShowNotifyBubble("B", "x", &b, settings);
     CNotifyBubble* first = Listed()[0];
     EXPECT_FALSE(first->BackBuffer().isNull());
     QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(a.ended, 1);
     EXPECT_EQ(NotifyBubbleCount(), 1);
-    ShowNotifyBubble("A2", "x", &a);
+    ShowNotifyBubble("A2", "x", &a, settings);
     DismissAllNotifyBubbles();
     EXPECT_EQ(NotifyBubbleCount(), 0);
     EXPECT_EQ(a.ended, 2);

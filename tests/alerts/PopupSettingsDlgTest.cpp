@@ -19,16 +19,16 @@ struct Scope {
             boxes << r.text;
             return IDOK;
         });
-        AppSettings().setShowNotifications(true);
-        AppSettings().setShowNotificationsDuration(12);
-        AppSettings().setShowNotificationsForever(false);
+        settings.setShowNotifications(true);
+        settings.setShowNotificationsDuration(12);
+        settings.setShowNotificationsForever(false);
     }
     ~Scope()
     {
         SetDialogHook(old);
         SetMessageBoxHook(oldBox);
-        AppSettings().Reset();
     }
+    CAppSettings settings;
     DialogHook old;
     MessageBoxHook oldBox;
     QStringList boxes;
@@ -57,11 +57,11 @@ TEST(PopupSettingsDlgTest, ControlStatesFollowShowAndChoice)
         d.SetDlgItemText(IDC_POPUP_SECONDS, "0");
         Click(d, IDOK);
     });
-    CPopupNotificationSettingsDlg dlg(AppSettings());
+    CPopupNotificationSettingsDlg dlg(scope.settings);
     ASSERT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_TRUE(AppSettings().showNotifications());
-    EXPECT_EQ(AppSettings().showNotificationsDuration(), 0);
-    EXPECT_TRUE(AppSettings().showNotificationsForever());
+    EXPECT_TRUE(scope.settings.showNotifications());
+    EXPECT_EQ(scope.settings.showNotificationsDuration(), 0);
+    EXPECT_TRUE(scope.settings.showNotificationsForever());
 }
 
 TEST(PopupSettingsDlgTest, EmptySecondsIsRefusedOnceAndNothingApplied)
@@ -72,11 +72,11 @@ TEST(PopupSettingsDlgTest, EmptySecondsIsRefusedOnceAndNothingApplied)
         Click(d, IDOK);
         Click(d, IDCANCEL);
     });
-    CPopupNotificationSettingsDlg dlg(AppSettings());
+    CPopupNotificationSettingsDlg dlg(scope.settings);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(scope.boxes, QStringList{"Enter an integer."});
-    EXPECT_TRUE(AppSettings().showNotifications());
-    EXPECT_EQ(AppSettings().showNotificationsDuration(), 12);
+    EXPECT_TRUE(scope.settings.showNotifications());
+    EXPECT_EQ(scope.settings.showNotificationsDuration(), 12);
 }
 
 // An emptied seconds field is refused as soon as a choice changes, not only
@@ -97,9 +97,9 @@ TEST(PopupSettingsDlgTest, EmptySecondsIsRefusedWhenAChoiceChanges)
         EXPECT_FALSE(Enabled(d, IDC_POPUP_DELAY));
         Click(d, IDCANCEL);
     });
-    CPopupNotificationSettingsDlg dlg(AppSettings());
+    CPopupNotificationSettingsDlg dlg(scope.settings);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_TRUE(AppSettings().showNotifications());
+    EXPECT_TRUE(scope.settings.showNotifications());
 }
 
 TEST(PopupSettingsDlgTest, DismissAllFollowsTheBubbles)
@@ -117,7 +117,7 @@ TEST(PopupSettingsDlgTest, DismissAllFollowsTheBubbles)
         bubbles = 0; // and closed by itself
         EXPECT_TRUE(WaitFor([&] { return !Enabled(d, IDC_POPUP_DISMISS_ALL); }));
     });
-    CPopupNotificationSettingsDlg dlg(AppSettings());
+    CPopupNotificationSettingsDlg dlg(scope.settings);
     dlg.m_bubbleCount = [&] { return bubbles; };
     dlg.m_dismissAll = [&] {
         ++dismissed;

@@ -302,7 +302,7 @@ TEST_F(MainWindowTest, BubbleIsOpaqueAndNeverTakesTheFocus)
     ASSERT_TRUE(program.Started());
     CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
     ASSERT_NE(t, nullptr);
-    ShowNotifyBubble("Count down finished", "Gel\nIncubate", t);
+    ShowNotifyBubble("Count down finished", "Gel\nIncubate", t, program.Settings());
     ASSERT_EQ(NotifyBubbleCount(), 1);
     CNotifyBubble* bubble = NotifyBubbleList().front()->bubble;
     EXPECT_TRUE(bubble->testAttribute(Qt::WA_OpaquePaintEvent));

@@ -45,7 +45,8 @@ int RunSecondStart(const QString& instanceDir, const QString& file)
 // file over and end without a window.
 const TestSupport::ChildEntry g_secondStart("second-start", [] {
     SingleInstance::SetDirectoryForTesting(qEnvironmentVariable("KESTRUM_SECOND_START_DIR"));
-    CWimbrellTimerApp app(AppSettings());
+    CAppSettings settings;
+    CWimbrellTimerApp app(settings);
     const QString file = qEnvironmentVariable("KESTRUM_SECOND_START_FILE");
     app.SetArguments(file.isEmpty() ? QStringList() : QStringList{file});
     int failures = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 struct RunningProgram {
+    CAppSettings settings; // the program's own, handed to every window
     std::unique_ptr<CWimbrellTimerApp> app;
     bool started = false;
 
@@ -23,8 +24,7 @@ struct RunningProgram {
     {
         SingleInstance::SetDirectoryForTesting(TestSupport::ScratchDir() + "/instance");
         QDir().mkpath(TestSupport::ScratchDir() + "/instance");
-        AppSettings().Reset();
-        app = std::make_unique<CWimbrellTimerApp>(AppSettings());
+        app = std::make_unique<CWimbrellTimerApp>(settings);
         app->SetArguments(arguments);
         started = app->InitInstance();
     }

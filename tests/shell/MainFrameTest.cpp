@@ -123,15 +123,15 @@ TEST(MainFrame, LaterRibbonCategoriesShowTheirStatesWhenFirstShown)
     EXPECT_EQ(view->GetLayoutMode(), 1);
     EXPECT_FALSE(large->isChecked());
 
-    AppSettings().setTwentyFourHourFormat(true);
-    AppSettings().setSigDigits(9);
+    program.settings.setTwentyFourHourFormat(true);
+    program.settings.setSigDigits(9);
     frame->InitRibbonControls();
     ribbon->SetActiveCategory(3);
     auto* hours = qobject_cast<QCheckBox*>(ribbon->FindByID(ID_CHECK_24HOURFORMAT)->GetWidget());
     ASSERT_NE(hours, nullptr);
     EXPECT_TRUE(hours->isChecked());
     QTest::mouseClick(hours, Qt::LeftButton, {}, QPoint(4, hours->height() / 2));
-    EXPECT_FALSE(AppSettings().twentyFourHourFormat());
+    EXPECT_FALSE(program.settings.twentyFourHourFormat());
     EXPECT_FALSE(hours->isChecked());
     ribbon->SetActiveCategory(1);
     auto* digits = ribbon->FindByID(ID_SPIN_SIGDIGITS)->GetWidget()->findChild<QLineEdit*>();
@@ -157,7 +157,7 @@ TEST(MainFrame, SignificantDigitsAreClampedAndBroadcastOnlyWhenChanged)
         listener.heard = 0;
         TypeAndSend(frame, ID_SPIN_SIGDIGITS, c.typed);
         EXPECT_EQ(frame->GetRibbonBar()->FindByID(ID_SPIN_SIGDIGITS)->GetEditText(), c.shown) << c.typed;
-        EXPECT_EQ(AppSettings().sigDigits(), c.value) << c.typed;
+        EXPECT_EQ(program.settings.sigDigits(), c.value) << c.typed;
         EXPECT_EQ(listener.heard, c.broadcasts) << c.typed;
     }
     listener.DestroyWindow();
@@ -169,9 +169,9 @@ TEST(MainFrame, AddCountsAreClampedAndDoNothingDisablesItsAddCommands)
     CMainFrame* frame = program.frame();
     TypeAndSend(frame, ID_SPIN_ADDRIGHT, "250");
     EXPECT_EQ(frame->GetRibbonBar()->FindByID(ID_SPIN_ADDRIGHT)->GetEditText(), "100");
-    EXPECT_EQ(AppSettings().multiAddRight(), 100);
+    EXPECT_EQ(program.settings.multiAddRight(), 100);
     TypeAndSend(frame, ID_SPIN_ADDLEFT, "0");
-    EXPECT_EQ(AppSettings().multiAddLeft(), 1);
+    EXPECT_EQ(program.settings.multiAddLeft(), 1);
 
     EXPECT_TRUE(State(frame, ID_BUTTON_ADDLEFT).IsEnabled());
     EXPECT_TRUE(State(frame, ID_SPIN_ADDLEFT).IsEnabled());
@@ -179,14 +179,14 @@ TEST(MainFrame, AddCountsAreClampedAndDoNothingDisablesItsAddCommands)
     ASSERT_EQ(left->GetCount(), 13);
     left->SelectItem(12); // "Do Nothing"
     frame->GetRibbonBar()->SendCommand(ID_COMBO_MSELBUTTON);
-    EXPECT_EQ(AppSettings().lButtonWndType(), 0);
+    EXPECT_EQ(program.settings.lButtonWndType(), 0);
     EXPECT_FALSE(State(frame, ID_BUTTON_ADDLEFT).IsEnabled());
     EXPECT_FALSE(State(frame, ID_SPIN_ADDLEFT).IsEnabled());
     EXPECT_TRUE(State(frame, ID_BUTTON_ADDRIGHT).IsEnabled());
     left->SelectItem(9); // "Counter (Count Down Timer)"
     frame->GetRibbonBar()->SendCommand(ID_COMBO_MSELBUTTON);
-    EXPECT_EQ(AppSettings().lButtonWndType(), 6);
-    EXPECT_EQ(AppSettings().lButtonSubType(), 2);
+    EXPECT_EQ(program.settings.lButtonWndType(), 6);
+    EXPECT_EQ(program.settings.lButtonSubType(), 2);
 }
 
 TEST(MainFrame, RibbonListsFollowTheStoredSettings)
@@ -194,14 +194,14 @@ TEST(MainFrame, RibbonListsFollowTheStoredSettings)
     // A stored pair the list does not hold selects the default timer and stores it.
     RunningProgram program;
     CMainFrame* frame = program.frame();
-    AppSettings().setLButtonCommand(4, 0);
-    AppSettings().setRButtonCommand(6, 4);
-    AppSettings().setDateFormat(2);
+    program.settings.setLButtonCommand(4, 0);
+    program.settings.setRButtonCommand(6, 4);
+    program.settings.setDateFormat(2);
     frame->InitRibbonControls();
     CRibbonElement* left = frame->GetRibbonBar()->FindByID(ID_COMBO_MSELBUTTON);
     EXPECT_EQ(left->GetItemText(left->GetCurSel()), "Timer (Count Down)");
-    EXPECT_EQ(AppSettings().lButtonWndType(), 7);
-    EXPECT_EQ(AppSettings().lButtonSubType(), 2);
+    EXPECT_EQ(program.settings.lButtonWndType(), 7);
+    EXPECT_EQ(program.settings.lButtonSubType(), 2);
     CRibbonElement* right = frame->GetRibbonBar()->FindByID(ID_COMBO_MSERBUTTON);
     EXPECT_EQ(right->GetItemText(right->GetCurSel()), "Counter (No Timer)");
     CRibbonElement* dates = frame->GetRibbonBar()->FindByID(ID_COMBO_DATEFORMAT);
@@ -210,14 +210,14 @@ TEST(MainFrame, RibbonListsFollowTheStoredSettings)
     EXPECT_EQ(dates->GetItemText(0), "mm/dd/yyyy");
     const QDate today = QDate::currentDate();
     EXPECT_TRUE(dates->GetItemText(3).startsWith(QString::number(today.day()) + " "));
-    EXPECT_EQ(AppSettings().dateFormat(), 2); // formatting the samples leaves the program's format alone
+    EXPECT_EQ(program.settings.dateFormat(), 2); // formatting the samples leaves the program's format alone
     // Choosing format 0 changes it and tells the windows once.
     Listener listener;
     ASSERT_TRUE(listener.Create(QString(), WS_POPUP, CRect(), nullptr));
     program.app->GetSettings().GetHub().Subscribe(&listener, SETTINGS_EVENT_DATE_FORMAT);
     dates->SelectItem(0);
     frame->GetRibbonBar()->SendCommand(ID_COMBO_DATEFORMAT);
-    EXPECT_EQ(AppSettings().dateFormat(), 0);
+    EXPECT_EQ(program.settings.dateFormat(), 0);
     EXPECT_EQ(listener.heard, 1);
     listener.DestroyWindow();
 }
@@ -226,11 +226,11 @@ TEST(MainFrame, FrameChecksFollowTheSettings)
 {
     RunningProgram program;
     CMainFrame* frame = program.frame();
-    AppSettings().setTwentyFourHourFormat(false);
+    program.settings.setTwentyFourHourFormat(false);
     EXPECT_EQ(State(frame, ID_CHECK_24HOURFORMAT).Check().value_or(0), 0);
     frame->GetRibbonBar()->UpdateStates();
     frame->GetRibbonBar()->SendCommand(ID_CHECK_24HOURFORMAT);
-    EXPECT_TRUE(AppSettings().twentyFourHourFormat());
+    EXPECT_TRUE(program.settings.twentyFourHourFormat());
     EXPECT_EQ(State(frame, ID_CHECK_24HOURFORMAT).Check().value_or(0), 1);
     EXPECT_EQ(State(frame, ID_CHECK_SHOWPANE).Check().value_or(0), 1);
     frame->GetRibbonBar()->UpdateStates();
@@ -400,12 +400,12 @@ TEST(MainFrame, ControlsReachTheFrameAndTheHubsThroughTheProgram)
     ASSERT_TRUE(program.started);
     IControlHost& host = ControlHost();
     EXPECT_EQ(host.GetTrackingToolTip(), &program.frame()->GetTrackingToolTip());
-    const bool saved = AppSettings().twentyFourHourFormat();
-    AppSettings().setTwentyFourHourFormat(true);
+    const bool saved = program.settings.twentyFourHourFormat();
+    program.settings.setTwentyFourHourFormat(true);
     EXPECT_TRUE(host.Is24HourFormat());
-    AppSettings().setTwentyFourHourFormat(false);
+    program.settings.setTwentyFourHourFormat(false);
     EXPECT_FALSE(host.Is24HourFormat());
-    AppSettings().setTwentyFourHourFormat(saved);
+    program.settings.setTwentyFourHourFormat(saved);
 
     // A settings bar hears that the window it shows has closed.
     CNoneBar bar;

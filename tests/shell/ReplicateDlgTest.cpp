@@ -58,16 +58,6 @@ struct Sheets {
     ~Sheets() { views.clear(); }
 };
 
-struct Settings {
-    bool preserve = AppSettings().preserveReplicateStatus();
-    int count = AppSettings().replicateCount();
-    ~Settings()
-    {
-        AppSettings().setPreserveReplicateStatus(preserve);
-        AppSettings().setReplicateCount(count);
-    }
-};
-
 // Runs the dialog with `play` as the user; returns DoModal's result.
 INT_PTR RunAsUser(CDialog& dlg, const std::function<void(CReplicateDlg&)>& play)
 {
@@ -84,10 +74,10 @@ void Click(CDialog& d, int id) { d.GetDlgItemAs<CButton>(id)->Click(); }
 TEST(ReplicateDlg, ListsOpenSheetsAndReturnsTheChosenOne)
 {
     Sheets s;
-    Settings keep;
-    AppSettings().setReplicateCount(7);
-    AppSettings().setPreserveReplicateStatus(true);
-    CReplicateDlg dlg(AppSettings());
+    CAppSettings settings;
+    settings.setReplicateCount(7);
+    settings.setPreserveReplicateStatus(true);
+    CReplicateDlg dlg(settings);
     dlg.m_strWindowName = "2) Count Down Timer";
     dlg.m_nShowStatusChoice = 1;
     dlg.m_pCurrentSheet = s.sheets[1];
@@ -111,11 +101,11 @@ TEST(ReplicateDlg, ListsOpenSheetsAndReturnsTheChosenOne)
     EXPECT_EQ(dlg.m_pChosenSheet, s.sheets[2]);
     EXPECT_EQ(dlg.m_nCount, 12);
     EXPECT_EQ(dlg.m_nStatusChoice, 1);
-    EXPECT_EQ(AppSettings().replicateCount(), 12);
-    EXPECT_FALSE(AppSettings().preserveReplicateStatus());
+    EXPECT_EQ(settings.replicateCount(), 12);
+    EXPECT_FALSE(settings.preserveReplicateStatus());
 
     // The next dialog opens with what was chosen; Cancel stores nothing.
-    CReplicateDlg again(AppSettings());
+    CReplicateDlg again(settings);
     again.m_nShowStatusChoice = 1;
     EXPECT_EQ(RunAsUser(again,
                   [&](CReplicateDlg& d) {
@@ -126,7 +116,7 @@ TEST(ReplicateDlg, ListsOpenSheetsAndReturnsTheChosenOne)
                       Click(d, IDCANCEL);
                   }),
               IDCANCEL);
-    EXPECT_EQ(AppSettings().replicateCount(), 12);
+    EXPECT_EQ(settings.replicateCount(), 12);
 }
 
 TEST(ReplicateDlg, WithoutStatusChoiceTheDialogIsShorter)
@@ -138,7 +128,8 @@ TEST(ReplicateDlg, WithoutStatusChoiceTheDialogIsShorter)
     };
     const auto measure = [](int showStatus) {
         Shape shape;
-        CReplicateDlg dlg(AppSettings());
+        CAppSettings settings;
+        CReplicateDlg dlg(settings);
         dlg.m_nShowStatusChoice = showStatus;
         RunAsUser(dlg, [&](CReplicateDlg& d) {
             d.ShowWindow(SW_SHOWNA);
@@ -167,9 +158,9 @@ TEST(ReplicateDlg, WithoutStatusChoiceTheDialogIsShorter)
 
 TEST(ReplicateDlg, CountTakesTwoDigitsAndTheSpinStopsAt99)
 {
-    Settings keep;
-    AppSettings().setReplicateCount(1);
-    CReplicateDlg dlg(AppSettings());
+    CAppSettings settings;
+    settings.setReplicateCount(1);
+    CReplicateDlg dlg(settings);
     RunAsUser(dlg, [&](CReplicateDlg& d) {
         auto* edit = d.GetDlgItemAs<CEdit>(IDC_REPLICATE_COUNT);
         auto* spin = d.GetDlgItemAs<CSpinButtonCtrl>(IDC_REPLICATE_SPIN);
@@ -205,7 +196,8 @@ TEST(ReplicateDlg, F1OpensTheDialogsHelpTopic)
         opened << u;
         return true;
     });
-    CReplicateDlg dlg(AppSettings());
+    CAppSettings settings;
+    CReplicateDlg dlg(settings);
     RunAsUser(dlg, [&](CReplicateDlg& d) {
         d.ShowWindow(SW_SHOWNA);
         auto* edit = d.GetDlgItemAs<CEdit>(IDC_REPLICATE_COUNT);

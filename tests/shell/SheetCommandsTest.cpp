@@ -52,7 +52,8 @@ public:
     bool animating = false;
     int suspended = 0;
     ISheetCanvas& Canvas() override { return sheet; }
-    CAppSettings& Settings() override { return AppSettings(); }
+    CAppSettings settings;
+    CAppSettings& Settings() override { return settings; }
     SheetStateCounts GetStateCounts() const override { return counts; }
     std::vector<CBaseWnd*> WindowsInOrder() const override
     {
@@ -86,7 +87,6 @@ struct Fixture {
     MessageBoxHook previous;
     Fixture()
     {
-        AppSettings().Reset();
         view.sheet.m_animateNew = false;
         view.sheet.Open(1000, 700);
         previous = SetMessageBoxHook([this](const MessageBoxRequest& r) {
@@ -144,7 +144,7 @@ TEST(SheetCommands, AddLeftTakesTheEditsNumberAsItStands)
     f.edits[ID_SPIN_ADDLEFT] = "3";
     f.Run(ID_BUTTON_ADDLEFT);
     EXPECT_EQ(f.Count(), 3);
-    AppSettings().setLButtonCommand(0, 0); // "Do Nothing"
+    f.view.settings.setLButtonCommand(0, 0); // "Do Nothing"
     f.Run(ID_BUTTON_ADDLEFT);
     EXPECT_EQ(f.Count(), 3);
     EXPECT_TRUE(f.boxes.empty());

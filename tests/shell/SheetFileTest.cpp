@@ -186,7 +186,7 @@ TEST(SheetFile, EdgeCases)
     // Only the end tag: a new sheet's colour and layout.
     Sheet plain;
     ASSERT_EQ(plain.Load(Header() + Ints({1})), 1);
-    EXPECT_EQ(plain.view.GetBackgroundColor(), AppSettings().defaultBackground());
+    EXPECT_EQ(plain.view.GetBackgroundColor(), CAppSettings().defaultBackground()); // the compiled-in default
     EXPECT_EQ(plain.view.GetLayoutMode(), 1);
 }
 

@@ -183,9 +183,10 @@ TEST_F(BarTest, CountUpBarAppliesOnlyAnEditToAWindowThatExists)
 
 TEST(AlertSettingsDlg, DefaultsModeReadsAndWritesTheSettings)
 {
-    UseTestSettings();
-    AppSettings().setSoundTimes(3);
-    AppSettings().setFlashBeh(FLASH_WHILE_SOUND);
+    CAppSettings settings;
+    UseTestSettings(settings);
+    settings.setSoundTimes(3);
+    settings.setFlashBeh(FLASH_WHILE_SOUND);
     QStringList data;
     QString caption;
     int chosen = -1;
@@ -201,7 +202,7 @@ TEST(AlertSettingsDlg, DefaultsModeReadsAndWritesTheSettings)
         dlg.GetDlgItemAs<CButton>(IDC_ALERT_FLASH_CUSTOM)->Click();
         dlg.GetDlgItemAs<CButton>(IDOK)->Click();
     });
-    EXPECT_EQ(CAlarmSoundSettingsDlg::EditDefaults(), IDOK);
+    EXPECT_EQ(CAlarmSoundSettingsDlg::EditDefaults(nullptr, &settings), IDOK);
     SetDialogHook(old);
     EXPECT_EQ(caption, "Default Alert Settings");
     // The program's own sound is the default's "Default Sound", chosen, and
@@ -209,10 +210,9 @@ TEST(AlertSettingsDlg, DefaultsModeReadsAndWritesTheSettings)
     EXPECT_EQ(data.value(0), "<default>");
     EXPECT_EQ(data.value(1), "<mute>");
     EXPECT_EQ(chosen, 0);
-    EXPECT_EQ(AppSettings().defSoundFile(), "<default>");
-    EXPECT_EQ(AppSettings().soundTimes(), 7);
-    EXPECT_EQ(AppSettings().flashBeh(), FLASH_CUSTOM_TIMES);
-    UseTestSettings();
+    EXPECT_EQ(settings.defSoundFile(), "<default>");
+    EXPECT_EQ(settings.soundTimes(), 7);
+    EXPECT_EQ(settings.flashBeh(), FLASH_CUSTOM_TIMES);
 }
 
 TEST(AlertSettingsDlg, NormalModeEmptySoundIsMuteAndDefaultsDisableTheControls)

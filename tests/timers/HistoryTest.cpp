@@ -41,18 +41,13 @@ int Load(CHistoryListCtrl& list, const QByteArray& block)
     return list.Serialize(f, false);
 }
 
+// Settings that show dates month first on a 24-hour clock.
 struct MonthFirst24HourDates {
-    int date = AppSettings().dateFormat();
-    bool hours = AppSettings().twentyFourHourFormat();
+    CAppSettings settings;
     MonthFirst24HourDates()
     {
-        AppSettings().setDateFormat(0);
-        AppSettings().setTwentyFourHourFormat(true);
-    }
-    ~MonthFirst24HourDates()
-    {
-        AppSettings().setDateFormat(date);
-        AppSettings().setTwentyFourHourFormat(hours);
+        settings.setDateFormat(0);
+        settings.setTwentyFourHourFormat(true);
     }
 };
 
@@ -143,6 +138,7 @@ TEST(History, LoadedRowsReadAsTheRowsSaved)
     FakeSheet sheet;
     CWnd* timer = sheet.AddTimer(3, QStringLiteral("1) Stopwatch"), RGB(1, 2, 3), 0);
     CHistoryListCtrl list(&sheet);
+    list.SetAppSettings(&format.settings);
     CLapData lap = Record(LAP_KIND_LAP, 1700000000, 2);
     lap.m_elapsed = CMsTimeSpan(4, 0);
     lap.m_dFrequency = 0.25;
@@ -161,6 +157,7 @@ TEST(History, LoadedRowsReadAsTheRowsSaved)
     FakeSheet other;
     CWnd* same = other.AddTimer(3, QStringLiteral("1) Stopwatch"), RGB(1, 2, 3), 1);
     CHistoryListCtrl back(&other);
+    back.SetAppSettings(&format.settings);
     ASSERT_EQ(Load(back, block), 0);
     ASSERT_EQ(back.GetRowCount(), 3);
     // The window now shows tenths and closes before any row was read.
@@ -169,7 +166,7 @@ TEST(History, LoadedRowsReadAsTheRowsSaved)
     for (int r = 0; r < 3; ++r) {
         std::vector<QString> expected = list.GetEntry(r).m_cells;
         if (r < 2)
-            FormatDateTime(1, list.GetRecord(r)->m_record.m_time, expected[1], 0, AppSettings().GetTimeTextSettings());
+            FormatDateTime(1, list.GetRecord(r)->m_record.m_time, expected[1], 0, format.settings.GetTimeTextSettings());
         EXPECT_EQ(back.GetEntry(r).m_cells, expected) << r;
     }
     EXPECT_EQ(back.GetEntry(0).m_strTitle, QStringLiteral("<1) Stopwatch>"));
@@ -248,6 +245,7 @@ TEST(History, CsvText)
     FakeSheet sheet;
     CWnd* timer = sheet.AddTimer(3, QStringLiteral("3) Count: A/B"), 0, 1);
     CHistoryListCtrl list(&sheet);
+    list.SetAppSettings(&format.settings);
     CLapData start = Record(LAP_KIND_START, 1700000000, 2);
     start.m_elapsed = CMsTimeSpan(4, 0);
     start.m_dFrequency = 0.5;
@@ -259,7 +257,7 @@ TEST(History, CsvText)
     list.SetRowNote(2, QStringLiteral("note, with comma"));
 
     QString d1, d2, now;
-    const CTimeTextSettings shown = AppSettings().GetTimeTextSettings();
+    const CTimeTextSettings shown = format.settings.GetTimeTextSettings();
     FormatDateTime(1, CMsTime(1700000000, 300), d1, 0, shown);
     FormatDateTime(1, CMsTime(1700000100, 300), d2, 0, shown);
     FormatDateTime(1, CMsTime(1700000200, 0), now, 0, shown);
@@ -455,15 +453,15 @@ TEST(History, ContextMenus)
 
 TEST(History, NewRowsFollowAutoScrollOnlyWhenAllowed)
 {
-    const bool saved = AppSettings().autoScrollHistory();
+    CAppSettings settings;
     FakeSheet sheet;
     CWnd* timer = sheet.AddTimer(3, QStringLiteral("1) Alarm"));
     for (int autoScroll : {1, 0}) {
-        AppSettings().setAutoScrollHistory(autoScroll);
+        settings.setAutoScrollHistory(autoScroll);
         CHistoryListCtrl list(&sheet);
+        list.SetAppSettings(&settings);
         list.AddEntry(timer, Record(LAP_KIND_END, 1), -2, 1, nullptr);
         list.AddEntry(timer, Record(LAP_KIND_END, 2), -2, 1, nullptr);
         EXPECT_EQ(list.GetCurrentRow(), autoScroll ? 1 : -1) << autoScroll;
     }
-    AppSettings().setAutoScrollHistory(saved);
 }

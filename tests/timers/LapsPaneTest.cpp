@@ -40,7 +40,8 @@ class LapsPaneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseTestSettings();
+        UseTestSettings(settings);
+        pane.SetAppSettings(&settings);
         host.CreateEx(0, "host", WS_OVERLAPPED, CRect(0, 0, 900, 300), nullptr);
         ASSERT_TRUE(pane.Create(&host, CLapContainer::kPaneId));
         RegisterLapsPane(&pane);
@@ -55,11 +56,10 @@ protected:
         RegisterLapsPane(nullptr);
         pane.DestroyWindow();
         host.DestroyWindow();
-        UseTestSettings();
     }
     CTimerWnd* Make(int kind)
     {
-        auto w = std::make_unique<CTimerWnd>(kind);
+        auto w = std::make_unique<CTimerWnd>(kind, &settings);
         ConnectLapsPane(*w, pane);
         w->SetTitleText("1) Timer", 1);
         EXPECT_TRUE(w->CreateToolWindow(&host, CRect(0, 0, 331, 102)));
@@ -74,6 +74,7 @@ protected:
     }
 
     CWnd host;
+    CAppSettings settings; // handed to the pane and the windows
     CLapContainer pane;
     FakeFrame frame;
     std::vector<std::unique_ptr<CTimerWnd>> timers;
@@ -245,7 +246,7 @@ TEST_F(LapsPaneTest, LapInfoRowsAndCounts)
     // Sorted by "Lap #", descending: a lap on '7' moves its row to the top.
     info.SetAscending(0);
     info.Sort(1, 1);
-    EXPECT_EQ(AppSettings().lapInfoSortColumn(), 1);
+    EXPECT_EQ(settings.lapInfoSortColumn(), 1);
     m.RecordLapKey(u'7', true);
     EXPECT_EQ(info.GetRowKey(0), u'7');
     EXPECT_EQ(info.GetEntry(0).m_cells[1], "1");
@@ -270,12 +271,12 @@ TEST_F(LapsPaneTest, SizerKeepsTheInfoWidthInTheClient)
     pane.SetWindowPos(nullptr, 0, 0, 150, 200, SWP_NOZORDER);
     EXPECT_EQ(pane.GetSizer().GetWindowRect().left - pane.GetWindowRect().left, 0);
     pane.DestroyWindow();
-    EXPECT_EQ(AppSettings().lapInfoWidth(), 220);
+    EXPECT_EQ(settings.lapInfoWidth(), 220);
 }
 
 TEST_F(LapsPaneTest, CounterShowsAdd)
 {
-    auto c = std::make_unique<CAdvCounterWnd>(KIND_NO_TIMER);
+    auto c = std::make_unique<CAdvCounterWnd>(KIND_NO_TIMER, &settings);
     ConnectLapsPane(*c, pane);
     ASSERT_TRUE(c->CreateToolWindow(&host, CRect(0, 0, 331, 102)));
     pane.ShowLaps(static_cast<CWnd*>(c.get()));

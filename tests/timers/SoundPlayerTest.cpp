@@ -90,9 +90,9 @@ TEST(SoundPlayer, NothingToPlayAndFilesThatCannotBePlayed)
     EXPECT_EQ(CSoundPlayer::ResolveFile(ogg), ogg);
 
     const QString def = WriteSilentWave("default.wav", 20);
-    AppSettings().setDefSoundFile(def);
-    EXPECT_EQ(CSoundPlayer::ResolveFile("<default>"), def);
-    UseTestSettings();
+    CAppSettings settings;
+    settings.setDefSoundFile(def);
+    EXPECT_EQ(CSoundPlayer::ResolveFile("<default>", &settings), def);
 }
 
 TEST(SoundPlayer, AliasesAreNeverShared)

@@ -1,5 +1,6 @@
 #pragma once
-// A timer model on a virtual clock that follows the program's settings.
+// Known settings for the timer windows of the tests, and the timer model
+// harness.
 #include "shell/AppSettings.h"
 
 #include "../core/TimerModelHarness.h"
@@ -13,10 +14,3 @@ inline void UseTestSettings(CAppSettings& settings = AppSettings())
     settings.setDateFormat(0);
     settings.setUseMSDefault(true);
 }
-
-struct AppTestSettings {
-    AppTestSettings() { UseTestSettings(); }
-    TimerSettingsSources Sources() const { return {&AppSettings(), &AppSettings()}; }
-};
-
-using TimerHarness = BasicTimerHarness<AppTestSettings>;

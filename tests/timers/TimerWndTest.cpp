@@ -23,8 +23,8 @@ class TimerWndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseTestSettings();
-        AppSettings().setDefSoundFile(WriteSilentWave(QStringLiteral("alert.wav"), 2000));
+        UseTestSettings(settings);
+        settings.setDefSoundFile(WriteSilentWave(QStringLiteral("alert.wav"), 2000));
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
         host.CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 400, 300), nullptr);
     }
@@ -33,11 +33,10 @@ protected:
         DismissAllNotifyBubbles();
         host.DestroyWindow();
         Desktop::SetWorkAreaForTesting(std::nullopt);
-        UseTestSettings();
     }
     std::unique_ptr<CTimerWnd> Make(int kind)
     {
-        auto w = std::make_unique<CTimerWnd>(kind);
+        auto w = std::make_unique<CTimerWnd>(kind, &settings);
         QObject::connect(&w->Model(), &CTimerModel::historyRecordAdded,
                          [this](const CLapData& r) { history.push_back(r.m_nKind); });
         QObject::connect(w.get(), &CTimerWnd::stateChanged, [this](CTimerWnd*, int, int n) { states.push_back(n); });
@@ -49,6 +48,7 @@ protected:
         return w;
     }
 
+    CAppSettings settings; // handed to the windows made here
     CWnd host;
     std::vector<int> history, states;
     int alerted = 0;
@@ -120,7 +120,7 @@ TEST_F(TimerWndTest, QuestionYesIsSafeAfterTheWindowIsGone)
         w.reset();
         return IDYES;
     });
-    AppSettings().setShowDialogBox(true);
+    settings.setShowDialogBox(true);
     w->Model().SetAlarm(CMsTime::Now() + CMsTimeSpan(0, 300), nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 5000));
     SetMessageBoxHook(old);
