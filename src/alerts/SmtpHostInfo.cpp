@@ -125,12 +125,12 @@ void CEmailSettings::WhenPasswordRead(QObject* context, std::function<void()> do
     m_whenRead.emplace_back(context, std::move(done));
 }
 
-void CEmailSettings::WaitForPassword() const
+void CEmailSettings::WaitForPassword()
 {
     // Whoever waits for the password (a send) has it read now, whether or
     // not the main window was ever painted.
     if (m_readLeftForLater)
-        const_cast<CEmailSettings*>(this)->ReadPassword();
+        ReadPassword();
     while (m_passwordPending)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

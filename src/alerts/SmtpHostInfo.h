@@ -61,7 +61,7 @@ public:
     // Runs the event loop until the password read by Load has been answered
     // (at most the keyring's wait), beginning it when it was left for later;
     // returns at once when none is under way.
-    void WaitForPassword() const;
+    void WaitForPassword();
     bool IsPasswordPending() const { return m_passwordPending; }
     // Runs `done` once the password read by Load has been answered (and
     // applied), unless `context` is gone by then; at once when none is under

@@ -18,7 +18,7 @@ CKestrumServices::CKestrumServices(CAppSettings& settings)
 {
 }
 
-CSmtpHostInfo CKestrumServices::AccountToSend() const
+CSmtpHostInfo CKestrumServices::AccountToSend()
 {
     // A send never leaves with the password still to come.
     m_emailSettings.WaitForPassword();

@@ -41,7 +41,7 @@ public:
     void DeleteAllAndCancel() override;
     void DismissAllNotifyBubbles() override;
     // Asked before sending: waits for a password still being read.
-    bool IsSmtpConfigurationComplete() const override { return AccountToSend().IsComplete(); }
+    bool IsSmtpConfigurationComplete() override { return AccountToSend().IsComplete(); }
     int ShowEmailAccountDialog(CWnd* parent) override;
     void ShowPopupNotificationSettings(CWnd* parent) override;
     void ShowDefaultAlertSettings(CWnd* parent) override;
@@ -50,7 +50,7 @@ public:
 
 private:
     // The account once its password has been read (see CEmailSettings).
-    CSmtpHostInfo AccountToSend() const;
+    CSmtpHostInfo AccountToSend();
 
     CAppSettings& m_settings;
     CEmailSettings m_emailSettings;

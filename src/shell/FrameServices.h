@@ -58,7 +58,7 @@ public:
         (void)parent;
         return IDCANCEL;
     }
-    virtual bool IsSmtpConfigurationComplete() const { return false; }
+    virtual bool IsSmtpConfigurationComplete() { return false; }
     virtual void ShowPopupNotificationSettings(CWnd* parent) { (void)parent; }
     virtual void ShowDefaultAlertSettings(CWnd* parent) { (void)parent; }
 
