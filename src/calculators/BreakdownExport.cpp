@@ -21,12 +21,12 @@ QString Cell(const QString& text)
 
 QString Line(std::initializer_list<QString> cells) { return QStringList(cells).join(QLatin1Char(',')); }
 
-QString Count(const CHPANumber& v) { return FormatHPANumber(v, 0); }
+QString Count(const CHPANumber& v, const IHPAFormatSettings& display) { return FormatHPANumber(v, 0, display); }
 QString BySettings(const CHPANumber& v, const IHPAFormatSettings& display) { return FormatHPANumber(v, -1, display); }
 
 QString MassText(const CHPANumber& v, const CElementDatabaseInfo& info, const IHPAFormatSettings& display)
 {
-    return info.fixedDecimals ? FormatHPANumber(v, info.decimals) : BySettings(v, display);
+    return info.fixedDecimals ? FormatHPANumber(v, info.decimals, display) : BySettings(v, display);
 }
 
 CHPANumber Hundred() { return HPAMultiply(kHPATen, kHPATen); }
@@ -67,7 +67,7 @@ bool AppendPass(QStringList& lines, const CBreakdownExportSource& src, const CFo
     lines << Line({Cell(QStringLiteral("Formula:")), Cell(formula)});
     if (first)
         lines << Line({Cell(QStringLiteral("Reduced:")), Cell(src.reducedText)});
-    lines << Line({Cell(QStringLiteral("Elements:")), Count(parser.UnitTotal())});
+    lines << Line({Cell(QStringLiteral("Elements:")), Count(parser.UnitTotal(), display)});
     if (info.hasStartGroups)
         lines << Line({Cell(info.startGroupLabel), Cell(GroupName(*db, parser.StartGroupRow()))});
     if (info.hasEndGroups)
@@ -95,7 +95,8 @@ bool AppendPass(QStringList& lines, const CBreakdownExportSource& src, const CFo
             if (e.IsTerminalGroup()) {
                 comp = share = QStringLiteral("-");
             } else {
-                comp = QLatin1Char('=') + Cell(Count(count) + QLatin1Char('/') + Count(parser.UnitTotal()));
+                comp = QLatin1Char('=') +
+                       Cell(Count(count, display) + QLatin1Char('/') + Count(parser.UnitTotal(), display));
                 share = BySettings(HPAMultiply(Hundred(), HPADivide(count, parser.UnitTotal())), display);
             }
         } else {
@@ -103,7 +104,7 @@ bool AppendPass(QStringList& lines, const CBreakdownExportSource& src, const CFo
             comp = MassText(mass, info, display);
             share = BySettings(HPADivide(HPAMultiply(Hundred(), mass), src.molarMass), display);
         }
-        lines << Line({Cell(e.number), Cell(e.symbol), Count(count), comp, share});
+        lines << Line({Cell(e.number), Cell(e.symbol), Count(count, display), comp, share});
     }
     return true;
 }

@@ -75,6 +75,7 @@ CBreakdownTable BuildBreakdownTable(const CFormulaParser& parser)
                   t.byComposition ? QStringLiteral("Comp") : QStringLiteral("Mass"),
                   t.byComposition ? QStringLiteral("% Comp") : QStringLiteral("% Mass")};
     const CHPANumber hundred = HPAMultiply(kHPATen, kHPATen);
+    const IHPAFormatSettings& display = ControlHost().NumberFormat();
     const auto& totals = parser.EntryTotals();
     for (size_t i = 0; i < totals.size() && i < db->Entries().size(); ++i) {
         if (HPAIsZero(totals[i]))
@@ -91,14 +92,15 @@ CBreakdownTable BuildBreakdownTable(const CFormulaParser& parser)
         r.countPercent = HPAMultiply(hundred, HPADivide(r.count, t.unitTotal));
         r.cells[0] = e.number;
         r.cells[1] = r.terminal ? QLatin1Char('(') + e.symbol + QLatin1Char(')') : e.symbol;
-        r.cells[2] = FormatHPANumber(r.count, 0);
+        r.cells[2] = FormatHPANumber(r.count, 0, display);
         if (t.byComposition) {
             r.cells[3] = r.terminal ? QStringLiteral("-")
-                                    : FormatHPANumber(r.count, 0) + QLatin1Char('/') + FormatHPANumber(t.unitTotal, 0);
-            r.cells[4] = r.terminal ? QStringLiteral("-") : FormatHPANumber(r.countPercent, 5);
+                                    : FormatHPANumber(r.count, 0, display) + QLatin1Char('/') +
+                                          FormatHPANumber(t.unitTotal, 0, display);
+            r.cells[4] = r.terminal ? QStringLiteral("-") : FormatHPANumber(r.countPercent, 5, display);
         } else {
             r.cells[3] = BreakdownMassText(r, info.MassDecimals());
-            r.cells[4] = FormatHPANumber(r.massPercent, 5);
+            r.cells[4] = FormatHPANumber(r.massPercent, 5, display);
         }
         t.rows.push_back(std::move(r));
     }
@@ -112,7 +114,7 @@ QString BreakdownMassText(const CBreakdownRow& row, int decimals)
 
 QString BreakdownTitle(const CBreakdownTable& table, const QString& caption)
 {
-    QString summary = FormatHPANumber(table.unitTotal, 0) + QStringLiteral(" element");
+    QString summary = FormatHPANumber(table.unitTotal, 0, ControlHost().NumberFormat()) + QStringLiteral(" element");
     if (!HPAEqual(table.unitTotal, kHPAOne))
         summary += QLatin1Char('s');
     if (table.terminalCount != 0 && !table.rows.empty())

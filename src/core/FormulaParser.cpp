@@ -23,7 +23,9 @@ constexpr int kEnd = -1;
 CHPANumber Zero() { return CHPANumber{}; }
 CHPANumber One() { return HPAFromUInt(1); }
 
-QString FormatCount(const CHPANumber& value) { return FormatHPANumber(value, 0); }
+// A count in the formula's text is written whole, with no decimals: the
+// display settings of numbers play no part in it.
+QString FormatCount(const CHPANumber& value) { return FormatHPANumber(value, 0, DefaultHPAFormatSettings()); }
 
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 

@@ -19,8 +19,7 @@ const IHPAFormatSettings& DefaultHPAFormatSettings();
 // The text of a number field. count < 0: the display settings' significant
 // digits and notation; count >= 0: that many decimals (at most 30), the last
 // one cut rather than rounded; 0 gives no decimal point.
-QString FormatHPANumber(const CHPANumber& value, int count,
-                        const IHPAFormatSettings& display = DefaultHPAFormatSettings());
+QString FormatHPANumber(const CHPANumber& value, int count, const IHPAFormatSettings& display);
 
 // Digits before the decimal point of a value of 1 or more; 0 below 1 (and
 // for the infinities, which have no digits to count).

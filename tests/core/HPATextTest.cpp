@@ -135,8 +135,8 @@ TEST(HPAFormat, SettingsModeFollowsSigDigitsAndNotation)
     settings.notation = 0;
     EXPECT_EQ(FormatHPANumber(P("7"), -1, settings), "7");
     EXPECT_EQ(FormatHPANumber(kHPAZero, -1, settings), "0.");
-    // Without settings: 6 digits, fixed.
-    EXPECT_EQ(FormatHPANumber(P("2"), -1), "2.00000");
+    // The built-in settings: 6 digits, fixed.
+    EXPECT_EQ(FormatHPANumber(P("2"), -1, DefaultHPAFormatSettings()), "2.00000");
 }
 
 TEST(HPAFormat, FixedDecimalsCutTheLastDigit)
@@ -161,22 +161,24 @@ TEST(HPAFormat, FixedDecimalsCutTheLastDigit)
         {"0.123456789", 50, "0.123456789000000000000000000000"}, // at most 30
         {"-0", 2, "0.00"}, // the parser leaves a zero unsigned
     };
+    const IHPAFormatSettings& builtIn = DefaultHPAFormatSettings();
     for (const Case& c : cases)
-        EXPECT_EQ(FormatHPANumber(P(c.text), c.count), c.expected) << c.text;
-    EXPECT_EQ(FormatHPANumber(kHPAPosInf, 2), "Inf");
-    EXPECT_EQ(FormatHPANumber(kHPANegInf, 0), "-Inf");
-    EXPECT_EQ(FormatHPANumber(kHPANaN, 0), "NaN"); // never cut to "Na"
+        EXPECT_EQ(FormatHPANumber(P(c.text), c.count, builtIn), c.expected) << c.text;
+    EXPECT_EQ(FormatHPANumber(kHPAPosInf, 2, builtIn), "Inf");
+    EXPECT_EQ(FormatHPANumber(kHPANegInf, 0, builtIn), "-Inf");
+    EXPECT_EQ(FormatHPANumber(kHPANaN, 0, builtIn), "NaN"); // never cut to "Na"
 }
 
 TEST(HPAFormat, NegativeZeroShowsItsSignInBothModes)
 {
     const CHPANumber negativeZeros[] = {W(0x8000, 0), HPAMultiply(P("-1000"), kHPAZero), W(0xc100, 0)};
+    const IHPAFormatSettings& builtIn = DefaultHPAFormatSettings();
     for (const CHPANumber& z : negativeZeros) {
-        EXPECT_EQ(FormatHPANumber(z, -1), "-0.000000") << testing::PrintToString(z);
-        EXPECT_EQ(FormatHPANumber(z, 2), "-0.00") << testing::PrintToString(z);
-        EXPECT_EQ(FormatHPANumber(z, 0), "-0") << testing::PrintToString(z);
+        EXPECT_EQ(FormatHPANumber(z, -1, builtIn), "-0.000000") << testing::PrintToString(z);
+        EXPECT_EQ(FormatHPANumber(z, 2, builtIn), "-0.00") << testing::PrintToString(z);
+        EXPECT_EQ(FormatHPANumber(z, 0, builtIn), "-0") << testing::PrintToString(z);
     }
-    EXPECT_EQ(FormatHPANumber(kHPAZero, 2), "0.00");
+    EXPECT_EQ(FormatHPANumber(kHPAZero, 2, builtIn), "0.00");
 }
 
 TEST(HPAFormat, IntegerDigits)

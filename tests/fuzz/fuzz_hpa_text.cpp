@@ -59,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string t = HPAToText(digits, x, scientific);
         Check(WellFormed(t, digits > 37 ? 37 : digits, scientific), "well-formed text");
     }
-    (void)FormatHPANumber(x, -1);
-    (void)FormatHPANumber(x, size ? data[size - 1] % 35 : 2);
+    (void)FormatHPANumber(x, -1, DefaultHPAFormatSettings());
+    (void)FormatHPANumber(x, size ? data[size - 1] % 35 : 2, DefaultHPAFormatSettings());
 
     // Round trip away from the ends of the range, where the decimal exponent
     // of the text itself is out of bounds.
