@@ -233,6 +233,12 @@ public:
     const CMsTimeSpan& GetDuration() const { return m_duration; }
     const CMsTime& GetAlarmTime() const { return m_alarmTime; }
     const CMsTime& GetNextEnd() const { return m_nextEnd; }
+    // Time spent paused since the start time.
+    const CMsTimeSpan& GetPausedTotal() const { return m_pausedTotal; }
+    // The end (count-down) or alarm time of the last alert, and the next end
+    // as it stood when the last alarm went off.
+    const CMsTime& GetLastEnd() const { return m_lastEnd; }
+    const CMsTime& GetLastAlarm() const { return m_lastAlarm; }
     const std::array<int, 7>& GetWeekdays() const { return m_weekdays; }
     bool RepeatsOnWeekdays() const { return m_nWeekdayRepeat != 0; }
     const QString& GetWeekdayLabel() const { return m_strWeekdayLabel; }
@@ -265,12 +271,6 @@ public:
     // counts up and a plain press down.
     void SetLapKeyOptions(bool lock, bool reverse);
 
-    // The timing as saved and as the end check leaves it.
-    CMsTimeSpan m_pausedTotal;
-    CMsTime m_pauseStart;
-    CMsTime m_lastEnd;
-    CMsTime m_lastAlarm;
-
 signals:
     // A record just added to the log that the sheet's history keeps (End,
     // Alarm, Start).
@@ -302,6 +302,11 @@ private:
     int m_nEndedOnce = 0;
     CMsTime m_alarmTime;
     CMsTime m_startTime;
+    // The timing as saved and as the end check leaves it.
+    CMsTimeSpan m_pausedTotal;
+    CMsTime m_pauseStart;
+    CMsTime m_lastEnd;
+    CMsTime m_lastAlarm;
     CMsTimeSpan m_duration;
     CMsTime m_lastCheck;
     CMsTime m_finalEnd;

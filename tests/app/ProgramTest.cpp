@@ -207,7 +207,7 @@ TEST_F(ProgramTest, NotificationsNameTheEndThatWentOffAndLeaveAtOnce)
     ASSERT_TRUE(WaitFor([&] {
         return once->Model().GetState() == TIMER_ENDED && alarmCounter->Model().GetState() == TIMER_ENDED;
     }));
-    ASSERT_TRUE(WaitFor([&] { return weekly->Model().m_lastAlarm == alarm; }));
+    ASSERT_TRUE(WaitFor([&] { return weekly->Model().GetLastAlarm() == alarm; }));
     EXPECT_EQ(weekly->Model().GetNextEnd(), CMsTime(kT0 + 60 + 7 * 86400, 0)) << "the next Tuesday";
 
     const QMap<QString, QString> expected = {

@@ -62,7 +62,7 @@ TEST(AlarmOccurrence, RepeatOnMondayAndWednesdayAndWithoutDays)
     const int monWed[7] = {0, 1, 0, 1, 0, 0, 0};
     m.SetAlarm(CMsTime(Utc(2024, 1, 1, 9, 0), 0), monWed);
     EXPECT_EQ(m.GetNextEnd().seconds, Utc(2024, 3, 6, 9, 0));
-    EXPECT_EQ(m.m_lastEnd.seconds, Utc(2024, 3, 4, 9, 0));
+    EXPECT_EQ(m.GetLastEnd().seconds, Utc(2024, 3, 4, 9, 0));
     EXPECT_EQ(m.GetState(), TIMER_PLAYING);
     const int none[7] = {};
     m.SetAlarm(CMsTime(Utc(2024, 1, 1, 9, 0), 0), none);

@@ -91,7 +91,7 @@ TEST(TimerTick, DelayTable)
         bool showMs;
         int state;
         int64_t startMs;       // start time, from kT0
-        int64_t pausedMs;      // paused total
+        int64_t pausedMs;      // paused this long right at the start
         int64_t nextEndMs;     // alarm's next end, from kT0
         int64_t nowMs;         // from kT0
         int expected;
@@ -102,7 +102,7 @@ TEST(TimerTick, DelayTable)
         {"count-down whole seconds", KIND_COUNT_DOWN, false, TIMER_PLAYING, 0, 0, 0, 300000 - 5350, 350},
         {"waiting count-down", KIND_COUNT_DOWN, true, TIMER_WAITING, 0, 0, 0, 430, 70},
         {"count-up playing", KIND_COUNT_UP, true, TIMER_PLAYING, 250, 0, 0, 570, 30},
-        {"count-up whole seconds, pauses", KIND_COUNT_UP, false, TIMER_PLAYING, 250, 300, 0, 650, 550},
+        {"count-up whole seconds, pauses", KIND_COUNT_UP, false, TIMER_PLAYING, 250, 600, 0, 2650, 150},
         {"count-up paused", KIND_COUNT_UP, true, TIMER_PAUSED, 0, 0, 0, 1234, 66},
         {"alarm 3.300 s ahead", KIND_ALARM, true, TIMER_PLAYING, 0, 0, 10000, 10000 - 3300, 1},
         {"alarm 3.000 s ahead", KIND_ALARM, true, TIMER_PLAYING, 0, 0, 10000, 10000 - 3000, 1},
@@ -119,11 +119,13 @@ TEST(TimerTick, DelayTable)
         if (c.kind == KIND_ALARM) // a one-shot alarm: its next end is its time
             m.SetAlarm(CMsTime(kT0, 0) + CMsTimeSpan::FromMilliseconds(c.nextEndMs), nullptr);
         m.SetState(c.state, false);
-        m.SetStartTime(CMsTime(kT0, 0) + CMsTimeSpan::FromMilliseconds(c.startMs));
-        m.m_pausedTotal = CMsTimeSpan::FromMilliseconds(c.pausedMs);
-        m.m_pauseStart = CMsTime(kT0 + 1, 0);
-        m.m_lastEnd = c.state == TIMER_ENDED ? CMsTime(kT0 + 10, 0) : CMsTime();
-        m.m_lastAlarm = c.state == TIMER_ENDED ? m.GetNextEnd() : CMsTime();
+        const CMsTime start = CMsTime(kT0, 0) + CMsTimeSpan::FromMilliseconds(c.startMs);
+        m.SetStartTime(start);
+        if (c.pausedMs != 0) {
+            m.Pause(&start);
+            const CMsTime resumed = start + CMsTimeSpan::FromMilliseconds(c.pausedMs);
+            m.Play(&resumed, false);
+        }
         const CMsTime now = CMsTime(kT0, 0) + CMsTimeSpan::FromMilliseconds(c.nowMs);
         EXPECT_EQ(m.GetTickDelay(&now), c.expected) << c.name;
     }
@@ -215,7 +217,7 @@ TEST(TimerClock, ClockSetBackKeepsElapsedFromGoingNegative)
     m.OnClockChanged();
     m.UpdateDisplay(h.Now(), false, true);
     EXPECT_EQ(m.Text(2), "00:00:00.0") << "shows 0, not a negative time";
-    EXPECT_EQ(m.m_pausedTotal, CMsTimeSpan());
+    EXPECT_EQ(m.GetPausedTotal(), CMsTimeSpan());
 
     TimerHarness p(KIND_COUNT_UP);
     p.model->Play(nullptr, true);
@@ -224,5 +226,5 @@ TEST(TimerClock, ClockSetBackKeepsElapsedFromGoingNegative)
     p.clock.clock().Set({kT0 - 60, 0});
     p.model->OnClockChanged();
     p.model->Play(nullptr, true);
-    EXPECT_EQ(p.model->m_pausedTotal, CMsTimeSpan()) << "resuming after the clock went back before the start";
+    EXPECT_EQ(p.model->GetPausedTotal(), CMsTimeSpan()) << "resuming after the clock went back before the start";
 }
