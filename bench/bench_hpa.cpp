@@ -284,8 +284,15 @@ int main(int argc, char** argv)
         args.push_back(argv[i]);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
+    // The table is added to the console's output only, not to another format.
+    bool console = true;
+    for (int i = 1; i < argc; ++i)
+        console = console && std::string(argv[i]).rfind("--benchmark_format", 0) != 0;
     MedianTable table;
-    benchmark::RunSpecifiedBenchmarks(&table);
+    if (console)
+        benchmark::RunSpecifiedBenchmarks(&table);
+    else
+        benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }
