@@ -331,6 +331,50 @@ template <bool kInverse>
     return true;
 }
 
+// The second step where its every turn is known ahead: y within 2^-51 of
+// y0 in y0's binade (1 / y0 then serves for 1 / y), and m's mantissa away
+// from the ends of its binade, so that the digit sum of y x y keeps the top
+// bit of m's shifted mantissa. m - y^2 is then m's mantissa less
+// floor(delta / 2^shift) units, delta the sum's distance from it, and the
+// quotient estimate is that count over y0 (UnitsInDouble's, scaled
+// alike). False where these do not hold or the estimate is not certain:
+// the step as in SqrtStepU then finds the same.
+[[gnu::always_inline]] inline bool SecondStepKnownU(const U& y, const U& um, const U& y0, double inverse0, U* out)
+{
+    const int ey = ExpU(y);
+    const int shift = ExpU(um) - 2 * ey + kBias + 15;
+    const u128 gap = y.m - y0.m + (static_cast<u128>(1) << 60);
+    const bool inside = shift == 15 ? um.m < (static_cast<u128>(1) << 112) - (static_cast<u128>(1) << 48)
+                                    : shift == 16 && um.m >= kTop112 + (static_cast<u128>(1) << 47);
+    if (!(ey == ExpU(y0) && gap < (static_cast<u128>(1) << 61) && inside))
+        return false;
+    const u128 near = um.m << shift;
+    const int64_t delta = int64_t(MulDigitsLow(y.m, y.m) - uint64_t(near));
+    if (delta >= (int64_t(1) << 62) || delta <= -(int64_t(1) << 62))
+        return false;
+    const int64_t d = delta >> shift; // y^2's mantissa less m's
+    if (d == 0) {
+        *out = y;
+        return true;
+    }
+    const bool negative = d > 0;
+    const uint64_t diff = negative ? uint64_t(d) : uint64_t(-d);
+    const int k = 63 - __builtin_clzll(diff) + shift - 16; // UnitsInDouble's k
+    uint64_t t = 0;
+    if (k > 40)
+        return false;
+    if (k >= -2) {
+        const double estimate = double(diff) * inverse0 * (shift == 16 ? 1.0 : 0.5);
+        const double lo = estimate * (1 - 0x1p-46);
+        const double hi = estimate * (1 + 0x1p-46);
+        if (uint64_t(lo) != uint64_t(hi))
+            return false;
+        t = uint64_t(hi);
+    }
+    *out = AddBelowU(y, t, negative);
+    return true;
+}
+
 // The same step, its quotient's part at y's last place found without the
 // division where certain; kShortY when y holds at most 53 bits (the first
 // step, from the double estimate).
@@ -344,6 +388,11 @@ template <bool kShortY>
 {
     // u = m - y^2, from the digit sum of y x y: in full for the short y
     // (MulU's sparse sum), from its low half for the second step.
+    if constexpr (!kShortY) {
+        U y2;
+        if (SecondStepKnownU(y, um, y0, inverse0, &y2))
+            return y2;
+    }
     U u;
     u128 s = 0;
     bool square = true;
