@@ -212,6 +212,24 @@ namespace {
 #endif
 }
 
+// floor(n / my) when it is below 2^64 and DivU's quotient, taken for the
+// exact n / my, cannot lie on the other side of a whole unit.
+[[gnu::always_inline]] inline bool UnitsFromWide(u128 n, uint64_t my, uint64_t* t)
+{
+    if (uint64_t(n >> 64) >= my)
+        return false;
+    uint64_t rem = 0;
+    const uint64_t q = DivideWide(n, my, &rem);
+    // The exact value lies in [q + rem / my, q + (rem + 1) / my) (the + 1
+    // for bits shifted out of n); DivU's, below 2^64 units, within 2^-36 of
+    // a unit of it.
+    const uint64_t tolerance = (my >> 30) + 2;
+    if (rem < tolerance || rem + tolerance >= my)
+        return false;
+    *t = q;
+    return true;
+}
+
 // T = floor(|u / q| / ulp(y)) for q = 2y, y of at most 53 bits (the double
 // estimate), by one exact integer division; false when DivU's quotient may
 // lie on the other side of a multiple of ulp(y).
@@ -225,18 +243,7 @@ namespace {
     const u128 n = s >= 0 ? u.m << s : u.m >> -s;
     if (s >= 0 && (n >> s) != u.m)
         return false;
-    if (uint64_t(n >> 64) >= my)
-        return false;
-    uint64_t rem = 0;
-    const uint64_t q = DivideWide(n, my, &rem);
-    // The exact value lies in [q + rem / my, q + (rem + 1) / my) (the + 1
-    // for bits shifted out of n); DivU's, below 2^64 units, within 2^-36 of
-    // a unit of it.
-    const uint64_t tolerance = (my >> 30) + 2;
-    if (rem < tolerance || rem + tolerance >= my)
-        return false;
-    *t = q;
-    return true;
+    return UnitsFromWide(n, my, t);
 }
 
 // y's leading 53 bits as a double in [1, 2).
@@ -331,6 +338,34 @@ template <bool kInverse>
     return true;
 }
 
+// The first step where m - y^2 comes out with m's exponent and below 2^64
+// units: UnitsOverShortDivisor's dividend is then that count moved to a
+// place known from the exponents alone, with no normalisation between.
+// False otherwise (the step as in SqrtStepU).
+[[gnu::always_inline]] inline bool FirstStepKnownU(const U& y, const U& um, U* out)
+{
+    const int ey = ExpU(y);
+    const int place = ExpU(um) - 2 * ey + kBias + 51;
+    const u128 s = MulDigitsSparse(y.m, y.m);
+    const bool low = !(uint64_t(s >> 64) >> 63);
+    if (2 * ey - kBias + 1 - low != ExpU(um) || place < 48 || place > 60)
+        return false;
+    const u128 pm = low ? s >> 15 : s >> 16;
+    if (pm == um.m) {
+        *out = y;
+        return true;
+    }
+    const bool negative = pm > um.m;
+    const u128 diff = negative ? pm - um.m : um.m - pm;
+    if (uint64_t(diff >> 64))
+        return false;
+    uint64_t t = 0;
+    if (!UnitsFromWide(static_cast<u128>(uint64_t(diff)) << place, uint64_t(y.m >> 59), &t))
+        return false;
+    *out = AddBelowU(y, t, negative);
+    return true;
+}
+
 // The second step where its every turn is known ahead: y within 2^-51 of
 // y0 in y0's binade (1 / y0 then serves for 1 / y), and m's mantissa away
 // from the ends of its binade, so that the digit sum of y x y keeps the top
@@ -388,11 +423,9 @@ template <bool kShortY>
 {
     // u = m - y^2, from the digit sum of y x y: in full for the short y
     // (MulU's sparse sum), from its low half for the second step.
-    if constexpr (!kShortY) {
-        U y2;
-        if (SecondStepKnownU(y, um, y0, inverse0, &y2))
-            return y2;
-    }
+    U next;
+    if (kShortY ? FirstStepKnownU(y, um, &next) : SecondStepKnownU(y, um, y0, inverse0, &next))
+        return next;
     U u;
     u128 s = 0;
     bool square = true;
