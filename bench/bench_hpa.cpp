@@ -1,12 +1,16 @@
 // links: core quadmath mpfr gmp
 // The number engine beside libquadmath's __float128 and MPFR at 113 bits on
 // the same operands. Each group (Engine/..., Quad/..., Mpfr/...) runs in the
-// same process, so the ratio of their times is the figure to compare.
+// same process, so the ratio of their times is the figure to compare; the
+// table at the end gives it (medians of KESTRUM_BENCH_ROUNDS runs).
 #include <benchmark/benchmark.h>
 #include <mpfr.h>
 #include <quadmath.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -227,4 +231,68 @@ BENCHMARK(Quad_Parse);
 BENCHMARK(Engine_Print);
 BENCHMARK(Quad_Print);
 
-BENCHMARK_MAIN();
+namespace {
+
+// The medians, and at the end each engine routine's median over its peers'.
+class MedianTable : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.aggregate_name == "median")
+                m_median[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nengine median / peer median (CPU time)\n");
+        for (const auto& [name, time] : m_median) {
+            if (name.rfind("Engine_", 0) != 0)
+                continue;
+            const std::string op = name.substr(7);
+            std::printf("%-10s", op.c_str());
+            for (const auto& [prefix, peer] : {std::pair{"Quad_", "libquadmath"}, std::pair{"Mpfr_", "MPFR-113"}}) {
+                const auto it = m_median.find(prefix + op);
+                if (it != m_median.end() && it->second > 0)
+                    std::printf("  %s %.2fx", peer, time / it->second);
+            }
+            std::printf("\n");
+        }
+    }
+
+private:
+    std::map<std::string, double> m_median;
+};
+
+} // namespace
+
+// KESTRUM_BENCH_ROUNDS (5 by default) runs of every benchmark, all of them
+// interleaved at random so that a change in the machine's load falls on the
+// engine and its peers alike; the medians are compared. Flags given on the
+// command line come later and win.
+int main(int argc, char** argv)
+{
+    const char* env = std::getenv("KESTRUM_BENCH_ROUNDS");
+    const int rounds = env && std::atoi(env) > 0 ? std::atoi(env) : 5;
+    std::string repetitions = "--benchmark_repetitions=" + std::to_string(rounds);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string aggregates = "--benchmark_report_aggregates_only=true";
+    std::vector<char*> args{argv[0], repetitions.data(), interleave.data(), aggregates.data()};
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    // The table is added to the console's output only, not to another format.
+    bool console = true;
+    for (int i = 1; i < argc; ++i)
+        console = console && std::string(argv[i]).rfind("--benchmark_format", 0) != 0;
+    MedianTable table;
+    if (console)
+        benchmark::RunSpecifiedBenchmarks(&table);
+    else
+        benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

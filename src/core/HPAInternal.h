@@ -381,10 +381,22 @@ inline U FromNormalDoubleU(double x)
     };
 
     const int er0 = ExpU(r0);
-    int ep = er0 + 1; // (0x3fff - 16383) + (er0 + 1)
-    u128 pm = product(MulDigitsSparse(mb, r0.m), ep);
-    int eq = 0;
-    u128 qm = twoMinus(pm, ep, eq);
+    int ep = 0, eq = 0;
+    u128 pm = 0, qm = 0;
+    if (__builtin_expect(er0 == 0x3ffe, 1)) {
+        // r0 below 1 (b's leading 53 bits not exactly 1): p has exponent
+        // 0x3fff when its digit sum has the top bit set (the sum shifted by
+        // 16) and 0x3ffe otherwise (by 15), and 2 - p shifts it by 1 or 2
+        // more, so either way the sum moves 17 places, with no test.
+        const u128 diff = (kTop112 - (MulDigitsSparse(mb, r0.m) >> 17)) & kMask112;
+        const bool two = !(uint64_t(diff >> 64) >> 46);
+        eq = 0x3fff - two;
+        qm = two ? diff << 2 : diff << 1;
+    } else {
+        ep = er0 + 1; // (0x3fff - 16383) + (er0 + 1)
+        pm = product(MulDigitsSparse(mb, r0.m), ep);
+        qm = twoMinus(pm, ep, eq);
+    }
     int er = (eq - kBias) + (er0 + 1);
     u128 rm = product(MulDigitsSparse(qm, r0.m), er);
 

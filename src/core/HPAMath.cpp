@@ -212,19 +212,10 @@ namespace {
 #endif
 }
 
-// T = floor(|u / q| / ulp(y)) for q = 2y, y of at most 53 bits (the double
-// estimate), by one exact integer division; false when DivU's quotient may
-// lie on the other side of a multiple of ulp(y).
-[[gnu::always_inline]] inline bool UnitsOverShortDivisor(const U& y, const U& u, uint64_t* t)
+// floor(n / my) when it is below 2^64 and DivU's quotient, taken for the
+// exact n / my, cannot lie on the other side of a whole unit.
+[[gnu::always_inline]] inline bool UnitsFromWide(u128 n, uint64_t my, uint64_t* t)
 {
-    // |u / q| / ulp(y) = (u.m / my) 2^s, with my the 53 bits of y.
-    const uint64_t my = uint64_t(y.m >> 59);
-    const int s = ExpU(u) - 2 * ExpU(y) + kBias + 51;
-    if (s >= 64 || s <= -64)
-        return false;
-    const u128 n = s >= 0 ? u.m << s : u.m >> -s;
-    if (s >= 0 && (n >> s) != u.m)
-        return false;
     if (uint64_t(n >> 64) >= my)
         return false;
     uint64_t rem = 0;
@@ -239,9 +230,34 @@ namespace {
     return true;
 }
 
+// T = floor(|u / q| / ulp(y)) for q = 2y, y of at most 53 bits (the double
+// estimate), by one exact integer division; false when DivU's quotient may
+// lie on the other side of a multiple of ulp(y).
+[[gnu::always_inline]] inline bool UnitsOverShortDivisor(const U& y, const U& u, uint64_t* t)
+{
+    // |u / q| / ulp(y) = (u.m / my) 2^s, with my the 53 bits of y.
+    const uint64_t my = uint64_t(y.m >> 59);
+    const int s = ExpU(u) - 2 * ExpU(y) + kBias + 51;
+    if (s >= 64 || s <= -64)
+        return false;
+    const u128 n = s >= 0 ? u.m << s : u.m >> -s;
+    if (s >= 0 && (n >> s) != u.m)
+        return false;
+    return UnitsFromWide(n, my, t);
+}
+
+// y's leading 53 bits as a double in [1, 2).
+[[gnu::always_inline]] inline double UnitMantissa(u128 m)
+{
+    return std::bit_cast<double>(0x3ff0000000000000ull | (uint64_t(m >> 59) & ((uint64_t(1) << 52) - 1)));
+}
+
 // The same for a quotient of at most 2^40 units, in double precision: the
-// mantissas' leading 53 bits give |u / q| within 2^-50, relatively.
-[[gnu::always_inline]] inline bool UnitsInDouble(const U& y, const U& u, uint64_t* t)
+// mantissas' leading 53 bits give |u / q| within 2^-50, relatively. With an
+// inverse of y's mantissa known within 2^-51 (relatively) the quotient is
+// taken as a product, within 2^-49.
+template <bool kInverse>
+[[gnu::always_inline]] inline bool UnitsInDouble(const U& y, const U& u, double inverse, uint64_t* t)
 {
     const int k = ExpU(u) - 2 * ExpU(y) + kBias + 110;
     if (k > 40)
@@ -250,11 +266,9 @@ namespace {
         *t = 0;
         return true;
     }
-    auto unitMantissa = [](u128 m) {
-        return std::bit_cast<double>(0x3ff0000000000000ull | (uint64_t(m >> 59) & ((uint64_t(1) << 52) - 1)));
-    };
     const double scale = std::bit_cast<double>(uint64_t(1023 + k) << 52);
-    const double estimate = unitMantissa(u.m) / unitMantissa(y.m) * scale;
+    const double estimate =
+        (kInverse ? UnitMantissa(u.m) * inverse : UnitMantissa(u.m) / UnitMantissa(y.m)) * scale;
     const double lo = estimate * (1 - 0x1p-46);
     const double hi = estimate * (1 + 0x1p-46);
     if (uint64_t(lo) != uint64_t(hi)) // both below 2^42: the floors
@@ -263,9 +277,13 @@ namespace {
     return true;
 }
 
-// y + (m - y^2) / (2y), one Newton step as written.
-[[gnu::noinline]] U SqrtStepDividingU(const U& y, const U& um)
+// y + (m - y^2) / (2y), one Newton step as written. The operands come in
+// registers: a reference would make the callers keep y and m in memory on
+// the path that does not divide as well.
+[[gnu::noinline]] U SqrtStepDividingU(uint32_t yw0, u128 ym, uint32_t mw0, u128 mm)
 {
+    const U y{yw0, ym};
+    const U um{mw0, mm};
     const U q = ScaleU(y, 1);
     const U p = MulU(y, y);
     const U u = AddU(um, NegU(p));
@@ -273,21 +291,166 @@ namespace {
     return AddU(y, v);
 }
 
+// um - p for p = MulU (y, y) given the digit sum s of y x y: the steps of
+// MulU and AddU when p comes out with um's exponent (false otherwise). Both
+// are then normalised, so AddU subtracts the smaller mantissa from the
+// larger and normalises the difference.
+[[gnu::always_inline]] inline bool DifferenceFromSquareU(const U& um, int ey, u128 s, U* u)
+{
+    const bool low = !(uint64_t(s >> 64) >> 63);
+    const int e = 2 * ey - kBias + 1 - low;
+    if (e != ExpU(um))
+        return false;
+    const u128 pm = low ? s >> 15 : s >> 16;
+    if (pm == um.m) {
+        *u = kUZero;
+        return true;
+    }
+    const bool negative = pm > um.m;
+    const u128 diff = negative ? pm - um.m : um.m - pm;
+    const uint32_t sign = negative ? 0x8000u : 0u;
+    if (__builtin_expect(uint64_t(diff >> 64) == 0, 1)) {
+        // A difference below 2^64, as near the root: its leading bit goes
+        // to bit 63 of the low half and from there to bit 111.
+        const int lead = __builtin_clzll(uint64_t(diff));
+        *u = {sign | uint32_t(e - 48 - lead), static_cast<u128>(uint64_t(diff) << lead) << 48};
+        return true;
+    }
+    const int shift = 111 - HighBit(diff);
+    *u = {sign | uint32_t(e - shift), diff << shift};
+    return true;
+}
+
+// The digit sum of y x y for the second step, where y is within 2^-100 of
+// the root of um: the sum then lies within 2^30 of um's mantissa shifted to
+// the sum's place, so its low 64 bits give all of it. False where um's
+// place is not one of the two the sum can take.
+[[gnu::always_inline]] inline bool SquareNearU(const U& y, const U& um, u128* s)
+{
+    const int shift = ExpU(um) - 2 * ExpU(y) + kBias + 15;
+    if (shift != 15 && shift != 16)
+        return false;
+    const u128 near = um.m << shift;
+    const int64_t delta = int64_t(MulDigitsLow(y.m, y.m) - uint64_t(near));
+    if (delta >= (int64_t(1) << 62) || delta <= -(int64_t(1) << 62))
+        return false;
+    *s = near + static_cast<u128>(static_cast<__int128>(delta));
+    return true;
+}
+
+// The first step where m - y^2 comes out with m's exponent and below 2^64
+// units: UnitsOverShortDivisor's dividend is then that count moved to a
+// place known from the exponents alone, with no normalisation between.
+// False otherwise (the step as in SqrtStepU).
+[[gnu::always_inline]] inline bool FirstStepKnownU(const U& y, const U& um, U* out)
+{
+    const int ey = ExpU(y);
+    const int place = ExpU(um) - 2 * ey + kBias + 51;
+    const u128 s = MulDigitsSparse(y.m, y.m);
+    const bool low = !(uint64_t(s >> 64) >> 63);
+    if (2 * ey - kBias + 1 - low != ExpU(um) || place < 48 || place > 60)
+        return false;
+    const u128 pm = low ? s >> 15 : s >> 16;
+    if (pm == um.m) {
+        *out = y;
+        return true;
+    }
+    const bool negative = pm > um.m;
+    const u128 diff = negative ? pm - um.m : um.m - pm;
+    if (uint64_t(diff >> 64))
+        return false;
+    uint64_t t = 0;
+    if (!UnitsFromWide(static_cast<u128>(uint64_t(diff)) << place, uint64_t(y.m >> 59), &t))
+        return false;
+    *out = AddBelowU(y, t, negative);
+    return true;
+}
+
+// The second step where its every turn is known ahead: y within 2^-51 of
+// y0 in y0's binade (1 / y0 then serves for 1 / y), and m's mantissa away
+// from the ends of its binade, so that the digit sum of y x y keeps the top
+// bit of m's shifted mantissa. m - y^2 is then m's mantissa less
+// floor(delta / 2^shift) units, delta the sum's distance from it, and the
+// quotient estimate is that count over y0 (UnitsInDouble's, scaled
+// alike). False where these do not hold or the estimate is not certain:
+// the step as in SqrtStepU then finds the same.
+[[gnu::always_inline]] inline bool SecondStepKnownU(const U& y, const U& um, const U& y0, double inverse0, U* out)
+{
+    const int ey = ExpU(y);
+    const int shift = ExpU(um) - 2 * ey + kBias + 15;
+    const u128 gap = y.m - y0.m + (static_cast<u128>(1) << 60);
+    const bool inside = shift == 15 ? um.m < (static_cast<u128>(1) << 112) - (static_cast<u128>(1) << 48)
+                                    : shift == 16 && um.m >= kTop112 + (static_cast<u128>(1) << 47);
+    if (!(ey == ExpU(y0) && gap < (static_cast<u128>(1) << 61) && inside))
+        return false;
+    const u128 near = um.m << shift;
+    const int64_t delta = int64_t(MulDigitsLow(y.m, y.m) - uint64_t(near));
+    if (delta >= (int64_t(1) << 62) || delta <= -(int64_t(1) << 62))
+        return false;
+    const int64_t d = delta >> shift; // y^2's mantissa less m's
+    if (d == 0) {
+        *out = y;
+        return true;
+    }
+    const bool negative = d > 0;
+    const uint64_t diff = negative ? uint64_t(d) : uint64_t(-d);
+    const int k = 63 - __builtin_clzll(diff) + shift - 16; // UnitsInDouble's k
+    uint64_t t = 0;
+    if (k > 40)
+        return false;
+    if (k >= -2) {
+        const double estimate = double(diff) * inverse0 * (shift == 16 ? 1.0 : 0.5);
+        const double lo = estimate * (1 - 0x1p-46);
+        const double hi = estimate * (1 + 0x1p-46);
+        if (uint64_t(lo) != uint64_t(hi))
+            return false;
+        t = uint64_t(hi);
+    }
+    *out = AddBelowU(y, t, negative);
+    return true;
+}
+
 // The same step, its quotient's part at y's last place found without the
 // division where certain; kShortY when y holds at most 53 bits (the first
 // step, from the double estimate).
+//
+// The second step is given y0, the estimate of the first, and the inverse
+// of its mantissa (taken while the first step runs): when y lies within
+// 2^-51 of y0 in the same binade, as the first step leaves it, that
+// inverse serves for y's.
 template <bool kShortY>
-[[gnu::always_inline]] inline U SqrtStepU(const U& y, const U& um)
+[[gnu::always_inline]] inline U SqrtStepU(const U& y, const U& um, const U& y0 = kUZero, double inverse0 = 0)
 {
-    const U p = MulU<kShortY>(y, y);
-    const U u = AddU(um, NegU(p));
+    // u = m - y^2, from the digit sum of y x y: in full for the short y
+    // (MulU's sparse sum), from its low half for the second step.
+    U next;
+    if (kShortY ? FirstStepKnownU(y, um, &next) : SecondStepKnownU(y, um, y0, inverse0, &next))
+        return next;
+    U u;
+    u128 s = 0;
+    bool square = true;
+    if constexpr (kShortY)
+        s = MulDigitsSparse(y.m, y.m);
+    else
+        square = SquareNearU(y, um, &s);
+    if (!square || !DifferenceFromSquareU(um, ExpU(y), s, &u))
+        u = AddU(um, NegU(MulU<kShortY>(y, y)));
     if (u.m == 0)
         return y;
     uint64_t t = 0;
-    const bool known = kShortY ? UnitsOverShortDivisor(y, u, &t) : UnitsInDouble(y, u, &t);
+    bool known = false;
+    if constexpr (kShortY) {
+        known = UnitsOverShortDivisor(y, u, &t);
+    } else {
+        const u128 gap = y.m - y0.m + (static_cast<u128>(1) << 60);
+        if (ExpU(y) == ExpU(y0) && gap < (static_cast<u128>(1) << 61))
+            known = UnitsInDouble<true>(y, u, inverse0, &t);
+        else
+            known = UnitsInDouble<false>(y, u, 0, &t);
+    }
     if (known)
         return AddBelowU(y, t, (u.w0 & 0x8000) != 0);
-    return SqrtStepDividingU(y, um);
+    return SqrtStepDividingU(y.w0, y.m, um.w0, um.m);
 }
 
 // The root of um in [0.5, 4): the double square root of its leading 53
@@ -297,16 +460,19 @@ U SqrtStepsU(const U& um)
     const double m53 = std::bit_cast<double>((uint64_t(1023 + ExpU(um) - kBias) << 52) |
                                              (uint64_t(um.m >> 59) & ((uint64_t(1) << 52) - 1)));
     const U y0 = FromNormalDoubleU(std::sqrt(m53));
+    const double inverse0 = 1.0 / UnitMantissa(y0.m);
     const U y1 = SqrtStepU<true>(y0, um);
-    return SqrtStepU<false>(y1, um);
+    return SqrtStepU<false>(y1, um, y0, inverse0);
 }
 
 // The same for a mantissa without its leading bit (as a damaged file may
 // hold): the steps as written.
-[[gnu::noinline]] U SqrtStepsAsWrittenU(const U& um)
+[[gnu::noinline]] U SqrtStepsAsWrittenU(uint32_t w0, u128 m)
 {
+    const U um{w0, m};
     const U y0 = Unpack(HPAFromDouble(std::sqrt(HPAToDouble(Pack(um)))));
-    return SqrtStepDividingU(SqrtStepDividingU(y0, um), um);
+    const U y1 = SqrtStepDividingU(y0.w0, y0.m, um.w0, um.m);
+    return SqrtStepDividingU(y1.w0, y1.m, um.w0, um.m);
 }
 
 } // namespace
@@ -319,13 +485,16 @@ CHPANumber HPASqrt(CHPANumber x)
     }
     if (Exp(x) == kMaxExp)
         return kHPAPosInf;
-    if (MantIsZero(x))
+    // The mantissa is tested once unpacked: on the packed words the test
+    // takes a shift and an or for each word.
+    const u128 m = Mant(x);
+    if (m == 0)
         return kHPAZero;
     const int d = Exp(x) - kBias;
     const int r = d % 2;
     const int h = d / 2;
-    const U um{uint32_t(kBias + r), Mant(x)}; // x / 2^(d - r), in [0.5, 4)
-    const U y = (um.m >> 111) ? SqrtStepsU(um) : SqrtStepsAsWrittenU(um);
+    const U um{uint32_t(kBias + r), m}; // x / 2^(d - r), in [0.5, 4)
+    const U y = (m >> 111) ? SqrtStepsU(um) : SqrtStepsAsWrittenU(um.w0, m);
     // The exponent word is set before packing, not changed in the packed
     // number (which would read the number back through memory).
     return Pack({(y.w0 & 0x8000) | uint32_t((ExpU(y) + h) & 0x7fff), y.m});
