@@ -63,7 +63,7 @@ endfunction()
 # build's time). KESTRUM_UNITY=OFF compiles every file alone (a change to one
 # file then recompiles only that file).
 option(KESTRUM_UNITY "Compile the libraries and test binaries in batches of sources (unity build)" ON)
-set(KESTRUM_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+set(KESTRUM_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch of a unity build")
 function(kestrum_unity target)
   if(KESTRUM_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KESTRUM_UNITY_BATCH_SIZE})

@@ -25,6 +25,9 @@
 #include "AppProgram.h"
 #include "TestSupport.h"
 
+// The file's own names, apart from those of the files it shares a unity batch with.
+namespace AccessibilityTestFile {
+
 using TestSupport::WaitFor;
 
 namespace {
@@ -249,3 +252,5 @@ TEST_F(AccessibilityTest, StatesAndNamesFollowTheUser)
     });
     EXPECT_TRUE(renamedRow);
 }
+
+} // namespace AccessibilityTestFile

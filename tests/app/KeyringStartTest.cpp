@@ -35,6 +35,9 @@
 #include "LoopbackSmtp.h"
 #include "TestSupport.h"
 
+// The file's own names, apart from those of the files it shares a unity batch with.
+namespace KeyringStartTestFile {
+
 using TestSupport::WaitFor;
 
 namespace {
@@ -466,3 +469,5 @@ TEST(KeyringStartTest, PasswordIsStoredOnlyWhenEnteredAndNeverWaitsOnTheKeyring)
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
+
+} // namespace KeyringStartTestFile

@@ -14,6 +14,9 @@
 
 #include <map>
 
+// The file's own names, apart from those of the files it shares a unity batch with.
+namespace KeystrokePaintTestFile {
+
 namespace {
 
 // The region each widget painted, in the coordinates of `origin`.
@@ -279,3 +282,5 @@ TEST_F(KeystrokePaintTest, ListBorderStaysOnEverySideAfterEveryKey)
 }
 
 } // namespace
+
+} // namespace KeystrokePaintTestFile

@@ -30,6 +30,9 @@
 #include "AppProgram.h"
 #include "TestSupport.h"
 
+// The file's own names, apart from those of the files it shares a unity batch with.
+namespace MainWindowTestFile {
+
 using TestSupport::WaitFor;
 
 namespace {
@@ -352,3 +355,5 @@ TEST_F(MainWindowTest, NewCounterPaintsWithoutPainterWarnings)
     qInstallMessageHandler(previous);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
+
+} // namespace MainWindowTestFile

@@ -25,6 +25,9 @@
 #include <cstdio>
 #include <functional>
 
+// The file's own names, apart from those of the files it shares a unity batch with.
+namespace PrintDialogTestFile {
+
 using TestSupport::WaitFor;
 
 namespace {
@@ -302,3 +305,5 @@ TEST_F(PrintDialogTest, AJobThePrintSystemDoesNotTakeIsReported)
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
 }
+
+} // namespace PrintDialogTestFile

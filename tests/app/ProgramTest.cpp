@@ -35,6 +35,9 @@
 #include "LoopbackSmtpSuite.h"
 #include "TestSupport.h"
 
+// The file's own names, apart from those of the files it shares a unity batch with.
+namespace ProgramTestFile {
+
 using TestSupport::WaitFor;
 
 namespace {
@@ -388,3 +391,5 @@ TEST_F(ProgramTest, WindowListRowsShowTheTimersDisplayTexts)
     EXPECT_EQ(row.m_cells[0], "00:05:00.0");
     EXPECT_EQ(row.m_cells[6], "1/1 (1/1)");
 }
+
+} // namespace ProgramTestFile

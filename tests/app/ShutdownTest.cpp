@@ -22,6 +22,9 @@
 
 #include "AppProgram.h"
 
+// The file's own names, apart from those of the files it shares a unity batch with.
+namespace ShutdownTestFile {
+
 namespace {
 
 // The program's INI file under a private configuration folder.
@@ -193,3 +196,5 @@ TEST_F(ShutdownSignalTest, SignalDuringTheResumeQuestionEndsTheReadAndTheProgram
     EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join("\n").toStdString();
     EXPECT_EQ(ReadAll(path), saved);
 }
+
+} // namespace ShutdownTestFile

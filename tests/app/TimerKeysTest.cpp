@@ -34,6 +34,9 @@
 #include "AppProgram.h"
 #include "TestSupport.h"
 
+// The file's own names, apart from those of the files it shares a unity batch with.
+namespace TimerKeysTestFile {
+
 using TestSupport::WaitFor;
 
 namespace {
@@ -459,3 +462,5 @@ TEST_F(TimerKeysTest, EmptiedAlarmHourFieldKeepsTheAlarm)
     EXPECT_EQ(alarm->Model().GetAlarmTime(), alarmTime);
     EXPECT_EQ(alarm->Model().GetState(), TIMER_PLAYING);
 }
+
+} // namespace TimerKeysTestFile

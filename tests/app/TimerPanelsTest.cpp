@@ -41,6 +41,9 @@
 #include "LoopProbe.h"
 #include "TestSupport.h"
 
+// The file's own names, apart from those of the files it shares a unity batch with.
+namespace TimerPanelsTestFile {
+
 using TestSupport::WaitFor;
 
 namespace {
@@ -789,3 +792,5 @@ TEST_F(TimerPanelsTest, PoppedMirrorsShowLooksStepsAlertsAndHighlights)
     const QColor green = stirRow->grab().toImage().pixelColor(12, 45);
     EXPECT_GT(green.green(), green.red() + 20);
 }
+
+} // namespace TimerPanelsTestFile

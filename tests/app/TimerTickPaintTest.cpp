@@ -17,6 +17,9 @@
 #include "AppProgram.h"
 #include "TestSupport.h"
 
+// The file's own names, apart from those of the files it shares a unity batch with.
+namespace TimerTickPaintTestFile {
+
 using TestSupport::WaitFor;
 
 namespace {
@@ -290,3 +293,5 @@ TEST(TimerTickPaintIdleTest, AlarmOnAWholeTenthShowsTheTenthAboveUntilTheNextMil
     clock.AdvanceMs(299);
     EXPECT_TRUE(shows(7, 0, "00:00:03.0")) << alarm->Model().Text(1).toStdString();
 }
+
+} // namespace TimerTickPaintTestFile

@@ -19,6 +19,9 @@
 #include "AppProgram.h"
 #include "TestSupport.h"
 
+// The file's own names, apart from those of the files it shares a unity batch with.
+namespace UserFlowTestFile {
+
 using TestSupport::WaitFor;
 
 namespace {
@@ -99,3 +102,5 @@ TEST_F(UserFlowTest, CloseButtonAsksBeforeClosing)
     ASSERT_TRUE(WaitFor([&] { return sheet->Collection().GetCount() == 0; }));
     EXPECT_EQ(hooks.boxes.size(), 2);
 }
+
+} // namespace UserFlowTestFile
