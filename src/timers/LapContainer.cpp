@@ -19,8 +19,8 @@ const QString kLapsTitle = QStringLiteral("Laps");
 
 // --- Strip ------------------------------------------------------------------------------------
 
-CLapCommands::CLapCommands()
-    : CPaneCommands(ID_LAPS_AUTOSCROLL, {&CAppSettings::autoScrollLaps, &CAppSettings::setAutoScrollLaps},
+CLapCommands::CLapCommands(CAppSettings& settings)
+    : CPaneCommands(settings, ID_LAPS_AUTOSCROLL, {&CAppSettings::autoScrollLaps, &CAppSettings::setAutoScrollLaps},
                     {ID_LAPS_SAVE, ID_LAPS_COPY, ID_LAPS_CLEAR})
 {
 }
@@ -48,7 +48,7 @@ void CLapCommands::OnNewNote()
 
 // --- Pane -------------------------------------------------------------------------------------
 
-CLapContainer::CLapContainer()
+CLapContainer::CLapContainer(CAppSettings& settings) : m_settings(settings), m_strip(settings), m_info(settings)
 {
     for (int k = 1; k <= 4; ++k)
         m_lists[size_t(k - 1)].SetKind(k);
@@ -70,13 +70,6 @@ BOOL CLapContainer::Create(CWnd* parent, UINT id)
     return CWnd::Create(QString(), WS_CHILD, CRect(0, 0, 0, 0), parent, id);
 }
 
-void CLapContainer::SetAppSettings(CAppSettings* settings)
-{
-    m_pAppSettings = settings;
-    m_strip.SetAppSettings(settings);
-    m_info.SetAppSettings(settings);
-}
-
 BOOL CLapContainer::CreatePane(CWnd* tabParent, UINT id)
 {
     if (IsWindow())
@@ -88,7 +81,7 @@ int CLapContainer::OnCreate(LPCREATESTRUCT cs)
 {
     if (CWnd::OnCreate(cs) == -1)
         return -1;
-    m_nInfoWidth = SettingsOrCurrent(m_pAppSettings).lapInfoWidth();
+    m_nInfoWidth = m_settings.lapInfoWidth();
     if (!m_placeholder.Create(QString(), WS_CHILD, CRect(0, 0, 0, 0), this, 2))
         return -1;
     if (!m_strip.Create(CRect(0, 0, 0, kStripHeight), this))
@@ -109,7 +102,7 @@ int CLapContainer::OnCreate(LPCREATESTRUCT cs)
 
 void CLapContainer::OnDestroy()
 {
-    SettingsOrCurrent(m_pAppSettings).setLapInfoWidth(m_nInfoWidth);
+    m_settings.setLapInfoWidth(m_nInfoWidth);
     CWnd::OnDestroy();
 }
 
