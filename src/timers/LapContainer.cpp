@@ -100,10 +100,13 @@ int CLapContainer::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
-void CLapContainer::OnDestroy()
+// Kept in the settings as it changes: the pane may outlive the program's
+// saving of them.
+void CLapContainer::SetInfoWidth(int width)
 {
-    m_settings.setLapInfoWidth(m_nInfoWidth);
-    CWnd::OnDestroy();
+    m_nInfoWidth = width;
+    m_settings.setLapInfoWidth(width);
+    Layout(m_pCurrent);
 }
 
 CLapListCtrl* CLapContainer::ListFor(CWnd* wnd)
@@ -360,14 +363,10 @@ LRESULT CLapContainer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             w = 0;
         else
             w = std::min(w, width - kSizerWidth);
-        m_nInfoWidth = std::max(0, w);
-        Layout(m_pCurrent);
+        SetInfoWidth(std::max(0, w));
         return 0;
     }
-    case WM_SIZER_RESET:
-        m_nInfoWidth = kDefaultInfoWidth;
-        Layout(m_pCurrent);
-        return 0;
+    case WM_SIZER_RESET: SetInfoWidth(kDefaultInfoWidth); return 0;
     case WM_COMMANDHELP: HelpTopics::ShowTopic(kLapsHelpId); return 1;
     case WM_HELPHITTEST: return kLapsHelpId;
     default: break;

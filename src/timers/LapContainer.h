@@ -94,13 +94,13 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
-    void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     CTimerWnd* CurrentTimer() const;
+    void SetInfoWidth(int width);
 
     int m_nInfoWidth = kDefaultInfoWidth;
     CAppSettings& m_settings;
