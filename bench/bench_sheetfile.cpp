@@ -8,6 +8,7 @@
 #include "core/ModeFile.h"
 #include "platform/system/Dialog.h"
 #include "platform/system/UiServices.h"
+#include "shell/AppSettings.h"
 #include "shell/BaseWnd.h"
 #include "shell/WimbrellTimerDoc.h"
 #include "shell/WimbrellTimerView.h"
@@ -37,11 +38,12 @@ public:
     int GetHelpId() override { return 477; }
 };
 
+CAppSettings* g_settings = nullptr; // the sheets' and the history pane's
 CHistoryContainer* g_history = nullptr;
 
 struct Sheet {
     CWimbrellTimerDoc doc;
-    CWimbrellTimerView view;
+    CWimbrellTimerView view{*g_settings};
     Sheet()
     {
         view.SetDocument(&doc);
@@ -185,7 +187,8 @@ int main(int argc, char** argv)
     InitFontMetrics();
     for (int type : {6, 7})
         WndFactory::Register(type, {[](int) { return new BenchToolWnd; }, {}, {}});
-    g_history = new CHistoryContainer;
+    g_settings = new CAppSettings;
+    g_history = new CHistoryContainer(*g_settings);
     RegisterHistoryStore(g_history);
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
     SetDialogHook([](CDialog& d) { d.EndDialog(IDCANCEL); });

@@ -88,7 +88,8 @@ double StartProgram(const QStringList& arguments, int* windows = nullptr, qint64
 {
     QElapsedTimer t;
     t.start();
-    auto app = std::make_unique<CWimbrellTimerApp>(AppSettings());
+    CAppSettings settings; // the program's, outliving it
+    auto app = std::make_unique<CWimbrellTimerApp>(settings);
     app->SetArguments(arguments);
     PaintWatch watch;
     if (!app->InitInstance()) return -1;
@@ -148,7 +149,8 @@ QString HundredWindowSheet()
     static QString path;
     if (!path.isEmpty()) return path;
     path = Scratch().path() + "/hundred.kest";
-    auto app = std::make_unique<CWimbrellTimerApp>(AppSettings());
+    CAppSettings settings; // the program's, outliving it
+    auto app = std::make_unique<CWimbrellTimerApp>(settings);
     if (!app->InitInstance()) return path;
     auto* view = dynamic_cast<CKestrumSheetView*>(app->GetMainFrame()->GetActiveView());
     view->Commands().AddMany(100, AddSource::Random);

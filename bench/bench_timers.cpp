@@ -7,6 +7,7 @@
 // is also counted apart (wake_*): how late the thread wakes, without the
 // handling of the other windows due at the same boundary.
 #include "platform/base/Clock.h"
+#include "shell/AppSettings.h"
 #include "timers/TimerWnd.h"
 
 #include <QElapsedTimer>
@@ -50,7 +51,7 @@ double CpuSeconds()
 // A timer window that notes when each tick is due and when it comes.
 class MeasuredTimerWnd : public CTimerWnd {
 public:
-    MeasuredTimerWnd() : CTimerWnd(KIND_COUNT_DOWN) {}
+    explicit MeasuredTimerWnd(CAppSettings& settings) : CTimerWnd(KIND_COUNT_DOWN, settings) {}
     // Due: the boundary the delay was worked out for, on the real-time clock.
     void SetTickTimer(int delayMs, const CMsTime& from) override
     {
@@ -88,6 +89,7 @@ void BM_HundredCountDowns(benchmark::State& state)
         ? qEnvironmentVariableIntValue("KESTRUM_BENCH_SECONDS")
         : 60;
     for (auto _ : state) {
+        CAppSettings settings; // the timers'
         CWnd sheet;
         sheet.CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 3400, 2000), nullptr);
         std::vector<int64_t> lateness, wakeLateness;
@@ -95,7 +97,7 @@ void BM_HundredCountDowns(benchmark::State& state)
         lateness.reserve(size_t(kTimers) * 10 * size_t(seconds + 2));
         std::vector<std::unique_ptr<MeasuredTimerWnd>> timers;
         for (int i = 0; i < kTimers; ++i) {
-            auto w = std::make_unique<MeasuredTimerWnd>();
+            auto w = std::make_unique<MeasuredTimerWnd>(settings);
             w->CreateToolWindow(&sheet, CRect((i % 10) * 335, (i / 10) * 105, (i % 10) * 335 + 331, (i / 10) * 105 + 102));
             w->SetShowMilliseconds(true);
             w->ShowWindow(SW_SHOW);

@@ -19,9 +19,6 @@ public:
     CEmailSettings& EmailSettings() { return m_emailSettings; }
     CAppSettings& Settings() { return m_settings; }
     CEmailMan& EmailMan() { return *m_emailMan; }
-    // The application's settings, while the timer windows are wired (the
-    // default alert dialog offers their recent sound files).
-    void SetAppSettings(CAppSettings* settings) { m_pAppSettings = settings; }
     // The sheet's notification queue, made when it has none yet.
     CEmailViewMan* QueueFor(const CWimbrellTimerView* sheet);
 
@@ -56,5 +53,4 @@ private:
     CEmailSettings m_emailSettings;
     std::unique_ptr<CEmailMan> m_emailMan;
     std::unique_ptr<CEmailFrameWnd> m_frame;
-    CAppSettings* m_pAppSettings = nullptr;
 };

@@ -22,21 +22,18 @@
 
 #include <memory>
 
-CTimerWiring::CTimerWiring(CWimbrellTimerApp& app, CKestrumServices& services) : m_app(app), m_services(services)
+CTimerWiring::CTimerWiring(CWimbrellTimerApp& app, CKestrumServices& services) : m_services(services)
 {
-    m_history = std::make_unique<CHistoryContainer>();
-    m_history->SetAppSettings(&app.GetSettings());
+    m_history = std::make_unique<CHistoryContainer>(app.GetSettings());
     HistoryHubs().settings = &app.GetSettings().GetHub();
     RegisterHistoryStore(m_history.get());
     InstallTimerLoadHooks();
-    m_laps = std::make_unique<CLapContainer>();
-    m_laps->SetAppSettings(&app.GetSettings());
+    m_laps = std::make_unique<CLapContainer>(app.GetSettings());
     RegisterLapsPane(m_laps.get());
     RegisterTimerBars([this](CTimerNotifyWnd& panel) { ConnectNotifyPanel(panel); });
     const auto connect = [this](CTimerWnd& wnd) { Connect(wnd); };
-    RegisterCounterWindows(connect, &app.GetSettings());
-    services.SetAppSettings(&app.GetSettings());
-    RegisterTimerWindows(connect, &app.GetSettings());
+    RegisterCounterWindows(app.GetSettings(), connect);
+    RegisterTimerWindows(app.GetSettings(), connect);
     InstallSheetPoppedWindows();
 }
 
@@ -47,7 +44,6 @@ CTimerWiring::~CTimerWiring()
     WndFactory::Register(WT_COUNTER, {});
     // The settings bars' notification panels connect through this object.
     RegisterTimerBars();
-    m_services.SetAppSettings(nullptr);
     RegisterLapsPane(nullptr);
     if (m_laps->GetSafeHwnd())
         m_laps->DestroyWindow();
@@ -64,7 +60,6 @@ CTimerWiring::~CTimerWiring()
 void CTimerWiring::Connect(CTimerWnd& wnd)
 {
     ConnectTimerToSheet(wnd);
-    wnd.SetAppSettings(&m_app.GetSettings());
     CEmailSettings& email = m_services.EmailSettings();
     wnd.SetAccount(&email.HostInfo(), [&email] { return email.IsPasswordPending(); });
     // A notification job joins the queue of the window's sheet (made on first use).
@@ -118,5 +113,5 @@ bool CKestrumServices::IsCountDownTimer(CWnd* wnd) const { return IsCountDownTim
 
 void CKestrumServices::ShowDefaultAlertSettings(CWnd* parent)
 {
-    CAlarmSoundSettingsDlg::EditDefaults(parent, m_pAppSettings);
+    CAlarmSoundSettingsDlg::EditDefaults(parent, m_settings);
 }

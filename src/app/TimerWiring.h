@@ -26,7 +26,6 @@ private:
     void Connect(CTimerWnd& wnd);
     void ConnectNotifyPanel(CTimerNotifyWnd& panel);
 
-    CWimbrellTimerApp& m_app;
     CKestrumServices& m_services;
     // The panes: made before the main frame, which makes them tabs of the
     // lists pane; they outlive the frame.

@@ -303,9 +303,3 @@ void CAppSettings::AddRecentSoundFile(const QString& path)
 }
 
 void CAppSettings::GetRecentSoundFiles(QStringList& out) const { out = m_recentSoundFiles; }
-
-CAppSettings& AppSettings()
-{
-    static CAppSettings own;
-    return own;
-}

@@ -204,12 +204,3 @@ private:
     double m_latestVersion = PROGRAM_VERSION;
     bool m_askDownload = false;
 };
-
-// The settings of windows built without the program (the tests build
-// windows on their own): one object with the compiled-in defaults, which
-// such a test may change. The program hands its own settings to every
-// window and never reads these.
-CAppSettings& AppSettings();
-// The settings a window was handed, or those of windows built without the
-// program where it was handed none.
-inline CAppSettings& SettingsOrCurrent(CAppSettings* handed) { return handed ? *handed : AppSettings(); }

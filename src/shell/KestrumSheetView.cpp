@@ -17,7 +17,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-CKestrumSheetView::CKestrumSheetView(CAppSettings* settings)
+CKestrumSheetView::CKestrumSheetView(CAppSettings& settings)
     : CWimbrellTimerView(settings), m_commands(std::make_unique<CSheetCommands>(*this))
 {
 }

@@ -12,7 +12,7 @@ class CKestrumSheetView : public CWimbrellTimerView, public ISheetCommandView, p
     Q_OBJECT
 
 public:
-    explicit CKestrumSheetView(CAppSettings* settings = nullptr);
+    explicit CKestrumSheetView(CAppSettings& settings);
     ~CKestrumSheetView() override;
 
     CSheetCommands& Commands() { return *m_commands; }

@@ -159,7 +159,7 @@ bool CWimbrellTimerApp::InitInstance()
     if (!m_makeDocument)
         m_makeDocument = [] { return std::make_unique<CWimbrellTimerDoc>(); };
     if (!m_makeView)
-        m_makeView = [this] { return std::make_unique<CKestrumSheetView>(&m_settings); };
+        m_makeView = [this] { return std::make_unique<CKestrumSheetView>(m_settings); };
     CKestrumSheetView::InstallFrameHooks();
     // A click on a window-list row brings that window forward.
     InstallWindowLists(m_listMan);

@@ -57,9 +57,8 @@ private:
 
 } // namespace
 
-CWimbrellTimerView::CWimbrellTimerView(CAppSettings* settings)
-    : m_motion(*this, m_arranger), m_pAppSettings(settings),
-      m_crBackground(SettingsOrCurrent(settings).defaultBackground())
+CWimbrellTimerView::CWimbrellTimerView(CAppSettings& settings)
+    : m_motion(*this, m_arranger), m_settings(settings), m_crBackground(settings.defaultBackground())
 {
     m_arranger.SetHost(this);
     m_collection.SetSheet(this);

@@ -47,9 +47,8 @@ class CWimbrellTimerView : public CScrollView,
     Q_OBJECT
 
 public:
-    // settings: the program's settings the sheet reads its defaults from
-    // (null: the current ones).
-    explicit CWimbrellTimerView(CAppSettings* settings = nullptr);
+    // settings: the program's settings the sheet reads its defaults from.
+    explicit CWimbrellTimerView(CAppSettings& settings);
     ~CWimbrellTimerView() override;
 
     CWimbrellTimerDoc* GetSheetDocument() const;
@@ -88,8 +87,8 @@ public:
     void UpdateRibbonColors();
     COLORREF GetBackgroundColor() const override { return m_crBackground; }
     COLORREF GetNewWindowIconColor() const override { return SheetSettings().defaultIcon(); }
-    // The settings the sheet was handed, else the current ones.
-    CAppSettings& SheetSettings() const { return SettingsOrCurrent(m_pAppSettings); }
+    // The settings the sheet was handed.
+    CAppSettings& SheetSettings() const { return m_settings; }
     void SetLayoutMode(int mode);
     int GetLayoutMode() const override { return m_nLayoutMode; }
     // ISheetCanvas: a window made through the collection and placed.
@@ -246,7 +245,7 @@ private:
     // Why the window block of the sheet being loaded could not be read.
     QString m_strLoadError;
     QPointer<CBaseWnd> m_pPendingScroll;
-    CAppSettings* m_pAppSettings;
+    CAppSettings& m_settings;
     COLORREF m_crBackground;
     std::unique_ptr<ISheetPoppedWindow> m_popped;
     CRect m_rcPopped;

@@ -76,7 +76,7 @@ int CounterKindImage(int buttonKind, int currentKind)
     return -1;
 }
 
-CAdvCounterWnd::CAdvCounterWnd(int kind, CAppSettings* settings) : CTimerWnd(kind, settings)
+CAdvCounterWnd::CAdvCounterWnd(int kind, CAppSettings& settings) : CTimerWnd(kind, settings)
 {
     m_strCaption = QStringLiteral("Counter");
     SetTypeAndKind(WND_TYPE_COUNTER, kind);
@@ -586,10 +586,10 @@ LRESULT CAdvCounterWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     return CTimerWnd::WindowProc(msg, wParam, lParam);
 }
 
-void RegisterCounterWindows(TimerWndConnector connect, CAppSettings* settings)
+void RegisterCounterWindows(CAppSettings& settings, TimerWndConnector connect)
 {
     WndClassEntry entry;
-    entry.create = [connect, settings](int kind) -> CBaseWnd* {
+    entry.create = [connect, &settings](int kind) -> CBaseWnd* {
         if (kind < KIND_COUNT_UP || kind > KIND_NO_TIMER)
             return nullptr;
         auto* wnd = new CAdvCounterWnd(kind, settings);

@@ -59,7 +59,7 @@ class CAdvCounterWnd : public CTimerWnd {
     Q_OBJECT
 
 public:
-    explicit CAdvCounterWnd(int kind, CAppSettings* settings = nullptr);
+    CAdvCounterWnd(int kind, CAppSettings& settings);
 
     int GetCount() const;
     // One step of the count: up adds the increase step unless reversed.
@@ -136,5 +136,6 @@ private:
 };
 
 // Registers the counter window class with the window factory (type 6); every
-// window it makes is handed the settings and goes through `connect` first.
-void RegisterCounterWindows(TimerWndConnector connect = {}, CAppSettings* settings = nullptr);
+// window it makes is handed `settings` (which outlive the registration) and
+// goes through `connect` first.
+void RegisterCounterWindows(CAppSettings& settings, TimerWndConnector connect = {});

@@ -75,27 +75,24 @@ QString FileNamePart(const QString& path)
 
 } // namespace
 
-CAlarmSoundSettingsDlg::CAlarmSoundSettingsDlg(CWnd* parent, CAppSettings* settings)
-    : CDialogEx(&kAlertTemplate, parent), m_pSettings(settings)
+CAlarmSoundSettingsDlg::CAlarmSoundSettingsDlg(CWnd* parent, CAppSettings& settings)
+    : CDialogEx(&kAlertTemplate, parent), m_player(settings), m_settings(settings)
 {
-    m_player.SetAppSettings(settings);
 }
 
 CAlarmSoundSettingsDlg::~CAlarmSoundSettingsDlg() { m_player.Stop(); }
 
-INT_PTR CAlarmSoundSettingsDlg::EditDefaults(CWnd* parent, CAppSettings* settings)
+INT_PTR CAlarmSoundSettingsDlg::EditDefaults(CWnd* parent, CAppSettings& settings)
 {
     CAlarmSoundSettingsDlg dlg(parent, settings);
     dlg.m_bDefaultsMode = true;
-    const CAppSettings& current = SettingsOrCurrent(settings);
-    dlg.m_nSoundTimes = current.soundTimes();
-    dlg.m_nSoundBeh = current.soundBeh();
-    dlg.m_nFlashTimes = current.flashTimes();
-    dlg.m_nFlashBeh = current.flashBeh();
-    dlg.m_strSoundFile = current.defSoundFile();
-    dlg.m_nPopUp = current.showDialogBox();
-    if (settings)
-        settings->AddRecentSoundFile(current.defSoundFile());
+    dlg.m_nSoundTimes = settings.soundTimes();
+    dlg.m_nSoundBeh = settings.soundBeh();
+    dlg.m_nFlashTimes = settings.flashTimes();
+    dlg.m_nFlashBeh = settings.flashBeh();
+    dlg.m_strSoundFile = settings.defSoundFile();
+    dlg.m_nPopUp = settings.showDialogBox();
+    settings.AddRecentSoundFile(settings.defSoundFile());
     return dlg.DoModal();
 }
 
@@ -103,8 +100,7 @@ void CAlarmSoundSettingsDlg::SetFrom(const CSoundFlashInfo& info)
 {
     // The list offers the recent files: the settings' own sound leads them,
     // so that it is shown chosen (and kept on OK) rather than lost.
-    if (m_pSettings)
-        m_pSettings->AddRecentSoundFile(info.m_strSoundFile);
+    m_settings.AddRecentSoundFile(info.m_strSoundFile);
     m_nDefaultsChoice = info.m_nUseDefaults ? 0 : 1;
     m_strSoundFile = info.m_strSoundFile;
     m_nSoundBeh = info.m_nSoundBeh;
@@ -220,13 +216,12 @@ void CAlarmSoundSettingsDlg::FillSoundList(const QString& select)
     auto* list = GetDlgItemAs<CComboBox>(IDC_ALERT_SOUND_LIST);
     if (!list)
         return;
-    if (m_bDefaultsMode && m_pSettings)
-        m_pSettings->AddRecentSoundFile(m_pSettings->defSoundFile());
+    if (m_bDefaultsMode)
+        m_settings.AddRecentSoundFile(m_settings.defSoundFile());
     list->ResetContent();
     m_soundData.clear();
     QStringList recent;
-    if (m_pSettings)
-        m_pSettings->GetRecentSoundFiles(recent);
+    m_settings.GetRecentSoundFiles(recent);
     // Most recent first; the fixed entries above them.
     for (const QString& path : recent) {
         list->InsertString(-1, FileNamePart(path));
@@ -346,7 +341,7 @@ BOOL CAlarmSoundSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_ALERT_BROWSE: {
         QString start = m_strSoundFile;
         if (start == QLatin1String(SOUND_FILE_DEFAULT))
-            start = DefaultSoundFilePlayed(SettingsOrCurrent(m_pSettings));
+            start = DefaultSoundFilePlayed(m_settings);
         else if (start == QLatin1String(SOUND_FILE_MUTE))
             start.clear();
         CFileDialog dlg(TRUE, QStringLiteral("wav"), start, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST,
@@ -355,13 +350,12 @@ BOOL CAlarmSoundSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
                         this);
         if (dlg.DoModal() == IDOK) {
             m_strSoundFile = dlg.GetPathName();
-            if (m_pSettings)
-                m_pSettings->AddRecentSoundFile(m_strSoundFile);
+            m_settings.AddRecentSoundFile(m_strSoundFile);
             FillSoundList(m_strSoundFile.trimmed());
         }
         return TRUE;
     }
-    case IDC_ALERT_EDIT_DEFAULTS: EditDefaults(this, m_pSettings); return TRUE;
+    case IDC_ALERT_EDIT_DEFAULTS: EditDefaults(this, m_settings); return TRUE;
     default: return CDialogEx::OnCommand(wParam, lParam);
     }
 }
@@ -385,14 +379,13 @@ void CAlarmSoundSettingsDlg::OnOK()
         return;
     StopPreview();
     if (m_bDefaultsMode) {
-        CAppSettings& settings = SettingsOrCurrent(m_pSettings);
-        settings.setDefSoundFile(m_strSoundFile);
+        m_settings.setDefSoundFile(m_strSoundFile);
         const auto clampDefault = [](int n) { return n < 0 || n > ALERT_TIMES_MAX ? ALERT_TIMES_MAX : n; };
-        settings.setSoundTimes(clampDefault(m_nSoundTimes));
-        settings.setFlashTimes(clampDefault(m_nFlashTimes));
-        settings.setSoundBeh(m_nSoundBeh);
-        settings.setFlashBeh(m_nFlashBeh);
-        settings.setShowDialogBox(m_nPopUp != 0);
+        m_settings.setSoundTimes(clampDefault(m_nSoundTimes));
+        m_settings.setFlashTimes(clampDefault(m_nFlashTimes));
+        m_settings.setSoundBeh(m_nSoundBeh);
+        m_settings.setFlashBeh(m_nFlashBeh);
+        m_settings.setShowDialogBox(m_nPopUp != 0);
     }
     EndDialog(IDOK);
 }

@@ -45,12 +45,13 @@ class CAlarmSoundSettingsDlg : public CDialogEx {
 
 public:
     // `settings`: the settings object whose recent sound files the list
-    // offers (the application's); without one the list has no recent files.
-    explicit CAlarmSoundSettingsDlg(CWnd* parent = nullptr, CAppSettings* settings = nullptr);
+    // offers (the application's).
+    CAlarmSoundSettingsDlg(CWnd* parent, CAppSettings& settings);
     ~CAlarmSoundSettingsDlg() override;
 
-    // Opens the dialog in its defaults mode ("Settings" values).
-    static INT_PTR EditDefaults(CWnd* parent = nullptr, CAppSettings* settings = nullptr);
+    // Opens the dialog in its defaults mode: the defaults of `settings`,
+    // which OK writes back.
+    static INT_PTR EditDefaults(CWnd* parent, CAppSettings& settings);
 
     // Normal mode: fill from and build a timer's or step's settings.
     void SetFrom(const CSoundFlashInfo& info);
@@ -92,7 +93,7 @@ private:
     void StopPreview();
 
     CSoundPlayer m_player;
-    CAppSettings* m_pSettings = nullptr;
+    CAppSettings& m_settings;
     QStringList m_soundData;
     bool m_bPlaying = false;
 };

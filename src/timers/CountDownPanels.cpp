@@ -267,7 +267,7 @@ void CCountDownInfoCtrl::JoinHubs(bool join)
     if (join) {
         if (CNotifyHub* hub = HistoryHubs().app)
             hub->Subscribe(this, 0);
-        m_pSettingsHub = m_timer ? m_timer->SettingsHub() : nullptr;
+        m_pSettingsHub = m_timer ? &m_timer->SettingsHub() : nullptr;
         if (m_pSettingsHub)
             m_pSettingsHub->Subscribe(this, SETTINGS_EVENT_DATE_FORMAT);
         m_timerHub = m_timer;
@@ -308,7 +308,7 @@ void CCountDownInfoCtrl::OnAlerts()
     if (!m_pEntry || !m_timer)
         return;
     const CCountDownStep& s = m_pEntry->step;
-    CAlarmSoundSettingsDlg dlg(this, m_timer->AppSettings());
+    CAlarmSoundSettingsDlg dlg(this, m_timer->Settings());
     dlg.m_strCaption = QString::asprintf("Step %d: ", s.m_nIndex + 1) +
                        (s.m_strTitle.isEmpty() ? QStringLiteral("<No Title>") : s.m_strTitle);
     dlg.m_strTitle = dlg.m_strCaption;

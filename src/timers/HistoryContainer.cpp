@@ -42,8 +42,9 @@ void HistoryHubSet::Unsubscribe(CWnd* wnd) const
 
 // --- Strip ------------------------------------------------------------------------------------
 
-CHistoryCommands::CHistoryCommands()
-    : CPaneCommands(ID_HISTORY_AUTOSCROLL, {&CAppSettings::autoScrollHistory, &CAppSettings::setAutoScrollHistory},
+CHistoryCommands::CHistoryCommands(CAppSettings& settings)
+    : CPaneCommands(settings, ID_HISTORY_AUTOSCROLL,
+                    {&CAppSettings::autoScrollHistory, &CAppSettings::setAutoScrollHistory},
                     {ID_HISTORY_SAVE, ID_HISTORY_COPY, ID_HISTORY_CLEAR})
 {
 }
@@ -69,7 +70,7 @@ void CHistoryCommands::OnNewNote()
 
 // --- Pane -------------------------------------------------------------------------------------
 
-CHistoryContainer::CHistoryContainer() = default;
+CHistoryContainer::CHistoryContainer(CAppSettings& settings) : m_settings(settings), m_strip(settings) {}
 
 CHistoryContainer::~CHistoryContainer()
 {
@@ -80,14 +81,6 @@ CHistoryContainer::~CHistoryContainer()
     for (Slot& s : m_slots)
         if (s.list && s.list->IsWindow())
             s.list->DestroyWindow();
-}
-
-void CHistoryContainer::SetAppSettings(CAppSettings* settings)
-{
-    m_pAppSettings = settings;
-    m_strip.SetAppSettings(settings);
-    for (Slot& slot : m_slots)
-        slot.list->SetAppSettings(settings);
 }
 
 BOOL CHistoryContainer::Create(CWnd* parent, UINT id)
@@ -128,9 +121,8 @@ int CHistoryContainer::AddSheet(ISheetWindows* sheet)
 {
     Slot slot;
     slot.sheet = sheet;
-    slot.list = std::make_unique<CHistoryListCtrl>(sheet);
+    slot.list = std::make_unique<CHistoryListCtrl>(sheet, m_settings);
     slot.list->SetPane(this);
-    slot.list->SetAppSettings(m_pAppSettings);
     if (IsWindow()) {
         if (!slot.list->Create(kHistoryTitle, this))
             return -1;

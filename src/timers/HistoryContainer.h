@@ -39,7 +39,7 @@ class CHistoryCommands : public CPaneCommands {
     Q_OBJECT
 
 public:
-    CHistoryCommands();
+    explicit CHistoryCommands(CAppSettings& settings);
     void SetNote(const QString& text) override;
 
 protected:
@@ -53,14 +53,14 @@ class CHistoryContainer : public CWnd, public ISheetHistoryStore, public IHistor
 public:
     static constexpr int kStripHeight = 26;
 
-    CHistoryContainer();
+    // settings: those the pane's auto scroll is kept in and its lists show
+    // their dates by (the program's, which outlive the pane).
+    explicit CHistoryContainer(CAppSettings& settings);
     ~CHistoryContainer() override;
 
     // A hidden child with the text "History".
     using CWnd::Create;
     BOOL Create(CWnd* parent, UINT id);
-    // The settings the pane's auto scroll is kept in.
-    void SetAppSettings(CAppSettings* settings);
 
     // --- ISheetHistoryStore ---
     int AddSheet(ISheetWindows* sheet) override;
@@ -125,8 +125,8 @@ private:
     std::vector<Slot> m_slots;
     int m_nCurrent = -1;
     CWnd m_placeholder;
+    CAppSettings& m_settings;
     CHistoryCommands m_strip;
-    CAppSettings* m_pAppSettings = nullptr;
 };
 
 // Makes `pane` the shell's sheet history store and, when the lists pane

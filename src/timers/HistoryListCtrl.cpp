@@ -46,7 +46,7 @@ const QString kNoteTitle = QStringLiteral("Note");
 
 } // namespace
 
-CHistoryListCtrl::CHistoryListCtrl(ISheetWindows* sheet) : m_pSheet(sheet)
+CHistoryListCtrl::CHistoryListCtrl(ISheetWindows* sheet, CAppSettings& settings) : m_pSheet(sheet), m_settings(settings)
 {
     m_strTitle = QStringLiteral("History");
     m_bPlain = 1;
@@ -119,10 +119,7 @@ void CHistoryListCtrl::MakePendingTexts(CKestrumListEntry& entry) const
         MakeCells(*rec, entry);
 }
 
-CTimeTextSettings CHistoryListCtrl::TimeTexts() const
-{
-    return SettingsOrCurrent(m_pAppSettings).GetTimeTextSettings();
-}
+CTimeTextSettings CHistoryListCtrl::TimeTexts() const { return m_settings.GetTimeTextSettings(); }
 
 void CHistoryListCtrl::MakeCells(CHistoryRecord& rec, CKestrumListEntry& row) const
 {
@@ -142,7 +139,7 @@ int CHistoryListCtrl::AutoScroll() const
             return 0;
         if (!m_pPane->IsAutoScrollChecked())
             return 0;
-    } else if (!SettingsOrCurrent(m_pAppSettings).autoScrollHistory()) {
+    } else if (!m_settings.autoScrollHistory()) {
         return 0;
     }
     return m_bMenuOpen ? 0 : 1;

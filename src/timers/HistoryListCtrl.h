@@ -35,15 +35,15 @@ public:
     static constexpr int kColumnCount = 7;
     static constexpr int kNoteColumn = 6;
 
-    explicit CHistoryListCtrl(ISheetWindows* sheet);
+    // settings: those the dates follow, and auto scroll while the list has
+    // no pane.
+    CHistoryListCtrl(ISheetWindows* sheet, CAppSettings& settings);
     ~CHistoryListCtrl() override;
 
     using CKestrumListCtrl::Create;
     // A visible child with id 1.
     BOOL Create(const QString& title, CWnd* parent);
     void SetPane(CHistoryContainer* pane) { m_pPane = pane; }
-    // The settings auto scroll follows while the list has no pane.
-    void SetAppSettings(CAppSettings* settings) { m_pAppSettings = settings; }
 
     ISheetWindows* GetSheet() const { return m_pSheet; }
     CHistoryRecord* GetRecord(int row) const;
@@ -108,7 +108,7 @@ private:
 
     ISheetWindows* m_pSheet;
     CHistoryContainer* m_pPane = nullptr;
-    CAppSettings* m_pAppSettings = nullptr;
+    CAppSettings& m_settings;
     int m_nMenuRow = -1;
     bool m_bMenuOpen = false;
     bool m_bNoteDragPending = false;

@@ -19,8 +19,8 @@ const QString kLapsTitle = QStringLiteral("Laps");
 
 // --- Strip ------------------------------------------------------------------------------------
 
-CLapCommands::CLapCommands()
-    : CPaneCommands(ID_LAPS_AUTOSCROLL, {&CAppSettings::autoScrollLaps, &CAppSettings::setAutoScrollLaps},
+CLapCommands::CLapCommands(CAppSettings& settings)
+    : CPaneCommands(settings, ID_LAPS_AUTOSCROLL, {&CAppSettings::autoScrollLaps, &CAppSettings::setAutoScrollLaps},
                     {ID_LAPS_SAVE, ID_LAPS_COPY, ID_LAPS_CLEAR})
 {
 }
@@ -48,7 +48,7 @@ void CLapCommands::OnNewNote()
 
 // --- Pane -------------------------------------------------------------------------------------
 
-CLapContainer::CLapContainer()
+CLapContainer::CLapContainer(CAppSettings& settings) : m_settings(settings), m_strip(settings), m_info(settings)
 {
     for (int k = 1; k <= 4; ++k)
         m_lists[size_t(k - 1)].SetKind(k);
@@ -70,13 +70,6 @@ BOOL CLapContainer::Create(CWnd* parent, UINT id)
     return CWnd::Create(QString(), WS_CHILD, CRect(0, 0, 0, 0), parent, id);
 }
 
-void CLapContainer::SetAppSettings(CAppSettings* settings)
-{
-    m_pAppSettings = settings;
-    m_strip.SetAppSettings(settings);
-    m_info.SetAppSettings(settings);
-}
-
 BOOL CLapContainer::CreatePane(CWnd* tabParent, UINT id)
 {
     if (IsWindow())
@@ -88,7 +81,7 @@ int CLapContainer::OnCreate(LPCREATESTRUCT cs)
 {
     if (CWnd::OnCreate(cs) == -1)
         return -1;
-    m_nInfoWidth = SettingsOrCurrent(m_pAppSettings).lapInfoWidth();
+    m_nInfoWidth = m_settings.lapInfoWidth();
     if (!m_placeholder.Create(QString(), WS_CHILD, CRect(0, 0, 0, 0), this, 2))
         return -1;
     if (!m_strip.Create(CRect(0, 0, 0, kStripHeight), this))
@@ -107,10 +100,13 @@ int CLapContainer::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
-void CLapContainer::OnDestroy()
+// Kept in the settings as it changes: the pane may outlive the program's
+// saving of them.
+void CLapContainer::SetInfoWidth(int width)
 {
-    SettingsOrCurrent(m_pAppSettings).setLapInfoWidth(m_nInfoWidth);
-    CWnd::OnDestroy();
+    m_nInfoWidth = width;
+    m_settings.setLapInfoWidth(width);
+    Layout(m_pCurrent);
 }
 
 CLapListCtrl* CLapContainer::ListFor(CWnd* wnd)
@@ -367,14 +363,10 @@ LRESULT CLapContainer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             w = 0;
         else
             w = std::min(w, width - kSizerWidth);
-        m_nInfoWidth = std::max(0, w);
-        Layout(m_pCurrent);
+        SetInfoWidth(std::max(0, w));
         return 0;
     }
-    case WM_SIZER_RESET:
-        m_nInfoWidth = kDefaultInfoWidth;
-        Layout(m_pCurrent);
-        return 0;
+    case WM_SIZER_RESET: SetInfoWidth(kDefaultInfoWidth); return 0;
     case WM_COMMANDHELP: HelpTopics::ShowTopic(kLapsHelpId); return 1;
     case WM_HELPHITTEST: return kLapsHelpId;
     default: break;

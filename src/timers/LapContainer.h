@@ -30,7 +30,7 @@ class CLapCommands : public CPaneCommands {
     Q_OBJECT
 
 public:
-    CLapCommands();
+    explicit CLapCommands(CAppSettings& settings);
     void SetNote(const QString& text) override;
 
 protected:
@@ -47,15 +47,14 @@ public:
     static constexpr int kDefaultInfoWidth = 220;
     static constexpr UINT kPaneId = 6;
 
-    CLapContainer();
+    // settings: those the pane keeps its widths, sort order and auto scroll
+    // in (the program's, which it saves; they outlive the pane).
+    explicit CLapContainer(CAppSettings& settings);
     ~CLapContainer() override;
 
     // A hidden child without text.
     using CWnd::Create;
     BOOL Create(CWnd* parent, UINT id);
-    // The settings the pane keeps its widths, sort order and auto scroll in
-    // (before Create).
-    void SetAppSettings(CAppSettings* settings);
 
     // --- ILapsPane ---
     BOOL CreatePane(CWnd* tabParent, UINT id) override;
@@ -95,16 +94,16 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
-    void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     CTimerWnd* CurrentTimer() const;
+    void SetInfoWidth(int width);
 
     int m_nInfoWidth = kDefaultInfoWidth;
-    CAppSettings* m_pAppSettings = nullptr;
+    CAppSettings& m_settings;
     CSizerCtrl m_sizer;
     CLapCommands m_strip;
     CWnd m_placeholder;

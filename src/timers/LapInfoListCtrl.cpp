@@ -37,7 +37,7 @@ int LeadingInt(const QString& s)
 
 } // namespace
 
-CLapInfoListCtrl::CLapInfoListCtrl()
+CLapInfoListCtrl::CLapInfoListCtrl(CAppSettings& settings) : m_settings(settings)
 {
     m_strTitle = QStringLiteral("Lap Info");
     m_bPlain = 1;
@@ -54,9 +54,8 @@ int CLapInfoListCtrl::Create(CWnd* parent)
 {
     if (!CWnd::Create(m_strTitle, WS_CHILD, CRect(0, 0, 0, 0), parent, 1))
         return 0;
-    const CAppSettings& settings = SettingsOrCurrent(m_pAppSettings);
-    SetAscending(settings.lapInfoSortAscending());
-    Sort(settings.lapInfoSortColumn(), 1);
+    SetAscending(m_settings.lapInfoSortAscending());
+    Sort(m_settings.lapInfoSortColumn(), 1);
     UpdateScrollBar();
     return 1;
 }
@@ -183,9 +182,8 @@ int CLapInfoListCtrl::CompareRows(int a, int b)
 void CLapInfoListCtrl::Sort(int column, int refresh)
 {
     CKestrumListCtrl::Sort(column, refresh);
-    CAppSettings& settings = SettingsOrCurrent(m_pAppSettings);
-    settings.setLapInfoSortColumn(GetSortColumn());
-    settings.setLapInfoSortAscending(IsAscending());
+    m_settings.setLapInfoSortColumn(GetSortColumn());
+    m_settings.setLapInfoSortAscending(IsAscending());
 }
 
 BOOL CLapInfoListCtrl::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -15,7 +15,8 @@ class CLapInfoListCtrl : public CKestrumListCtrl {
     Q_OBJECT
 
 public:
-    CLapInfoListCtrl();
+    // settings: those the sort order is kept in.
+    explicit CLapInfoListCtrl(CAppSettings& settings);
 
     using CKestrumListCtrl::Create;
     // A hidden child "Lap Info" with id 1; 0 when it cannot be created.
@@ -38,14 +39,11 @@ public:
     int CompareRows(int a, int b) override;
     void Sort(int column, int refresh) override;
 
-    // The settings the sort order is kept in (before Create).
-    void SetAppSettings(CAppSettings* settings) { m_pAppSettings = settings; }
-
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     int m_nMenuRow = 0;
     QPointer<CTimerWnd> m_timer;
-    CAppSettings* m_pAppSettings = nullptr;
+    CAppSettings& m_settings;
 };

@@ -4,16 +4,14 @@
 #include "controls/KestrumListCtrl.h"
 #include "platform/system/PlatformControls.h"
 
-CPaneCommands::CPaneCommands(int autoScrollId, CAutoScrollSetting autoScrollSetting,
+CPaneCommands::CPaneCommands(CAppSettings& settings, int autoScrollId, CAutoScrollSetting autoScrollSetting,
                              std::initializer_list<int> rowButtons)
-    : m_nAutoScrollId(autoScrollId), m_autoScrollSetting(autoScrollSetting), m_rowButtons(rowButtons)
+    : m_nAutoScrollId(autoScrollId), m_autoScrollSetting(autoScrollSetting), m_settings(settings),
+      m_rowButtons(rowButtons)
 {
 }
 
-bool CPaneCommands::AutoScrollSetting() const
-{
-    return (SettingsOrCurrent(m_pAppSettings).*m_autoScrollSetting.read)();
-}
+bool CPaneCommands::AutoScrollSetting() const { return (m_settings.*m_autoScrollSetting.read)(); }
 
 int CPaneCommands::OnCreate(LPCREATESTRUCT cs)
 {
@@ -58,7 +56,7 @@ BOOL CPaneCommands::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam);
     if (id == m_nAutoScrollId) {
-        (SettingsOrCurrent(m_pAppSettings).*m_autoScrollSetting.write)(IsAutoScrollChecked());
+        (m_settings.*m_autoScrollSetting.write)(IsAutoScrollChecked());
         return TRUE;
     }
     if (id == kNewNoteId) {

@@ -20,12 +20,11 @@ class CPaneCommands : public CListCommands {
     Q_OBJECT
 
 public:
-    // autoScrollSetting: the setting the check box starts from and is kept in.
-    // rowButtons: the buttons that need rows in the list.
-    CPaneCommands(int autoScrollId, CAutoScrollSetting autoScrollSetting, std::initializer_list<int> rowButtons);
-
-    // The settings the check box's flag is kept in.
-    void SetAppSettings(CAppSettings* settings) { m_pAppSettings = settings; }
+    // settings: those the check box's flag is kept in (the program's, which
+    // it saves). autoScrollSetting: the setting the check box starts from and
+    // is kept in. rowButtons: the buttons that need rows in the list.
+    CPaneCommands(CAppSettings& settings, int autoScrollId, CAutoScrollSetting autoScrollSetting,
+                  std::initializer_list<int> rowButtons);
 
     void UpdateButtons() override;
     // The check box; the setting while the box does not exist.
@@ -53,6 +52,6 @@ private:
     bool AutoScrollSetting() const;
 
     CAutoScrollSetting m_autoScrollSetting;
-    CAppSettings* m_pAppSettings = nullptr;
+    CAppSettings& m_settings;
     std::vector<int> m_rowButtons;
 };

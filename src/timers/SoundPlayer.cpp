@@ -10,15 +10,18 @@ namespace {
 int g_nextAlias = 0;
 }
 
-CSoundPlayer::CSoundPlayer() : m_alias(QStringLiteral("ksalias%1").arg(++g_nextAlias)) {}
+CSoundPlayer::CSoundPlayer(const CAppSettings& settings)
+    : m_settings(settings), m_alias(QStringLiteral("ksalias%1").arg(++g_nextAlias))
+{
+}
 
 CSoundPlayer::~CSoundPlayer() { Stop(); }
 
-QString CSoundPlayer::ResolveFile(const QString& file, CAppSettings* settings)
+QString CSoundPlayer::ResolveFile(const QString& file, const CAppSettings& settings)
 {
     QString path = file;
     if (path == QLatin1String(SOUND_FILE_DEFAULT))
-        path = DefaultSoundFilePlayed(SettingsOrCurrent(settings));
+        path = DefaultSoundFilePlayed(settings);
     if (path == QLatin1String(SOUND_FILE_MUTE))
         return path;
     if (!QFileInfo::exists(path) && path.right(4).toLower() == QLatin1String(".wav")) {
@@ -36,7 +39,7 @@ int CSoundPlayer::Play(const QString& file, int count, QString* error)
     m_remaining = count < 0 ? -1 : count;
     if (count == 0)
         return 1;
-    const QString path = ResolveFile(file, m_pAppSettings);
+    const QString path = ResolveFile(file, m_settings);
     if (path == QLatin1String(SOUND_FILE_MUTE))
         return 1;
     m_file = path;

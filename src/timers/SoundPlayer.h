@@ -18,7 +18,8 @@ struct CTimerDefaults;
 
 class CSoundPlayer {
 public:
-    CSoundPlayer();
+    // settings: those whose default sound file "<default>" stands for.
+    explicit CSoundPlayer(const CAppSettings& settings);
     ~CSoundPlayer();
     CSoundPlayer(const CSoundPlayer&) = delete;
     CSoundPlayer& operator=(const CSoundPlayer&) = delete;
@@ -41,19 +42,16 @@ public:
     QString Alias() const { return m_alias; }
     unsigned Generation() const { return m_generation; }
 
-    // The settings whose default sound file "<default>" stands for.
-    void SetAppSettings(CAppSettings* settings) { m_pAppSettings = settings; }
-
     // The file a sound name stands for: "<default>" becomes the default
     // sound file of `settings`; a missing "x.wav" becomes "x.mp3" when that
     // exists.
-    static QString ResolveFile(const QString& file, CAppSettings* settings = nullptr);
+    static QString ResolveFile(const QString& file, const CAppSettings& settings);
 
 private:
     bool StartPlay(QString* error);
 
     SoundClip m_clip;
-    CAppSettings* m_pAppSettings = nullptr;
+    const CAppSettings& m_settings;
     QString m_alias;
     QString m_file;
     int m_remaining = 1;

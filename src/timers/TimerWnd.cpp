@@ -39,18 +39,14 @@ const ButtonSpec kButtons[5] = {{ID_TIMER_PLAY, "Play (P)", 0},
                                 {ID_TIMER_PREVIOUS, "Previous Step/Cycle (Left)", 4},
                                 {ID_TIMER_NEXT, "Next Step/Cycle (Right)", 3}};
 
-TimerSettingsSources TimerSourcesOf(CAppSettings* settings)
-{
-    const CAppSettings& s = SettingsOrCurrent(settings);
-    return {&s, &s};
-}
+TimerSettingsSources TimerSourcesOf(const CAppSettings& settings) { return {&settings, &settings}; }
 
 } // namespace
 
-void RegisterTimerWindows(TimerWndConnector connect, CAppSettings* settings)
+void RegisterTimerWindows(CAppSettings& settings, TimerWndConnector connect)
 {
     WndClassEntry entry;
-    entry.create = [connect, settings](int kind) -> CBaseWnd* {
+    entry.create = [connect, &settings](int kind) -> CBaseWnd* {
         if (kind < KIND_COUNT_UP || kind > KIND_ALARM)
             return nullptr;
         auto* wnd = new CTimerWnd(kind, settings);
@@ -92,10 +88,10 @@ bool IsCountDownTimerWindow(const CWnd* wnd)
     return timer && timer->Model().GetKind() == KIND_COUNT_DOWN;
 }
 
-CTimerWnd::CTimerWnd(int kind, CAppSettings* settings)
-    : m_model(std::make_unique<CTimerModel>(kind, this, TimerSourcesOf(settings)))
+CTimerWnd::CTimerWnd(int kind, CAppSettings& settings)
+    : m_model(std::make_unique<CTimerModel>(kind, this, TimerSourcesOf(settings))), m_player(settings),
+      m_settings(settings)
 {
-    SetAppSettings(settings);
     m_strCaption = QStringLiteral("Timer");
     m_bCanPop = 1;
     SetTypeAndKind(WT_TIMER, kind);
@@ -117,8 +113,7 @@ int CTimerWnd::OnCreate(LPCREATESTRUCT cs)
     m_hub.SetEvents(&msTimer, 1);
     if (CNotifyHub* app = GetAppHub())
         app->Subscribe(this, APP_EVENT_CLOCK_CHANGED);
-    if (m_pSettingsHub)
-        m_pSettingsHub->Subscribe(this, SETTINGS_EVENT_DATE_FORMAT);
+    m_settings.GetHub().Subscribe(this, SETTINGS_EVENT_DATE_FORMAT);
     CCustomButton* buttons[5] = {&m_play, &m_pause, &m_reset, &m_previous, &m_next};
     for (int i = 0; i < 5; ++i) {
         if (!buttons[i]->Create(QString::fromLatin1(kButtons[i].tip), this, kButtons[i].id, kButtons[i].image))
@@ -135,8 +130,7 @@ void CTimerWnd::OnDestroy()
     m_model->Shutdown();
     if (CNotifyHub* app = GetAppHub())
         app->Unsubscribe(this, APP_EVENT_CLOCK_CHANGED);
-    if (m_pSettingsHub)
-        m_pSettingsHub->Unsubscribe(this, SETTINGS_EVENT_DATE_FORMAT);
+    m_settings.GetHub().Unsubscribe(this, SETTINGS_EVENT_DATE_FORMAT);
     CBaseWnd::OnDestroy();
 }
 
@@ -192,12 +186,7 @@ void CTimerWnd::SetShowMilliseconds(bool show)
     m_hub.Broadcast(0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
 }
 
-void CTimerWnd::SetAppSettings(CAppSettings* settings)
-{
-    m_pAppSettings = settings;
-    m_player.SetAppSettings(settings);
-    m_pSettingsHub = settings ? &settings->GetHub() : nullptr;
-}
+CNotifyHub& CTimerWnd::SettingsHub() const { return m_settings.GetHub(); }
 
 void CTimerWnd::SetTickSuspended(bool suspended)
 {
@@ -222,8 +211,7 @@ bool CTimerWnd::LoadRecords(CControlFile& file, CWnd* progressDialog, QString* e
     ISheetHost* host = GetSheetHost();
     ctx.replicating = host && host->IsReplicating();
     auto* view = dynamic_cast<CWimbrellTimerView*>(host);
-    ctx.preserveStatus =
-        view ? view->PreservesReplicaStatus() : SettingsOrCurrent(m_pAppSettings).preserveReplicateStatus();
+    ctx.preserveStatus = view ? view->PreservesReplicaStatus() : m_settings.preserveReplicateStatus();
     if (view) {
         ctx.savedAt = view->GetSavedTime();
         ctx.loadBegan = view->GetLoadTime();
@@ -564,7 +552,7 @@ void CTimerWnd::FlashTaskbar()
 
 void CTimerWnd::ShowBubble(const QString& title, const QString& text)
 {
-    ShowNotifyBubble(title, text, this, SettingsOrCurrent(m_pAppSettings));
+    ShowNotifyBubble(title, text, this, m_settings);
 }
 
 void CTimerWnd::PlaySound(const CSoundFlashInfo& settings)

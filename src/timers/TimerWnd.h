@@ -65,8 +65,9 @@ struct CSmtpHostInfo;
 using TimerWndConnector = std::function<void(CTimerWnd&)>;
 
 // Registers the timer window class with the window factory (type 7); every
-// window it makes is handed the settings and goes through `connect` first.
-void RegisterTimerWindows(TimerWndConnector connect = {}, CAppSettings* settings = nullptr);
+// window it makes is handed `settings` (which outlive the registration) and
+// goes through `connect` first.
+void RegisterTimerWindows(CAppSettings& settings, TimerWndConnector connect = {});
 // Presets the clock of a new count-up, count-down or alarm: the alarm time
 // becomes now (to tenths), so a new alarm has ended at the moment it was made.
 void StartNewTimer(CTimerWnd& wnd);
@@ -91,8 +92,9 @@ class CTimerWnd : public CBaseWnd,
     Q_OBJECT
 
 public:
-    // The timer reads its defaults and the form of its times from the settings.
-    explicit CTimerWnd(int kind, CAppSettings* settings = nullptr);
+    // The timer reads its defaults and the form of its times from the
+    // settings, which outlive the window.
+    CTimerWnd(int kind, CAppSettings& settings);
     ~CTimerWnd() override;
 
     CTimerModel& Model() { return *m_model; }
@@ -202,10 +204,9 @@ public:
     }
     // The application's settings: their hub (event 1: date and time format
     // changed), which the window and its panels follow, and the recent sound
-    // files its alert dialogs offer. Given before the window is created.
-    void SetAppSettings(CAppSettings* settings);
-    CAppSettings* AppSettings() const { return m_pAppSettings; }
-    CNotifyHub* SettingsHub() const { return m_pSettingsHub; }
+    // files its alert dialogs offer.
+    CAppSettings& Settings() const { return m_settings; }
+    CNotifyHub& SettingsHub() const;
 
 signals:
     // The state (1 playing .. 4 ended) changed, while the window exists.
@@ -286,8 +287,7 @@ private:
     CCustomButton m_play, m_pause, m_reset, m_previous, m_next;
     int m_nTickDelay = -1;
     bool m_bAlertingMarks = false;
-    CNotifyHub* m_pSettingsHub = nullptr; // subscribed to, while the window exists
     const CSmtpHostInfo* m_pAccount = nullptr;
     std::function<bool()> m_passwordPending;
-    CAppSettings* m_pAppSettings = nullptr;
+    CAppSettings& m_settings; // its hub subscribed to, while the window exists
 };

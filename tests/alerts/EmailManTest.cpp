@@ -10,6 +10,7 @@
 #include "alerts/EmailViewMan.h"
 #include "alerts/WaitForThreadDlg.h"
 #include "platform/base/HostLookup.h"
+#include "shell/AppSettings.h"
 #include "shell/WimbrellTimerView.h"
 
 #include <QElapsedTimer>
@@ -58,6 +59,7 @@ protected:
         return j;
     }
 
+    CAppSettings settings; // the sheets'
     CSmtpHostInfo account;
     FakeEmailFrame frame;
     CEmailMan man{&frame, [this] { return account; }, [] { return QString("Lab alert"); }};
@@ -65,7 +67,7 @@ protected:
 
 TEST_F(EmailManTest, QueuedJobIsSentWithEnvelopeAndBody)
 {
-    CWimbrellTimerView view;
+    CWimbrellTimerView view(settings);
     CEmailViewMan* q = man.CreateViewMan(&view);
     auto* job = new CEmailThread(42);
     job->m_kind = 2;
@@ -128,7 +130,7 @@ TEST_F(EmailManTest, FailuresAreReportedWithTheirTexts)
 TEST_F(EmailManTest, IncompleteAccountDropsReleasedJob)
 {
     account.m_password.clear();
-    CWimbrellTimerView view;
+    CWimbrellTimerView view(settings);
     CEmailViewMan* q = man.CreateViewMan(&view);
     CMsTime latest;
     auto* job = new CEmailThread(1);
@@ -140,7 +142,7 @@ TEST_F(EmailManTest, IncompleteAccountDropsReleasedJob)
 
 TEST_F(EmailManTest, ShutDownYesSendsEverythingBehindTheWaitDialog)
 {
-    CWimbrellTimerView view;
+    CWimbrellTimerView view(settings);
     CEmailViewMan* q = man.CreateViewMan(&view);
     q->m_held = 1;
     CMsTime latest;
@@ -168,7 +170,7 @@ TEST_F(EmailManTest, ShutDownYesSendsEverythingBehindTheWaitDialog)
 
 TEST_F(EmailManTest, ShutDownNoDropsEverythingAndNothingReports)
 {
-    CWimbrellTimerView view;
+    CWimbrellTimerView view(settings);
     CEmailViewMan* q = man.CreateViewMan(&view);
     q->m_held = 1;
     CMsTime latest;

@@ -6,6 +6,7 @@
 #include "alerts/EmailMan.h"
 #include "core/EmailThread.h"
 #include "alerts/EmailViewMan.h"
+#include "shell/AppSettings.h"
 #include "shell/WimbrellTimerView.h"
 
 #include <map>
@@ -81,7 +82,8 @@ protected:
     FakeEmailFrame frame;
     CEmailMan man{&frame, [] { return CSmtpHostInfo{}; }};
     TestSupport::ScopedClock clock{{1800000000, 0}};
-    CWimbrellTimerView view;
+    CAppSettings settings; // the sheet's
+    CWimbrellTimerView view{settings};
     CEmailViewMan* q = man.CreateViewMan(&view);
     std::map<int64_t, CWnd> windows; // the jobs' source windows, by id
     CMsTime latest;
@@ -197,7 +199,7 @@ TEST_F(EmailQueueTest, ClosedSheetQueueLivesUntilItsLastJob)
     Fire();
     EXPECT_TRUE(man.ViewMans().empty());
 
-    CWimbrellTimerView other;
+    CWimbrellTimerView other(settings);
     man.CreateViewMan(&other);
     man.ReleaseViewMan(&other); // empty: gone at once
     EXPECT_TRUE(man.ViewMans().empty());

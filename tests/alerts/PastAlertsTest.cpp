@@ -8,6 +8,7 @@
 #include "alerts/EmailMan.h"
 #include "alerts/EmailViewMan.h"
 #include "alerts/PastAlertsDlg.h"
+#include "shell/AppSettings.h"
 #include "shell/WimbrellTimerView.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,8 @@ protected:
 
     FakeEmailFrame frame;
     CEmailMan man{&frame, [] { return CSmtpHostInfo{}; }};
-    CWimbrellTimerView view;
+    CAppSettings settings; // the sheet's
+    CWimbrellTimerView view{settings};
     CEmailViewMan* queue = nullptr;
     CWnd wndA, wndB;
     CPastAlertSource A{&wndA, 11, "1) Gel", RGB(200, 60, 40)};
@@ -93,7 +95,8 @@ TEST(PastAlertsTexts, HeaderAndQuestionNumbers)
 
 TEST(PastAlertsPerSheet, EachViewHasItsOwnUntilForgotten)
 {
-    CWimbrellTimerView v1, v2;
+    CAppSettings settings;
+    CWimbrellTimerView v1(settings), v2(settings);
     SheetPastAlerts(&v1).Add({}, Record(CPastAlertRecord::End, 1));
     EXPECT_EQ(SheetPastAlerts(&v1).GetAlertCount(), 1);
     EXPECT_EQ(SheetPastAlerts(&v2).GetAlertCount(), 0);

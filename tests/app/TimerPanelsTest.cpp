@@ -17,6 +17,7 @@
 #include "timers/CountDownPanels.h"
 #include "timers/CounterBars.h"
 #include "timers/CountUpDateWnd.h"
+#include "timers/HistoryContainer.h"
 #include "timers/LapContainer.h"
 #include "timers/LapSettingsExDlg.h"
 #include "timers/PoppedWindowAdapter.h"
@@ -93,6 +94,16 @@ public:
             QTest::mouseClick(panel.GetDlgItem(IDC_DURATION_ADD), Qt::LeftButton);
         return TestSupport::WaitFor([&] { return !panel.Animator().IsRunning(); }) ? &panel : nullptr;
     }
+    // A new count-up and the laps pane once it shows the timer's laps;
+    // nullptr when it never does.
+    CLapContainer* LapsOfNewCountUp(CTimerWnd*& timer)
+    {
+        timer = AddTimer(ID_BUTTON_ADDCOUNTUP);
+        CLapContainer* laps = GetLapContainer();
+        const bool shown =
+            timer && laps && TestSupport::WaitFor([&] { return laps->GetInfoList().GetTimer() == timer; });
+        return shown ? laps : nullptr;
+    }
 };
 
 QString PanelPicture(const QString& name)
@@ -107,8 +118,11 @@ protected:
     ScopedProgramDesktop m_desktop{QStringLiteral("instance-panels")};
 };
 
-// The alert settings dialog's sound list (its header clashes with the ribbon's ids).
+// The alert settings dialog's sound list, play count and "play count" choice
+// (its header clashes with the ribbon's ids).
 constexpr int kAlertSoundList = 1027;
+constexpr int kAlertSoundCount = 1036;
+constexpr int kAlertSoundCustom = 1040;
 
 QWidget* Focused() { return QApplication::focusWidget(); }
 // The focus is on the field or its input line.
@@ -476,6 +490,47 @@ TEST_F(TimerPanelsTest, AlertsDialogKeepsTheTimersSound)
     EXPECT_EQ(row->Entry()->step.m_alert.m_strSoundFile, step.m_alert.m_strSoundFile);
 }
 
+// What the user chooses in the panes and the default alerts dialog is kept
+// in the program's settings, which it writes to the profile as it ends.
+TEST_F(TimerPanelsTest, PaneAndDefaultAlertChoicesAreSavedAsTheProgramEnds)
+{
+    Profile::RemoveSection(QStringLiteral("Settings"));
+    {
+        UiHooks hooks;
+        Program program;
+        ASSERT_TRUE(program.Open());
+        CTimerWnd* t = nullptr;
+        CLapContainer* laps = program.LapsOfNewCountUp(t);
+        CHistoryContainer* history = GetHistoryContainer();
+        ASSERT_TRUE(laps && history);
+        const auto uncheck = [](CPaneCommands& strip, int id) {
+            CCommandsWndEntry* box = strip.FindEntry(id);
+            ASSERT_TRUE(box && box->m_pControl);
+            ASSERT_TRUE(strip.IsAutoScrollChecked());
+            QTest::mouseClick(box->m_pControl.get(), Qt::LeftButton);
+            EXPECT_FALSE(strip.IsAutoScrollChecked());
+        };
+        uncheck(laps->GetStrip(), ID_LAPS_AUTOSCROLL);
+        uncheck(history->GetStrip(), ID_HISTORY_AUTOSCROLL);
+        laps->SendMessage(WM_SIZER_DRAGGED, 0, -40); // the sizer dragged 40 pixels to the left
+        ASSERT_EQ(laps->GetInfoWidth(), 260);
+        hooks.dialog = [](CDialog& d) {
+            ASSERT_EQ(d.GetWindowText(), QStringLiteral("Default Alert Settings"));
+            d.SetDlgItemText(kAlertSoundCount, QStringLiteral("4"));
+            d.GetDlgItemAs<CButton>(kAlertSoundCustom)->Click();
+            d.GetDlgItemAs<CButton>(IDOK)->Click();
+        };
+        program.Command(ID_BUTTON_DEFAULTALERTS);
+    }
+    const QString section = QStringLiteral("Settings");
+    EXPECT_EQ(Profile::GetInt(section, QStringLiteral("AutoScrollLaps"), -1), 0);
+    EXPECT_EQ(Profile::GetInt(section, QStringLiteral("AutoScrollHistory"), -1), 0);
+    EXPECT_EQ(Profile::GetInt(section, QStringLiteral("LapInfoWidth"), -1), 260);
+    EXPECT_EQ(Profile::GetInt(section, QStringLiteral("SoundTimes"), -1), 4);
+    // Later programs of this process start from the compiled-in settings again.
+    Profile::RemoveSection(section);
+}
+
 // The lap settings dialog from the laps pane's "Settings...": never smaller
 // than 650 x 350, laid out again when resized, and its count field refuses
 // what is not a whole number with a balloon.
@@ -484,11 +539,9 @@ TEST_F(TimerPanelsTest, LapSettingsDialogResizesAndValidatesTheCount)
     UiHooks hooks;
     Program program;
     ASSERT_TRUE(program.Open());
-    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
-    ASSERT_NE(t, nullptr);
-    CLapContainer* laps = GetLapContainer();
+    CTimerWnd* t = nullptr;
+    CLapContainer* laps = program.LapsOfNewCountUp(t);
     ASSERT_NE(laps, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return laps->GetInfoList().GetTimer() == t; }));
     bool ran = false;
     hooks.dialog = [&](CDialog& d) {
         auto* dlg = dynamic_cast<CLapSettingsExDlg*>(&d);

@@ -68,8 +68,8 @@ TEST(TimerAlert, FlashAlphaSequences)
     const std::vector<int> rise{51, 101, 151, 195};
     TimerHarness h(KIND_ALARM);
     CTimerModel& m = *h.model;
-    TestTimerSettings().defaults.flashBehaviour = FLASH_CUSTOM_TIMES;
-    TestTimerSettings().defaults.flashTimes = 1;
+    h.settings.defaults.flashBehaviour = FLASH_CUSTOM_TIMES;
+    h.settings.defaults.flashTimes = 1;
     m.SetAlarm(CMsTime(kT0 + 1, 0), nullptr);
     h.Run(1500);
     ASSERT_TRUE(h.fx.flashTimer);
@@ -82,8 +82,8 @@ TEST(TimerAlert, FlashAlphaSequences)
     EXPECT_FALSE(h.fx.flashTimer);
 
     // Until ended: down to 18 and back up, one pulse of 40 steps.
-    TestTimerSettings().defaults.flashBehaviour = FLASH_UNTIL_ENDED;
     TimerHarness p(KIND_ALARM);
+    p.settings.defaults.flashBehaviour = FLASH_UNTIL_ENDED;
     p.model->SetAlarm(CMsTime(kT0 + 1, 0), nullptr);
     p.Run(1500);
     std::vector<int> pulse = FlashAlphas(*p.model, 44);
@@ -103,14 +103,13 @@ TEST(TimerAlert, FlashAlphaSequences)
     EXPECT_EQ(fade.front(), 101);
     EXPECT_EQ(fade[2], 195);
     EXPECT_EQ(fade.back(), 0);
-    UseTestSettings();
 }
 
 TEST(TimerAlert, NoFlashWithoutFlashesAndQuestionOnlyWhenAsked)
 {
     TimerHarness h(KIND_ALARM);
-    TestTimerSettings().defaults.flashBehaviour = FLASH_CUSTOM_TIMES;
-    TestTimerSettings().defaults.flashTimes = 0;
+    h.settings.defaults.flashBehaviour = FLASH_CUSTOM_TIMES;
+    h.settings.defaults.flashTimes = 0;
     h.model->SetAlarm(CMsTime(kT0 + 1, 0), nullptr);
     h.Run(1500);
     EXPECT_EQ(h.fx.bubbles.size(), 1);
@@ -119,13 +118,13 @@ TEST(TimerAlert, NoFlashWithoutFlashesAndQuestionOnlyWhenAsked)
     EXPECT_TRUE(h.fx.questions.isEmpty());
 
     TimerHarness q(KIND_ALARM);
-    TestTimerSettings().defaults.showDialogBox = 1;
+    q.settings.defaults = h.settings.defaults;
+    q.settings.defaults.showDialogBox = 1;
     q.fx.title = "Incubator";
     q.model->SetAlarm(CMsTime(kT0 + 1, 0), nullptr);
     q.Run(1500);
     ASSERT_EQ(q.fx.questions.size(), 1);
     EXPECT_EQ(q.fx.questions[0], "The timer:\n\nIncubator\n\nwent off, would you like to view this timer?");
-    UseTestSettings();
 }
 
 TEST(TimerAlert, MailBodyLineAndSpacing)

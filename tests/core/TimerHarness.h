@@ -5,33 +5,17 @@
 
 #include "TimerModelHarness.h"
 
-// The settings the timers of the window-free tests are handed; a test
-// changes the values in place.
+// The settings the timers of the window-free tests are handed, known ones:
+// 24-hour clock, month first, milliseconds shown, defaults. A test changes
+// the values in place.
 struct FixedTimerSettings : ITimeTextSettingsSource, ITimerDefaultsSource {
     CTimeTextSettings GetTimeTextSettings() const override { return text; }
     CTimerDefaults GetTimerDefaults() const override { return defaults; }
+    TimerSettingsSources Sources() const { return {this, this}; }
 
-    CTimeTextSettings text;
+    CTimeTextSettings text{DATE_MONTH_DAY_YEAR, true};
     CTimerDefaults defaults;
 };
 
-inline FixedTimerSettings& TestTimerSettings()
-{
-    static FixedTimerSettings settings;
-    return settings;
-}
-
-// Known settings: 24-hour clock, month first, milliseconds shown, defaults.
-inline void UseTestSettings()
-{
-    FixedTimerSettings& s = TestTimerSettings();
-    s.text = {DATE_MONTH_DAY_YEAR, true};
-    s.defaults = CTimerDefaults();
-}
-
-struct FixedTestSettings {
-    FixedTestSettings() { UseTestSettings(); }
-    TimerSettingsSources Sources() const { return {&TestTimerSettings(), &TestTimerSettings()}; }
-};
-
-using TimerHarness = BasicTimerHarness<FixedTestSettings>;
+// Each harness owns its settings (`settings`).
+using TimerHarness = BasicTimerHarness<FixedTimerSettings>;

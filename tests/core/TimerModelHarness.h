@@ -1,8 +1,7 @@
 #pragma once
 // A timer model on a virtual clock, with every outside effect recorded. The
-// settings the model reads are set up by the harness's Settings member: the
-// window-free tests install fixed ones (TimerHarness.h here), the window
-// tests the program's settings (tests/timers/TimerHarness.h).
+// settings the model reads are the harness's own Settings member (fixed ones
+// in TimerHarness.h here).
 #include "core/EmailThread.h"
 #include "core/SmtpAccount.h"
 #include "core/TimerModel.h"
@@ -91,8 +90,7 @@ public:
     std::vector<Job> jobs;
 };
 
-// Settings: makes the test's settings known and hands them to the timer
-// through Sources().
+// Settings: the test's known settings, handed to the timer through Sources().
 template <class Settings>
 struct BasicTimerHarness {
     explicit BasicTimerHarness(int kind, int64_t startMs = kT0 * 1000) : clock(ClockReading::FromMilliseconds(startMs))

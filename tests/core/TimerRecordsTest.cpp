@@ -62,8 +62,9 @@ void Append(std::vector<int>& a, const std::vector<int>& b)
     a.insert(a.end(), b.begin(), b.end());
 }
 
-// Saves the timer and loads the records into a new one.
-std::unique_ptr<CTimerModel> RoundTrip(const CTimerModel& from, FakeTimerEffects& fx, const TimerLoadContext& ctx,
+// Saves the timer and loads the records into a new one, which reads `settings`.
+std::unique_ptr<CTimerModel> RoundTrip(const CTimerModel& from, const FixedTimerSettings& settings,
+                                       FakeTimerEffects& fx, const TimerLoadContext& ctx,
                                        std::vector<int>* keys = nullptr)
 {
     CControlFile f;
@@ -78,7 +79,7 @@ std::unique_ptr<CTimerModel> RoundTrip(const CTimerModel& from, FakeTimerEffects
         from.SaveRecords(again, ctx.replicating);
         *keys = KeysInOrder(again);
     }
-    auto to = std::make_unique<CTimerModel>(from.GetKind(), &fx, TimerSettingsSources{&TestTimerSettings(), &TestTimerSettings()});
+    auto to = std::make_unique<CTimerModel>(from.GetKind(), &fx, settings.Sources());
     to->Initialise();
     EXPECT_TRUE(to->LoadRecords(loaded, ctx));
     return to;
@@ -116,7 +117,7 @@ TEST(TimerRecords, WriteOrderAndRoundTripOfACountDownWithEveryLapKey)
     int loadedPlaying = 0;
     ctx.countLoadedPlaying = [&] { ++loadedPlaying; };
     FakeTimerEffects fx2;
-    auto back = RoundTrip(m, fx2, ctx, &keys);
+    auto back = RoundTrip(m, h.settings, fx2, ctx, &keys);
 
     std::vector<int> expected{1100, 1112, 1103, 1102, 1104, 1111};
     Append(expected, Range(1113, 1149));
@@ -169,7 +170,7 @@ TEST(TimerRecords, ReplicationAndStates)
     TimerLoadContext replicate;
     replicate.replicating = true;
     FakeTimerEffects fx2;
-    auto copy = RoundTrip(m, fx2, replicate);
+    auto copy = RoundTrip(m, h.settings, fx2, replicate);
     EXPECT_EQ(copy->GetLapCounts()[3], 0);
     EXPECT_EQ(copy->GetDefaultNotes()[3], "keep");
     EXPECT_TRUE(copy->GetRecords().empty());
@@ -179,7 +180,7 @@ TEST(TimerRecords, ReplicationAndStates)
     later.savedAt = h.Now() + CMsTimeSpan(3600, 0);
     later.loadBegan = h.Now();
     FakeTimerEffects fx3;
-    EXPECT_EQ(RoundTrip(m, fx3, later)->GetState(), TIMER_WAITING) << "saved after the load began: waiting";
+    EXPECT_EQ(RoundTrip(m, h.settings, fx3, later)->GetState(), TIMER_WAITING) << "saved after the load began: waiting";
 }
 
 TEST(TimerRecords, DamagedValuesAreHeldInRange)
@@ -209,7 +210,7 @@ TEST(TimerRecords, DamagedValuesAreHeldInRange)
     CControlFile loaded;
     ASSERT_TRUE(loaded.Load(in));
     FakeTimerEffects fx2;
-    CTimerModel back(KIND_COUNT_UP, &fx2, TimerSettingsSources{&TestTimerSettings(), &TestTimerSettings()});
+    CTimerModel back(KIND_COUNT_UP, &fx2, h.settings.Sources());
     back.Initialise();
     const int saturday[7] = {0, 0, 0, 0, 0, 0, 1};
     back.SetAlarm(back.GetAlarmTime(), saturday);
@@ -234,7 +235,7 @@ TEST(TimerRecords, DamagedValuesAreHeldInRange)
     CMemoryFile in2(b2);
     ASSERT_TRUE(patched.Load(in2));
     FakeTimerEffects fx3;
-    CTimerModel back2(KIND_COUNT_UP, &fx3, TimerSettingsSources{&TestTimerSettings(), &TestTimerSettings()});
+    CTimerModel back2(KIND_COUNT_UP, &fx3, h.settings.Sources());
     back2.Initialise();
     back2.SetAlarm(back2.GetAlarmTime(), saturday);
     ASSERT_TRUE(back2.LoadRecords(patched, TimerLoadContext()));
@@ -256,7 +257,7 @@ TEST(TimerRecords, OneShotAlarmSavedBeforeOrAfterItsTime)
         ctx.savedAt = CMsTime(c.savedAt, 0);
         ctx.loadBegan = CMsTime(kT0, 0);
         FakeTimerEffects fx;
-        auto back = RoundTrip(*h.model, fx, ctx);
+        auto back = RoundTrip(*h.model, h.settings, fx, ctx);
         EXPECT_EQ(back->GetState(), c.state);
         EXPECT_EQ(back->CheckEnd(), c.state == TIMER_PLAYING ? 1 : 0);
     }
@@ -326,7 +327,7 @@ TEST(TimerRecords, NotesAndMovesKeepTheirPlaceInTheSavedLog)
     EXPECT_EQ(rec["c"]->m_strNote, "c") << "the other records stay where they were";
 
     FakeTimerEffects fx;
-    auto back = RoundTrip(m, fx, TimerLoadContext{});
+    auto back = RoundTrip(m, h.settings, fx, TimerLoadContext{});
     EXPECT_EQ(names(*back), names(m));
     CControlFile saved, again;
     ASSERT_TRUE(m.SaveRecords(saved, false));

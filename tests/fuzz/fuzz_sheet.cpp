@@ -6,6 +6,7 @@
 #include "core/ModeFile.h"
 #include "platform/system/Dialog.h"
 #include "platform/system/UiServices.h"
+#include "shell/AppSettings.h"
 #include "shell/BaseWnd.h"
 #include "shell/WimbrellTimerDoc.h"
 #include "shell/WimbrellTimerView.h"
@@ -25,11 +26,12 @@ public:
     int GetHelpId() override { return 477; }
 };
 
+CAppSettings* g_settings = nullptr; // the sheets' and the history pane's
 CHistoryContainer* g_history = nullptr;
 
 struct Loaded {
     CWimbrellTimerDoc doc;
-    CWimbrellTimerView view;
+    CWimbrellTimerView view{*g_settings};
     Loaded()
     {
         view.SetDocument(&doc);
@@ -56,7 +58,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     new QApplication(argc, argv);
     for (int type : {1, 2, 3, 5, 6, 7, 8})
         WndFactory::Register(type, {[](int) { return new FuzzToolWnd; }, {}, {}});
-    g_history = new CHistoryContainer;
+    g_settings = new CAppSettings;
+    g_history = new CHistoryContainer(*g_settings);
     RegisterHistoryStore(g_history);
     SetMessageBoxHook([](const MessageBoxRequest&) { return IDOK; });
     SetDialogHook([](CDialog& d) { d.EndDialog(IDCANCEL); });

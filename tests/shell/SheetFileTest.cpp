@@ -86,8 +86,9 @@ struct Dialogs {
 };
 
 struct Sheet {
+    CAppSettings settings; // the sheet's own
     CWimbrellTimerDoc doc;
-    CWimbrellTimerView view;
+    CWimbrellTimerView view{settings};
     Sheet()
     {
         view.SetDocument(&doc);
@@ -433,13 +434,14 @@ TEST(SheetFile, OpeningAnOpenFileActivatesItsSheet)
     out.close();
 
     CWinApp app{"Kestrum"};
+    CAppSettings settings; // the sheets'
     std::vector<std::unique_ptr<CWimbrellTimerView>> views;
     int activated = 0;
     auto tmpl = std::make_unique<CDocTemplate>("\nKestrum\nKestrum\nKestrum Files (*.kest)\n.kest",
                                                [] { return std::make_unique<CWimbrellTimerDoc>(); });
     tmpl->SetFrameFunctions(
         [&](CDocument* doc) {
-            auto view = std::make_unique<CWimbrellTimerView>();
+            auto view = std::make_unique<CWimbrellTimerView>(settings);
             view->SetDocument(doc);
             view->CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 800, 600), nullptr);
             views.push_back(std::move(view));

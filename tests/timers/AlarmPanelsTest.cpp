@@ -44,7 +44,7 @@ class BarTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseTestSettings();
+        UseTestSettings(settings);
         host.CreateEx(0, "pane", WS_OVERLAPPED, CRect(0, 0, 340, 700), nullptr);
         host.ShowWindow(SW_SHOW);
         SetToolWindowFrame(&frame);
@@ -54,16 +54,16 @@ protected:
         SetToolWindowFrame(nullptr);
         timers.clear();
         host.DestroyWindow();
-        UseTestSettings();
     }
     CTimerWnd* Make(int kind)
     {
-        auto w = std::make_unique<CTimerWnd>(kind);
+        auto w = std::make_unique<CTimerWnd>(kind, settings);
         EXPECT_TRUE(w->CreateToolWindow(&host, CRect(0, 0, 331, 102)));
         w->ShowWindow(SW_HIDE);
         timers.push_back(std::move(w));
         return timers.back().get();
     }
+    CAppSettings settings; // handed to the windows made here
     CWnd host;
     CurrentFrame frame;
     std::vector<std::unique_ptr<CTimerWnd>> timers;
@@ -202,7 +202,7 @@ TEST(AlertSettingsDlg, DefaultsModeReadsAndWritesTheSettings)
         dlg.GetDlgItemAs<CButton>(IDC_ALERT_FLASH_CUSTOM)->Click();
         dlg.GetDlgItemAs<CButton>(IDOK)->Click();
     });
-    EXPECT_EQ(CAlarmSoundSettingsDlg::EditDefaults(nullptr, &settings), IDOK);
+    EXPECT_EQ(CAlarmSoundSettingsDlg::EditDefaults(nullptr, settings), IDOK);
     SetDialogHook(old);
     EXPECT_EQ(caption, "Default Alert Settings");
     // The program's own sound is the default's "Default Sound", chosen, and
@@ -217,11 +217,12 @@ TEST(AlertSettingsDlg, DefaultsModeReadsAndWritesTheSettings)
 
 TEST(AlertSettingsDlg, NormalModeEmptySoundIsMuteAndDefaultsDisableTheControls)
 {
-    UseTestSettings();
+    CAppSettings settings;
+    UseTestSettings(settings);
     CSoundFlashInfo info;
     info.m_nUseDefaults = 1;
     info.m_strSoundFile = "";
-    CAlarmSoundSettingsDlg dlg;
+    CAlarmSoundSettingsDlg dlg(nullptr, settings);
     dlg.m_strTitle = "Incubation";
     dlg.SetFrom(info);
     const DialogHook old = SetDialogHook([&](CDialog& d) {

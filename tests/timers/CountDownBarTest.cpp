@@ -22,10 +22,10 @@ class CountDownBarTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseTestSettings();
+        UseTestSettings(settings);
         host.CreateEx(0, "pane", WS_OVERLAPPED, CRect(0, 0, 360, 760), nullptr);
         host.ShowWindow(SW_SHOW);
-        timer = std::make_unique<CTimerWnd>(KIND_COUNT_DOWN);
+        timer = std::make_unique<CTimerWnd>(KIND_COUNT_DOWN, settings);
         ASSERT_TRUE(timer->CreateToolWindow(&host, CRect(0, 0, 331, 102)));
         timer->ShowWindow(SW_HIDE);
         ASSERT_TRUE(bar.Create(CRect(0, 0, 350, 750), &host, COUNTDOWN_BAR_ID));
@@ -47,6 +47,7 @@ protected:
     bool RowsSettled() { return !Panel().Animator().IsRunning(); }
     int RowTop(const CCountDownInfoCtrl* row) { return row->mapTo(&Panel(), QPoint(0, 0)).y(); }
 
+    CAppSettings settings; // handed to the windows made here
     CWnd host;
     std::unique_ptr<CTimerWnd> timer;
     CCountDownBar bar;
@@ -289,7 +290,7 @@ TEST_F(CountDownBarTest, NotificationPanelEditsTheShownTimersRecipients)
 // the field's focus-lost notice arrives: the typing still reaches its step.
 TEST_F(CountDownBarTest, TypedDurationSurvivesSwitchingTimers)
 {
-    CTimerWnd other(KIND_COUNT_DOWN);
+    CTimerWnd other(KIND_COUNT_DOWN, settings);
     ASSERT_TRUE(other.CreateToolWindow(&host, CRect(0, 0, 331, 102)));
     other.ShowWindow(SW_HIDE);
     CCountDownEntry* entry = Panel().Rows()[0]->Entry();

@@ -22,9 +22,9 @@ class CounterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseTestSettings();
+        UseTestSettings(settings);
         host.CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 700, 300), nullptr);
-        counter = std::make_unique<CAdvCounterWnd>(KIND_NO_TIMER);
+        counter = std::make_unique<CAdvCounterWnd>(KIND_NO_TIMER, settings);
         ASSERT_TRUE(counter->CreateToolWindow(&host, CRect(0, 0, 669, 185)));
         counter->SetExpandState(EXPAND_FULL); // as the sheet gives it its height
     }
@@ -34,6 +34,7 @@ protected:
         host.DestroyWindow();
     }
     int Count() const { return counter->Model().GetLapCount(u' '); }
+    CAppSettings settings; // handed to the windows made here
     CWnd host;
     std::unique_ptr<CAdvCounterWnd> counter;
 };
@@ -200,7 +201,7 @@ TEST_F(CounterTest, FullSizeByTimerKind)
         int height;
     };
     for (const Case& c : {Case{KIND_COUNT_UP, 349}, Case{KIND_COUNT_DOWN, 348}, Case{KIND_ALARM, 347}}) {
-        CTimerWnd timer(c.kind);
+        CTimerWnd timer(c.kind, settings);
         ASSERT_TRUE(timer.CreateToolWindow(&host, CRect(0, 0, 331, 102)));
         EXPECT_EQ(timer.GetFullSize(), CSize(409, c.height)) << c.kind;
         EXPECT_EQ(timer.GetClientRect().Size(), CSize(331, 102)) << c.kind;
@@ -227,7 +228,7 @@ TEST_F(CounterTest, SavedRecordsRoundTrip)
     CControlFile file;
     ASSERT_TRUE(counter->SaveRecords(file, nullptr));
 
-    CAdvCounterWnd copy(KIND_NO_TIMER);
+    CAdvCounterWnd copy(KIND_NO_TIMER, settings);
     ASSERT_TRUE(copy.CreateToolWindow(&host, CRect(0, 0, 669, 185)));
     file.SetKeepRecords(1);
     EXPECT_TRUE(copy.LoadRecords(file, nullptr, nullptr));

@@ -40,7 +40,8 @@ TEST(EndToEnd, CountDownFromTheRibbonAlertsAndComesBackWithTheSheet)
 {
     Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
     std::vector<int> history;
-    RegisterTimerWindows([&history](CTimerWnd& wnd) {
+    CAppSettings settings;
+    RegisterTimerWindows(settings, [&history](CTimerWnd& wnd) {
         ConnectTimerToSheet(wnd);
         QObject::connect(&wnd.Model(), &CTimerModel::historyRecordAdded,
                          [&history](const CLapData& r) { history.push_back(r.m_nKind); });
@@ -48,11 +49,11 @@ TEST(EndToEnd, CountDownFromTheRibbonAlertsAndComesBackWithTheSheet)
     InstallTimerLoadHooks();
     const QString path = TestSupport::ScratchDir() + "/end-to-end.kest";
     {
-        Program program;
+        Program program(settings);
         ASSERT_NE(program.frame(), nullptr);
         CWimbrellTimerView* view = program.view();
         ASSERT_NE(view, nullptr);
-        AppSettings().setDefSoundFile(WriteSilentWave("end-to-end.wav", 3000));
+        settings.setDefSoundFile(WriteSilentWave("end-to-end.wav", 3000));
         program.frame()->SendMessage(WM_COMMAND, ID_BUTTON_ADDCOUNTDOWN, 0);
         CTimerWnd* t = OnlyTimer(view);
         ASSERT_NE(t, nullptr);
@@ -68,7 +69,7 @@ TEST(EndToEnd, CountDownFromTheRibbonAlertsAndComesBackWithTheSheet)
         DismissAllNotifyBubbles();
     }
     {
-        Program program;
+        Program program(settings);
         CDocument* doc = program.app->OpenDocumentFile(path);
         ASSERT_NE(doc, nullptr);
         CWimbrellTimerView* view = nullptr;

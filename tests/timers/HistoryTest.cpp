@@ -55,16 +55,18 @@ struct MonthFirst24HourDates {
 
 TEST(History, EmptyBlockIs32Bytes)
 {
+    CAppSettings settings;
     FakeSheet sheet;
-    CHistoryListCtrl list(&sheet);
+    CHistoryListCtrl list(&sheet, settings);
     EXPECT_EQ(Saved(list), Ints({11001, 2, 0, 10000, 2, 4, 1, 1}));
 }
 
 TEST(History, RoundTripFindsWindowsByIdAndKeepsNotes)
 {
+    CAppSettings settings;
     FakeSheet sheet;
     CWnd* timer = sheet.AddTimer(7, QStringLiteral("2) Count Down Timer"), RGB(10, 20, 30), 0);
-    CHistoryListCtrl list(&sheet);
+    CHistoryListCtrl list(&sheet, settings);
     CLapData end = Record(LAP_KIND_END, 1700000000, 4);
     end.m_nStepCount = 3;
     end.m_nStepIndex = 1;
@@ -76,7 +78,7 @@ TEST(History, RoundTripFindsWindowsByIdAndKeepsNotes)
 
     FakeSheet other;
     CWnd* same = other.AddTimer(7, QStringLiteral("2) Count Down Timer"), RGB(10, 20, 30), 0);
-    CHistoryListCtrl back(&other);
+    CHistoryListCtrl back(&other, settings);
     ASSERT_EQ(Load(back, block), 0);
     ASSERT_EQ(back.GetRowCount(), 2);
     EXPECT_TRUE(back.GetRecord(0)->IsNote());
@@ -91,7 +93,7 @@ TEST(History, RoundTripFindsWindowsByIdAndKeepsNotes)
 
     // No window with that id: the row loads without one.
     FakeSheet empty;
-    CHistoryListCtrl lone(&empty);
+    CHistoryListCtrl lone(&empty, settings);
     ASSERT_EQ(Load(lone, block), 0);
     EXPECT_EQ(lone.GetRecord(1)->m_pWindow, nullptr);
 }
@@ -101,6 +103,7 @@ TEST(History, RoundTripFindsWindowsByIdAndKeepsNotes)
 // has leaves its rows without one.
 TEST(History, InterleavedRowsFindTheirOwnWindows)
 {
+    CAppSettings settings;
     auto addTimers = [](FakeSheet& sheet) {
         std::vector<CWnd*> w;
         w.push_back(sheet.AddTimer(1, QStringLiteral("1) A")));
@@ -112,14 +115,14 @@ TEST(History, InterleavedRowsFindTheirOwnWindows)
     FakeSheet sheet;
     std::vector<CWnd*> saved = addTimers(sheet);
     saved.push_back(sheet.AddTimer(3, QStringLiteral("4) D")));
-    CHistoryListCtrl list(&sheet);
+    CHistoryListCtrl list(&sheet, settings);
     const int order[] = {0, 1, 2, 3, 1, 0, 2, 2, 3, 0, 1};
     for (int w : order)
         list.AddEntry(saved[size_t(w)], Record(LAP_KIND_END, 1700000000 + w), -2, 0, nullptr);
 
     FakeSheet other;
     const std::vector<CWnd*> loaded = addTimers(other); // no window with id 3
-    CHistoryListCtrl back(&other);
+    CHistoryListCtrl back(&other, settings);
     ASSERT_EQ(Load(back, Saved(list)), 0);
     ASSERT_EQ(back.GetRowCount(), int(std::size(order)));
     for (int r = 0; r < back.GetRowCount(); ++r) {
@@ -137,8 +140,7 @@ TEST(History, LoadedRowsReadAsTheRowsSaved)
     MonthFirst24HourDates format;
     FakeSheet sheet;
     CWnd* timer = sheet.AddTimer(3, QStringLiteral("1) Stopwatch"), RGB(1, 2, 3), 0);
-    CHistoryListCtrl list(&sheet);
-    list.SetAppSettings(&format.settings);
+    CHistoryListCtrl list(&sheet, format.settings);
     CLapData lap = Record(LAP_KIND_LAP, 1700000000, 2);
     lap.m_elapsed = CMsTimeSpan(4, 0);
     lap.m_dFrequency = 0.25;
@@ -156,8 +158,7 @@ TEST(History, LoadedRowsReadAsTheRowsSaved)
 
     FakeSheet other;
     CWnd* same = other.AddTimer(3, QStringLiteral("1) Stopwatch"), RGB(1, 2, 3), 1);
-    CHistoryListCtrl back(&other);
-    back.SetAppSettings(&format.settings);
+    CHistoryListCtrl back(&other, format.settings);
     ASSERT_EQ(Load(back, block), 0);
     ASSERT_EQ(back.GetRowCount(), 3);
     // The window now shows tenths and closes before any row was read.
@@ -178,9 +179,10 @@ TEST(History, LoadedRowsReadAsTheRowsSaved)
 
 TEST(History, DamagedBlocksLeaveNoRowsAndCutOnesKeepTheirRows)
 {
+    CAppSettings settings;
     FakeSheet sheet;
     CWnd* timer = sheet.AddTimer(1, QStringLiteral("1) Alarm"));
-    CHistoryListCtrl list(&sheet);
+    CHistoryListCtrl list(&sheet, settings);
     for (int i = 0; i < 3; ++i)
         list.AddEntry(timer, Record(LAP_KIND_ALARM, 1700000000 + i), -2, 0, nullptr);
     const QByteArray good = Saved(list);
@@ -200,7 +202,7 @@ TEST(History, DamagedBlocksLeaveNoRowsAndCutOnesKeepTheirRows)
         {"no end marker", good.left(good.size() - 4), 3},
     };
     for (const Case& c : cases) {
-        CHistoryListCtrl back(&sheet);
+        CHistoryListCtrl back(&sheet, settings);
         back.AddEntry(timer, Record(LAP_KIND_END, 5), -2, 0, nullptr);
         EXPECT_EQ(Load(back, c.block), 1) << c.name;
         EXPECT_EQ(back.GetRowCount(), c.rows) << c.name;
@@ -208,7 +210,7 @@ TEST(History, DamagedBlocksLeaveNoRowsAndCutOnesKeepTheirRows)
 
     // A longer reserved block of a newer version loads with something skipped.
     QByteArray newer = good.left(good.size() - 20) + Ints({10000, 2, 8, 0, 1, 1});
-    CHistoryListCtrl back(&sheet);
+    CHistoryListCtrl back(&sheet, settings);
     EXPECT_EQ(Load(back, newer), -1);
     EXPECT_EQ(back.GetRowCount(), 3);
 
@@ -216,7 +218,7 @@ TEST(History, DamagedBlocksLeaveNoRowsAndCutOnesKeepTheirRows)
     // it are read from where it ends.
     const int recordEnd = (good.size() - 20 - 12) / 3 + 12;
     QByteArray newerRecord = good.left(recordEnd - 16) + Ints({10000, 2, 12, 1, 7, 7}) + good.mid(recordEnd);
-    CHistoryListCtrl back2(&sheet);
+    CHistoryListCtrl back2(&sheet, settings);
     EXPECT_EQ(Load(back2, newerRecord), -1);
     ASSERT_EQ(back2.GetRowCount(), 3);
     for (int i = 0; i < 3; ++i)
@@ -225,10 +227,11 @@ TEST(History, DamagedBlocksLeaveNoRowsAndCutOnesKeepTheirRows)
 
 TEST(History, ClosedWindowRowsAreMatchedByWindowNotId)
 {
+    CAppSettings settings;
     FakeSheet a, b;
     CWnd* inA = a.AddTimer(5, QStringLiteral("2) Count Down Timer"));
     CWnd* inB = b.AddTimer(5, QStringLiteral("2) Count Down Timer"));
-    CHistoryListCtrl listA(&a), listB(&b);
+    CHistoryListCtrl listA(&a, settings), listB(&b, settings);
     listA.AddEntry(inA, Record(LAP_KIND_END, 1), -2, 0, nullptr);
     listB.AddEntry(inB, Record(LAP_KIND_END, 1), -2, 0, nullptr);
     listA.OnWindowClosed(inA);
@@ -244,8 +247,7 @@ TEST(History, CsvText)
     MonthFirst24HourDates format;
     FakeSheet sheet;
     CWnd* timer = sheet.AddTimer(3, QStringLiteral("3) Count: A/B"), 0, 1);
-    CHistoryListCtrl list(&sheet);
-    list.SetAppSettings(&format.settings);
+    CHistoryListCtrl list(&sheet, format.settings);
     CLapData start = Record(LAP_KIND_START, 1700000000, 2);
     start.m_elapsed = CMsTimeSpan(4, 0);
     start.m_dFrequency = 0.5;
@@ -278,9 +280,10 @@ TEST(History, CsvText)
 
 TEST(History, ExportToFileCommitsOnlyWhenWritten)
 {
+    CAppSettings settings;
     FakeSheet sheet;
     CWnd* timer = sheet.AddTimer(3, QStringLiteral("1) Alarm"));
-    CHistoryListCtrl list(&sheet);
+    CHistoryListCtrl list(&sheet, settings);
     list.AddEntry(timer, Record(LAP_KIND_ALARM, 1700000000), -2, 0, nullptr);
     const QString path = TestSupport::ScratchDir() + QStringLiteral("/history µ.csv");
     QString offered;
@@ -354,9 +357,10 @@ public:
 
 TEST(History, PaneCopyShowsTheTipOnlyAfterACopy)
 {
+    CAppSettings settings;
     CWnd host;
     host.Create(QString(), WS_POPUP, CRect(0, 0, 600, 300), nullptr);
-    CHistoryContainer pane;
+    CHistoryContainer pane(settings);
     ASSERT_TRUE(pane.Create(&host, 5));
     pane.SetWindowPos(nullptr, 0, 0, 600, 300, SWP_NOZORDER | SWP_SHOWWINDOW);
     FakeSheet sheet;
@@ -420,9 +424,10 @@ struct MenuSpy {
 
 TEST(History, ContextMenus)
 {
+    CAppSettings settings;
     FakeSheet sheet;
     CWnd* timer = sheet.AddTimer(3, QStringLiteral("2) Count Down Timer"));
-    CHistoryListCtrl list(&sheet);
+    CHistoryListCtrl list(&sheet, settings);
     MenuSpy spy;
     list.OnEmptyClick(0);
     EXPECT_EQ(spy.Ids(), std::vector<UINT>{ID_HISTORY_NEW_NOTE});
@@ -458,8 +463,7 @@ TEST(History, NewRowsFollowAutoScrollOnlyWhenAllowed)
     CWnd* timer = sheet.AddTimer(3, QStringLiteral("1) Alarm"));
     for (int autoScroll : {1, 0}) {
         settings.setAutoScrollHistory(autoScroll);
-        CHistoryListCtrl list(&sheet);
-        list.SetAppSettings(&settings);
+        CHistoryListCtrl list(&sheet, settings);
         list.AddEntry(timer, Record(LAP_KIND_END, 1), -2, 1, nullptr);
         list.AddEntry(timer, Record(LAP_KIND_END, 2), -2, 1, nullptr);
         EXPECT_EQ(list.GetCurrentRow(), autoScroll ? 1 : -1) << autoScroll;

@@ -13,10 +13,11 @@
 TEST(LapExport, CounterToFile)
 {
     TestSupport::ScopedClock clock(ClockReading{kT0, 0});
-    UseTestSettings();
+    CAppSettings settings;
+    UseTestSettings(settings);
     CWnd host;
     host.CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 700, 300), nullptr);
-    CAdvCounterWnd counter(KIND_NO_TIMER);
+    CAdvCounterWnd counter(KIND_NO_TIMER, settings);
     ASSERT_TRUE(counter.CreateToolWindow(&host, CRect(0, 0, 669, 185)));
     counter.SetTitleText("Colonies", 1);
     SetDefaultNote(counter.Model(), 0, "plate 1");

@@ -41,7 +41,6 @@ protected:
     void SetUp() override
     {
         UseTestSettings(settings);
-        pane.SetAppSettings(&settings);
         host.CreateEx(0, "host", WS_OVERLAPPED, CRect(0, 0, 900, 300), nullptr);
         ASSERT_TRUE(pane.Create(&host, CLapContainer::kPaneId));
         RegisterLapsPane(&pane);
@@ -59,7 +58,7 @@ protected:
     }
     CTimerWnd* Make(int kind)
     {
-        auto w = std::make_unique<CTimerWnd>(kind, &settings);
+        auto w = std::make_unique<CTimerWnd>(kind, settings);
         ConnectLapsPane(*w, pane);
         w->SetTitleText("1) Timer", 1);
         EXPECT_TRUE(w->CreateToolWindow(&host, CRect(0, 0, 331, 102)));
@@ -75,7 +74,7 @@ protected:
 
     CWnd host;
     CAppSettings settings; // handed to the pane and the windows
-    CLapContainer pane;
+    CLapContainer pane{settings};
     FakeFrame frame;
     std::vector<std::unique_ptr<CTimerWnd>> timers;
 };
@@ -112,7 +111,6 @@ TEST(LapList, ColumnsByKindOfTimer)
 
 TEST(LapList, RowsOfRecords)
 {
-    UseTestSettings();
     CLapData r;
     r.m_nStepIndex = 2, r.m_nStepCount = 5, r.m_nCycleIndex = 0, r.m_nCycleCount = 3;
     EXPECT_EQ(BuildLapRow(r, 2, {}).m_cells[3], "3/5 (1/3)");
@@ -276,7 +274,7 @@ TEST_F(LapsPaneTest, SizerKeepsTheInfoWidthInTheClient)
 
 TEST_F(LapsPaneTest, CounterShowsAdd)
 {
-    auto c = std::make_unique<CAdvCounterWnd>(KIND_NO_TIMER, &settings);
+    auto c = std::make_unique<CAdvCounterWnd>(KIND_NO_TIMER, settings);
     ConnectLapsPane(*c, pane);
     ASSERT_TRUE(c->CreateToolWindow(&host, CRect(0, 0, 331, 102)));
     pane.ShowLaps(static_cast<CWnd*>(c.get()));

@@ -29,6 +29,7 @@
 namespace {
 
 struct Program : ShellProgram {
+    using ShellProgram::ShellProgram;
     // A new timer from the ribbon; it is the sheet's newest window.
     CTimerWnd* AddTimer(UINT command, const char* title)
     {
@@ -62,7 +63,7 @@ protected:
     void SetUp() override
     {
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
-        RegisterTimerWindows(ConnectTimerToSheet);
+        RegisterTimerWindows(settings, ConnectTimerToSheet);
         InstallTimerLoadHooks();
         InstallSheetPoppedWindows();
     }
@@ -73,13 +74,15 @@ protected:
         WndFactory::ClearRegistrations();
         Desktop::SetWorkAreaForTesting(std::nullopt);
     }
+
+    CAppSettings settings; // the programs' and their timers'
 };
 
 } // namespace
 
 TEST_F(PoppedSheetTest, RibbonCommandsToggleMembershipAndDisplay)
 {
-    Program program;
+    Program program(settings);
     CWimbrellTimerView* view = program.view();
     ASSERT_NE(view, nullptr);
     CPoppedWnd* popped = PoppedOf(view);
@@ -145,7 +148,7 @@ TEST_F(PoppedSheetTest, MembershipOrderAndVisibilityComeBackWithTheSheet)
     const QString path = TestSupport::ScratchDir() + "/popped.kest";
     CRect savedRect;
     {
-        Program program;
+        Program program(settings);
         CWimbrellTimerView* view = program.view();
         ASSERT_NE(view, nullptr);
         CTimerWnd* a = program.AddTimer(ID_BUTTON_ADDCOUNTUP, "A");
@@ -165,7 +168,7 @@ TEST_F(PoppedSheetTest, MembershipOrderAndVisibilityComeBackWithTheSheet)
         ASSERT_TRUE(view->GetSheetDocument()->OnSaveDocument(path));
     }
     {
-        Program program;
+        Program program(settings);
         CDocument* doc = program.app->OpenDocumentFile(path);
         ASSERT_NE(doc, nullptr);
         auto* view = dynamic_cast<CWimbrellTimerView*>(doc->GetFirstView());
@@ -184,7 +187,7 @@ TEST_F(PoppedSheetTest, MembershipOrderAndVisibilityComeBackWithTheSheet)
         program.Command(ID_CHECK_DISPLAYPOPUP);
         ASSERT_TRUE(doc->OnSaveDocument(path));
     }
-    Program program;
+    Program program(settings);
     CDocument* doc = program.app->OpenDocumentFile(path);
     ASSERT_NE(doc, nullptr);
     auto* view = dynamic_cast<CWimbrellTimerView*>(doc->GetFirstView());
@@ -195,7 +198,7 @@ TEST_F(PoppedSheetTest, MembershipOrderAndVisibilityComeBackWithTheSheet)
 
 TEST_F(PoppedSheetTest, ClosingWindowsAndTheSheetLeavesNoMirrorBehind)
 {
-    Program program;
+    Program program(settings);
     CWimbrellTimerView* view = program.view();
     ASSERT_NE(view, nullptr);
     CTimerWnd* a = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN, "A");

@@ -19,7 +19,7 @@ class PoppedTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseTestSettings();
+        UseTestSettings(settings);
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
         host.CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 400, 300), nullptr);
         ASSERT_TRUE(popped.CreateForView("Cultures.KEST"));
@@ -34,7 +34,7 @@ protected:
     }
     CTimerWnd* Make(int kind, const char* title)
     {
-        auto w = std::make_unique<CTimerWnd>(kind);
+        auto w = std::make_unique<CTimerWnd>(kind, settings);
         w->SetTitleText(title, 1);
         EXPECT_TRUE(w->CreateToolWindow(&host, CRect(0, 0, 331, 102)));
         timers.push_back(std::move(w));
@@ -46,6 +46,7 @@ protected:
         popped.ScreenToClient(&r);
         return r.top;
     }
+    CAppSettings settings; // handed to the windows made here
     CWnd host;
     CPoppedWnd popped;
     std::vector<std::unique_ptr<CTimerWnd>> timers;

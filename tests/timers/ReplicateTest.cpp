@@ -22,7 +22,7 @@ namespace {
 struct ReplicaSheet {
     CWimbrellTimerDoc doc;
     CWimbrellTimerView view;
-    ReplicaSheet()
+    explicit ReplicaSheet(CAppSettings& settings) : view(settings)
     {
         view.SetDocument(&doc);
         view.CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 1000, 700), nullptr);
@@ -44,9 +44,9 @@ class ReplicateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseTestSettings();
+        UseTestSettings(settings);
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
-        RegisterTimerWindows(ConnectTimerToSheet);
+        RegisterTimerWindows(settings, ConnectTimerToSheet);
         InstallTimerLoadHooks();
         m_oldHook = SetMessageBoxHook([this](const MessageBoxRequest& r) {
             boxes << r.text;
@@ -59,7 +59,6 @@ protected:
         SetMessageBoxHook(m_oldHook);
         WndFactory::ClearRegistrations();
         Desktop::SetWorkAreaForTesting(std::nullopt);
-        UseTestSettings();
     }
 
     // A count-down of one 60 s step, played for 5 s and paused.
@@ -75,6 +74,7 @@ protected:
         return t;
     }
 
+    CAppSettings settings; // the sheets' and their timers'
     TestSupport::ScopedClock clock{ClockReading::FromMilliseconds(kT0 * 1000)};
     QStringList boxes;
     QList<UINT> types;
@@ -89,7 +89,7 @@ TEST_F(ReplicateTest, CopiesOnTheSameSheetAreNumberedFromTwoAndKeepOrResetTheirS
 {
     for (const bool preserve : {true, false}) {
         SCOPED_TRACE(preserve ? "preserve" : "reset");
-        ReplicaSheet sheet;
+        ReplicaSheet sheet(settings);
         CTimerWnd* source = PausedCountDown(sheet);
         ASSERT_NE(source, nullptr);
         source->SetTitleText(QStringLiteral("Eggs"), 1);
@@ -148,8 +148,8 @@ TEST_F(ReplicateTest, CopiesOnTheSameSheetAreNumberedFromTwoAndKeepOrResetTheirS
 
 TEST_F(ReplicateTest, CopiesIntoAnotherSheetAreNumberedFromOneAndLeaveTheSourceSheetAlone)
 {
-    ReplicaSheet from;
-    ReplicaSheet to;
+    ReplicaSheet from(settings);
+    ReplicaSheet to(settings);
     ASSERT_NE(to.Add(KIND_COUNT_UP), nullptr);
     CTimerWnd* source = PausedCountDown(from);
     ASSERT_NE(source, nullptr);
@@ -181,7 +181,7 @@ TEST_F(ReplicateTest, CopiesIntoAnotherSheetAreNumberedFromOneAndLeaveTheSourceS
 
 TEST_F(ReplicateTest, TheWindowLimitEndsTheRunAndSaysHowManyCopiesWereMade)
 {
-    ReplicaSheet sheet;
+    ReplicaSheet sheet(settings);
     CTimerWnd* source = sheet.Add(KIND_COUNT_UP);
     ASSERT_NE(source, nullptr);
     source->SetTitleText(QStringLiteral("Eggs"), 1);
@@ -221,14 +221,14 @@ TEST_F(ReplicateTest, TheWindowLimitEndsTheRunAndSaysHowManyCopiesWereMade)
 
 TEST_F(ReplicateTest, MoreThanFiveCopiesShowTheReplicatingMessageWhileTheyAreMade)
 {
-    ReplicaSheet sheet;
+    ReplicaSheet sheet(settings);
     CTimerWnd* source = sheet.Add(KIND_COUNT_UP);
     ASSERT_NE(source, nullptr);
     for (const int count : {5, 6}) {
         SCOPED_TRACE(count);
         // Each copy looks for the message as it is made.
         QStringList seen;
-        RegisterTimerWindows([&seen](CTimerWnd&) {
+        RegisterTimerWindows(settings, [&seen](CTimerWnd&) {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* message = qobject_cast<CMessageDlg*>(w); message && message->isVisible())
                     seen << message->GetDlgItemText(IDC_MESSAGE_TEXT);
@@ -261,7 +261,7 @@ public:
 TEST_F(ReplicateTest, ACopyThatFailsToLoadEndsTheRunAndOnlyWholeCopiesStay)
 {
     WndFactory::Register(WT_MOLARITY, {[](int) { return new FailingCopyWnd; }, {}, {}});
-    ReplicaSheet sheet;
+    ReplicaSheet sheet(settings);
     int code = -9;
     CBaseWnd* source = sheet.view.AddWindow(WT_MOLARITY, 0, AddWindowOptions{}, &code);
     ASSERT_NE(source, nullptr);

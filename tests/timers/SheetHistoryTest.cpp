@@ -1,4 +1,5 @@
 #include "core/ModeFile.h"
+#include "shell/AppSettings.h"
 #include "shell/BaseWnd.h"
 #include "shell/WimbrellTimerDoc.h"
 #include "shell/WimbrellTimerView.h"
@@ -19,7 +20,7 @@ public:
 struct Sheet {
     CWimbrellTimerDoc doc;
     CWimbrellTimerView view;
-    Sheet()
+    explicit Sheet(CAppSettings& settings) : view(settings)
     {
         view.SetDocument(&doc);
         view.CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 900, 600), nullptr);
@@ -31,12 +32,13 @@ struct Sheet {
 TEST(SheetHistory, RowsTravelWithTheSheetAndFindTheirWindows)
 {
     WndFactory::Register(7, {[](int) { return new PlainTimerWnd; }, {}, {}});
-    CHistoryContainer pane;
+    CAppSettings settings; // the pane's and the sheets'
+    CHistoryContainer pane(settings);
     RegisterHistoryStore(&pane);
     QByteArray bytes;
     CWndId firstId(0, 0, true);
     {
-        Sheet sheet;
+        Sheet sheet(settings);
         AddWindowOptions o;
         int code = 0;
         CBaseWnd* a = sheet.view.AddWindow(7, 2, o, &code);
@@ -54,7 +56,7 @@ TEST(SheetHistory, RowsTravelWithTheSheetAndFindTheirWindows)
         ASSERT_EQ(sheet.view.LoadSave(f, true), 1);
         bytes = f.Data();
     }
-    Sheet back;
+    Sheet back(settings);
     CMemoryFile in(bytes);
     ASSERT_EQ(back.view.LoadSave(in, false), 1);
     CHistoryListCtrl* list = pane.FindList(&back.view);

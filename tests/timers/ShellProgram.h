@@ -1,6 +1,7 @@
 #pragma once
-// The shell's application in the test process: started with the test
-// settings and a private single-instance folder, closed as the user closes it.
+// The shell's application in the test process: started with the test's
+// settings (made known) and a private single-instance folder, closed as the
+// user closes it. The settings outlive the program.
 #include "platform/system/SingleInstance.h"
 #include "shell/MainFrame.h"
 #include "shell/WimbrellTimerApp.h"
@@ -15,12 +16,12 @@
 
 struct ShellProgram {
     std::unique_ptr<CWimbrellTimerApp> app;
-    ShellProgram()
+    explicit ShellProgram(CAppSettings& settings)
     {
         SingleInstance::SetDirectoryForTesting(TestSupport::ScratchDir() + "/instance");
         QDir().mkpath(TestSupport::ScratchDir() + "/instance");
-        UseTestSettings();
-        app = std::make_unique<CWimbrellTimerApp>(AppSettings());
+        UseTestSettings(settings);
+        app = std::make_unique<CWimbrellTimerApp>(settings);
         app->InitInstance();
     }
     ~ShellProgram()

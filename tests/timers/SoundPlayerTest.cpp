@@ -33,7 +33,8 @@ TEST(SoundPlayer, PlaysTheCountThenStops)
 {
     const QString wav = WriteSilentWave("beep.wav", 40);
     Plays seen;
-    CSoundPlayer player;
+    CAppSettings settings;
+    CSoundPlayer player(settings);
     ASSERT_EQ(player.Play(wav, 3), 1);
     EXPECT_TRUE(player.IsPlaying());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !player.IsPlaying(); }, 5000));
@@ -45,7 +46,8 @@ TEST(SoundPlayer, RepeatsUntilStoppedAndDropsStaleEnds)
 {
     const QString wav = WriteSilentWave("loop.wav", 30);
     Plays seen;
-    CSoundPlayer player;
+    CAppSettings settings;
+    CSoundPlayer player(settings);
     CSoundFlashInfo info;
     info.m_nUseDefaults = 0;
     info.m_nSoundBeh = SOUND_UNTIL_ENDED;
@@ -64,7 +66,8 @@ TEST(SoundPlayer, RepeatsUntilStoppedAndDropsStaleEnds)
 TEST(SoundPlayer, NothingToPlayAndFilesThatCannotBePlayed)
 {
     Plays seen;
-    CSoundPlayer player;
+    CAppSettings settings;
+    CSoundPlayer player(settings);
     EXPECT_EQ(player.Play("<mute>", 1), 1);
     EXPECT_EQ(player.Play(WriteSilentWave("zero.wav", 10), 0), 1);
     EXPECT_FALSE(player.IsPlaying());
@@ -85,19 +88,19 @@ TEST(SoundPlayer, NothingToPlayAndFilesThatCannotBePlayed)
     QFile m(mp3);
     ASSERT_TRUE(m.open(QIODevice::WriteOnly));
     m.close();
-    EXPECT_EQ(CSoundPlayer::ResolveFile(QDir(TestSupport::ScratchDir()).filePath("Alarm.WAV")), mp3);
+    EXPECT_EQ(CSoundPlayer::ResolveFile(QDir(TestSupport::ScratchDir()).filePath("Alarm.WAV"), settings), mp3);
     const QString ogg = QDir(TestSupport::ScratchDir()).filePath("Alarm.ogg");
-    EXPECT_EQ(CSoundPlayer::ResolveFile(ogg), ogg);
+    EXPECT_EQ(CSoundPlayer::ResolveFile(ogg, settings), ogg);
 
     const QString def = WriteSilentWave("default.wav", 20);
-    CAppSettings settings;
     settings.setDefSoundFile(def);
-    EXPECT_EQ(CSoundPlayer::ResolveFile("<default>", &settings), def);
+    EXPECT_EQ(CSoundPlayer::ResolveFile("<default>", settings), def);
 }
 
 TEST(SoundPlayer, AliasesAreNeverShared)
 {
-    CSoundPlayer a, b;
+    CAppSettings settings;
+    CSoundPlayer a(settings), b(settings);
     EXPECT_NE(a.Alias(), b.Alias());
 }
 
@@ -107,7 +110,8 @@ TEST(SoundPlayer, TheShippedDefaultSoundPlays)
     const QString path = QStringLiteral(KESTRUM_BUILD_DIR) + QStringLiteral("/src/app/Sounds/Success.mp3");
     ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
     Plays seen;
-    CSoundPlayer player;
+    CAppSettings settings;
+    CSoundPlayer player(settings);
     QString error;
     ASSERT_EQ(player.Play(path, 1, &error), 1) << error.toStdString();
     EXPECT_TRUE(error.isEmpty());

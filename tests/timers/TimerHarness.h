@@ -5,9 +5,8 @@
 
 #include "../core/TimerModelHarness.h"
 
-// Known settings: 24-hour clock, month first, milliseconds shown, defaults;
-// those of the windows built without the program unless others are given.
-inline void UseTestSettings(CAppSettings& settings = AppSettings())
+// Known settings: 24-hour clock, month first, milliseconds shown, defaults.
+inline void UseTestSettings(CAppSettings& settings)
 {
     settings.Reset();
     settings.setTwentyFourHourFormat(true);

@@ -22,7 +22,7 @@ namespace {
 struct Sheet {
     CWimbrellTimerDoc doc;
     CWimbrellTimerView view;
-    Sheet()
+    explicit Sheet(CAppSettings& settings) : view(settings)
     {
         view.SetDocument(&doc);
         view.CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 1000, 700), nullptr);
@@ -55,9 +55,9 @@ class TimerSheetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseTestSettings();
+        UseTestSettings(settings);
         Desktop::SetWorkAreaForTesting(CRect(0, 0, 1280, 1000));
-        RegisterTimerWindows([this](CTimerWnd& wnd) {
+        RegisterTimerWindows(settings, [this](CTimerWnd& wnd) {
             ConnectTimerToSheet(wnd);
             QObject::connect(&wnd.Model(), &CTimerModel::historyRecordAdded,
                              [this](const CLapData& r) { history.push_back(r.m_nKind); });
@@ -70,8 +70,8 @@ protected:
         SetSheetLoadHooks({});
         WndFactory::ClearRegistrations();
         Desktop::SetWorkAreaForTesting(std::nullopt);
-        UseTestSettings();
     }
+    CAppSettings settings; // the sheets' and their timers'
     std::vector<int> history;
 };
 
@@ -81,7 +81,7 @@ TEST_F(TimerSheetTest, CountDownEndsAlertsAndComesBackWithTheSheet)
 {
     QByteArray file;
     {
-        Sheet sheet;
+        Sheet sheet(settings);
         CTimerWnd* t = sheet.Add(KIND_COUNT_DOWN);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(sheet.view.GetStateCount(TIMER_WAITING), 1);
@@ -97,7 +97,7 @@ TEST_F(TimerSheetTest, CountDownEndsAlertsAndComesBackWithTheSheet)
         t->EndAlert();
         EXPECT_EQ(sheet.view.GetAlertedCount(), 0);
     }
-    Sheet reopened;
+    Sheet reopened(settings);
     ASSERT_EQ(reopened.Load(file), 1);
     CTimerWnd* t = reopened.Timer(0);
     ASSERT_NE(t, nullptr);
@@ -113,7 +113,7 @@ TEST_F(TimerSheetTest, CatchUpAfterALoadRecordsQuietly)
     TestSupport::ScopedClock clock({kT0, 0});
     QByteArray file;
     {
-        Sheet sheet;
+        Sheet sheet(settings);
         CTimerWnd* t = sheet.Add(KIND_COUNT_DOWN);
         ASSERT_NE(t, nullptr);
         SetSteps(t->Model(), {MakeStep("Spin", 1, 3, false)});
@@ -122,7 +122,7 @@ TEST_F(TimerSheetTest, CatchUpAfterALoadRecordsQuietly)
     }
     clock.AdvanceMs(10000);
     const DialogHook old = SetDialogHook([](CDialog& d) { d.EndDialog(IDOK); });
-    Sheet later;
+    Sheet later(settings);
     ASSERT_EQ(later.Load(file), 1);
     SetDialogHook(old);
     CTimerWnd* t = later.Timer(0);
@@ -156,7 +156,7 @@ TEST_F(TimerSheetTest, AlarmThatWentOffWhileClosedIsCaughtUp)
     TestSupport::ScopedClock clock({kT0, 0});
     QByteArray file;
     {
-        Sheet sheet;
+        Sheet sheet(settings);
         CTimerWnd* t = sheet.Add(KIND_ALARM);
         ASSERT_NE(t, nullptr);
         t->Model().SetAlarm(CMsTime(kT0 + 60, 0), nullptr);
@@ -168,7 +168,7 @@ TEST_F(TimerSheetTest, AlarmThatWentOffWhileClosedIsCaughtUp)
         ++asked;
         d.EndDialog(IDOK);
     });
-    Sheet later;
+    Sheet later(settings);
     ASSERT_EQ(later.Load(file), 1);
     SetDialogHook(old);
     EXPECT_EQ(asked, 1) << "the sheet had a running alarm: resume?";

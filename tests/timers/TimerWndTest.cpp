@@ -36,7 +36,7 @@ protected:
     }
     std::unique_ptr<CTimerWnd> Make(int kind)
     {
-        auto w = std::make_unique<CTimerWnd>(kind, &settings);
+        auto w = std::make_unique<CTimerWnd>(kind, settings);
         QObject::connect(&w->Model(), &CTimerModel::historyRecordAdded,
                          [this](const CLapData& r) { history.push_back(r.m_nKind); });
         QObject::connect(w.get(), &CTimerWnd::stateChanged, [this](CTimerWnd*, int, int n) { states.push_back(n); });
@@ -129,7 +129,7 @@ TEST_F(TimerWndTest, QuestionYesIsSafeAfterTheWindowIsGone)
 
 TEST_F(TimerWndTest, RegisteredWithTheFactory)
 {
-    RegisterTimerWindows();
+    RegisterTimerWindows(settings);
     const WndClassEntry* cls = WndFactory::Find(WT_TIMER);
     ASSERT_NE(cls, nullptr);
     for (int kind : {KIND_COUNT_UP, KIND_COUNT_DOWN, KIND_ALARM}) {

@@ -23,7 +23,7 @@ int64_t RealtimeUs()
 // Notes, for every tick, the clock instant it was armed for and when it came.
 class CTickLogWnd : public CTimerWnd {
 public:
-    explicit CTickLogWnd(int kind) : CTimerWnd(kind) {}
+    CTickLogWnd(int kind, CAppSettings& settings) : CTimerWnd(kind, settings) {}
     void SetTickTimer(int delayMs, const CMsTime& from) override
     {
         m_dueUs = delayMs < 0 ? 0 : (from.seconds * 1000 + from.milliseconds + delayMs) * int64_t(1000);
@@ -48,10 +48,11 @@ private:
 
 TEST(TimerWndTick, PlayingCountDownTicksOnEachTenthNeverBeforeIt)
 {
-    UseTestSettings();
+    CAppSettings settings;
+    UseTestSettings(settings);
     CWnd host;
     host.CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 400, 300), nullptr);
-    CTickLogWnd w(KIND_COUNT_DOWN);
+    CTickLogWnd w(KIND_COUNT_DOWN, settings);
     ASSERT_TRUE(w.CreateToolWindow(&host, CRect(0, 0, 331, 185)));
     SetSteps(w.Model(), {MakeStep("Boil", 60)});
     w.SetShowMilliseconds(true);
@@ -78,10 +79,11 @@ TEST(TimerWndTick, DelayFromAMomentAheadCountsFromNow)
 {
     // A play or start time set ahead of the clock must not hold the display
     // until that time comes.
-    UseTestSettings();
+    CAppSettings settings;
+    UseTestSettings(settings);
     CWnd host;
     host.CreateEx(0, "sheet", WS_OVERLAPPED, CRect(0, 0, 400, 300), nullptr);
-    CTickLogWnd w(KIND_COUNT_UP);
+    CTickLogWnd w(KIND_COUNT_UP, settings);
     ASSERT_TRUE(w.CreateToolWindow(&host, CRect(0, 0, 331, 185)));
     w.ticks.clear();
     CMsTime ahead = CMsTime::Now();
