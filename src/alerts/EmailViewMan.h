@@ -47,7 +47,6 @@ public:
     unsigned GetId() const { return m_id; }
     const CWimbrellTimerView* GetOwner() const { return m_owner; }
     void SetOwner(const CWimbrellTimerView* owner) { m_owner = owner; }
-    bool IsEmpty() const { return m_entries.empty(); }
     // Its sheet has closed and its last job has been released: the manager drops it.
     bool IsFinished() const { return m_owner == nullptr && m_entries.empty(); }
     int GetCount() const { return int(m_entries.size()); }

@@ -39,7 +39,6 @@ public:
     CHPANumberRichEditCtrl* StockField() const { return m_pStock.get(); }
     CHPANumberRichEditCtrl* DiluentField() const { return m_pDiluent.get(); }
     CCustomComboBox* VolumeUnit() const { return m_pVolumeUnit.get(); }
-    CCustomComboBox* StockUnit() const { return m_pStockUnit.get(); }
     CCustomComboBox* DiluentUnit() const { return m_pDiluentUnit.get(); }
 
 protected:

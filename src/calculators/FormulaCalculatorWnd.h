@@ -55,8 +55,6 @@ public:
     // layout hides them.
     CCustomRichEditCtrl* ReducedField() const;
     CCustomRichEditCtrl* ElementalField() const;
-    CCustomComboBox* StartGroupList() const { return m_pStart.get(); }
-    CCustomComboBox* EndGroupList() const { return m_pEnd.get(); }
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

@@ -18,8 +18,6 @@ public:
 
     CTimeSelectorWnd();
     ~CTimeSelectorWnd() override;
-    // Allocates a selector (the owner deletes it).
-    static CTimeSelectorWnd* CreateObject() { return new CTimeSelectorWnd; }
 
     using CWnd::Create;
     // A visible child that clips its children, id -1.
@@ -36,11 +34,7 @@ public:
     void SetHourRange(int twentyFourHour);
     void AppendTabStops(CTabOrderList& list);
 
-    int Is24Hour() const { return m_b24Hour; }
-    int ShowsTenths() const { return m_bShowTenths; }
     int GetRowWidth() const { return m_nRowWidth; }
-    int GetLeftOffset() const { return m_nLeftOffset; }
-    ITimerMsSource* GetAttachedTimer() const { return m_pTimer; }
 
     QString m_strLabel = QStringLiteral("Time:");
     ITimerMsSource* m_pTimer = nullptr;

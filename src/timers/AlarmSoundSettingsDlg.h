@@ -72,7 +72,6 @@ public:
     // The sound list: data texts in list order.
     const QStringList& SoundData() const { return m_soundData; }
     bool IsPreviewPlaying() const { return m_bPlaying; }
-    CSoundPlayer& Player() { return m_player; }
     bool CustomEnabled() const;
 
 protected:

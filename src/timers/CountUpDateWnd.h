@@ -67,7 +67,6 @@ public:
     void SetStartTime(const CMsTime& time);
     // The panel's date and time become the timer's start time.
     void ApplyStartTime();
-    bool IsEdited() const { return m_bEdited; }
     CCountUpDateWnd& DatePanel() { return m_date; }
 
 protected:

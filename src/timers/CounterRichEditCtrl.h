@@ -11,7 +11,6 @@ class CCounterRichEditCtrl : public CNumberRichEditCtrl {
 public:
     // Shows the count and takes it as the value the field started from.
     void ShowCount(int count);
-    double GetFocusValue() const { return m_dFocusValue; }
 
 protected:
     void OnSetFocus(CWnd* oldWnd) override;

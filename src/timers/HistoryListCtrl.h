@@ -45,7 +45,6 @@ public:
     BOOL Create(const QString& title, CWnd* parent);
     void SetPane(CHistoryContainer* pane) { m_pPane = pane; }
 
-    ISheetWindows* GetSheet() const { return m_pSheet; }
     CHistoryRecord* GetRecord(int row) const;
     static std::vector<QString> ColumnCaptions();
 
@@ -84,7 +83,6 @@ public:
     void DeleteAllEntries(int updateScrollBar) override;
     void DeleteEntry(int row, int updateScrollBar) override;
 
-    int GetMenuRow() const { return m_nMenuRow; }
     // Runs a context-menu command as if chosen from the menu on `menuRow`.
     void RunMenuCommand(UINT id, int menuRow);
 

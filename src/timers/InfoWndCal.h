@@ -45,7 +45,6 @@ public:
 
     // The month shown and the selected day.
     void ShowMonth(int year, int month);
-    int ShownYear() const { return m_nYear; }
     int ShownMonth() const { return m_nMonth; }
     void SetSelection(const CivilDate& date);
     const CivilDate& Selection() const { return m_selection; }

@@ -79,7 +79,6 @@ public:
     void DropRow() override;
     void SetCurSel(int row, int ensureVisible, int repaint, int smooth) override;
 
-    int GetMenuRow() const { return m_nMenuRow; }
     // Runs a context-menu command as if chosen from the menu on `menuRow`.
     void RunMenuCommand(UINT id, int menuRow);
 

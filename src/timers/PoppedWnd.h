@@ -73,7 +73,6 @@ public:
     // The title line: the window's title, and for a count-down of several
     // steps or cycles " - " and its step text.
     QString TitleLine() const;
-    CBaseWnd* Mirrored() const { return m_wnd.data(); }
     const QString& Text(int i) const { return m_texts[size_t(i)]; }
     double Progress() const { return m_dProgress; }
     CWnd* Button(UINT id);

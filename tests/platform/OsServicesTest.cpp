@@ -608,7 +608,7 @@ TEST(KnownFoldersTest, ProgramDataIsTheInstalledShareFolderOrTheProgramFolder)
         EXPECT_EQ(KnownFolders::ProgramDataFolder(), dir.path() + c.data) << c.program;
     }
     KnownFolders::SetForTesting(KnownFolders::Folder::Program, {});
-    EXPECT_EQ(KnownFolders::ProgramFolder(), QCoreApplication::applicationDirPath());
+    EXPECT_EQ(KnownFolders::Path(KnownFolders::Folder::Program), QCoreApplication::applicationDirPath());
     EXPECT_FALSE(KnownFolders::Documents().isEmpty());
 
     KnownFolders::SetForTesting(KnownFolders::Folder::LocalAppData, dir.path() + "/data/");

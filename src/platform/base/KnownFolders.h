@@ -22,7 +22,6 @@ QString Path(Folder folder);
 
 inline QString Documents() { return Path(Folder::Documents); }
 inline QString LocalAppData() { return Path(Folder::LocalAppData); }
-inline QString ProgramFolder() { return Path(Folder::Program); }
 inline QString ProgramDataFolder() { return Path(Folder::ProgramData); }
 
 

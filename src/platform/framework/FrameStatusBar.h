@@ -25,7 +25,6 @@ public:
     explicit CStatusBar(QWidget* parent = nullptr);
 
     void AddPane(unsigned id, const QString& label, Part part, int fixedWidth = 0, Qt::Alignment align = Qt::AlignLeft);
-    bool HasPane(unsigned id) const { return Find(id) != nullptr; }
     int GetPaneCount() const { return static_cast<int>(m_panes.size()); }
     // Sets the text; false when there is no such pane.
     bool SetPaneText(unsigned id, const QString& text);

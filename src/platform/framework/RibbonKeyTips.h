@@ -56,7 +56,6 @@ public:
     ~CRibbonKeyTips() override;
 
     bool IsShown() const { return m_level != Level::Off; }
-    Level CurrentLevel() const { return m_level; }
     // Shows the top level's tips, the ribbon taking the focus.
     void Show();
     // Closes every tip and gives the focus back.
