@@ -58,7 +58,6 @@ public:
     void AddPending(int delta) { m_pending.fetch_add(delta); }
     // Posts WM_EMAIL_QUEUE_CHANGED unless closing.
     void NotifyQueueChanged();
-    bool IsClosing() const { return m_closing.load(); }
     void SetClosing() { m_closing.store(true); }
     void ResetGate();
     void SetGate();

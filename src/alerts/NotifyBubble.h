@@ -73,7 +73,6 @@ public:
     const CNotifyBubbleEntry& Entry() const { return m_entry; }
     CNotifyBubbleEntry& Entry() { return m_entry; }
     const QImage& BackBuffer() const { return m_back; }
-    int SlideStep() const { return m_nSlideStep; }
     bool IsSliding() const { return m_nSlideTimer != 0; }
     void StartSlide();
     void SlideStepOnce();

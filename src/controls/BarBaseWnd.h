@@ -127,7 +127,6 @@ public:
     explicit CNoTimerCounterBar(std::unique_ptr<CKestrumWnd> optionsPanel);
     ~CNoTimerCounterBar() override;
     void RegisterPanels() override;
-    CKestrumWnd* GetOptionsPanel() const { return m_pOptions.get(); }
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

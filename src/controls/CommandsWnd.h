@@ -58,7 +58,6 @@ public:
 
     const std::vector<std::unique_ptr<CCommandsWndEntry>>& Entries() const { return m_entries; }
     int GetTotalWidth() const { return m_nTotalWidth; }
-    int GetStretch() const { return m_bStretch; }
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

@@ -49,7 +49,6 @@ public:
     // guard, the last close clears it.
     void BeginUpdate();
     void EndUpdate();
-    int GetUpdateBatchCount() const { return m_nUpdateBatch; }
 
     void DrawCaption(CDC* dc);
     int GetCaptionHeight() const { return m_bPlain ? 0 : m_nCaptionTextHeight + 2 * 2; }

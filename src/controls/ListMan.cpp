@@ -119,15 +119,6 @@ int CListMan::Create(IListsPane* pane, CWnd* paneWnd)
     return 1;
 }
 
-void CListMan::DestroyContainers()
-{
-    for (auto& container : m_containers) {
-        if (container && container->IsWindow())
-            container->DestroyWindow();
-        container.reset();
-    }
-}
-
 CListContainer* CListMan::GetContainerAt(int index) const
 {
     if (index < 0 || index >= WLG_COUNT)

@@ -94,8 +94,6 @@ public:
     // (the tabs made so far stay). `paneWnd` is the pane's window (its text
     // and icon become the first container's).
     int Create(IListsPane* pane, CWnd* paneWnd);
-    // Destroys and deletes the containers (the main frame, as it goes).
-    void DestroyContainers();
 
     static constexpr UINT kLapsPaneId = 6;
     static constexpr UINT kHistoryPaneId = 5;

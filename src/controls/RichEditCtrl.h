@@ -94,9 +94,7 @@ public:
     // Change notifications (EN_CHANGE to the parent) on or off.
     void SuspendChangeNotifications(bool suspend) { m_bChangeSuspended = suspend; }
 
-    CStringValidator* GetValidator() const { return m_pValidator.get(); }
     QLineEdit* GetLineEdit() const { return m_pEdit; }
-    const QString& GetTextAtFocus() const { return m_strTextAtFocus; }
     // The current colour indices.
     int GetFocusedColour() const { return m_nFocusedColour; }
     int GetUnfocusedColour() const { return m_nUnfocusedColour; }

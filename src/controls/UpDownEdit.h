@@ -39,7 +39,6 @@ public:
     void ShowCurrent();
     void SelectString(const QString& text);
     int GetCurrent() const { return m_nCurrent; }
-    QString GetCurrentString() const { return m_strings.value(m_nCurrent); }
 
     QStringList m_strings;
     int m_nCurrent = 0;

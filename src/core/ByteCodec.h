@@ -15,7 +15,6 @@ namespace ByteCodec {
 inline constexpr size_t kHPASize = 16;
 
 // Put*: write the value at p and move p past it.
-inline void PutUInt8(unsigned char*& p, uint8_t v) { *p++ = v; }
 inline void PutUInt16(unsigned char*& p, uint16_t v)
 {
     qToLittleEndian(v, p);

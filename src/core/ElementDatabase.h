@@ -139,8 +139,6 @@ public:
     CElementDatabaseInfo& Info() { return m_info; }
     const std::vector<CElementEntry>& Entries() const { return m_entries; }
     int EntryCount() const { return static_cast<int>(m_entries.size()); }
-    // The file's path, or the title where a database has no path.
-    QString DisplayName() const { return m_info.path.isEmpty() ? m_info.title : m_info.path; }
 
 private:
     // The parts of this object the shared data-file load works on.

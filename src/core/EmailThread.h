@@ -35,7 +35,6 @@ public:
     bool LoadSettings(const CSmtpHostInfo& account, const QString& subject);
 
     // Producer's fields.
-    void AddRecipient(const QString& address) { m_recipients << address; }
     void AddEmailRecipient(const QString& address)
     {
         m_recipients << address;

@@ -101,7 +101,6 @@ public:
     const QString& ElementalText() const { return m_elementalText; }
     CElementDatabase* Database() const { return m_database; }
     int DatabaseIndex() const { return m_databaseIndex; }
-    const TGroup& Root() const { return m_root; }
 
     // What the three fields show: the input's subscripts and error mark, the
     // reduced formula and the elemental formula (the error text on failure).

@@ -102,7 +102,6 @@ public:
     // A descriptor that becomes readable to abort every wait (shut-down).
     void SetCancelFd(int fd) { m_cancelFd = fd; }
     void SetTimeLimits(const SmtpTimeLimits& limits) { m_limits = limits; }
-    const SmtpTimeLimits& TimeLimits() const { return m_limits; }
 
     // Throw 209 for a refused address.
     void AddPrimaryRecipient(const std::string& address);
@@ -119,7 +118,6 @@ public:
 
     // The last reply (all its lines).
     const std::string& LastReply() const { return m_reply; }
-    bool IsConnected() const { return m_connected; }
 
 private:
     enum class Wait { Read, Write, ReadWrite };

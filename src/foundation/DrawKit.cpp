@@ -148,30 +148,6 @@ int ButtonStripCell(int row, int state)
 
 // ---- marked text ----------------------------------------------------------
 
-std::vector<CMarkedPiece> ParseMarkedText(const QString& text)
-{
-    std::vector<CMarkedPiece> pieces;
-    QString plain;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if ((c == QLatin1Char('^') || c == QLatin1Char('_'))) {
-            if (!plain.isEmpty())
-                pieces.push_back({CMarkedPiece::Plain, plain});
-            plain.clear();
-            if (i + 1 < text.size()) {
-                pieces.push_back(
-                    {c == QLatin1Char('^') ? CMarkedPiece::Raised : CMarkedPiece::Lowered, QString(text.at(i + 1))});
-                ++i;
-            }
-            continue;
-        }
-        plain += c;
-    }
-    if (!plain.isEmpty())
-        pieces.push_back({CMarkedPiece::Plain, plain});
-    return pieces;
-}
-
 QString StripMarkers(const QString& text)
 {
     QString out;

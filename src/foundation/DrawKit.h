@@ -103,13 +103,6 @@ int ButtonStripCell(int row, int state);
 
 // Marked text: the character after '^' is raised, the one after '_' lowered;
 // the markers are never drawn.
-struct CMarkedPiece {
-    enum Kind { Plain, Raised, Lowered };
-    Kind kind = Plain;
-    QString text;
-    friend bool operator==(const CMarkedPiece&, const CMarkedPiece&) = default;
-};
-std::vector<CMarkedPiece> ParseMarkedText(const QString& text);
 QString StripMarkers(const QString& text);
 
 // Draws marked text at (x, y); width -1 draws without a right limit, else

@@ -19,7 +19,6 @@ public:
         m_pOwner = owner;
         m_bEnabled = owner != nullptr;
     }
-    void SetEnabled(bool enabled) { m_bEnabled = enabled; }
     bool IsEnabled() const { return m_bEnabled; }
     int GetCount() const { return static_cast<int>(m_controls.size()); }
 

@@ -27,7 +27,6 @@ public:
 
     // The sheet whose windows are arranged (also the flow cursor's view).
     void SetHost(ISheetCanvas* host);
-    ISheetCanvas* GetHost() const { return m_pHost; }
 
     // --- Slots ------------------------------------------------------------------
     // A new slot at the end for the entry (the arranger owns the entry from
@@ -85,7 +84,6 @@ public:
     // One animation tick: every moving entry takes its next step; those that
     // arrived leave the list. Returns whether entries remain.
     bool AnimateStep();
-    int GetMovingCount() const { return static_cast<int>(m_moving.size()); }
     void ClearMoving();
 
     // --- Over all windows --------------------------------------------------------------

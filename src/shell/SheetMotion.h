@@ -45,7 +45,6 @@ public:
     bool IsAnimating() const;
     // Stops a running animation: every window goes to its target at once.
     void StopAnimation();
-    int GetAnimationStep() const { return m_nStep; }
     // One tick of the animation (timer 1).
     void OnAnimationTick();
 

@@ -95,7 +95,6 @@ public:
     void ClearGroups();
 
     void SetDocumentTitle(const QString& title) { m_strDocTitle = title; }
-    const QString& GetDocumentTitle() const { return m_strDocTitle; }
 
     // 1 done; 0 when a font cannot be made (none is kept then).
     int Prepare(CDC* dc);
@@ -126,7 +125,6 @@ public:
     CPrintingGroup& Group(int group) { return m_groups[static_cast<size_t>(group)]; }
     const CPrintMetrics& Metrics() const { return m_metrics; }
     const CRect& PageRect() const { return m_rcPage; }
-    const CMsTime& PrintTime() const { return m_printTime; }
     void SetPrintTime(const CMsTime& time) { m_printTime = time; }
     // Where the header finds the form of the print time (nullptr: the built-in form).
     void SetTimeTextSource(const ITimeTextSettingsSource* source) { m_pTimeTexts = source; }

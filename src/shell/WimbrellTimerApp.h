@@ -65,7 +65,6 @@ public:
     CNotifyHub& GetAppHub() { return m_appHub; }
     CListMan& GetListMan() { return m_listMan; }
     CMainFrame* GetMainFrame() const;
-    SingleInstance& GetSingleInstance() { return m_instance; }
 
     // SIGTERM (a shutdown, `kill`): the settings are written at once, then
     // the program ends as Exit ends it (modified sheets are asked about).

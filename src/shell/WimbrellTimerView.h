@@ -114,8 +114,6 @@ public:
     int TakeReplicaNumber() override { return m_nReplicasMade++ + (m_bReplicaSameSheet ? 2 : 1); }
     // Whether copied count-downs keep their status (true outside a run).
     bool PreservesReplicaStatus() const { return m_bPreserveReplicaStatus; }
-    // The copies loaded so far in the present run.
-    int GetReplicasMade() const { return m_nReplicasMade; }
     // The saved and load times become now (the copied window's sheet, before
     // and after it writes its records).
     void StampReplicateTimes();
@@ -125,8 +123,6 @@ public:
     int GetRunningTimerCount() const { return m_nRunningTimers; }
     int GetStateCount(int state) const;
     int GetAlertedCount() const { return m_nAlerted; }
-    int GetFileMajor() const { return m_nFileMajor; }
-    int GetFileMinor() const { return m_nFileMinor; }
 
     // The popped window's place (screen coordinates) and visibility; a
     // sheet without a popped window keeps those read from its file.

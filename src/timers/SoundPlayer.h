@@ -37,7 +37,6 @@ public:
     void OnPlayEnded(unsigned generation);
 
     bool IsPlaying() const { return m_active; }
-    int RemainingPlays() const { return m_remaining; }
     QString File() const { return m_file; }
     QString Alias() const { return m_alias; }
     unsigned Generation() const { return m_generation; }

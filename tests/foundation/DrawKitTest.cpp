@@ -92,14 +92,8 @@ TEST(Fonts, RaisedFontAndMetrics)
     EXPECT_TRUE(g_fontLink.GetQFont().underline());
 }
 
-TEST(MarkedText, Parsing)
+TEST(MarkedText, StrippedOfMarkers)
 {
-    using K = CMarkedPiece;
-    EXPECT_EQ(ParseMarkedText("cm^2"), (std::vector<CMarkedPiece>{{K::Plain, "cm"}, {K::Raised, "2"}}));
-    EXPECT_EQ(ParseMarkedText("H_2O"),
-              (std::vector<CMarkedPiece>{{K::Plain, "H"}, {K::Lowered, "2"}, {K::Plain, "O"}}));
-    EXPECT_EQ(ParseMarkedText("a^"), (std::vector<CMarkedPiece>{{K::Plain, "a"}}));
-    EXPECT_EQ(ParseMarkedText("^^x"), (std::vector<CMarkedPiece>{{K::Raised, "^"}, {K::Plain, "x"}}));
     EXPECT_EQ(StripMarkers("H_2O^+"), QString("H2O+"));
 }
 

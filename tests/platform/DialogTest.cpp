@@ -229,7 +229,8 @@ TEST(Dialog, UpDownStepsItsBuddyWithinItsRange)
     HookGuard hook([&](CDialog& d) {
         auto* spin = d.GetDlgItemAs<CSpinButtonCtrl>(1145);
         auto* edit = d.GetDlgItemAs<CEdit>(1144);
-        ASSERT_EQ(spin->GetBuddy(), edit);
+        ASSERT_NE(spin, nullptr);
+        ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->GetWindowText(), "98");
         spin->Step(+1);
         spin->Step(+1); // stops at the top without UDS_WRAP

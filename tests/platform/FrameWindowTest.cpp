@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QEventLoop>
 #include <QMap>
 #include <QTimer>
@@ -48,7 +50,7 @@ public:
     PagedView()
     {
         MapCommand(kViewCmd, [] { g_log.push_back("view"); });
-        MapCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+        MapCommand(ID_FILE_PRINT_PREVIEW, [this] { DoPrintPreview(); });
         MapCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
     }
     void OnInitialUpdate() override { SetScrollSizes(CSize(1500, 1200), CSize(300, 200), CSize(10, 20)); }
@@ -314,7 +316,10 @@ TEST(MainFrame, DockingLayoutIsRestoredFromTheProfile)
         EXPECT_FALSE(frame.LoadDockingLayout()); // nothing saved yet
         EXPECT_EQ(side.GetDockSide(), Qt::LeftDockWidgetArea);
         EXPECT_TRUE(bottom.IsPaneVisible());
-        side.DockToSide(Qt::RightDockWidgetArea);
+        // The user drags the pane to the right edge.
+        auto* shell = qobject_cast<QMainWindow*>(side.DockWidget()->parentWidget());
+        ASSERT_NE(shell, nullptr);
+        shell->addDockWidget(Qt::RightDockWidgetArea, side.DockWidget());
         bottom.ShowPane(false);
         frame.GetStatusBar()->hide();
         frame.SaveDockingLayout();

@@ -640,7 +640,7 @@ TEST(Gdi, SaveAndRestoreBringBackStateAndClip)
     EXPECT_EQ(level, 1);
     c.dc.SetTextColor(RGB(2, 2, 2));
     c.dc.SetBkMode(TRANSPARENT);
-    c.dc.SelectStockObject(BLACK_PEN);
+    c.dc.SelectObject(GetStockObject(BLACK_PEN));
     c.dc.ExcludeClipRect(0, 0, 20, 20);
     c.dc.SaveDC();
     c.dc.SetViewportOrg(3, 3);
@@ -835,14 +835,14 @@ TEST(Gdi, ContextsOverOtherPaintersAndForMeasuring)
     EXPECT_EQ(red, 4 * 4);   // 2 x 2 logical pixels survive the clip, each 2 x 2
     EXPECT_EQ(FromQColor(image.pixelColor(16, 2)), kRed);
 
-    // Measuring outside a paint event; points converted at 96 pixels per inch.
+    // Measuring outside a paint event, at 96 pixels per inch.
     CClientDC measure(nullptr);
     EXPECT_EQ(measure.GetDeviceCaps(LOGPIXELSY), 96);
     CFont eight;
-    ASSERT_TRUE(eight.CreatePointFont(80, "Arial", &measure));
-    LOGFONT lf;
-    eight.GetLogFont(&lf);
-    EXPECT_EQ(lf.lfHeight, -11);
+    LOGFONT eightPoints;
+    eightPoints.lfHeight = -11;
+    eightPoints.lfFaceName = "Arial";
+    ASSERT_TRUE(eight.CreateFontIndirect(&eightPoints));
     measure.SelectObject(&eight);
     EXPECT_EQ(measure.GetTextExtent("Print").cx, QFontMetrics(eight.GetQFont()).horizontalAdvance("Print"));
 }

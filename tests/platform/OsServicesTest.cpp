@@ -201,7 +201,6 @@ TEST_F(SoundTest, EndNoticeComesOnceAfterThePlay)
     SoundClip clip;
     QString error;
     ASSERT_TRUE(clip.Open(Tone("beep.wav", 120), &error)) << error.toStdString();
-    EXPECT_NEAR(clip.LengthMs(), 120, 2);
     int notices = 0;
     ASSERT_TRUE(clip.Play([&] { ++notices; }, &error)) << error.toStdString();
     EXPECT_TRUE(clip.IsPlaying());

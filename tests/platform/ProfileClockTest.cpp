@@ -50,7 +50,7 @@ TEST(Geometry, RectEdgesAreExclusiveAndColoursAreBgr)
     EXPECT_EQ(CRect(r.ToQRect()), r);
     CRect i;
     EXPECT_FALSE(i.IntersectRect(r, CRect(12, 0, 20, 20)));
-    EXPECT_TRUE(i.IsRectNull());
+    EXPECT_EQ(i, CRect(0, 0, 0, 0));
     EXPECT_EQ(RGB(1, 2, 3), 0x00030201u);
     EXPECT_EQ(ToQColor(RGB(10, 20, 30)), QColor(10, 20, 30));
 }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -74,8 +75,6 @@ TEST(FileDialog, HookAnswersAndFiltersConvert)
     EXPECT_FALSE(seen.open);
     EXPECT_EQ(seen.defaultExt, "csv");
     EXPECT_EQ(save.GetPathName(), "/tmp/out/History - Sheet1.csv");
-    EXPECT_EQ(save.GetFileName(), "History - Sheet1.csv");
-    EXPECT_EQ(save.GetFileExt(), "csv");
 
     CFileDialog open(TRUE);
     EXPECT_EQ(open.DoModal(), IDCANCEL);
@@ -89,17 +88,13 @@ TEST(FileDialog, HookAnswersAndFiltersConvert)
 TEST(Clipboard, RoundTripAndReportedFailure)
 {
     ASSERT_TRUE(SetClipboardText("a,b\r\n1,2"));
-    QString back;
-    ASSERT_TRUE(GetClipboardText(&back));
-    EXPECT_EQ(back, "a,b\r\n1,2");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "a,b\r\n1,2");
 
     struct Broken : IClipboard {
         bool SetText(const QString&) override { return false; }
-        bool GetText(QString*) override { return false; }
     } broken;
     IClipboard* old = SetClipboardForTesting(&broken);
     EXPECT_FALSE(SetClipboardText("x"));
-    EXPECT_FALSE(ClipboardHasText());
     SetClipboardForTesting(old);
 }
 
@@ -123,7 +118,7 @@ TEST(Menu, BuiltFromTableWithStatesAndChoicesReturnedOrPosted)
     CMenu* popup = menu.GetSubMenu(0);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->GetMenuItemCount(), 4);
-    EXPECT_EQ(popup->GetMenuItemID(1), 0u); // separator
+    EXPECT_TRUE(popup->GetMenuState(1, MF_BYPOSITION) & MF_SEPARATOR);
     EXPECT_EQ(popup->GetMenuString(102), "Deep"); // found inside a nested popup
     EXPECT_EQ(popup->CheckMenuItem(100, MF_CHECKED), 0);
     EXPECT_TRUE(menu.GetMenuState(100) & MF_CHECKED); // changes through the popup reach the menu

@@ -45,11 +45,12 @@ TEST(FramePanesTest, PanesDockInTheFrameWithTheirTabsInOrder)
     CMDIFrameWnd frame;
     frame.Create("Kestrum", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 700));
     CStandInPane laps("Laps"), history("History");
+    CKestrumPane settings;
+    CKestrumSplitPane lists;
+    // Declared after the panes: its containers go while their tab control stands.
     CListMan man;
     man.SetLapsPane(&laps);
     man.SetHistoryPane(&history);
-    CKestrumPane settings;
-    CKestrumSplitPane lists;
     ASSERT_TRUE(settings.CreateInFrame(&frame));
     ASSERT_EQ(lists.CreateInFrame(&frame, man), 1);
     frame.show();
@@ -63,7 +64,6 @@ TEST(FramePanesTest, PanesDockInTheFrameWithTheirTabsInOrder)
     EXPECT_EQ(laps.PaneWindow()->GetDlgCtrlID(), 6);
     EXPECT_EQ(history.PaneWindow()->GetDlgCtrlID(), 5);
     EXPECT_EQ(settings.GetShownBar(), settings.FindBar(BAR_NONE));
-    man.DestroyContainers();
     SetMessageBoxHook(nullptr);
 }
 

@@ -337,18 +337,12 @@ namespace {
 class FailingClipboard : public IClipboard {
 public:
     bool SetText(const QString&) override { return false; }
-    bool GetText(QString*) override { return false; }
 };
 class MemoryClipboard : public IClipboard {
 public:
     bool SetText(const QString& t) override
     {
         text = t;
-        return true;
-    }
-    bool GetText(QString* t) override
-    {
-        *t = text;
         return true;
     }
     QString text;

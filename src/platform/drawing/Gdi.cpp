@@ -293,8 +293,6 @@ CGdiObject* CDC::SelectObject(CGdiObject* object)
     return nullptr;
 }
 
-CGdiObject* CDC::SelectStockObject(int index) { return SelectObject(GetStockObject(index)); }
-
 // ---- Attributes -------------------------------------------------------------------
 
 COLORREF CDC::SetTextColor(COLORREF color)

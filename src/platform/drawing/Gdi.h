@@ -106,10 +106,7 @@ public:
     // bitmap is selected into another context or this is not a memory context.
     CBitmap* SelectObject(CBitmap* bitmap);
     CGdiObject* SelectObject(CGdiObject* object);
-    CGdiObject* SelectStockObject(int index);
     CPen* GetCurrentPen() const { return m_s.pen; }
-    CBrush* GetCurrentBrush() const { return m_s.brush; }
-    CFont* GetCurrentFont() const { return m_s.font; }
     CBitmap* GetCurrentBitmap() const { return m_bitmap; }
 
     // ---- Attributes
@@ -120,11 +117,8 @@ public:
     int SetBkMode(int mode);
     int GetBkMode() const { return m_s.bkMode; }
     int SetPolyFillMode(int mode);
-    int GetPolyFillMode() const { return m_s.polyFillMode; }
     unsigned SetTextAlign(unsigned align);
-    unsigned GetTextAlign() const { return m_s.textAlign; }
     int SetMapMode(int mode);
-    int GetMapMode() const { return MM_TEXT; }
 
     // ---- Coordinates: device = logical + viewport origin.
     CPoint SetViewportOrg(int x, int y);

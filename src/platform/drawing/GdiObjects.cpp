@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <mutex>
 
 // ---- System colours -----------------------------------------------------------
@@ -301,25 +300,6 @@ bool CFont::CreateFont(int height, int width, int escapement, int orientation, i
     lf.lfPitchAndFamily = pitchAndFamily;
     lf.lfFaceName = face;
     return CreateFontIndirect(&lf);
-}
-
-bool CFont::CreatePointFont(int pointSizeTenths, const QString& face, CDC* dc)
-{
-    LOGFONT lf;
-    lf.lfHeight = pointSizeTenths;
-    lf.lfFaceName = face;
-    return CreatePointFontIndirect(&lf, dc);
-}
-
-bool CFont::CreatePointFontIndirect(const LOGFONT* lf, CDC* dc)
-{
-    if (!lf)
-        return false;
-    LOGFONT copy = *lf;
-    const int dpi = dc && dc->GetSafeHdc() ? dc->GetDeviceCaps(LOGPIXELSY) : 96;
-    // Tenths of a point to pixels, rounded to the nearest.
-    copy.lfHeight = -static_cast<int>(std::lround(std::abs(lf->lfHeight) * dpi / 720.0));
-    return CreateFontIndirect(&copy);
 }
 
 int CFont::GetLogFont(LOGFONT* lf) const

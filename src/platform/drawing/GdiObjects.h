@@ -221,10 +221,6 @@ public:
     bool CreateFont(int height, int width, int escapement, int orientation, int weight, uint8_t italic,
                     uint8_t underline, uint8_t strikeOut, uint8_t charSet, uint8_t outPrecision, uint8_t clipPrecision,
                     uint8_t quality, uint8_t pitchAndFamily, const QString& face);
-    // Size in tenths of a point, converted at the context's vertical resolution
-    // (96 pixels per inch without a context).
-    bool CreatePointFont(int pointSizeTenths, const QString& face, CDC* dc = nullptr);
-    bool CreatePointFontIndirect(const LOGFONT* lf, CDC* dc = nullptr);
     // Returns the description the font was made from.
     int GetLogFont(LOGFONT* lf) const;
 
@@ -277,7 +273,6 @@ public:
     // shallow copy taken while selected shares the pixels being drawn.
     QImage& GetImage() { return m_image; }
     const QImage& GetImage() const { return m_image; }
-    CDC* GetSelectedIn() const { return m_selectedIn; }
 
 private:
     friend class CDC;

@@ -73,11 +73,7 @@ public:
     explicit CCmdUI(unsigned id = 0) : m_nID(id) {}
     virtual ~CCmdUI() = default;
 
-    void Enable(bool on = true)
-    {
-        m_enabled = on;
-        m_enableSet = true;
-    }
+    void Enable(bool on = true) { m_enabled = on; }
     // 0 clear, 1 checked, 2 indeterminate.
     void SetCheck(int check = 1) { m_check = check; }
     void SetRadio(bool on = true)
@@ -88,7 +84,6 @@ public:
     void SetText(const QString& text) { m_text = text; }
 
     bool IsEnabled() const { return m_enabled; }
-    bool WasEnableSet() const { return m_enableSet; }
     std::optional<int> Check() const { return m_check; }
     bool IsRadio() const { return m_radio; }
     const std::optional<QString>& Text() const { return m_text; }
@@ -97,7 +92,6 @@ public:
 
 private:
     bool m_enabled = true;
-    bool m_enableSet = false;
     std::optional<int> m_check;
     bool m_radio = false;
     std::optional<QString> m_text;

@@ -45,7 +45,6 @@ public:
     virtual void SetTitle(const QString& title);
     virtual bool IsModified() const { return m_bModified; }
     virtual void SetModifiedFlag(bool modified = true);
-    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
     // Views (added and removed by the views themselves).
     void AddView(CView* view);

@@ -59,7 +59,6 @@ public:
     // The standard print commands; a view maps the ids it offers to these.
     void OnFilePrint();
     void OnFilePrintDirect();
-    void OnFilePrintPreview();
     // Opens the print preview in the main frame (`preview` may be a
     // subclass; nullptr makes a plain one). False when the view declined
     // in OnPreparePrinting.
@@ -96,8 +95,6 @@ public:
     // Sizes not larger than the client area need no scrolling.
     void SetScrollSizes(CSize total, CSize page = CSize(0, 0), CSize line = CSize(0, 0));
     CSize GetTotalSize() const { return m_total; }
-    CSize GetPageSize() const { return m_page; }
-    CSize GetLineSize() const { return m_line; }
     CPoint GetScrollPosition() const { return m_pos; }
     // The largest scroll position in each direction.
     CPoint GetScrollLimit() const;

@@ -178,14 +178,6 @@ void CDockablePane::SetPaneIcon(const QIcon& icon)
         m_dock->setWindowIcon(icon);
 }
 
-void CDockablePane::DockToSide(Qt::DockWidgetArea side)
-{
-    if (!m_dock || !m_frame)
-        return;
-    m_dock->setFloating(false);
-    m_frame->m_shell->addDockWidget(side, m_dock);
-}
-
 Qt::DockWidgetArea CDockablePane::GetDockSide() const
 {
     return m_dock && m_frame ? m_frame->m_shell->dockWidgetArea(m_dock) : Qt::NoDockWidgetArea;

@@ -111,7 +111,6 @@ public:
     void SetCaption(const QString& caption);
     QString GetCaption() const;
     void SetPaneIcon(const QIcon& icon);
-    void DockToSide(Qt::DockWidgetArea side);
     Qt::DockWidgetArea GetDockSide() const;
     bool IsFloating() const;
     // A docked pane's width at a side, its height at the top or bottom.
@@ -139,7 +138,6 @@ public:
     using CWnd::Create;
     // Makes the main window, titled `appTitle`.
     BOOL Create(const QString& appTitle, DWORD style = WS_OVERLAPPEDWINDOW, const CRect& rect = CRect(0, 0, 1200, 800));
-    QString GetAppTitle() const { return m_appTitle; }
 
     // Documents of `docTemplate` open in child frames made by `makeFrame`
     // holding one view made by `makeView` (both may be subclasses).
@@ -165,7 +163,6 @@ public:
     void SetLook(int look);
     const FrameLook& GetLook() const { return m_look; }
     void LoadAccelTable(CAcceleratorTable table) { m_accel = std::move(table); }
-    const CAcceleratorTable& GetAccelTable() const { return m_accel; }
 
     // Docking layout and window placement, in the profile sections
     // "Workspace" and "WindowPlacement".

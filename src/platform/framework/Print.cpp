@@ -244,8 +244,6 @@ void CView::OnFilePrintDirect()
     ReportPrintFailure(this, PrintView(this, &info, ApplicationPrinter(), &reason) < 0 ? reason : QString());
 }
 
-void CView::OnFilePrintPreview() { DoPrintPreview(); }
-
 bool CView::DoPrintPreview(CPreviewView* preview)
 {
     std::unique_ptr<CPreviewView> owned(preview ? preview : new CPreviewView);

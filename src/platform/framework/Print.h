@@ -33,7 +33,6 @@ class CPrintInfo {
 public:
     static constexpr unsigned kUnknownPageCount = 0xffff;
 
-    void SetMinPage(unsigned page) { m_nMinPage = page; }
     void SetMaxPage(unsigned page) { m_nMaxPage = page; }
     unsigned GetMinPage() const { return m_nMinPage; }
     unsigned GetMaxPage() const { return m_nMaxPage; }
@@ -100,7 +99,6 @@ public:
     CView* GetSourceView() const;
     void ForgetSourceView() { m_view = nullptr; }
     CMDIFrameWnd* GetMainFrame() const { return m_frame; }
-    CPrintInfo* GetPrintInfo() const { return m_info.get(); }
 
     unsigned GetPageCount() const;
     unsigned GetCurrentPage() const { return m_page; }

@@ -151,7 +151,6 @@ public:
 
     unsigned GetID() const { return m_desc.id; }
     RibbonKind Kind() const { return m_desc.kind; }
-    QString GetText() const;
     void SetText(const QString& text);
     bool IsEnabled() const;
     bool IsChecked() const;
@@ -244,7 +243,6 @@ public:
     // The first element with the id in the panels, else in the quick-access
     // bar or the tab row; nullptr when none.
     CRibbonElement* FindByID(unsigned id) const;
-    std::vector<CRibbonElement*> FindAllByID(unsigned id) const;
 
     int GetCategoryCount() const;
     int GetActiveCategory() const;

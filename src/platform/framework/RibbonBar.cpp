@@ -278,15 +278,6 @@ CRibbonElement* CRibbonBar::FindByID(unsigned id) const
     return nullptr;
 }
 
-std::vector<CRibbonElement*> CRibbonBar::FindAllByID(unsigned id) const
-{
-    std::vector<CRibbonElement*> out;
-    for (const auto& e : m_elements)
-        if (e->GetID() == id && id != 0)
-            out.push_back(e.get());
-    return out;
-}
-
 int CRibbonBar::GetCategoryCount() const { return static_cast<int>(m_tabs.size()); }
 int CRibbonBar::GetActiveCategory() const { return m_pages->currentIndex(); }
 QString CRibbonBar::GetCategoryName(int index) const

@@ -63,14 +63,6 @@ bool CRibbonElement::IsChecked() const
     return m_checked;
 }
 
-QString CRibbonElement::GetText() const
-{
-    if (!m_built && HasState(*this))
-        if (const CCmdUI ui = m_bar->QueryState(m_desc.id); ui.Text())
-            return *ui.Text();
-    return m_desc.text;
-}
-
 QWidget* CRibbonElement::BuildNow(QWidget* parent)
 {
     Build(parent);

@@ -124,18 +124,6 @@ int CComboBox::AddString(const QString& text)
     return InsertString(index, text);
 }
 
-int CComboBox::DeleteString(int index)
-{
-    if (index < 0 || index >= m_combo->count())
-        return CB_ERR;
-    SilentScope silent(m_silent);
-    const bool wasCurrent = m_combo->currentIndex() == index;
-    m_combo->removeItem(index);
-    if (wasCurrent)
-        m_combo->setCurrentIndex(-1);
-    return m_combo->count();
-}
-
 void CComboBox::ResetContent()
 {
     SilentScope silent(m_silent);
@@ -209,31 +197,13 @@ int CComboBox::FindStringExact(int startAfter, const QString& text) const
     return CB_ERR;
 }
 
-int CComboBox::SelectString(int startAfter, const QString& prefix)
-{
-    const int i = FindString(startAfter, prefix);
-    if (i != CB_ERR)
-        SetCurSel(i);
-    return i;
-}
-
 BOOL CComboBox::GetDroppedState() const { return m_dropped; }
-
-void CComboBox::ShowDropDown(BOOL show)
-{
-    if (show && !m_dropped)
-        m_combo->showPopup();
-    else if (!show && m_dropped)
-        m_combo->hidePopup();
-}
 
 int CComboBox::SetDroppedWidth(int width)
 {
     m_combo->view()->setMinimumWidth(width);
     return width;
 }
-
-int CComboBox::GetDroppedWidth() const { return std::max(m_combo->view()->minimumWidth(), this->width()); }
 
 int CComboBox::SetItemHeight(int index, UINT height)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // A list of strings with item data; CBN_SELCHANGE only when the user changes
-// the selection (SetCurSel and SelectString are silent), CBN_SELENDOK,
+// the selection (SetCurSel is silent), CBN_SELENDOK,
 // CBN_DROPDOWN/CBN_CLOSEUP, CBN_SETFOCUS/CBN_KILLFOCUS, CBN_EDITCHANGE for the
 // editable kind.
 // One of the platform controls (PlatformControls.h).
@@ -33,7 +33,6 @@ public:
 
     int AddString(const QString& text);               // sorted with CBS_SORT
     int InsertString(int index, const QString& text); // -1 appends
-    int DeleteString(int index);                      // the count left, CB_ERR
     void ResetContent();
     int GetCount() const;
     int GetCurSel() const;                         // CB_ERR when none
@@ -45,11 +44,8 @@ public:
     // Case-insensitive; the search starts after `startAfter` (-1: from the top) and wraps.
     int FindString(int startAfter, const QString& prefix) const;
     int FindStringExact(int startAfter, const QString& text) const;
-    int SelectString(int startAfter, const QString& prefix); // silent
     BOOL GetDroppedState() const;
-    void ShowDropDown(BOOL show = TRUE);
     int SetDroppedWidth(int width);
-    int GetDroppedWidth() const;
     // -1: the selection field's height (the window's height follows).
     int SetItemHeight(int index, UINT height);
     void SetWindowText(const QString& text) override; // editable: the edit text; else selects an exact match

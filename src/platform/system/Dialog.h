@@ -84,7 +84,6 @@ public:
     // draws it without a sizing frame or a maximise button. The program may
     // still size it (SetWindowPos, MoveWindow).
     void SetResizable(bool resizable) { m_bResizable = resizable; }
-    bool IsResizable() const { return m_bResizable; }
 
     // Dialog units to pixels.
     static void MapDialogRect(CRect* rect);

@@ -7,11 +7,10 @@
 
 namespace {
 
-// Runs the edit's hook on every change the user makes.
+// Refuses anything but digits in an ES_NUMBER edit; the program's own text always passes.
 class CEditValidator final : public QValidator {
 public:
     explicit CEditValidator(QObject* parent) : QValidator(parent) {}
-    std::function<bool(const QString&)> hook;
     bool digitsOnly = false;
     const bool* programmatic = nullptr;
 
@@ -20,8 +19,6 @@ public:
         if (programmatic && *programmatic)
             return Acceptable;
         if (digitsOnly && std::any_of(text.begin(), text.end(), [](QChar c) { return !c.isDigit(); }))
-            return Invalid;
-        if (hook && !hook(text))
             return Invalid;
         return Acceptable;
     }
@@ -53,7 +50,7 @@ CEdit::CEdit()
     m_line->setValidator(validator);
     HostWidget(m_line);
     connect(m_line, &QLineEdit::textChanged, this, [this] {
-        if ((m_eventMask & ENM_CHANGE) && GetSafeHwnd())
+        if (GetSafeHwnd())
             NotifyParent(EN_CHANGE);
     });
 }
@@ -156,18 +153,6 @@ void CEdit::SetAlignment(DWORD esAlign)
 }
 
 void CEdit::SetFrame(bool frame) { m_line->setFrame(frame); }
-
-DWORD CEdit::SetEventMask(DWORD mask)
-{
-    const DWORD old = m_eventMask;
-    m_eventMask = mask;
-    return old;
-}
-
-void CEdit::SetInputValidator(std::function<bool(const QString&)> validator)
-{
-    static_cast<CEditValidator*>(const_cast<QValidator*>(m_line->validator()))->hook = std::move(validator);
-}
 
 LRESULT CEdit::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {

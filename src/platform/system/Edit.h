@@ -1,12 +1,8 @@
 #pragma once
 // A single-line edit: EN_CHANGE on every change of its text, typed or set by
-// SetWindowText/ReplaceSel, unless ENM_CHANGE is taken out of its event mask;
-// EN_SETFOCUS/EN_KILLFOCUS; an optional hook that vets the text every
-// keystroke, paste or drop would make.
+// SetWindowText/ReplaceSel; EN_SETFOCUS/EN_KILLFOCUS.
 // One of the platform controls (PlatformControls.h).
 #include "platform/system/Wnd.h"
-
-#include <functional>
 
 class QLineEdit;
 
@@ -21,9 +17,6 @@ inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 inline constexpr DWORD ES_READONLY = 0x0800;
 inline constexpr DWORD ES_WANTRETURN = 0x1000;
 inline constexpr DWORD ES_NUMBER = 0x2000;
-// Event mask of an edit (which notifications it sends).
-inline constexpr DWORD ENM_NONE = 0;
-inline constexpr DWORD ENM_CHANGE = 0x00000001;
 
 class CEdit : public CWnd {
     Q_OBJECT
@@ -56,13 +49,6 @@ public:
     void SetTextColor(COLORREF colour);
     void SetAlignment(DWORD esAlign); // ES_LEFT, ES_CENTER, ES_RIGHT
     void SetFrame(bool frame);
-    DWORD SetEventMask(DWORD mask); // returns the old mask
-    DWORD GetEventMask() const { return m_eventMask; }
-
-    // Vets the text that a typed character, a paste or a drop would make;
-    // refused changes leave the text as it was. Deletions are checked too.
-    // Text set by the program is never vetted.
-    void SetInputValidator(std::function<bool(const QString& wouldBe)> validator);
 
     QLineEdit* LineEdit() const { return m_line; }
 
@@ -73,6 +59,4 @@ protected:
 private:
     void ApplyStyle();
     QLineEdit* m_line = nullptr;
-    DWORD m_eventMask = ENM_CHANGE;
-    std::function<bool(const QString&)> m_validator;
 };

@@ -28,7 +28,6 @@ struct CSize {
     int cy = 0;
     constexpr CSize() = default;
     constexpr CSize(int w, int h) : cx(w), cy(h) {}
-    QSize ToQSize() const { return QSize(cx, cy); }
     friend constexpr bool operator==(const CSize&, const CSize&) = default;
 };
 
@@ -73,19 +72,10 @@ struct CRect {
     constexpr int Height() const { return bottom - top; }
     constexpr CSize Size() const { return {Width(), Height()}; }
     constexpr CPoint TopLeft() const { return {left, top}; }
-    constexpr CPoint BottomRight() const { return {right, bottom}; }
     constexpr CPoint CenterPoint() const { return {(left + right) / 2, (top + bottom) / 2}; }
     constexpr bool IsRectEmpty() const { return right <= left || bottom <= top; }
-    constexpr bool IsRectNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
     constexpr bool PtInRect(CPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
 
-    void SetRect(int l, int t, int r, int b)
-    {
-        left = l;
-        top = t;
-        right = r;
-        bottom = b;
-    }
     void SetRectEmpty() { left = top = right = bottom = 0; }
     void OffsetRect(int dx, int dy)
     {
@@ -119,26 +109,11 @@ struct CRect {
         if (top > bottom)
             std::swap(top, bottom);
     }
-    // Both return false and leave an empty rectangle when the result is empty.
+    // Returns false and leaves an empty rectangle when the result is empty.
     bool IntersectRect(const CRect& a, const CRect& b)
     {
         *this = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                  std::min(a.bottom, b.bottom)};
-        if (IsRectEmpty()) {
-            SetRectEmpty();
-            return false;
-        }
-        return true;
-    }
-    bool UnionRect(const CRect& a, const CRect& b)
-    {
-        if (a.IsRectEmpty())
-            *this = b;
-        else if (b.IsRectEmpty())
-            *this = a;
-        else
-            *this = {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                     std::max(a.bottom, b.bottom)};
         if (IsRectEmpty()) {
             SetRectEmpty();
             return false;

@@ -5,11 +5,9 @@
 // WM_HSCROLL:
 //
 //  CEdit       single-line edit; EN_CHANGE on every change of its text, typed or
-//              set by SetWindowText/ReplaceSel, unless ENM_CHANGE is taken out
-//              of its event mask; EN_SETFOCUS/EN_KILLFOCUS; an optional hook
-//              that vets the text every keystroke, paste or drop would make.
+//              set by SetWindowText/ReplaceSel; EN_SETFOCUS/EN_KILLFOCUS.
 //  CComboBox   list of strings with item data; CBN_SELCHANGE only when the
-//              user changes the selection (SetCurSel and SelectString are
+//              user changes the selection (SetCurSel is
 //              silent), CBN_SELENDOK, CBN_DROPDOWN/CBN_CLOSEUP, CBN_SETFOCUS/
 //              CBN_KILLFOCUS, CBN_EDITCHANGE for the editable kind.
 //  CScrollBar  range, page and position as in SCROLLINFO; sends SB_ codes to

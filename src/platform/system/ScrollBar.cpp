@@ -68,24 +68,6 @@ BOOL CScrollBar::SetScrollInfo(const SCROLLINFO* info, BOOL redraw)
     return TRUE;
 }
 
-BOOL CScrollBar::GetScrollInfo(SCROLLINFO* info, UINT mask) const
-{
-    if (!info)
-        return FALSE;
-    info->fMask = mask;
-    if (mask & SIF_RANGE) {
-        info->nMin = m_info.nMin;
-        info->nMax = m_info.nMax;
-    }
-    if (mask & SIF_PAGE)
-        info->nPage = m_info.nPage;
-    if (mask & SIF_POS)
-        info->nPos = m_info.nPos;
-    if (mask & SIF_TRACKPOS)
-        info->nTrackPos = m_bar->sliderPosition();
-    return TRUE;
-}
-
 int CScrollBar::SetScrollPos(int pos, BOOL redraw)
 {
     (void)redraw;

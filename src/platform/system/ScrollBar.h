@@ -38,7 +38,6 @@ public:
     BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id);
 
     BOOL SetScrollInfo(const SCROLLINFO* info, BOOL redraw = TRUE);
-    BOOL GetScrollInfo(SCROLLINFO* info, UINT mask = SIF_ALL) const;
     int SetScrollPos(int pos, BOOL redraw = TRUE); // returns the previous position
     int GetScrollPos() const { return m_info.nPos; }
     void SetScrollRange(int minPos, int maxPos, BOOL redraw = TRUE);

@@ -34,7 +34,6 @@ struct MixerLibrary {
     decltype(&::Mix_HaltChannel) Mix_HaltChannel = nullptr;
     decltype(&::Mix_LoadWAV_RW) Mix_LoadWAV_RW = nullptr;
     decltype(&::Mix_FreeChunk) Mix_FreeChunk = nullptr;
-    decltype(&::Mix_QuerySpec) Mix_QuerySpec = nullptr;
     decltype(&::Mix_PlayChannel) Mix_PlayChannel = nullptr;
 };
 MixerLibrary g_sdl;
@@ -61,7 +60,6 @@ bool LoadMixer(QString* error)
                  KESTRUM_RESOLVE(Mix_HaltChannel) &&
                  KESTRUM_RESOLVE(Mix_LoadWAV_RW) &&
                  KESTRUM_RESOLVE(Mix_FreeChunk) &&
-                 KESTRUM_RESOLVE(Mix_QuerySpec) &&
                  KESTRUM_RESOLVE(Mix_PlayChannel);
 #undef KESTRUM_RESOLVE
     }
@@ -268,18 +266,6 @@ void SoundClip::Close()
         m_chunk = nullptr;
     }
     m_name.clear();
-}
-
-int SoundClip::LengthMs() const
-{
-    if (!m_chunk || !g_open)
-        return 0;
-    int frequency = 0, channels = 0;
-    Uint16 format = 0;
-    if (!g_sdl.Mix_QuerySpec(&frequency, &format, &channels) || frequency <= 0 || channels <= 0)
-        return 0;
-    const int bytesPerFrame = int(SDL_AUDIO_BITSIZE(format) / 8) * channels;
-    return int(qint64(m_chunk->alen) * 1000 / (qint64(bytesPerFrame) * frequency));
 }
 
 bool SoundClip::Play(EndNotice onEnded, QString* error)

@@ -39,8 +39,6 @@ public:
     void Close();
     bool IsOpen() const { return m_chunk != nullptr; }
     QString Name() const { return m_name; }
-    // Length of the opened sound in milliseconds.
-    int LengthMs() const;
 
     // Plays the open sound from its start; a running play is stopped first.
     bool Play(EndNotice onEnded = {}, QString* error = nullptr);

@@ -29,7 +29,6 @@ public:
     // With UDS_SETBUDDYINT the buddy's number is read first (error set when it is none).
     int GetPos32(BOOL* error = nullptr) const;
     CWnd* SetBuddy(CWnd* buddy);
-    CWnd* GetBuddy() const { return m_buddy; }
     // One step up (+1) or down (-1), as a click on an arrow does.
     void Step(int delta);
 

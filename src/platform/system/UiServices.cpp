@@ -16,7 +16,6 @@
 #include <QTextEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -146,16 +145,6 @@ public:
         cb->setText(text);
         // The platform reports no failure; reading back tells whether the text arrived.
         return cb->text() == text;
-    }
-    bool GetText(QString* text) override
-    {
-        QClipboard* cb = QGuiApplication::clipboard();
-        const QMimeData* data = cb ? cb->mimeData() : nullptr;
-        if (!data || !data->hasText())
-            return false;
-        if (text)
-            *text = data->text();
-        return true;
     }
 };
 
@@ -318,19 +307,11 @@ int CFileDialog::DoModal()
     return m_path.isEmpty() ? IDCANCEL : IDOK;
 }
 
-QString CFileDialog::GetFileName() const { return QFileInfo(m_path).fileName(); }
-
-QString CFileDialog::GetFileExt() const { return QFileInfo(m_path).suffix(); }
-
 // --- Clipboard ------------------------------------------------------------------------
 
 IClipboard* SetClipboardForTesting(IClipboard* clipboard) { return Swap(g_clipboard, clipboard); }
 
 bool SetClipboardText(const QString& text) { return Clipboard().SetText(text); }
-
-bool GetClipboardText(QString* text) { return Clipboard().GetText(text); }
-
-bool ClipboardHasText() { return Clipboard().GetText(nullptr); }
 
 // --- Menus ---------------------------------------------------------------------------------
 
@@ -457,16 +438,6 @@ QString CMenu::GetMenuString(UINT idOrPosition, UINT flags) const
 {
     const Item* item = Find(idOrPosition, flags);
     return item ? item->text : QString();
-}
-
-UINT CMenu::GetMenuItemID(int position) const
-{
-    if (position < 0 || position >= GetMenuItemCount())
-        return 0xFFFFFFFFu;
-    const Item& it = m_items[static_cast<size_t>(position)];
-    if (it.flags & MF_POPUP)
-        return 0xFFFFFFFFu;
-    return (it.flags & MF_SEPARATOR) ? 0 : it.id;
 }
 
 CMenu* CMenu::GetSubMenu(int position)

@@ -106,8 +106,6 @@ public:
     // extension to a name chosen without one.
     int DoModal();
     QString GetPathName() const { return m_path; }
-    QString GetFileName() const; // without the folder
-    QString GetFileExt() const;  // without the dot
     FileDialogRequest m_ofn;     // adjustable before DoModal (title, initial folder)
 
 private:
@@ -129,15 +127,11 @@ class IClipboard {
 public:
     virtual ~IClipboard() = default;
     virtual bool SetText(const QString& text) = 0;
-    // False when the clipboard holds no text or cannot be read.
-    virtual bool GetText(QString* text) = 0;
 };
 // nullptr restores the system clipboard. The caller keeps ownership.
 IClipboard* SetClipboardForTesting(IClipboard* clipboard);
 // Replaces the clipboard's contents with text; false when that failed.
 bool SetClipboardText(const QString& text);
-bool GetClipboardText(QString* text);
-bool ClipboardHasText();
 
 // --- Menus -------------------------------------------------------------------------------
 
@@ -188,7 +182,6 @@ public:
 
     BOOL AppendMenu(UINT flags, UINT id = 0, const QString& text = {});
     BOOL DeleteMenu(UINT idOrPosition, UINT flags = MF_BYCOMMAND);
-    BOOL RemoveMenu(UINT idOrPosition, UINT flags = MF_BYCOMMAND) { return DeleteMenu(idOrPosition, flags); }
     BOOL ModifyMenu(UINT idOrPosition, UINT flags, UINT newId, const QString& text);
     // Return the previous state, or -1 when there is no such item.
     int EnableMenuItem(UINT idOrPosition, UINT flags);
@@ -196,7 +189,6 @@ public:
     UINT GetMenuState(UINT idOrPosition, UINT flags = MF_BYCOMMAND) const; // 0xFFFFFFFF when missing
     QString GetMenuString(UINT idOrPosition, UINT flags = MF_BYCOMMAND) const;
     int GetMenuItemCount() const { return static_cast<int>(m_items.size()); }
-    UINT GetMenuItemID(int position) const; // 0 for a separator, 0xFFFFFFFF for a popup
     // The popup at a position; changes made through it change this menu.
     CMenu* GetSubMenu(int position);
     const std::vector<Item>& Items() const { return m_items; }

@@ -187,7 +187,6 @@ public:
     // An auto-delete object is deleted (later, from the event loop) once its
     // window is destroyed, or when its parent window object is deleted.
     void SetAutoDelete(bool autoDelete) { m_bAutoDelete = autoDelete; }
-    bool IsAutoDelete() const { return m_bAutoDelete; }
 
     HWND GetSafeHwnd() const { return m_hWnd.load(); }
     BOOL IsWindow() const { return GetSafeHwnd() != nullptr; }
@@ -245,7 +244,6 @@ public:
     CWnd* GetTopLevelParent() const;
     CWnd* GetDlgItem(int id) const;
     int GetDlgCtrlID() const { return static_cast<int>(m_nID); }
-    void SetDlgCtrlID(int id) { m_nID = static_cast<UINT>(id); }
     // Children in creation order (GW_CHILD, GW_HWNDNEXT, GW_HWNDPREV ...).
     CWnd* GetWindow(UINT relation) const;
     CWnd* GetNextWindow(UINT relation = GW_HWNDNEXT) const { return GetWindow(relation); }
@@ -266,7 +264,6 @@ public:
     static CWnd* const wndTopMost;
     static CWnd* const wndNoTopMost;
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
-    void BringWindowToTop() { SetWindowPos(wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
     void ScreenToClient(CPoint* point) const;
     void ScreenToClient(CRect* rect) const;
     void ClientToScreen(CPoint* point) const;
@@ -282,25 +279,14 @@ public:
     BOOL IsWindowVisible() const;          // it and all its parents are shown
     BOOL EnableWindow(BOOL enable = TRUE); // returns whether it was disabled
     BOOL IsWindowEnabled() const { return isEnabled(); }
-    BOOL IsIconic() const { return isMinimized(); }
-    BOOL IsZoomed() const { return isMaximized(); }
     virtual void SetWindowText(const QString& text);
     virtual QString GetWindowText() const;
     void GetWindowText(QString& text) const { text = GetWindowText(); }
-    int GetWindowTextLength() const { return static_cast<int>(GetWindowText().size()); }
     DWORD GetStyle() const;
     DWORD GetExStyle() const { return m_exStyle; }
     BOOL ModifyStyle(DWORD remove, DWORD add, UINT swpFlags = 0);
     BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags = 0);
     void SetRedraw(BOOL redraw = TRUE) { setUpdatesEnabled(redraw != FALSE); }
-    // The font of the window's text (a hosted control uses it too).
-    void SetFont(const QFont& font, BOOL redraw = TRUE)
-    {
-        setFont(font);
-        if (redraw)
-            update();
-    }
-    QFont GetFont() const { return font(); }
     // The cursor shown over the client area when no handler sets one.
     void SetClassCursor(HCURSOR cursor);
 
@@ -310,10 +296,9 @@ public:
     // Paints now whatever is invalid.
     void UpdateWindow();
     BOOL RedrawWindow(const CRect* rect = nullptr, UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
-    // While WM_PAINT is handled: the region and bounding box being painted
+    // While WM_PAINT is handled: the region being painted
     // (a paint device context clips to them).
     const QRegion& PaintRegion() const { return m_paintRegion; }
-    CRect PaintRect() const { return CRect(m_paintRegion.boundingRect()); }
     bool IsPainting() const { return m_painting; }
     // While WM_PAINT is handled: whether the window itself asked for this
     // paint (Invalidate, InvalidateRect, RedrawWindow) over part of the
@@ -417,7 +402,6 @@ protected:
     // key and mouse events arrive as this window's messages first; the
     // inner widget gets them only when the message reaches DefWindowProc.
     void HostWidget(QWidget* inner);
-    QWidget* HostedWidget() const { return m_inner; }
     // Stops the inner widget from painting itself (an owner-drawn face).
     void SetHostedWidgetPaints(bool paints) { m_innerPaints = paints; }
 
