@@ -97,8 +97,8 @@ public:
     void SetDocumentTitle(const QString& title) { m_strDocTitle = title; }
     const QString& GetDocumentTitle() const { return m_strDocTitle; }
 
-    // 1 done; 0 when a font cannot be made (none is kept then).
-    int Prepare(CDC* dc);
+    // false when a font cannot be made (none is kept then).
+    bool Prepare(CDC* dc);
     // Prepare's metrics and column scaling, without fonts.
     void PrepareLayout(int dpiX, int dpiY, int pageWidth, int pageHeight);
 
