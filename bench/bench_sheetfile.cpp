@@ -53,7 +53,7 @@ struct Sheet {
     {
         for (int i = 0; i < kWindows; ++i) {
             AddWindowOptions o;
-            int code = 0;
+            WndResult code = WndResult::Done;
             view.AddWindow(i % 2 ? 7 : 6, 2, o, &code);
         }
     }

@@ -18,7 +18,7 @@ public:
     bool ConfirmSmtpConfiguration() override
     {
         if (CMainFrame* frame = GetMainFrame())
-            return frame->ConfirmSmtpConfiguration() != 0;
+            return frame->ConfirmSmtpConfiguration();
         return m_services.IsSmtpConfigurationComplete();
     }
     void ShowEmailAccountDialog() override

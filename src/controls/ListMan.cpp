@@ -251,7 +251,7 @@ void CListMan::SetRedraw(int redraw, IListedSheet* sheet)
     }
 }
 
-int CListMan::SerializeHistory(IListedSheet* sheet, void* archive)
+bool CListMan::SerializeHistory(IListedSheet* sheet, void* archive)
 {
-    return m_pHistory ? m_pHistory->SerializeHistory(sheet, archive) : 0;
+    return m_pHistory && m_pHistory->SerializeHistory(sheet, archive);
 }

@@ -68,8 +68,8 @@ public:
     virtual void RemoveSheetAt(int index) = 0;
     virtual void ShowSheet(IListedSheet* sheet) = 0;
     virtual void RefreshWindowEntries(IListedWnd* wnd) = 0;
-    // Writes or reads the sheet's history block (1 success, 0 failure).
-    virtual int SerializeHistory(IListedSheet* sheet, void* archive) = 0;
+    // Writes or reads the sheet's history block; false on a failure.
+    virtual bool SerializeHistory(IListedSheet* sheet, void* archive) = 0;
 };
 
 class CListMan {
@@ -112,7 +112,7 @@ public:
     int GetSheetLists(IListedSheet* sheet, std::vector<CWndListCtrl*>& out) const;
     int GetMaxNumber(IListedSheet* sheet) const;
     void SetRedraw(int redraw, IListedSheet* sheet);
-    int SerializeHistory(IListedSheet* sheet, void* archive);
+    bool SerializeHistory(IListedSheet* sheet, void* archive);
 
     // Called when no sheet is left (the frame resets its panes).
     std::function<void()> m_onLastSheetClosed;

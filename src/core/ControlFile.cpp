@@ -298,14 +298,14 @@ void CControlFileData::SetValue(const void* pValue, int nType, int nKey)
     }
 }
 
-int CControlFileData::GetValue(void* pValue, int nType) const
+bool CControlFileData::GetValue(void* pValue, int nType) const
 {
     if (nType == CF_TYPE_DOUBLE && (m_nType == CF_TYPE_HPA || m_nType == CF_TYPE_DOUBLE)) {
         *static_cast<double*>(pValue) = HPAToDouble(GetHPA(m_v.raw));
-        return 1;
+        return true;
     }
     if (nType != m_nType)
-        return 0;
+        return false;
     switch (nType) {
     case CF_TYPE_TEXT:
         if (m_store == kWide)
@@ -314,23 +314,23 @@ int CControlFileData::GetValue(void* pValue, int nType) const
             *static_cast<QString*>(pValue) = DecodeNarrowText(m_v.bytes.constData(), m_v.bytes.size());
         else
             *static_cast<QString*>(pValue) = QString();
-        return 1;
-    case CF_TYPE_BLOB: *static_cast<QByteArray*>(pValue) = m_store == kBytes ? m_v.bytes : QByteArray(); return 1;
-    case CF_TYPE_INT: *static_cast<int32_t*>(pValue) = GetInt32(m_v.raw); return 1;
-    case CF_TYPE_COLOR: *static_cast<uint32_t*>(pValue) = GetUInt32(m_v.raw); return 1;
-    case CF_TYPE_BYTE: *static_cast<uint8_t*>(pValue) = m_v.raw[0]; return 1;
-    case CF_TYPE_HPA: *static_cast<CHPANumber*>(pValue) = GetHPA(m_v.raw); return 1;
+        return true;
+    case CF_TYPE_BLOB: *static_cast<QByteArray*>(pValue) = m_store == kBytes ? m_v.bytes : QByteArray(); return true;
+    case CF_TYPE_INT: *static_cast<int32_t*>(pValue) = GetInt32(m_v.raw); return true;
+    case CF_TYPE_COLOR: *static_cast<uint32_t*>(pValue) = GetUInt32(m_v.raw); return true;
+    case CF_TYPE_BYTE: *static_cast<uint8_t*>(pValue) = m_v.raw[0]; return true;
+    case CF_TYPE_HPA: *static_cast<CHPANumber*>(pValue) = GetHPA(m_v.raw); return true;
     case CF_TYPE_TIME: {
         const auto [s, ms] = StoredTime(m_v.raw);
         *static_cast<CMsTime*>(pValue) = CMsTime(s, ms);
-        return 1;
+        return true;
     }
     case CF_TYPE_TIMESPAN: {
         const auto [s, ms] = StoredTime(m_v.raw);
         *static_cast<CMsTimeSpan*>(pValue) = CMsTimeSpan(s, ms);
-        return 1;
+        return true;
     }
-    default: return 0;
+    default: return false;
     }
 }
 
@@ -347,7 +347,7 @@ int CControlFileData::GetSize() const
     return n < 0 ? 0 : 8 + n;
 }
 
-int CControlFileData::Write(CFileObject& file) const
+bool CControlFileData::Write(CFileObject& file) const
 {
     try {
         switch (m_nType) {
@@ -359,33 +359,33 @@ int CControlFileData::Write(CFileObject& file) const
                 const QByteArray& b = m_store == kBytes ? m_v.bytes : QByteArray();
                 WriteCounted(file, m_nKey, CF_TYPE_TEXT, b.constData(), b.size(), true);
             }
-            return 1;
+            return true;
         case CF_TYPE_BLOB: {
             const QByteArray& b = m_store == kBytes ? m_v.bytes : QByteArray();
             WriteCounted(file, m_nKey, CF_TYPE_BLOB, b.constData(), b.size(), false);
-            return 1;
+            return true;
         }
-        case CF_TYPE_DOUBLE: WriteFixed(file, m_nKey, CF_TYPE_HPA, m_v.raw, kHPASize); return 1;
+        case CF_TYPE_DOUBLE: WriteFixed(file, m_nKey, CF_TYPE_HPA, m_v.raw, kHPASize); return true;
         default: {
             const int32_t n = FixedPayloadSize(m_nType);
             if (n < 0)
-                return 0;
+                return false;
             WriteFixed(file, m_nKey, m_nType, m_v.raw, static_cast<size_t>(n));
-            return 1;
+            return true;
         }
         }
     } catch (const CFileException&) {
-        return 0;
+        return false;
     } catch (const std::bad_alloc&) {
-        return 0;
+        return false;
     }
 }
 
-int CControlFileData::Read(CFileObject& file, int nType)
+bool CControlFileData::Read(CFileObject& file, int nType)
 {
     FreeValue();
     if (nType < CF_TYPE_TEXT || nType > CF_TYPE_BLOB)
-        return 0;
+        return false;
     m_nType = static_cast<uint8_t>(nType);
     return ReadTypedValue(file, *this, nType);
 }
@@ -403,7 +403,7 @@ void CControlFileRecords::clear()
     m_size = 0;
 }
 
-int ReadTypedValue(CFileObject& file, CControlFileData& record, int nType)
+bool ReadTypedValue(CFileObject& file, CControlFileData& record, int nType)
 {
     switch (nType) {
     case CF_TYPE_TEXT: return ReadTextBytes(file, record.Bytes()) ? 1 : 0;
@@ -414,17 +414,17 @@ int ReadTypedValue(CFileObject& file, CControlFileData& record, int nType)
     case CF_TYPE_HPA:
     case CF_TYPE_TIME:
     case CF_TYPE_TIMESPAN: return ReadExact(file, record.m_v.raw, static_cast<size_t>(FixedPayloadSize(nType))) ? 1 : 0;
-    default: return 0; // unknown, and 9, which is never stored
+    default: return false; // unknown, and 9, which is never stored
     }
 }
 
 // ---- the container ------------------------------------------------------------
 
-int CControlFile::AddData(const void* pValue, int nType, int nKey)
+bool CControlFile::AddData(const void* pValue, int nType, int nKey)
 {
     if (nKey == 0 || nKey == CF_END_MARKER || nType < CF_TYPE_TEXT || nType > CF_TYPE_DOUBLE || !pValue) {
         m_nFailedKey = nKey;
-        return 0;
+        return false;
     }
     try {
         CControlFileData record;
@@ -432,65 +432,65 @@ int CControlFile::AddData(const void* pValue, int nType, int nKey)
         const int64_t total = static_cast<int64_t>(m_nTotal) + record.GetSize();
         if (total > std::numeric_limits<int32_t>::max()) {
             m_nFailedKey = nKey;
-            return 0;
+            return false;
         }
         m_nLiveBytes += total - m_nTotal;
         m_records.push_back(std::move(record));
         m_nTotal = static_cast<int32_t>(total);
         ++m_nLive;
-        return 1;
+        return true;
     } catch (const std::bad_alloc&) {
         m_nFailedKey = nKey;
-        return 0;
+        return false;
     }
 }
 
-int CControlFile::Save(CFileObject& file)
+bool CControlFile::Save(CFileObject& file)
 {
     if (m_nLiveBytes > std::numeric_limits<int32_t>::max())
-        return 0;
+        return false;
     WriteInt32s(file, {CF_BLOCK_MARKER, CF_BLOCK_VERSION, static_cast<int32_t>(m_nLiveBytes)});
     for (size_t i = 0; i < m_records.size(); ++i) {
         const CControlFileData& r = m_records[i];
         if (r.m_nType == 0)
             continue; // removed
         if (!r.Write(file))
-            return 0;
+            return false;
     }
     WriteInt32s(file, {CF_END_MARKER});
-    return 1;
+    return true;
 }
 
-int CControlFile::Load(CFileObject& file)
+bool CControlFile::Load(CFileObject& file)
 {
     int32_t header[3];
     if (!ReadInt32(file, header[0]) || !ReadInt32(file, header[1]) || !ReadInt32(file, header[2]) ||
         header[0] != CF_BLOCK_MARKER || header[1] != CF_BLOCK_VERSION)
-        return 0;
+        return false;
     // The records and the end marker must fit in the file.
     if (header[2] < 0 || !CountFits(file, int64_t(header[2]) + 4))
-        return 0;
+        return false;
     m_nTotal = header[2];
     for (;;) {
         int32_t key = 0;
         if (!ReadInt32(file, key))
-            return 0;
+            return false;
         if (key == CF_END_MARKER)
-            return 1;
+            return true;
         int32_t type = 0;
         if (!ReadInt32(file, type))
-            return 0;
+            return false;
         CControlFileData record;
         record.m_nKey = key;
         if (!record.Read(file, type))
-            return 0;
+            return false;
         m_nLiveBytes += record.GetSize();
         m_records.push_back(std::move(record));
         ++m_nLive;
     }
 }
 
-int CControlFile::GetData(void* pValue, int nType, int nKey)
+bool CControlFile::GetData(void* pValue, int nType, int nKey)
 {
     const size_t n = m_records.size();
     while (m_first < n && (m_records[m_first].m_nRead || m_records[m_first].m_nType == 0))
@@ -517,7 +517,7 @@ int CControlFile::GetData(void* pValue, int nType, int nKey)
         return result;
     }
     m_nFailedKey = nKey;
-    return 0;
+    return false;
 }
 
 bool RecordFailure(const CControlFile& file, bool reading, QString* error)
@@ -546,7 +546,7 @@ void CControlFile::ResetReadMarks()
 
 // ---- stand-alone writers --------------------------------------------------------
 
-int WriteTypedValue(CFileObject& file, const void* pValue, int nType, int nTag)
+bool WriteTypedValue(CFileObject& file, const void* pValue, int nType, int nTag)
 {
     switch (nType) {
     case CF_TYPE_TEXT: return WriteTextValue(nTag, file, *static_cast<const QString*>(pValue));
@@ -558,48 +558,48 @@ int WriteTypedValue(CFileObject& file, const void* pValue, int nType, int nTag)
     case CF_TYPE_TIMESPAN: return WriteTimeSpanValue(nTag, file, *static_cast<const CMsTimeSpan*>(pValue));
     case CF_TYPE_BLOB: return WriteBlobValue(nTag, file, *static_cast<const QByteArray*>(pValue));
     case CF_TYPE_DOUBLE: return WriteDoubleAsHPAValue(file, nTag, *static_cast<const double*>(pValue));
-    default: return 0;
+    default: return false;
     }
 }
 
-int WriteTextValue(int nTag, CFileObject& file, const QString& value)
+bool WriteTextValue(int nTag, CFileObject& file, const QString& value)
 {
     const NarrowText bytes(value);
     WriteCounted(file, nTag, CF_TYPE_TEXT, bytes.data(), bytes.size(), true);
-    return 1;
+    return true;
 }
 
-int WriteIntValue(int nTag, CFileObject& file, int32_t value)
+bool WriteIntValue(int nTag, CFileObject& file, int32_t value)
 {
     unsigned char b[4];
     unsigned char* p = b;
     PutInt32(p, value);
     WriteFixed(file, nTag, CF_TYPE_INT, b, 4);
-    return 1;
+    return true;
 }
 
-int WriteByteValue(int nTag, CFileObject& file, uint8_t value)
+bool WriteByteValue(int nTag, CFileObject& file, uint8_t value)
 {
     WriteFixed(file, nTag, CF_TYPE_BYTE, &value, 1);
-    return 1;
+    return true;
 }
 
-int WriteColorValue(int nTag, CFileObject& file, uint32_t value)
+bool WriteColorValue(int nTag, CFileObject& file, uint32_t value)
 {
     unsigned char b[4];
     unsigned char* p = b;
     PutUInt32(p, value);
     WriteFixed(file, nTag, CF_TYPE_COLOR, b, 4);
-    return 1;
+    return true;
 }
 
-int WriteHPAValue(int nTag, CFileObject& file, const CHPANumber& value)
+bool WriteHPAValue(int nTag, CFileObject& file, const CHPANumber& value)
 {
     unsigned char b[kHPASize];
     unsigned char* p = b;
     PutHPA(p, value);
     WriteFixed(file, nTag, CF_TYPE_HPA, b, kHPASize);
-    return 1;
+    return true;
 }
 
 namespace {
@@ -611,74 +611,74 @@ void WriteTime12(CFileObject& file, int tag, int type, int64_t s, int32_t ms)
 }
 } // namespace
 
-int WriteTimeValue(int nTag, CFileObject& file, const CMsTime& value)
+bool WriteTimeValue(int nTag, CFileObject& file, const CMsTime& value)
 {
     WriteTime12(file, nTag, CF_TYPE_TIME, value.seconds, value.milliseconds);
-    return 1;
+    return true;
 }
 
-int WriteTimeSpanValue(int nTag, CFileObject& file, const CMsTimeSpan& value)
+bool WriteTimeSpanValue(int nTag, CFileObject& file, const CMsTimeSpan& value)
 {
     WriteTime12(file, nTag, CF_TYPE_TIMESPAN, value.seconds, value.milliseconds);
-    return 1;
+    return true;
 }
 
-int WriteBlobValue(int nTag, CFileObject& file, const QByteArray& value)
+bool WriteBlobValue(int nTag, CFileObject& file, const QByteArray& value)
 {
     WriteCounted(file, nTag, CF_TYPE_BLOB, value.constData(), value.size(), false);
-    return 1;
+    return true;
 }
 
-int WriteDoubleAsHPAValue(CFileObject& file, int nTag, double value)
+bool WriteDoubleAsHPAValue(CFileObject& file, int nTag, double value)
 {
     return WriteHPAValue(nTag, file, HPAFromDouble(value));
 }
 
 // ---- stand-alone readers ---------------------------------------------------------
 
-int ReadTextValue(int nCheckType, CFileObject& file, QString& out)
+bool ReadTextValue(int nCheckType, CFileObject& file, QString& out)
 {
     TextPayload text;
     if (!CheckType(file, nCheckType, CF_TYPE_TEXT) || !text.Read(file))
-        return 0;
+        return false;
     out = DecodeNarrowText(text.data, text.size);
-    return 1;
+    return true;
 }
 
-int ReadIntValue(int nCheckType, CFileObject& file, int32_t& out)
+bool ReadIntValue(int nCheckType, CFileObject& file, int32_t& out)
 {
     int32_t v;
     if (!CheckType(file, nCheckType, CF_TYPE_INT) || !ReadInt32(file, v))
-        return 0;
+        return false;
     out = v;
-    return 1;
+    return true;
 }
 
-int ReadByteValue(int nCheckType, CFileObject& file, uint8_t& out)
+bool ReadByteValue(int nCheckType, CFileObject& file, uint8_t& out)
 {
     uint8_t v;
     if (!CheckType(file, nCheckType, CF_TYPE_BYTE) || !ReadExact(file, &v, 1))
-        return 0;
+        return false;
     out = v;
-    return 1;
+    return true;
 }
 
-int ReadColorValue(int nCheckType, CFileObject& file, uint32_t& out)
+bool ReadColorValue(int nCheckType, CFileObject& file, uint32_t& out)
 {
     unsigned char b[4];
     if (!CheckType(file, nCheckType, CF_TYPE_COLOR) || !ReadExact(file, b, 4))
-        return 0;
+        return false;
     out = GetUInt32(b);
-    return 1;
+    return true;
 }
 
-int ReadHPAValue(int nCheckType, CFileObject& file, CHPANumber& out)
+bool ReadHPAValue(int nCheckType, CFileObject& file, CHPANumber& out)
 {
     unsigned char b[kHPASize];
     if (!CheckType(file, nCheckType, CF_TYPE_HPA) || !ReadExact(file, b, kHPASize))
-        return 0;
+        return false;
     out = GetHPA(b);
-    return 1;
+    return true;
 }
 
 namespace {
@@ -692,67 +692,67 @@ bool ReadTime12(CFileObject& file, int64_t& s, int32_t& ms)
 }
 } // namespace
 
-int ReadTimeValue(int nCheckType, CFileObject& file, CMsTime& out)
+bool ReadTimeValue(int nCheckType, CFileObject& file, CMsTime& out)
 {
     int64_t s;
     int32_t ms;
     if (!CheckType(file, nCheckType, CF_TYPE_TIME) || !ReadTime12(file, s, ms))
-        return 0;
+        return false;
     out = CMsTime(s, ms);
-    return 1;
+    return true;
 }
 
-int ReadTimeSpanValue(int nCheckType, CFileObject& file, CMsTimeSpan& out)
+bool ReadTimeSpanValue(int nCheckType, CFileObject& file, CMsTimeSpan& out)
 {
     int64_t s;
     int32_t ms;
     if (!CheckType(file, nCheckType, CF_TYPE_TIMESPAN) || !ReadTime12(file, s, ms))
-        return 0;
+        return false;
     out = CMsTimeSpan(s, ms);
-    return 1;
+    return true;
 }
 
-int ReadDoubleFromHPAValue(int nCheckType, CFileObject& file, double& out)
+bool ReadDoubleFromHPAValue(int nCheckType, CFileObject& file, double& out)
 {
     CHPANumber v;
     if (!ReadHPAValue(nCheckType, file, v))
-        return 0;
+        return false;
     out = HPAToDouble(v);
-    return 1;
+    return true;
 }
 
-int ReadBlobValue(CFileObject& file, QByteArray& out) { return ReadBlobBytes(file, out) ? 1 : 0; }
+bool ReadBlobValue(CFileObject& file, QByteArray& out) { return ReadBlobBytes(file, out) ? 1 : 0; }
 
-int SkipTypedValue(CFileObject& file)
+bool SkipTypedValue(CFileObject& file)
 {
     int32_t code = 0;
     if (!ReadInt32(file, code))
-        return 0;
+        return false;
     int32_t n = FixedPayloadSize(code);
     if (code == CF_TYPE_TEXT || code == CF_TYPE_BLOB) {
         if (!ReadInt32(file, n))
-            return 0;
+            return false;
     } else if (code == CF_TYPE_DOUBLE || n < 0) {
-        return 0;
+        return false;
     }
     if (!CountFits(file, n))
-        return 0;
+        return false;
     try {
         file.Seek(n);
     } catch (const CFileException&) {
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
-int CheckFileMagic(CFileObject& file, const char* magic)
+bool CheckFileMagic(CFileObject& file, const char* magic)
 {
     char b[FILE_MAGIC_SIZE];
     if (!ReadExact(file, b, FILE_MAGIC_SIZE))
-        return 0;
+        return false;
     const size_t len = std::strlen(magic);
     if (len >= FILE_MAGIC_SIZE)
-        return 0;
+        return false;
     return std::memcmp(b, magic, len + 1) == 0 ? 1 : 0;
 }
 
@@ -765,10 +765,10 @@ bool ReadSignedRecordBlock(CFileObject& file, const char* magic, CControlFile& r
     }
 }
 
-int WriteReservedBlock(CFileObject& file)
+bool WriteReservedBlock(CFileObject& file)
 {
     WriteInt32s(file, {CF_RESERVED_MARKER, CF_BLOCK_VERSION, 4, CF_END_MARKER});
-    return 1;
+    return true;
 }
 
 int SkipReservedBlock(CFileObject& file)

@@ -10,7 +10,8 @@
 // NUL); NarrowText.h gives its encoding. Integers and the number's words go
 // through ByteCodec.h.
 //
-// Readers return 1 for success and 0 for failure and never show a message.
+// Readers return true for success and false for failure and never show a
+// message.
 // Every count read from a file is checked against the bytes left before
 // anything is allocated or skipped.
 #include "core/HPANumber.h"
@@ -67,14 +68,14 @@ public:
     // ControlFileType). A double (9) is held as the number converted from it.
     void SetValue(const void* pValue, int nType, int nKey);
     // Copies the value out when the asked type is the record's type, or a
-    // double is asked of a number or double record; else 0, value untouched.
-    int GetValue(void* pValue, int nType) const;
+    // double is asked of a number or double record; else false, value untouched.
+    bool GetValue(void* pValue, int nType) const;
     // Key + type + payload as written; 0 for an unknown type.
     int GetSize() const;
-    // The record as a typed value with its key as tag; 0 when the file raised.
-    int Write(CFileObject& file) const;
+    // The record as a typed value with its key as tag; false when the file raised.
+    bool Write(CFileObject& file) const;
     // Sets the type and reads the payload.
-    int Read(CFileObject& file, int nType);
+    bool Read(CFileObject& file, int nType);
     void FreeValue();
 
     int32_t m_nKey = 0;
@@ -82,7 +83,7 @@ public:
     uint8_t m_nRead = 0; // 1 once handed out by CControlFile::GetData
 
 private:
-    friend int ReadTypedValue(CFileObject& file, CControlFileData& record, int nType);
+    friend bool ReadTypedValue(CFileObject& file, CControlFileData& record, int nType);
     enum : uint8_t { kRaw, kWide, kBytes };
     // Which member of the payload is alive.
     uint8_t m_store = kRaw;
@@ -128,22 +129,22 @@ public:
     CControlFile(const CControlFile&) = delete;
     CControlFile& operator=(const CControlFile&) = delete;
 
-    // Appends a copy of the value; 1, or 0 when the key is 0 or 1 (they
+    // Appends a copy of the value; false when the key is 0 or 1 (they
     // could not be read back), the type is unknown or the block would pass
     // 2 GB. The caller keeps its own value.
-    int AddData(const void* pValue, int nType, int nKey);
+    bool AddData(const void* pValue, int nType, int nKey);
     // Writes the block at the file's position, with the byte count of the
     // records it holds (those handed out and removed are not counted). The
     // header and end marker let the file's exception through; a failing
-    // record write returns 0.
-    int Save(CFileObject& file);
+    // record write returns false.
+    bool Save(CFileObject& file);
     // Reads one block from the file's position and appends its records.
-    int Load(CFileObject& file);
-    // Hands out the first unread record with the key (1), converted to the
-    // asked type where allowed; 0 when none or the type does not fit (the
+    bool Load(CFileObject& file);
+    // Hands out the first unread record with the key, converted to the
+    // asked type where allowed; false when none or the type does not fit (the
     // record is consumed all the same). Without keep records, a record is
     // removed when handed out.
-    int GetData(void* pValue, int nType, int nKey);
+    bool GetData(void* pValue, int nType, int nKey);
     // Every kept record becomes unread again.
     void ResetReadMarks();
 
@@ -174,45 +175,45 @@ bool RecordFailure(const CControlFile& file, bool reading, QString* error);
 bool RecordFailure(int key, bool reading, QString* error);
 
 // Stand-alone writers: the tag when nonzero, the type code, the payload.
-// They return 1; the file's exception passes through.
-int WriteTypedValue(CFileObject& file, const void* pValue, int nType, int nTag);
-int WriteTextValue(int nTag, CFileObject& file, const QString& value);
-int WriteIntValue(int nTag, CFileObject& file, int32_t value);
-int WriteByteValue(int nTag, CFileObject& file, uint8_t value);
-int WriteColorValue(int nTag, CFileObject& file, uint32_t value);
-int WriteHPAValue(int nTag, CFileObject& file, const CHPANumber& value);
-int WriteTimeValue(int nTag, CFileObject& file, const CMsTime& value);
-int WriteTimeSpanValue(int nTag, CFileObject& file, const CMsTimeSpan& value);
-int WriteBlobValue(int nTag, CFileObject& file, const QByteArray& value);
-int WriteDoubleAsHPAValue(CFileObject& file, int nTag, double value);
+// They return true; the file's exception passes through.
+bool WriteTypedValue(CFileObject& file, const void* pValue, int nType, int nTag);
+bool WriteTextValue(int nTag, CFileObject& file, const QString& value);
+bool WriteIntValue(int nTag, CFileObject& file, int32_t value);
+bool WriteByteValue(int nTag, CFileObject& file, uint8_t value);
+bool WriteColorValue(int nTag, CFileObject& file, uint32_t value);
+bool WriteHPAValue(int nTag, CFileObject& file, const CHPANumber& value);
+bool WriteTimeValue(int nTag, CFileObject& file, const CMsTime& value);
+bool WriteTimeSpanValue(int nTag, CFileObject& file, const CMsTimeSpan& value);
+bool WriteBlobValue(int nTag, CFileObject& file, const QByteArray& value);
+bool WriteDoubleAsHPAValue(CFileObject& file, int nTag, double value);
 
 // Stand-alone readers: with nCheckType set they first read the type code and
 // fail unless it is their own (5 for the double reader). The output is only
 // changed on success.
-int ReadTextValue(int nCheckType, CFileObject& file, QString& out);
-int ReadIntValue(int nCheckType, CFileObject& file, int32_t& out);
-int ReadByteValue(int nCheckType, CFileObject& file, uint8_t& out);
-int ReadColorValue(int nCheckType, CFileObject& file, uint32_t& out);
-int ReadHPAValue(int nCheckType, CFileObject& file, CHPANumber& out);
-int ReadTimeValue(int nCheckType, CFileObject& file, CMsTime& out);
-int ReadTimeSpanValue(int nCheckType, CFileObject& file, CMsTimeSpan& out);
-int ReadDoubleFromHPAValue(int nCheckType, CFileObject& file, double& out);
+bool ReadTextValue(int nCheckType, CFileObject& file, QString& out);
+bool ReadIntValue(int nCheckType, CFileObject& file, int32_t& out);
+bool ReadByteValue(int nCheckType, CFileObject& file, uint8_t& out);
+bool ReadColorValue(int nCheckType, CFileObject& file, uint32_t& out);
+bool ReadHPAValue(int nCheckType, CFileObject& file, CHPANumber& out);
+bool ReadTimeValue(int nCheckType, CFileObject& file, CMsTime& out);
+bool ReadTimeSpanValue(int nCheckType, CFileObject& file, CMsTimeSpan& out);
+bool ReadDoubleFromHPAValue(int nCheckType, CFileObject& file, double& out);
 // The blob payload (int32 n, n bytes), no type code.
-int ReadBlobValue(CFileObject& file, QByteArray& out);
+bool ReadBlobValue(CFileObject& file, QByteArray& out);
 
 // The payload of the given type into a record (the code was read already).
 // Code 9 is refused: it is never stored.
-int ReadTypedValue(CFileObject& file, CControlFileData& record, int nType);
-// Reads a type code and passes over its payload; 0 for an unknown code, a
+bool ReadTypedValue(CFileObject& file, CControlFileData& record, int nType);
+// Reads a type code and passes over its payload; false for an unknown code, a
 // bad count or a seek that fails.
-int SkipTypedValue(CFileObject& file);
-// 1 when the next 20 bytes are the magic and its NUL.
-int CheckFileMagic(CFileObject& file, const char* magic);
+bool SkipTypedValue(CFileObject& file);
+// Whether the next 20 bytes are the magic and its NUL.
+bool CheckFileMagic(CFileObject& file, const char* magic);
 // Checks the 20-byte signature and reads the one record block that follows;
 // false on a wrong signature, a damaged block or any file error.
 bool ReadSignedRecordBlock(CFileObject& file, const char* magic, CControlFile& records);
-// The 16-byte reserved block: 10000, 2, 4, 1. Returns 1.
-int WriteReservedBlock(CFileObject& file);
+// The 16-byte reserved block: 10000, 2, 4, 1. Returns true.
+bool WriteReservedBlock(CFileObject& file);
 // Reads a reserved block and returns its length (4 for this version, more
 // for a newer one whose extra bytes were passed over), or 0 on failure.
 int SkipReservedBlock(CFileObject& file);

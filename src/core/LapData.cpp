@@ -54,27 +54,25 @@ void CLapData::GetFrequencyText(QString& out) const
         out = QString::number(m_dFrequency, 'f', 5);
 }
 
-int CLapData::Write(CFileObject& file) const
+void CLapData::Write(CFileObject& file) const
 {
     const int32_t head[2] = {LAP_RECORD_VERSION, m_nKind};
     file.Write(head, sizeof head);
-    const bool ok = WriteTimeValue(0, file, m_time) && WriteTimeSpanValue(0, file, m_elapsed) &&
-                    WriteTimeSpanValue(0, file, m_total) && WriteTimeSpanValue(0, file, m_remaining) &&
-                    WriteTextValue(0, file, m_strStepTitle) && WriteIntValue(0, file, m_nStepIndex) &&
-                    WriteIntValue(0, file, m_nStepCount) && WriteIntValue(0, file, m_nCycleIndex) &&
-                    WriteIntValue(0, file, m_nCycleCount) && WriteIntValue(0, file, m_nLapNumber) &&
-                    WriteDoubleAsHPAValue(file, 0, m_dFrequency);
-    if (!ok)
-        return 1;
+    WriteTimeValue(0, file, m_time);
+    WriteTimeSpanValue(0, file, m_elapsed);
+    WriteTimeSpanValue(0, file, m_total);
+    WriteTimeSpanValue(0, file, m_remaining);
+    WriteTextValue(0, file, m_strStepTitle);
+    for (const int value : {m_nStepIndex, m_nStepCount, m_nCycleIndex, m_nCycleCount, m_nLapNumber})
+        WriteIntValue(0, file, value);
+    WriteDoubleAsHPAValue(file, 0, m_dFrequency);
     WriteByteValue(0, file, static_cast<uint8_t>(m_nShowMs));
-    if (!WriteTextValue(0, file, m_strNote))
-        return 1;
+    WriteTextValue(0, file, m_strNote);
     WriteByteValue(0, file, static_cast<uint8_t>(m_key & 0xff));
     WriteReservedBlock(file);
-    return 0;
 }
 
-int CLapData::Read(CFileObject& file)
+RecordResult CLapData::Read(CFileObject& file)
 {
     // The fixed values between the two texts and after the note are each
     // read with one read of the file.
@@ -83,20 +81,20 @@ int CLapData::Read(CFileObject& file)
     int32_t version = 0, kind = 0;
     if (!run.Load(file, 8 + Run::kTimeValueSize + 3 * Run::kTimeValueSize) || !run.RawInt(version) ||
         !run.RawInt(kind) || version != LAP_RECORD_VERSION)
-        return 1;
+        return RecordResult::Failed;
     if (!run.Time(m_time) || !run.TimeSpan(m_elapsed) || !run.TimeSpan(m_total) || !run.TimeSpan(m_remaining) ||
         !ReadTextValue(1, file, m_strStepTitle))
-        return 1;
+        return RecordResult::Failed;
     int32_t ints[5];
     uint8_t showMs = 0, key = 0;
     if (!run.Load(file, 5 * Run::kIntValueSize + Run::kHPAValueSize + Run::kByteValueSize))
-        return 1;
+        return RecordResult::Failed;
     for (int32_t& v : ints)
         if (!run.Int(v))
-            return 1;
+            return RecordResult::Failed;
     if (!run.DoubleFromHPA(m_dFrequency) || !run.Byte(showMs) || !ReadTextValue(1, file, m_strNote) ||
         !run.Load(file, Run::kByteValueSize + Run::kReservedBlockSize) || !run.Byte(key))
-        return 1;
+        return RecordResult::Failed;
     m_nKind = kind;
     m_nStepIndex = ints[0];
     m_nStepCount = ints[1];
@@ -107,6 +105,6 @@ int CLapData::Read(CFileObject& file)
     m_key = key;
     const int length = run.ReservedBlock(file);
     if (length < 4)
-        return 1;
-    return length == 4 ? 0 : -1;
+        return RecordResult::Failed;
+    return length == 4 ? RecordResult::Done : RecordResult::Skipped;
 }

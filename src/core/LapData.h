@@ -5,6 +5,7 @@
 // they are shown and saved; the laps pane points at them, the history keeps
 // copies.
 #include "core/MsTime.h"
+#include "core/RecordResult.h"
 
 #include <QString>
 #include <memory>
@@ -49,11 +50,11 @@ public:
     // "--" when elapsed is zero or negative, else the frequency "%0.5f".
     void GetFrequencyText(QString& out) const;
 
-    // The record's binary form. Write: 0 done, 1 a value writer failed (the
-    // file's own exception passes through). Read: 0 done, 1 failed (discard
-    // the record), -1 done but the closing block came from a newer version.
-    int Write(CFileObject& file) const;
-    int Read(CFileObject& file);
+    // The record's binary form. Write can only fail by the file's own
+    // exception, which passes through. Read: Failed (discard the record), or
+    // Skipped when the closing block came from a newer version.
+    void Write(CFileObject& file) const;
+    RecordResult Read(CFileObject& file);
 
     int m_nKind = LAP_KIND_LAP;
     char16_t m_key = u' ';

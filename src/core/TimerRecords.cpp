@@ -84,8 +84,7 @@ bool CTimerModel::SaveRecords(CControlFile& f, bool replicating, QString* error)
             const int32_t count = int32_t(m_records.size());
             mem.Write(&count, 4);
             for (const auto& r : m_records)
-                if (r->Write(mem) != 0)
-                    return LogNotWritten(error);
+                r->Write(mem);
         } catch (const CFileException&) {
             return LogNotWritten(error);
         }
@@ -211,13 +210,13 @@ bool CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx, QStr
             if (mem.Read(&count, 4) == 4) {
                 for (int32_t i = 0; i < count && mem.BytesLeft() > 0; ++i) {
                     auto r = std::make_unique<CLapData>();
-                    int rc = 1;
+                    RecordResult rc = RecordResult::Failed;
                     try {
                         rc = r->Read(mem);
                     } catch (const CFileException&) {
-                        rc = 1;
+                        rc = RecordResult::Failed;
                     }
-                    if (rc > 0)
+                    if (rc == RecordResult::Failed)
                         break;
                     m_records.push_back(std::move(r));
                 }

@@ -186,7 +186,7 @@ void CKestrumSheetView::AddAtClick(bool left, CPoint point)
     options.point = &point;
     options.activateNew = true;
     options.startTimer = true;
-    int result = 0;
+    WndResult result = WndResult::Done;
     CBaseWnd* wnd = AddWindow(type, kind, options, &result);
     if (!wnd) {
         m_commands->ShowAddError(result);
@@ -245,7 +245,7 @@ void CKestrumSheetView::InstallFrameHooks()
     };
     hooks.sheetCreated = [](CWimbrellTimerView& view) { FrameServices().SheetCreated(&view); };
     hooks.sheetDestroyed = [](CWimbrellTimerView& view) { FrameServices().SheetDestroyed(&view); };
-    hooks.showAddError = [](CWimbrellTimerView& view, int code) {
+    hooks.showAddError = [](CWimbrellTimerView& view, WndResult code) {
         if (auto* k = dynamic_cast<CKestrumSheetView*>(&view))
             k->Commands().ShowAddError(code);
     };

@@ -519,7 +519,7 @@ void CMainFrame::HideTrackingToolTip()
 
 int CMainFrame::ShowEmailAccountDialog() { return FrameServices().ShowEmailAccountDialog(this); }
 
-int CMainFrame::ConfirmSmtpConfiguration()
+bool CMainFrame::ConfirmSmtpConfiguration()
 {
     while (!FrameServices().IsSmtpConfigurationComplete()) {
         const int answer = MessageBox(this,
@@ -528,11 +528,11 @@ int CMainFrame::ConfirmSmtpConfiguration()
                                                      "like to configure your SMTP settings?"),
                                       QStringLiteral("Kestrum"), MB_YESNO | MB_ICONEXCLAMATION);
         if (answer != IDYES)
-            return 0;
+            return false;
         if (ShowEmailAccountDialog() != IDOK && !FrameServices().IsSmtpConfigurationComplete())
             continue;
     }
-    return 1;
+    return true;
 }
 
 // ------------------------------------------------------------------ second starts

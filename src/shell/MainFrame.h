@@ -73,9 +73,9 @@ public:
     bool IsForeground() const override { return isActiveWindow(); }
 
     // The e-mail account dialog; and the question that leads to it while the
-    // SMTP settings are incomplete (1 once complete, 0 when declined).
+    // SMTP settings are incomplete (true once complete, false when declined).
     int ShowEmailAccountDialog();
-    int ConfirmSmtpConfiguration();
+    bool ConfirmSmtpConfiguration();
 
     CKestrumPane* GetSettingsPane() override;
     bool IsInPanes(const CWnd* wnd) const override;

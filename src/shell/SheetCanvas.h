@@ -10,6 +10,7 @@
 #include "platform/system/Geometry.h"
 #include "shell/AppSettings.h"
 #include "shell/SheetHost.h"
+#include "shell/WindowTypes.h"
 
 class CBaseWnd;
 class CScrollView;
@@ -48,8 +49,8 @@ public:
     virtual COLORREF GetNewWindowIconColor() const { return DEFAULT_ICON_COLOUR; }
 
     // Creates a window through the sheet's collection and places it in the
-    // arrangement; the window, or nullptr with the result code in *result.
-    virtual CBaseWnd* AddWindow(int type, int kind, const AddWindowOptions& options, int* result) = 0;
+    // arrangement; the window, or nullptr with the result in *result.
+    virtual CBaseWnd* AddWindow(int type, int kind, const AddWindowOptions& options, WndResult* result) = 0;
 
     // (IFlowLayoutView and ISheetHost both ask for the layout mode.)
     int GetLayoutMode() const override = 0;

@@ -93,17 +93,17 @@ QString CloseWindowQuestion(int type, int kind, const QString& title)
                           "closing the window.");
 }
 
-QString AddErrorText(int code)
+QString AddErrorText(WndResult code)
 {
-    if (code == 2)
+    if (code == WndResult::TooMany)
         return QStringLiteral(
                    "The maximum limit of %1 timers and calculators has been reached so your window could not "
                    "be added!\n\nWould you like to create a new Kestrum sheet to create more windows? Your "
                    "current sheet will remain as it is now.")
             .arg(kMaxSheetWindows);
-    if (code == 3)
+    if (code == WndResult::Unsupported)
         return QStringLiteral("Unknown window type encountered.");
-    if (code > 3)
+    if (code == WndResult::WriteFailed)
         return QStringLiteral("An unknown error occurred!");
     return {};
 }
@@ -144,12 +144,12 @@ void CSheetCommands::ForEachTimer(F f) const
 
 // ------------------------------------------------------------------ adding
 
-void CSheetCommands::ShowAddError(int code)
+void CSheetCommands::ShowAddError(WndResult code)
 {
-    if (code <= 1)
+    if (!WndFailed(code) || code == WndResult::ReadError)
         return;
-    if (code == 2) {
-        const int answer = MessageBox(m_view.OwnerWindow(), AddErrorText(2), QStringLiteral("Too Many Windows!"),
+    if (code == WndResult::TooMany) {
+        const int answer = MessageBox(m_view.OwnerWindow(), AddErrorText(code), QStringLiteral("Too Many Windows!"),
                                       MB_YESNO | MB_ICONEXCLAMATION);
         if (answer == IDYES)
             if (CMainFrame* frame = GetMainFrame())
@@ -165,7 +165,7 @@ void CSheetCommands::AddOne(int type, int kind)
     options.activate = true;
     options.activateNew = true;
     options.startTimer = true;
-    int result = 0;
+    WndResult result = WndResult::Done;
     if (!m_view.Canvas().AddWindow(type, kind, options, &result))
         ShowAddError(result);
 }
@@ -185,12 +185,12 @@ void CSheetCommands::AddBatch(int count, const std::function<std::pair<int, int>
     m_view.SuspendPainting(true);
     const CMsTime now = CMsTime::Now();
     CBaseWnd* first = nullptr;
-    int failure = 0;
+    WndResult failure = WndResult::Done;
     AddWindowOptions options;
     options.startTimer = true;
     for (int i = 0; i < count; ++i) {
         const auto [type, kind] = pair();
-        int result = 0;
+        WndResult result = WndResult::Done;
         CBaseWnd* wnd = m_view.Canvas().AddWindow(type, kind, options, &result);
         if (!wnd) {
             failure = result;

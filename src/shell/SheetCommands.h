@@ -59,7 +59,7 @@ QString CloseWindowQuestion(int type, int kind, const QString& title);
 // The kind name of a window type and kind ("count down timer", ...).
 QString WindowKindName(int type, int kind);
 // The texts of the add failures: 2 the limit question, 3 unknown type, >3 unknown error.
-QString AddErrorText(int code);
+QString AddErrorText(WndResult code);
 // The 11 pairs the random add picks from.
 const std::vector<std::pair<int, int>>& RandomAddPairs();
 
@@ -81,7 +81,7 @@ public:
     // Adds `count` windows of the source (no ribbon element).
     void AddMany(int count, AddSource source);
     // Shows the failure of an add (2: the limit question, whose Yes opens a new sheet).
-    void ShowAddError(int code);
+    void ShowAddError(WndResult code);
     void CloseCurrentWindow();
     // Asks (unless Shift is held) and closes the window.
     void CloseWindowAsked(CBaseWnd* wnd);

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-int WriteSheetFile(CFileObject& file, const SheetFileValues& v, ISheetFileBlocks& blocks)
+bool WriteSheetFile(CFileObject& file, const SheetFileValues& v, ISheetFileBlocks& blocks, QString* error)
 {
     file.Write(MAGIC_SHEET, FILE_MAGIC_SIZE);
     const int32_t versions[2] = {v.major, v.minor};
@@ -19,13 +19,16 @@ int WriteSheetFile(CFileObject& file, const SheetFileValues& v, ISheetFileBlocks
     WriteIntValue(SHEET_TAG_POPPED_TOP, file, v.popped.top);
     WriteIntValue(SHEET_TAG_POPPED_WIDTH, file, v.popped.right - v.popped.left);
     WriteIntValue(SHEET_TAG_POPPED_HEIGHT, file, v.popped.bottom - v.popped.top);
-    if (blocks.SaveWindowBlock(file) != 0)
-        return 0;
-    if (blocks.SerializeHistoryBlock(file, true) > 0)
-        return 0;
+    if (!blocks.SaveWindowBlock(file, error))
+        return false;
+    if (blocks.SerializeHistoryBlock(file, true) == RecordResult::Failed) {
+        if (error)
+            *error = QStringLiteral("The sheet history could not be written.");
+        return false;
+    }
     const int32_t end = SHEET_TAG_END;
     file.Write(&end, sizeof end);
-    return 1;
+    return true;
 }
 
 namespace {
@@ -118,25 +121,25 @@ SheetReadOutcome ReadSheetFile(CFileObject& file, SheetFileValues& v, ISheetFile
             break;
         }
         case SHEET_TAG_WINDOWS: {
-            const int result = blocks.LoadWindowBlock(file);
-            if (result == -1) {
+            const WndResult result = blocks.LoadWindowBlock(file);
+            if (result == WndResult::Skipped) {
                 ++out.skipped;
-            } else if (result == 2) {
+            } else if (result == WndResult::TooMany) {
                 // The rest of the block was passed over; the history and the
                 // rest of the file are still read, and the sheet is incomplete.
                 out.windowLimit = true;
                 blocks.OnWindowLimit();
-            } else if (result != 0) {
+            } else if (result != WndResult::Done) {
                 ok = false;
             }
             break;
         }
         case SHEET_TAG_HISTORY: {
             blocks.OnProgress("Sheet history");
-            const int result = blocks.SerializeHistoryBlock(file, false);
-            if (result > 0)
+            const RecordResult result = blocks.SerializeHistoryBlock(file, false);
+            if (result == RecordResult::Failed)
                 ok = false;
-            else if (result == -1)
+            else if (result == RecordResult::Skipped)
                 ++out.skipped;
             break;
         }

@@ -11,8 +11,11 @@
 // skip marks the sheet incomplete, and so does a file cut short: the records
 // read before the cut are kept.
 #include "core/MsTime.h"
+#include "core/RecordResult.h"
 #include "platform/system/Geometry.h"
+#include "shell/WindowTypes.h"
 
+#include <QString>
 #include <cstdint>
 
 class CFileObject;
@@ -52,12 +55,12 @@ struct SheetFileValues {
 class ISheetFileBlocks {
 public:
     virtual ~ISheetFileBlocks() = default;
-    // The window block (saving: with its tag; loading: after it). The
-    // window collection's codes: 0 done, -1 skipped, 2 window limit, else failure.
-    virtual int SaveWindowBlock(CFileObject& file) = 0;
-    virtual int LoadWindowBlock(CFileObject& file) = 0;
-    // The history block: 0 done, -1 skipped, above 0 failure.
-    virtual int SerializeHistoryBlock(CFileObject& file, bool saving) = 0;
+    // The window block (saving: with its tag, false with the reason in
+    // *error when a window could not be written; loading: after its tag).
+    virtual bool SaveWindowBlock(CFileObject& file, QString* error) = 0;
+    virtual WndResult LoadWindowBlock(CFileObject& file) = 0;
+    // The history block.
+    virtual RecordResult SerializeHistoryBlock(CFileObject& file, bool saving) = 0;
     // Values as they are read (a background colour, a layout mode, the time
     // the sheet was saved: the windows read after it measure from it).
     virtual void OnBackgroundRead(COLORREF colour) { (void)colour; }
@@ -69,9 +72,9 @@ public:
     virtual void OnProgress(const char* detail) { (void)detail; }
 };
 
-// Writes the whole file; 1, or 0 when a block failed. The file's exception
-// passes through.
-int WriteSheetFile(CFileObject& file, const SheetFileValues& values, ISheetFileBlocks& blocks);
+// Writes the whole file; false when a block failed, with the reason in
+// *error. The file's exception passes through.
+bool WriteSheetFile(CFileObject& file, const SheetFileValues& values, ISheetFileBlocks& blocks, QString* error);
 
 enum class SheetReadResult {
     Done,      // the end tag was read

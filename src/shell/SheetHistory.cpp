@@ -10,7 +10,7 @@ void SetSheetHistoryStore(ISheetHistoryStore* store) { g_pHistoryStore = store; 
 
 ISheetHistoryStore* GetSheetHistoryStore() { return g_pHistoryStore; }
 
-int SerializeEmptyHistory(CFileObject& file, bool saving)
+RecordResult SerializeEmptyHistory(CFileObject& file, bool saving)
 {
     if (saving) {
         const int32_t head[3] = {SHEET_HISTORY_TAG, SHEET_HISTORY_VERSION, 0};
@@ -18,14 +18,14 @@ int SerializeEmptyHistory(CFileObject& file, bool saving)
         WriteReservedBlock(file);
         const int32_t end = CF_END_MARKER;
         file.Write(&end, sizeof end);
-        return 0;
+        return RecordResult::Done;
     }
     int32_t head[2];
     if (file.Read(head, sizeof head) != sizeof head || head[0] != SHEET_HISTORY_VERSION || head[1] != 0)
-        return 1;
+        return RecordResult::Failed;
     const int length = SkipReservedBlock(file);
     int32_t end = 0;
     if (length < 4 || file.Read(&end, sizeof end) != sizeof end || end != CF_END_MARKER)
-        return 1;
-    return length > 4 ? -1 : 0;
+        return RecordResult::Failed;
+    return length > 4 ? RecordResult::Skipped : RecordResult::Done;
 }

@@ -4,6 +4,7 @@
 // sheet history store, and the sheet view reaches it only through this
 // interface. The view in turn answers the history's questions about its
 // tool windows through ISheetWindows.
+#include "core/RecordResult.h"
 #include "platform/system/Geometry.h"
 
 #include <QString>
@@ -65,9 +66,8 @@ public:
     // The pane shows this sheet's list (null: no sheet).
     virtual void ShowSheet(ISheetWindows* sheet) = 0;
     // Saving: writes the whole block, tag 11001 first. Loading: reads the
-    // block after its tag and replaces the sheet's rows. 0 done, -1 done
-    // with something skipped, above 0 failure.
-    virtual int SerializeHistory(ISheetWindows* sheet, CFileObject& file, bool saving) = 0;
+    // block after its tag and replaces the sheet's rows.
+    virtual RecordResult SerializeHistory(ISheetWindows* sheet, CFileObject& file, bool saving) = 0;
     // Empties the sheet's history list.
     virtual void ClearSheetHistory(ISheetWindows* sheet) = 0;
 };
@@ -78,4 +78,4 @@ ISheetHistoryStore* GetSheetHistoryStore();
 
 // The block of a sheet with no history: 11001, 2, 0, the reserved block, 1.
 // Used when no store is registered; reading accepts only an empty block.
-int SerializeEmptyHistory(CFileObject& file, bool saving);
+RecordResult SerializeEmptyHistory(CFileObject& file, bool saving);

@@ -4,6 +4,8 @@
 // nothing. Registered once at start-up by the libraries that provide them.
 #include <functional>
 
+enum class WndResult : int;
+
 class CWimbrellTimerView;
 
 struct SheetLoadHooks {
@@ -35,7 +37,7 @@ struct SheetFrameHooks {
     // colour and its current window's (not while windows load).
     std::function<void(CWimbrellTimerView&)> updateRibbonColors;
     // A window could not be added (the code of the collection).
-    std::function<void(CWimbrellTimerView&, int)> showAddError;
+    std::function<void(CWimbrellTimerView&, WndResult)> showAddError;
     // A sheet view was created or is being destroyed (its notification
     // queue is made and released here).
     std::function<void(CWimbrellTimerView&)> sheetCreated;

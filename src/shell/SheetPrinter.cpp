@@ -174,11 +174,11 @@ void CSheetPrinter::DeleteFonts()
     m_cellFont.reset();
 }
 
-int CSheetPrinter::Prepare(CDC* dc)
+bool CSheetPrinter::Prepare(CDC* dc)
 {
     DeleteFonts();
     if (!dc)
-        return 0;
+        return false;
     dc->SetMapMode(MM_TEXT);
     const int dpiX = dc->GetDeviceCaps(LOGPIXELSX);
     const int dpiY = dc->GetDeviceCaps(LOGPIXELSY);
@@ -186,10 +186,10 @@ int CSheetPrinter::Prepare(CDC* dc)
     if (!MakeFont(m_captionFont, a, FW_BOLD) || !MakeFont(m_titleFont, a, FW_BOLD) ||
         !MakeFont(m_headerFont, a, FW_BOLD) || !MakeFont(m_cellFont, a, FW_NORMAL)) {
         DeleteFonts();
-        return 0;
+        return false;
     }
     PrepareLayout(dpiX, dpiY, dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
-    return 1;
+    return true;
 }
 
 void CSheetPrinter::PrepareLayout(int dpiX, int dpiY, int pageWidth, int pageHeight)

@@ -96,8 +96,8 @@ public:
 
     void SetDocumentTitle(const QString& title) { m_strDocTitle = title; }
 
-    // 1 done; 0 when a font cannot be made (none is kept then).
-    int Prepare(CDC* dc);
+    // false when a font cannot be made (none is kept then).
+    bool Prepare(CDC* dc);
     // Prepare's metrics and column scaling, without fonts.
     void PrepareLayout(int dpiX, int dpiY, int pageWidth, int pageHeight);
 

@@ -97,9 +97,9 @@ void CWimbrellTimerView::EndReplicate(CBaseWnd* first)
 
 // --- The run ------------------------------------------------------------------------------------
 
-QString ReplicateErrorText(int result, int made)
+QString ReplicateErrorText(WndResult result, int made)
 {
-    if (result != WNDRES_TOO_MANY)
+    if (result != WndResult::TooMany)
         return QStringLiteral("Not all the replicants could be created due to an unknown error!");
     if (made <= 0)
         return QStringLiteral("None of your replicants could be created because there are too many windows!");
@@ -127,15 +127,15 @@ int ReplicateWindow(CWimbrellTimerView& source, CBaseWnd& window, CWimbrellTimer
     target.BeginReplicate(&source == &target, preserveStatus);
     CControlFile records;
     records.SetKeepRecords(1);
-    int result = window.SaveRecords(records, nullptr) ? WNDRES_DONE : WNDRES_WRITE_FAILED;
+    WndResult result = window.SaveRecords(records, nullptr) ? WndResult::Done : WndResult::WriteFailed;
     source.StampReplicateTimes();
 
     CBaseWnd* first = nullptr;
     int made = 0;
-    for (int i = 0; i < count && result <= 0; ++i) {
+    for (int i = 0; i < count && !WndFailed(result); ++i) {
         CBaseWnd* copy = nullptr;
         result = target.Collection().LoadWindow(records, &copy, progress.get());
-        if (result > 0) {
+        if (WndFailed(result)) {
             // A copy that could not read its records is not kept half made.
             if (copy)
                 target.CloseWindow(copy);
@@ -148,10 +148,10 @@ int ReplicateWindow(CWimbrellTimerView& source, CBaseWnd& window, CWimbrellTimer
         }
         records.ResetReadMarks();
     }
-    target.EndReplicate(result > 0 ? nullptr : first);
+    target.EndReplicate(WndFailed(result) ? nullptr : first);
     if (progress)
         progress->DestroyWindow();
-    if (result > 0)
+    if (WndFailed(result))
         MessageBox(&source, ReplicateErrorText(result, made), ApplicationCaption(), MB_OK | MB_ICONEXCLAMATION);
     return made;
 }

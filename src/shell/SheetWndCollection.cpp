@@ -58,22 +58,22 @@ int CSheetWndCollection::NextTitleNumber() const
     return largest + 1;
 }
 
-CAnimatedWindow* CSheetWndCollection::CreateWnd(int type, int kind, CPoint point, int* result, bool activate,
+CAnimatedWindow* CSheetWndCollection::CreateWnd(int type, int kind, CPoint point, WndResult* result, bool activate,
                                                 bool startTimer)
 {
-    auto fail = [result](int code) -> CAnimatedWindow* {
+    auto fail = [result](WndResult code) -> CAnimatedWindow* {
         if (result)
             *result = code;
         return nullptr;
     };
     if (GetCount() >= kMaxSheetWindows)
-        return fail(WNDRES_TOO_MANY);
+        return fail(WndResult::TooMany);
     const WndClassEntry* cls = IsValidTypeAndKind(type, kind) ? WndFactory::Find(type) : nullptr;
     if (!cls || !m_pSheet)
-        return fail(WNDRES_UNSUPPORTED);
+        return fail(WndResult::Unsupported);
     std::unique_ptr<CBaseWnd> window(cls->create(kind));
     if (!window || !window->SetTypeAndKind(type, kind))
-        return fail(WNDRES_UNSUPPORTED);
+        return fail(WndResult::Unsupported);
     window->PresetIconColor(m_pSheet->GetNewWindowIconColor());
 
     const QString title = WndFactory::MakeTitle(type, kind, NextTitleNumber());
@@ -84,7 +84,7 @@ CAnimatedWindow* CSheetWndCollection::CreateWnd(int type, int kind, CPoint point
     const CRect rect(point.x, point.y, point.x + WndFactory::WindowWidth(type), point.y);
     window->SetTitleText(title, 1);
     if (!window->CreateToolWindow(m_pSheet->GetCanvas(), rect))
-        return fail(WNDRES_UNSUPPORTED);
+        return fail(WndResult::Unsupported);
     window->SetExpandState(m_pSheet->GetLayoutMode() == LAYOUT_NORMAL ? EXPAND_COMPACT : EXPAND_FULL);
     window->ShowWindow(SW_SHOWNOACTIVATE);
 
@@ -98,7 +98,7 @@ CAnimatedWindow* CSheetWndCollection::CreateWnd(int type, int kind, CPoint point
     if (activate)
         raw->Activate(1);
     if (result)
-        *result = WNDRES_DONE;
+        *result = WndResult::Done;
     m_pSheet->MarkModified(MOD_WINDOW_ADDED);
     return entry;
 }
@@ -142,7 +142,7 @@ QString WindowFailureText(const CBaseWnd& window, bool reading, const QString& r
 
 } // namespace
 
-int CSheetWndCollection::Save(CFileObject& file, QString* error)
+WndResult CSheetWndCollection::Save(CFileObject& file, QString* error)
 {
     WriteInt32(file, kWindowBlockTag);
     for (CBaseWnd* w : m_windows) {
@@ -152,13 +152,16 @@ int CSheetWndCollection::Save(CFileObject& file, QString* error)
         if (!w->SaveRecords(records, &reason)) {
             if (error)
                 *error = WindowFailureText(*w, false, reason);
-            return WNDRES_WRITE_FAILED;
+            return WndResult::WriteFailed;
         }
-        if (!records.Save(file))
-            return WNDRES_WRITE_FAILED;
+        if (!records.Save(file)) {
+            if (error)
+                *error = WindowFailureText(*w, false, QString());
+            return WndResult::WriteFailed;
+        }
     }
     WriteInt32(file, CF_END_MARKER);
-    return WNDRES_DONE;
+    return WndResult::Done;
 }
 
 bool CSheetWndCollection::SkipEntryBlock(CFileObject& file)
@@ -178,7 +181,7 @@ bool CSheetWndCollection::SkipEntryBlock(CFileObject& file)
     return ReadInt32(file, end) && end == CF_END_MARKER;
 }
 
-int CSheetWndCollection::SkipRemainingEntries(CFileObject& file)
+WndResult CSheetWndCollection::SkipRemainingEntries(CFileObject& file)
 {
     for (;;) {
         int32_t marker = 0;
@@ -186,49 +189,49 @@ int CSheetWndCollection::SkipRemainingEntries(CFileObject& file)
             // A damaged tail past the windows kept: nothing after it can be
             // told apart any more, and the windows kept stay.
             file.Seek(file.BytesLeft());
-            return WNDRES_TOO_MANY;
+            return WndResult::TooMany;
         }
         if (marker == CF_END_MARKER)
-            return WNDRES_TOO_MANY;
+            return WndResult::TooMany;
     }
 }
 
-int CSheetWndCollection::Load(CFileObject& file, CWnd* progressDialog, QString* error)
+WndResult CSheetWndCollection::Load(CFileObject& file, CWnd* progressDialog, QString* error)
 {
     bool skipped = false;
     for (;;) {
         int32_t marker = 0;
         if (!ReadInt32(file, marker))
-            return WNDRES_READ_ERROR;
+            return WndResult::ReadError;
         if (marker == CF_END_MARKER)
-            return skipped ? WNDRES_SKIPPED : WNDRES_DONE;
+            return skipped ? WndResult::Skipped : WndResult::Done;
         if (marker != kWindowEntryMarker) {
             skipped = true;
             if (!SkipEntryBlock(file))
-                return WNDRES_READ_ERROR;
+                return WndResult::ReadError;
             continue;
         }
         CControlFile records;
         if (!records.Load(file))
-            return WNDRES_READ_ERROR;
+            return WndResult::ReadError;
         CBaseWnd* window = nullptr;
-        const int result = LoadWindow(records, &window, progressDialog, error);
-        if (result == WNDRES_TOO_MANY)
+        const WndResult result = LoadWindow(records, &window, progressDialog, error);
+        if (result == WndResult::TooMany)
             return SkipRemainingEntries(file);
         if (!window)
             skipped = true;
-        else if (result > 0)
-            return WNDRES_READ_ERROR;
+        else if (WndFailed(result))
+            return WndResult::ReadError;
     }
 }
 
-int CSheetWndCollection::Serialize(CModeFile& file, CWnd* progressDialog)
+WndResult CSheetWndCollection::Serialize(CModeFile& file, CWnd* progressDialog)
 {
     return file.GetMode() == CModeFile::modeSave ? Save(file) : Load(file, progressDialog);
 }
 
-int CSheetWndCollection::LoadWindow(CControlFile& records, CBaseWnd** windowOut, CWnd* progressDialog,
-                                    QString* error)
+WndResult CSheetWndCollection::LoadWindow(CControlFile& records, CBaseWnd** windowOut, CWnd* progressDialog,
+                                          QString* error)
 {
     if (windowOut)
         *windowOut = nullptr;
@@ -237,19 +240,19 @@ int CSheetWndCollection::LoadWindow(CControlFile& records, CBaseWnd** windowOut,
     records.GetData(&type, CF_TYPE_INT, REC_TYPE);
     records.GetData(&kind, CF_TYPE_INT, REC_KIND);
     if (!m_pSheet)
-        return WNDRES_SKIPPED;
-    int result = WNDRES_DONE;
+        return WndResult::Skipped;
+    WndResult result = WndResult::Done;
     CBaseWnd* window = m_pSheet->AddWindow(type, kind, AddWindowOptions{}, &result);
-    if (result == WNDRES_TOO_MANY)
-        return WNDRES_TOO_MANY;
+    if (result == WndResult::TooMany)
+        return WndResult::TooMany;
     if (!window)
-        return WNDRES_SKIPPED;
+        return WndResult::Skipped;
     if (windowOut)
         *windowOut = window;
     QString reason;
     if (window->LoadRecords(records, progressDialog, &reason))
-        return WNDRES_DONE;
+        return WndResult::Done;
     if (error)
         *error = WindowFailureText(*window, true, reason);
-    return WNDRES_READ_ERROR;
+    return WndResult::ReadError;
 }

@@ -19,16 +19,6 @@ class CFileObject;
 class CModeFile;
 class CWnd;
 
-// Result codes of creating and loading windows.
-enum WndResult : int {
-    WNDRES_SKIPPED = -1, // done, but something was skipped (load)
-    WNDRES_DONE = 0,
-    WNDRES_READ_ERROR = 1,   // read or write error of the window block
-    WNDRES_TOO_MANY = 2,     // the sheet already holds 100 windows
-    WNDRES_UNSUPPORTED = 3,  // unknown type, invalid pair, or refused by the window
-    WNDRES_WRITE_FAILED = 5, // a window failed to write its records
-};
-
 inline constexpr int kWindowBlockTag = 11000;
 inline constexpr int kWindowEntryMarker = 200;
 
@@ -45,26 +35,27 @@ public:
 
     // Makes a window of (type, kind) with its top-left at `point` (canvas
     // coordinates) on the sheet; returns its animation entry (which the
-    // caller hands to the arranger) or nullptr, with the code in *result
-    // (0 done, 2 too many windows, 3 not supported).
-    CAnimatedWindow* CreateWnd(int type, int kind, CPoint point, int* result, bool activate, bool startTimer);
+    // caller hands to the arranger) or nullptr, with the result in *result
+    // (Done, TooMany or Unsupported).
+    CAnimatedWindow* CreateWnd(int type, int kind, CPoint point, WndResult* result, bool activate, bool startTimer);
     // Removes, destroys and deletes a window of the sheet; nothing for one
     // that is not.
     void RemoveWnd(CBaseWnd* window);
 
     // The window block, written from or read into the sheet. Load follows
     // the record tag, which the caller has read. A load that reaches the
-    // window limit (code 2) still reads past the remaining entries by their
-    // block totals to the block's end, so that the rest of the file can be
-    // read; it reports 1 when that is not possible. A window that cannot
-    // write or read its records puts the reason into *error.
-    int Save(CFileObject& file, QString* error = nullptr);
-    int Load(CFileObject& file, CWnd* progressDialog, QString* error = nullptr);
+    // window limit (TooMany) still reads past the remaining entries by their
+    // block totals to the block's end (past a damaged rest: to the file's
+    // end), so that the rest of the file can be
+    // read. A window that cannot write or read its records puts the reason
+    // into *error.
+    WndResult Save(CFileObject& file, QString* error = nullptr);
+    WndResult Load(CFileObject& file, CWnd* progressDialog, QString* error = nullptr);
     // Save or Load by the file's mode.
-    int Serialize(CModeFile& file, CWnd* progressDialog);
+    WndResult Serialize(CModeFile& file, CWnd* progressDialog);
     // Makes one window from a record block (through the sheet's AddWindow)
     // and lets it read its records (the reason of a failure in *error).
-    int LoadWindow(CControlFile& records, CBaseWnd** windowOut, CWnd* progressDialog, QString* error = nullptr);
+    WndResult LoadWindow(CControlFile& records, CBaseWnd** windowOut, CWnd* progressDialog, QString* error = nullptr);
 
     // Empties the laps of every window that keeps laps.
     void ClearLaps();
@@ -82,7 +73,7 @@ private:
     // Passes over one record block whose marker was read: 100, 2, total,
     // the records, 1. False when the block is damaged or the file ends.
     static bool SkipEntryBlock(CFileObject& file);
-    int SkipRemainingEntries(CFileObject& file);
+    WndResult SkipRemainingEntries(CFileObject& file);
 
     ISheetCanvas* m_pSheet = nullptr;
     int m_typeCounts[9] = {};

@@ -54,7 +54,7 @@ bool CWimbrellTimerDoc::OnOpenDocument(const QString& path)
     try {
         // An empty file is no sheet either: the reader refuses it by its
         // missing signature, naming the file.
-        if (view->LoadSave(file) != 1) {
+        if (!view->LoadSave(file)) {
             file.Abort();
             return false;
         }
@@ -91,7 +91,7 @@ bool CWimbrellTimerDoc::OnSaveDocument(const QString& path)
         return false;
     }
     try {
-        if (view->LoadSave(file) != 1) {
+        if (!view->LoadSave(file)) {
             file.Abort(); // the view told the user; the old file stays as it was
             return false;
         }

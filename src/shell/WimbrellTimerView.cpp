@@ -268,7 +268,7 @@ void CWimbrellTimerView::ShowEmptySettingsBar()
 
 // --- Windows ----------------------------------------------------------------------------------
 
-CBaseWnd* CWimbrellTimerView::AddWindow(int type, int kind, const AddWindowOptions& o, int* result)
+CBaseWnd* CWimbrellTimerView::AddWindow(int type, int kind, const AddWindowOptions& o, WndResult* result)
 {
     const bool settled = IsSettled();
     CPoint at = o.point ? *o.point : SheetGeometry::kOffCanvasStart;
@@ -276,14 +276,14 @@ CBaseWnd* CWimbrellTimerView::AddWindow(int type, int kind, const AddWindowOptio
         at = CPoint(SheetGeometry::kGap, SheetGeometry::kGap);
     const CPoint scroll = GetScrollPosition();
     at.Offset(scroll.x, scroll.y);
-    int code = 0;
+    WndResult code = WndResult::Done;
     CAnimatedWindow* entry =
         m_collection.CreateWnd(type, kind, at, &code, o.activateNew && !IsReplicating(), o.startTimer);
     if (result)
         *result = code;
     if (!entry) {
         if (o.showError) {
-            if (code == WNDRES_TOO_MANY)
+            if (code == WndResult::TooMany)
                 ShowWindowLimit(false);
             else if (GetSheetFrameHooks().showAddError)
                 GetSheetFrameHooks().showAddError(*this, code);
@@ -298,7 +298,7 @@ CBaseWnd* CWimbrellTimerView::AddWindow(int type, int kind, const AddWindowOptio
         ScrollToWindow(window, SCROLL_ACTIVATE);
     }
     if (result)
-        *result = 0;
+        *result = WndResult::Done;
     if (GetSheetFrameHooks().updateWindowCount)
         GetSheetFrameHooks().updateWindowCount(*this);
     return window;
@@ -657,28 +657,34 @@ QString CWimbrellTimerView::GetSheetTitle() const { return GetDocument() ? GetDo
 
 // --- The sheet file --------------------------------------------------------------------------------
 
-int CWimbrellTimerView::LoadSave(CModeFile& file) { return LoadSave(file, file.GetMode() == CModeFile::modeSave); }
+bool CWimbrellTimerView::LoadSave(CModeFile& file) { return LoadSave(file, file.GetMode() == CModeFile::modeSave); }
 
-int CWimbrellTimerView::LoadSave(CFileObject& file, bool saving)
+bool CWimbrellTimerView::LoadSave(CFileObject& file, bool saving)
 {
     FlagGuard busy(m_bBusy);
     WaitCursor wait;
     return saving ? Save(file) : Load(file);
 }
 
-int CWimbrellTimerView::SaveWindowBlock(CFileObject& file) { return m_collection.Save(file); }
+bool CWimbrellTimerView::SaveWindowBlock(CFileObject& file, QString* error)
+{
+    return m_collection.Save(file, error) == WndResult::Done;
+}
 
-int CWimbrellTimerView::LoadWindowBlock(CFileObject& file)
+WndResult CWimbrellTimerView::LoadWindowBlock(CFileObject& file)
 {
     FlagGuard loading(m_bLoadingWindows);
     return m_collection.Load(file, m_pProgress, &m_strLoadError);
 }
 
-int CWimbrellTimerView::SerializeHistoryBlock(CFileObject& file, bool saving)
+RecordResult CWimbrellTimerView::SerializeHistoryBlock(CFileObject& file, bool saving)
 {
-    if (ISheetHistoryStore* store = GetSheetHistoryStore())
-        return store->SerializeHistory(this, file, saving);
-    return SerializeEmptyHistory(file, saving);
+    ISheetHistoryStore* store = GetSheetHistoryStore();
+    const RecordResult result =
+        store ? store->SerializeHistory(this, file, saving) : SerializeEmptyHistory(file, saving);
+    if (!saving && result == RecordResult::Failed && m_strLoadError.isEmpty())
+        m_strLoadError = QStringLiteral("The sheet history could not be read.");
+    return result;
 }
 
 void CWimbrellTimerView::OnWindowLimit() { ShowWindowLimit(true); }
@@ -689,7 +695,7 @@ void CWimbrellTimerView::OnProgress(const char* detail)
         m_pProgress->SetDlgItemText(IDC_MESSAGE_DETAIL, QString::fromLatin1(detail));
 }
 
-int CWimbrellTimerView::Save(CFileObject& file)
+bool CWimbrellTimerView::Save(CFileObject& file)
 {
     m_nFileMajor = SHEET_VERSION_MAJOR;
     m_nFileMinor = SHEET_VERSION_MINOR;
@@ -700,19 +706,20 @@ int CWimbrellTimerView::Save(CFileObject& file)
     v.poppedVisible = IsPoppedVisible() ? 1 : 0;
     v.poppedPending = PoppedPlacementPending();
     v.popped = GetPoppedRect();
-    if (!WriteSheetFile(file, v, *this)) {
+    QString reason;
+    if (!WriteSheetFile(file, v, *this, &reason)) {
         const auto* disk = dynamic_cast<const CModeFile*>(&file);
-        ReportSaveError(
-            this, disk ? SaveFailureText(kSaveErrorText, disk->GetFilePath(), disk->GetErrorString()) : kSaveErrorText,
-            nullptr);
-        return 0;
+        if (disk && !disk->GetErrorString().isEmpty())
+            reason = disk->GetErrorString();
+        ReportSaveError(this, SaveFailureText(kSaveErrorText, disk ? disk->GetFilePath() : QString(), reason), nullptr);
+        return false;
     }
     // The modified flag is cleared by the document once the file is in place.
     std::fill(std::begin(m_bReasons), std::end(m_bReasons), false);
-    return 1;
+    return true;
 }
 
-int CWimbrellTimerView::Load(CFileObject& file)
+bool CWimbrellTimerView::Load(CFileObject& file)
 {
     CMessageDlg progress(this);
     progress.CreateModeless(this);
@@ -763,12 +770,12 @@ int CWimbrellTimerView::Load(CFileObject& file)
                    QStringLiteral("Load Error"), MB_OK | MB_ICONEXCLAMATION);
         m_bLoadDone = true;
         progress.DestroyWindow();
-        return 0;
+        return false;
     }
     m_savedTime = v.savedTime;
     FinishLoad(v, outcome);
     progress.DestroyWindow();
-    return 1;
+    return true;
 }
 
 QString CWimbrellTimerView::FileNameForQuestion() const

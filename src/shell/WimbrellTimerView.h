@@ -54,10 +54,11 @@ public:
     CWimbrellTimerDoc* GetSheetDocument() const;
 
     // --- The sheet file ---------------------------------------------------------
-    // Writes or reads the whole sheet by the file's mode; 1 done (also when
-    // a load stopped at the window limit), 0 failed (the user was told).
-    int LoadSave(CModeFile& file);
-    int LoadSave(CFileObject& file, bool saving);
+    // Writes or reads the whole sheet by the file's mode; true when done
+    // (also when a load stopped at the window limit), false when it failed
+    // (the user was told).
+    bool LoadSave(CModeFile& file);
+    bool LoadSave(CFileObject& file, bool saving);
     // The sheet loaded with parts passed over: the title gets " (Incomplete)",
     // the path is dropped, the sheet is modified and the load-version dialog
     // shows the file's versions.
@@ -92,7 +93,7 @@ public:
     void SetLayoutMode(int mode);
     int GetLayoutMode() const override { return m_nLayoutMode; }
     // ISheetCanvas: a window made through the collection and placed.
-    CBaseWnd* AddWindow(int type, int kind, const AddWindowOptions& options, int* result) override;
+    CBaseWnd* AddWindow(int type, int kind, const AddWindowOptions& options, WndResult* result) override;
     void ShowWindowLimit(bool loading);
     // The Clear Data question; on OK the sheet's history and/or the laps of
     // all its windows are emptied (not undoable, not a modification).
@@ -195,17 +196,17 @@ protected:
 
 private:
     // ISheetFileBlocks
-    int SaveWindowBlock(CFileObject& file) override;
-    int LoadWindowBlock(CFileObject& file) override;
-    int SerializeHistoryBlock(CFileObject& file, bool saving) override;
+    bool SaveWindowBlock(CFileObject& file, QString* error) override;
+    WndResult LoadWindowBlock(CFileObject& file) override;
+    RecordResult SerializeHistoryBlock(CFileObject& file, bool saving) override;
     void OnBackgroundRead(COLORREF colour) override { SetBackgroundColor(colour); }
     void OnLayoutModeRead(int mode) override { SetLayoutMode(mode); }
     void OnSavedTimeRead(const CMsTime& savedAt) override { m_savedTime = savedAt; }
     void OnWindowLimit() override;
     void OnProgress(const char* detail) override;
 
-    int Save(CFileObject& file);
-    int Load(CFileObject& file);
+    bool Save(CFileObject& file);
+    bool Load(CFileObject& file);
     // `unknown`: parts of the file this version does not know were skipped;
     // `windowLimit`: windows past the limit were left out.
     void FinishLoad(const SheetFileValues& values, const SheetReadOutcome& outcome);
@@ -238,7 +239,8 @@ private:
     QPointer<CBaseWnd> m_pCurrent;
     bool m_bLoadDone = true;
     bool m_bLoadingWindows = false;
-    // Why the window block of the sheet being loaded could not be read.
+    // Why the window block or the history of the sheet being loaded could
+    // not be read.
     QString m_strLoadError;
     QPointer<CBaseWnd> m_pPendingScroll;
     CAppSettings& m_settings;

@@ -29,6 +29,19 @@ enum WindowKind : int {
 
 inline constexpr int kMaxSheetWindows = 100;
 
+// Results of creating and loading tool windows, with the sheet loader's
+// numbers.
+enum class WndResult : int {
+    Skipped = -1, // done, but something was skipped (load)
+    Done = 0,
+    ReadError = 1,   // read or write error of the window block
+    TooMany = 2,     // the sheet already holds 100 windows
+    Unsupported = 3, // unknown type, invalid pair, or refused by the window
+    WriteFailed = 5, // a window failed to write its records
+};
+// Whether a result ends what was being done (Done and Skipped do not).
+inline bool WndFailed(WndResult result) { return result != WndResult::Done && result != WndResult::Skipped; }
+
 // Cells of a window's first list row; 0 for a pair that is not known.
 int ListCellCountFor(int type, int kind);
 // The window list of a pair (WLG_NONE when it has none).

@@ -167,12 +167,12 @@ void CHistoryContainer::SetCurrentSlot(int index)
     RecalcLayout(1);
 }
 
-int CHistoryContainer::SerializeHistory(ISheetWindows* sheet, CFileObject& file, bool saving)
+RecordResult CHistoryContainer::SerializeHistory(ISheetWindows* sheet, CFileObject& file, bool saving)
 {
     CHistoryListCtrl* list = FindList(sheet);
     if (!list)
         return SerializeEmptyHistory(file, saving);
-    const int result = list->Serialize(file, saving);
+    const RecordResult result = list->Serialize(file, saving);
     if (!saving) {
         m_strip.UpdateButtons();
         UpdateTitle();
@@ -290,14 +290,14 @@ void CHistoryContainer::OnCurrentRowChanged(CHistoryListCtrl* list, int row) { m
 void CHistoryContainer::OnSave()
 {
     if (CHistoryListCtrl* list = GetCurrentList())
-        list->Export(1);
+        list->Export(true);
 }
 
 void CHistoryContainer::OnCopy()
 {
     CHistoryListCtrl* list = GetCurrentList();
     // The tip only follows a copy that arrived.
-    if (list && list->Export(0))
+    if (list && list->Export(false))
         m_strip.ShowCopiedTip(QStringLiteral("Your history has been copied to the clipboard"));
 }
 
@@ -372,11 +372,9 @@ void CHistoryContainer::RefreshWindowEntries(IListedWnd* wnd)
     RefreshWindowEntries(wnd ? wnd->ListedWindow() : nullptr);
 }
 
-int CHistoryContainer::SerializeHistory(IListedSheet* sheet, void* archive)
+bool CHistoryContainer::SerializeHistory(IListedSheet* sheet, void* archive)
 {
     auto* file = static_cast<CModeFile*>(archive);
-    if (!file)
-        return 0;
-    return SerializeHistory(dynamic_cast<ISheetWindows*>(sheet), *file, file->GetMode() == CModeFile::modeSave) > 0 ? 0
-                                                                                                                    : 1;
+    return file && SerializeHistory(dynamic_cast<ISheetWindows*>(sheet), *file,
+                                    file->GetMode() == CModeFile::modeSave) != RecordResult::Failed;
 }

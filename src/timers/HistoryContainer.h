@@ -66,7 +66,7 @@ public:
     int AddSheet(ISheetWindows* sheet) override;
     void RemoveSheet(ISheetWindows* sheet) override;
     void ShowSheet(ISheetWindows* sheet) override;
-    int SerializeHistory(ISheetWindows* sheet, CFileObject& file, bool saving) override;
+    RecordResult SerializeHistory(ISheetWindows* sheet, CFileObject& file, bool saving) override;
     void ClearSheetHistory(ISheetWindows* sheet) override;
 
     // --- IHistoryPane (the lists pane manager keeps the slots in step with
@@ -77,8 +77,8 @@ public:
     void RemoveSheetAt(int index) override;
     void ShowSheet(IListedSheet* sheet) override;
     void RefreshWindowEntries(IListedWnd* wnd) override;
-    // archive: the sheet's CModeFile; 1 done, 0 failure.
-    int SerializeHistory(IListedSheet* sheet, void* archive) override;
+    // archive: the sheet's CModeFile; false on a failure.
+    bool SerializeHistory(IListedSheet* sheet, void* archive) override;
 
     // The slot shown, -1 none; laid out again.
     void SetCurrentSlot(int index);

@@ -267,7 +267,7 @@ QString CHistoryListCtrl::BuildCsvText(const CMsTime& now)
     return text;
 }
 
-int CHistoryListCtrl::Export(int toFile)
+bool CHistoryListCtrl::Export(bool toFile)
 {
     QString path;
     if (toFile) {
@@ -275,7 +275,7 @@ int CHistoryListCtrl::Export(int toFile)
         CFileDialog dlg(FALSE, QStringLiteral("csv"), name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                         QStringLiteral("Comma Separated Values (Excel) (*.csv)|*.csv|All Files (*.*)|*.*||"), this);
         if (dlg.DoModal() != IDOK)
-            return 0;
+            return false;
         path = dlg.GetPathName();
     }
     const QString text = BuildCsvText(CMsTime::Now());
@@ -295,44 +295,45 @@ int CHistoryListCtrl::Export(int toFile)
             const QString detail = path + QStringLiteral("\n") + e.GetErrorMessage();
             ReportSaveError(this, SaveErrorText(QStringLiteral("%s\n\nYour history has not been saved."), &detail),
                             nullptr);
-            return 0;
+            return false;
         }
-        return 1;
+        return true;
     }
     if (!PutTextOnClipboard(text)) {
         MessageBox(this, QStringLiteral("Kestrum could not open the clipboard. The data were not copied."),
                    QStringLiteral("Clipboard Error"), MB_OK | MB_ICONEXCLAMATION);
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
-int CHistoryListCtrl::Serialize(CFileObject& file, bool saving)
+RecordResult CHistoryListCtrl::Serialize(CFileObject& file, bool saving)
 {
     if (saving) {
         const int32_t head[3] = {SHEET_HISTORY_TAG, SHEET_HISTORY_VERSION, GetRowCount()};
         file.Write(head, sizeof head);
         for (int i = 0; i < GetRowCount(); ++i) {
             const CHistoryRecord* rec = GetRecord(i);
-            if (!rec || rec->Write(file) > 0)
-                return 1;
+            if (!rec)
+                return RecordResult::Failed;
+            rec->Write(file);
         }
         WriteReservedBlock(file);
         const int32_t end = CF_END_MARKER;
         file.Write(&end, sizeof end);
-        return 0;
+        return RecordResult::Done;
     }
 
     CListRedrawLock lock(this);
     DeleteAllEntries(0);
     int32_t head[2];
     if (file.Read(head, sizeof head) != sizeof head || head[0] != SHEET_HISTORY_VERSION)
-        return 1;
+        return RecordResult::Failed;
     const int32_t n = head[1];
     // The count sizes nothing: the rows are read one by one, each from bytes
     // the file holds, so a count beyond them ends where the file does.
     if (n < 0)
-        return 1;
+        return RecordResult::Failed;
     bool skipped = false;
     // A file cut short (its reader stands at the end) keeps the rows read
     // before the cut; the caller marks the sheet incomplete.
@@ -342,10 +343,10 @@ int CHistoryListCtrl::Serialize(CFileObject& file, bool saving)
             UpdateCaption();
             SyncGeometry();
             UpdateScrollBar();
-            return 1;
+            return RecordResult::Failed;
         }
         DeleteAllEntries(0);
-        return 1;
+        return RecordResult::Failed;
     };
     m_bBulkLoading = true;
     struct Bulk {
@@ -357,10 +358,10 @@ int CHistoryListCtrl::Serialize(CFileObject& file, bool saving)
     std::unordered_map<uint64_t, CWnd*> windowOfId;
     for (int32_t i = 0; i < n; ++i) {
         auto rec = std::make_unique<CHistoryRecord>();
-        const int result = rec->Read(file);
-        if (result > 0)
+        const RecordResult result = rec->Read(file);
+        if (result == RecordResult::Failed)
             return fail();
-        if (result == -1)
+        if (result == RecordResult::Skipped)
             skipped = true;
         // A note belongs to no window, even when a window has the id 0.
         const bool note = rec->m_record.m_nKind == LAP_KIND_NOTE;
@@ -391,7 +392,7 @@ int CHistoryListCtrl::Serialize(CFileObject& file, bool saving)
     if (GetRowCount() > 0)
         SetCurSel(GetRowCount() - 1, 1, 1, 0);
     UpdateCaption();
-    return (length > 4 || skipped) ? -1 : 0;
+    return (length > 4 || skipped) ? RecordResult::Skipped : RecordResult::Done;
 }
 
 // --- Overrides -----------------------------------------------------------------------------
@@ -562,7 +563,7 @@ LRESULT CHistoryListCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 // --- Helpers -----------------------------------------------------------------------------------
 
-int PutTextOnClipboard(const QString& text) { return SetClipboardText(text) ? 1 : 0; }
+bool PutTextOnClipboard(const QString& text) { return SetClipboardText(text); }
 
 CListRedrawLock::CListRedrawLock(CWnd* list, bool invalidate) : m_pList(list), m_bInvalidate(invalidate)
 {

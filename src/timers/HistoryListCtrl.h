@@ -4,6 +4,7 @@
 // their CHistoryRecord. Saved in the sheet file as the history block and
 // exported as CSV text to a file or the clipboard.
 #include "controls/KestrumListCtrl.h"
+#include "core/RecordResult.h"
 #include "core/TimeFormat.h"
 #include "platform/system/UiServices.h"
 
@@ -65,13 +66,13 @@ public:
 
     // The CSV text of the list as it stands, stamped with `now`.
     QString BuildCsvText(const CMsTime& now);
-    // To a file chosen in the save dialog (1) or the clipboard (0); 1 when
-    // the text arrived, 0 when cancelled or failed (the user was told).
-    int Export(int toFile);
+    // To a file chosen in the save dialog or to the clipboard; true when the
+    // text arrived, false when cancelled or failed (the user was told).
+    bool Export(bool toFile);
 
-    // Writes or reads the history block (see the sheet file): 0 done, -1
-    // something skipped, 1 failure. A failed read leaves the list empty.
-    int Serialize(CFileObject& file, bool saving);
+    // Writes or reads the history block (see the sheet file). A failed read
+    // leaves the list empty.
+    RecordResult Serialize(CFileObject& file, bool saving);
 
     // --- Overrides ---
     void UpdateCaption() override;
@@ -113,8 +114,8 @@ private:
     bool m_bBulkLoading = false; // rows go straight into the model while a block loads
 };
 
-// Puts the text on the clipboard; 1 when it arrived, 0 when not.
-int PutTextOnClipboard(const QString& text);
+// Puts the text on the clipboard; false when it did not arrive.
+bool PutTextOnClipboard(const QString& text);
 
 // Switches a visible list's drawing off while it is refilled; on release
 // (explicit or at destruction, harmless when repeated) drawing comes back,

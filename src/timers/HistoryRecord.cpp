@@ -31,7 +31,7 @@ QString CHistoryRecord::GetStepText() const
            QString::number(m_record.m_nCycleCount) + QLatin1Char(')');
 }
 
-int CHistoryRecord::Write(CFileObject& file) const
+void CHistoryRecord::Write(CFileObject& file) const
 {
     WriteByteValue(0, file, static_cast<uint8_t>(m_nShowMs));
     WriteByteValue(0, file, static_cast<uint8_t>(GetRValue(m_crIcon)));
@@ -39,13 +39,12 @@ int CHistoryRecord::Write(CFileObject& file) const
     WriteByteValue(0, file, static_cast<uint8_t>(GetBValue(m_crIcon)));
     WriteIntValue(0, file, static_cast<int32_t>(m_idLow));
     WriteIntValue(0, file, static_cast<int32_t>(m_idHigh));
-    if (!WriteTextValue(0, file, m_strTitle) || m_record.Write(file) != 0)
-        return 1;
+    WriteTextValue(0, file, m_strTitle);
+    m_record.Write(file);
     WriteReservedBlock(file);
-    return 0;
 }
 
-int CHistoryRecord::Read(CFileObject& file)
+RecordResult CHistoryRecord::Read(CFileObject& file)
 {
     uint8_t showMs = 0, red = 0, green = 0, blue = 0;
     int32_t low = 0, high = 0;
@@ -54,17 +53,17 @@ int CHistoryRecord::Read(CFileObject& file)
     if (!run.Load(file, 4 * CFixedValueRun::kByteValueSize + 2 * CFixedValueRun::kIntValueSize) || !run.Byte(showMs) ||
         !run.Byte(red) || !run.Byte(green) || !run.Byte(blue) || !run.Int(low) || !run.Int(high) ||
         !ReadTextValue(1, file, title))
-        return 1;
-    const int lap = m_record.Read(file);
-    if (lap == 1 || !run.Load(file, CFixedValueRun::kReservedBlockSize))
-        return 1;
+        return RecordResult::Failed;
+    const RecordResult lap = m_record.Read(file);
+    if (lap == RecordResult::Failed || !run.Load(file, CFixedValueRun::kReservedBlockSize))
+        return RecordResult::Failed;
     const int length = run.ReservedBlock(file);
     if (length < 4)
-        return 1;
+        return RecordResult::Failed;
     m_nShowMs = showMs;
     m_crIcon = RGB(red, green, blue);
     m_idLow = static_cast<uint32_t>(low);
     m_idHigh = static_cast<uint32_t>(high);
     m_strTitle = title;
-    return (length > 4 || lap == -1) ? -1 : 0;
+    return (length > 4 || lap == RecordResult::Skipped) ? RecordResult::Skipped : RecordResult::Done;
 }

@@ -38,10 +38,11 @@ public:
     // "" without steps and cycles, else "step/steps (cycle/cycles)".
     QString GetStepText() const;
 
-    // Write: 0, or 1 when a value could not be written. Read: 0, -1 when a
-    // newer version left more than this one reads, 1 failure.
-    int Write(CFileObject& file) const;
-    int Read(CFileObject& file);
+    // Write can only fail by the file's own exception, which passes
+    // through. Read: Skipped when a newer version left more than this one
+    // reads.
+    void Write(CFileObject& file) const;
+    RecordResult Read(CFileObject& file);
 
     // Fewer bytes than any record takes in a file: a count of records read
     // from a file is checked against the bytes left with it.

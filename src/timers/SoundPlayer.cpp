@@ -32,30 +32,30 @@ QString CSoundPlayer::ResolveFile(const QString& file, const CAppSettings& setti
     return path;
 }
 
-int CSoundPlayer::Play(const QString& file, int count, QString* error)
+bool CSoundPlayer::Play(const QString& file, int count, QString* error)
 {
     Stop();
     m_file = file;
     m_remaining = count < 0 ? -1 : count;
     if (count == 0)
-        return 1;
+        return true;
     const QString path = ResolveFile(file, m_settings);
     if (path == QLatin1String(SOUND_FILE_MUTE))
-        return 1;
+        return true;
     m_file = path;
     const QFileInfo info(path);
     if (!info.isFile()) {
         if (error)
             *error = QStringLiteral("The sound file \"%1\" is missing or is not a file.").arg(path);
-        return 0;
+        return false;
     }
     QString why;
     if (!m_clip.Open(path, &why)) {
         if (error)
             *error = QStringLiteral("The sound file \"%1\" cannot be played: %2").arg(path, why);
-        return 0;
+        return false;
     }
-    return StartPlay(error) ? 1 : 0;
+    return StartPlay(error);
 }
 
 bool CSoundPlayer::StartPlay(QString* error)
@@ -73,7 +73,7 @@ bool CSoundPlayer::StartPlay(QString* error)
     return true;
 }
 
-int CSoundPlayer::PlayAlert(const CSoundFlashInfo& info, const CTimerDefaults& defaults, QString* error)
+bool CSoundPlayer::PlayAlert(const CSoundFlashInfo& info, const CTimerDefaults& defaults, QString* error)
 {
     const int behaviour = info.EffectiveSoundBehaviour(defaults);
     const int count = behaviour == SOUND_UNTIL_ENDED ? -1 : info.EffectiveSoundTimes(defaults);

@@ -26,12 +26,12 @@ public:
 
     // Stops what plays, then plays `file` `count` times (a negative count:
     // until Stop). "<default>" is the default sound file, "<mute>" and a
-    // count of 0 play nothing. Returns 1 when it plays or had nothing to
-    // play, 0 when the file cannot be played (not a regular file, unreadable,
-    // not a sound); `error` then says why.
-    int Play(const QString& file, int count, QString* error = nullptr);
+    // count of 0 play nothing. Returns true when it plays or had nothing to
+    // play, false when the file cannot be played (not a regular file,
+    // unreadable, not a sound); `error` then says why.
+    bool Play(const QString& file, int count, QString* error = nullptr);
     // The sound an alert's settings describe.
-    int PlayAlert(const CSoundFlashInfo& info, const CTimerDefaults& defaults, QString* error = nullptr);
+    bool PlayAlert(const CSoundFlashInfo& info, const CTimerDefaults& defaults, QString* error = nullptr);
     void Stop();
     // A play ran to its end: play again while plays remain, else stop.
     void OnPlayEnded(unsigned generation);

@@ -209,7 +209,7 @@ TEST_F(SaveTest, FailureAtEveryStepKeepsTheOldFileAndTellsWhy)
     CModeFile in;
     ASSERT_TRUE(in.OpenForLoad(path));
     in.SetMode(CModeFile::modeLoad);
-    EXPECT_EQ(program.ActiveSheet()->LoadSave(in), 1);
+    EXPECT_TRUE(program.ActiveSheet()->LoadSave(in));
     EXPECT_EQ(program.ActiveSheet()->Collection().GetCount(), saved->Collection().GetCount());
 }
 
@@ -296,6 +296,39 @@ TEST_F(SaveTest, FailedOpenLeavesTheCurrentSheetsListsShowing)
     EXPECT_EQ(program.boxes.size(), 1u);
 }
 
+namespace {
+
+// Saves the program's sheet at `path` with Ctrl+S, then opens a copy of the
+// file in which the words `from` (found once) become `to`; the boxes of the
+// open are in program.boxes.
+void OpenDamagedCopy(SaveProgram& program, const QString& path, const QByteArray& from, const QByteArray& to,
+                     QString* damagedOut)
+{
+    program.nextFile = path;
+    program.PressCtrlS();
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(path); }));
+    ASSERT_TRUE(program.boxes.empty()) << program.boxes[0].text.toStdString();
+    QByteArray bytes = ReadAll(path);
+    ASSERT_EQ(bytes.count(from), 1);
+    bytes.replace(from, to);
+    const QString damaged = QFileInfo(path).absolutePath() + "/damaged.kest";
+    QFile f(damaged);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    *damagedOut = damaged;
+
+    program.nextFile = damaged;
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    ASSERT_TRUE(WaitFor([&] { return !program.boxes.empty(); }));
+    ASSERT_EQ(program.boxes.size(), 1u);
+    EXPECT_EQ(program.boxes[0].caption, "Load Error");
+    EXPECT_TRUE(program.boxes[0].text.contains(QDir::toNativeSeparators(damaged)))
+        << program.boxes[0].text.toStdString();
+}
+
+} // namespace
+
 // A sheet whose timer lacks one of its records fails to open, and the "Load
 // Error" box names the window and the record beside the file.
 TEST_F(SaveTest, OpenOfAWindowWithoutARecordNamesTheWindowAndTheRecord)
@@ -306,37 +339,31 @@ TEST_F(SaveTest, OpenOfAWindowWithoutARecordNamesTheWindowAndTheRecord)
     CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
     ASSERT_NE(t, nullptr);
     const QString title = t->GetTitleText();
-    const QString path = Folder("open-record") + "/timer.kest";
-    program.nextFile = path;
-    program.PressCtrlS();
-    ASSERT_TRUE(WaitFor([&] { return QFile::exists(path); }));
-    ASSERT_TRUE(program.boxes.empty()) << program.boxes[0].text.toStdString();
 
     // The start time (record 1102, a time value) is stored under a key no
     // reader asks for: the block keeps its size, the timer misses the record.
-    QByteArray bytes = ReadAll(path);
-    const auto record = [](int32_t key) {
-        const int32_t words[] = {key, 6};
-        return QByteArray(reinterpret_cast<const char*>(words), sizeof words);
-    };
-    ASSERT_EQ(bytes.count(record(1102)), 1);
-    bytes.replace(record(1102), record(1099));
-    const QString damaged = QFileInfo(path).absolutePath() + "/damaged.kest";
-    QFile f(damaged);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
-
-    program.nextFile = damaged;
-    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
-    ASSERT_TRUE(WaitFor([&] { return !program.boxes.empty(); }));
-    ASSERT_EQ(program.boxes.size(), 1u);
-    EXPECT_EQ(program.boxes[0].caption, "Load Error");
+    QString damaged;
+    ASSERT_NO_FATAL_FAILURE(OpenDamagedCopy(program, Folder("open-record") + "/timer.kest",
+                                            TestSupport::Ints({1102, 6}), TestSupport::Ints({1099, 6}), &damaged));
     const QString text = program.boxes[0].text;
-    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(damaged))) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral("\nThe window \"%1\" could not be read. Its record 1102 is missing or damaged.")
-                                  .arg(title)))
+    EXPECT_TRUE(text.endsWith(
+        QStringLiteral("\nThe window \"%1\" could not be read. Its record 1102 is missing or damaged.").arg(title)))
         << text.toStdString();
+}
+
+// A sheet whose history block is of an unknown version fails to open, and
+// the "Load Error" box says that the history could not be read.
+TEST_F(SaveTest, OpenOfADamagedHistorySaysSo)
+{
+    SaveProgram program;
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(program.ShowActive());
+    ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+    QString damaged;
+    ASSERT_NO_FATAL_FAILURE(OpenDamagedCopy(program, Folder("open-history") + "/timer.kest",
+                                            TestSupport::Ints({11001, 2}), TestSupport::Ints({11001, 3}), &damaged));
+    const QString text = program.boxes[0].text;
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\nThe sheet history could not be read."))) << text.toStdString();
 }
 
 // File dialogs start in the user's documents, then where the user last saved

@@ -12,7 +12,7 @@ using TestSupport::Ints;
 QByteArray Written(const CLapData& lap)
 {
     CMemoryFile f;
-    EXPECT_EQ(lap.Write(f), 0);
+    lap.Write(f);
     return f.Data();
 }
 
@@ -59,7 +59,7 @@ TEST(LapData, RoundTripsEveryField)
 
     CMemoryFile f(Written(lap));
     CLapData back;
-    ASSERT_EQ(back.Read(f), 0);
+    ASSERT_EQ(back.Read(f), RecordResult::Done);
     EXPECT_EQ(f.BytesLeft(), 0);
     EXPECT_EQ(Written(back), Written(lap));
     EXPECT_EQ(back.m_dFrequency, lap.m_dFrequency);
@@ -71,30 +71,30 @@ TEST(LapData, RoundTripsEveryField)
 TEST(LapData, ReadFailuresAndNewerBlocks)
 {
     const QByteArray good = Written(CLapData());
-    // A longer reserved block is skipped: -1.
+    // A longer reserved block is skipped.
     QByteArray newer = good.left(good.size() - 16) + Ints({10000, 2, 8, 1, 99});
     CMemoryFile nf(newer);
     CLapData lap;
-    EXPECT_EQ(lap.Read(nf), -1);
+    EXPECT_EQ(lap.Read(nf), RecordResult::Skipped);
     EXPECT_EQ(nf.BytesLeft(), 0);
 
     QByteArray v3 = good;
     v3[0] = 3;
     CMemoryFile vf(v3);
-    EXPECT_EQ(CLapData().Read(vf), 1);
+    EXPECT_EQ(CLapData().Read(vf), RecordResult::Failed);
 
-    // Cut short anywhere, or a wrong type code: 1; cut before the closing
+    // Cut short anywhere, or a wrong type code: failed; cut before the closing
     // block, the plain fields are not taken.
     for (qsizetype n = 0; n < good.size(); ++n) {
         CMemoryFile cut(good.left(n));
         CLapData r;
         r.m_nKind = LAP_KIND_NOTE;
-        EXPECT_EQ(r.Read(cut), 1) << "cut at " << n;
+        EXPECT_EQ(r.Read(cut), RecordResult::Failed) << "cut at " << n;
         if (n < good.size() - 16) {
             EXPECT_EQ(r.m_nKind, LAP_KIND_NOTE) << "cut at " << n;
         }
     }
-    // A wrong type code or a damaged closing block anywhere: 1. Offsets in
+    // A wrong type code or a damaged closing block anywhere: failed. Offsets in
     // the default record (176 bytes).
     struct Damage {
         const char* name;
@@ -110,7 +110,7 @@ TEST(LapData, ReadFailuresAndNewerBlocks)
         QByteArray bytes = good;
         bytes.replace(d.offset, 4, Ints({d.value}));
         CMemoryFile f(bytes);
-        EXPECT_EQ(CLapData().Read(f), 1) << d.name;
+        EXPECT_EQ(CLapData().Read(f), RecordResult::Failed) << d.name;
     }
 }
 

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Loaded warm;
     for (int type : {1, 2, 3, 5, 6, 7, 8}) {
         AddWindowOptions o;
-        int code = 0;
+        WndResult code = WndResult::Done;
         warm.view.AddWindow(type, type >= 6 ? 2 : 0, o, &code);
     }
     CMemoryFile out;
@@ -85,17 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Loaded first;
     CMemoryFile in(bytes);
     try {
-        if (first.view.LoadSave(in, false) != 1)
+        if (!first.view.LoadSave(in, false))
             return 0;
     } catch (const CFileException&) {
         return 0; // reported by the document as a failed open
     }
     CMemoryFile out;
-    if (first.view.LoadSave(out, true) != 1)
+    if (!first.view.LoadSave(out, true))
         __builtin_trap();
     Loaded second;
     CMemoryFile again(out.Data());
-    if (second.view.LoadSave(again, false) != 1 ||
+    if (!second.view.LoadSave(again, false) ||
         second.view.Collection().GetCount() != first.view.Collection().GetCount() || second.Rows() != first.Rows() ||
         second.view.IsIncomplete())
         __builtin_trap();

@@ -30,7 +30,7 @@ public:
     void RemoveSheetAt(int) override {}
     void ShowSheet(IListedSheet*) override {}
     void RefreshWindowEntries(IListedWnd*) override {}
-    int SerializeHistory(IListedSheet*, void*) override { return 1; }
+    bool SerializeHistory(IListedSheet*, void*) override { return true; }
 
 private:
     const char* m_caption;

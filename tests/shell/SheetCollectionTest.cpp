@@ -33,15 +33,15 @@ QByteArray Block(std::initializer_list<std::pair<int, int>> intRecords)
 QByteArray SavedBlock(TestSheet& sheet)
 {
     CMemoryFile file;
-    EXPECT_EQ(sheet.m_collection.Save(file), WNDRES_DONE);
+    EXPECT_EQ(sheet.m_collection.Save(file), WndResult::Done);
     return file.Data().mid(4);
 }
 
-int LoadBlock(TestSheet& sheet, const QByteArray& block, int64_t* left = nullptr)
+WndResult LoadBlock(TestSheet& sheet, const QByteArray& block, int64_t* left = nullptr)
 {
     CMemoryFile file(block);
     sheet.m_loadingWindows = true;
-    const int code = sheet.m_collection.Load(file, nullptr);
+    const WndResult code = sheet.m_collection.Load(file, nullptr);
     sheet.m_loadingWindows = false;
     if (left)
         *left = file.BytesLeft();
@@ -63,9 +63,9 @@ TEST(SheetWndCollection, FactoryPairs)
     const Case refused[] = {{4, 0, true}, {7, 4, true}, {6, 0, false}, {7, 0, false}, {1, 1, false}, {9, 0, false}, {0, 0, false}};
     for (const Case& c : refused) {
         EXPECT_EQ(CSheetWndCollection::IsValidTypeAndKind(c.type, c.kind), c.valid) << c.type << "," << c.kind;
-        int result = -7;
+        WndResult result = WndResult::ReadError;
         EXPECT_EQ(sheet.m_collection.CreateWnd(c.type, c.kind, CPoint(7, 7), &result, false, false), nullptr);
-        EXPECT_EQ(result, WNDRES_UNSUPPORTED) << c.type << "," << c.kind;
+        EXPECT_EQ(result, WndResult::Unsupported) << c.type << "," << c.kind;
     }
     EXPECT_EQ(sheet.m_collection.GetCount(), 0);
     EXPECT_EQ(ToolWindowsOn(sheet), 0);
@@ -78,12 +78,12 @@ TEST(SheetWndCollection, FactoryPairs)
                             "5) Counter", "6) Counter", "7) Count Up Timer", "8) Count Down Timer", "9) Alarm",
                             "10) Molar Mass Calculator"};
     for (size_t i = 0; i < std::size(made); ++i) {
-        int result = -7;
+        WndResult result = WndResult::ReadError;
         std::unique_ptr<CAnimatedWindow> entry(
             sheet.m_collection.CreateWnd(made[i].type, made[i].kind, CPoint(7, 7), &result, false, false));
         ASSERT_NE(entry, nullptr) << i;
         auto* w = static_cast<CBaseWnd*>(entry->GetWindow());
-        EXPECT_EQ(result, WNDRES_DONE);
+        EXPECT_EQ(result, WndResult::Done);
         EXPECT_EQ(w->GetTitleText(), QString(titles[i]));
         EXPECT_EQ(w->width(), made[i].type == 7 ? 331 : 669);
         EXPECT_EQ(w->height(), 102); // normal layout mode: contracted
@@ -118,9 +118,9 @@ TEST(SheetWndCollection, HundredWindowsAtMost)
     sheet.m_animateNew = false;
     for (int i = 0; i < 100; ++i)
         ASSERT_NE(sheet.AddWindow(7, 1, {}, nullptr), nullptr) << i;
-    int result = 0;
+    WndResult result = WndResult::Done;
     EXPECT_EQ(sheet.AddWindow(8, 0, {}, &result), nullptr);
-    EXPECT_EQ(result, WNDRES_TOO_MANY);
+    EXPECT_EQ(result, WndResult::TooMany);
     EXPECT_EQ(ToolWindowsOn(sheet), 100);
     sheet.CloseWindow(sheet.m_collection.GetWindows()[50]);
     EXPECT_EQ(sheet.m_reasons.back(), MOD_WINDOW_REMOVED);
@@ -143,7 +143,7 @@ TEST(SheetWndCollection, WindowBlockRoundTrip)
     TestSheet copy;
     copy.Open(1000, 600);
     int64_t left = -1;
-    EXPECT_EQ(LoadBlock(copy, block + TestSupport::Ints({4242}), &left), WNDRES_DONE);
+    EXPECT_EQ(LoadBlock(copy, block + TestSupport::Ints({4242}), &left), WndResult::Done);
     EXPECT_EQ(left, 4); // the block ends where it says
     ASSERT_EQ(copy.m_collection.GetCount(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -158,7 +158,7 @@ TEST(SheetWndCollection, WindowBlockRoundTrip)
     // A window that cannot write its records fails the save with 5.
     static_cast<TestToolWnd*>(source.m_collection.GetWindows()[1])->failSave = true;
     CMemoryFile file;
-    EXPECT_EQ(source.m_collection.Save(file), WNDRES_WRITE_FAILED);
+    EXPECT_EQ(source.m_collection.Save(file), WndResult::WriteFailed);
 }
 
 TEST(SheetWndCollection, DamagedAndForeignEntries)
@@ -177,23 +177,23 @@ TEST(SheetWndCollection, DamagedAndForeignEntries)
     struct Case {
         const char* name;
         QByteArray block;
-        int code;
+        WndResult code;
         int windows;
     };
     const Case cases[] = {
-        {"clean", one + Ints({1}), WNDRES_DONE, 1},
-        {"reserved type", one + Ints({200}) + foreign + Ints({1}), WNDRES_SKIPPED, 1},
-        {"later type", Ints({200}) + later + one + Ints({1}), WNDRES_SKIPPED, 1},
-        {"no type records", one + Ints({200}) + untyped + Ints({1}), WNDRES_SKIPPED, 1},
-        {"unknown marker", Ints({300}) + foreign + one + Ints({1}), WNDRES_SKIPPED, 1},
-        {"unknown marker, bad header", Ints({300, 99, 2, 0, 1}) + one + Ints({1}), WNDRES_READ_ERROR, 0},
-        {"unknown marker, bad version", Ints({300, 100, 3, 0, 1}) + Ints({1}), WNDRES_READ_ERROR, 0},
-        {"unknown marker, negative total", Ints({300, 100, 2, -8, 1, 1}), WNDRES_READ_ERROR, 0},
-        {"unknown marker, huge total", Ints({300, 100, 2, 0x7fffffff, 1, 1}), WNDRES_READ_ERROR, 0},
-        {"unknown marker, total past the end", Ints({300, 100, 2, 8, 1, 1}), WNDRES_READ_ERROR, 0},
-        {"unknown marker, no end marker", Ints({300, 100, 2, 0, 7, 1}), WNDRES_READ_ERROR, 0},
-        {"block without end", one, WNDRES_READ_ERROR, 1},
-        {"empty", QByteArray(), WNDRES_READ_ERROR, 0},
+        {"clean", one + Ints({1}), WndResult::Done, 1},
+        {"reserved type", one + Ints({200}) + foreign + Ints({1}), WndResult::Skipped, 1},
+        {"later type", Ints({200}) + later + one + Ints({1}), WndResult::Skipped, 1},
+        {"no type records", one + Ints({200}) + untyped + Ints({1}), WndResult::Skipped, 1},
+        {"unknown marker", Ints({300}) + foreign + one + Ints({1}), WndResult::Skipped, 1},
+        {"unknown marker, bad header", Ints({300, 99, 2, 0, 1}) + one + Ints({1}), WndResult::ReadError, 0},
+        {"unknown marker, bad version", Ints({300, 100, 3, 0, 1}) + Ints({1}), WndResult::ReadError, 0},
+        {"unknown marker, negative total", Ints({300, 100, 2, -8, 1, 1}), WndResult::ReadError, 0},
+        {"unknown marker, huge total", Ints({300, 100, 2, 0x7fffffff, 1, 1}), WndResult::ReadError, 0},
+        {"unknown marker, total past the end", Ints({300, 100, 2, 8, 1, 1}), WndResult::ReadError, 0},
+        {"unknown marker, no end marker", Ints({300, 100, 2, 0, 7, 1}), WndResult::ReadError, 0},
+        {"block without end", one, WndResult::ReadError, 1},
+        {"empty", QByteArray(), WndResult::ReadError, 0},
     };
     for (const Case& c : cases) {
         TestSheet sheet;
@@ -220,14 +220,14 @@ TEST(SheetWndCollection, HundredAndOneEntriesGiveAHundredWindowsAndCode2)
     TestSheet sheet;
     sheet.Open(1000, 600);
     int64_t left = -1;
-    EXPECT_EQ(LoadBlock(sheet, block, &left), WNDRES_TOO_MANY);
+    EXPECT_EQ(LoadBlock(sheet, block, &left), WndResult::TooMany);
     EXPECT_EQ(sheet.m_collection.GetCount(), 100);
     // The rest of the block was passed over: the file goes on after it.
     EXPECT_EQ(left, 4);
     // When the rest cannot be passed over, the block fails.
     TestSheet damaged;
     damaged.Open(1000, 600);
-    EXPECT_EQ(LoadBlock(damaged, block.chopped(12)), WNDRES_READ_ERROR);
+    EXPECT_EQ(LoadBlock(damaged, block.chopped(12)), WndResult::ReadError);
 }
 
 TEST(SheetDrag, RealMouseDragReordersAndAClickDoesNot)

@@ -239,6 +239,6 @@ TEST(SheetCommands, ClosingAsksWithTheKindAndTitle)
     EXPECT_EQ(f.Count(), 0);
     ASSERT_EQ(f.boxes.size(), 2u);
     EXPECT_EQ(f.boxes[1].caption, "Close Window");
-    EXPECT_EQ(AddErrorText(3), "Unknown window type encountered.");
-    EXPECT_EQ(AddErrorText(5), "An unknown error occurred!");
+    EXPECT_EQ(AddErrorText(WndResult::Unsupported), "Unknown window type encountered.");
+    EXPECT_EQ(AddErrorText(WndResult::WriteFailed), "An unknown error occurred!");
 }

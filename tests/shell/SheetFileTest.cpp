@@ -97,7 +97,7 @@ struct Sheet {
     QByteArray Save()
     {
         CMemoryFile f;
-        EXPECT_EQ(view.LoadSave(f, true), 1);
+        EXPECT_TRUE(view.LoadSave(f, true));
         return f.Data();
     }
     int Load(const QByteArray& bytes)
@@ -108,7 +108,7 @@ struct Sheet {
     CBaseWnd* Add(int type, int kind)
     {
         AddWindowOptions o;
-        int code = -9;
+        WndResult code = WndResult::Done;
         return view.AddWindow(type, kind, o, &code);
     }
 };
@@ -265,12 +265,17 @@ TEST(SheetFile, FailedSaveKeepsTheOldFileAndPath)
     const QByteArray before = f.readAll();
     f.close();
 
-    // The second window fails half-way through the window block.
-    static_cast<FileTestWnd*>(sheet.Add(7, 1))->failSave = true;
+    // The second window fails half-way through the window block; the box
+    // names it.
+    CBaseWnd* failing = sheet.Add(7, 1);
+    static_cast<FileTestWnd*>(failing)->failSave = true;
     sheet.view.MarkModified(MOD_WINDOW_ADDED);
     EXPECT_FALSE(sheet.doc.DoSave(oldPath));
     EXPECT_FALSE(sheet.doc.DoSave(newPath));
     EXPECT_EQ(boxes.captions, (std::vector<QString>{QStringLiteral("Save Error"), QStringLiteral("Save Error")}));
+    const QString named = QStringLiteral("\nThe window \"%1\" could not be written.").arg(failing->GetTitleText());
+    for (const QString& text : boxes.texts)
+        EXPECT_TRUE(text.contains(named)) << text.toStdString();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_FALSE(QFile::exists(newPath));
@@ -285,7 +290,7 @@ public:
     int AddSheet(ISheetWindows*) override { return 0; }
     void RemoveSheet(ISheetWindows*) override {}
     void ShowSheet(ISheetWindows*) override {}
-    int SerializeHistory(ISheetWindows* sheet, CFileObject& file, bool saving) override
+    RecordResult SerializeHistory(ISheetWindows* sheet, CFileObject& file, bool saving) override
     {
         if (!saving)
             loaded.push_back(sheet);
@@ -464,7 +469,10 @@ TEST(SheetView, ClearDataClearsWhatIsTicked)
         int AddSheet(ISheetWindows*) override { return 0; }
         void RemoveSheet(ISheetWindows*) override {}
         void ShowSheet(ISheetWindows*) override {}
-        int SerializeHistory(ISheetWindows*, CFileObject& f, bool s) override { return SerializeEmptyHistory(f, s); }
+        RecordResult SerializeHistory(ISheetWindows*, CFileObject& f, bool s) override
+        {
+            return SerializeEmptyHistory(f, s);
+        }
         void ClearSheetHistory(ISheetWindows*) override { ++cleared; }
         int cleared = 0;
     } store;

@@ -76,7 +76,7 @@ TEST(SheetPrinterTest, PrepareReadsTheDeviceResolution)
     QPainter painter(&page);
     CDC dc(&painter);
     CSheetPrinter printer;
-    ASSERT_EQ(printer.Prepare(&dc), 1);
+    ASSERT_TRUE(printer.Prepare(&dc));
     EXPECT_EQ(printer.Metrics().fontHeight, 67);
     EXPECT_EQ(printer.Metrics().rowHeight, 111);
     EXPECT_EQ(printer.PageRect(), CRect(0, 0, 5100, 6600));
@@ -256,7 +256,7 @@ TEST(SheetPrinterTest, DrawsBandsHeaderAndFooterIntoAPage)
     {
         QPainter painter(&page);
         CDC dc(&painter);
-        ASSERT_EQ(printer.Prepare(&dc), 1);
+        ASSERT_TRUE(printer.Prepare(&dc));
         CPrintInfo info;
         info.m_nCurPage = 1;
         EXPECT_EQ(printer.RenderPage(&dc, &info, true), 1); // the last page answers the count
@@ -293,7 +293,7 @@ TEST(SheetPrinterTest, HeaderAndFooterStayAtEightPointWhateverTheTableFont)
         page.fill(Qt::white);
         QPainter painter(&page);
         CDC dc(&painter);
-        EXPECT_EQ(printer.Prepare(&dc), 1);
+        EXPECT_TRUE(printer.Prepare(&dc));
         CPrintInfo info;
         printer.RenderPage(&dc, &info, true);
         painter.end();

@@ -98,7 +98,7 @@ public:
         return GetTotalSize().cy > old.cy;
     }
     COLORREF GetBackgroundColor() const override { return RGB(240, 240, 250); }
-    CBaseWnd* AddWindow(int type, int kind, const AddWindowOptions& o, int* result) override
+    CBaseWnd* AddWindow(int type, int kind, const AddWindowOptions& o, WndResult* result) override
     {
         const bool settled = IsSettled();
         const CPoint scroll = GetScrollPosition();
@@ -106,7 +106,7 @@ public:
         if (!settled && !o.point)
             at = CPoint(SheetGeometry::kGap, SheetGeometry::kGap);
         at.Offset(scroll.x, scroll.y);
-        int code = 0;
+        WndResult code = WndResult::Done;
         CAnimatedWindow* entry = m_collection.CreateWnd(type, kind, at, &code, o.activateNew, o.startTimer);
         if (result)
             *result = code;

@@ -30,12 +30,12 @@ CLapData Record(int kind, int64_t seconds, int lap = 0)
 QByteArray Saved(CHistoryListCtrl& list)
 {
     CMemoryFile f;
-    EXPECT_EQ(list.Serialize(f, true), 0);
+    EXPECT_EQ(list.Serialize(f, true), RecordResult::Done);
     return f.Data();
 }
 
 // Loads a saved block (without its tag) into the list.
-int Load(CHistoryListCtrl& list, const QByteArray& block)
+RecordResult Load(CHistoryListCtrl& list, const QByteArray& block)
 {
     CMemoryFile f(block.mid(4));
     return list.Serialize(f, false);
@@ -79,7 +79,7 @@ TEST(History, RoundTripFindsWindowsByIdAndKeepsNotes)
     FakeSheet other;
     CWnd* same = other.AddTimer(7, QStringLiteral("2) Count Down Timer"), RGB(10, 20, 30), 0);
     CHistoryListCtrl back(&other, settings);
-    ASSERT_EQ(Load(back, block), 0);
+    ASSERT_EQ(Load(back, block), RecordResult::Done);
     ASSERT_EQ(back.GetRowCount(), 2);
     EXPECT_TRUE(back.GetRecord(0)->IsNote());
     EXPECT_EQ(back.GetEntry(0).m_cells[6], QStringLiteral("buffer \"B\" ready"));
@@ -94,7 +94,7 @@ TEST(History, RoundTripFindsWindowsByIdAndKeepsNotes)
     // No window with that id: the row loads without one.
     FakeSheet empty;
     CHistoryListCtrl lone(&empty, settings);
-    ASSERT_EQ(Load(lone, block), 0);
+    ASSERT_EQ(Load(lone, block), RecordResult::Done);
     EXPECT_EQ(lone.GetRecord(1)->m_pWindow, nullptr);
 }
 
@@ -123,7 +123,7 @@ TEST(History, InterleavedRowsFindTheirOwnWindows)
     FakeSheet other;
     const std::vector<CWnd*> loaded = addTimers(other); // no window with id 3
     CHistoryListCtrl back(&other, settings);
-    ASSERT_EQ(Load(back, Saved(list)), 0);
+    ASSERT_EQ(Load(back, Saved(list)), RecordResult::Done);
     ASSERT_EQ(back.GetRowCount(), int(std::size(order)));
     for (int r = 0; r < back.GetRowCount(); ++r) {
         const int w = order[r];
@@ -159,7 +159,7 @@ TEST(History, LoadedRowsReadAsTheRowsSaved)
     FakeSheet other;
     CWnd* same = other.AddTimer(3, QStringLiteral("1) Stopwatch"), RGB(1, 2, 3), 1);
     CHistoryListCtrl back(&other, format.settings);
-    ASSERT_EQ(Load(back, block), 0);
+    ASSERT_EQ(Load(back, block), RecordResult::Done);
     ASSERT_EQ(back.GetRowCount(), 3);
     // The window now shows tenths and closes before any row was read.
     back.RefreshWindowEntries(nullptr);
@@ -204,14 +204,14 @@ TEST(History, DamagedBlocksLeaveNoRowsAndCutOnesKeepTheirRows)
     for (const Case& c : cases) {
         CHistoryListCtrl back(&sheet, settings);
         back.AddEntry(timer, Record(LAP_KIND_END, 5), -2, 0, nullptr);
-        EXPECT_EQ(Load(back, c.block), 1) << c.name;
+        EXPECT_EQ(Load(back, c.block), RecordResult::Failed) << c.name;
         EXPECT_EQ(back.GetRowCount(), c.rows) << c.name;
     }
 
     // A longer reserved block of a newer version loads with something skipped.
     QByteArray newer = good.left(good.size() - 20) + Ints({10000, 2, 8, 0, 1, 1});
     CHistoryListCtrl back(&sheet, settings);
-    EXPECT_EQ(Load(back, newer), -1);
+    EXPECT_EQ(Load(back, newer), RecordResult::Skipped);
     EXPECT_EQ(back.GetRowCount(), 3);
 
     // So does a record whose own closing block is longer: the records after
@@ -219,7 +219,7 @@ TEST(History, DamagedBlocksLeaveNoRowsAndCutOnesKeepTheirRows)
     const int recordEnd = (good.size() - 20 - 12) / 3 + 12;
     QByteArray newerRecord = good.left(recordEnd - 16) + Ints({10000, 2, 12, 1, 7, 7}) + good.mid(recordEnd);
     CHistoryListCtrl back2(&sheet, settings);
-    EXPECT_EQ(Load(back2, newerRecord), -1);
+    EXPECT_EQ(Load(back2, newerRecord), RecordResult::Skipped);
     ASSERT_EQ(back2.GetRowCount(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(back2.GetRecord(i)->m_record.m_time, CMsTime(1700000000 + i, 300)) << i;
@@ -291,7 +291,7 @@ TEST(History, ExportToFileCommitsOnlyWhenWritten)
         offered = r.fileName;
         return path;
     });
-    ASSERT_EQ(list.Export(1), 1);
+    ASSERT_TRUE(list.Export(true));
     EXPECT_EQ(offered, QStringLiteral("History - Week 12.csv"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -320,7 +320,7 @@ TEST(History, ExportToFileCommitsOnlyWhenWritten)
             CModeFile::SetSaveDeviceForTesting(
                 [] { return std::make_unique<CFailingSaveFile>(CFailingSaveFile::Step::Write, 10, ENOSPC, 4); });
         SetFileDialogHook([&](const FileDialogRequest&) { return f.path; });
-        EXPECT_EQ(list.Export(1), 0);
+        EXPECT_FALSE(list.Export(true));
         CModeFile::SetSaveDeviceForTesting(nullptr);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0], QStringLiteral("Save Error|%1\n%2\n\nYour history has not been saved.")
@@ -373,11 +373,11 @@ TEST(History, PaneCopyShowsTheTipOnlyAfterACopy)
     });
     FailingClipboard failing;
     IClipboard* old = SetClipboardForTesting(&failing);
-    EXPECT_EQ(pane.GetCurrentList()->Export(0), 0);
+    EXPECT_FALSE(pane.GetCurrentList()->Export(false));
     EXPECT_EQ(boxes, std::vector<QString>{QStringLiteral("Clipboard Error")});
     MemoryClipboard memory;
     SetClipboardForTesting(&memory);
-    EXPECT_EQ(pane.GetCurrentList()->Export(0), 1);
+    EXPECT_TRUE(pane.GetCurrentList()->Export(false));
     EXPECT_TRUE(memory.text.startsWith(QStringLiteral("\"Kestrum History\"\r\n")));
     SetClipboardForTesting(old);
 

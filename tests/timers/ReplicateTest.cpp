@@ -29,7 +29,7 @@ struct ReplicaSheet {
     }
     CTimerWnd* Add(int kind)
     {
-        int code = -9;
+        WndResult code = WndResult::Done;
         return dynamic_cast<CTimerWnd*>(view.AddWindow(WT_TIMER, kind, AddWindowOptions{}, &code));
     }
     CTimerWnd* Timer(int i)
@@ -262,7 +262,7 @@ TEST_F(ReplicateTest, ACopyThatFailsToLoadEndsTheRunAndOnlyWholeCopiesStay)
 {
     WndFactory::Register(WT_MOLARITY, {[](int) { return new FailingCopyWnd; }, {}, {}});
     ReplicaSheet sheet(settings);
-    int code = -9;
+    WndResult code = WndResult::Done;
     CBaseWnd* source = sheet.view.AddWindow(WT_MOLARITY, 0, AddWindowOptions{}, &code);
     ASSERT_NE(source, nullptr);
     FailingCopyWnd::loads = 0;

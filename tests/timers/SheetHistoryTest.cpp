@@ -40,7 +40,7 @@ TEST(SheetHistory, RowsTravelWithTheSheetAndFindTheirWindows)
     {
         Sheet sheet(settings);
         AddWindowOptions o;
-        int code = 0;
+        WndResult code = WndResult::Done;
         CBaseWnd* a = sheet.view.AddWindow(7, 2, o, &code);
         CBaseWnd* b = sheet.view.AddWindow(7, 3, o, &code);
         ASSERT_TRUE(a && b);
@@ -53,12 +53,12 @@ TEST(SheetHistory, RowsTravelWithTheSheetAndFindTheirWindows)
         pane.AddRecord(b, end);
         pane.FindList(&sheet.view)->InsertNote(-2);
         CMemoryFile f;
-        ASSERT_EQ(sheet.view.LoadSave(f, true), 1);
+        ASSERT_TRUE(sheet.view.LoadSave(f, true));
         bytes = f.Data();
     }
     Sheet back(settings);
     CMemoryFile in(bytes);
-    ASSERT_EQ(back.view.LoadSave(in, false), 1);
+    ASSERT_TRUE(back.view.LoadSave(in, false));
     CHistoryListCtrl* list = pane.FindList(&back.view);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetRowCount(), 3);

@@ -35,7 +35,7 @@ TEST(SoundPlayer, PlaysTheCountThenStops)
     Plays seen;
     CAppSettings settings;
     CSoundPlayer player(settings);
-    ASSERT_EQ(player.Play(wav, 3), 1);
+    ASSERT_TRUE(player.Play(wav, 3));
     EXPECT_TRUE(player.IsPlaying());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !player.IsPlaying(); }, 5000));
     EXPECT_EQ(seen.plays, 3);
@@ -52,7 +52,7 @@ TEST(SoundPlayer, RepeatsUntilStoppedAndDropsStaleEnds)
     info.m_nUseDefaults = 0;
     info.m_nSoundBeh = SOUND_UNTIL_ENDED;
     info.m_strSoundFile = wav;
-    ASSERT_EQ(player.PlayAlert(info, CTimerDefaults{}), 1);
+    ASSERT_TRUE(player.PlayAlert(info, CTimerDefaults{}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen.plays >= 3; }, 5000));
     const unsigned generation = player.Generation();
     player.Stop();
@@ -68,11 +68,11 @@ TEST(SoundPlayer, NothingToPlayAndFilesThatCannotBePlayed)
     Plays seen;
     CAppSettings settings;
     CSoundPlayer player(settings);
-    EXPECT_EQ(player.Play("<mute>", 1), 1);
-    EXPECT_EQ(player.Play(WriteSilentWave("zero.wav", 10), 0), 1);
+    EXPECT_TRUE(player.Play("<mute>", 1));
+    EXPECT_TRUE(player.Play(WriteSilentWave("zero.wav", 10), 0));
     EXPECT_FALSE(player.IsPlaying());
     QString error;
-    EXPECT_EQ(player.Play(TestSupport::ScratchDir(), 1, &error), 0) << "a folder is not played";
+    EXPECT_FALSE(player.Play(TestSupport::ScratchDir(), 1, &error)) << "a folder is not played";
     EXPECT_FALSE(error.isEmpty());
     const QString junk = QDir(TestSupport::ScratchDir()).filePath("junk.wav");
     QFile f(junk);
@@ -80,7 +80,7 @@ TEST(SoundPlayer, NothingToPlayAndFilesThatCannotBePlayed)
     f.write("not a sound");
     f.close();
     error.clear();
-    EXPECT_EQ(player.Play(junk, 1, &error), 0) << "an unreadable file is reported";
+    EXPECT_FALSE(player.Play(junk, 1, &error)) << "an unreadable file is reported";
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(seen.plays, 0);
 
@@ -113,7 +113,7 @@ TEST(SoundPlayer, TheShippedDefaultSoundPlays)
     CAppSettings settings;
     CSoundPlayer player(settings);
     QString error;
-    ASSERT_EQ(player.Play(path, 1, &error), 1) << error.toStdString();
+    ASSERT_TRUE(player.Play(path, 1, &error)) << error.toStdString();
     EXPECT_TRUE(error.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen.ends == 1; }, 10000));
 }

@@ -30,13 +30,13 @@ struct Sheet {
     CTimerWnd* Add(int kind)
     {
         AddWindowOptions o;
-        int code = -9;
+        WndResult code = WndResult::Done;
         return dynamic_cast<CTimerWnd*>(view.AddWindow(WT_TIMER, kind, o, &code));
     }
     QByteArray Save()
     {
         CMemoryFile f;
-        EXPECT_EQ(view.LoadSave(f, true), 1);
+        EXPECT_TRUE(view.LoadSave(f, true));
         return f.Data();
     }
     int Load(const QByteArray& bytes)
