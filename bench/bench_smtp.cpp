@@ -1,4 +1,4 @@
-// links: alerts
+// links: alerts Qt6::Network
 // 200 messages over STARTTLS with AUTH to a loopback server, a new connection
 // for each (as the send threads do), beside Python's smtplib doing the same
 // against the same server in the same run.

@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -35,10 +34,15 @@
 
 #include "DBusSink.h"
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -435,8 +439,15 @@ TEST_F(SingleInstanceTest, LockIsHeldForTheInstanceLifeOnly)
     EXPECT_FALSE(third.HoldsLock());
     // A socket file left by a dead instance does not stop the new one.
     ASSERT_TRUE(second->Listen([](const QString&) {}));
+    // The listener is a socket only this user can reach, gone with its holder.
+    const QByteArray socket = QFile::encodeName(SingleInstance::Directory() + "/kestrum-instance");
+    struct stat st {};
+    ASSERT_EQ(::lstat(socket.constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << st.st_mode;
     // Once the holder ends, a waiting start takes the lock itself.
     second.reset();
+    EXPECT_NE(::lstat(socket.constData(), &st), 0) << "the socket file outlived its listener";
     EXPECT_EQ(third.Start("/tmp/a.kest", 300, 10), SingleInstance::StartResult::First);
     EXPECT_TRUE(third.HoldsLock());
 }
@@ -454,14 +465,22 @@ TEST_F(SingleInstanceTest, MalformedRecordsAreRefused)
             qToLittleEndian(path.at(i).unicode(), r.data() + 2 * i);
         return r;
     };
+    // A peer as any program could be: a plain socket, the record written in one go.
     auto send = [&](const QByteArray& bytes) {
-        QLocalSocket s;
-        s.connectToServer(SingleInstance::Directory() + "/kestrum-instance");
-        EXPECT_TRUE(s.waitForConnected(1000));
-        s.write(bytes);
-        s.flush();
-        bool answered = WaitFor([&] { return s.bytesAvailable() > 0 || s.state() != QLocalSocket::ConnectedState; });
-        return answered && s.read(1) == "K";
+        const QByteArray path = QFile::encodeName(SingleInstance::Directory() + "/kestrum-instance");
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL), bytes.size());
+        // The listener answers, or closes, on its own thread's event loop.
+        pollfd p{fd, POLLIN, 0};
+        const bool answered = WaitFor([&] { return ::poll(&p, 1, 0) == 1; });
+        char answer = 0;
+        const bool taken = answered && ::recv(fd, &answer, 1, 0) == 1 && answer == 'K';
+        ::close(fd);
+        return taken;
     };
     EXPECT_FALSE(send(record('/' + QString(260, 'a')))) << "no terminating NUL";
     EXPECT_FALSE(send(record("relative/path.kest")));
@@ -469,6 +488,19 @@ TEST_F(SingleInstanceTest, MalformedRecordsAreRefused)
     EXPECT_TRUE(received.isEmpty());
     EXPECT_TRUE(send(record("/tmp/ok.kest") + "trailing bytes are not read"));
     EXPECT_EQ(received, QStringList({"/tmp/ok.kest"}));
+}
+
+// The single instance's sockets are the system's own: the program's start,
+// which listens (or hands off) before its window opens, loads no network
+// library with its Kerberos and proxy libraries (this binary links what the
+// program's lower layers link, and no more).
+TEST_F(SingleInstanceTest, ListeningLoadsNoNetworkLibrary)
+{
+    SingleInstance first;
+    ASSERT_TRUE(first.Acquire());
+    ASSERT_TRUE(first.Listen([](const QString&) {}));
+    EXPECT_FALSE(Mapped("libQt6Network"));
+    EXPECT_FALSE(Mapped("libgssapi_krb5"));
 }
 
 // ---------------------------------------------------------------- taskbar, tray, desktop

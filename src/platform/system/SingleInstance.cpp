@@ -2,21 +2,27 @@
 
 #include "platform/base/DebugLog.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QDeadlineTimer>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <list>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -50,16 +56,222 @@ bool PathOf(const QByteArray& record, QString* path)
     return false;
 }
 
+// The socket address of `path`; false when the path does not fit one.
+bool AddressOf(const QByteArray& path, sockaddr_un* address)
+{
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+QString SystemError(const char* what)
+{
+    return QString::fromLatin1(what) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Connects to the listener at `path` within `timeoutMs`; -1 when nobody listens there.
+int ConnectTo(const QByteArray& path, int timeoutMs)
+{
+    sockaddr_un address;
+    if (!AddressOf(path, &address))
+        return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (errno == EINPROGRESS || errno == EAGAIN) {
+        // A full backlog: the listener takes the connection when it next runs.
+        pollfd p{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::poll(&p, 1, std::max(1, timeoutMs)) == 1 &&
+            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
+            return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+// Sends all of `bytes` within the deadline; false when the peer went or the time ran out.
+bool SendAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN)
+            return false;
+        pollfd p{fd, POLLOUT, 0};
+        if (deadline.hasExpired() || ::poll(&p, 1, int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000))) < 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+// The first instance's listening socket and the connections taken from it,
+// each read for one record and answered once, all on the owner's thread.
+class SingleInstance::Listener {
+public:
+    // Listening at `path`; null with the reason when the socket cannot be made.
+    static std::unique_ptr<Listener> Open(const QString& path, std::function<void(const QString&)> onPath,
+                                          QString* error);
+    // Closes the listener and every connection (those not yet answered stay
+    // unanswered) and removes the socket file.
+    ~Listener();
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+private:
+    struct Peer {
+        int fd = -1;
+        std::unique_ptr<QSocketNotifier> notifier;
+        QByteArray record;
+        bool done = false;
+    };
+
+    Listener(int fd, QByteArray path, std::function<void(const QString&)> onPath);
+    void Accept();
+    void Read(std::list<Peer>::iterator peer);
+    void Drop(std::list<Peer>::iterator peer);
+
+    int m_fd;
+    QByteArray m_path;
+    std::function<void(const QString&)> m_onPath;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::list<Peer> m_peers;
+};
+
+std::unique_ptr<SingleInstance::Listener>
+SingleInstance::Listener::Open(const QString& path, std::function<void(const QString&)> onPath, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address;
+    if (!AddressOf(name, &address)) {
+        *error = QStringLiteral("the socket's path is too long: ") + path;
+        return nullptr;
+    }
+    // Made in a folder of its own (mode 0700), given the user's mode there
+    // and then moved into place, so it is never reachable by others.
+    QByteArray folder = name + ".XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        *error = SystemError("mkdtemp");
+        return nullptr;
+    }
+    const QByteArray inFolder = folder + "/s";
+    sockaddr_un temporary;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const char* failed = nullptr;
+    if (fd < 0)
+        failed = "socket";
+    else if (!AddressOf(inFolder, &temporary) ||
+             ::bind(fd, reinterpret_cast<const sockaddr*>(&temporary), sizeof temporary) != 0)
+        failed = "bind";
+    else if (::chmod(inFolder.constData(), S_IRWXU) != 0)
+        failed = "chmod";
+    else if (::listen(fd, 50) != 0)
+        failed = "listen";
+    else if (::rename(inFolder.constData(), name.constData()) != 0)
+        failed = "rename";
+    if (failed)
+        *error = SystemError(failed);
+    ::unlink(inFolder.constData());
+    ::rmdir(folder.constData());
+    if (failed) {
+        if (fd >= 0)
+            ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<Listener>(new Listener(fd, name, std::move(onPath)));
+}
+
+SingleInstance::Listener::Listener(int fd, QByteArray path, std::function<void(const QString&)> onPath)
+    : m_fd(fd), m_path(std::move(path)), m_onPath(std::move(onPath)),
+      m_notifier(std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read))
+{
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { Accept(); });
+}
+
+SingleInstance::Listener::~Listener()
+{
+    while (!m_peers.empty())
+        Drop(m_peers.begin());
+    m_notifier.reset();
+    ::close(m_fd);
+    ::unlink(m_path.constData());
+}
+
+void SingleInstance::Listener::Accept()
+{
+    for (;;) {
+        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return; // none waiting (or the peer went before it was taken)
+        }
+        m_peers.push_back(Peer{fd, std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read), {}, false});
+        const auto peer = std::prev(m_peers.end());
+        QSocketNotifier* notifier = peer->notifier.get();
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, peer] { Read(peer); });
+        // A peer that never completes its record is dropped.
+        QTimer::singleShot(kReceiveTimeoutMs, notifier, [this, peer] { Drop(peer); });
+    }
+}
+
+void SingleInstance::Listener::Read(std::list<Peer>::iterator peer)
+{
+    char buffer[SingleInstance::kRecordBytes];
+    // What comes after the record is read and left unread.
+    const qsizetype want = peer->done ? qsizetype(sizeof buffer) : SingleInstance::kRecordBytes - peer->record.size();
+    const ssize_t n = ::recv(peer->fd, buffer, size_t(want), 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (n <= 0) { // the peer went (or failed)
+        Drop(peer);
+        return;
+    }
+    if (peer->done)
+        return;
+    peer->record.append(buffer, n);
+    if (peer->record.size() < SingleInstance::kRecordBytes)
+        return;
+    peer->done = true;
+    QString path;
+    if (!PathOf(peer->record, &path) || (!path.isEmpty() && !QDir::isAbsolutePath(path))) {
+        TRACE("hand-off refused: malformed record");
+        Drop(peer);
+        return;
+    }
+    peer->record.clear();
+    ::send(peer->fd, &kAck, 1, MSG_NOSIGNAL);
+    // Last: the receiver may end this listener.
+    if (m_onPath)
+        m_onPath(path);
+}
+
+void SingleInstance::Listener::Drop(std::list<Peer>::iterator peer)
+{
+    peer->notifier.reset();
+    ::close(peer->fd);
+    m_peers.erase(peer);
+}
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server) {
-        m_server->close();
-        delete m_server;
-    }
+    m_listener.reset();
     if (m_lockFd >= 0)
         ::close(m_lockFd); // releases the lock
 }
@@ -101,79 +313,33 @@ bool SingleInstance::Listen(std::function<void(const QString&)> onPath, QString*
         return false;
     }
     m_onPath = std::move(onPath);
-    if (m_server)
+    if (m_listener)
         return true;
     const QString name = SocketName();
     // We hold the lock, so a socket left under this name is a dead one.
-    QLocalServer::removeServer(name);
-    auto* server = new QLocalServer;
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(name)) {
-        if (error)
-            *error = server->errorString();
-        delete server;
-        return false;
-    }
-    m_server = server;
-    connect(server, &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
-    return true;
+    ::unlink(QFile::encodeName(name).constData());
+    QString reason;
+    m_listener = Listener::Open(
+        name,
+        [this](const QString& path) {
+            if (m_onPath)
+                m_onPath(path);
+        },
+        &reason);
+    if (!m_listener && error)
+        *error = reason;
+    return m_listener != nullptr;
 }
 
 void SingleInstance::RefuseHandOffs(bool refuse)
 {
     if (!refuse) {
-        if (!m_server && m_lockFd >= 0 && m_onPath)
+        if (!m_listener && m_lockFd >= 0 && m_onPath)
             Listen(m_onPath);
         return;
     }
-    if (!m_server)
-        return;
     // Its connections go with it, unanswered: their starts try again.
-    m_server->close();
-    delete m_server;
-    m_server = nullptr;
-}
-
-void SingleInstance::OnNewConnection()
-{
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
-        // A peer that never completes its record is dropped.
-        QTimer::singleShot(kReceiveTimeoutMs, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
-        });
-        if (socket->bytesAvailable() > 0)
-            OnReadyRead(socket);
-    }
-}
-
-void SingleInstance::OnReadyRead(QLocalSocket* socket)
-{
-    if (socket->property("done").toBool()) {
-        socket->readAll();
-        return;
-    }
-    QByteArray buffer = socket->property("record").toByteArray();
-    buffer += socket->read(kRecordBytes - buffer.size());
-    if (buffer.size() < kRecordBytes) {
-        socket->setProperty("record", buffer);
-        return;
-    }
-    socket->setProperty("done", true);
-    socket->setProperty("record", QVariant());
-    QString path;
-    if (!PathOf(buffer, &path) || (!path.isEmpty() && !QDir::isAbsolutePath(path))) {
-        TRACE("hand-off refused: malformed record");
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
-    socket->write(&kAck, 1);
-    socket->flush();
-    if (m_onPath)
-        m_onPath(path);
+    m_listener.reset();
 }
 
 SingleInstance::StartResult SingleInstance::Start(const QString& path, int waitMs, int intervalMs)
@@ -194,22 +360,32 @@ SingleInstance::StartResult SingleInstance::Start(const QString& path, int waitM
             if (Acquire())
                 return StartResult::First;
         }
-        QLocalSocket socket;
-        socket.connectToServer(SocketName());
-        if (!socket.waitForConnected(
-                static_cast<int>(std::min<qint64>(1000, std::max<qint64>(1, deadline.remainingTime())))))
+        const int fd =
+            ConnectTo(QFile::encodeName(SocketName()),
+                      static_cast<int>(std::min<qint64>(1000, std::max<qint64>(1, deadline.remainingTime()))));
+        if (fd < 0)
             continue; // not listening yet
         // Connected: the record goes once to this holder. A busy holder
         // reads it when it next runs its event loop; its answer is awaited
         // up to the end of the wait.
-        socket.write(record);
+        bool connected = SendAll(fd, record, deadline);
         char answer = 0;
-        while (socket.state() == QLocalSocket::ConnectedState && socket.bytesAvailable() < 1 && !deadline.hasExpired())
-            socket.waitForReadyRead(
-                static_cast<int>(std::max<qint64>(1, std::min<qint64>(1000, deadline.remainingTime()))));
-        if (socket.read(&answer, 1) == 1 && answer == kAck)
-            return StartResult::HandedOff;
-        if (socket.state() == QLocalSocket::ConnectedState)
+        ssize_t got = -1;
+        while (connected) {
+            got = ::recv(fd, &answer, 1, 0);
+            if (got >= 0 || (errno != EAGAIN && errno != EINTR)) {
+                connected = false; // answered, or closed without an answer
+                break;
+            }
+            pollfd p{fd, POLLIN, 0};
+            if (deadline.hasExpired())
+                break;
+            ::poll(&p, 1, int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000)));
+        }
+        ::close(fd);
+        if (got == 1)
+            return answer == kAck ? StartResult::HandedOff : StartResult::NoAnswer;
+        if (connected)
             return StartResult::NoAnswer;
         // Dropped without an answer, so not taken: the holder ended (its
         // successor, or this process, takes it on the next round).

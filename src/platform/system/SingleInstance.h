@@ -4,10 +4,12 @@
 // line to it and ends.
 //
 // The lock is an flock() on "kestrum-instance.lock" and the listener a
-// QLocalServer on the socket "kestrum-instance", both in the user's runtime
-// folder (XDG_RUNTIME_DIR, mode 0700), so only this user can reach them.
-// The kernel drops the lock when the holder dies, and the next first
-// instance then replaces the stale socket.
+// Unix-domain stream socket "kestrum-instance" (mode 0700, removed when the
+// listener closes), both in the user's runtime folder (XDG_RUNTIME_DIR, mode
+// 0700), so only this user can reach them. The kernel drops the lock when the
+// holder dies, and the next first instance then replaces the stale socket.
+// The sockets are plain ones watched by the event loop: the program's start
+// does not load a network library for them.
 //
 // Hand-off record: exactly 522 bytes, 261 UTF-16LE code units holding the
 // absolute path (at most 260 code units, empty when none) and a NUL. The
@@ -29,9 +31,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -79,10 +81,9 @@ public:
     static void SetDirectoryForTesting(const QString& directory);
 
 private:
-    void OnNewConnection();
-    void OnReadyRead(QLocalSocket* socket);
+    class Listener;
 
     int m_lockFd = -1;
-    QLocalServer* m_server = nullptr;
+    std::unique_ptr<Listener> m_listener;
     std::function<void(const QString&)> m_onPath;
 };
