@@ -291,23 +291,34 @@ template <bool kInverse>
     return AddU(y, v);
 }
 
+// |um - p| for the mantissa p of y x y (digit sum s, y's exponent ey), and
+// whether p is the larger; false when p does not come out with um's exponent.
+[[gnu::always_inline]] inline bool SquareMantissaDifference(const U& um, int ey, u128 s, u128* diff, bool* negative)
+{
+    const bool low = !(uint64_t(s >> 64) >> 63);
+    if (2 * ey - kBias + 1 - low != ExpU(um))
+        return false;
+    const u128 pm = low ? s >> 15 : s >> 16;
+    *negative = pm > um.m;
+    *diff = *negative ? pm - um.m : um.m - pm;
+    return true;
+}
+
 // um - p for p = MulU (y, y) given the digit sum s of y x y: the steps of
 // MulU and AddU when p comes out with um's exponent (false otherwise). Both
 // are then normalised, so AddU subtracts the smaller mantissa from the
 // larger and normalises the difference.
 [[gnu::always_inline]] inline bool DifferenceFromSquareU(const U& um, int ey, u128 s, U* u)
 {
-    const bool low = !(uint64_t(s >> 64) >> 63);
-    const int e = 2 * ey - kBias + 1 - low;
-    if (e != ExpU(um))
+    u128 diff = 0;
+    bool negative = false;
+    if (!SquareMantissaDifference(um, ey, s, &diff, &negative))
         return false;
-    const u128 pm = low ? s >> 15 : s >> 16;
-    if (pm == um.m) {
+    if (diff == 0) {
         *u = kUZero;
         return true;
     }
-    const bool negative = pm > um.m;
-    const u128 diff = negative ? pm - um.m : um.m - pm;
+    const int e = ExpU(um);
     const uint32_t sign = negative ? 0x8000u : 0u;
     if (__builtin_expect(uint64_t(diff >> 64) == 0, 1)) {
         // A difference below 2^64, as near the root: its leading bit goes
@@ -347,16 +358,14 @@ template <bool kInverse>
     const int ey = ExpU(y);
     const int place = ExpU(um) - 2 * ey + kBias + 51;
     const u128 s = MulDigitsSparse(y.m, y.m);
-    const bool low = !(uint64_t(s >> 64) >> 63);
-    if (2 * ey - kBias + 1 - low != ExpU(um) || place < 48 || place > 60)
+    u128 diff = 0;
+    bool negative = false;
+    if (place < 48 || place > 60 || !SquareMantissaDifference(um, ey, s, &diff, &negative))
         return false;
-    const u128 pm = low ? s >> 15 : s >> 16;
-    if (pm == um.m) {
+    if (diff == 0) {
         *out = y;
         return true;
     }
-    const bool negative = pm > um.m;
-    const u128 diff = negative ? pm - um.m : um.m - pm;
     if (uint64_t(diff >> 64))
         return false;
     uint64_t t = 0;
