@@ -42,13 +42,13 @@ QString GroupName(const CElementDatabase& db, int row)
 }
 
 // One block; false when the parser has no database.
-bool AppendPass(QStringList& lines, const CBreakdownExportSource& src, const CFormulaParser& parser, bool first)
+bool AppendPass(QStringList& lines, const CBreakdownExportSource& src, const IHPAFormatSettings& display,
+                const CFormulaParser& parser, bool first)
 {
     const CElementDatabase* db = parser.Database();
     if (!db)
         return false;
     const CElementDatabaseInfo& info = db->Info();
-    const IHPAFormatSettings& display = src.numberFormat ? *src.numberFormat : DefaultHPAFormatSettings();
     if (first) {
         lines << Cell(QString::fromLatin1(kProgramLine)) << Cell(QString::fromLatin1(kWebAddress))
               << Line({Cell(QStringLiteral("Saved On:")), QLatin1Char('=') + Cell(src.savedOn)});
@@ -111,16 +111,16 @@ bool AppendPass(QStringList& lines, const CBreakdownExportSource& src, const CFo
 
 } // namespace
 
-QString BuildBreakdownExportText(const CBreakdownExportSource& source)
+QString BuildBreakdownExportText(const CBreakdownExportSource& source, const IHPAFormatSettings& display)
 {
     if (!source.primary)
         return QString();
     QStringList lines;
-    if (!AppendPass(lines, source, *source.primary, true))
+    if (!AppendPass(lines, source, display, *source.primary, true))
         return QString();
     const CElementDatabase* db = source.primary->Database();
     if (db->Info().compositionBased) {
-        if (!source.periodicTable || !AppendPass(lines, source, *source.periodicTable, false))
+        if (!source.periodicTable || !AppendPass(lines, source, display, *source.periodicTable, false))
             return QString();
     }
     return lines.join(QStringLiteral("\r\n"));

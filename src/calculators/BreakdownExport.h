@@ -17,12 +17,11 @@ struct CBreakdownExportSource {
     CHPANumber amount;
     QString molPrefixText;
     QString savedOn; // local date and time of day, as shown
-    // The display settings of the numbers shown by them.
-    const IHPAFormatSettings* numberFormat = &DefaultHPAFormatSettings();
 };
 
-// The text; empty when a block has no database (nothing to export).
-QString BuildBreakdownExportText(const CBreakdownExportSource& source);
+// The text, its numbers shown by `display` (the settings of the window they
+// come from); empty when a block has no database (nothing to export).
+QString BuildBreakdownExportText(const CBreakdownExportSource& source, const IHPAFormatSettings& display);
 
 // Texts of the export.
 namespace BreakdownExportText {

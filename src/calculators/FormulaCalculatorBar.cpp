@@ -444,8 +444,7 @@ QString CElementsListCtrl::ExportText() const
     CCustomComboBox* prefix = m_pWnd->MolPrefix();
     src.molPrefixText = prefix->GetCurSel() < 0 ? QString() : prefix->GetLBText(prefix->GetCurSel());
     FormatDateTime(1, CMsTime::Now(), src.savedOn, 0, ControlHost().TimeTextSettings());
-    src.numberFormat = &ControlHost().NumberFormat();
-    return BuildBreakdownExportText(src);
+    return BuildBreakdownExportText(src, ControlHost().NumberFormat());
 }
 
 bool CElementsListCtrl::CopyData()

@@ -64,7 +64,7 @@ TEST(BreakdownExport, PlainDatabaseGolden)
     src.amount = HPAMultiply(HPADivide(kHPAOne, parser.MolarMass()), HPAPowInt(kHPATen, 3));
     src.molPrefixText = QStringLiteral("mmol");
     src.savedOn = QStringLiteral("12/12/2026 18:00:00.0");
-    const QString text = BuildBreakdownExportText(src);
+    const QString text = BuildBreakdownExportText(src, DefaultHPAFormatSettings());
     EXPECT_TRUE(text.contains(QStringLiteral("\r\n")));
     EXPECT_FALSE(text.endsWith(QStringLiteral("\r\n")));
     EXPECT_EQ(Dump(text), QString::fromUtf8(
@@ -99,7 +99,7 @@ TEST(BreakdownExport, CompositionDatabaseHasTwoBlocks)
     src.amount = HPAMultiply(HPADivide(kHPAOne, table.MolarMass()), HPAPowInt(kHPATen, 6));
     src.molPrefixText = QString::fromUtf16(u"\u03BCmol");
     src.savedOn = QStringLiteral("12/12/2026 18:00:00.0");
-    EXPECT_EQ(Dump(BuildBreakdownExportText(src)), QString::fromUtf8(
+    EXPECT_EQ(Dump(BuildBreakdownExportText(src, DefaultHPAFormatSettings())), QString::fromUtf8(
         "\"Kestrum Molar Mass Calculator\"\n"
         "\"http://www.halvoren.com/kestrum\"\n"
         "\"Saved On:\",=\"12/12/2026 18:00:00.0\"\n"
@@ -131,7 +131,7 @@ TEST(BreakdownExport, CompositionDatabaseHasTwoBlocks)
 
     // Without the periodic-table block there is nothing to export.
     src.periodicTable = nullptr;
-    EXPECT_EQ(BuildBreakdownExportText(src), QString());
+    EXPECT_EQ(BuildBreakdownExportText(src, DefaultHPAFormatSettings()), QString());
 }
 
 TEST(BreakdownExport, SaveCommitsOnlyOnSuccessAndKeepsMicro)
