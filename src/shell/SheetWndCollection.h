@@ -46,9 +46,8 @@ public:
     // the record tag, which the caller has read. A load that reaches the
     // window limit (TooMany) still reads past the remaining entries by their
     // block totals to the block's end (past a damaged rest: to the file's
-    // end), so that the rest of the file can be
-    // read. A window that cannot write or read its records puts the reason
-    // into *error.
+    // end), so that the rest of the file can be read. A window that cannot
+    // write or read its records puts the reason into *error.
     WndResult Save(CFileObject& file, QString* error = nullptr);
     WndResult Load(CFileObject& file, CWnd* progressDialog, QString* error = nullptr);
     // Save or Load by the file's mode.

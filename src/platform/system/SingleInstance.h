@@ -33,8 +33,6 @@
 #include <functional>
 #include <memory>
 
-class QSocketNotifier;
-
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
