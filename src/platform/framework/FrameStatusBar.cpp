@@ -20,7 +20,14 @@ CStatusBar::CStatusBar(QWidget* parent) : QWidget(parent)
 void CStatusBar::AddPane(unsigned id, const QString& label, Part part, int fixedWidth, Qt::Alignment align)
 {
     m_panes.push_back({id, label, part, fixedWidth, align, {}, {}, {}, 0});
-    Layout();
+    m_laidOutSize = QSize(-1, -1);
+    update();
+}
+
+void CStatusBar::EnsureLaidOut() const
+{
+    if (size() != m_laidOutSize || font() != m_laidOutFont)
+        const_cast<CStatusBar*>(this)->Layout();
 }
 
 const CStatusBar::Pane* CStatusBar::Find(unsigned id) const
@@ -44,6 +51,13 @@ bool CStatusBar::SetPaneText(unsigned id, const QString& text)
     if (p->text == text)
         return true;
     p->text = text;
+    // A bar not on the screen lays its panes out when it is painted or asked
+    // where a pane is: the frame sets a text in each pane before it is shown.
+    if (!isVisible()) {
+        m_laidOutSize = QSize(-1, -1);
+        return true;
+    }
+    EnsureLaidOut();
     // A pane that keeps its width is painted again alone: the others stay
     // where they are (the window count changes with every window added).
     if (p->part == Part::Left || RightPaneWidth(*p) == p->rect.width()) {
@@ -65,6 +79,7 @@ AccessiblePart CStatusBar::AccessiblePartAt(int index) const
     AccessiblePart part;
     if (index < 0 || index >= GetPaneCount())
         return part;
+    EnsureLaidOut();
     const Pane& pane = m_panes[size_t(index)];
     part.name = pane.text.trimmed().isEmpty() ? pane.label : pane.text;
     part.rect = pane.rect;
@@ -89,7 +104,7 @@ void CStatusBar::SetPaneWidthText(unsigned id, const QString& widest)
 {
     if (Pane* p = Find(id)) {
         p->widest = widest;
-        Layout();
+        m_laidOutSize = QSize(-1, -1);
         update();
     }
 }
@@ -98,8 +113,7 @@ QRect CStatusBar::PaneRect(unsigned id) const
 {
     // A hidden bar gets its resize events late; the clock's pane is asked
     // for ten times a second, and measuring every pane's text costs.
-    if (size() != m_laidOutSize || font() != m_laidOutFont)
-        const_cast<CStatusBar*>(this)->Layout();
+    EnsureLaidOut();
     const Pane* p = Find(id);
     return p ? p->rect : QRect();
 }
@@ -149,6 +163,7 @@ void CStatusBar::Layout()
 
 void CStatusBar::paintEvent(QPaintEvent* e)
 {
+    EnsureLaidOut();
     QPainter p(this);
     p.fillRect(rect(), m_look.statusBar);
     QColor rule = m_look.statusText;

@@ -63,10 +63,15 @@ private:
     const Pane* Find(unsigned id) const;
     Pane* Find(unsigned id);
     void Layout();
+    // Lays the panes out when the bar's size, its font or its panes changed
+    // since they were last laid out.
+    void EnsureLaidOut() const;
     int RightPaneWidth(const Pane& pane) const;
 
     std::vector<Pane> m_panes;
     FrameLook m_look;
-    QSize m_laidOutSize{-1, -1}; // what the panes were last laid out for
+    // What the panes were last laid out for; {-1, -1} after a pane was added
+    // or widened: a frame adds its panes one by one before it is first shown.
+    QSize m_laidOutSize{-1, -1};
     QFont m_laidOutFont;
 };
