@@ -1,10 +1,13 @@
-// Names for screen readers: labels turned into names, and the fields of a
-// dialog named by the label in front of each.
+// Names for screen readers: labels turned into names, the fields of a
+// dialog named by the label in front of each, and a drop-down's list named
+// after its field when the list is made.
 #include "platform/system/Accessible.h"
 #include "platform/system/Dialog.h"
 #include "platform/system/PlatformControls.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QComboBox>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -60,4 +63,35 @@ TEST(Accessible, DialogFieldsAreNamedByTheLabelBeforeThem)
     EXPECT_EQ(nameOf(1004), QStringLiteral("Security"));
     EXPECT_EQ(nameOf(1006), QString());
     dlg.DestroyWindow();
+}
+
+// Naming a drop-down does not make its list (a combo makes the list, its
+// drop-down and their scrollers when first asked for it, and a window's
+// start-up need not pay for that): the list takes the field's name when it is
+// made, whether the user drops it down or a screen reader asks for it.
+TEST(Accessible, DropDownListTakesItsFieldsNameWhenItIsMade)
+{
+    InstallAccessibleFactory();
+    QWidget window;
+    auto* dropped = new QComboBox(&window);
+    auto* read = new QComboBox(&window);
+    read->move(0, 40);
+    for (QComboBox* combo : {dropped, read})
+        combo->addItems({QStringLiteral("None"), QStringLiteral("TLS")});
+    SetFieldName(dropped, QStringLiteral("&Security:"));
+    SetFieldName(read, QStringLiteral("Mode:"));
+    window.show();
+    EXPECT_EQ(dropped->findChild<QAbstractItemView*>(), nullptr);
+    EXPECT_EQ(read->findChild<QAbstractItemView*>(), nullptr);
+
+    dropped->showPopup();
+    ASSERT_TRUE(dropped->view()->isVisible());
+    EXPECT_EQ(dropped->view()->accessibleName(), QStringLiteral("Security"));
+    dropped->hidePopup();
+
+    QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(read);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_GE(combo->childCount(), 1);
+    EXPECT_EQ(combo->child(0)->object(), read->view());
+    EXPECT_EQ(combo->child(0)->text(QAccessible::Name), QStringLiteral("Mode"));
 }

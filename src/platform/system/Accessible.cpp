@@ -172,6 +172,48 @@ private:
     mutable std::vector<QAccessible::Id> m_parts;
 };
 
+// A combo's list when the combo has made it (the list inside its drop-down),
+// without making it: a combo makes its list, its drop-down and their
+// scrollers when it is first asked for it, which a window's start-up need not
+// pay for lists it does not show.
+QAbstractItemView* MadeList(const QComboBox* combo) { return combo->findChild<QAbstractItemView*>(); }
+
+// Gives a combo's list the combo's name once the list is made: when the
+// drop-down is first shown (it is polished then, before it is on the screen)
+// or when a screen reader asks for the combo's parts.
+class CComboListNamer : public QObject {
+public:
+    static void Watch(QComboBox* combo)
+    {
+        for (QObject* child : combo->children())
+            if (dynamic_cast<CComboListNamer*>(child))
+                return;
+        combo->installEventFilter(new CComboListNamer(combo));
+    }
+    static void NameList(QComboBox* combo, QAbstractItemView* list)
+    {
+        if (list && list->accessibleName().isEmpty())
+            list->setAccessibleName(combo->accessibleName());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::ChildPolished && watched == parent()) {
+            auto* combo = static_cast<QComboBox*>(watched);
+            if (QAbstractItemView* list = MadeList(combo)) {
+                NameList(combo, list);
+                combo->removeEventFilter(this);
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    explicit CComboListNamer(QComboBox* combo) : QObject(combo) {}
+};
+
 // A drop-down list: read out by the name it was given (SetFieldName: the
 // label beside it), not by the choice it shows, which is its value; one
 // without a name falls back on that choice.
@@ -232,8 +274,10 @@ private:
     std::vector<QWidget*> Parts() const
     {
         std::vector<QWidget*> parts;
-        if (Combo()->view())
-            parts.push_back(Combo()->view());
+        if (QAbstractItemView* list = Combo()->view()) {
+            CComboListNamer::NameList(Combo(), list);
+            parts.push_back(list);
+        }
         if (Combo()->isEditable() && Combo()->lineEdit())
             parts.push_back(Combo()->lineEdit());
         return parts;
@@ -282,9 +326,14 @@ void SetFieldName(QWidget* field, const QString& label)
     while (editor->focusProxy())
         editor = editor->focusProxy();
     editor->setAccessibleName(name);
-    // A drop-down list's list is named after it too.
-    if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->view())
-        combo->view()->setAccessibleName(name);
+    // A drop-down list's list is named after it too: now when the list is
+    // made already, else when it is made (asking a combo for its list makes it).
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        if (QAbstractItemView* list = MadeList(combo))
+            list->setAccessibleName(name);
+        else
+            CComboListNamer::Watch(combo);
+    }
 }
 
 void NotifyAccessibleNameChanged(QWidget* widget)
