@@ -37,6 +37,11 @@ CBrush g_brushWarning;
 
 bool g_bKitInitialised = false;
 CLabelMetrics g_labelMetrics;
+namespace {
+// Whether g_labelMetrics.centringCorrection was measured since the raised
+// fonts were last made.
+bool g_centringMeasured = false;
+} // namespace
 
 QImage g_bmpSideBar;
 CSize g_sizeSideBar;
@@ -122,14 +127,27 @@ void InitFontMetrics(CDC*)
     g_fontRaisedBold.CreateFontIndirect(&raised);
 
     const QFontMetrics label(g_fontLabel.GetQFont());
-    const int cxX = label.horizontalAdvance(QLatin1Char('X'));
     const int cyX = label.height();
     g_labelMetrics.lowerOffset = cyX - 7;
     g_labelMetrics.raiseOffset = -1;
-    const int cx2 = QFontMetrics(g_fontRaised.GetQFont()).horizontalAdvance(QLatin1Char('2'));
-    g_labelMetrics.centringCorrection = cx2 - cxX + 1;
+    // Measured when a label is first centred: measuring loads the raised
+    // font, which a start with no window on its sheet does not draw.
+    g_centringMeasured = false;
     g_labelMetrics.initialised = 1;
 }
+
+namespace {
+int CentringCorrection()
+{
+    if (!g_centringMeasured) {
+        const int cxX = QFontMetrics(g_fontLabel.GetQFont()).horizontalAdvance(QLatin1Char('X'));
+        const int cx2 = QFontMetrics(g_fontRaised.GetQFont()).horizontalAdvance(QLatin1Char('2'));
+        g_labelMetrics.centringCorrection = cx2 - cxX + 1;
+        g_centringMeasured = true;
+    }
+    return g_labelMetrics.centringCorrection;
+}
+} // namespace
 
 void LoadSideBarBackground(CDC*)
 {
@@ -223,7 +241,7 @@ void DrawMarkedLabelCentered(QPainter& dc, const QString& text, int left, int to
     const int cx = fm.horizontalAdvance(plain);
     const int cy = fm.height();
     const int y = top + (bottom - top - cy) / 2;
-    const int x = std::max(left, left + ((right - left) - (cx + g_labelMetrics.centringCorrection)) / 2);
+    const int x = std::max(left, left + ((right - left) - (cx + CentringCorrection())) / 2);
     DrawMarkedText(dc, right - left, text, bold, x, y);
 }
 

@@ -54,7 +54,7 @@ struct CLabelMetrics {
     LOGFONT labelFont;   // the description g_fontLabel is made from
     int raiseOffset = 0; // added to the text top for a raised character
     int lowerOffset = 0; // added to the text top for a lowered character
-    int centringCorrection = 0;
+    int centringCorrection = 0; // measured when a label is first centred
     int initialised = 0;
 };
 extern CLabelMetrics g_labelMetrics;

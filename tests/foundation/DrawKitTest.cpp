@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct ColourModeCase {
@@ -151,6 +153,33 @@ TEST(MarkedText, CentredLabelNeverStartsLeftOfItsRectangle)
     DrawMarkedLabelCentered(p, "A very long label that does not fit", 40, 0, 60, 30, false);
     p.end();
     EXPECT_GE(InkSpan(img, 0, 30).first, 40);
+}
+
+// A centred label stands where the label's width and the raised font's
+// correction put it (the difference between a raised "2" and an "X" of the
+// label's font); the correction is measured when a label is first centred,
+// not when the fonts are made.
+TEST(MarkedText, CentredLabelIsPlacedWithTheRaisedFontsCorrection)
+{
+    InitGlobalFontsAndBrushes();
+    InitFontMetrics();
+    const QString text = QStringLiteral("cm^2");
+    auto drawn = [&](const std::function<void(QPainter&)>& draw) {
+        QImage img(200, 40, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setPen(Qt::black);
+        draw(p);
+        p.end();
+        return img;
+    };
+    const QImage centred = drawn([&](QPainter& p) { DrawMarkedLabelCentered(p, text, 0, 0, 200, 40, false); });
+    const QFontMetrics label(g_fontLabel.GetQFont());
+    const int correction = QFontMetrics(g_fontRaised.GetQFont()).horizontalAdvance(QLatin1Char('2')) -
+                           label.horizontalAdvance(QLatin1Char('X')) + 1;
+    const int x = (200 - (label.horizontalAdvance(StripMarkers(text)) + correction)) / 2;
+    const int y = (40 - label.height()) / 2;
+    EXPECT_EQ(centred, drawn([&](QPainter& p) { DrawMarkedText(p, 200, text, false, x, y); }));
 }
 
 TEST(LabelPlacement, Rectangles)
