@@ -38,9 +38,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://halvoren.com/kestrum")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The keyring library loads libsecret itself at run time, and the program
-# loads the sound mixer and the speech synthesiser at their first use, so the
-# package names them: the dependency scan cannot see them.
-set(_kestrum_loaded_later "libsdl2-mixer-2.0-0, libespeak-ng1")
+# loads the sound mixer, the speech synthesiser and OpenSSL at their first use,
+# so the package names them: the dependency scan cannot see them.
+set(_kestrum_loaded_later "libsdl2-mixer-2.0-0, libespeak-ng1, libssl3 | libssl3t64")
 if(Qt6Keychain_FOUND)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libsecret-1-0, ${_kestrum_loaded_later}")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, gnome-keyring")

@@ -301,6 +301,8 @@ int CEmailMan::SendEmailJob(CEmailThread* rawJob)
                                 .arg(prefix, server);
                 else if (x.Failure() == SmtpFailure::PasswordRejected)
                     error = QStringLiteral("%1 your login \"%2\" or password is incorrect.").arg(prefix, account);
+                else if (x.Failure() == SmtpFailure::OpenSslUnavailable)
+                    error = QStringLiteral("%1 OpenSSL is not available (%2).").arg(prefix, x.Detail());
                 else
                     error = general;
             }

@@ -4,6 +4,7 @@
 #include "core/SmtpAuth.h"
 #include "platform/base/Clock.h"
 #include "platform/base/HostLookup.h"
+#include "platform/base/OpenSslLibrary.h"
 
 #include <QLoggingCategory>
 
@@ -21,10 +22,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 
 Q_LOGGING_CATEGORY(lcSmtp, "kestrum.smtp", QtWarningMsg)
 
@@ -269,13 +266,14 @@ void CSmtp::WriteCommand(std::string_view text, int row, int capSeconds)
     size_t done = 0;
     while (done < text.size()) {
         if (m_ssl) {
-            ERR_clear_error();
-            const int w = SSL_write(m_ssl, text.data() + done, int(std::min<size_t>(text.size() - done, 1 << 30)));
+            m_tls->ERR_clear_error();
+            const int w =
+                m_tls->SSL_write(m_ssl, text.data() + done, int(std::min<size_t>(text.size() - done, 1 << 30)));
             if (w > 0) {
                 done += size_t(w);
                 continue;
             }
-            const int err = SSL_get_error(m_ssl, w);
+            const int err = m_tls->SSL_get_error(m_ssl, w);
             if (err == SSL_ERROR_WANT_READ)
                 WaitFor(Wait::Read, deadline, SmtpFailure::TimedOut);
             else if (err == SSL_ERROR_WANT_WRITE)
@@ -323,19 +321,19 @@ void CSmtp::ReadChunk(int64_t deadline, std::string& collected)
     size_t before = collected.size();
     Wait waitFor = Wait::Read;
     for (;;) {
-        if (SSL_pending(m_ssl) <= 0 && collected.size() == before)
+        if (m_tls->SSL_pending(m_ssl) <= 0 && collected.size() == before)
             WaitFor(waitFor, deadline, SmtpFailure::TimedOut);
-        ERR_clear_error();
-        const int got = SSL_read(m_ssl, buf, sizeof buf);
+        m_tls->ERR_clear_error();
+        const int got = m_tls->SSL_read(m_ssl, buf, sizeof buf);
         if (got > 0) {
             if (collected.size() + size_t(got) > kReplyLimit)
                 throw ECSmtp(SmtpFailure::ReplyTooLong);
             collected.append(buf, size_t(got));
-            if (SSL_pending(m_ssl) > 0)
+            if (m_tls->SSL_pending(m_ssl) > 0)
                 continue;
             return;
         }
-        const int err = SSL_get_error(m_ssl, got);
+        const int err = m_tls->SSL_get_error(m_ssl, got);
         if (err == SSL_ERROR_ZERO_RETURN) {
             if (collected.size() == before)
                 throw ECSmtp(SmtpFailure::ConnectionClosed);
@@ -396,7 +394,9 @@ namespace {
 // One client context per CA file for the whole run: loading the system trust
 // store costs far more than a handshake. OpenSSL 3 contexts are reference
 // counted and safe to share between threads; they live until the process ends.
-SSL_CTX* SharedTlsContext(const std::string& caFile)
+// SSL_CTX_set_min_proto_version and SSL_CTX_set_mode are macros over
+// SSL_CTX_ctrl, called here as they expand.
+SSL_CTX* SharedTlsContext(const OpenSsl::TlsFunctions& tls, const std::string& caFile)
 {
     static std::mutex lock;
     static std::map<std::string, SSL_CTX*> contexts;
@@ -404,19 +404,19 @@ SSL_CTX* SharedTlsContext(const std::string& caFile)
     auto it = contexts.find(caFile);
     if (it != contexts.end())
         return it->second;
-    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    SSL_CTX* ctx = tls.SSL_CTX_new(tls.TLS_client_method());
     if (!ctx)
         return nullptr;
-    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-    if (SSL_CTX_set_default_verify_paths(ctx) != 1)
-        ERR_clear_error();
-    if (!caFile.empty() && SSL_CTX_load_verify_locations(ctx, caFile.c_str(), nullptr) != 1) {
-        ERR_clear_error();
-        SSL_CTX_free(ctx);
+    tls.SSL_CTX_ctrl(ctx, SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);
+    tls.SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+    if (tls.SSL_CTX_set_default_verify_paths(ctx) != 1)
+        tls.ERR_clear_error();
+    if (!caFile.empty() && tls.SSL_CTX_load_verify_locations(ctx, caFile.c_str(), nullptr) != 1) {
+        tls.ERR_clear_error();
+        tls.SSL_CTX_free(ctx);
         return nullptr;
     }
-    SSL_CTX_set_mode(ctx, SSL_MODE_AUTO_RETRY);
+    tls.SSL_CTX_ctrl(ctx, SSL_CTRL_MODE, SSL_MODE_AUTO_RETRY, nullptr);
     contexts.emplace(caFile, ctx);
     return ctx;
 }
@@ -427,48 +427,54 @@ void CSmtp::CreateTlsContext()
 {
     if (m_ctx)
         return;
-    m_ctx = SharedTlsContext(m_caFile);
+    QString missing;
+    m_tls = OpenSsl::Tls(&missing);
+    if (!m_tls)
+        throw ECSmtp(SmtpFailure::OpenSslUnavailable, missing);
+    m_ctx = SharedTlsContext(*m_tls, m_caFile);
     if (!m_ctx)
         throw ECSmtp(SmtpFailure::TlsFailed);
-    SSL_CTX_up_ref(m_ctx);
+    m_tls->SSL_CTX_up_ref(m_ctx);
 }
 
 void CSmtp::TlsHandshake()
 {
     if (!m_ctx)
         throw ECSmtp(SmtpFailure::TlsFailed);
-    m_ssl = SSL_new(m_ctx);
+    m_ssl = m_tls->SSL_new(m_ctx);
     if (!m_ssl)
         throw ECSmtp(SmtpFailure::TlsFailed);
-    SSL_set_fd(m_ssl, m_socket);
+    m_tls->SSL_set_fd(m_ssl, m_socket);
     if (IsIpv4Literal(m_server)) {
-        if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(m_ssl), m_server.c_str()) != 1)
+        if (m_tls->X509_VERIFY_PARAM_set1_ip_asc(m_tls->SSL_get0_param(m_ssl), m_server.c_str()) != 1)
             throw ECSmtp(SmtpFailure::TlsFailed);
     } else {
-        SSL_set_tlsext_host_name(m_ssl, m_server.c_str());
-        if (SSL_set1_host(m_ssl, m_server.c_str()) != 1)
+        // SSL_set_tlsext_host_name, a macro over SSL_ctrl.
+        m_tls->SSL_ctrl(m_ssl, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                        const_cast<char*>(m_server.c_str()));
+        if (m_tls->SSL_set1_host(m_ssl, m_server.c_str()) != 1)
             throw ECSmtp(SmtpFailure::TlsFailed);
     }
     const int64_t deadline = DeadlineIn(m_limits.handshakeSeconds);
     for (;;) {
-        ERR_clear_error();
-        const int r = SSL_connect(m_ssl);
+        m_tls->ERR_clear_error();
+        const int r = m_tls->SSL_connect(m_ssl);
         if (r == 1)
             break;
-        const int err = SSL_get_error(m_ssl, r);
+        const int err = m_tls->SSL_get_error(m_ssl, r);
         if (err == SSL_ERROR_WANT_READ)
             WaitFor(Wait::Read, deadline, SmtpFailure::TimedOut);
         else if (err == SSL_ERROR_WANT_WRITE)
             WaitFor(Wait::Write, deadline, SmtpFailure::TimedOut);
         else {
             if (lcSmtp().isDebugEnabled()) {
-                const long v = SSL_get_verify_result(m_ssl);
-                qCDebug(lcSmtp) << "TLS handshake failed:" << X509_verify_cert_error_string(v);
+                const long v = m_tls->SSL_get_verify_result(m_ssl);
+                qCDebug(lcSmtp) << "TLS handshake failed:" << m_tls->X509_verify_cert_error_string(v);
             }
             throw ECSmtp(SmtpFailure::TlsFailed);
         }
     }
-    if (SSL_get_verify_result(m_ssl) != X509_V_OK)
+    if (m_tls->SSL_get_verify_result(m_ssl) != X509_V_OK)
         throw ECSmtp(SmtpFailure::TlsFailed);
 }
 
@@ -707,8 +713,8 @@ void CSmtp::CloseSocket()
 {
     if (m_ssl) {
         if (m_socket >= 0)
-            SSL_shutdown(m_ssl);
-        SSL_free(m_ssl);
+            m_tls->SSL_shutdown(m_ssl);
+        m_tls->SSL_free(m_ssl);
         m_ssl = nullptr;
     }
     if (m_socket >= 0) {
@@ -720,7 +726,7 @@ void CSmtp::CloseSocket()
 void CSmtp::EndTls()
 {
     if (m_ctx) {
-        SSL_CTX_free(m_ctx);
+        m_tls->SSL_CTX_free(m_ctx);
         m_ctx = nullptr;
     }
 }

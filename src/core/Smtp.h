@@ -19,6 +19,9 @@
 
 typedef struct ssl_ctx_st SSL_CTX;
 typedef struct ssl_st SSL;
+namespace OpenSsl {
+struct TlsFunctions;
+}
 
 struct SmtpCommandEntry {
     int id;
@@ -165,6 +168,7 @@ private:
     int64_t m_messageDeadline = 0; // monotonic ms; 0 while no message runs
     std::vector<std::string> m_bcc;
     int m_security = SecurityNone;
+    const OpenSsl::TlsFunctions* m_tls = nullptr; // loaded with the first TLS connection
     SSL_CTX* m_ctx = nullptr;
     SSL* m_ssl = nullptr;
 };

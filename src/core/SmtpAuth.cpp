@@ -3,7 +3,7 @@
 #include "core/Md5.h"
 #include "core/SmtpError.h"
 
-#include <openssl/rand.h>
+#include "platform/base/OpenSslLibrary.h"
 
 #include <cstring>
 
@@ -70,7 +70,11 @@ DigestChallenge ParseDigestChallenge(const std::string& challenge)
 std::string MakeDigestCnonce()
 {
     unsigned char random[16];
-    if (RAND_bytes(random, sizeof random) != 1)
+    QString missing;
+    const OpenSsl::CryptoFunctions* crypto = OpenSsl::Crypto(&missing);
+    if (!crypto)
+        throw ECSmtp(SmtpFailure::OpenSslUnavailable, missing);
+    if (crypto->RAND_bytes(random, sizeof random) != 1)
         throw ECSmtp(SmtpFailure::NoAuthMemory);
     return HexText(std::string_view(reinterpret_cast<const char*>(random), sizeof random));
 }

@@ -2,6 +2,7 @@
 // The one failure type of the SMTP client and of the message and
 // authentication helpers it uses: a failure code that the send thread turns
 // into the user's text. The codes keep their numbers, which traces show.
+#include <QString>
 
 enum class SmtpFailure : int {
     SocketsStartup = 100,
@@ -43,16 +44,20 @@ enum class SmtpFailure : int {
     StartTlsRefused = 413,
     TlsFailed = 414,
     MessageDataSend = 415,
-    NoStartTls = 416,   // STARTTLS asked for and not offered
-    NoAuthMethod = 417, // none of LOGIN, PLAIN, CRAM-MD5, DIGEST-MD5 offered
+    NoStartTls = 416,         // STARTTLS asked for and not offered
+    NoAuthMethod = 417,       // none of LOGIN, PLAIN, CRAM-MD5, DIGEST-MD5 offered
+    OpenSslUnavailable = 418, // OpenSSL, needed for TLS or random bytes, cannot be loaded
 };
 
 class ECSmtp {
 public:
-    explicit ECSmtp(SmtpFailure failure) : m_failure(failure) {}
+    explicit ECSmtp(SmtpFailure failure, QString detail = {}) : m_failure(failure), m_detail(std::move(detail)) {}
     SmtpFailure Failure() const { return m_failure; }
     int GetErrorCode() const { return static_cast<int>(m_failure); }
+    // What the code alone does not say: which library or function is missing.
+    const QString& Detail() const { return m_detail; }
 
 private:
     SmtpFailure m_failure;
+    QString m_detail;
 };

@@ -10,6 +10,7 @@
 #include "alerts/EmailViewMan.h"
 #include "alerts/WaitForThreadDlg.h"
 #include "platform/base/HostLookup.h"
+#include "platform/base/OpenSslLibrary.h"
 #include "shell/AppSettings.h"
 #include "shell/WimbrellTimerView.h"
 
@@ -125,6 +126,47 @@ TEST_F(EmailManTest, FailuresAreReportedWithTheirTexts)
                                     "address, and password, and ensure that your connection to the Internet was "
                                     "not lost."));
     EXPECT_EQ(frame.lastStyle, 48);
+}
+
+// Without OpenSSL (a process of its own, given names that cannot be loaded) a
+// notification over TLS is reported with what is missing. The listener takes
+// the connection; the send ends before any greeting would be read.
+const TestSupport::ChildEntry g_sendWithoutOpenSslChild("send-without-openssl", [] {
+    OpenSsl::SetSharedObjectNamesForTesting("libkestrum-missing-crypto.so", "libkestrum-missing-ssl.so");
+    QTcpServer listener;
+    if (!listener.listen(QHostAddress::LocalHost))
+        return 1;
+    CSmtpHostInfo account;
+    account.m_server = "127.0.0.1";
+    account.m_port = listener.serverPort();
+    account.m_securityType = 2;
+    account.m_email = "alice@example.com";
+    account.m_password = "s3cret";
+    FakeEmailFrame frame;
+    CEmailMan man{&frame, [&] { return account; }, [] { return QString("Lab alert"); }};
+    auto* job = new CEmailThread;
+    job->LoadSettings(account, "Kestrum Notification");
+    job->AddEmailRecipient("bob@example.com");
+    job->m_body = "Gel done";
+    man.AddPending(1);
+    man.StartSend(job, true);
+    if (!WaitFor([&] { return man.GetPendingCount() == 0; }))
+        return 1;
+    std::printf("%s", qPrintable(frame.Messages().join('|')));
+    return 0;
+});
+
+TEST(EmailManWithoutOpenSsl, TlsFailureSaysWhatIsMissing)
+{
+    QByteArray output, errors;
+    ASSERT_EQ(TestSupport::RunChild("send-without-openssl", QProcessEnvironment::systemEnvironment(), &output, &errors),
+              0)
+        << errors.toStdString();
+    const QString message = QString::fromLocal8Bit(output);
+    EXPECT_TRUE(message.startsWith("Your Kestrum notification email message could not be sent because OpenSSL is "
+                                   "not available (libkestrum-missing-crypto.so could not be loaded: "))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(").")) << message.toStdString();
 }
 
 TEST_F(EmailManTest, IncompleteAccountDropsReleasedJob)

@@ -106,6 +106,23 @@ int RunChildWithKeyring(const char* name, QString* output, QString* skipped)
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
 }
 
+int RunChild(const char* name, QProcessEnvironment env, QByteArray* output, QByteArray* errors)
+{
+    env.insert(kChildVariable, name);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+        *errors = "the child did not end within a minute";
+        return 1;
+    }
+    *output = child.readAllStandardOutput();
+    *errors = child.readAllStandardError();
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
+}
+
 QByteArray Ints(std::initializer_list<int32_t> values)
 {
     QByteArray bytes;

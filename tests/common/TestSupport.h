@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test binaries.
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -50,6 +51,11 @@ public:
 // standard error in *output; -1 with the reason in *skipped when
 // dbus-run-session or gnome-keyring-daemon is not installed.
 int RunChildWithKeyring(const char* name, QString* output, QString* skipped);
+
+// Runs the child entry `name` of this binary in the environment `env` and
+// returns its exit code (1 when it does not end within a minute), with its
+// standard output and standard error.
+int RunChild(const char* name, QProcessEnvironment env, QByteArray* output, QByteArray* errors);
 
 // Points the registry profile, local application data and Documents at a
 // fresh temporary folder for this process, and the keyring at no bus.

@@ -7,6 +7,7 @@
 
 #include "core/Smtp.h"
 #include "platform/base/HostLookup.h"
+#include "platform/base/OpenSslLibrary.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -34,6 +35,17 @@ int CodeOf(const std::function<void()>& f)
     return 0;
 }
 
+// Alice's notification to herself, as the tests send it.
+void FillMessage(CSmtp& c, const std::string& password)
+{
+    c.SetLogin("alice@example.com");
+    c.SetPassword(password);
+    c.SetSenderAddress("alice@example.com");
+    c.SetSubject("Kestrum Notification");
+    c.AddPrimaryRecipient("alice@example.com");
+    c.AddBodyLine("Count down finished:\r\n\r\nRinse the gel");
+}
+
 } // namespace
 
 class SmtpTest : public LoopbackSmtpSuite {
@@ -47,12 +59,7 @@ protected:
         c->SetServer(host);
         c->SetPort(server->Port(mode));
         c->SetSecurity(security);
-        c->SetLogin("alice@example.com");
-        c->SetPassword(password);
-        c->SetSenderAddress("alice@example.com");
-        c->SetSubject("Kestrum Notification");
-        c->AddPrimaryRecipient("alice@example.com");
-        c->AddBodyLine("Count down finished:\r\n\r\nRinse the gel");
+        FillMessage(*c, password);
         return c;
     }
 };
@@ -493,5 +500,88 @@ TEST_F(SmtpTest, TimeLimitsHoldForTheWholeReplyAndMessage)
         client.reset();
         EXPECT_GE(t.elapsed(), c.atLeastMs);
         EXPECT_LT(t.elapsed(), 20000);
+    }
+}
+
+// Without OpenSSL, in a process of its own given shared-object names that
+// cannot serve: a connection that needs TLS, or random bytes for DIGEST-MD5,
+// fails before any credentials go out and says which library or function is
+// missing; one that needs neither is sent as before. The child prints a line
+// per server: its mode, the failure code (0: sent) and the failure's detail.
+const TestSupport::ChildEntry g_withoutOpenSslChild("smtp-without-openssl", [] {
+    static const QByteArray crypto = qgetenv("KESTRUM_TEST_CRYPTO");
+    static const QByteArray ssl = qgetenv("KESTRUM_TEST_SSL");
+    OpenSsl::SetSharedObjectNamesForTesting(crypto.isEmpty() ? nullptr : crypto.constData(),
+                                            ssl.isEmpty() ? nullptr : ssl.constData());
+    for (const QString& line : qEnvironmentVariable("KESTRUM_TEST_SERVERS").split(',')) {
+        const QStringList mode = line.split(' '); // mode, port, security
+        CSmtp client;
+        client.SetServer(mode[2] == "1" ? "localhost" : "127.0.0.1");
+        client.SetPort(quint16(mode[1].toUInt()));
+        client.SetSecurity(mode[2].toInt());
+        client.SetCaFile(qEnvironmentVariable("KESTRUM_TEST_CA_FILE").toStdString());
+        FillMessage(client, "s3cret");
+        int code = 0;
+        QString detail;
+        try {
+            client.DeliverMessage();
+        } catch (const ECSmtp& e) {
+            code = e.GetErrorCode();
+            detail = e.Detail();
+        }
+        std::printf("%s %d %s\n", qPrintable(mode[0]), code, qPrintable(detail));
+    }
+    return 0;
+});
+
+TEST_F(SmtpTest, WithoutOpenSslTheConnectionsThatNeedItSayWhatIsMissing)
+{
+    struct Case {
+        const char* crypto;
+        const char* ssl;
+        QString tlsDetail; // the start of what TLS connections report
+        QString digestDetail;
+    };
+    const Case cases[] = {
+        {"libkestrum-missing-crypto.so", "libkestrum-missing-ssl.so",
+         "libkestrum-missing-crypto.so could not be loaded: ", "libkestrum-missing-crypto.so could not be loaded: "},
+        // libcrypto is there, but the library in libssl's place has none of its functions.
+        {"", "libc.so.6", "libc.so.6 has no function TLS_client_method", ""},
+    };
+    QStringList servers;
+    for (const char* mode : {"tls 2", "starttls 1", "digest 0", "plain 0"}) {
+        const QStringList m = QString(mode).split(' ');
+        servers << QString("%1 %2 %3").arg(m[0]).arg(server->Port(m[0])).arg(m[1]);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ssl);
+        server->ClearLog();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KESTRUM_TEST_CRYPTO", c.crypto);
+        env.insert("KESTRUM_TEST_SSL", c.ssl);
+        env.insert("KESTRUM_TEST_SERVERS", servers.join(','));
+        env.insert("KESTRUM_TEST_CA_FILE", server->CaFile());
+        QByteArray output, errors;
+        ASSERT_EQ(TestSupport::RunChild("smtp-without-openssl", env, &output, &errors), 0) << errors.toStdString();
+        QMap<QString, QPair<int, QString>> outcome;
+        for (const QString& line : QString::fromLocal8Bit(output).split('\n')) {
+            const QStringList f = line.split(' ');
+            if (f.size() >= 2)
+                outcome[f[0]] = {f[1].toInt(), f.mid(2).join(' ')};
+        }
+        ASSERT_EQ(outcome.size(), 4) << outcome.keys().join(' ').toStdString();
+        for (const char* mode : {"tls", "starttls", "digest"}) {
+            const QString expected = QString(mode) == "digest" ? c.digestDetail : c.tlsDetail;
+            EXPECT_EQ(outcome[mode].first, expected.isEmpty() ? 0 : 418) << mode;
+            const QString detail = outcome[mode].second;
+            EXPECT_TRUE(expected.isEmpty() ? detail.isEmpty() : detail.startsWith(expected))
+                << mode << ": " << detail.toStdString();
+        }
+        EXPECT_EQ(outcome["plain"].first, 0);
+        for (const char* mode : {"tls", "starttls"})
+            for (const QJsonObject& o : server->Entries(server->Port(mode)))
+                EXPECT_FALSE(o.contains("auth")) << mode << ": credentials reached the server";
+        EXPECT_EQ(server->Messages(server->Port("plain")).size(), 1);
+        EXPECT_EQ(server->Messages(server->Port("digest")).size(), c.digestDetail.isEmpty() ? 1 : 0);
     }
 }

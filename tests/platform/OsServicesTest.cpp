@@ -7,6 +7,7 @@
 #include "platform/system/Desktop.h"
 #include "platform/system/HelpTopics.h"
 #include "platform/base/KnownFolders.h"
+#include "platform/base/OpenSslLibrary.h"
 #include "platform/system/Rand.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/system/Sound.h"
@@ -183,6 +184,36 @@ TEST_F(DataProtectionTest, KeyFileIsPrivateKeptAndRenewedOnlyWhenDamaged)
     EXPECT_EQ(back, "pw2");
 }
 
+// Without libcrypto (a process of its own, given a name that cannot be
+// loaded) sealing and reading fail with the reason, and no key file is made.
+const TestSupport::ChildEntry g_protectionWithoutCryptoChild("protection-without-crypto", [] {
+    OpenSsl::SetSharedObjectNamesForTesting("libkestrum-missing-crypto.so", nullptr);
+    QTemporaryDir dir;
+    DataProtection::SetKeyDirectoryForTesting(dir.path());
+    QByteArray blob("untouched"), plain("untouched");
+    QString sealError, readError;
+    const bool sealed = DataProtection::Protect("pw", {}, &blob, &sealError);
+    const bool read = DataProtection::Unprotect(QByteArray("KDP\x01", 4) + QByteArray(28, 'x'), {}, &plain, &readError);
+    std::printf("%d %d %d %d\n%s\n", sealed, read, QFile::exists(DataProtection::KeyFilePath()),
+                blob == "untouched" && plain == "untouched", qPrintable(sealError + '\n' + readError));
+    return 0;
+});
+
+TEST(DataProtectionWithoutCrypto, FailsWithTheReasonAndMakesNoKey)
+{
+    QByteArray output, errors;
+    ASSERT_EQ(TestSupport::RunChild("protection-without-crypto", QProcessEnvironment::systemEnvironment(), &output,
+                                    &errors),
+              0)
+        << errors.toStdString();
+    const QStringList lines = QString::fromLocal8Bit(output).split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], "0 0 0 1") << "sealed, read, key file made, outputs untouched";
+    for (const QString& error : lines.mid(1, 2))
+        EXPECT_TRUE(error.startsWith("encryption is not available (libkestrum-missing-crypto.so could not be loaded: "))
+            << error.toStdString();
+}
+
 // ---------------------------------------------------------------- sound
 
 class SoundTest : public ::testing::Test {
@@ -324,8 +355,9 @@ TEST(SpeechTest, SpeakingProducesSamplesAndEnds)
 }
 
 // The sound mixer and the speech synthesiser, with the libraries they bring,
-// are loaded by the first words spoken and the first sound, not with the
-// program (a process of its own, so that no earlier test has loaded them).
+// are loaded by the first words spoken and the first sound, libcrypto by the
+// first secret sealed, not with the program (a process of its own, so that no
+// earlier test has loaded them).
 bool Mapped(const char* library)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
@@ -337,8 +369,8 @@ const TestSupport::ChildEntry g_loadedAtFirstUseChild("libraries-loaded-at-first
         std::fprintf(stderr, "%s\n", what);
         return 1;
     };
-    if (Mapped("libSDL2") || Mapped("libespeak-ng"))
-        return fail("sound or speech libraries were loaded with the program");
+    if (Mapped("libSDL2") || Mapped("libespeak-ng") || Mapped("libcrypto") || Mapped("libssl"))
+        return fail("sound, speech or OpenSSL libraries were loaded with the program");
     QByteArray wave;
     QString error;
     if (!SpeechVoice::Synthesize("one", &wave, &error))
@@ -348,20 +380,23 @@ const TestSupport::ChildEntry g_loadedAtFirstUseChild("libraries-loaded-at-first
     SoundClip clip;
     if (!clip.OpenData(wave, QStringLiteral("one"), &error) || !Mapped("libSDL2_mixer"))
         return fail(qPrintable("the first sound did not load the mixer: " + error));
+    if (Mapped("libcrypto"))
+        return fail("sound or speech loaded libcrypto");
+    QTemporaryDir keys;
+    DataProtection::SetKeyDirectoryForTesting(keys.path());
+    QByteArray blob;
+    if (!DataProtection::Protect("pw", {}, &blob, &error) || !Mapped("libcrypto") || Mapped("libssl"))
+        return fail(qPrintable("the first secret sealed did not load libcrypto alone: " + error));
     return 0;
 });
 
-TEST(RuntimeLibraryTest, SoundAndSpeechLibrariesLoadAtTheirFirstUse)
+TEST(RuntimeLibraryTest, SoundSpeechAndCryptoLibrariesLoadAtTheirFirstUse)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(TestSupport::kChildVariable, "libraries-loaded-at-first-use");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(child.waitForFinished(60000));
-    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    QByteArray output, errors;
+    EXPECT_EQ(
+        TestSupport::RunChild("libraries-loaded-at-first-use", QProcessEnvironment::systemEnvironment(), &output, &errors),
+        0)
+        << errors.toStdString();
 }
 
 // ---------------------------------------------------------------- single instance

@@ -1,13 +1,11 @@
 #include "platform/system/DataProtection.h"
 
 #include "platform/base/KnownFolders.h"
+#include "platform/base/OpenSslLibrary.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,7 +43,17 @@ void Fail(QString* error, const QString& text)
 
 QString Directory() { return g_directory.isEmpty() ? KnownFolders::ApplicationDataFolder() : g_directory; }
 
-void Wipe(void* p, size_t n) { OPENSSL_cleanse(p, n); }
+void Wipe(void* p, size_t n) { explicit_bzero(p, n); }
+
+// libcrypto, loaded by the first secret sealed or read.
+const OpenSsl::CryptoFunctions* Crypto(QString* error)
+{
+    QString reason;
+    const OpenSsl::CryptoFunctions* crypto = OpenSsl::Crypto(&reason);
+    if (!crypto)
+        Fail(error, QStringLiteral("encryption is not available (%1)").arg(reason));
+    return crypto;
+}
 
 QString SystemText(int error) { return QString::fromLocal8Bit(strerror(error)); }
 
@@ -114,8 +122,11 @@ bool CreateKeyFile(const QString& path, bool replace, QString* error)
             }
         }
     }
+    const OpenSsl::CryptoFunctions* crypto = Crypto(error);
+    if (!crypto)
+        return false;
     Key key;
-    if (RAND_bytes(key.data(), kKeyBytes) != 1) {
+    if (crypto->RAND_bytes(key.data(), kKeyBytes) != 1) {
         Fail(error, QStringLiteral("no random bytes for a key"));
         return false;
     }
@@ -201,7 +212,8 @@ const Key* LoadKey(bool create, QString* error, QString* replaced = nullptr)
 }
 
 struct CipherCtxFree {
-    void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+    const OpenSsl::CryptoFunctions* crypto;
+    void operator()(EVP_CIPHER_CTX* c) const { crypto->EVP_CIPHER_CTX_free(c); }
 };
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
@@ -228,6 +240,9 @@ bool Protect(const QByteArray& plain, const QByteArray& entropy, QByteArray* blo
 {
     if (replaced)
         replaced->clear();
+    const OpenSsl::CryptoFunctions* crypto = Crypto(error);
+    if (!crypto)
+        return false;
     const Key* key = LoadKey(true, error, replaced);
     if (!key)
         return false;
@@ -237,21 +252,22 @@ bool Protect(const QByteArray& plain, const QByteArray& entropy, QByteArray* blo
     unsigned char* nonce = o + kHeaderBytes;
     unsigned char* cipher = nonce + kNonceBytes;
     unsigned char* tag = cipher + plain.size();
-    if (RAND_bytes(nonce, kNonceBytes) != 1) {
+    if (crypto->RAND_bytes(nonce, kNonceBytes) != 1) {
         Fail(error, QStringLiteral("no random bytes for a nonce"));
         return false;
     }
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    CipherCtx ctx(crypto->EVP_CIPHER_CTX_new(), CipherCtxFree{crypto});
     int len = 0;
     bool ok =
-        ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
-        EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key->data(), nonce) == 1 &&
-        EVP_EncryptUpdate(ctx.get(), nullptr, &len, o, kHeaderBytes) == 1 &&
-        (entropy.isEmpty() || EVP_EncryptUpdate(ctx.get(), nullptr, &len, Bytes(entropy), int(entropy.size())) == 1) &&
-        (plain.isEmpty() || EVP_EncryptUpdate(ctx.get(), cipher, &len, Bytes(plain), int(plain.size())) == 1) &&
-        EVP_EncryptFinal_ex(ctx.get(), cipher + (plain.isEmpty() ? 0 : len), &len) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag) == 1;
+        ctx && crypto->EVP_EncryptInit_ex(ctx.get(), crypto->EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        crypto->EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
+        crypto->EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key->data(), nonce) == 1 &&
+        crypto->EVP_EncryptUpdate(ctx.get(), nullptr, &len, o, kHeaderBytes) == 1 &&
+        (entropy.isEmpty() ||
+         crypto->EVP_EncryptUpdate(ctx.get(), nullptr, &len, Bytes(entropy), int(entropy.size())) == 1) &&
+        (plain.isEmpty() || crypto->EVP_EncryptUpdate(ctx.get(), cipher, &len, Bytes(plain), int(plain.size())) == 1) &&
+        crypto->EVP_EncryptFinal_ex(ctx.get(), cipher + (plain.isEmpty() ? 0 : len), &len) == 1 &&
+        crypto->EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag) == 1;
     if (!ok) {
         Fail(error, QStringLiteral("encryption failed"));
         return false;
@@ -274,6 +290,9 @@ bool Unprotect(const QByteArray& blob, const QByteArray& entropy, QByteArray* pl
         Fail(error, QStringLiteral("protected data of an unknown version"));
         return false;
     }
+    const OpenSsl::CryptoFunctions* crypto = Crypto(error);
+    if (!crypto)
+        return false;
     const Key* key = LoadKey(false, error);
     if (!key)
         return false;
@@ -286,17 +305,17 @@ bool Unprotect(const QByteArray& blob, const QByteArray& entropy, QByteArray* pl
 
     QByteArray out(cipherBytes, Qt::Uninitialized);
     auto* o = reinterpret_cast<unsigned char*>(out.data());
-    CipherCtx ctx(EVP_CIPHER_CTX_new());
+    CipherCtx ctx(crypto->EVP_CIPHER_CTX_new(), CipherCtxFree{crypto});
     int len = 0;
-    bool ok =
-        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
-        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key->data(), nonce) == 1 &&
-        EVP_DecryptUpdate(ctx.get(), nullptr, &len, b, kHeaderBytes) == 1 &&
-        (entropy.isEmpty() || EVP_DecryptUpdate(ctx.get(), nullptr, &len, Bytes(entropy), int(entropy.size())) == 1) &&
-        (cipherBytes == 0 || EVP_DecryptUpdate(ctx.get(), o, &len, cipher, cipherBytes) == 1) &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag) == 1 &&
-        EVP_DecryptFinal_ex(ctx.get(), o + (cipherBytes == 0 ? 0 : len), &len) == 1;
+    bool ok = ctx && crypto->EVP_DecryptInit_ex(ctx.get(), crypto->EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+              crypto->EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
+              crypto->EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key->data(), nonce) == 1 &&
+              crypto->EVP_DecryptUpdate(ctx.get(), nullptr, &len, b, kHeaderBytes) == 1 &&
+              (entropy.isEmpty() ||
+               crypto->EVP_DecryptUpdate(ctx.get(), nullptr, &len, Bytes(entropy), int(entropy.size())) == 1) &&
+              (cipherBytes == 0 || crypto->EVP_DecryptUpdate(ctx.get(), o, &len, cipher, cipherBytes) == 1) &&
+              crypto->EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag) == 1 &&
+              crypto->EVP_DecryptFinal_ex(ctx.get(), o + (cipherBytes == 0 ? 0 : len), &len) == 1;
     if (!ok) {
         Wipe(out.data(), size_t(out.size()));
         Fail(error, QStringLiteral("protected data does not match this user, its entropy, or was changed"));

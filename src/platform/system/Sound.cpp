@@ -1,7 +1,7 @@
 #include "platform/system/Sound.h"
 
 #include "platform/base/DebugLog.h"
-#include "platform/system/RuntimeLibrary.h"
+#include "platform/base/RuntimeLibrary.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "platform/system/Speech.h"
 
 #include "platform/base/DebugLog.h"
-#include "platform/system/RuntimeLibrary.h"
+#include "platform/base/RuntimeLibrary.h"
 
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>

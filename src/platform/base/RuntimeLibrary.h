@@ -2,7 +2,8 @@
 // A shared library opened the first time the program needs it rather than
 // when the program starts: the sound mixer and the speech synthesiser, with
 // the many libraries they bring, load when a sound first plays or a counter
-// first speaks, and the program's start does not wait for them.
+// first speaks, OpenSSL when a secret is first sealed or read or an e-mail
+// first needs it, and the program's start does not wait for them.
 //
 // The library stays loaded until the process ends. Open and Resolve are
 // called by the library's one user, under that user's own lock or thread.

@@ -1,4 +1,4 @@
-#include "platform/system/RuntimeLibrary.h"
+#include "platform/base/RuntimeLibrary.h"
 
 #include <dlfcn.h>
 
