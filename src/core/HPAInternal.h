@@ -21,10 +21,13 @@ inline uint16_t Sign(const CHPANumber& a) { return a.w[0] & 0x8000; }
 inline bool IsNeg(const CHPANumber& a) { return (a.w[0] & 0x8000) != 0; }
 
 // The four 16-bit words of v in the opposite order.
+// Each 32-bit half turned by 16 bits, the halves exchanged: no 64-bit
+// masks to hold in registers.
 inline uint64_t ReverseWords(uint64_t v)
 {
-    v = (v >> 32) | (v << 32);
-    return ((v >> 16) & 0x0000ffff0000ffffull) | ((v & 0x0000ffff0000ffffull) << 16);
+    const uint32_t low = std::rotl(uint32_t(v), 16);
+    const uint32_t high = std::rotl(uint32_t(v >> 32), 16);
+    return (uint64_t(low) << 32) | high;
 }
 
 inline u128 Mant(const CHPANumber& a)
@@ -361,7 +364,7 @@ inline U FromNormalDoubleU(double x)
     // b's leading 53 bits as a double in [1, 2), and its reciprocal in (0.5, 1].
     const double inv =
         1.0 / std::bit_cast<double>(0x3ff0000000000000ull | (uint64_t(b.m >> 59) & ((uint64_t(1) << 52) - 1)));
-    const U r0 = FromNormalDoubleU(inv);
+    const uint64_t invBits = std::bit_cast<uint64_t>(inv);
     const u128 mb = b.m;
 
     // p = b x r; q = 2 - p; r = q x r, twice. p is close to 1 (exponent
@@ -380,25 +383,44 @@ inline U FromNormalDoubleU(double x)
         return two ? diff << 2 : diff << 1;
     };
 
-    const int er0 = ExpU(r0);
-    int ep = 0, eq = 0;
-    u128 pm = 0, qm = 0;
-    if (__builtin_expect(er0 == 0x3ffe, 1)) {
-        // r0 below 1 (b's leading 53 bits not exactly 1): p has exponent
-        // 0x3fff when its digit sum has the top bit set (the sum shifted by
-        // 16) and 0x3ffe otherwise (by 15), and 2 - p shifts it by 1 or 2
-        // more, so either way the sum moves 17 places, with no test.
-        const u128 diff = (kTop112 - (MulDigitsSparse(mb, r0.m) >> 17)) & kMask112;
-        const bool two = !(uint64_t(diff >> 64) >> 46);
-        eq = 0x3fff - two;
-        qm = two ? diff << 2 : diff << 1;
+    int er = 0;
+    u128 rm = 0;
+    if (__builtin_expect((invBits >> 52) == 0x3fe, 1)) {
+        // r0 below 1 (b's leading 53 bits not exactly 1): exponent 0x3ffe.
+        // Its digits r1..r4 are k and the rest zero, so each digit sum is
+        // MulDigitsSparse's formula with k in place of the shifted r0.
+        const int er0 = 0x3ffe;
+        const uint64_t k = ((invBits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52)) << 11;
+        const uint64_t k1 = k >> 48, k2 = (k >> 32) & 0xffff, k3 = (k >> 16) & 0xffff;
+        auto sparse = [&](uint64_t xh, uint64_t xl) { // x's bits above 48, below 48
+            return static_cast<u128>(xh) * k + (u128{k1 * xl} + (k2 * (xl >> 16) + k3 * (xl >> 32)));
+        };
+        // p has exponent 0x3fff when its digit sum has the top bit set (the
+        // sum shifted by 16) and 0x3ffe otherwise (by 15), and 2 - p shifts
+        // it by 1 or 2 more: either way 2 - p = 2^111 - (sum >> 17) in units
+        // of 2^-110. r0 is 1 / b's leading 53 bits rounded to nearest, so b
+        // r0 lies in [1 - 2^-53, 1 + 2^-51) and, with the digit sum at most
+        // 2^18 below b r0 2^127, t = (sum >> 17) - 2^110 in (-2^58, 2^59):
+        // it is the low 64 bits taken as signed. For t <= 0, q = 2 - p is 1
+        // + 2 |t| 2^-111 (exponent 0x3fff, mantissa 2^111 + 2 |t|); for t >
+        // 0 it is 1 - 4 t 2^-112 (exponent 0x3ffe, mantissa 2^112 - 4 t,
+        // whose bits above 48 are those of 4 t - 1 inverted).
+        const int64_t t = int64_t(uint64_t(sparse(uint64_t(mb >> 48), uint64_t(mb) & 0xffffffffffffull) >> 17));
+        const uint64_t up = uint64_t(-t) << 1, down = uint64_t(t) << 2;
+        const bool above = t <= 0;
+        const uint64_t qh = above ? (uint64_t(1) << 63) | (up >> 48) : ~((down - 1) >> 48);
+        const uint64_t ql = (above ? up : 0 - down) & 0xffffffffffffull;
+        er = (above ? 0x3fff : 0x3ffe) - kBias + (er0 + 1);
+        rm = product(sparse(qh, ql), er);
     } else {
-        ep = er0 + 1; // (0x3fff - 16383) + (er0 + 1)
-        pm = product(MulDigitsSparse(mb, r0.m), ep);
-        qm = twoMinus(pm, ep, eq);
+        const U r0 = FromNormalDoubleU(inv);
+        const int er0 = ExpU(r0);
+        int ep = er0 + 1, eq = 0; // (0x3fff - 16383) + (er0 + 1)
+        const u128 pm = product(MulDigitsSparse(mb, r0.m), ep);
+        const u128 qm = twoMinus(pm, ep, eq);
+        er = (eq - kBias) + (er0 + 1);
+        rm = product(MulDigitsSparse(qm, r0.m), er);
     }
-    int er = (eq - kBias) + (er0 + 1);
-    u128 rm = product(MulDigitsSparse(qm, r0.m), er);
 
     // The second step. After the first, r b lies within 2^-100 of 1, and
     // for r in [0.5, 1) the digit sum of r x b within 2^63 of 2^127: it is
@@ -406,19 +428,25 @@ inline U FromNormalDoubleU(double x)
     // 1 / b from below and truncation only lowers them, so s < 0: p = 1 -
     // |s| 2^-127 truncated (exponent 0x3ffe), 2 - p = 1 + 2D 2^-112 with D =
     // -floor(s / 2^17), and for D below 2^15 the digits of q are 0x8000, 0,
-    // ..., 0, 2D: the digit sum of q x r is r 2^15 + 2D (r >> 96). Other
-    // cases take the step as written.
+    // ..., 0, 2D: the digit sum of q x r is r 2^15 + c, c = 2D (r >> 96)
+    // below 2^32. With its top bit clear, that is when v = r + (c >> 15)
+    // stays below 2^112, the sum shifted by 15 is v. Other cases take the
+    // step as written.
     const int64_t s = int64_t(MulDigitsLow(rm, mb));
     const int64_t d = -(s >> 17);
     int er2 = 0;
     u128 sum;
     if (__builtin_expect(er == 0x3ffe && s < 0 && d < 0x8000, 1)) {
+        const uint64_t c = uint64_t(2 * d) * uint64_t(rm >> 96);
+        const u128 v = rm + (c >> 15);
+        if (__builtin_expect(!(uint64_t(v >> 64) >> 48), 1))
+            return {(b.w0 & 0x8000) | uint32_t(0x3ffe + (0x3fff - eb)), v};
         er2 = 0x3fff;
-        sum = (rm << 15) + u128{uint64_t(2 * d) * uint64_t(rm >> 96)};
+        sum = (rm << 15) + c;
     } else {
-        ep = er + 1;
-        pm = product(MulDigits(rm, mb), ep);
-        qm = twoMinus(pm, ep, eq);
+        int ep = er + 1, eq = 0;
+        const u128 pm = product(MulDigits(rm, mb), ep);
+        const u128 qm = twoMinus(pm, ep, eq);
         er2 = (eq - kBias) + (er + 1);
         sum = MulDigits(qm, rm);
     }
@@ -440,11 +468,31 @@ U DivUGeneral(const U& a, const U& b);
     return eb >= 0x20 && eb <= 0x7fe0 && (b.m >> 111) && !smallInteger;
 }
 
+// MulU (r, a) for r from ReciprocalNormal, whose exponent is never that of
+// an infinity. When a is finite and the exponent before the last shift lies
+// in [2, 0x7ffe], none of MulU's ends can be reached, so one test covers them
+// all. Either position of the sum's top bit is as likely as the other, so the
+// shift is chosen without a branch: a sum with the top bit clear is doubled
+// (it fits), then both are shifted by 16.
+[[gnu::always_inline]] inline U MulReciprocalU(const U& r, const U& a)
+{
+    const int ea = ExpU(a);
+    const int e = (ExpU(r) - kBias) + (ea + 1);
+    if (__builtin_expect(ea == kMaxExp || unsigned(e - 2) > unsigned(kMaxExp - 3), 0))
+        return MulU(r, a);
+    const u128 sum = MulDigits(r.m, a.m);
+    const uint64_t hi = uint64_t(sum >> 64);
+    const uint64_t top = hi >> 63;
+    const uint64_t keep = top - 1; // all ones when the top bit is clear
+    const u128 twice = sum + ((static_cast<u128>(hi & keep) << 64) | (uint64_t(sum) & keep));
+    return {((r.w0 ^ a.w0) & 0x8000) | uint32_t(e - 1 + int(top)), twice >> 16};
+}
+
 // a / b (HPADivide): the product of a with 1 / b from ReciprocalNormal.
 [[gnu::always_inline]] inline U DivU(const U& a, const U& b)
 {
     if (__builtin_expect(HasNormalReciprocal(b), 1))
-        return MulU(ReciprocalNormal(b, ExpU(b)), a);
+        return MulReciprocalU(ReciprocalNormal(b, ExpU(b)), a);
     return DivUGeneral(a, b);
 }
 
