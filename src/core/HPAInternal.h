@@ -194,38 +194,26 @@ inline U NegU(U a)
     return {sign | uint32_t(e), sum};
 }
 
-// The digit-column sum of a product (see MulU): sum_i a_i * (B >> 16 (i - 1)).
-// Grouped as three wide products and a few small corrections:
-//   a1 B + a2 (B >> 16) + a3 (B >> 32)
-//     = (a1 a2 a3) (B >> 32) + a1 (B mod 2^32) + a2 ((B >> 16) mod 2^16)
-//   a4 K + a5 (K >> 16) + a6 (K >> 32) + a7 (K >> 48), with K = B >> 48,
-//     = (a4 a5 a6 a7) b1 + a4 (K mod 2^48) + a5 ((K >> 16) mod 2^32)
-//       + a6 ((K >> 32) mod 2^16)
-// All sums are exact, so the grouping gives the very same integer.
+// The digit-column sum of a product (see MulU): the sum of a_i b_j
+// 2^(16 (8 - i - j)) over the digits with i + j <= 8. Those pairs are the
+// square i, j <= 4, which is the full product of the leading four digits
+// (A >> 48) (B >> 48), and two small corners: b5..b7 with the leading
+// digits of A,
+//   (A >> 64) b5 + (A >> 80) b6 + (A >> 96) b7,
+// and the same with A and B exchanged. Each corner is below 2^64 - 2^18 for
+// 112-bit mantissas, so all sums are exact.
 template <bool kLowOnly = false>
 [[gnu::always_inline]] inline std::conditional_t<kLowOnly, uint64_t, u128> MulDigitsT(u128 ma, u128 mb)
 {
-    const uint64_t ahi = uint64_t(ma >> 64); // a1 a2 a3
-    const uint64_t alo = uint64_t(ma);       // a4 a5 a6 a7
-    const u128 bs = mb >> 32;
-    const uint64_t bsLo = uint64_t(bs);
-    const uint64_t b1 = uint64_t(mb >> 96);
-    const uint64_t bLow32 = uint64_t(mb) & 0xffffffffu;
-    const uint64_t k = uint64_t(mb >> 48);
-
-    const uint64_t a1 = ahi >> 32, a2 = (ahi >> 16) & 0xffff;
-    const uint64_t a4 = alo >> 48, a5 = (alo >> 32) & 0xffff, a6 = (alo >> 16) & 0xffff;
-    const uint64_t small = a1 * bLow32 + a2 * ((bLow32 >> 16) & 0xffff) + a5 * ((k >> 16) & 0xffffffffu) +
-                           a6 * ((k >> 32) & 0xffff); // below 2^50
-    const uint64_t s3 = a4 * (k & 0xffffffffffffull); // below 2^64
-    if constexpr (kLowOnly) {
-        return ahi * bsLo + alo * b1 + s3 + small; // modulo 2^64
-    } else {
-        const u128 w1 = static_cast<u128>(ahi) * bsLo;
-        const u128 w2 = static_cast<u128>(ahi * b1) << 64; // (B >> 32) >> 64 is b1
-        const u128 w3 = static_cast<u128>(alo) * b1;
-        return (w1 + w2) + (w3 + (u128{s3} + small));
-    }
+    const uint64_t ah = uint64_t(ma >> 64), al = uint64_t(ma); // a1 a2 a3, a4 a5 a6 a7
+    const uint64_t bh = uint64_t(mb >> 64), bl = uint64_t(mb);
+    const uint64_t a4 = uint64_t(ma >> 48), b4 = uint64_t(mb >> 48); // a1..a4, b1..b4
+    const uint64_t cornerA = ah * ((bl >> 32) & 0xffff) + (ah >> 16) * ((bl >> 16) & 0xffff) + (ah >> 32) * (bl & 0xffff);
+    const uint64_t cornerB = bh * ((al >> 32) & 0xffff) + (bh >> 16) * ((al >> 16) & 0xffff) + (bh >> 32) * (al & 0xffff);
+    if constexpr (kLowOnly)
+        return a4 * b4 + cornerA + cornerB; // modulo 2^64
+    else
+        return static_cast<u128>(a4) * b4 + (u128{cornerA} + cornerB);
 }
 
 [[gnu::always_inline]] inline u128 MulDigits(u128 ma, u128 mb) { return MulDigitsT(ma, mb); }
