@@ -54,6 +54,14 @@ inline CHPANumber Make(uint16_t w0, u128 m)
     return r;
 }
 
+// Bits 48..111 of m (a mantissa's leading four digits), formed from the two
+// words: written as uint64_t(m >> 48), a product with it may become a full
+// 128-bit one.
+inline uint64_t Lead64(u128 m)
+{
+    return (uint64_t(m >> 64) << 16) | (uint64_t(m) >> 48);
+}
+
 // Index of the highest set bit of a nonzero value.
 inline int HighBit(u128 m)
 {
@@ -207,7 +215,7 @@ template <bool kLowOnly = false>
 {
     const uint64_t ah = uint64_t(ma >> 64), al = uint64_t(ma); // a1 a2 a3, a4 a5 a6 a7
     const uint64_t bh = uint64_t(mb >> 64), bl = uint64_t(mb);
-    const uint64_t a4 = uint64_t(ma >> 48), b4 = uint64_t(mb >> 48); // a1..a4, b1..b4
+    const uint64_t a4 = Lead64(ma), b4 = Lead64(mb); // a1..a4, b1..b4
     const uint64_t cornerA = ah * ((bl >> 32) & 0xffff) + (ah >> 16) * ((bl >> 16) & 0xffff) + (ah >> 32) * (bl & 0xffff);
     const uint64_t cornerB = bh * ((al >> 32) & 0xffff) + (bh >> 16) * ((al >> 16) & 0xffff) + (bh >> 32) * (al & 0xffff);
     if constexpr (kLowOnly)
@@ -226,8 +234,8 @@ template <bool kLowOnly = false>
 // so the sum is Ah (b1 b2 b3 b4) + b1 Al + b2 (Al >> 16) + b3 (Al >> 32).
 [[gnu::always_inline]] inline u128 MulDigitsSparse(u128 ma, u128 mb)
 {
-    const uint64_t b = uint64_t(mb >> 48); // b1 b2 b3 b4
-    const uint64_t ah = uint64_t(ma >> 48);
+    const uint64_t b = Lead64(mb); // b1 b2 b3 b4
+    const uint64_t ah = Lead64(ma);
     const uint64_t al = uint64_t(ma) & 0xffffffffffffull;
     const uint64_t b1 = b >> 48, b2 = (b >> 32) & 0xffff, b3 = (b >> 16) & 0xffff;
     const uint64_t small = b2 * (al >> 16) + b3 * (al >> 32); // below 2^49
@@ -393,7 +401,7 @@ inline U FromNormalDoubleU(double x)
         // + 2 |t| 2^-111 (exponent 0x3fff, mantissa 2^111 + 2 |t|); for t >
         // 0 it is 1 - 4 t 2^-112 (exponent 0x3ffe, mantissa 2^112 - 4 t,
         // whose bits above 48 are those of 4 t - 1 inverted).
-        const int64_t t = int64_t(uint64_t(sparse(uint64_t(mb >> 48), uint64_t(mb) & 0xffffffffffffull) >> 17));
+        const int64_t t = int64_t(uint64_t(sparse(Lead64(mb), uint64_t(mb) & 0xffffffffffffull) >> 17));
         const uint64_t up = uint64_t(-t) << 1, down = uint64_t(t) << 2;
         const bool above = t <= 0;
         const uint64_t qh = above ? (uint64_t(1) << 63) | (up >> 48) : ~((down - 1) >> 48);
