@@ -20,9 +20,8 @@ inline int Exp(const CHPANumber& a) { return a.w[0] & 0x7fff; }
 inline uint16_t Sign(const CHPANumber& a) { return a.w[0] & 0x8000; }
 inline bool IsNeg(const CHPANumber& a) { return (a.w[0] & 0x8000) != 0; }
 
-// The four 16-bit words of v in the opposite order.
-// Each 32-bit half turned by 16 bits, the halves exchanged: no 64-bit
-// masks to hold in registers.
+// The four 16-bit words of v in the opposite order: each 32-bit half turned
+// by 16 bits, the halves exchanged (no 64-bit masks to hold in registers).
 inline uint64_t ReverseWords(uint64_t v)
 {
     const uint32_t low = std::rotl(uint32_t(v), 16);
@@ -57,10 +56,7 @@ inline CHPANumber Make(uint16_t w0, u128 m)
 // Bits 48..111 of m (a mantissa's leading four digits), formed from the two
 // words: written as uint64_t(m >> 48), a product with it may become a full
 // 128-bit one.
-inline uint64_t Lead64(u128 m)
-{
-    return (uint64_t(m >> 64) << 16) | (uint64_t(m) >> 48);
-}
+inline uint64_t Lead64(u128 m) { return (uint64_t(m >> 64) << 16) | (uint64_t(m) >> 48); }
 
 // Index of the highest set bit of a nonzero value.
 inline int HighBit(u128 m)
@@ -216,8 +212,10 @@ template <bool kLowOnly = false>
     const uint64_t ah = uint64_t(ma >> 64), al = uint64_t(ma); // a1 a2 a3, a4 a5 a6 a7
     const uint64_t bh = uint64_t(mb >> 64), bl = uint64_t(mb);
     const uint64_t a4 = Lead64(ma), b4 = Lead64(mb); // a1..a4, b1..b4
-    const uint64_t cornerA = ah * ((bl >> 32) & 0xffff) + (ah >> 16) * ((bl >> 16) & 0xffff) + (ah >> 32) * (bl & 0xffff);
-    const uint64_t cornerB = bh * ((al >> 32) & 0xffff) + (bh >> 16) * ((al >> 16) & 0xffff) + (bh >> 32) * (al & 0xffff);
+    const uint64_t cornerA =
+        ah * ((bl >> 32) & 0xffff) + (ah >> 16) * ((bl >> 16) & 0xffff) + (ah >> 32) * (bl & 0xffff);
+    const uint64_t cornerB =
+        bh * ((al >> 32) & 0xffff) + (bh >> 16) * ((al >> 16) & 0xffff) + (bh >> 32) * (al & 0xffff);
     if constexpr (kLowOnly)
         return a4 * b4 + cornerA + cornerB; // modulo 2^64
     else
@@ -391,16 +389,17 @@ inline U FromNormalDoubleU(double x)
         auto sparse = [&](uint64_t xh, uint64_t xl) { // x's bits above 48, below 48
             return static_cast<u128>(xh) * k + (u128{k1 * xl} + (k2 * (xl >> 16) + k3 * (xl >> 32)));
         };
-        // p has exponent 0x3fff when its digit sum has the top bit set (the
-        // sum shifted by 16) and 0x3ffe otherwise (by 15), and 2 - p shifts
-        // it by 1 or 2 more: either way 2 - p = 2^111 - (sum >> 17) in units
-        // of 2^-110. r0 is 1 / b's leading 53 bits rounded to nearest, so b
-        // r0 lies in [1 - 2^-53, 1 + 2^-51) and, with the digit sum at most
-        // 2^18 below b r0 2^127, t = (sum >> 17) - 2^110 in (-2^58, 2^59):
-        // it is the low 64 bits taken as signed. For t <= 0, q = 2 - p is 1
-        // + 2 |t| 2^-111 (exponent 0x3fff, mantissa 2^111 + 2 |t|); for t >
-        // 0 it is 1 - 4 t 2^-112 (exponent 0x3ffe, mantissa 2^112 - 4 t,
-        // whose bits above 48 are those of 4 t - 1 inverted).
+        // p has exponent 0x3fff when its digit sum has the top bit set (the sum
+        // shifted by 16) and 0x3ffe otherwise (by 15), and 2 - p shifts it by 1
+        // or 2 more: either way 2 - p = 2^111 - (sum >> 17) in units of 2^-110.
+        // r0 is 1 / b's leading 53 bits rounded to nearest, so b r0 lies in [1
+        // - 2^-53, 1 + 2^-51) and, with the digit sum at most 2^18 below b r0
+        // 2^127, t = (sum >> 17) - 2^110 lies in (-2^58, 2^59): it is the low
+        // 64 bits taken as signed (the forms below hold for any |t| below
+        // 2^62). For t <= 0, q = 2 - p is 1 + 2 |t| 2^-111 (exponent 0x3fff,
+        // mantissa 2^111 + 2 |t|); for t > 0 it is 1 - 4 t 2^-112 (exponent
+        // 0x3ffe, mantissa 2^112 - 4 t, whose bits above 48 are those of 4 t -
+        // 1 inverted).
         const int64_t t = int64_t(uint64_t(sparse(Lead64(mb), uint64_t(mb) & 0xffffffffffffull) >> 17));
         const uint64_t up = uint64_t(-t) << 1, down = uint64_t(t) << 2;
         const bool above = t <= 0;
