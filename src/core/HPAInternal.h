@@ -20,11 +20,13 @@ inline int Exp(const CHPANumber& a) { return a.w[0] & 0x7fff; }
 inline uint16_t Sign(const CHPANumber& a) { return a.w[0] & 0x8000; }
 inline bool IsNeg(const CHPANumber& a) { return (a.w[0] & 0x8000) != 0; }
 
-// The four 16-bit words of v in the opposite order.
+// The four 16-bit words of v in the opposite order: each 32-bit half turned
+// by 16 bits, the halves exchanged (no 64-bit masks to hold in registers).
 inline uint64_t ReverseWords(uint64_t v)
 {
-    v = (v >> 32) | (v << 32);
-    return ((v >> 16) & 0x0000ffff0000ffffull) | ((v & 0x0000ffff0000ffffull) << 16);
+    const uint32_t low = std::rotl(uint32_t(v), 16);
+    const uint32_t high = std::rotl(uint32_t(v >> 32), 16);
+    return (uint64_t(low) << 32) | high;
 }
 
 inline u128 Mant(const CHPANumber& a)
@@ -50,6 +52,11 @@ inline CHPANumber Make(uint16_t w0, u128 m)
     std::memcpy(&r.w[4], &back, 8);
     return r;
 }
+
+// Bits 48..111 of m (a mantissa's leading four digits), formed from the two
+// words: written as uint64_t(m >> 48), a product with it may become a full
+// 128-bit one.
+inline uint64_t Lead64(u128 m) { return (uint64_t(m >> 64) << 16) | (uint64_t(m) >> 48); }
 
 // Index of the highest set bit of a nonzero value.
 inline int HighBit(u128 m)
@@ -191,38 +198,28 @@ inline U NegU(U a)
     return {sign | uint32_t(e), sum};
 }
 
-// The digit-column sum of a product (see MulU): sum_i a_i * (B >> 16 (i - 1)).
-// Grouped as three wide products and a few small corrections:
-//   a1 B + a2 (B >> 16) + a3 (B >> 32)
-//     = (a1 a2 a3) (B >> 32) + a1 (B mod 2^32) + a2 ((B >> 16) mod 2^16)
-//   a4 K + a5 (K >> 16) + a6 (K >> 32) + a7 (K >> 48), with K = B >> 48,
-//     = (a4 a5 a6 a7) b1 + a4 (K mod 2^48) + a5 ((K >> 16) mod 2^32)
-//       + a6 ((K >> 32) mod 2^16)
-// All sums are exact, so the grouping gives the very same integer.
+// The digit-column sum of a product (see MulU): the sum of a_i b_j
+// 2^(16 (8 - i - j)) over the digits with i + j <= 8. Those pairs are the
+// square i, j <= 4, which is the full product of the leading four digits
+// (A >> 48) (B >> 48), and two small corners: b5..b7 with the leading
+// digits of A,
+//   (A >> 64) b5 + (A >> 80) b6 + (A >> 96) b7,
+// and the same with A and B exchanged. Each corner is below 2^64 - 2^18 for
+// 112-bit mantissas, so all sums are exact.
 template <bool kLowOnly = false>
 [[gnu::always_inline]] inline std::conditional_t<kLowOnly, uint64_t, u128> MulDigitsT(u128 ma, u128 mb)
 {
-    const uint64_t ahi = uint64_t(ma >> 64); // a1 a2 a3
-    const uint64_t alo = uint64_t(ma);       // a4 a5 a6 a7
-    const u128 bs = mb >> 32;
-    const uint64_t bsLo = uint64_t(bs);
-    const uint64_t b1 = uint64_t(mb >> 96);
-    const uint64_t bLow32 = uint64_t(mb) & 0xffffffffu;
-    const uint64_t k = uint64_t(mb >> 48);
-
-    const uint64_t a1 = ahi >> 32, a2 = (ahi >> 16) & 0xffff;
-    const uint64_t a4 = alo >> 48, a5 = (alo >> 32) & 0xffff, a6 = (alo >> 16) & 0xffff;
-    const uint64_t small = a1 * bLow32 + a2 * ((bLow32 >> 16) & 0xffff) + a5 * ((k >> 16) & 0xffffffffu) +
-                           a6 * ((k >> 32) & 0xffff); // below 2^50
-    const uint64_t s3 = a4 * (k & 0xffffffffffffull); // below 2^64
-    if constexpr (kLowOnly) {
-        return ahi * bsLo + alo * b1 + s3 + small; // modulo 2^64
-    } else {
-        const u128 w1 = static_cast<u128>(ahi) * bsLo;
-        const u128 w2 = static_cast<u128>(ahi * b1) << 64; // (B >> 32) >> 64 is b1
-        const u128 w3 = static_cast<u128>(alo) * b1;
-        return (w1 + w2) + (w3 + (u128{s3} + small));
-    }
+    const uint64_t ah = uint64_t(ma >> 64), al = uint64_t(ma); // a1 a2 a3, a4 a5 a6 a7
+    const uint64_t bh = uint64_t(mb >> 64), bl = uint64_t(mb);
+    const uint64_t a4 = Lead64(ma), b4 = Lead64(mb); // a1..a4, b1..b4
+    const uint64_t cornerA =
+        ah * ((bl >> 32) & 0xffff) + (ah >> 16) * ((bl >> 16) & 0xffff) + (ah >> 32) * (bl & 0xffff);
+    const uint64_t cornerB =
+        bh * ((al >> 32) & 0xffff) + (bh >> 16) * ((al >> 16) & 0xffff) + (bh >> 32) * (al & 0xffff);
+    if constexpr (kLowOnly)
+        return a4 * b4 + cornerA + cornerB; // modulo 2^64
+    else
+        return static_cast<u128>(a4) * b4 + (u128{cornerA} + cornerB);
 }
 
 [[gnu::always_inline]] inline u128 MulDigits(u128 ma, u128 mb) { return MulDigitsT(ma, mb); }
@@ -235,8 +232,8 @@ template <bool kLowOnly = false>
 // so the sum is Ah (b1 b2 b3 b4) + b1 Al + b2 (Al >> 16) + b3 (Al >> 32).
 [[gnu::always_inline]] inline u128 MulDigitsSparse(u128 ma, u128 mb)
 {
-    const uint64_t b = uint64_t(mb >> 48); // b1 b2 b3 b4
-    const uint64_t ah = uint64_t(ma >> 48);
+    const uint64_t b = Lead64(mb); // b1 b2 b3 b4
+    const uint64_t ah = Lead64(ma);
     const uint64_t al = uint64_t(ma) & 0xffffffffffffull;
     const uint64_t b1 = b >> 48, b2 = (b >> 32) & 0xffff, b3 = (b >> 16) & 0xffff;
     const uint64_t small = b2 * (al >> 16) + b3 * (al >> 32); // below 2^49
@@ -361,7 +358,7 @@ inline U FromNormalDoubleU(double x)
     // b's leading 53 bits as a double in [1, 2), and its reciprocal in (0.5, 1].
     const double inv =
         1.0 / std::bit_cast<double>(0x3ff0000000000000ull | (uint64_t(b.m >> 59) & ((uint64_t(1) << 52) - 1)));
-    const U r0 = FromNormalDoubleU(inv);
+    const uint64_t invBits = std::bit_cast<uint64_t>(inv);
     const u128 mb = b.m;
 
     // p = b x r; q = 2 - p; r = q x r, twice. p is close to 1 (exponent
@@ -380,25 +377,45 @@ inline U FromNormalDoubleU(double x)
         return two ? diff << 2 : diff << 1;
     };
 
-    const int er0 = ExpU(r0);
-    int ep = 0, eq = 0;
-    u128 pm = 0, qm = 0;
-    if (__builtin_expect(er0 == 0x3ffe, 1)) {
-        // r0 below 1 (b's leading 53 bits not exactly 1): p has exponent
-        // 0x3fff when its digit sum has the top bit set (the sum shifted by
-        // 16) and 0x3ffe otherwise (by 15), and 2 - p shifts it by 1 or 2
-        // more, so either way the sum moves 17 places, with no test.
-        const u128 diff = (kTop112 - (MulDigitsSparse(mb, r0.m) >> 17)) & kMask112;
-        const bool two = !(uint64_t(diff >> 64) >> 46);
-        eq = 0x3fff - two;
-        qm = two ? diff << 2 : diff << 1;
+    int er = 0;
+    u128 rm = 0;
+    if (__builtin_expect((invBits >> 52) == 0x3fe, 1)) {
+        // r0 below 1 (b's leading 53 bits not exactly 1): exponent 0x3ffe.
+        // Its digits r1..r4 are k and the rest zero, so each digit sum is
+        // MulDigitsSparse's formula with k in place of the shifted r0.
+        const int er0 = 0x3ffe;
+        const uint64_t k = ((invBits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52)) << 11;
+        const uint64_t k1 = k >> 48, k2 = (k >> 32) & 0xffff, k3 = (k >> 16) & 0xffff;
+        auto sparse = [&](uint64_t xh, uint64_t xl) { // x's bits above 48, below 48
+            return static_cast<u128>(xh) * k + (u128{k1 * xl} + (k2 * (xl >> 16) + k3 * (xl >> 32)));
+        };
+        // p has exponent 0x3fff when its digit sum has the top bit set (the sum
+        // shifted by 16) and 0x3ffe otherwise (by 15), and 2 - p shifts it by 1
+        // or 2 more: either way 2 - p = 2^111 - (sum >> 17) in units of 2^-110.
+        // r0 is 1 / b's leading 53 bits rounded to nearest, so b r0 lies in [1
+        // - 2^-53, 1 + 2^-51) and, with the digit sum at most 2^18 below b r0
+        // 2^127, t = (sum >> 17) - 2^110 lies in (-2^58, 2^59): it is the low
+        // 64 bits taken as signed (the forms below hold for any |t| below
+        // 2^62). For t <= 0, q = 2 - p is 1 + 2 |t| 2^-111 (exponent 0x3fff,
+        // mantissa 2^111 + 2 |t|); for t > 0 it is 1 - 4 t 2^-112 (exponent
+        // 0x3ffe, mantissa 2^112 - 4 t, whose bits above 48 are those of 4 t -
+        // 1 inverted).
+        const int64_t t = int64_t(uint64_t(sparse(Lead64(mb), uint64_t(mb) & 0xffffffffffffull) >> 17));
+        const uint64_t up = uint64_t(-t) << 1, down = uint64_t(t) << 2;
+        const bool above = t <= 0;
+        const uint64_t qh = above ? (uint64_t(1) << 63) | (up >> 48) : ~((down - 1) >> 48);
+        const uint64_t ql = (above ? up : 0 - down) & 0xffffffffffffull;
+        er = (above ? 0x3fff : 0x3ffe) - kBias + (er0 + 1);
+        rm = product(sparse(qh, ql), er);
     } else {
-        ep = er0 + 1; // (0x3fff - 16383) + (er0 + 1)
-        pm = product(MulDigitsSparse(mb, r0.m), ep);
-        qm = twoMinus(pm, ep, eq);
+        const U r0 = FromNormalDoubleU(inv);
+        const int er0 = ExpU(r0);
+        int ep = er0 + 1, eq = 0; // (0x3fff - 16383) + (er0 + 1)
+        const u128 pm = product(MulDigitsSparse(mb, r0.m), ep);
+        const u128 qm = twoMinus(pm, ep, eq);
+        er = (eq - kBias) + (er0 + 1);
+        rm = product(MulDigitsSparse(qm, r0.m), er);
     }
-    int er = (eq - kBias) + (er0 + 1);
-    u128 rm = product(MulDigitsSparse(qm, r0.m), er);
 
     // The second step. After the first, r b lies within 2^-100 of 1, and
     // for r in [0.5, 1) the digit sum of r x b within 2^63 of 2^127: it is
@@ -406,19 +423,25 @@ inline U FromNormalDoubleU(double x)
     // 1 / b from below and truncation only lowers them, so s < 0: p = 1 -
     // |s| 2^-127 truncated (exponent 0x3ffe), 2 - p = 1 + 2D 2^-112 with D =
     // -floor(s / 2^17), and for D below 2^15 the digits of q are 0x8000, 0,
-    // ..., 0, 2D: the digit sum of q x r is r 2^15 + 2D (r >> 96). Other
-    // cases take the step as written.
+    // ..., 0, 2D: the digit sum of q x r is r 2^15 + c, c = 2D (r >> 96)
+    // below 2^32. With its top bit clear, that is when v = r + (c >> 15)
+    // stays below 2^112, the sum shifted by 15 is v. Other cases take the
+    // step as written.
     const int64_t s = int64_t(MulDigitsLow(rm, mb));
     const int64_t d = -(s >> 17);
     int er2 = 0;
     u128 sum;
     if (__builtin_expect(er == 0x3ffe && s < 0 && d < 0x8000, 1)) {
+        const uint64_t c = uint64_t(2 * d) * uint64_t(rm >> 96);
+        const u128 v = rm + (c >> 15);
+        if (__builtin_expect(!(uint64_t(v >> 64) >> 48), 1))
+            return {(b.w0 & 0x8000) | uint32_t(0x3ffe + (0x3fff - eb)), v};
         er2 = 0x3fff;
-        sum = (rm << 15) + u128{uint64_t(2 * d) * uint64_t(rm >> 96)};
+        sum = (rm << 15) + c;
     } else {
-        ep = er + 1;
-        pm = product(MulDigits(rm, mb), ep);
-        qm = twoMinus(pm, ep, eq);
+        int ep = er + 1, eq = 0;
+        const u128 pm = product(MulDigits(rm, mb), ep);
+        const u128 qm = twoMinus(pm, ep, eq);
         er2 = (eq - kBias) + (er + 1);
         sum = MulDigits(qm, rm);
     }
@@ -440,11 +463,31 @@ U DivUGeneral(const U& a, const U& b);
     return eb >= 0x20 && eb <= 0x7fe0 && (b.m >> 111) && !smallInteger;
 }
 
+// MulU (r, a) for r from ReciprocalNormal, whose exponent is never that of
+// an infinity. When a is finite and the exponent before the last shift lies
+// in [2, 0x7ffe], none of MulU's ends can be reached, so one test covers them
+// all. Either position of the sum's top bit is as likely as the other, so the
+// shift is chosen without a branch: a sum with the top bit clear is doubled
+// (it fits), then both are shifted by 16.
+[[gnu::always_inline]] inline U MulReciprocalU(const U& r, const U& a)
+{
+    const int ea = ExpU(a);
+    const int e = (ExpU(r) - kBias) + (ea + 1);
+    if (__builtin_expect(ea == kMaxExp || unsigned(e - 2) > unsigned(kMaxExp - 3), 0))
+        return MulU(r, a);
+    const u128 sum = MulDigits(r.m, a.m);
+    const uint64_t hi = uint64_t(sum >> 64);
+    const uint64_t top = hi >> 63;
+    const uint64_t keep = top - 1; // all ones when the top bit is clear
+    const u128 twice = sum + ((static_cast<u128>(hi & keep) << 64) | (uint64_t(sum) & keep));
+    return {((r.w0 ^ a.w0) & 0x8000) | uint32_t(e - 1 + int(top)), twice >> 16};
+}
+
 // a / b (HPADivide): the product of a with 1 / b from ReciprocalNormal.
 [[gnu::always_inline]] inline U DivU(const U& a, const U& b)
 {
     if (__builtin_expect(HasNormalReciprocal(b), 1))
-        return MulU(ReciprocalNormal(b, ExpU(b)), a);
+        return MulReciprocalU(ReciprocalNormal(b, ExpU(b)), a);
     return DivUGeneral(a, b);
 }
 

@@ -120,16 +120,26 @@ U hpa::DivUGeneral(const U& a, const U& b)
     return MulU(ReciprocalU(b, eb), a);
 }
 
+namespace {
+
+// HPADivide for the divisors DivU sends to DivUGeneral, out of line so that
+// the common path needs no stack frame for it.
+[[gnu::noinline, gnu::cold]] CHPANumber DivideGeneral(CHPANumber a, CHPANumber b)
+{
+    return Pack(DivUGeneral(Unpack(a), Unpack(b)));
+}
+
+} // namespace
+
 CHPANumber HPADivide(CHPANumber a, CHPANumber b)
 {
     // DivU's steps, with a unpacked only for the last product: held
     // unpacked through the reciprocal's steps it would go through memory.
     const U ub = Unpack(b);
-    if (__builtin_expect(HasNormalReciprocal(ub), 1)) {
-        const U r = ReciprocalNormal(ub, ExpU(ub));
-        return Pack(MulU(r, Unpack(a)));
-    }
-    return Pack(DivUGeneral(Unpack(a), ub));
+    if (__builtin_expect(!HasNormalReciprocal(ub), 0))
+        return DivideGeneral(a, b);
+    const U r = ReciprocalNormal(ub, ExpU(ub));
+    return Pack(MulReciprocalU(r, Unpack(a)));
 }
 
 // ---------------------------------------------------------------------------
