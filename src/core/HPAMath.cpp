@@ -51,12 +51,25 @@ bool NoAngle(const CHPANumber& x, CHPANumber* out)
 // 2|x| itself may overflow.
 CHPANumber LogTwiceAbs(const CHPANumber& x) { return Add(HPALog(Abs(x)), kHPALn2); }
 
+// How far below its leading bit a mantissa's logarithm is still taken by
+// the series on the mantissa as it stands.
+constexpr int kFewPlaces = 8;
+
 // The series sum 2 atanh(z) of the logarithms, with z = (m - 1) / (m + 1)
 // for the mantissa m of x in [0.5, 1) times sqrt(2). k gets x's exponent.
 CHPANumber LogSeries(const CHPANumber& x, int* k)
 {
     *k = Exp(x) - 0x3ffe;
     CHPANumber m = WithExp(x, 0x3ffe);
+    // A mantissa without its leading bit (as a damaged file may hold): a
+    // few places below it, the series runs a few thousand terms and its
+    // result is kept; farther below, the series would run for hours, so the
+    // mantissa is moved up to its leading bit and the exponent lowered.
+    if (const u128 mant = Mant(x); mant != 0 && HighBit(mant) < 111 - kFewPlaces) {
+        const int shift = 111 - HighBit(mant);
+        *k -= shift;
+        m = Make(0x3ffe, mant << shift);
+    }
     m = Mul(m, kHPASqrt2);
     const CHPANumber z = Div(Sub(m, kHPAOne), Add(m, kHPAOne));
     CHPANumber t = HPAScale(z, 1);

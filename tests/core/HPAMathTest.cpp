@@ -127,6 +127,24 @@ TEST(HPAMath, ExactResultsAndErrors)
     }
 }
 
+// A mantissa far below its leading bit, as a damaged file may hold, has the
+// logarithms of the value it stands for (the series on it never ended).
+TEST(HPAMath, LogarithmsOfAMantissaFarBelowItsLeadingBit)
+{
+    struct Case {
+        CHPANumber unnormalised, same;
+    } const cases[] = {
+        {W(0x4011, 0, 0x8000), W(0x4001, 0x8000)},
+        {W(0x3f45, 0, 0, 0, 0, 0, 0x01a8, 0x746f), W(0x3eee, 0xd43a, 0x3780)},
+    };
+    for (const Case& c : cases)
+        for (auto f : {HPALog, HPALog2, HPALog10}) {
+            const Call r = RunCall([&] { return f(c.unnormalised); });
+            EXPECT_EQ(r.value, f(c.same));
+            EXPECT_EQ(r.error, 0);
+        }
+}
+
 TEST(HPAMath, ExpOfIntegersIsExactPowerOfTwo)
 {
     for (int n : {-16382, -100, -1, 0, 1, 7, 1000, 16382}) {
