@@ -538,6 +538,9 @@ CControlFile::KeyChain& CControlFile::FreeSlot(int32_t key)
 void CControlFile::IndexNewRecords()
 {
     const size_t n = m_records.size();
+    if (m_nextOfKey.size() == n)
+        return;
+    m_nextOfKey.reserve(n);
     for (size_t i = m_nextOfKey.size(); i < n; ++i) {
         const int32_t key = m_records[i].m_nKey;
         const auto index = static_cast<uint32_t>(i);
