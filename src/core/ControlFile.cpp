@@ -490,34 +490,112 @@ bool CControlFile::Load(CFileObject& file)
     }
 }
 
-bool CControlFile::GetData(void* pValue, int nType, int nKey)
+namespace {
+
+size_t KeySlot(int32_t key, size_t mask) { return size_t(static_cast<uint32_t>(key) * 2654435761u) & mask; }
+
+} // namespace
+
+CControlFile::KeyChain* CControlFile::FindChain(int32_t key)
+{
+    if (m_chains.empty())
+        return nullptr;
+    const size_t mask = m_chains.size() - 1;
+    for (size_t i = KeySlot(key, mask);; i = (i + 1) & mask) {
+        KeyChain& c = m_chains[i];
+        if (c.first == kNoRecord)
+            return nullptr;
+        if (c.key == key)
+            return &c;
+    }
+}
+
+CControlFile::KeyChain& CControlFile::AddChain(int32_t key)
+{
+    // At most half full: a search always ends at a free slot.
+    if ((m_nChains + 1) * 2 > m_chains.size()) {
+        const size_t size = std::max<size_t>(32, m_chains.size() * 2);
+        std::vector<KeyChain> old = std::exchange(m_chains, std::vector<KeyChain>(size));
+        for (const KeyChain& c : old)
+            if (c.first != kNoRecord)
+                FreeSlot(c.key) = c;
+    }
+    ++m_nChains;
+    KeyChain& c = FreeSlot(key);
+    c.key = key;
+    return c;
+}
+
+CControlFile::KeyChain& CControlFile::FreeSlot(int32_t key)
+{
+    const size_t mask = m_chains.size() - 1;
+    size_t i = KeySlot(key, mask);
+    while (m_chains[i].first != kNoRecord)
+        i = (i + 1) & mask;
+    return m_chains[i];
+}
+
+void CControlFile::IndexNewRecords()
 {
     const size_t n = m_records.size();
-    while (m_first < n && (m_records[m_first].m_nRead || m_records[m_first].m_nType == 0))
-        ++m_first;
-    for (size_t i = m_first; i < n; ++i) {
-        CControlFileData& r = m_records[i];
-        if (r.m_nRead || r.m_nType == 0 || r.m_nKey != nKey)
-            continue;
-        r.m_nRead = 1;
-        const int result = r.GetValue(pValue, nType);
-        if (!result)
-            m_nFailedKey = nKey;
-        if (!m_nKeepRecords) {
-            m_nLiveBytes -= r.GetSize();
-            r.FreeValue();
-            r.m_nType = 0; // removed
-            --m_nLive;
-            if (m_nLive == 0) {
-                m_records.clear();
-                m_first = 0;
-                m_nLiveBytes = 0;
-            }
+    if (m_nextOfKey.size() == n)
+        return;
+    m_nextOfKey.reserve(n);
+    for (size_t i = m_nextOfKey.size(); i < n; ++i) {
+        const int32_t key = m_records[i].m_nKey;
+        const auto index = static_cast<uint32_t>(i);
+        m_nextOfKey.push_back(kNoRecord);
+        KeyChain* c = FindChain(key);
+        if (!c) {
+            c = &AddChain(key);
+            c->first = index;
+        } else {
+            m_nextOfKey[c->last] = index;
         }
-        return result;
+        c->last = index;
+        if (c->next == kNoRecord)
+            c->next = index;
     }
-    m_nFailedKey = nKey;
-    return false;
+}
+
+void CControlFile::ClearIndex()
+{
+    m_nextOfKey.clear();
+    m_chains.clear();
+    m_nChains = 0;
+}
+
+bool CControlFile::GetData(void* pValue, int nType, int nKey)
+{
+    IndexNewRecords();
+    KeyChain* chain = FindChain(nKey);
+    uint32_t i = chain ? chain->next : kNoRecord;
+    while (i != kNoRecord && (m_records[i].m_nRead || m_records[i].m_nType == 0))
+        i = m_nextOfKey[i];
+    if (i == kNoRecord) {
+        if (chain)
+            chain->next = kNoRecord;
+        m_nFailedKey = nKey;
+        return false;
+    }
+    chain->next = m_nextOfKey[i];
+    CControlFileData& r = m_records[i];
+    r.m_nRead = 1;
+    const int result = r.GetValue(pValue, nType);
+    if (!result)
+        m_nFailedKey = nKey;
+    if (!m_nKeepRecords) {
+        m_nLiveBytes -= r.GetSize();
+        r.FreeValue();
+        r.m_nType = 0; // removed
+        --m_nLive;
+        if (m_nLive == 0) {
+            m_records.clear();
+            ClearIndex();
+            m_nLiveBytes = 0;
+        }
+    }
+    return result;
 }
 
 bool RecordFailure(const CControlFile& file, bool reading, QString* error)
@@ -541,7 +619,8 @@ bool RecordFailure(int key, bool reading, QString* error)
 void CControlFile::ResetReadMarks()
 {
     m_records.ForEach([](CControlFileData& r) { r.m_nRead = 0; });
-    m_first = 0;
+    for (KeyChain& c : m_chains)
+        c.next = c.first;
 }
 
 // ---- stand-alone writers --------------------------------------------------------

@@ -159,8 +159,26 @@ public:
     int GetFailedKey() const { return m_nFailedKey; }
 
 private:
+    // The records of each key, in order, for GetData: a window's records are
+    // read in another order than they were written, and a search from the
+    // start for every key costs the whole list each time.
+    static constexpr uint32_t kNoRecord = UINT32_MAX;
+    struct KeyChain {
+        int32_t key = 0;
+        uint32_t first = kNoRecord; // its first record
+        uint32_t next = kNoRecord;  // no unread record of the key lies before this one
+        uint32_t last = kNoRecord;  // its last record, where a new one is linked
+    };
+    KeyChain* FindChain(int32_t key);
+    KeyChain& AddChain(int32_t key); // with no record yet: the caller links the first
+    KeyChain& FreeSlot(int32_t key);
+    void IndexNewRecords();
+    void ClearIndex();
+
     CControlFileRecords m_records;
-    size_t m_first = 0; // no unread record lies before this index
+    std::vector<uint32_t> m_nextOfKey;   // per record: the next record of its key
+    std::vector<KeyChain> m_chains;      // open addressing on the key, a power of two long
+    size_t m_nChains = 0;
     int m_nLive = 0;
     int32_t m_nTotal = 0;
     int64_t m_nLiveBytes = 0; // the bytes Save writes for the records held

@@ -3,6 +3,7 @@
 #include "platform/base/SaveFile.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -80,6 +81,7 @@ bool CModeFile::OpenForLoad(const QString& path)
     }
     m_inLength = file->size();
     m_in = std::move(file);
+    DropReadAhead();
     m_error.clear();
     return true;
 }
@@ -105,6 +107,7 @@ bool CModeFile::Close()
     if (m_in) {
         m_in->close();
         m_in.reset();
+        DropReadAhead();
         return true;
     }
     if (m_out) {
@@ -124,22 +127,56 @@ void CModeFile::Abort()
         m_out.reset();
     }
     m_in.reset();
+    DropReadAhead();
 }
+
+namespace {
+constexpr qint64 kReadAhead = 64 * 1024;
+} // namespace
 
 size_t CModeFile::Read(void* buffer, size_t n)
 {
     if (!m_in)
         throw CFileException(QStringLiteral("File not open for reading"));
+    auto* out = static_cast<char*>(buffer);
     size_t done = 0;
     while (done < n) {
-        const qint64 got = m_in->read(static_cast<char*>(buffer) + done, static_cast<qint64>(n - done));
-        if (got < 0)
-            throw CFileException(m_in->errorString());
-        if (got == 0)
-            break;
-        done += static_cast<size_t>(got);
+        if (m_aheadPos == m_ahead.size()) {
+            // A large read goes straight to the caller's buffer.
+            const qint64 want = static_cast<qint64>(n - done);
+            if (want >= kReadAhead) {
+                DropReadAhead();
+                const qint64 got = m_in->read(out + done, want);
+                if (got < 0)
+                    throw CFileException(m_in->errorString());
+                if (got == 0)
+                    break;
+                done += static_cast<size_t>(got);
+                continue;
+            }
+            m_ahead.resize(kReadAhead);
+            const qint64 got = m_in->read(m_ahead.data(), kReadAhead);
+            if (got < 0) {
+                DropReadAhead();
+                throw CFileException(m_in->errorString());
+            }
+            m_ahead.resize(got);
+            m_aheadPos = 0;
+            if (got == 0)
+                break;
+        }
+        const size_t take = std::min(n - done, static_cast<size_t>(m_ahead.size() - m_aheadPos));
+        std::memcpy(out + done, m_ahead.constData() + m_aheadPos, take);
+        m_aheadPos += static_cast<qsizetype>(take);
+        done += take;
     }
     return done;
+}
+
+void CModeFile::DropReadAhead()
+{
+    m_ahead.clear();
+    m_aheadPos = 0;
 }
 
 void CModeFile::Write(const void* buffer, size_t n)
@@ -157,15 +194,24 @@ void CModeFile::Seek(int64_t offset)
 {
     if (!m_in)
         throw CFileException(QStringLiteral("File not open for reading"));
-    const int64_t to = m_in->pos() + offset;
-    if (to < 0 || to > m_inLength || !m_in->seek(to))
+    const int64_t to = GetPosition() + offset;
+    if (to < 0 || to > m_inLength)
+        throw CFileException(QStringLiteral("Seek outside the file"));
+    // Within the bytes read ahead: no call on the device.
+    const int64_t aheadStart = m_in->pos() - m_ahead.size();
+    if (to >= aheadStart && to <= m_in->pos()) {
+        m_aheadPos = static_cast<qsizetype>(to - aheadStart);
+        return;
+    }
+    DropReadAhead();
+    if (!m_in->seek(to))
         throw CFileException(QStringLiteral("Seek outside the file"));
 }
 
 int64_t CModeFile::GetPosition() const
 {
     if (m_in)
-        return m_in->pos();
+        return m_in->pos() - (m_ahead.size() - m_aheadPos);
     if (m_out)
         return m_out->Size();
     return 0;

@@ -111,6 +111,11 @@ private:
     QString m_path;
     QString m_error;
     std::unique_ptr<QFile> m_in;
+    // Bytes read ahead from m_in: the readers take a file a few bytes at a
+    // time, and each read of the device costs more than the bytes it gives.
+    QByteArray m_ahead;
+    qsizetype m_aheadPos = 0; // the next byte of m_ahead to hand out
+    void DropReadAhead();
     // The length of the file being read, taken when it was opened: the
     // readers compare every count with the bytes left, and asking the
     // system for the size each time would cost a call per value.

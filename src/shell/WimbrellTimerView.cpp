@@ -38,11 +38,32 @@ const QString kCutShortText =
                    "the cut are shown; save the sheet under a new name to keep them.");
 constexpr CSize kMinPoppedSize{120, 60};
 
-// Sets the wait cursor for its lifetime.
+// Sets the wait cursor for its lifetime over the program's windows on the
+// screen. A sheet read as the program starts has none yet (its main window
+// is shown once the sheet is in): the cursor, read from the desktop's theme
+// for each new window, would only hold the first picture up.
 class WaitCursor {
 public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor() : m_shown(AnyWindowShown())
+    {
+        if (m_shown)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (m_shown)
+            QApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    static bool AnyWindowShown()
+    {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible(); });
+    }
+    const bool m_shown;
 };
 
 // Clears a flag on every way out.

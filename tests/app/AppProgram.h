@@ -55,7 +55,8 @@ inline QImage ShownPixels(QWidget* widget)
 
 class AppProgram {
 public:
-    AppProgram() : m_program(QStringList{})
+    // arguments: the program's command line (a sheet to open at the start).
+    explicit AppProgram(const QStringList& arguments = {}) : m_program(arguments)
     {
         UseTestSettings(m_program.Settings());
         m_started = m_program.App().InitInstance();

@@ -237,6 +237,39 @@ TEST_F(ReliabilityTest, HandOffOfTheSheetBeingOpenedOpensItOnce)
     EXPECT_EQ(program.ActiveSheet()->GetDocument()->GetPathName(), QFileInfo(path).absoluteFilePath());
 }
 
+// The wait cursor of a sheet being read shows over the program's windows: a
+// sheet opened with the program's start is read before any is on the screen
+// (its "Resume Timers" question has the plain cursor); one opened from the
+// main window has the wait cursor up to the question.
+TEST_F(ReliabilityTest, WaitCursorOfASheetReadOnlyOverWindowsOnTheScreen)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    const QString path = Scratch("wait-cursor.kest");
+    ASSERT_TRUE(SaveSheetWithARunningAlarm(path, kT0));
+    std::vector<bool> waiting;
+    hooks.dialog = [&](CDialog& d) {
+        if (dynamic_cast<CAskResumeDlg*>(&d)) {
+            const QCursor* cursor = QApplication::overrideCursor();
+            waiting.push_back(cursor && cursor->shape() == Qt::WaitCursor);
+        }
+        d.EndDialog(IDOK);
+    };
+    {
+        AppProgram atStart(QStringList{path});
+        ASSERT_TRUE(atStart.Started());
+        EXPECT_EQ(OpenCopiesOf(atStart, path), 1);
+    }
+    {
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.Frame()->isVisible());
+        ASSERT_NE(program.App().OpenDocumentFile(path), nullptr);
+    }
+    EXPECT_EQ(waiting, (std::vector<bool>{false, true}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 // A sheet handed over while the running copy asks its "Resume Timers"
 // question: the question comes forward (not the main window over it), and
 // the sheet opens once the sheet being read has loaded, not inside the question.

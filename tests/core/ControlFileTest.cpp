@@ -198,6 +198,39 @@ TEST(ControlFile, RepeatedKeysWrongTypesAndKeepRecords)
     EXPECT_EQ(passes[0], passes[1]);
 }
 
+// A window reads its records in another order than it wrote them: each key
+// still hands out its own records in the order they were added, also past
+// many keys, and a key read dry takes a record added after.
+TEST(ControlFile, EachKeyHandsOutItsRecordsInOrderWhateverOrderTheKeysAreAskedIn)
+{
+    for (const int keep : {0, 1}) {
+        CControlFile cf;
+        cf.SetKeepRecords(keep);
+        for (int32_t round = 0; round < 3; ++round)
+            for (int32_t key = 100; key < 200; ++key) {
+                const int32_t value = key * 10 + round;
+                ASSERT_TRUE(cf.AddData(&value, CF_TYPE_INT, key));
+            }
+        for (int pass = 0; pass < (keep ? 2 : 1); ++pass) {
+            cf.ResetReadMarks();
+            for (int32_t key = 199; key >= 100; key -= 3)
+                for (int32_t round = 0; round < 3; ++round) {
+                    int32_t v = -1;
+                    ASSERT_TRUE(cf.GetData(&v, CF_TYPE_INT, key));
+                    EXPECT_EQ(v, key * 10 + round);
+                }
+        }
+        int32_t v = -1;
+        EXPECT_FALSE(cf.GetData(&v, CF_TYPE_INT, 199));
+        const int32_t later = 7;
+        ASSERT_TRUE(cf.AddData(&later, CF_TYPE_INT, 199));
+        EXPECT_TRUE(cf.GetData(&v, CF_TYPE_INT, 199));
+        EXPECT_EQ(v, 7);
+        EXPECT_TRUE(cf.GetData(&v, CF_TYPE_INT, 101)); // a key not asked for yet
+        EXPECT_EQ(v, 1010);
+    }
+}
+
 TEST(ControlFile, TextEncoding)
 {
     // Valid UTF-8 reads as UTF-8; other bytes as Windows-1252; a NUL inside ends the text.

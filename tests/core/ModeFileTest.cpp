@@ -137,3 +137,48 @@ TEST(ModeFile, ReadingChecksCountsAgainstTheFileOnDisk)
     f.Seek(-text.size());
     EXPECT_EQ(f.BytesLeft(), text.size());
 }
+
+// Reads of a few bytes, reads larger than what is read ahead, and moves
+// back and forth (inside and past what was read ahead) hand out the file's
+// bytes at the position they report, over a file many times that size.
+TEST(ModeFile, SmallAndLargeReadsAndSeeksFollowTheFile)
+{
+    QDir dir(TestSupport::ScratchDir());
+    dir.mkpath("modefile4");
+    const QString path = dir.filePath("modefile4/long.kest");
+    QByteArray bytes(300 * 1024 + 7, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 131 + i / 251) & 0xFF);
+    WriteAll(path, bytes);
+    CModeFile f;
+    ASSERT_TRUE(f.OpenForLoad(path));
+    int64_t at = 0;
+    auto expectRead = [&](size_t n) {
+        QByteArray got(qsizetype(n), '\0');
+        const size_t want = std::min<size_t>(n, size_t(bytes.size() - at));
+        ASSERT_EQ(f.Read(got.data(), n), want) << "at " << at;
+        EXPECT_EQ(got.left(qsizetype(want)), bytes.mid(at, qsizetype(want))) << "at " << at;
+        at += int64_t(want);
+        EXPECT_EQ(f.GetPosition(), at);
+        EXPECT_EQ(f.BytesLeft(), bytes.size() - at);
+    };
+    auto seek = [&](int64_t by) {
+        f.Seek(by);
+        at += by;
+        EXPECT_EQ(f.GetPosition(), at);
+    };
+    for (int i = 0; i < 1000; ++i)
+        expectRead(4);
+    seek(-3000);            // back inside what was read ahead
+    expectRead(10);
+    seek(70 * 1024);        // forward past it
+    expectRead(3);
+    expectRead(100 * 1024); // larger than a read ahead
+    expectRead(5);
+    seek(-150 * 1024);      // back before it
+    expectRead(64 * 1024 + 1);
+    seek(f.BytesLeft() - 2);
+    expectRead(8);          // the last two bytes
+    EXPECT_THROW(f.Seek(1), CFileException);
+    EXPECT_EQ(f.GetPosition(), bytes.size());
+}

@@ -348,6 +348,10 @@ void CRecentFileList::Add(const QString& path)
     if (path.isEmpty() || m_size == 0)
         return;
     const QString abs = QFileInfo(path).absoluteFilePath();
+    // Already first (a sheet opened again): the stored list stands as it is,
+    // and the settings file is not written again during a start.
+    if (!m_paths.isEmpty() && m_paths.front() == abs)
+        return;
     m_paths.removeAll(abs);
     m_paths.prepend(abs);
     while (m_paths.size() > m_size)
