@@ -43,6 +43,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
@@ -85,7 +86,10 @@ QString ProgramPath() { return QCoreApplication::applicationDirPath() + "/../src
 // and link all of that too.
 QString AnchorPath() { return QCoreApplication::applicationDirPath() + "/anchor_mainwindow"; }
 
-// A sheet of 100 count-downs, saved by the program itself.
+// A sheet of 100 count-downs, saved by the program itself once its windows
+// have slid into their places, as a user's saved sheet holds them: saved
+// during the slide, the windows would be stored where the slide starts, off
+// the view, and the first picture would show none of them.
 QString HundredWindowSheet()
 {
     static QString path;
@@ -94,6 +98,14 @@ QString HundredWindowSheet()
     path = Scratch().filePath("hundred.kest");
     ProgramInProcess program;
     program.Command(ID_ADD_LEFT_100);
+    QElapsedTimer waited;
+    waited.start();
+    while (program.Sheet()->IsAnimating() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (program.Sheet()->IsAnimating()) {
+        std::fprintf(stderr, "the 100 windows did not settle within 10 s\n");
+        std::exit(1);
+    }
     program.Sheet()->GetDocument()->OnSaveDocument(path);
     return path;
 }
