@@ -89,12 +89,16 @@ int CLapContainer::OnCreate(LPCREATESTRUCT cs)
     m_strip.ShowWindow(SW_SHOWNOACTIVATE);
     if (!m_sizer.Create(CRect(500, 0, 506, 0), this))
         return -1;
-    for (CLapListCtrl& l : m_lists) {
-        l.SetPane(this);
-        if (!l.Create(QString(), this))
-            return -1;
-    }
-    if (!m_info.Create(this))
+    // The lists asked for before the pane had its window, and the info list
+    // with them; the others are made when first asked for.
+    bool anyList = false;
+    for (int k = 1; k <= 4; ++k)
+        if (m_listWanted[size_t(k - 1)]) {
+            if (!MakeLapList(k))
+                return -1;
+            anyList = true;
+        }
+    if (anyList && !MakeInfoList())
         return -1;
     ShowPlaceholder();
     return 0;
@@ -109,10 +113,84 @@ void CLapContainer::SetInfoWidth(int width)
     Layout(m_pCurrent);
 }
 
+CLapListCtrl* CLapContainer::GetLapList(int kind)
+{
+    if (kind < 1 || kind > 4)
+        return nullptr;
+    m_listWanted[size_t(kind - 1)] = true;
+    CLapListCtrl& list = m_lists[size_t(kind - 1)];
+    if (!IsWindow() || list.IsWindow())
+        return &list;
+    // Made after the pane, the lists take the places among the pane's parts,
+    // and in the order of the Tab key, they had when all were made with it:
+    // in kind order after the sizer, the info list last.
+    QWidget* after = &m_sizer;
+    for (int k = 1; k < kind; ++k)
+        if (m_lists[size_t(k - 1)].IsWindow())
+            after = &m_lists[size_t(k - 1)];
+    if (!MakeLapList(kind))
+        return &list;
+    for (int k = kind + 1; k <= 5; ++k) {
+        CWnd* next = k <= 4 ? static_cast<CWnd*>(&m_lists[size_t(k - 1)]) : &m_info;
+        if (next->IsWindow()) {
+            list.stackUnder(next);
+            break;
+        }
+    }
+    FollowInTabOrder(list, after);
+    // The info list is made with the first lap list: the two are shown together.
+    if (!m_info.IsWindow() && MakeInfoList())
+        FollowInTabOrder(m_info, &list);
+    return &list;
+}
+
+bool CLapContainer::MakeInfoList() { return m_info.IsWindow() || m_info.Create(this); }
+
+bool CLapContainer::MakeLapList(int kind)
+{
+    CLapListCtrl& list = m_lists[size_t(kind - 1)];
+    if (list.IsWindow())
+        return true;
+    list.SetPane(this);
+    return list.Create(QString(), this);
+}
+
+// The Tab key visits the widgets that take the focus by it in the window's
+// chain, where a window made late comes last: `part` is moved to follow
+// `after` (or the last such widget before it).
+void CLapContainer::FollowInTabOrder(QWidget& part, QWidget* after)
+{
+    const auto isPart = [&part](const QWidget* w) { return w == &part || part.isAncestorOf(w); };
+    const auto isStop = [](const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus; };
+    QWidget* before = after;
+    while (before && !isPart(before) && !isStop(before))
+        before = before->previousInFocusChain();
+    if (before && !isPart(before)) {
+        QWidget::setTabOrder(before, &part);
+        return;
+    }
+    // Nothing before its place takes the focus: the stops from there on follow it.
+    QWidget* last = &part;
+    for (QWidget* w = after->nextInFocusChain(); w && !isPart(w);) {
+        QWidget* following = w->nextInFocusChain();
+        if (isStop(w)) {
+            QWidget::setTabOrder(last, w);
+            last = w;
+        }
+        w = following;
+    }
+}
+
 CLapListCtrl* CLapContainer::ListFor(CWnd* wnd)
 {
     auto* timer = dynamic_cast<CTimerWnd*>(wnd);
     return timer ? GetLapList(timer->GetWndKind()) : nullptr;
+}
+
+CLapListCtrl* CLapContainer::MadeListFor(CWnd* wnd)
+{
+    auto* timer = dynamic_cast<CTimerWnd*>(wnd);
+    return timer && IsLapListMade(timer->GetWndKind()) ? &m_lists[size_t(timer->GetWndKind() - 1)] : nullptr;
 }
 
 void CLapContainer::ShowLaps(IListedWnd* wnd) { ShowLaps(wnd ? wnd->ListedWindow() : nullptr); }
@@ -174,7 +252,8 @@ void CLapContainer::RefreshLaps(CWnd* wnd)
 
 void CLapContainer::AddRecord(CWnd* wnd, const CLapData* record)
 {
-    CLapListCtrl* list = ListFor(wnd);
+    // A list never asked for shows no timer's records.
+    CLapListCtrl* list = MadeListFor(wnd);
     if (!list || !record || list->GetTimer() != wnd)
         return;
     if (m_info.GetTimer() == wnd)
@@ -231,7 +310,8 @@ void CLapContainer::ShowPlaceholder()
     if (m_pCurrent && m_pCurrent->IsWindow())
         m_pCurrent->ShowWindow(SW_HIDE);
     m_strip.ShowWindow(SW_HIDE);
-    m_info.ShowWindow(SW_HIDE);
+    if (m_info.IsWindow())
+        m_info.ShowWindow(SW_HIDE);
     m_sizer.ShowWindow(SW_HIDE);
     m_pCurrent = nullptr;
     m_strip.SetList(nullptr, -1);
@@ -250,7 +330,7 @@ void CLapContainer::UpdateTitle()
 
 void CLapContainer::UpdateLapButton(CWnd* wnd)
 {
-    CLapListCtrl* list = ListFor(wnd);
+    CLapListCtrl* list = MadeListFor(wnd);
     if (list && list->GetTimer() == wnd && list == m_pCurrent)
         if (CCommandsWndEntry* e = m_strip.FindEntry(ID_LAPS_LAP)) {
             const auto* base = static_cast<CBaseWnd*>(wnd);

@@ -71,8 +71,14 @@ public:
     void FocusNoteEdit();
 
     // The lap list of a window's kind; null for a window of no timer kind.
+    // A list's window is made when the list is first asked for, the info
+    // list's with the first one (the pane starts with neither: it shows its
+    // placeholder until a timer is current).
     CLapListCtrl* ListFor(CWnd* wnd);
-    CLapListCtrl* GetLapList(int kind) { return kind >= 1 && kind <= 4 ? &m_lists[size_t(kind - 1)] : nullptr; }
+    CLapListCtrl* GetLapList(int kind);
+    // Whether the list of the kind has been asked for (and so has its window
+    // once the pane has one).
+    bool IsLapListMade(int kind) const { return kind >= 1 && kind <= 4 && m_listWanted[size_t(kind - 1)]; }
     CLapListCtrl* GetCurrentLapList() const { return m_pCurrent; }
     CLapInfoListCtrl& GetInfoList() { return m_info; }
     CLapCommands& GetStrip() { return m_strip; }
@@ -101,6 +107,11 @@ protected:
 private:
     CTimerWnd* CurrentTimer() const;
     void SetInfoWidth(int width);
+    // The list of the timer window's kind if it was ever asked for.
+    CLapListCtrl* MadeListFor(CWnd* wnd);
+    bool MakeLapList(int kind);
+    bool MakeInfoList();
+    static void FollowInTabOrder(QWidget& part, QWidget* after);
 
     int m_nInfoWidth = kDefaultInfoWidth;
     CAppSettings& m_settings;
@@ -108,6 +119,7 @@ private:
     CLapCommands m_strip;
     CWnd m_placeholder;
     std::array<CLapListCtrl, 4> m_lists;
+    std::array<bool, 4> m_listWanted{};
     CLapInfoListCtrl m_info;
     CLapListCtrl* m_pCurrent = nullptr;
 };

@@ -1,8 +1,9 @@
 // What the program leaves until it is first on screen: the window lists of
-// the lists pane's tabs that are not in front; what follows the main window's
-// first picture: the look kept in the profile, the window's icon given to
-// the window system and the stored e-mail password read; and what it draws
-// once for the whole run: the program's icon.
+// the lists pane's tabs that are not in front and the laps pane's lap lists;
+// what follows the main window's first picture: the look kept in the
+// profile, the window's icon given to the window system and the stored
+// e-mail password read; and what it draws once for the whole run: the
+// program's icon.
 #include "alerts/SmtpHostInfo.h"
 #include "controls/ListContainer.h"
 #include "controls/ListMan.h"
@@ -13,6 +14,8 @@
 #include "shell/AppIcon.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
+#include "timers/LapContainer.h"
+#include "timers/TimerWnd.h"
 
 #include <QApplication>
 #include <QTabBar>
@@ -256,4 +259,53 @@ TEST_F(StartUpLazyTest, AboutBoxTakesTheMainWindowsDrawnIcon)
     program.Frame()->SendMessage(WM_COMMAND, ID_APP_ABOUT, 0);
     SetDialogHook(old);
     EXPECT_TRUE(seen);
+}
+
+// The laps pane makes no lap list (nor its info list) at start: it shows its
+// placeholder until a timer is current. The first count-up shows its laps,
+// taken by the keys, in a list made then, where the Tab key finds it.
+TEST_F(StartUpLazyTest, LapListIsMadeWhenATimerFirstShowsItsLaps)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CLapContainer* laps = GetLapContainer();
+    ASSERT_NE(laps, nullptr);
+    ASSERT_TRUE(laps->IsWindow());
+    EXPECT_TRUE(laps->findChildren<CLapListCtrl*>().isEmpty());
+    EXPECT_FALSE(laps->GetInfoList().IsWindow());
+    // The next stop of the Tab key from `w` in the main window's chain, either way.
+    QWidget* top = program.Frame()->window();
+    const auto stop = [top](QWidget* w, bool forward) -> QWidget* {
+        for (w = forward ? w->nextInFocusChain() : w->previousInFocusChain(); w != top;
+             w = forward ? w->nextInFocusChain() : w->previousInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+                return w;
+        return nullptr;
+    };
+    // The stops around the pane's place (its lists once came after its sizer).
+    QWidget* beforePane = stop(&laps->GetSizer(), false);
+    QWidget* afterPane = stop(&laps->GetSizer(), true);
+
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_NE(t, nullptr);
+    CLapListCtrl* list = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (list = laps->GetCurrentLapList()) != nullptr; }));
+    EXPECT_EQ(laps->findChildren<CLapListCtrl*>(), QList<CLapListCtrl*>{list});
+    // The Tab key reaches the list, then the info list, where the pane stands.
+    EXPECT_EQ(stop(list, false), beforePane);
+    EXPECT_EQ(stop(list, true), &laps->GetInfoList());
+    EXPECT_EQ(stop(&laps->GetInfoList(), true), afterPane);
+    // A click on the window's display, then Play and three laps by the keys.
+    const CRect display = t->DisplayRect();
+    QTest::mouseClick(t, Qt::LeftButton, {}, QPoint(display.left + 20, display.top + 20));
+    for (Qt::Key key : {Qt::Key_P, Qt::Key_Space, Qt::Key_Space, Qt::Key_Space}) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), key);
+        TestSupport::DeliverPosted();
+    }
+    EXPECT_EQ(t->Model().GetState(), TIMER_PLAYING);
+    ASSERT_TRUE(WaitFor([&] { return list->GetRowCount() == 4; })) << list->GetRowCount();
+    EXPECT_EQ(list->GetCaption(), "Laps (3)");
+    EXPECT_EQ(list->GetColumnCount(), 6);
 }

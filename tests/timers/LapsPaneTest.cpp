@@ -343,3 +343,115 @@ TEST_F(LapsPaneTest, GalleryStepLapsPaneWithRecords)
     const QImage shot = pane.grab().toImage();
     ASSERT_TRUE(shot.save(GalleryDir() + QStringLiteral("/laps-pane.png")));
 }
+
+namespace {
+
+// A part of the pane by name ("list 1", "info", ...; else its class).
+QString PartName(CLapContainer& pane, QWidget* part)
+{
+    for (int k = 1; k <= 4; ++k)
+        if (pane.IsLapListMade(k) && part == pane.GetLapList(k))
+            return QStringLiteral("list %1").arg(k);
+    if (part == &pane.GetInfoList())
+        return QStringLiteral("info");
+    if (part == &pane.GetSizer())
+        return QStringLiteral("sizer");
+    if (part == &pane.GetStrip())
+        return QStringLiteral("strip");
+    return QString::fromLatin1(part->metaObject()->className());
+}
+
+// The pane's parts in their stacking order.
+QStringList ChildOrder(CLapContainer& pane)
+{
+    QStringList out;
+    for (QObject* child : pane.children())
+        if (auto* w = qobject_cast<QWidget*>(child))
+            out << PartName(pane, w);
+    return out;
+}
+
+// The parts the Tab key visits, in its order.
+QStringList TabOrder(CLapContainer& pane)
+{
+    QStringList out;
+    for (QWidget* w = pane.nextInFocusChain(); w != &pane; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            continue;
+        QWidget* part = w;
+        while (part && part->parentWidget() != &pane)
+            part = part->parentWidget();
+        if (part)
+            out << (part == w ? PartName(pane, w) : PartName(pane, part) + QStringLiteral(" > ") +
+                                                       QString::fromLatin1(w->metaObject()->className()));
+    }
+    return out;
+}
+
+} // namespace
+
+// The pane makes a lap list when the list is first asked for, not with the
+// pane (and the info list with the first): laps taken before it is shown are
+// all there when it is, and the lists look exactly as lists made with the
+// pane (rows, headers, column widths, the very pixels), with the same places
+// among the pane's parts and in the order of the Tab key.
+TEST_F(LapsPaneTest, ListMadeWhenFirstNeededIsAsOneMadeWithThePane)
+{
+    CTimerWnd* t = Make(KIND_COUNT_UP);
+    CTimerWnd* down = Make(KIND_COUNT_DOWN);
+    t->Model().RecordLapKey(u' ', true);
+    t->Model().RecordLapKey(u'4', true);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_FALSE(pane.IsLapListMade(k)) << k;
+    EXPECT_TRUE(pane.findChildren<CLapListCtrl*>().isEmpty());
+    EXPECT_FALSE(pane.GetInfoList().IsWindow());
+
+    // A pane as every pane was made before: its four lists made with it.
+    CLapContainer eager(settings);
+    for (int k = 1; k <= 4; ++k)
+        eager.GetLapList(k);
+    ASSERT_TRUE(eager.Create(&host, CLapContainer::kPaneId + 1));
+    EXPECT_EQ(eager.findChildren<CLapListCtrl*>().size(), 4);
+    eager.SetWindowPos(nullptr, 0, 0, 900, 260, SWP_NOZORDER | SWP_SHOWWINDOW);
+    ConnectLapsPane(*t, eager);
+
+    frame.current = t;
+    pane.ShowLaps(static_cast<CWnd*>(t));
+    eager.ShowLaps(static_cast<CWnd*>(t));
+    Click(ID_LAPS_LAP); // one more lap, shown by both panes
+    CLapListCtrl* list = pane.GetCurrentLapList();
+    CLapListCtrl* before = eager.GetCurrentLapList();
+    ASSERT_TRUE(list && before);
+    EXPECT_EQ(list, pane.GetLapList(KIND_COUNT_UP));
+    EXPECT_FALSE(pane.IsLapListMade(KIND_COUNT_DOWN));
+    EXPECT_TRUE(pane.GetInfoList().isVisible());
+    EXPECT_EQ(pane.GetInfoList().geometry(), eager.GetInfoList().geometry());
+    EXPECT_EQ(pane.GetInfoList().GetRowCount(), eager.GetInfoList().GetRowCount());
+    EXPECT_TRUE(pane.GetInfoList().grab().toImage() == eager.GetInfoList().grab().toImage());
+    ExpectRowsAreTheLog(*list, *t);
+    ASSERT_EQ(list->GetRowCount(), 3);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->GetCaption(), before->GetCaption());
+    EXPECT_EQ(list->geometry(), before->geometry());
+    ASSERT_EQ(list->GetColumnCount(), before->GetColumnCount());
+    for (int i = 0; i < list->GetColumnCount(); ++i) {
+        EXPECT_EQ(list->GetColumn(i).width, before->GetColumn(i).width) << i;
+        EXPECT_EQ(list->GetColumn(i).caption, before->GetColumn(i).caption) << i;
+    }
+    TestSupport::RunEventsFor(50);
+    const QImage shown = list->grab().toImage();
+    EXPECT_FALSE(shown.isNull());
+    EXPECT_TRUE(shown == before->grab().toImage()) << "the lists' pictures differ";
+
+    // Lists made later, out of kind order, take their places among the others.
+    frame.current = down;
+    pane.ShowLaps(static_cast<CWnd*>(down));
+    EXPECT_TRUE(pane.GetCurrentLapList()->isVisible());
+    pane.GetLapList(4);
+    pane.GetLapList(1);
+    pane.GetLapList(3);
+    EXPECT_EQ(pane.findChildren<CLapListCtrl*>().size(), 4);
+    EXPECT_EQ(ChildOrder(pane), ChildOrder(eager));
+    EXPECT_EQ(TabOrder(pane), TabOrder(eager));
+    eager.DestroyWindow();
+}
