@@ -22,7 +22,6 @@
 #include "shell/TimeText.h"
 #include "shell/WimbrellTimerDoc.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -37,34 +36,6 @@ const QString kCutShortText =
     QStringLiteral("The file ends before the sheet does: it was cut short. The windows and history read before "
                    "the cut are shown; save the sheet under a new name to keep them.");
 constexpr CSize kMinPoppedSize{120, 60};
-
-// Sets the wait cursor for its lifetime over the program's windows on the
-// screen. A sheet read as the program starts has none yet (its main window
-// is shown once the sheet is in): the cursor, read from the desktop's theme
-// for each new window, would only hold the first picture up.
-class WaitCursor {
-public:
-    WaitCursor() : m_shown(AnyWindowShown())
-    {
-        if (m_shown)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_shown)
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    static bool AnyWindowShown()
-    {
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible(); });
-    }
-    const bool m_shown;
-};
 
 // Clears a flag on every way out.
 class FlagGuard {
@@ -683,7 +654,7 @@ bool CWimbrellTimerView::LoadSave(CModeFile& file) { return LoadSave(file, file.
 bool CWimbrellTimerView::LoadSave(CFileObject& file, bool saving)
 {
     FlagGuard busy(m_bBusy);
-    WaitCursor wait;
+    CWaitCursor wait;
     return saving ? Save(file) : Load(file);
 }
 

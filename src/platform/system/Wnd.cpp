@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -109,8 +110,25 @@ HCURSOR SetCursor(HCURSOR cursor)
     return prev;
 }
 
-CWaitCursor::CWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-CWaitCursor::~CWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+namespace {
+bool AnyWindowShown()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible(); });
+}
+} // namespace
+
+CWaitCursor::CWaitCursor() : m_shown(AnyWindowShown())
+{
+    if (m_shown)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+CWaitCursor::~CWaitCursor()
+{
+    if (m_shown)
+        QGuiApplication::restoreOverrideCursor();
+}
 
 // ---------------------------------------------------------------------------
 // CWnd

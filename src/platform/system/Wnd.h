@@ -126,13 +126,19 @@ HCURSOR LoadCursor(std::nullptr_t, int idc);
 // window whose mouse message is being handled. Returns the previous cursor.
 HCURSOR SetCursor(HCURSOR cursor);
 
-// Shows the wait cursor for its lifetime.
+// Shows the wait cursor for its lifetime over the program's windows on the
+// screen. While none is shown yet (a sheet read as the program starts, before
+// its main window appears) it sets nothing: the cursor, read from the
+// desktop's theme for each new window, would only hold the first picture up.
 class CWaitCursor {
 public:
     CWaitCursor();
     ~CWaitCursor();
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+private:
+    const bool m_shown;
 };
 
 struct CREATESTRUCT {
