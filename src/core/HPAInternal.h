@@ -226,6 +226,46 @@ template <bool kLowOnly = false>
 // The sum modulo 2^64.
 [[gnu::always_inline]] inline uint64_t MulDigitsLow(u128 ma, u128 mb) { return MulDigitsT<true>(ma, mb); }
 
+// A mantissa as MulDigits reads it: its leading four digits as one word and
+// the remaining three one by one. The sum of a x b is then
+//   A B + b5 (A >> 16) + b6 (A >> 32) + b7 (A >> 48)
+//       + a5 (B >> 16) + a6 (B >> 32) + a7 (B >> 48)
+// with A, B the leading words: the corners written digit by digit.
+struct Digits {
+    uint64_t lead;       // d1..d4
+    uint64_t d5, d6, d7; // each below 2^16
+};
+
+inline Digits DigitsOf(u128 m)
+{
+    const uint64_t low = uint64_t(m);
+    return {Lead64(m), (low >> 32) & 0xffff, (low >> 16) & 0xffff, low & 0xffff};
+}
+
+// The digits straight from a number's stored words: front holds w0..w3 and
+// back w4..w7, the first word lowest.
+inline Digits DigitsOfWords(uint64_t front, uint64_t back)
+{
+    return {ReverseWords((front >> 16) | (back << 48)), (back >> 16) & 0xffff, (back >> 32) & 0xffff, back >> 48};
+}
+
+// One corner: b's last three digits with a's leading ones, below 2^64 - 2^18
+// (see MulDigitsT).
+[[gnu::always_inline]] inline uint64_t Corner(const Digits& a, const Digits& b)
+{
+    return b.d5 * (a.lead >> 16) + b.d6 * (a.lead >> 32) + b.d7 * (a.lead >> 48);
+}
+
+// The digit-column sum of a x b, and the same modulo 2^64.
+[[gnu::always_inline]] inline u128 MulDigits(const Digits& a, const Digits& b)
+{
+    return static_cast<u128>(a.lead) * b.lead + (u128{Corner(a, b)} + Corner(b, a));
+}
+[[gnu::always_inline]] inline uint64_t MulDigitsLow(const Digits& a, const Digits& b)
+{
+    return a.lead * b.lead + Corner(a, b) + Corner(b, a);
+}
+
 // The same sum when b's digits b5..b7 are zero (a double-precision value):
 // only the columns of b1..b4 remain. With A = Ah 2^48 + Al (Al below 2^48),
 // each A >> 16 (j - 1) for j <= 4 is Ah 2^(48 - 16 (j - 1)) + (Al >> 16 (j - 1)),
@@ -353,7 +393,7 @@ inline U FromNormalDoubleU(double x)
 // b taken as a value in [1, 2), and the exponent difference put back at the
 // end. No step can then underflow or overflow, so the shortcuts below give
 // the very bits of the general steps.
-[[gnu::always_inline]] inline U ReciprocalNormal(const U& b, int eb)
+[[gnu::always_inline]] inline U ReciprocalSteps(const U& b, int eb)
 {
     // b's leading 53 bits as a double in [1, 2), and its reciprocal in (0.5, 1].
     const double inv =
@@ -447,6 +487,86 @@ inline U FromNormalDoubleU(double x)
     }
     rm = product(sum, er2);
     return {(b.w0 & 0x8000) | uint32_t(er2 + (0x3fff - eb)), rm};
+}
+
+// ReciprocalSteps out of line, for the divisors that ReciprocalNormal's
+// shortcut does not cover.
+[[gnu::noinline, gnu::cold]] U ReciprocalStepsCold(const U& b, int eb);
+
+// The double reciprocal r0 = 1 / b53 of b's leading 53 bits B (b53 = B
+// 2^-52 in (1, 2)) rounded to nearest, as the 64-bit k = M 2^11 with r0 = M
+// 2^-53: M is 2^105 / B, rounded up when the remainder exceeds B / 2 (no
+// tie: B would divide 2^106). One integer division, with no trip through
+// the floating-point registers.
+[[gnu::always_inline]] inline uint64_t ReciprocalEstimate(uint64_t lead53)
+{
+#if defined(__x86_64__)
+    uint64_t q, rem;
+    asm("divq %4" : "=a"(q), "=d"(rem) : "a"(uint64_t(0)), "d"(uint64_t(1) << 41), "rm"(lead53) : "cc");
+    return (q + uint64_t(2 * rem > lead53)) << 11;
+#else
+    const double inv = 1.0 / std::bit_cast<double>(0x3ff0000000000000ull | (lead53 & ((uint64_t(1) << 52) - 1)));
+    return ((std::bit_cast<uint64_t>(inv) & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52)) << 11;
+#endif
+}
+
+// ReciprocalSteps with the first step in closed form. With r0 = k 2^-64
+// (b53 above 1, so r0 below 1) and t as in ReciprocalSteps, let Y = -4 t:
+// q = 2 - p has the mantissa 2^112 + Y at exponent 0x3ffe for t > 0, and
+// 2^111 + Y / 2 at 0x3fff for t <= 0. The digit sum of q x r0 takes each
+// digit k_j of k (k_1 the highest) times q's mantissa shifted right by
+// 16 (j - 1); k 2^48 x 2^16 comes from the leading 2^112 and, with e = 1
+// for t <= 0 and 0 otherwise and Z = Y / 2^e, the rest is
+// S = sum_j k_j floor(Z / 2^(16 (j - 1))) (2^e for the second case, since
+// 2^111 + Z shifted by 16 (j - 1) keeps its 2^111 part whole). The product
+// shifts the sum by 16 when its top bit is set and by 15 when not, so r1 =
+// k 2^48 + floor(S / 2^(16 - e)), exponent 0x3ffe, whenever that lies in
+// [2^111, 2^112): that range is exactly the top bit set for t > 0 and clear
+// for t <= 0. Outside it (b near 2 or 1) the steps run as written.
+//
+// The mantissa of 1 / b (exponent 0x3ffe, b taken in [1, 2)) from b's
+// digits; false for the divisors that take the steps as written.
+[[gnu::always_inline]] inline bool ReciprocalMantissa(const Digits& b, u128* r)
+{
+    // b53 = 1 makes the division's quotient 2^53 and k zero: r1 below is
+    // then zero, out of its range.
+    const uint64_t k = ReciprocalEstimate(b.lead >> 11);
+    const uint64_t k1 = k >> 48, k2 = (k >> 32) & 0xffff, k3 = (k >> 16) & 0xffff, k4 = k & 0xffff;
+
+    // t: the digit sum of b x r0 shifted by 17, its low 64 bits as signed
+    // (see ReciprocalSteps). r0's last three digits are zero.
+    const u128 pSum = static_cast<u128>(b.lead) * k + Corner(Digits{k, 0, 0, 0}, b);
+    const int64_t t = int64_t(uint64_t(pSum >> 17));
+
+    // S 2^e = k_1 Y + sum over j >= 2 of k_j floor(Y / 2^(16 (j - 1))), the
+    // last bit of each floor cleared for e = 1 (2 floor(x / 2) = x with its
+    // last bit cleared); r1 = k 2^48 + floor(S 2^e / 2^16), with k_1 Y split
+    // at bit 16 so that every product fits in 63 bits.
+    const int64_t y = int64_t(uint64_t(-t) << 2); // |t| < 2^59
+    const int64_t even = ~int64_t(t <= 0);        // ~1 for e = 1, ~0 for e = 0
+    const int64_t inner = int64_t(k1) * (y & 0xffff) + int64_t(k2) * ((y >> 16) & even) +
+                          int64_t(k3) * ((y >> 32) & even) + int64_t(k4) * ((y >> 48) & even);
+    const int64_t c1 = int64_t(k1) * (y >> 16) + (inner >> 16);
+    const u128 rm = (static_cast<u128>(k) << 48) + static_cast<u128>(static_cast<__int128>(c1));
+    if (__builtin_expect((uint64_t(rm >> 64) >> 47) != 1, 0))
+        return false;
+
+    // The second step's common case (see ReciprocalSteps).
+    const int64_t s = int64_t(MulDigitsLow(DigitsOf(rm), b));
+    const int64_t d = -(s >> 17);
+    if (__builtin_expect(s >= 0 || d >= 0x8000, 0))
+        return false;
+    const uint64_t c = uint64_t(2 * d) * uint64_t(rm >> 96);
+    *r = rm + (c >> 15);
+    return !(uint64_t(*r >> 64) >> 48);
+}
+
+[[gnu::always_inline]] inline U ReciprocalNormal(const U& b, int eb)
+{
+    u128 m;
+    if (__builtin_expect(!ReciprocalMantissa(DigitsOf(b.m), &m), 0))
+        return ReciprocalStepsCold(b, eb);
+    return {(b.w0 & 0x8000) | uint32_t(0x3ffe + (0x3fff - eb)), m};
 }
 
 // a / b for every divisor: zero, infinite, huge, tiny, without a leading bit,

@@ -86,6 +86,8 @@ U ScaleDownBy4(const U& a)
 
 } // namespace
 
+U hpa::ReciprocalStepsCold(const U& b, int eb) { return ReciprocalSteps(b, eb); }
+
 U hpa::DivUGeneral(const U& a, const U& b)
 {
     const int eb = ExpU(b);
@@ -129,17 +131,53 @@ namespace {
     return Pack(DivUGeneral(Unpack(a), Unpack(b)));
 }
 
+// The last product for a dividend near the ends of the range (see
+// MulReciprocalU).
+[[gnu::noinline, gnu::cold]] CHPANumber MultiplyReciprocal(const U& r, CHPANumber a) { return Pack(MulU(r, Unpack(a))); }
+
 } // namespace
 
+// DivU's steps on the stored words: the digits that the products read are
+// taken from the words as they lie, and the quotient's words are put
+// together from the last product's sum.
 CHPANumber HPADivide(CHPANumber a, CHPANumber b)
 {
-    // DivU's steps, with a unpacked only for the last product: held
-    // unpacked through the reciprocal's steps it would go through memory.
-    const U ub = Unpack(b);
-    if (__builtin_expect(!HasNormalReciprocal(ub), 0))
+    uint64_t bFront, bBack; // w0..w3 and w4..w7, the first word lowest
+    std::memcpy(&bFront, &b.w[0], 8);
+    std::memcpy(&bBack, &b.w[4], 8);
+    // HasNormalReciprocal on the words.
+    const uint32_t bw0 = uint16_t(bFront);
+    const int eb = int(bw0 & 0x7fff);
+    const bool smallInteger = bw0 >= 0x3fff && bw0 <= 0x4004 && (bFront >> 32) == 0 && bBack == 0;
+    u128 rm;
+    if (__builtin_expect(eb < 0x20 || eb > 0x7fe0 || !((bFront >> 31) & 1) || smallInteger ||
+                             !ReciprocalMantissa(DigitsOfWords(bFront, bBack), &rm),
+                         0))
         return DivideGeneral(a, b);
-    const U r = ReciprocalNormal(ub, ExpU(ub));
-    return Pack(MulReciprocalU(r, Unpack(a)));
+    const uint32_t rw0 = (bw0 & 0x8000) | uint32_t(0x3ffe + (0x3fff - eb));
+
+    // MulReciprocalU (r, a).
+    uint64_t aFront, aBack;
+    std::memcpy(&aFront, &a.w[0], 8);
+    std::memcpy(&aBack, &a.w[4], 8);
+    const int ea = int(aFront & 0x7fff);
+    const int e = (int(rw0 & 0x7fff) - kBias) + (ea + 1);
+    if (__builtin_expect(ea == kMaxExp || unsigned(e - 2) > unsigned(kMaxExp - 3), 0))
+        return MultiplyReciprocal(U{rw0, rm}, a);
+    const u128 sum = MulDigits(DigitsOf(rm), DigitsOfWords(aFront, aBack));
+    const uint64_t hi = uint64_t(sum >> 64);
+    const uint64_t top = hi >> 63;
+    const uint64_t keep = top - 1; // all ones when the top bit is clear
+    const u128 twice = sum + ((static_cast<u128>(hi & keep) << 64) | (uint64_t(sum) & keep));
+    // The mantissa is twice >> 16: its digits are the sum's first seven.
+    const uint64_t th = uint64_t(twice >> 64), tl = uint64_t(twice);
+    const uint64_t w0 = ((rw0 ^ uint32_t(aFront)) & 0x8000) | uint32_t(e - 1 + int(top));
+    const uint64_t front = (ReverseWords(th) << 16) | w0;
+    const uint64_t back = (ReverseWords(tl) << 16) | (th & 0xffff);
+    CHPANumber q;
+    std::memcpy(&q.w[0], &front, 8);
+    std::memcpy(&q.w[4], &back, 8);
+    return q;
 }
 
 // ---------------------------------------------------------------------------
