@@ -496,8 +496,8 @@ inline U FromNormalDoubleU(double x)
 // The double reciprocal r0 = 1 / b53 of b's leading 53 bits B (b53 = B
 // 2^-52 in (1, 2)) rounded to nearest, as the 64-bit k = M 2^11 with r0 = M
 // 2^-53: M is 2^105 / B, rounded up when the remainder exceeds B / 2 (no
-// tie: B would divide 2^106). One integer division, with no trip through
-// the floating-point registers.
+// tie: B would divide 2^106). For b53 = 1, M is 2^53 and k wraps to zero.
+// One integer division, with no trip through the floating-point registers.
 [[gnu::always_inline]] inline uint64_t ReciprocalEstimate(uint64_t lead53)
 {
 #if defined(__x86_64__)
@@ -505,6 +505,8 @@ inline U FromNormalDoubleU(double x)
     asm("divq %4" : "=a"(q), "=d"(rem) : "a"(uint64_t(0)), "d"(uint64_t(1) << 41), "rm"(lead53) : "cc");
     return (q + uint64_t(2 * rem > lead53)) << 11;
 #else
+    if (lead53 == (uint64_t(1) << 52))
+        return 0;
     const double inv = 1.0 / std::bit_cast<double>(0x3ff0000000000000ull | (lead53 & ((uint64_t(1) << 52) - 1)));
     return ((std::bit_cast<uint64_t>(inv) & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52)) << 11;
 #endif
