@@ -527,8 +527,9 @@ inline U FromNormalDoubleU(double x)
 // for t <= 0. Outside it (b near 2 or 1) the steps run as written.
 //
 // The mantissa of 1 / b (exponent 0x3ffe, b taken in [1, 2)) from b's
-// digits; false for the divisors that take the steps as written.
-[[gnu::always_inline]] inline bool ReciprocalMantissa(const Digits& b, u128* r)
+// digits, as digits; false for the divisors that take the steps as written.
+// r1 and r2 are held as their bits above 48 (lead) and their low 64 bits.
+[[gnu::always_inline]] inline bool ReciprocalDigits(const Digits& b, Digits* r)
 {
     // b53 = 1 makes the division's quotient 2^53 and k zero: r1 below is
     // then zero, out of its range.
@@ -549,26 +550,41 @@ inline U FromNormalDoubleU(double x)
     const int64_t inner = int64_t(k1) * (y & 0xffff) + int64_t(k2) * ((y >> 16) & even) +
                           int64_t(k3) * ((y >> 32) & even) + int64_t(k4) * ((y >> 48) & even);
     const int64_t c1 = int64_t(k1) * (y >> 16) + (inner >> 16);
-    const u128 rm = (static_cast<u128>(k) << 48) + static_cast<u128>(static_cast<__int128>(c1));
-    if (__builtin_expect((uint64_t(rm >> 64) >> 47) != 1, 0))
+    // r1 >> 48 = k + floor(c1 / 2^48), |c1| below 2^63: its top bit is set
+    // exactly when r1 lies in [2^111, 2^112) (a sum past 2^64 wraps to a
+    // small value).
+    const uint64_t lead1 = k + uint64_t(c1 >> 48);
+    const uint64_t low1 = (k << 48) + uint64_t(c1);
+    if (__builtin_expect(!(lead1 >> 63), 0))
         return false;
 
     // The second step's common case (see ReciprocalSteps).
-    const int64_t s = int64_t(MulDigitsLow(DigitsOf(rm), b));
+    const int64_t s = int64_t(MulDigitsLow(Digits{lead1, (low1 >> 32) & 0xffff, (low1 >> 16) & 0xffff, low1 & 0xffff}, b));
     const int64_t d = -(s >> 17);
     if (__builtin_expect(s >= 0 || d >= 0x8000, 0))
         return false;
-    const uint64_t c = uint64_t(2 * d) * uint64_t(rm >> 96);
-    *r = rm + (c >> 15);
-    return !(uint64_t(*r >> 64) >> 48);
+    // r2 = r1 + delta, delta below 2^17. r1 stays below 1 / b + 2^-100, so
+    // for b53 above 1 the carry never wraps the lead; the last test guards
+    // it all the same.
+    const uint64_t delta = (uint64_t(2 * d) * (lead1 >> 48)) >> 15;
+    const uint64_t low2 = low1 + delta;
+    const uint64_t lead2 = lead1 + (((low1 & 0xffffffffffffull) + delta) >> 48);
+    *r = Digits{lead2, (low2 >> 32) & 0xffff, (low2 >> 16) & 0xffff, low2 & 0xffff};
+    return lead2 >> 63;
+}
+
+// The same as one number.
+inline u128 MantissaOf(const Digits& d)
+{
+    return (static_cast<u128>(d.lead) << 48) | (d.d5 << 32) | (d.d6 << 16) | d.d7;
 }
 
 [[gnu::always_inline]] inline U ReciprocalNormal(const U& b, int eb)
 {
-    u128 m;
-    if (__builtin_expect(!ReciprocalMantissa(DigitsOf(b.m), &m), 0))
+    Digits r;
+    if (__builtin_expect(!ReciprocalDigits(DigitsOf(b.m), &r), 0))
         return ReciprocalStepsCold(b, eb);
-    return {(b.w0 & 0x8000) | uint32_t(0x3ffe + (0x3fff - eb)), m};
+    return {(b.w0 & 0x8000) | uint32_t(0x3ffe + (0x3fff - eb)), MantissaOf(r)};
 }
 
 // a / b for every divisor: zero, infinite, huge, tiny, without a leading bit,

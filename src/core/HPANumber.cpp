@@ -149,9 +149,9 @@ CHPANumber HPADivide(CHPANumber a, CHPANumber b)
     const uint32_t bw0 = uint16_t(bFront);
     const int eb = int(bw0 & 0x7fff);
     const bool smallInteger = bw0 >= 0x3fff && bw0 <= 0x4004 && (bFront >> 32) == 0 && bBack == 0;
-    u128 rm;
+    Digits rd;
     if (__builtin_expect(eb < 0x20 || eb > 0x7fe0 || !((bFront >> 31) & 1) || smallInteger ||
-                             !ReciprocalMantissa(DigitsOfWords(bFront, bBack), &rm),
+                             !ReciprocalDigits(DigitsOfWords(bFront, bBack), &rd),
                          0))
         return DivideGeneral(a, b);
     const uint32_t rw0 = (bw0 & 0x8000) | uint32_t(0x3ffe + (0x3fff - eb));
@@ -163,8 +163,8 @@ CHPANumber HPADivide(CHPANumber a, CHPANumber b)
     const int ea = int(aFront & 0x7fff);
     const int e = (int(rw0 & 0x7fff) - kBias) + (ea + 1);
     if (__builtin_expect(ea == kMaxExp || unsigned(e - 2) > unsigned(kMaxExp - 3), 0))
-        return MultiplyReciprocal(U{rw0, rm}, a);
-    const u128 sum = MulDigits(DigitsOf(rm), DigitsOfWords(aFront, aBack));
+        return MultiplyReciprocal(U{rw0, MantissaOf(rd)}, a);
+    const u128 sum = MulDigits(rd, DigitsOfWords(aFront, aBack));
     const uint64_t hi = uint64_t(sum >> 64);
     const uint64_t top = hi >> 63;
     const uint64_t keep = top - 1; // all ones when the top bit is clear
