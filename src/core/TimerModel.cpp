@@ -76,7 +76,7 @@ void CTimerModel::Initialise()
         m_startTime = CMsTime::Now();
     m_shownTime = m_startTime;
     UpdateTexts();
-    m_fx->DisplayChanged(false);
+    NotifyDisplayChanged(false);
     ArmTick(&m_startTime);
     if (m_nKind == KIND_COUNT_UP || m_nKind == KIND_COUNT_DOWN)
         m_fx->StateChanged(TIMER_NONE, m_nState);
@@ -201,7 +201,7 @@ void CTimerModel::RestartTiming(bool refresh, const CMsTime* at)
         if (m_nKind == KIND_COUNT_DOWN && m_nSliderDragging)
             ApplySliderPosition(true);
         UpdateTexts();
-        m_fx->DisplayChanged(refresh);
+        NotifyDisplayChanged(refresh);
     }
 }
 
@@ -273,7 +273,7 @@ void CTimerModel::NextCycle(bool manual, bool notify)
             m_fx->StepRowsChanged();
     }
     UpdateControls(true);
-    m_fx->DisplayChanged(false);
+    NotifyDisplayChanged(false);
 }
 
 void CTimerModel::PreviousCycle()
@@ -307,7 +307,7 @@ void CTimerModel::SetShowMilliseconds(bool show)
             m_duration.milliseconds = 0;
     }
     UpdateTexts();
-    m_fx->DisplayChanged(false);
+    NotifyDisplayChanged(false);
     if (changed) {
         UpdateControls(true);
         ArmTick(&m_shownTime);
@@ -498,6 +498,12 @@ void CTimerModel::TakeDurationFromSteps()
         m_duration.milliseconds = 0;
 }
 
+void CTimerModel::NotifyDisplayChanged(bool refreshListRow)
+{
+    if (!m_bDisplayHeld)
+        m_fx->DisplayChanged(refreshListRow);
+}
+
 void CTimerModel::UpdateDisplay(const CMsTime& t, bool refreshListRow, bool force)
 {
     if (t == m_shownTime && !force)
@@ -506,5 +512,5 @@ void CTimerModel::UpdateDisplay(const CMsTime& t, bool refreshListRow, bool forc
     if (m_nKind == KIND_COUNT_DOWN && m_nSliderDragging)
         ApplySliderPosition(true);
     UpdateTexts();
-    m_fx->DisplayChanged(refreshListRow);
+    NotifyDisplayChanged(refreshListRow);
 }

@@ -337,6 +337,11 @@ protected:
     void UpdateCountUpTexts();
     void UpdateCountDownTexts();
     void UpdateAlarmTexts();
+    // The window told that the display changed, unless a load holds it.
+    void NotifyDisplayChanged(bool refreshListRow);
+    // While a load reads the records, the texts are not made and the window
+    // is not told of each value read: the load makes them once at its end.
+    bool m_bDisplayHeld = false;
 
     ITimerEffects* m_fx;
     TimerSettingsSources m_settings;
