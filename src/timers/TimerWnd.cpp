@@ -583,7 +583,16 @@ void CTimerWnd::RecordAdded(CLapData* record)
         emit lapRecordAdded(this, record);
 }
 
-void CTimerWnd::LapsChanged() { emit lapsChanged(this); }
+void CTimerWnd::LapsChanged()
+{
+    // A window read with its sheet has its log from the file and no pane
+    // shows it yet: the laps pane shows the window the sheet makes current
+    // once every window is read, and filling it for each window read in
+    // between is work nobody sees.
+    if (const ISheetHost* host = GetSheetHost(); host && host->IsLoading())
+        return;
+    emit lapsChanged(this);
+}
 
 void CTimerWnd::SliderChanged(double fraction, bool alerted, bool paused)
 {
