@@ -63,7 +63,7 @@ CTimeTextSettings CTimerModel::TimeTextSettings() const
     return m_settings.timeTexts ? m_settings.timeTexts->GetTimeTextSettings() : CTimeTextSettings{};
 }
 
-void CTimerModel::Initialise()
+void CTimerModel::Initialise(Origin origin)
 {
     // The controls and the texts are made once, below, for the start time.
     CCountDownStep first;
@@ -75,8 +75,10 @@ void CTimerModel::Initialise()
     if (m_startTime.IsZero())
         m_startTime = CMsTime::Now();
     m_shownTime = m_startTime;
-    UpdateTexts();
-    NotifyDisplayChanged(false);
+    if (origin == Origin::Defaults) {
+        UpdateTexts();
+        NotifyDisplayChanged(false);
+    }
     ArmTick(&m_startTime);
     if (m_nKind == KIND_COUNT_UP || m_nKind == KIND_COUNT_DOWN)
         m_fx->StateChanged(TIMER_NONE, m_nState);

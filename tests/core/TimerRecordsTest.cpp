@@ -183,9 +183,10 @@ TEST(TimerRecords, ReplicationAndStates)
     EXPECT_EQ(RoundTrip(m, h.settings, fx3, later)->GetState(), TIMER_WAITING) << "saved after the load began: waiting";
 }
 
-// A load makes the texts once, for the time it ends, and tells the window
-// once: the precision and the steps read on the way change nothing shown
-// until then. A load cut short by a missing record still leaves texts made.
+// A timer made for its records makes its texts once, when the load ends,
+// and tells the window once: its defaults and the precision and steps read
+// on the way change nothing shown until then. A load cut short by a missing
+// record still leaves texts made.
 TEST(TimerRecords, LoadMakesTheTextsOnce)
 {
     TimerHarness h(KIND_COUNT_DOWN);
@@ -219,9 +220,8 @@ TEST(TimerRecords, LoadMakesTheTextsOnce)
         ASSERT_TRUE(loaded.Load(in));
         FakeTimerEffects fx;
         CTimerModel back(KIND_COUNT_DOWN, &fx, h.settings.Sources());
-        back.Initialise();
+        back.Initialise(CTimerModel::Origin::Records);
         ASSERT_TRUE(back.ShowsMilliseconds()) << "the defaults show tenths: the load changes the precision";
-        fx.displayChanges = 0;
         TimerLoadContext ctx;
         ctx.savedAt = ctx.loadBegan = h.Now();
         EXPECT_EQ(back.LoadRecords(loaded, ctx), !c.dropState);
