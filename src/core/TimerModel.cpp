@@ -63,7 +63,7 @@ CTimeTextSettings CTimerModel::TimeTextSettings() const
     return m_settings.timeTexts ? m_settings.timeTexts->GetTimeTextSettings() : CTimeTextSettings{};
 }
 
-void CTimerModel::Initialise()
+void CTimerModel::Initialise(Origin origin)
 {
     // The controls and the texts are made once, below, for the start time.
     CCountDownStep first;
@@ -75,8 +75,10 @@ void CTimerModel::Initialise()
     if (m_startTime.IsZero())
         m_startTime = CMsTime::Now();
     m_shownTime = m_startTime;
-    UpdateTexts();
-    m_fx->DisplayChanged(false);
+    if (origin == Origin::Defaults) {
+        UpdateTexts();
+        NotifyDisplayChanged(false);
+    }
     ArmTick(&m_startTime);
     if (m_nKind == KIND_COUNT_UP || m_nKind == KIND_COUNT_DOWN)
         m_fx->StateChanged(TIMER_NONE, m_nState);
@@ -201,7 +203,7 @@ void CTimerModel::RestartTiming(bool refresh, const CMsTime* at)
         if (m_nKind == KIND_COUNT_DOWN && m_nSliderDragging)
             ApplySliderPosition(true);
         UpdateTexts();
-        m_fx->DisplayChanged(refresh);
+        NotifyDisplayChanged(refresh);
     }
 }
 
@@ -273,7 +275,7 @@ void CTimerModel::NextCycle(bool manual, bool notify)
             m_fx->StepRowsChanged();
     }
     UpdateControls(true);
-    m_fx->DisplayChanged(false);
+    NotifyDisplayChanged(false);
 }
 
 void CTimerModel::PreviousCycle()
@@ -307,7 +309,7 @@ void CTimerModel::SetShowMilliseconds(bool show)
             m_duration.milliseconds = 0;
     }
     UpdateTexts();
-    m_fx->DisplayChanged(false);
+    NotifyDisplayChanged(false);
     if (changed) {
         UpdateControls(true);
         ArmTick(&m_shownTime);
@@ -498,6 +500,12 @@ void CTimerModel::TakeDurationFromSteps()
         m_duration.milliseconds = 0;
 }
 
+void CTimerModel::NotifyDisplayChanged(bool refreshListRow)
+{
+    if (!m_bDisplayHeld)
+        m_fx->DisplayChanged(refreshListRow);
+}
+
 void CTimerModel::UpdateDisplay(const CMsTime& t, bool refreshListRow, bool force)
 {
     if (t == m_shownTime && !force)
@@ -506,5 +514,5 @@ void CTimerModel::UpdateDisplay(const CMsTime& t, bool refreshListRow, bool forc
     if (m_nKind == KIND_COUNT_DOWN && m_nSliderDragging)
         ApplySliderPosition(true);
     UpdateTexts();
-    m_fx->DisplayChanged(refreshListRow);
+    NotifyDisplayChanged(refreshListRow);
 }

@@ -99,8 +99,12 @@ public:
     CTimerDefaults Defaults() const;
     CTimeTextSettings TimeTextSettings() const;
 
-    // The creation steps of a new window: default step, start time, texts, tick.
-    void Initialise();
+    // Where a new timer's values come from: its defaults, or records read
+    // next (LoadRecords), which make its texts when they are read.
+    enum class Origin { Defaults, Records };
+    // The creation steps of a new window: default step, start time, texts
+    // (for a timer of the defaults), tick.
+    void Initialise(Origin origin = Origin::Defaults);
     // The destruction steps that concern the model (sound, state, alert).
     void Shutdown();
 
@@ -337,6 +341,11 @@ protected:
     void UpdateCountUpTexts();
     void UpdateCountDownTexts();
     void UpdateAlarmTexts();
+    // The window told that the display changed, unless a load holds it.
+    void NotifyDisplayChanged(bool refreshListRow);
+    // While a load reads the records, the texts are not made and the window
+    // is not told of each value read: the load makes them once at its end.
+    bool m_bDisplayHeld = false;
 
     ITimerEffects* m_fx;
     TimerSettingsSources m_settings;

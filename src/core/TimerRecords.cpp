@@ -98,6 +98,26 @@ bool CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx, QStr
 {
     KillTick();
     m_nTickSuspended = 1;
+    // The texts would follow each value read (the precision, the steps):
+    // they are made once, when the load ends, whether it read every record
+    // or stopped at a missing one.
+    struct DisplayHold {
+        CTimerModel& model;
+        bool released = false;
+        explicit DisplayHold(CTimerModel& m) : model(m) { model.m_bDisplayHeld = true; }
+        void Release()
+        {
+            model.m_bDisplayHeld = false;
+            released = true;
+        }
+        ~DisplayHold()
+        {
+            if (!released) {
+                Release();
+                model.UpdateDisplay(model.m_shownTime, false, true);
+            }
+        }
+    } hold(*this);
     int32_t n = 0;
     uint8_t b = 0;
     QString text;
@@ -234,6 +254,7 @@ bool CTimerModel::LoadRecords(CControlFile& f, const TimerLoadContext& ctx, QStr
         ArmTick(&now);
     }
     m_fx->LapsChanged();
+    hold.Release();
     UpdateDisplay(CMsTime::Now(), true, true);
     UpdateControls(true);
     return true;

@@ -8,6 +8,8 @@
 
 void CTimerModel::UpdateTexts()
 {
+    if (m_bDisplayHeld)
+        return;
     switch (m_nKind) {
     case KIND_COUNT_UP: UpdateCountUpTexts(); break;
     case KIND_COUNT_DOWN: UpdateCountDownTexts(); break;

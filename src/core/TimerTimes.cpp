@@ -216,7 +216,7 @@ void CTimerModel::OnTick()
         if (t != m_shownTime)
             UpdateDisplay(t, true, false);
     }
-    m_fx->DisplayChanged(false);
+    NotifyDisplayChanged(false);
     ArmTick(&t);
 }
 

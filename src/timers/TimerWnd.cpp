@@ -119,8 +119,12 @@ int CTimerWnd::OnCreate(LPCREATESTRUCT cs)
         if (!buttons[i]->Create(QString::fromLatin1(kButtons[i].tip), this, kButtons[i].id, kButtons[i].image))
             return -1;
     }
-    m_model->Initialise();
-    if (GetRowIndex() >= 0)
+    // A window read with its sheet gets its texts, and its list row, once
+    // its records are read.
+    const ISheetHost* host = GetSheetHost();
+    const bool read = host && host->IsLoading() && !host->IsReplicating();
+    m_model->Initialise(read ? CTimerModel::Origin::Records : CTimerModel::Origin::Defaults);
+    if (GetRowIndex() >= 0 && !read)
         RefreshListEntry(); // the list row shows the first texts
     return 0;
 }
@@ -583,7 +587,17 @@ void CTimerWnd::RecordAdded(CLapData* record)
         emit lapRecordAdded(this, record);
 }
 
-void CTimerWnd::LapsChanged() { emit lapsChanged(this); }
+void CTimerWnd::LapsChanged()
+{
+    // A window read with its sheet has its log from the file and no pane
+    // shows it yet: the laps pane shows the window the sheet makes current
+    // once every window is read, and filling it for each window read in
+    // between is work nobody sees. (A copy made by replication is shown as
+    // it is made.)
+    if (const ISheetHost* host = GetSheetHost(); host && host->IsLoading() && !host->IsReplicating())
+        return;
+    emit lapsChanged(this);
+}
 
 void CTimerWnd::SliderChanged(double fraction, bool alerted, bool paused)
 {

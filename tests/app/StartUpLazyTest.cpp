@@ -14,6 +14,7 @@
 #include "shell/AppIcon.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
+#include "shell/KestrumSheetView.h"
 #include "timers/LapContainer.h"
 #include "timers/TimerWnd.h"
 
@@ -308,4 +309,62 @@ TEST_F(StartUpLazyTest, LapListIsMadeWhenATimerFirstShowsItsLaps)
     ASSERT_TRUE(WaitFor([&] { return list->GetRowCount() == 4; })) << list->GetRowCount();
     EXPECT_EQ(list->GetCaption(), "Laps (3)");
     EXPECT_EQ(list->GetColumnCount(), 6);
+}
+
+// A sheet opened at the start makes no lap list while its windows are read:
+// its first window, a calculator, shows no laps, and the pane keeps its
+// placeholder. A click on a timer shows that timer's laps as they were saved.
+TEST_F(StartUpLazyTest, SheetOpenedMakesNoLapListUntilATimerShowsItsLaps)
+{
+    const QString path = TestSupport::ScratchDir() + "/lazy-laps.kest";
+    QFile::remove(path);
+    QString title;
+    size_t records = 0;
+    {
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.ShowActive());
+        CWimbrellTimerView* sheet = program.ActiveSheet();
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(AddWindows(program, ID_BUTTON_ADDMOLARITY, 1));
+        ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+        CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+        ASSERT_NE(t, nullptr);
+        t->Model().Play(nullptr, true);
+        t->Model().RecordLapKey(u' ', true);
+        t->Model().RecordLapKey(u' ', true);
+        title = t->GetTitleText();
+        records = t->Model().GetRecords().size();
+        ASSERT_GE(records, 3u);
+        auto* view = dynamic_cast<CKestrumSheetView*>(sheet);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return !view->IsAnimating(); }));
+        ASSERT_TRUE(sheet->GetDocument()->OnSaveDocument(path));
+    }
+    AppProgram program({path});
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->Collection().GetWindows().size(), 3u);
+    CLapContainer* laps = GetLapContainer();
+    ASSERT_NE(laps, nullptr);
+    ASSERT_NE(program.Frame()->GetCurrentWindow(), nullptr);
+    EXPECT_EQ(dynamic_cast<CTimerWnd*>(program.Frame()->GetCurrentWindow()), nullptr) << "the calculator is current";
+    EXPECT_TRUE(laps->findChildren<CLapListCtrl*>().isEmpty());
+    EXPECT_EQ(laps->GetCurrentLapList(), nullptr);
+
+    CTimerWnd* t = nullptr;
+    for (CBaseWnd* w : sheet->Collection().GetWindows())
+        if (w->GetTitleText() == title)
+            t = dynamic_cast<CTimerWnd*>(w);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->Model().GetRecords().size(), records);
+    const CRect display = t->DisplayRect();
+    QTest::mouseClick(t, Qt::LeftButton, {}, QPoint(display.left + 20, display.top + 20));
+    CLapListCtrl* list = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (list = laps->GetCurrentLapList()) != nullptr; }));
+    EXPECT_EQ(list->GetTimer(), t);
+    EXPECT_EQ(list->GetRowCount(), int(records));
+    EXPECT_EQ(laps->GetInfoList().GetTimer(), t);
 }

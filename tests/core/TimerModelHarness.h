@@ -58,6 +58,7 @@ public:
         tickDue = std::min(from.seconds * 1000 + from.milliseconds, ClockNow().TotalMilliseconds()) + delay;
     }
     void SetFlashTimer(bool run) override { flashTimer = run; }
+    void DisplayChanged(bool) override { ++displayChanges; }
     void FlashTaskbar() override { log << QStringLiteral("taskbar"); }
     void ShowBubble(const QString& t, const QString& text) override { bubbles << t + u'|' + text; }
     void PlaySound(const CSoundFlashInfo&) override
@@ -82,6 +83,7 @@ public:
     bool flashTimer = false;
     bool soundPlaying = false;
     int alertedCount = 0;
+    int displayChanges = 0; // times the window was told to show new texts
     bool hasAccount = false;
     CSmtpHostInfo account;
     QStringList log, bubbles, questions, posted;

@@ -183,6 +183,57 @@ TEST(TimerRecords, ReplicationAndStates)
     EXPECT_EQ(RoundTrip(m, h.settings, fx3, later)->GetState(), TIMER_WAITING) << "saved after the load began: waiting";
 }
 
+// A timer made for its records makes its texts once, when the load ends,
+// and tells the window once: its defaults and the precision and steps read
+// on the way change nothing shown until then. A load cut short by a missing
+// record still leaves texts made.
+TEST(TimerRecords, LoadMakesTheTextsOnce)
+{
+    TimerHarness h(KIND_COUNT_DOWN);
+    CTimerModel& m = *h.model;
+    SetSteps(m, {MakeStep("Soak", 90, 2), MakeStep("Rinse", 20)});
+    m.SetShowMilliseconds(false);
+    m.Play(nullptr, true);
+    h.Advance(12'340);
+    CControlFile f;
+    ASSERT_TRUE(m.SaveRecords(f, false));
+    CMemoryFile mem;
+    f.Save(mem);
+    h.Advance(5'000);
+    m.UpdateDisplay(h.Now(), false, true);
+
+    struct Case {
+        const char* name;
+        bool dropState; // the state record taken out: the load fails
+    };
+    for (const Case c : {Case{"whole", false}, Case{"no state", true}}) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = mem.Data();
+        if (c.dropState) {
+            const qsizetype at = bytes.indexOf(TestSupport::Ints({1100, CF_TYPE_INT}));
+            ASSERT_GE(at, 0);
+            bytes.remove(at, 12);
+            memcpy(bytes.data() + 8, TestSupport::Ints({int32_t(bytes.size() - 16)}).constData(), 4);
+        }
+        CMemoryFile in(bytes);
+        CControlFile loaded;
+        ASSERT_TRUE(loaded.Load(in));
+        FakeTimerEffects fx;
+        CTimerModel back(KIND_COUNT_DOWN, &fx, h.settings.Sources());
+        back.Initialise(CTimerModel::Origin::Records);
+        ASSERT_TRUE(back.ShowsMilliseconds()) << "the defaults show tenths: the load changes the precision";
+        TimerLoadContext ctx;
+        ctx.savedAt = ctx.loadBegan = h.Now();
+        EXPECT_EQ(back.LoadRecords(loaded, ctx), !c.dropState);
+        EXPECT_EQ(fx.displayChanges, 1);
+        EXPECT_EQ(back.Text(0), c.dropState ? QStringLiteral("00:01:30") : m.Text(0));
+        if (!c.dropState) {
+            for (int i = 0; i < 7; ++i)
+                EXPECT_EQ(back.Text(i), m.Text(i)) << i;
+        }
+    }
+}
+
 TEST(TimerRecords, DamagedValuesAreHeldInRange)
 {
     TimerHarness h(KIND_COUNT_UP);
