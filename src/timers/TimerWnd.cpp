@@ -121,8 +121,7 @@ int CTimerWnd::OnCreate(LPCREATESTRUCT cs)
     }
     // A window read with its sheet gets its texts, and its list row, once
     // its records are read.
-    const ISheetHost* host = GetSheetHost();
-    const bool read = host && host->IsLoading() && !host->IsReplicating();
+    const bool read = ReadWithItsSheet();
     m_model->Initialise(read ? CTimerModel::Origin::Records : CTimerModel::Origin::Defaults);
     if (GetRowIndex() >= 0 && !read)
         RefreshListEntry(); // the list row shows the first texts
@@ -594,9 +593,15 @@ void CTimerWnd::LapsChanged()
     // once every window is read, and filling it for each window read in
     // between is work nobody sees. (A copy made by replication is shown as
     // it is made.)
-    if (const ISheetHost* host = GetSheetHost(); host && host->IsLoading() && !host->IsReplicating())
+    if (ReadWithItsSheet())
         return;
     emit lapsChanged(this);
+}
+
+bool CTimerWnd::ReadWithItsSheet() const
+{
+    const ISheetHost* host = GetSheetHost();
+    return host && host->IsLoading() && !host->IsReplicating();
 }
 
 void CTimerWnd::SliderChanged(double fraction, bool alerted, bool paused)

@@ -234,6 +234,9 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // True while the window is being made or filled from a sheet being read
+    // (not while replication copies it).
+    bool ReadWithItsSheet() const;
     void OnTimerWentOff(const QString& text);
     void OnTimerSlider(LPARAM sliderHandle);
     // Everything the display shows. A tick redraws only the parts whose
