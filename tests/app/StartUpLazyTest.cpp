@@ -18,6 +18,7 @@
 #include "timers/TimerWnd.h"
 
 #include <QApplication>
+#include <QPlatformSurfaceEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -126,6 +127,55 @@ TEST_F(StartUpLazyTest, WindowIconReachesTheWindowSystemAfterTheFirstPicture)
     EXPECT_EQ(sizesAtFirstPaint, 0);
     EXPECT_TRUE(WaitFor([&] { return window->icon().availableSizes().size() == 8; }));
     program.Frame()->removeEventFilter(&watch);
+    QApplication::setWindowIcon(QIcon());
+}
+
+// Notes the icon the main window's QWindow holds as the window system's
+// window is made for it.
+class FrameSurfaceWatch : public QObject {
+public:
+    bool made = false;
+    qsizetype iconSizes = -1;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* e) override
+    {
+        auto* window = qobject_cast<QWindow*>(object);
+        if (made || !window || e->type() != QEvent::PlatformSurface ||
+            static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() != QPlatformSurfaceEvent::SurfaceCreated)
+            return false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == window && dynamic_cast<CMDIFrameWnd*>(w)) {
+                made = true;
+                iconSizes = window->icon().availableSizes().size();
+            }
+        return false;
+    }
+};
+
+// The main window is made holding an icon without pictures, not the
+// application's (whose every size would be drawn, converted and sent to the
+// window system as the window is made); and nothing draws the program's icon
+// before the window's first picture.
+TEST_F(StartUpLazyTest, MainWindowIsMadeWithoutTheProgramIconsPictures)
+{
+    QApplication::setWindowIcon(KestrumAppIcon()); // as the program's start sets it
+    const int drawings = KestrumAppIconDrawings();
+    FrameSurfaceWatch surface;
+    qApp->installEventFilter(&surface);
+    {
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        int drawingsAtFirstPaint = -1;
+        FirstPaintWatch watch([&] { drawingsAtFirstPaint = KestrumAppIconDrawings(); });
+        program.Frame()->installEventFilter(&watch);
+        ASSERT_TRUE(WaitFor([&] { return watch.painted; }));
+        program.Frame()->removeEventFilter(&watch);
+        EXPECT_EQ(drawingsAtFirstPaint, drawings);
+    }
+    qApp->removeEventFilter(&surface);
+    ASSERT_TRUE(surface.made);
+    EXPECT_EQ(surface.iconSizes, 0);
     QApplication::setWindowIcon(QIcon());
 }
 
