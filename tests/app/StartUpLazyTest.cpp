@@ -1,5 +1,6 @@
 // What the program leaves until it is first on screen: the window lists of
-// the lists pane's tabs that are not in front and the laps pane's lap lists;
+// the lists pane's tabs that are not in front, the history list and the laps
+// pane's lap lists;
 // what follows the main window's first picture: the look kept in the
 // profile, the window's icon given to the window system and the stored
 // e-mail password read; and what it draws once for the whole run: the
@@ -14,6 +15,8 @@
 #include "shell/AppIcon.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
+#include "timers/HistoryContainer.h"
+#include "timers/HistoryListCtrl.h"
 #include "timers/LapContainer.h"
 #include "timers/TimerWnd.h"
 
@@ -57,7 +60,7 @@ bool AddWindows(AppProgram& program, unsigned command, int count)
 }
 
 // The list's picture once its smooth scrolling has come to rest.
-QImage Picture(CWndListCtrl* list)
+QImage Picture(CKestrumListCtrl* list)
 {
     if (!WaitFor([&] { return list->GetPendingScroll() == 0; }))
         return {};
@@ -358,4 +361,87 @@ TEST_F(StartUpLazyTest, LapListIsMadeWhenATimerFirstShowsItsLaps)
     ASSERT_TRUE(WaitFor([&] { return list->GetRowCount() == 4; })) << list->GetRowCount();
     EXPECT_EQ(list->GetCaption(), "Laps (3)");
     EXPECT_EQ(list->GetColumnCount(), 6);
+}
+
+// The history pane makes no list window at start (its tab is behind the laps
+// pane's): the sheet's list keeps its rows, their count in the tab and the
+// closing of their windows until the tab is first shown. Clicked, the tab
+// shows them as a list shown all along does, where the Tab key reaches it.
+TEST_F(StartUpLazyTest, HistoryListIsMadeWhenItsTabIsFirstShown)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CHistoryContainer* pane = GetHistoryContainer();
+    ASSERT_NE(pane, nullptr);
+    CKestrumTabCtrl* tabs = program.Frame()->GetListsPane()->GetTabCtrl();
+    auto* tabWidget = tabs->findChild<QTabWidget*>();
+    ASSERT_NE(tabWidget, nullptr);
+    const int tab = tabs->GetTabIndex(pane);
+    ASSERT_GE(tab, 0);
+    ASSERT_NE(tab, tabWidget->currentIndex());
+    CHistoryListCtrl* lazy = pane->GetCurrentList();
+    ASSERT_NE(lazy, nullptr);
+    EXPECT_TRUE(pane->findChildren<CHistoryListCtrl*>().isEmpty());
+    EXPECT_EQ(tabs->GetTabLabel(tab), "History (0)");
+
+    // Three count-ups played (a Start row each), the first closed: its row
+    // keeps its place with its title in angle brackets.
+    const auto fill = [&program] {
+        CWimbrellTimerView* sheet = program.ActiveSheet();
+        std::vector<CTimerWnd*> timers;
+        for (int i = 0; i < 3; ++i)
+            if (CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP))
+                timers.push_back(t);
+        if (!sheet || timers.size() != 3)
+            return false;
+        for (CTimerWnd* t : timers)
+            t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+        sheet->CloseWindow(timers.front());
+        return true;
+    };
+    // The next stop of the Tab key from `w` among the main window's shown controls, either way.
+    QWidget* top = program.Frame()->window();
+    const auto stop = [top](QWidget* w, bool forward) -> QWidget* {
+        for (w = forward ? w->nextInFocusChain() : w->previousInFocusChain(); w != top;
+             w = forward ? w->nextInFocusChain() : w->previousInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled())
+                return w;
+        return nullptr;
+    };
+
+    CWimbrellTimerView* first = program.ActiveSheet();
+    ASSERT_TRUE(fill());
+    QWidget* scroll = tabWidget->tabBar()->findChild<QWidget*>("ScrollRightButton");
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_EQ(lazy->GetRowCount(), 3);
+    EXPECT_FALSE(lazy->IsWindow());
+    EXPECT_TRUE(lazy->GetEntry(0).m_strTitle.startsWith(QLatin1Char('<')))
+        << lazy->GetEntry(0).m_strTitle.toStdString();
+    EXPECT_EQ(tabs->GetTabLabel(tab), "History (3)");
+
+    // The user clicks the tab.
+    QTabBar* bar = tabWidget->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    ASSERT_TRUE(WaitFor([&] { return lazy->IsWindow() && lazy->isVisible() && lazy->height() > 40; }));
+    EXPECT_EQ(lazy->GetParent(), pane);
+    EXPECT_EQ(lazy->GetCurSel(), 2);
+    EXPECT_EQ(tabs->GetTabLabel(tab), "History (3)");
+    const QImage lazyPicture = Picture(lazy);
+    // Where a list made with its sheet stands in the Tab key's order: after
+    // the lists pane's tab bar (its scroll button), not last in the window.
+    EXPECT_EQ(stop(scroll, true), lazy);
+    EXPECT_NE(stop(lazy, true), nullptr);
+
+    // A new sheet with the tab in front: its list, shown as its rows join it.
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() && program.ActiveSheet() != first; }));
+    ASSERT_TRUE(WaitFor([&] { return pane->GetCurrentList() && pane->GetCurrentList() != lazy; }));
+    CHistoryListCtrl* shown = pane->GetCurrentList();
+    ASSERT_TRUE(WaitFor([&] { return shown->isVisible(); }));
+    ASSERT_TRUE(fill());
+    ASSERT_EQ(shown->GetRowCount(), 3);
+    const QImage all = Picture(shown);
+    ASSERT_EQ(lazyPicture.size(), all.size());
+    EXPECT_TRUE(lazyPicture == all);
 }
