@@ -14,12 +14,14 @@
 #include "shell/WindowTypes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "AppProgram.h"
@@ -261,6 +263,12 @@ TEST_F(StartUpDrawingTest, SettingsBarMadeWhenItsWindowFirstBecomesCurrent)
     CBarBaseWnd* none = pane->GetShownBar();
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none, pane->FindBar(BAR_NONE));
+    // The bars made so far without a window (none of the pane's, which are
+    // made with their windows when first found).
+    std::vector<QWidget*> early;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<CBarBaseWnd*>(w))
+            early.push_back(w);
     const struct {
         unsigned command;
         int bar;
@@ -283,4 +291,6 @@ TEST_F(StartUpDrawingTest, SettingsBarMadeWhenItsWindowFirstBecomesCurrent)
                 EXPECT_FALSE(pane->FindBar(other)->isVisible()) << other;
             }
     }
+    for (int id : CKestrumPane::kBarIds)
+        EXPECT_EQ(std::find(early.begin(), early.end(), pane->FindBar(id)), early.end()) << id;
 }
