@@ -419,6 +419,8 @@ TEST_F(StartUpLazyTest, HistoryListIsMadeWhenItsTabIsFirstShown)
     EXPECT_TRUE(lazy->GetEntry(0).m_strTitle.startsWith(QLatin1Char('<')))
         << lazy->GetEntry(0).m_strTitle.toStdString();
     EXPECT_EQ(tabs->GetTabLabel(tab), "History (3)");
+    // The dates' form changed: the rows made so far follow, as shown rows do.
+    program.Settings().setTwentyFourHourFormat(!program.Settings().twentyFourHourFormat());
 
     // The user clicks the tab.
     QTabBar* bar = tabWidget->tabBar();
