@@ -5,9 +5,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-#include <future>
-#include <mutex>
-#include <vector>
+#include <iterator>
 
 namespace {
 
@@ -84,43 +82,40 @@ QImage SheetFileIconImage(int size)
 
 namespace {
 
+int g_appIconDrawings = 0;
+
 constexpr int kAppIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
-std::vector<QImage> DrawAppIconImages()
+// The size an icon holding a picture at each of the sizes above answers for
+// `size`: the smallest picture at least as large in area (else the largest),
+// shrunk to fit `size` when larger.
+QSize AppIconActualSize(const QSize& size)
 {
-    std::vector<QImage> images;
-    for (int size : kAppIconSizes)
-        images.push_back(KestrumIconImage(size));
-    return images;
+    const qint64 wanted = qint64(size.width()) * size.height();
+    int side = kAppIconSizes[std::size(kAppIconSizes) - 1];
+    for (int s : kAppIconSizes)
+        if (qint64(s) * s >= wanted) {
+            side = s;
+            break;
+        }
+    QSize actual(side, side);
+    if (actual.width() > size.width() || actual.height() > size.height())
+        actual.scale(size, Qt::KeepAspectRatio);
+    return actual;
 }
 
-// The pictures of the program's icon, drawn once for the process: on a
-// thread of their own when the start asks for them ahead of the window, else
-// by the first caller.
-std::shared_future<std::vector<QImage>> AppIconImages(std::launch how)
-{
-    static std::mutex lock;
-    static std::shared_future<std::vector<QImage>> images;
-    const std::lock_guard<std::mutex> hold(lock);
-    if (!images.valid())
-        images = std::async(how, DrawAppIconImages).share();
-    return images;
-}
-
-// The program's icon drawn at all its sizes when it is first asked for: a
-// window that is never shown on a desktop (or a platform without window
-// icons) does not pay for eight drawings at start. Once drawn it answers as
-// an icon of those pixmaps would.
+// The program's icon: its sizes are known without drawing (a tab or a button
+// laying itself out asks for them), its pictures are drawn at all its sizes
+// once, when a picture is first asked for; then it answers as an icon of
+// those pixmaps would. A window that is never shown on a desktop (or a
+// platform without window icons) does not pay for eight drawings.
 class AppIconEngine : public QIconEngine {
 public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
         Drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
     }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return Drawn().actualSize(size, mode, state);
-    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return AppIconActualSize(size); }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
         return Drawn().pixmap(size, 1.0, mode, state);
@@ -134,7 +129,12 @@ public:
     }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
     {
-        return Drawn().availableSizes(mode, state);
+        // The pictures are the normal ones, off.
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off)
+            for (int s : kAppIconSizes)
+                sizes.append(QSize(s, s));
+        return sizes;
     }
     bool isNull() override { return false; }
     QString key() const override { return QStringLiteral("KestrumAppIcon"); }
@@ -143,9 +143,11 @@ public:
 private:
     const QIcon& Drawn()
     {
-        if (m_drawn.isNull())
-            for (const QImage& image : AppIconImages(std::launch::deferred).get())
-                m_drawn.addPixmap(QPixmap::fromImage(image));
+        if (m_drawn.isNull()) {
+            for (int size : kAppIconSizes)
+                m_drawn.addPixmap(QPixmap::fromImage(KestrumIconImage(size)));
+            ++g_appIconDrawings;
+        }
         return m_drawn;
     }
 
@@ -159,8 +161,10 @@ private:
 // once however many windows ask for them.
 QIcon KestrumAppIcon()
 {
-    static const QIcon icon(new AppIconEngine);
+    static const QIcon icon = MakeKestrumAppIcon();
     return icon;
 }
 
-void PrepareKestrumAppIcon() { (void)AppIconImages(std::launch::async); }
+QIcon MakeKestrumAppIcon() { return QIcon(new AppIconEngine); }
+
+int KestrumAppIconDrawings() { return g_appIconDrawings; }

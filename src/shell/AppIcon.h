@@ -6,8 +6,10 @@
 
 QImage KestrumIconImage(int size);
 QImage SheetFileIconImage(int size);
-// The program's icon at the usual sizes.
+// The program's icon at the usual sizes, one for the whole process. Its sizes
+// are answered without drawing; its pictures are drawn when first asked for.
 QIcon KestrumAppIcon();
-// Starts drawing the icon's pictures on a thread of their own, for a window
-// about to be made: its creation then finds them drawn.
-void PrepareKestrumAppIcon();
+// An icon like KestrumAppIcon() with nothing drawn yet.
+QIcon MakeKestrumAppIcon();
+// How many times the program's icon has been drawn at its sizes in this process.
+int KestrumAppIconDrawings();

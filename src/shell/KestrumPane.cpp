@@ -95,22 +95,10 @@ int CKestrumPane::OnCreate(LPCREATESTRUCT cs)
 {
     if (CDockablePaneBase::OnCreate(cs) == -1)
         return -1;
-    // Each bar is made with its window the first time it is asked for; the
+    // Each bar is made, with its window, the first time it is asked for; the
     // pane starts showing the empty bar, the others wait for their windows.
-    for (int id : kBarIds) {
-        std::unique_ptr<CBarBaseWnd> bar;
-        const auto it = BarRegistry().find(id);
-        if (it != BarRegistry().end() && it->second)
-            bar = it->second();
-        else if (id == BAR_NONE)
-            bar = std::make_unique<CNoneBar>();
-        if (!bar)
-            bar = std::make_unique<CStandInBar>();
-        const QString title = BarTitle(id);
-        if (!title.isEmpty())
-            bar->m_strTitle = title;
-        m_bars.push_back({id, std::move(bar)});
-    }
+    for (int id : kBarIds)
+        m_bars.push_back({id, nullptr});
     if (!FindBar(BAR_NONE))
         return -1;
     ShowBar(BAR_NONE);
@@ -123,11 +111,29 @@ BOOL CKestrumPane::CreateInFrame(CMDIFrameWnd* frame, int width)
                   Qt::LeftDockWidgetArea, true);
 }
 
+std::unique_ptr<CBarBaseWnd> CKestrumPane::MakeBar(int barId)
+{
+    std::unique_ptr<CBarBaseWnd> bar;
+    const auto it = BarRegistry().find(barId);
+    if (it != BarRegistry().end() && it->second)
+        bar = it->second();
+    else if (barId == BAR_NONE)
+        bar = std::make_unique<CNoneBar>();
+    if (!bar)
+        bar = std::make_unique<CStandInBar>();
+    const QString title = BarTitle(barId);
+    if (!title.isEmpty())
+        bar->m_strTitle = title;
+    return bar;
+}
+
 CBarBaseWnd* CKestrumPane::FindBar(int barId) const
 {
-    for (const PaneBar& entry : m_bars) {
-        if (entry.id != barId && !(entry.bar->IsWindow() && entry.bar->GetDlgCtrlID() == barId))
+    for (PaneBar& entry : m_bars) {
+        if (entry.id != barId && !(entry.bar && entry.bar->IsWindow() && entry.bar->GetDlgCtrlID() == barId))
             continue;
+        if (!entry.bar)
+            entry.bar = MakeBar(entry.id);
         if (!entry.bar->IsWindow() && !entry.bar->Create(CRect(), const_cast<CKestrumPane*>(this), entry.id))
             return nullptr;
         return entry.bar.get();
@@ -151,7 +157,7 @@ CBarBaseWnd* CKestrumPane::ShowBar(int barId)
     const CRect client = GetClientRect();
     bar->SetWindowPos(nullptr, 0, 0, client.Width(), client.Height(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     for (const PaneBar& other : m_bars)
-        if (other.bar.get() != bar && other.bar->IsWindow())
+        if (other.bar && other.bar.get() != bar && other.bar->IsWindow())
             other.bar->ShowWindow(SW_HIDE);
     bar->OnShown();
     return bar;

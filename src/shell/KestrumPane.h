@@ -81,12 +81,13 @@ protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnSize(UINT type, int cx, int cy) override;
 
-    // The nine bars by id; a bar's window is made when it is first found.
+    // The nine bars by id; a bar is made, with its window, when it is first found.
     struct PaneBar {
         int id = 0;
         std::unique_ptr<CBarBaseWnd> bar;
     };
-    std::vector<PaneBar> m_bars;
+    static std::unique_ptr<CBarBaseWnd> MakeBar(int barId);
+    mutable std::vector<PaneBar> m_bars;
 };
 
 class CKestrumTabCtrl;

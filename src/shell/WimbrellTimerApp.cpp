@@ -237,17 +237,16 @@ bool CWimbrellTimerApp::InitInstance()
 
 bool CWimbrellTimerApp::InitMainFrame()
 {
-    // The window's icon is drawn beside the frame's making, ready for when
-    // the window has first been painted.
-    PrepareKestrumAppIcon();
     m_frame = std::make_unique<CMainFrame>(m_settings);
     m_pMainWnd = m_frame.get();
+    // Before the window is made: made with the application's icon, the
+    // window would hand all its sizes, drawn, to the window system.
+    m_frame->SetIconAfterFirstPaint(KestrumAppIcon());
     if (!m_frame->CreateFrame()) {
         m_pMainWnd = nullptr;
         m_frame.reset();
         return false;
     }
-    m_frame->SetIconAfterFirstPaint(KestrumAppIcon());
     // The stored password is asked of the keyring (its session bus, its
     // library) once the window is on the screen; a send asks it earlier.
     m_frame->AfterFirstPaint([] { FrameServices().ReadEmailPassword(); });

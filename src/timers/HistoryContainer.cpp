@@ -2,6 +2,7 @@
 
 #include "controls/ListMessages.h"
 #include "controls/StandardButton.h"
+#include "foundation/HubMessages.h"
 #include "platform/system/HelpTopics.h"
 #include "platform/system/PlatformControls.h"
 #include "platform/system/UiServices.h"
@@ -95,15 +96,47 @@ int CHistoryContainer::OnCreate(LPCREATESTRUCT cs)
     m_placeholder.Create(QString(), WS_CHILD, CRect(0, 0, 0, 0), this, 2);
     m_strip.Create(CRect(0, 0, 0, kStripHeight), this);
     m_strip.UpdateButtons();
+    // For the lists not yet made, which the hubs do not reach.
+    HistoryHubs().Subscribe(this);
     UpdateTitle();
     RecalcLayout(1);
     return 0;
+}
+
+void CHistoryContainer::OnDestroy()
+{
+    HistoryHubs().Unsubscribe(this);
+    CWnd::OnDestroy();
+}
+
+bool CHistoryContainer::MakeListWindow(CHistoryListCtrl* list)
+{
+    // A sheet's list keeps its rows without a window until the pane first
+    // shows it (the pane's tab behind another, or another sheet active): the
+    // window is made then and shows the rows added until then.
+    if (list->IsWindow() || !isVisible() || !list->Create(kHistoryTitle, this))
+        return false;
+    // The Tab key reaches it where it would have, made with its sheet.
+    const int index = FindSlot(list);
+    if (QWidget* place = index >= 0 ? m_slots[size_t(index)].tabPlace.data() : nullptr) {
+        QWidget::setTabOrder(place, list);
+        delete place;
+    }
+    return true;
 }
 
 int CHistoryContainer::FindSlot(const ISheetWindows* sheet) const
 {
     for (size_t i = 0; i < m_slots.size(); ++i)
         if (m_slots[i].sheet == sheet)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CHistoryContainer::FindSlot(const CHistoryListCtrl* list) const
+{
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].list.get() == list)
             return static_cast<int>(i);
     return -1;
 }
@@ -123,10 +156,16 @@ int CHistoryContainer::AddSheet(ISheetWindows* sheet)
     slot.sheet = sheet;
     slot.list = std::make_unique<CHistoryListCtrl>(sheet, m_settings);
     slot.list->SetPane(this);
+    slot.list->UpdateCaption(); // the pane's title while the list has no window
     if (IsWindow()) {
-        if (!slot.list->Create(kHistoryTitle, this))
-            return -1;
-        slot.list->ShowWindow(SW_HIDE);
+        // Holds the list's place in the Tab key's order (a widget made late
+        // comes last in the window's chain) until the list is made: a stop
+        // the key never lands on, hidden and disabled.
+        auto* place = new QWidget(this);
+        place->setFocusPolicy(Qt::TabFocus);
+        place->setEnabled(false);
+        place->hide();
+        slot.tabPlace = place;
     }
     m_slots.push_back(std::move(slot));
     return GetSlotCount() - 1;
@@ -149,6 +188,7 @@ void CHistoryContainer::RemoveSheetAt(int index)
     else if (m_nCurrent > index)
         --m_nCurrent;
     Slot& slot = m_slots[static_cast<size_t>(index)];
+    delete slot.tabPlace.data();
     if (m_strip.GetList() == slot.list.get())
         m_strip.SetList(nullptr, -1);
     if (slot.list && slot.list->IsWindow())
@@ -224,17 +264,23 @@ void CHistoryContainer::RecalcLayout(int updateTitle)
         ShowPlaceholder();
         return;
     }
+    const bool made = MakeListWindow(list);
     m_placeholder.ShowWindow(SW_HIDE);
     m_strip.ShowWindow(SW_SHOWNOACTIVATE);
     const CRect rc = GetClientRect();
     const int h = rc.Height() - kStripHeight;
     list->m_nFixedHeight = h;
     list->m_nMaxRows = -1;
-    list->ClampScrollPos();
-    list->UpdateScrollBar();
-    list->UpdateHeader();
-    list->SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), h > 0 ? h : 0,
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    if (list->IsWindow()) {
+        list->ClampScrollPos();
+        list->UpdateScrollBar();
+        list->UpdateHeader();
+        list->SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), h > 0 ? h : 0,
+                           SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        // The current row, kept in view as it changed, is in view as the list first shows.
+        if (made)
+            list->EnsureVisible(list->GetCurrentRow(), 0);
+    }
     m_strip.SetList(list, list->GetCurrentRow());
     m_strip.SetWindowPos(nullptr, rc.left, rc.bottom - kStripHeight, rc.Width(), kStripHeight,
                          SWP_NOZORDER | SWP_NOACTIVATE);
@@ -333,10 +379,30 @@ BOOL CHistoryContainer::OnCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
+void CHistoryContainer::showEvent(QShowEvent* event)
+{
+    CWnd::showEvent(event);
+    if (CHistoryListCtrl* list = GetCurrentList(); list && !list->IsWindow())
+        RecalcLayout(1);
+}
+
 LRESULT CHistoryContainer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_SHOWWINDOW && wParam)
         UpdateTitle();
+    if (msg == WM_FORMAT_CHANGED || msg == WM_SHEETWND_CLOSED) {
+        // A list with a window hears the hubs itself. lParam is the closing
+        // window; it is only compared, never used.
+        for (Slot& s : m_slots) {
+            if (!s.list || s.list->IsWindow())
+                continue;
+            if (msg == WM_SHEETWND_CLOSED)
+                s.list->OnWindowClosed(reinterpret_cast<CWnd*>(lParam));
+            else if (wParam == 1)
+                s.list->RefreshWindowEntries(nullptr);
+        }
+        return 0;
+    }
     if (msg == WM_COMMANDHELP) {
         HelpTopics::ShowTopic(kHistoryHelpId);
         return 1;

@@ -10,6 +10,8 @@
 #include "shell/SheetHistory.h"
 #include "timers/PaneCommands.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <vector>
 
@@ -111,16 +113,23 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Slot {
         std::unique_ptr<CHistoryListCtrl> list;
         ISheetWindows* sheet = nullptr;
+        // Where the list goes in the Tab key's order once made.
+        QPointer<QWidget> tabPlace;
     };
     int FindSlot(const ISheetWindows* sheet) const;
+    int FindSlot(const CHistoryListCtrl* list) const;
+    // Makes the list's window when the pane is on screen; true when made now.
+    bool MakeListWindow(CHistoryListCtrl* list);
 
     std::vector<Slot> m_slots;
     int m_nCurrent = -1;

@@ -14,12 +14,14 @@
 #include "shell/WindowTypes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "AppProgram.h"
@@ -75,6 +77,31 @@ TEST_F(StartUpDrawingTest, MainWindowIconShowsTheProgramsPictureAtEachSize)
         EXPECT_EQ(Rgb(icon.pixmap(between)), Rgb(drawn.pixmap(between))) << between;
     }
     EXPECT_EQ(Rgb(icon.pixmap(32, QIcon::Disabled)), Rgb(drawn.pixmap(32, QIcon::Disabled)));
+}
+
+// The program's icon answers for its sizes as an icon of its drawn pictures
+// does, for any size and mode asked (a tab or a button laying itself out
+// asks), without drawing them; its pictures are drawn when first asked for.
+TEST(AppIconTest, SizesAreAnsweredWithoutDrawing)
+{
+    QIcon drawn;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        drawn.addPixmap(QPixmap::fromImage(KestrumIconImage(size)));
+    const QIcon icon = MakeKestrumAppIcon();
+    const int drawings = KestrumAppIconDrawings();
+    const QList<QSize> asked{{0, 0},    {1, 1},    {15, 15},   {16, 16},   {17, 17},     {20, 20},
+                             {23, 22},  {16, 8},   {8, 16},    {40, 40},   {64, 65},     {100, 30},
+                             {300, 10}, {10, 300}, {256, 256}, {300, 300}, {1000, 1000}, {-1, -1}};
+    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected})
+        for (QIcon::State state : {QIcon::Off, QIcon::On}) {
+            EXPECT_EQ(icon.availableSizes(mode, state), drawn.availableSizes(mode, state)) << mode << state;
+            for (const QSize& size : asked)
+                EXPECT_EQ(icon.actualSize(size, mode, state), drawn.actualSize(size, mode, state))
+                    << size.width() << "x" << size.height() << " " << mode << state;
+        }
+    EXPECT_EQ(KestrumAppIconDrawings(), drawings);
+    EXPECT_EQ(Rgb(icon.pixmap(40)), Rgb(drawn.pixmap(40)));
+    EXPECT_EQ(KestrumAppIconDrawings(), drawings + 1);
 }
 
 // The current document tab's close button shows the picture the
@@ -158,9 +185,8 @@ TEST_F(StartUpDrawingTest, FirstToolWindowsButtonsShowTheirPictures)
         ASSERT_FALSE(size.cx == 0 || size.cy == 0) << button->GetImageRow();
         const QImage shown = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QPoint at((button->width() - size.cx) / 2, (button->height() - size.cy) / 2);
-        const QImage picture = ButtonImageStrip()
-                                   .copy(cell * kButtonCellWidth, 0, size.cx, size.cy)
-                                   .convertToFormat(QImage::Format_RGB32);
+        const QImage picture =
+            ButtonImageStrip().copy(cell * kButtonCellWidth, 0, size.cx, size.cy).convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(shown.copy(QRect(at, picture.size())), picture) << button->GetImageRow();
         ++pictures;
     }
@@ -237,6 +263,12 @@ TEST_F(StartUpDrawingTest, SettingsBarMadeWhenItsWindowFirstBecomesCurrent)
     CBarBaseWnd* none = pane->GetShownBar();
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none, pane->FindBar(BAR_NONE));
+    // The bars made so far without a window (none of the pane's, which are
+    // made with their windows when first found).
+    std::vector<QWidget*> early;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<CBarBaseWnd*>(w))
+            early.push_back(w);
     const struct {
         unsigned command;
         int bar;
@@ -259,4 +291,6 @@ TEST_F(StartUpDrawingTest, SettingsBarMadeWhenItsWindowFirstBecomesCurrent)
                 EXPECT_FALSE(pane->FindBar(other)->isVisible()) << other;
             }
     }
+    for (int id : CKestrumPane::kBarIds)
+        EXPECT_EQ(std::find(early.begin(), early.end(), pane->FindBar(id)), early.end()) << id;
 }

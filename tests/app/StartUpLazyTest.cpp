@@ -1,5 +1,6 @@
 // What the program leaves until it is first on screen: the window lists of
-// the lists pane's tabs that are not in front and the laps pane's lap lists;
+// the lists pane's tabs that are not in front, the history list and the laps
+// pane's lap lists;
 // what follows the main window's first picture: the look kept in the
 // profile, the window's icon given to the window system and the stored
 // e-mail password read; and what it draws once for the whole run: the
@@ -15,10 +16,13 @@
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
 #include "shell/KestrumSheetView.h"
+#include "timers/HistoryContainer.h"
+#include "timers/HistoryListCtrl.h"
 #include "timers/LapContainer.h"
 #include "timers/TimerWnd.h"
 
 #include <QApplication>
+#include <QPlatformSurfaceEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -57,7 +61,7 @@ bool AddWindows(AppProgram& program, unsigned command, int count)
 }
 
 // The list's picture once its smooth scrolling has come to rest.
-QImage Picture(CWndListCtrl* list)
+QImage Picture(CKestrumListCtrl* list)
 {
     if (!WaitFor([&] { return list->GetPendingScroll() == 0; }))
         return {};
@@ -127,6 +131,55 @@ TEST_F(StartUpLazyTest, WindowIconReachesTheWindowSystemAfterTheFirstPicture)
     EXPECT_EQ(sizesAtFirstPaint, 0);
     EXPECT_TRUE(WaitFor([&] { return window->icon().availableSizes().size() == 8; }));
     program.Frame()->removeEventFilter(&watch);
+    QApplication::setWindowIcon(QIcon());
+}
+
+// Notes the icon the main window's QWindow holds as the window system's
+// window is made for it.
+class FrameSurfaceWatch : public QObject {
+public:
+    bool made = false;
+    qsizetype iconSizes = -1;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* e) override
+    {
+        auto* window = qobject_cast<QWindow*>(object);
+        if (made || !window || e->type() != QEvent::PlatformSurface ||
+            static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() != QPlatformSurfaceEvent::SurfaceCreated)
+            return false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == window && dynamic_cast<CMDIFrameWnd*>(w)) {
+                made = true;
+                iconSizes = window->icon().availableSizes().size();
+            }
+        return false;
+    }
+};
+
+// The main window is made holding an icon without pictures, not the
+// application's (whose every size would be drawn, converted and sent to the
+// window system as the window is made); and nothing draws the program's icon
+// before the window's first picture.
+TEST_F(StartUpLazyTest, MainWindowIsMadeWithoutTheProgramIconsPictures)
+{
+    QApplication::setWindowIcon(KestrumAppIcon()); // as the program's start sets it
+    const int drawings = KestrumAppIconDrawings();
+    FrameSurfaceWatch surface;
+    qApp->installEventFilter(&surface);
+    {
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        int drawingsAtFirstPaint = -1;
+        FirstPaintWatch watch([&] { drawingsAtFirstPaint = KestrumAppIconDrawings(); });
+        program.Frame()->installEventFilter(&watch);
+        ASSERT_TRUE(WaitFor([&] { return watch.painted; }));
+        program.Frame()->removeEventFilter(&watch);
+        EXPECT_EQ(drawingsAtFirstPaint, drawings);
+    }
+    qApp->removeEventFilter(&surface);
+    ASSERT_TRUE(surface.made);
+    EXPECT_EQ(surface.iconSizes, 0);
     QApplication::setWindowIcon(QIcon());
 }
 
@@ -367,4 +420,89 @@ TEST_F(StartUpLazyTest, SheetOpenedMakesNoLapListUntilATimerShowsItsLaps)
     EXPECT_EQ(list->GetTimer(), t);
     EXPECT_EQ(list->GetRowCount(), int(records));
     EXPECT_EQ(laps->GetInfoList().GetTimer(), t);
+}
+
+// The history pane makes no list window at start (its tab is behind the laps
+// pane's): the sheet's list keeps its rows, their count in the tab and the
+// closing of their windows until the tab is first shown. Clicked, the tab
+// shows them as a list shown all along does, where the Tab key reaches it.
+TEST_F(StartUpLazyTest, HistoryListIsMadeWhenItsTabIsFirstShown)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CHistoryContainer* pane = GetHistoryContainer();
+    ASSERT_NE(pane, nullptr);
+    CKestrumTabCtrl* tabs = program.Frame()->GetListsPane()->GetTabCtrl();
+    auto* tabWidget = tabs->findChild<QTabWidget*>();
+    ASSERT_NE(tabWidget, nullptr);
+    const int tab = tabs->GetTabIndex(pane);
+    ASSERT_GE(tab, 0);
+    ASSERT_NE(tab, tabWidget->currentIndex());
+    CHistoryListCtrl* lazy = pane->GetCurrentList();
+    ASSERT_NE(lazy, nullptr);
+    EXPECT_TRUE(pane->findChildren<CHistoryListCtrl*>().isEmpty());
+    EXPECT_EQ(tabs->GetTabLabel(tab), "History (0)");
+
+    // Three count-ups played (a Start row each), the first closed: its row
+    // keeps its place with its title in angle brackets.
+    const auto fill = [&program] {
+        CWimbrellTimerView* sheet = program.ActiveSheet();
+        std::vector<CTimerWnd*> timers;
+        for (int i = 0; i < 3; ++i)
+            if (CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP))
+                timers.push_back(t);
+        if (!sheet || timers.size() != 3)
+            return false;
+        for (CTimerWnd* t : timers)
+            t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+        sheet->CloseWindow(timers.front());
+        return true;
+    };
+    // The next stop of the Tab key from `w` among the main window's shown controls, either way.
+    QWidget* top = program.Frame()->window();
+    const auto stop = [top](QWidget* w, bool forward) -> QWidget* {
+        for (w = forward ? w->nextInFocusChain() : w->previousInFocusChain(); w != top;
+             w = forward ? w->nextInFocusChain() : w->previousInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled())
+                return w;
+        return nullptr;
+    };
+
+    CWimbrellTimerView* first = program.ActiveSheet();
+    ASSERT_TRUE(fill());
+    QWidget* scroll = tabWidget->tabBar()->findChild<QWidget*>("ScrollRightButton");
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_EQ(lazy->GetRowCount(), 3);
+    EXPECT_FALSE(lazy->IsWindow());
+    EXPECT_TRUE(lazy->GetEntry(0).m_strTitle.startsWith(QLatin1Char('<')))
+        << lazy->GetEntry(0).m_strTitle.toStdString();
+    EXPECT_EQ(tabs->GetTabLabel(tab), "History (3)");
+    // The dates' form changed: the rows made so far follow, as shown rows do.
+    program.Settings().setTwentyFourHourFormat(!program.Settings().twentyFourHourFormat());
+
+    // The user clicks the tab.
+    QTabBar* bar = tabWidget->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    ASSERT_TRUE(WaitFor([&] { return lazy->IsWindow() && lazy->isVisible() && lazy->height() > 40; }));
+    EXPECT_EQ(lazy->GetParent(), pane);
+    EXPECT_EQ(lazy->GetCurSel(), 2);
+    EXPECT_EQ(tabs->GetTabLabel(tab), "History (3)");
+    const QImage lazyPicture = Picture(lazy);
+    // Where a list made with its sheet stands in the Tab key's order: after
+    // the lists pane's tab bar (its scroll button), not last in the window.
+    EXPECT_EQ(stop(scroll, true), lazy);
+    EXPECT_NE(stop(lazy, true), nullptr);
+
+    // A new sheet with the tab in front: its list, shown as its rows join it.
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() && program.ActiveSheet() != first; }));
+    ASSERT_TRUE(WaitFor([&] { return pane->GetCurrentList() && pane->GetCurrentList() != lazy; }));
+    CHistoryListCtrl* shown = pane->GetCurrentList();
+    ASSERT_TRUE(WaitFor([&] { return shown->isVisible(); }));
+    ASSERT_TRUE(fill());
+    ASSERT_EQ(shown->GetRowCount(), 3);
+    const QImage all = Picture(shown);
+    ASSERT_EQ(lazyPicture.size(), all.size());
+    EXPECT_TRUE(lazyPicture == all);
 }

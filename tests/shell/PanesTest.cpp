@@ -109,9 +109,10 @@ TEST(SettingsPaneTest, RegisteredBarsAndStandInsWithTheirTitles)
     });
     {
         SheetFixture f;
-        EXPECT_EQ(made, 1);
+        EXPECT_EQ(made, 0); // made when first found
         for (int id : CKestrumPane::kBarIds)
             ASSERT_NE(f.pane.FindBar(id), nullptr) << id;
+        EXPECT_EQ(made, 1);
         EXPECT_EQ(f.pane.FindBar(BAR_COUNT_DOWN)->GetTitle(), "Count Down Timer Settings");
         EXPECT_EQ(f.pane.FindBar(BAR_NO_TIMER_COUNTER)->GetTitle(), "Counter with No Timer");
         EXPECT_EQ(f.pane.ShowBar(BAR_COUNT_UP), f.pane.FindBar(BAR_COUNT_UP));

@@ -307,8 +307,17 @@ void CMDIFrameWnd::ReleaseAfterFirstPaint()
 
 void CMDIFrameWnd::SetIconAfterFirstPaint(const QIcon& icon)
 {
-    if (!m_painted)
+    if (!m_painted) {
+        // The window system's window takes its first icon from the widget's
+        // QWindow, made with it: made ahead here (as a native widget's is), the
+        // QWindow holds the icon without pictures from the start rather than
+        // the application's.
+        if (!windowHandle()) {
+            setAttribute(Qt::WA_NativeWindow);
+            setAttribute(Qt::WA_NativeWindow, false);
+        }
         setWindowIcon(QIcon(new NoPicturesIconEngine));
+    }
     AfterFirstPaint([this, icon] { setWindowIcon(icon); });
 }
 

@@ -218,6 +218,8 @@ public:
     // been painted for the first time: every size of a large icon converted
     // and sent as the window is made would hold its first picture up. Until
     // then the window shows no icon of its own (not the application's).
+    // Called before the window is made (Create), so that the window system
+    // is not handed the application's icon as the window is made.
     void SetIconAfterFirstPaint(const QIcon& icon);
 
 protected:
