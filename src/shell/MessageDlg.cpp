@@ -1,5 +1,6 @@
 #include "shell/MessageDlg.h"
 
+#include "platform/system/IconWithoutPictures.h"
 #include "shell/DialogArt.h"
 
 #include <QPixmap>
@@ -20,7 +21,14 @@ const DialogTemplate kMessageTemplate{
 
 } // namespace
 
-CMessageDlg::CMessageDlg(CWnd* owner) : CDialogEx(&kMessageTemplate, owner), m_pOwner(owner) {}
+CMessageDlg::CMessageDlg(CWnd* owner) : CDialogEx(&kMessageTemplate, owner), m_pOwner(owner)
+{
+    // Without a caption there is no icon to show. (Shown by a sheet read at
+    // the start, before the main window's first picture, the application's
+    // icon would have every size drawn and sent to the window system first.)
+    // Done while the box has no parent yet.
+    HoldIconWithoutPictures(this);
+}
 
 BOOL CMessageDlg::OnInitDialog()
 {

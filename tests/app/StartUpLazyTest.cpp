@@ -183,6 +183,72 @@ TEST_F(StartUpLazyTest, MainWindowIsMadeWithoutTheProgramIconsPictures)
     QApplication::setWindowIcon(QIcon());
 }
 
+// Notes each top-level window the window system's window is made for, with
+// the number of icon sizes its QWindow holds then, until it is stopped.
+class AllSurfacesWatch : public QObject {
+public:
+    struct Made {
+        QString className;
+        qsizetype iconSizes;
+    };
+    std::vector<Made> made;
+    bool stopped = false;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* e) override
+    {
+        auto* window = qobject_cast<QWindow*>(object);
+        if (stopped || !window || e->type() != QEvent::PlatformSurface ||
+            static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() != QPlatformSurfaceEvent::SurfaceCreated)
+            return false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == window)
+                made.push_back({QString::fromLatin1(w->metaObject()->className()), window->icon().availableSizes().size()});
+        return false;
+    }
+};
+
+// A sheet opened at the start shows its "Loading..." box before the main
+// window's first picture: the captionless box, like the main window, is made
+// holding no icon pictures, so the program's icon is neither drawn nor sent
+// before that picture.
+TEST_F(StartUpLazyTest, LoadingBoxOfASheetOpenedAtTheStartHoldsNoIconPictures)
+{
+    const QString path = TestSupport::ScratchDir() + "/icon-at-start.kest";
+    QFile::remove(path);
+    {
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+        ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
+    }
+    QApplication::setWindowIcon(KestrumAppIcon()); // as the program's start sets it
+    AllSurfacesWatch surfaces;
+    qApp->installEventFilter(&surfaces);
+    {
+        AppProgram program({path});
+        ASSERT_TRUE(program.Started());
+        ASSERT_EQ(program.ActiveSheet()->Collection().GetWindows().size(), 1u);
+        // The box's icon makes none of the main window's parts a native window.
+        for (QWidget* w : program.Frame()->findChildren<QWidget*>())
+            if (!w->isWindow())
+                EXPECT_EQ(w->internalWinId(), 0u) << w->metaObject()->className();
+        FirstPaintWatch watch([&] { surfaces.stopped = true; });
+        program.Frame()->installEventFilter(&watch);
+        ASSERT_TRUE(WaitFor([&] { return watch.painted; }));
+        program.Frame()->removeEventFilter(&watch);
+    }
+    qApp->removeEventFilter(&surfaces);
+    QApplication::setWindowIcon(QIcon());
+    int boxes = 0;
+    for (const AllSurfacesWatch::Made& m : surfaces.made) // made before the first picture
+        if (m.className == "CMessageDlg") {
+            ++boxes;
+            EXPECT_EQ(m.iconSizes, 0);
+        }
+    EXPECT_EQ(boxes, 1) << "the loading box was shown";
+}
+
 // The stored e-mail password is read once the main window has first been
 // painted (asking the keyring opens the session bus, which would hold the
 // picture up) and is there afterwards; a send before then reads it itself.

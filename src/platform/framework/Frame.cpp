@@ -9,6 +9,7 @@
 #include "platform/framework/TabCloseStyle.h"
 #include "platform/system/ControlText.h"
 #include "platform/system/HelpTopics.h"
+#include "platform/system/IconWithoutPictures.h"
 #include "platform/system/LoopOwner.h"
 #include "platform/framework/Print.h"
 #include "platform/base/Profile.h"
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QDropEvent>
-#include <QIconEngine>
 #include <QMimeData>
 #include <QDockWidget>
 #include <QMainWindow>
@@ -53,16 +53,6 @@ constexpr UINT kFirstPaneId = 0xE900; // the view's control id in its frame
 const char* const kWorkspace = "Workspace";
 const char* const kPlacement = "WindowPlacement";
 
-// An icon with no pictures: a window holding it gives the window system no
-// icon, where a window without one of its own would send the application's.
-class NoPicturesIconEngine : public QIconEngine {
-public:
-    void paint(QPainter*, const QRect&, QIcon::Mode, QIcon::State) override {}
-    QPixmap pixmap(const QSize&, QIcon::Mode, QIcon::State) override { return {}; }
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {}; }
-    bool isNull() override { return false; }
-    QIconEngine* clone() const override { return new NoPicturesIconEngine; }
-};
 } // namespace
 
 // ---------------------------------------------------------------- child frame
@@ -307,17 +297,8 @@ void CMDIFrameWnd::ReleaseAfterFirstPaint()
 
 void CMDIFrameWnd::SetIconAfterFirstPaint(const QIcon& icon)
 {
-    if (!m_painted) {
-        // The window system's window takes its first icon from the widget's
-        // QWindow, made with it: made ahead here (as a native widget's is), the
-        // QWindow holds the icon without pictures from the start rather than
-        // the application's.
-        if (!windowHandle()) {
-            setAttribute(Qt::WA_NativeWindow);
-            setAttribute(Qt::WA_NativeWindow, false);
-        }
-        setWindowIcon(QIcon(new NoPicturesIconEngine));
-    }
+    if (!m_painted)
+        HoldIconWithoutPictures(this);
     AfterFirstPaint([this, icon] { setWindowIcon(icon); });
 }
 
