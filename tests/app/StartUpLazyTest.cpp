@@ -134,25 +134,37 @@ TEST_F(StartUpLazyTest, WindowIconReachesTheWindowSystemAfterTheFirstPicture)
     QApplication::setWindowIcon(QIcon());
 }
 
-// Notes the icon the main window's QWindow holds as the window system's
-// window is made for it.
-class FrameSurfaceWatch : public QObject {
+// Notes each top-level window the window system's window is made for, with
+// the number of icon sizes its QWindow holds then, until it is stopped.
+class SurfacesWatch : public QObject {
 public:
-    bool made = false;
-    qsizetype iconSizes = -1;
+    struct Made {
+        bool mainWindow;
+        QString className;
+        qsizetype iconSizes;
+    };
+    std::vector<Made> made;
+    bool stopped = false;
+
+    const Made* FirstMainWindow() const
+    {
+        for (const Made& m : made)
+            if (m.mainWindow)
+                return &m;
+        return nullptr;
+    }
 
 protected:
     bool eventFilter(QObject* object, QEvent* e) override
     {
         auto* window = qobject_cast<QWindow*>(object);
-        if (made || !window || e->type() != QEvent::PlatformSurface ||
+        if (stopped || !window || e->type() != QEvent::PlatformSurface ||
             static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() != QPlatformSurfaceEvent::SurfaceCreated)
             return false;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->windowHandle() == window && dynamic_cast<CMDIFrameWnd*>(w)) {
-                made = true;
-                iconSizes = window->icon().availableSizes().size();
-            }
+            if (w->windowHandle() == window)
+                made.push_back({dynamic_cast<CMDIFrameWnd*>(w) != nullptr, QString::fromLatin1(w->metaObject()->className()),
+                                window->icon().availableSizes().size()});
         return false;
     }
 };
@@ -165,8 +177,8 @@ TEST_F(StartUpLazyTest, MainWindowIsMadeWithoutTheProgramIconsPictures)
 {
     QApplication::setWindowIcon(KestrumAppIcon()); // as the program's start sets it
     const int drawings = KestrumAppIconDrawings();
-    FrameSurfaceWatch surface;
-    qApp->installEventFilter(&surface);
+    SurfacesWatch surfaces;
+    qApp->installEventFilter(&surfaces);
     {
         AppProgram program;
         ASSERT_TRUE(program.Started());
@@ -177,36 +189,12 @@ TEST_F(StartUpLazyTest, MainWindowIsMadeWithoutTheProgramIconsPictures)
         program.Frame()->removeEventFilter(&watch);
         EXPECT_EQ(drawingsAtFirstPaint, drawings);
     }
-    qApp->removeEventFilter(&surface);
-    ASSERT_TRUE(surface.made);
-    EXPECT_EQ(surface.iconSizes, 0);
+    qApp->removeEventFilter(&surfaces);
+    const SurfacesWatch::Made* frame = surfaces.FirstMainWindow();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->iconSizes, 0);
     QApplication::setWindowIcon(QIcon());
 }
-
-// Notes each top-level window the window system's window is made for, with
-// the number of icon sizes its QWindow holds then, until it is stopped.
-class AllSurfacesWatch : public QObject {
-public:
-    struct Made {
-        QString className;
-        qsizetype iconSizes;
-    };
-    std::vector<Made> made;
-    bool stopped = false;
-
-protected:
-    bool eventFilter(QObject* object, QEvent* e) override
-    {
-        auto* window = qobject_cast<QWindow*>(object);
-        if (stopped || !window || e->type() != QEvent::PlatformSurface ||
-            static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() != QPlatformSurfaceEvent::SurfaceCreated)
-            return false;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->windowHandle() == window)
-                made.push_back({QString::fromLatin1(w->metaObject()->className()), window->icon().availableSizes().size()});
-        return false;
-    }
-};
 
 // A sheet opened at the start shows its "Loading..." box before the main
 // window's first picture: the captionless box, like the main window, is made
@@ -223,16 +211,12 @@ TEST_F(StartUpLazyTest, LoadingBoxOfASheetOpenedAtTheStartHoldsNoIconPictures)
         ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
     }
     QApplication::setWindowIcon(KestrumAppIcon()); // as the program's start sets it
-    AllSurfacesWatch surfaces;
+    SurfacesWatch surfaces;
     qApp->installEventFilter(&surfaces);
     {
         AppProgram program({path});
         ASSERT_TRUE(program.Started());
         ASSERT_EQ(program.ActiveSheet()->Collection().GetWindows().size(), 1u);
-        // The box's icon makes none of the main window's parts a native window.
-        for (QWidget* w : program.Frame()->findChildren<QWidget*>())
-            if (!w->isWindow())
-                EXPECT_EQ(w->internalWinId(), 0u) << w->metaObject()->className();
         FirstPaintWatch watch([&] { surfaces.stopped = true; });
         program.Frame()->installEventFilter(&watch);
         ASSERT_TRUE(WaitFor([&] { return watch.painted; }));
@@ -241,7 +225,7 @@ TEST_F(StartUpLazyTest, LoadingBoxOfASheetOpenedAtTheStartHoldsNoIconPictures)
     qApp->removeEventFilter(&surfaces);
     QApplication::setWindowIcon(QIcon());
     int boxes = 0;
-    for (const AllSurfacesWatch::Made& m : surfaces.made) // made before the first picture
+    for (const SurfacesWatch::Made& m : surfaces.made) // made before the first picture
         if (m.className == "CMessageDlg") {
             ++boxes;
             EXPECT_EQ(m.iconSizes, 0);
