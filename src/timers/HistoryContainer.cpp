@@ -391,16 +391,10 @@ LRESULT CHistoryContainer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_SHOWWINDOW && wParam)
         UpdateTitle();
     if (msg == WM_FORMAT_CHANGED || msg == WM_SHEETWND_CLOSED) {
-        // A list with a window hears the hubs itself. lParam is the closing
-        // window; it is only compared, never used.
-        for (Slot& s : m_slots) {
-            if (!s.list || s.list->IsWindow())
-                continue;
-            if (msg == WM_SHEETWND_CLOSED)
-                s.list->OnWindowClosed(reinterpret_cast<CWnd*>(lParam));
-            else if (wParam == 1)
-                s.list->RefreshWindowEntries(nullptr);
-        }
+        // A list with a window hears the hubs itself.
+        for (Slot& s : m_slots)
+            if (s.list && !s.list->IsWindow())
+                s.list->OnHubMessage(msg, wParam, lParam);
         return 0;
     }
     if (msg == WM_COMMANDHELP) {

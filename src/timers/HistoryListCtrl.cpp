@@ -546,18 +546,25 @@ BOOL CHistoryListCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
     return CKestrumListCtrl::OnCommand(wParam, lParam);
 }
 
-LRESULT CHistoryListCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+bool CHistoryListCtrl::OnHubMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_FORMAT_CHANGED) {
         if (wParam == 1)
             RefreshWindowEntries(nullptr);
-        return 0;
+        return true;
     }
     if (msg == WM_SHEETWND_CLOSED) {
         // lParam is the closing window; it is only compared, never used.
         OnWindowClosed(reinterpret_cast<CWnd*>(lParam));
-        return 0;
+        return true;
     }
+    return false;
+}
+
+LRESULT CHistoryListCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (OnHubMessage(msg, wParam, lParam))
+        return 0;
     return CKestrumListCtrl::WindowProc(msg, wParam, lParam);
 }
 

@@ -63,6 +63,10 @@ public:
     // The window closed: its rows keep their place with the title in angle
     // brackets and lose the window.
     void OnWindowClosed(CWnd* window);
+    // A message of the hubs the list follows (a change of the dates' form, a
+    // window closed): heard by the list's window, or passed on by its pane
+    // while the list has none. False for any other message.
+    bool OnHubMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
     // The CSV text of the list as it stands, stamped with `now`.
     QString BuildCsvText(const CMsTime& now);
