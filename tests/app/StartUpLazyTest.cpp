@@ -4,12 +4,15 @@
 // what follows the main window's first picture: the look kept in the
 // profile, the window's icon given to the window system and the stored
 // e-mail password read; and what it draws once for the whole run: the
-// program's icon.
+// program's icon; and what it measures in one run for the next: the
+// stretches that narrow the digit fonts.
 #include "alerts/SmtpHostInfo.h"
 #include "controls/ListContainer.h"
 #include "controls/ListMan.h"
 #include "controls/WndListCtrl.h"
 #include "platform/base/Profile.h"
+#include "platform/drawing/FontStretchMemo.h"
+#include "platform/drawing/GdiObjects.h"
 #include "platform/system/Dialog.h"
 #include "shell/AboutDlg.h"
 #include "shell/AppIcon.h"
@@ -22,6 +25,7 @@
 #include "timers/TimerWnd.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPlatformSurfaceEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -555,4 +559,78 @@ TEST_F(StartUpLazyTest, HistoryListIsMadeWhenItsTabIsFirstShown)
     const QImage all = Picture(shown);
     ASSERT_EQ(lazyPicture.size(), all.size());
     EXPECT_TRUE(lazyPicture == all);
+}
+
+namespace {
+
+// A new count-down's display as a program started with no font resolved yet
+// draws it, once its highlight has faded, and how many times the program
+// measured a face to narrow a font to its width on the way.
+bool DrawNewCountDown(QImage* display, int* measurements)
+{
+    CFont::ForgetResolvedFonts();
+    const int before = CFont::WidthMeasurements();
+    AppProgram program;
+    if (!program.Started() || !program.ShowActive() || !AddWindows(program, ID_BUTTON_ADDCOUNTDOWN, 1))
+        return false;
+    auto* timer = dynamic_cast<CTimerWnd*>(program.ActiveSheet()->Collection().GetWindows().back());
+    if (!timer || !WaitFor([&] { return !timer->IsHighlightRunning(); }))
+        return false;
+    PaintCounter paints(timer);
+    timer->RepaintWhole();
+    if (!WaitFor([&] { return paints.paints > 0; }))
+        return false;
+    *display = timer->Frame().copy(timer->DisplayRect().ToQRect());
+    *measurements = CFont::WidthMeasurements() - before;
+    return !display->isNull();
+}
+
+} // namespace
+
+// The stretch that narrows a digit font to its width is found in one run
+// and kept for the next: a later start measures each narrowed face once, at
+// the stretch it draws with, and draws the very pixels the measuring start
+// drew. A kept file with wrong stretches, or damaged, is measured afresh.
+TEST_F(StartUpLazyTest, NarrowedDigitFontsAreMeasuredInOneRunForTheNext)
+{
+    const QString kept = FontStretchMemo::FilePath();
+    ASSERT_FALSE(kept.isEmpty());
+    QFile::remove(kept);
+    QImage measured, again;
+    int measuring = 0, taking = 0;
+    ASSERT_TRUE(DrawNewCountDown(&measured, &measuring));
+    ASSERT_TRUE(QFile::exists(kept));
+    ASSERT_TRUE(DrawNewCountDown(&again, &taking));
+    EXPECT_GT(taking, 0);
+    EXPECT_LT(taking, measuring);
+    EXPECT_TRUE(again == measured);
+
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    QString wrong;
+    for (const QString& line : text.split(u'\n')) {
+        const qsizetype tab = line.indexOf(u'\t');
+        wrong += (tab > 0 ? QStringLiteral("57") + line.mid(tab) : line) + u'\n';
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {{"wrong stretches", wrong.toUtf8()},
+                 {"damaged", QByteArray("\x01\x02kestrum font stretches 1\n\xff\xfe\t\t9999999\n", 43)},
+                 {"empty", QByteArray()}};
+    for (const auto& f : files) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << f.name;
+        file.write(f.bytes);
+        file.close();
+        QImage drawn;
+        int measurements = 0;
+        ASSERT_TRUE(DrawNewCountDown(&drawn, &measurements)) << f.name;
+        EXPECT_TRUE(drawn == measured) << f.name;
+        EXPECT_GT(measurements, taking) << f.name;
+        // Written anew: the next start takes the stretches again.
+        ASSERT_TRUE(DrawNewCountDown(&drawn, &measurements)) << f.name;
+        EXPECT_EQ(measurements, taking) << f.name;
+    }
 }

@@ -2,6 +2,7 @@
 #include "platform/drawing/GdiObjects.h"
 
 #include "platform/drawing/Gdi.h"
+#include "platform/drawing/FontStretchMemo.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -152,6 +153,36 @@ int CFont::AverageCharWidth(const QFont& font)
     return qRound(sum / 1000.0);
 }
 
+namespace {
+
+std::atomic<int> g_widthMeasurements{0};
+
+// Measures the face at the font's stretch: loads it at that stretch.
+int MeasuredAverageCharWidth(const QFont& font)
+{
+    g_widthMeasurements.fetch_add(1, std::memory_order_relaxed);
+    return CFont::AverageCharWidth(font);
+}
+
+QString FontKey(const LOGFONT& lf)
+{
+    return QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8/%9/")
+               .arg(lf.lfHeight)
+               .arg(lf.lfWidth)
+               .arg(lf.lfWeight)
+               .arg(lf.lfItalic)
+               .arg(lf.lfUnderline)
+               .arg(lf.lfStrikeOut)
+               .arg(lf.lfQuality)
+               .arg(lf.lfPitchAndFamily)
+               .arg(lf.lfCharSet) +
+           lf.lfFaceName;
+}
+
+} // namespace
+
+int CFont::WidthMeasurements() { return g_widthMeasurements.load(std::memory_order_relaxed); }
+
 QFont CFont::MakeQFont(const LOGFONT& lf)
 {
     QFont f;
@@ -192,20 +223,36 @@ QFont CFont::MakeQFont(const LOGFONT& lf)
     f.setPixelSize(std::max(1, px));
 
     if (lf.lfWidth > 0) {
-        const int natural = std::max(1, AverageCharWidth(f));
-        if (natural != lf.lfWidth) {
+        // The stretch a run before found for the request is measured there
+        // alone (the face is loaded at that stretch to draw with it anyway).
+        const QString request = FontKey(lf);
+        if (int kept = 0; FontStretchMemo::Find(request, &kept)) {
+            QFont narrowed = f;
+            if (kept > 0)
+                narrowed.setStretch(kept);
+            if (MeasuredAverageCharWidth(narrowed) == lf.lfWidth)
+                return narrowed;
+        }
+        const int natural = std::max(1, MeasuredAverageCharWidth(f));
+        bool met = natural == lf.lfWidth;
+        if (!met) {
             int stretch = std::clamp(qRound(100.0 * lf.lfWidth / natural), 1, 4000);
             // Hinted advances are whole pixels: nudge until the width is met.
             for (int i = 0; i < 12; ++i) {
                 f.setStretch(stretch);
-                const int got = AverageCharWidth(f);
-                if (got == lf.lfWidth)
+                const int got = MeasuredAverageCharWidth(f);
+                if (got == lf.lfWidth) {
+                    met = true;
                     break;
+                }
                 stretch += got < lf.lfWidth ? 1 : -1;
                 if (stretch < 1 || stretch > 4000)
                     break;
             }
         }
+        // A file that cannot be written costs the next run the measuring only.
+        if (met)
+            FontStretchMemo::Keep(request, natural == lf.lfWidth ? 0 : f.stretch(), nullptr);
     }
     return f;
 }
@@ -224,21 +271,6 @@ std::mutex& FontCacheLock()
 {
     static std::mutex lock;
     return lock;
-}
-
-QString FontKey(const LOGFONT& lf)
-{
-    return QStringLiteral("%1/%2/%3/%4/%5/%6/%7/%8/%9/")
-               .arg(lf.lfHeight)
-               .arg(lf.lfWidth)
-               .arg(lf.lfWeight)
-               .arg(lf.lfItalic)
-               .arg(lf.lfUnderline)
-               .arg(lf.lfStrikeOut)
-               .arg(lf.lfQuality)
-               .arg(lf.lfPitchAndFamily)
-               .arg(lf.lfCharSet) +
-           lf.lfFaceName;
 }
 
 } // namespace
@@ -261,6 +293,13 @@ bool CFont::CreateFontIndirect(const LOGFONT* lf)
         m_pending.store(true, std::memory_order_release);
     }
     return true;
+}
+
+void CFont::ForgetResolvedFonts()
+{
+    std::lock_guard<std::mutex> lock(FontCacheLock());
+    FontCache().clear();
+    FontStretchMemo::Forget();
 }
 
 void CFont::Resolve() const

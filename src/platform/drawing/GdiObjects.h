@@ -244,6 +244,12 @@ public:
     // fixed-pitch faces, else the frequency-weighted average of the lower-case
     // letters and the space.
     static int AverageCharWidth(const QFont& font);
+    // How many times a face has been measured to narrow a font to the width
+    // asked for, in this run (tests).
+    static int WidthMeasurements();
+    // Forgets the fonts resolved so far and the stretches read from the
+    // kept file: fonts made from now on are resolved afresh (tests).
+    static void ForgetResolvedFonts();
 
 private:
     void Resolve() const;
