@@ -83,7 +83,25 @@ BOOL CBaseWnd::CreateToolWindow(CWnd* parent, const CRect& rect, UINT id)
     return CWnd::Create(QString(), WS_CHILD | WS_CLIPCHILDREN, rect, parent, id);
 }
 
-ISheetHost* CBaseWnd::GetSheetHost() const { return dynamic_cast<ISheetHost*>(GetParent()); }
+ISheetHost* CBaseWnd::GetSheetHost() const
+{
+    if (m_bHostLookedUpEachTime)
+        return dynamic_cast<ISheetHost*>(GetParent());
+    if (!m_bHostKnown) {
+        m_pHost = dynamic_cast<ISheetHost*>(GetParent());
+        m_bHostKnown = true;
+    }
+    return m_pHost;
+}
+
+bool CBaseWnd::event(QEvent* e)
+{
+    if (e->type() == QEvent::ParentChange) {
+        m_bHostKnown = false;
+        m_pHost = nullptr;
+    }
+    return CWnd::event(e);
+}
 
 IListedSheet* CBaseWnd::ListedSheet() { return GetSheetHost(); }
 
@@ -93,6 +111,8 @@ int CBaseWnd::OnCreate(LPCREATESTRUCT cs)
 {
     if (CWnd::OnCreate(cs) == -1)
         return -1;
+    m_bHostLookedUpEachTime = false;
+    m_bHostKnown = false;
     // On a sheet the window paints all of its place itself (the sheet's
     // colour where its controls leave it showing, as the sheet would): the
     // sheet paints nothing under it, and a window slid along keeps its pixels.
@@ -764,6 +784,12 @@ BOOL CBaseWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CBaseWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
+    case WM_DESTROY:
+        // From here on the parent may be part way through its own end.
+        m_bHostLookedUpEachTime = true;
+        m_bHostKnown = false;
+        m_pHost = nullptr;
+        break;
     case WM_SHEETWND_REFRESH: Activate(1); return 0;
     case WM_BASEWND_CLOSE_REQUEST:
         if (ISheetHost* host = GetSheetHost())

@@ -216,6 +216,7 @@ protected:
     // when there is nowhere else to go.
     bool FocusNeighbour(bool forward);
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
     // The title field changed (typed or set).
@@ -264,4 +265,11 @@ protected:
     int m_nHighlightAlpha = 0;
     QImage m_imgOverlay;    // alive only while the fade runs
     bool m_bListed = false; // the row is in a window list
+    // The sheet view hosting the window, found once for its parent: a window
+    // asks for it at every change it reports. Looked up afresh after the
+    // window is moved to another parent and once the window is being
+    // destroyed (its parent may be going too).
+    mutable ISheetHost* m_pHost = nullptr;
+    mutable bool m_bHostKnown = false;
+    bool m_bHostLookedUpEachTime = false;
 };

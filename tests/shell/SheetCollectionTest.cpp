@@ -363,3 +363,43 @@ TEST(SheetDrag, OthersMakeRoomOnceTheDraggedWindowRests)
     ASSERT_TRUE(QTest::qWaitFor([&] { return a->pos() == QPoint(683, 7) && !sheet.m_motion.IsAnimating(); }, 5000));
     EXPECT_FALSE(marker.isVisible());
 }
+
+// A window tells the sheet it stands on now of its changes: after it is
+// moved to another sheet that sheet hears of an edited title, and the first
+// does not; taken off every sheet it tells none; back on the first, the first.
+TEST(SheetWndCollection, WindowReportsToTheSheetItStandsOn)
+{
+    TestWindowClasses classes;
+    TestSheet first, second;
+    first.Open(1000, 600);
+    second.Open(1000, 600);
+    CBaseWnd* window = first.AddWindow(1, 0, AddWindowOptions{}, nullptr);
+    ASSERT_NE(window, nullptr);
+    const auto edit = [&](const char* title) {
+        first.m_reasons.clear();
+        second.m_reasons.clear();
+        window->SetTitleText(QString::fromLatin1(title), 0);
+    };
+    const std::vector<int> edited{MOD_TITLE_EDITED};
+    edit("On the first");
+    EXPECT_EQ(window->GetSheetHost(), static_cast<ISheetHost*>(&first));
+    EXPECT_EQ(first.m_reasons, edited);
+
+    window->setParent(second.GetCanvas());
+    edit("On the second");
+    EXPECT_EQ(window->GetSheetHost(), static_cast<ISheetHost*>(&second));
+    EXPECT_TRUE(first.m_reasons.empty());
+    EXPECT_EQ(second.m_reasons, edited);
+
+    window->setParent(nullptr);
+    edit("On none");
+    EXPECT_EQ(window->GetSheetHost(), nullptr);
+    EXPECT_TRUE(first.m_reasons.empty());
+    EXPECT_TRUE(second.m_reasons.empty());
+
+    window->setParent(first.GetCanvas());
+    edit("Back");
+    EXPECT_EQ(window->GetSheetHost(), static_cast<ISheetHost*>(&first));
+    EXPECT_EQ(first.m_reasons, edited);
+    EXPECT_TRUE(second.m_reasons.empty());
+}
