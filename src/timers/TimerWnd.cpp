@@ -25,6 +25,7 @@
 #include <QMetaMethod>
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -40,6 +41,8 @@ const ButtonSpec kButtons[5] = {{ID_TIMER_PLAY, "Play (P)", 0},
                                 {ID_TIMER_NEXT, "Next Step/Cycle (Right)", 3}};
 
 TimerSettingsSources TimerSourcesOf(const CAppSettings& settings) { return {&settings, &settings}; }
+
+int g_buttonPlacements = 0;
 
 } // namespace
 
@@ -122,6 +125,7 @@ int CTimerWnd::OnCreate(LPCREATESTRUCT cs)
     // A window read with its sheet gets its texts, and its list row, once
     // its records are read.
     const bool read = ReadWithItsSheet();
+    m_bButtonsAwaitRecords = read;
     m_model->Initialise(read ? CTimerModel::Origin::Records : CTimerModel::Origin::Defaults);
     if (GetRowIndex() >= 0 && !read)
         RefreshListEntry(); // the list row shows the first texts
@@ -207,8 +211,14 @@ bool CTimerWnd::SaveRecords(CControlFile& file, QString* error)
 bool CTimerWnd::LoadRecords(CControlFile& file, CWnd* progressDialog, QString* error)
 {
     m_model->SetTickSuspended(true);
-    if (!CBaseWnd::LoadRecords(file, progressDialog, error))
+    if (!CBaseWnd::LoadRecords(file, progressDialog, error)) {
+        // The buttons show what stands, read or not.
+        if (std::exchange(m_bButtonsAwaitRecords, false))
+            ControlsChanged(false);
         return false;
+    }
+    // The timer's records place the buttons as they are read.
+    m_bButtonsAwaitRecords = false;
     TimerLoadContext ctx;
     ctx.savedAt = ctx.loadBegan = CMsTime::Now();
     ISheetHost* host = GetSheetHost();
@@ -230,6 +240,8 @@ bool CTimerWnd::LoadRecords(CControlFile& file, CWnd* progressDialog, QString* e
     // once every window is loaded; anywhere else the tick starts now.
     const bool sheetRestarts = view && !ctx.replicating && GetSheetLoadHooks().restartTicks;
     const bool read = m_model->LoadRecords(file, ctx, error);
+    if (!read)
+        ControlsChanged(false); // a reading cut short places them for what it applied
     if (!ctx.replicating && !sheetRestarts)
         SetTickSuspended(false);
     ShowSettingsBar(1);
@@ -510,8 +522,9 @@ void CTimerWnd::StepRowsChanged()
 
 void CTimerWnd::ControlsChanged(bool redraw)
 {
-    if (!IsWindow() || !m_play.IsWindow())
+    if (!IsWindow() || !m_play.IsWindow() || m_bButtonsAwaitRecords)
         return;
+    ++g_buttonPlacements;
     const TimerButtons& b = m_model->Buttons();
     const CRect d = DisplayRect();
     const auto place = [this](CCustomButton& button, const TimerButton& spec, const CRect* rect, int row) {
@@ -537,6 +550,8 @@ void CTimerWnd::ControlsChanged(bool redraw)
     if (redraw)
         InvalidateDisplay();
 }
+
+int CTimerWnd::ButtonPlacements() { return g_buttonPlacements; }
 
 void CTimerWnd::SetAlertingMarks(bool on)
 {

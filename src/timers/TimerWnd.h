@@ -119,6 +119,8 @@ public:
     bool ExportLaps(bool toFile);
     // The display image as last composed (tests).
     const QImage& Frame() const { return FrameImage(); }
+    // How many times timer windows have placed their buttons in this run (tests).
+    static int ButtonPlacements();
 
     // CBaseWnd
     int GetHelpId() override;
@@ -290,6 +292,9 @@ private:
     CCustomButton m_play, m_pause, m_reset, m_previous, m_next;
     int m_nTickDelay = -1;
     bool m_bAlertingMarks = false;
+    // Made while its sheet is read: its buttons are placed and shown once,
+    // for the state its records give, not for the defaults before them.
+    bool m_bButtonsAwaitRecords = false;
     const CSmtpHostInfo* m_pAccount = nullptr;
     std::function<bool()> m_passwordPending;
     CAppSettings& m_settings; // its hub subscribed to, while the window exists

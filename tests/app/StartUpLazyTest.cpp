@@ -7,6 +7,7 @@
 // program's icon; and what it measures in one run for the next: the
 // stretches that narrow the digit fonts.
 #include "alerts/SmtpHostInfo.h"
+#include "controls/CustomButton.h"
 #include "controls/ListContainer.h"
 #include "controls/ListMan.h"
 #include "controls/WndListCtrl.h"
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "AppProgram.h"
 #include "TestSupport.h"
@@ -632,5 +634,54 @@ TEST_F(StartUpLazyTest, NarrowedDigitFontsAreMeasuredInOneRunForTheNext)
         // Written anew: the next start takes the stretches again.
         ASSERT_TRUE(DrawNewCountDown(&drawn, &measurements)) << f.name;
         EXPECT_EQ(measurements, taking) << f.name;
+    }
+}
+
+namespace {
+
+// Where a timer's buttons stand, whether they show, their state and tip.
+std::vector<std::tuple<QString, QRect, bool, int>> ButtonsOf(const CTimerWnd* timer)
+{
+    std::vector<std::tuple<QString, QRect, bool, int>> buttons;
+    for (const CCustomButton* b : timer->findChildren<CCustomButton*>(Qt::FindDirectChildrenOnly))
+        buttons.emplace_back(b->GetWindowText(), b->geometry(), b->isVisibleTo(timer), b->GetState());
+    return buttons;
+}
+
+} // namespace
+
+// A timer read with its sheet places and shows its buttons once, for the
+// state its records give (not first for a new timer's), and they stand
+// where the timer's state puts them: laying the window out again moves none.
+TEST_F(StartUpLazyTest, TimersReadWithTheirSheetPlaceTheirButtonsOnce)
+{
+    const QString path = TestSupport::ScratchDir() + QStringLiteral("/buttons-once.kest");
+    {
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(AddWindows(program, ID_BUTTON_ADDCOUNTDOWN, 2));
+        ASSERT_TRUE(AddWindows(program, ID_BUTTON_ADDCOUNTUP, 1));
+        ASSERT_TRUE(AddWindows(program, ID_BUTTON_ADDALARM, 1));
+        auto* playing = dynamic_cast<CTimerWnd*>(program.ActiveSheet()->Collection().GetWindows().front());
+        ASSERT_NE(playing, nullptr);
+        playing->Play();
+        ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
+    }
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    const int before = CTimerWnd::ButtonPlacements();
+    ASSERT_NE(program.App().OpenDocumentFile(path), nullptr);
+    const int placed = CTimerWnd::ButtonPlacements() - before;
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    ASSERT_EQ(sheet->Collection().GetWindows().size(), 4u);
+    // Once each as read, and once more for the window the sheet makes current.
+    EXPECT_LE(placed, 4 + 1);
+    for (CBaseWnd* w : sheet->Collection().GetWindows()) {
+        auto* timer = dynamic_cast<CTimerWnd*>(w);
+        ASSERT_NE(timer, nullptr);
+        const auto read = ButtonsOf(timer);
+        EXPECT_EQ(read.size(), 8u);
+        timer->LayoutControls(0);
+        EXPECT_EQ(ButtonsOf(timer), read) << timer->GetTitleText().toStdString();
     }
 }
