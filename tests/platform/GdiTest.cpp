@@ -1,9 +1,13 @@
 // Device contexts: rendered into memory bitmaps and checked pixel by pixel.
+#include "platform/base/KnownFolders.h"
+#include "platform/drawing/FontStretchMemo.h"
 #include "platform/drawing/Gdi.h"
 
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -845,4 +849,70 @@ TEST(Gdi, ContextsOverOtherPaintersAndForMeasuring)
     ASSERT_TRUE(eight.CreateFontIndirect(&eightPoints));
     measure.SelectObject(&eight);
     EXPECT_EQ(measure.GetTextExtent("Print").cx, QFontMetrics(eight.GetQFont()).horizontalAdvance("Print"));
+}
+
+// The stretches kept for narrowed fonts are read back by a later run; a file
+// of another Qt version, damaged lines and out-of-range stretches are read as
+// nothing; a folder that refuses the file is reported and the stretch is
+// still answered in this run.
+TEST(Gdi, NarrowedFontStretchesAreKeptForTheNextRun)
+{
+    const QString saved = KnownFolders::LocalAppData();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    KnownFolders::SetForTesting(KnownFolders::Folder::LocalAppData, home.path());
+    FontStretchMemo::Forget();
+    const QString path = FontStretchMemo::FilePath();
+    ASSERT_TRUE(path.startsWith(home.path()));
+
+    int stretch = -1;
+    EXPECT_FALSE(FontStretchMemo::Find(QStringLiteral("-27/15/700/"), &stretch));
+    QString error;
+    ASSERT_TRUE(FontStretchMemo::Keep(QStringLiteral("-27/15/700/"), 94, &error)) << error.toStdString();
+    ASSERT_TRUE(FontStretchMemo::Keep(QStringLiteral("-11/6/400/"), 0, &error)) << error.toStdString();
+    FontStretchMemo::Forget(); // a new run reads the file
+    ASSERT_TRUE(FontStretchMemo::Find(QStringLiteral("-27/15/700/"), &stretch));
+    EXPECT_EQ(stretch, 94);
+    ASSERT_TRUE(FontStretchMemo::Find(QStringLiteral("-11/6/400/"), &stretch));
+    EXPECT_EQ(stretch, 0);
+    EXPECT_FALSE(FontStretchMemo::Keep(QStringLiteral("a\nb"), 90, &error));
+    EXPECT_FALSE(FontStretchMemo::Keep(QStringLiteral("-9/5/400/"), 4001, &error));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray kept = file.readAll();
+    file.close();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool found;
+    } files[] = {
+        {"as written", kept, true},
+        {"another Qt", QByteArray(kept).replace(qVersion(), "0.0.1"), false},
+        {"stretch out of range", QByteArray(kept).replace("94\t", "99999\t"), false},
+        {"no stretch", QByteArray(kept).replace("94\t", "\t"), false},
+        {"binary", QByteArray("\x00\x01\x02\xff", 4), false},
+    };
+    for (const auto& f : files) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << f.name;
+        file.write(f.bytes);
+        file.close();
+        FontStretchMemo::Forget();
+        EXPECT_EQ(FontStretchMemo::Find(QStringLiteral("-27/15/700/"), &stretch), f.found) << f.name;
+    }
+
+    // A data folder that is a file: nothing can be written there.
+    QTemporaryDir blocked;
+    ASSERT_TRUE(blocked.isValid());
+    QFile(blocked.path() + QStringLiteral("/Halvoren Rovidizozo")).open(QIODevice::WriteOnly);
+    KnownFolders::SetForTesting(KnownFolders::Folder::LocalAppData, blocked.path());
+    FontStretchMemo::Forget();
+    error.clear();
+    EXPECT_FALSE(FontStretchMemo::Keep(QStringLiteral("-16/9/700/"), 91, &error));
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(FontStretchMemo::Find(QStringLiteral("-16/9/700/"), &stretch));
+    EXPECT_EQ(stretch, 91);
+
+    KnownFolders::SetForTesting(KnownFolders::Folder::LocalAppData, saved);
+    FontStretchMemo::Forget();
 }
