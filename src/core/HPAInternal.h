@@ -560,8 +560,12 @@ inline constexpr uint64_t kLow48 = (uint64_t(1) << 48) - 1;
     // at bit 16 so that every product fits in 63 bits. Y = 4 (-t), so Y >>
     // 16 j is -t >> (16 j - 2).
     const int64_t even = (nt >> 63) | ~int64_t(1); // ~1 for e = 1 (t <= 0), ~0 for e = 0
-    const int64_t inner = int64_t(k1) * int64_t((uint64_t(nt) << 2) & 0xffff) + int64_t(k2) * ((nt >> 14) & even) +
-                          int64_t(k3) * ((nt >> 30) & even) + int64_t(k4) * ((nt >> 46) & even);
+    // The four products arrive together: the empty statement keeps the sum
+    // of the first two whole, so that it is formed beside the other two's
+    // (the compiler would add them one after another).
+    int64_t inner12 = int64_t(k1) * int64_t((uint64_t(nt) << 2) & 0xffff) + int64_t(k2) * ((nt >> 14) & even);
+    asm("" : "+r"(inner12));
+    const int64_t inner = inner12 + (int64_t(k3) * ((nt >> 30) & even) + int64_t(k4) * ((nt >> 46) & even));
     const int64_t c1 = int64_t(k1) * (nt >> 14) + (inner >> 16);
     // r1 >> 48 = k + floor(c1 / 2^48), |c1| below 2^63: its top bit is set
     // exactly when r1 lies in [2^111, 2^112) (a sum past 2^64 wraps to a
