@@ -617,14 +617,13 @@ inline u128 MantissaOf(const Digits& d)
 
 // The digit sum of r2 x a (the last product of a / b) for the divisors with
 // ReciprocalDigits' shortcut, v their ReciprocalEstimate; false for the
-// others. When delta does not
-// carry into r1's leading four digits, r2 has r1's, and the columns that
-// read only those, r2's lead x a's lead and a's last three digits with r2's
-// leading ones, are formed while the second step runs; only a's leading
-// digits with r2's last three wait for delta. With L r2's low 48 bits,
-// that corner is d5 (A >> 16) + d6 (A >> 32) + d7 (A >> 48) = a1 L + a2 (L >>
-// 16) + a3 (L >> 32), a_j a's digits (A their leading four), each term
-// waiting for L by one multiplication.
+// others, and when delta carries into r1's leading four digits. Otherwise r2
+// has r1's, and the columns that read only those, r2's lead x a's lead and
+// a's last three digits with r2's leading ones, are formed while the second
+// step runs; only a's leading digits with r2's last three wait for delta.
+// With L r2's low 48 bits, that corner is d5 (A >> 16) + d6 (A >> 32) + d7
+// (A >> 48) = a1 L + a2 (L >> 16) + a3 (L >> 32), a_j a's digits (A their
+// leading four), each term waiting for L by one multiplication.
 [[gnu::always_inline]] inline bool QuotientDigitSum(const Digits& b, uint64_t v, const Digits& a, u128* sum)
 {
     const LeadLow r1 = FirstNewtonStep(b, v);
