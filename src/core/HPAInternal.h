@@ -495,80 +495,108 @@ inline U FromNormalDoubleU(double x)
 
 // The double reciprocal r0 = 1 / b53 of b's leading 53 bits B (b53 = B
 // 2^-52 in (1, 2)) rounded to nearest, as the 64-bit k = M 2^11 with r0 = M
-// 2^-53: M is 2^105 / B, rounded up when the remainder exceeds B / 2 (no
-// tie: B would divide 2^106). For b53 = 1, M is 2^53 and k wraps to zero.
-// One integer division, with no trip through the floating-point registers.
+// 2^-53: M is 2^105 / B rounded to nearest (no tie: B would divide 2^106),
+// which is (q + 1) / 2 rounded down for q = floor(2^106 / B): q is odd
+// exactly when the remainder of 2^105 / B exceeds B / 2. One integer
+// division, with no trip through the floating-point registers. Returns
+// v = q + 1, so that k = (v >> 1) << 11; for b53 = 1, M is 2^53 and k
+// wraps to zero. B must have its bit 52 set (the quotient must fit).
 [[gnu::always_inline]] inline uint64_t ReciprocalEstimate(uint64_t lead53)
 {
 #if defined(__x86_64__)
     uint64_t q, rem;
-    asm("divq %4" : "=a"(q), "=d"(rem) : "a"(uint64_t(0)), "d"(uint64_t(1) << 41), "rm"(lead53) : "cc");
-    return (q + uint64_t(2 * rem > lead53)) << 11;
+    asm volatile("divq %4" : "=a"(q), "=d"(rem) : "a"(uint64_t(0)), "d"(uint64_t(1) << 42), "rm"(lead53) : "cc");
+    return q + 1;
 #else
     if (lead53 == (uint64_t(1) << 52))
         return 0;
     const double inv = 1.0 / std::bit_cast<double>(0x3ff0000000000000ull | (lead53 & ((uint64_t(1) << 52) - 1)));
-    return ((std::bit_cast<uint64_t>(inv) & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52)) << 11;
+    return ((std::bit_cast<uint64_t>(inv) & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52)) << 1;
 #endif
 }
 
-// ReciprocalSteps with the first step in closed form. With r0 = k 2^-64
-// (b53 above 1, so r0 below 1) and t as in ReciprocalSteps, let Y = -4 t:
-// q = 2 - p has the mantissa 2^112 + Y at exponent 0x3ffe for t > 0, and
-// 2^111 + Y / 2 at 0x3fff for t <= 0. The digit sum of q x r0 takes each
-// digit k_j of k (k_1 the highest) times q's mantissa shifted right by
-// 16 (j - 1); k 2^48 x 2^16 comes from the leading 2^112 and, with e = 1
-// for t <= 0 and 0 otherwise and Z = Y / 2^e, the rest is
-// S = sum_j k_j floor(Z / 2^(16 (j - 1))) (2^e for the second case, since
-// 2^111 + Z shifted by 16 (j - 1) keeps its 2^111 part whole). The product
-// shifts the sum by 16 when its top bit is set and by 15 when not, so r1 =
-// k 2^48 + floor(S / 2^(16 - e)), exponent 0x3ffe, whenever that lies in
-// [2^111, 2^112): that range is exactly the top bit set for t > 0 and clear
-// for t <= 0. Outside it (b near 2 or 1) the steps run as written.
+// A reciprocal's mantissa held as its bits above 48 (lead) and its low 64
+// bits (low): the digits that the products read, without a 128-bit addition.
+struct LeadLow {
+    uint64_t lead, low;
+};
+
+inline constexpr uint64_t kLow48 = (uint64_t(1) << 48) - 1;
+
+// ReciprocalSteps' first step in closed form. With r0 = k 2^-64 (b53 above
+// 1, so r0 below 1) and t as in ReciprocalSteps, let Y = -4 t: q = 2 - p has
+// the mantissa 2^112 + Y at exponent 0x3ffe for t > 0, and 2^111 + Y / 2 at
+// 0x3fff for t <= 0. The digit sum of q x r0 takes each digit k_j of k (k_1
+// the highest) times q's mantissa shifted right by 16 (j - 1); k 2^48 x 2^16
+// comes from the leading 2^112 and, with e = 1 for t <= 0 and 0 otherwise
+// and Z = Y / 2^e, the rest is S = sum_j k_j floor(Z / 2^(16 (j - 1)))
+// (2^e for the second case, since 2^111 + Z shifted by 16 (j - 1) keeps its
+// 2^111 part whole). The product shifts the sum by 16 when its top bit is
+// set and by 15 when not, so r1 = k 2^48 + floor(S / 2^(16 - e)), exponent
+// 0x3ffe, whenever that lies in [2^111, 2^112): that range is exactly the
+// top bit set for t > 0 and clear for t <= 0. Outside it (b near 2 or 1)
+// the steps run as written; the lead's top bit is then clear.
 //
-// The mantissa of 1 / b (exponent 0x3ffe, b taken in [1, 2)) from b's
-// digits, as digits; false for the divisors that take the steps as written.
-// r1 and r2 are held as their bits above 48 (lead) and their low 64 bits.
-[[gnu::always_inline]] inline bool ReciprocalDigits(const Digits& b, Digits* r)
+// v is ReciprocalEstimate (b.lead >> 11). When k wraps to zero (b53 = 1)
+// its digits are zero, and so is r1: out of its range.
+[[gnu::always_inline]] inline LeadLow FirstNewtonStep(const Digits& b, uint64_t v)
 {
-    // b53 = 1 makes the division's quotient 2^53 and k zero: r1 below is
-    // then zero, out of its range.
-    const uint64_t k = ReciprocalEstimate(b.lead >> 11);
+    const uint64_t k = (v >> 1) << 11;
     const uint64_t k1 = k >> 48, k2 = (k >> 32) & 0xffff, k3 = (k >> 16) & 0xffff, k4 = k & 0xffff;
 
     // t: the digit sum of b x r0 shifted by 17, its low 64 bits as signed
-    // (see ReciprocalSteps). r0's last three digits are zero.
-    const u128 pSum = static_cast<u128>(b.lead) * k + Corner(Digits{k, 0, 0, 0}, b);
-    const int64_t t = int64_t(uint64_t(pSum >> 17));
+    // (see ReciprocalSteps). r0's last three digits are zero, so the sum is
+    // b.lead k + C with C = b5 (k >> 16) + b6 (k >> 32) + b7 (k >> 48), where
+    // k >> 16 j is v >> (16 j - 10) (nothing waits for k). The sum is 2^127 +
+    // 2^17 t + r with r below 2^17, so 2^17 - 1 - sum, modulo 2^128, is 2^127
+    // + 2^17 (-t) + (2^17 - 1 - r): shifted by 17, its low 64 bits are -t.
+    const uint64_t c = b.d5 * (v >> 6) + b.d6 * (v >> 22) + b.d7 * (v >> 38);
+    const u128 negated = (static_cast<u128>(0x1ffff) - static_cast<u128>(b.lead) * k) - c;
+    const int64_t nt = int64_t(uint64_t(negated >> 17)); // -t, |t| < 2^59
 
     // S 2^e = k_1 Y + sum over j >= 2 of k_j floor(Y / 2^(16 (j - 1))), the
     // last bit of each floor cleared for e = 1 (2 floor(x / 2) = x with its
     // last bit cleared); r1 = k 2^48 + floor(S 2^e / 2^16), with k_1 Y split
-    // at bit 16 so that every product fits in 63 bits.
-    const int64_t y = int64_t(uint64_t(-t) << 2); // |t| < 2^59
-    const int64_t even = ~int64_t(t <= 0);        // ~1 for e = 1, ~0 for e = 0
-    const int64_t inner = int64_t(k1) * (y & 0xffff) + int64_t(k2) * ((y >> 16) & even) +
-                          int64_t(k3) * ((y >> 32) & even) + int64_t(k4) * ((y >> 48) & even);
-    const int64_t c1 = int64_t(k1) * (y >> 16) + (inner >> 16);
+    // at bit 16 so that every product fits in 63 bits. Y = 4 (-t), so Y >>
+    // 16 j is -t >> (16 j - 2).
+    const int64_t even = (nt >> 63) | ~int64_t(1); // ~1 for e = 1 (t <= 0), ~0 for e = 0
+    // The four products arrive together: the empty statement keeps the sum
+    // of the first two whole, so that it is formed beside the other two's
+    // (the compiler would add them one after another).
+    int64_t inner12 = int64_t(k1) * int64_t((uint64_t(nt) << 2) & 0xffff) + int64_t(k2) * ((nt >> 14) & even);
+    asm("" : "+r"(inner12));
+    const int64_t inner = inner12 + (int64_t(k3) * ((nt >> 30) & even) + int64_t(k4) * ((nt >> 46) & even));
+    const int64_t c1 = int64_t(k1) * (nt >> 14) + (inner >> 16);
     // r1 >> 48 = k + floor(c1 / 2^48), |c1| below 2^63: its top bit is set
     // exactly when r1 lies in [2^111, 2^112) (a sum past 2^64 wraps to a
     // small value).
-    const uint64_t lead1 = k + uint64_t(c1 >> 48);
-    const uint64_t low1 = (k << 48) + uint64_t(c1);
-    if (__builtin_expect(!(lead1 >> 63), 0))
-        return false;
+    return {k + uint64_t(c1 >> 48), (k << 48) + uint64_t(c1)};
+}
 
-    // The second step's common case (see ReciprocalSteps).
-    const int64_t s = int64_t(MulDigitsLow(Digits{lead1, (low1 >> 32) & 0xffff, (low1 >> 16) & 0xffff, low1 & 0xffff}, b));
-    const int64_t d = -(s >> 17);
-    if (__builtin_expect(s >= 0 || d >= 0x8000, 0))
+// The second step's common case, r2 = r1 + delta (see ReciprocalSteps: D
+// there is d here, and delta = floor(2 d r1_1 / 2^15) = floor(d r1_1 /
+// 2^14) with r1_1 r1's leading digit); false for the cases that take the
+// step as written.
+[[gnu::always_inline]] inline bool SecondNewtonStep(const Digits& b, const LeadLow& r1, uint64_t* delta)
+{
+    const Digits r1d{r1.lead, (r1.low >> 32) & 0xffff, (r1.low >> 16) & 0xffff, r1.low & 0xffff};
+    const int64_t s17 = int64_t(MulDigitsLow(r1d, b)) >> 17; // -d
+    *delta = uint64_t(s17 * -int64_t(r1.lead >> 48)) >> 14;
+    return uint64_t(-s17 - 1) < 0x7fff; // d in [1, 2^15)
+}
+
+// The mantissa of 1 / b (exponent 0x3ffe, b taken in [1, 2)) from b's
+// digits, as digits; false for the divisors that take the steps as written.
+[[gnu::always_inline]] inline bool ReciprocalDigits(const Digits& b, Digits* r)
+{
+    const LeadLow r1 = FirstNewtonStep(b, ReciprocalEstimate(b.lead >> 11));
+    uint64_t delta = 0;
+    if (__builtin_expect(!(r1.lead >> 63) || !SecondNewtonStep(b, r1, &delta), 0))
         return false;
-    // r2 = r1 + delta, delta below 2^17. r1 stays below 1 / b + 2^-100, so
-    // for b53 above 1 the carry never wraps the lead; the last test guards
-    // it all the same.
-    const uint64_t delta = (uint64_t(2 * d) * (lead1 >> 48)) >> 15;
-    const uint64_t low2 = low1 + delta;
-    const uint64_t lead2 = lead1 + (((low1 & 0xffffffffffffull) + delta) >> 48);
+    // delta is below 2^17. r1 stays below 1 / b + 2^-100, so for b53 above
+    // 1 the carry never wraps the lead; the last test guards it all the same.
+    const uint64_t low2 = r1.low + delta;
+    const uint64_t lead2 = r1.lead + (((r1.low & kLow48) + delta) >> 48);
     *r = Digits{lead2, (low2 >> 32) & 0xffff, (low2 >> 16) & 0xffff, low2 & 0xffff};
     return lead2 >> 63;
 }
@@ -587,6 +615,41 @@ inline u128 MantissaOf(const Digits& d)
     return {(b.w0 & 0x8000) | uint32_t(0x3ffe + (0x3fff - eb)), MantissaOf(r)};
 }
 
+// The digit sum of r2 x a (the last product of a / b) for the divisors with
+// ReciprocalDigits' shortcut, v their ReciprocalEstimate; false for the
+// others, and when delta carries into r1's leading four digits. Otherwise r2
+// has r1's, and the columns that read only those, r2's lead x a's lead and
+// a's last three digits with r2's leading ones, are formed while the second
+// step runs; only a's leading digits with r2's last three wait for delta.
+// With L r2's low 48 bits, that corner is d5 (A >> 16) + d6 (A >> 32) + d7
+// (A >> 48) = a1 L + a2 (L >> 16) + a3 (L >> 32), a_j a's digits (A their
+// leading four), each term waiting for L by one multiplication.
+[[gnu::always_inline]] inline bool QuotientDigitSum(const Digits& b, uint64_t v, const Digits& a, u128* sum)
+{
+    const LeadLow r1 = FirstNewtonStep(b, v);
+    const u128 front = static_cast<u128>(r1.lead) * a.lead + Corner(Digits{r1.lead, 0, 0, 0}, a);
+    uint64_t delta = 0;
+    const bool step = SecondNewtonStep(b, r1, &delta);
+    const uint64_t low = (r1.low & kLow48) + delta; // L, below 2^48 without a carry
+    const uint64_t a1 = a.lead >> 48, a2 = (a.lead >> 32) & 0xffff, a3 = (a.lead >> 16) & 0xffff;
+    *sum = front + (a1 * low + (a2 * (low >> 16) + a3 * (low >> 32)));
+    return (r1.lead >> 63) & step & !(low >> 48);
+}
+
+// The quotient's mantissa and exponent from the last product's digit sum
+// for the exponent e before its shift (see MulU). Either position of the
+// sum's top bit is as likely as the other, so the shift is chosen without a
+// branch: a sum with the top bit clear is doubled (it fits), then both are
+// shifted by 16; this returns the doubled sum and the exponent.
+[[gnu::always_inline]] inline u128 NormalisedSum(u128 sum, int* e)
+{
+    const uint64_t hi = uint64_t(sum >> 64);
+    const uint64_t top = hi >> 63;
+    const uint64_t keep = top - 1; // all ones when the top bit is clear
+    *e += int(top) - 1;
+    return sum + ((static_cast<u128>(hi & keep) << 64) | (uint64_t(sum) & keep));
+}
+
 // a / b for every divisor: zero, infinite, huge, tiny, without a leading bit,
 // the small integers. DivU sends it all but the common case.
 U DivUGeneral(const U& a, const U& b);
@@ -601,31 +664,27 @@ U DivUGeneral(const U& a, const U& b);
     return eb >= 0x20 && eb <= 0x7fe0 && (b.m >> 111) && !smallInteger;
 }
 
-// MulU (r, a) for r from ReciprocalNormal, whose exponent is never that of
-// an infinity. When a is finite and the exponent before the last shift lies
-// in [2, 0x7ffe], none of MulU's ends can be reached, so one test covers them
-// all. Either position of the sum's top bit is as likely as the other, so the
-// shift is chosen without a branch: a sum with the top bit clear is doubled
-// (it fits), then both are shifted by 16.
-[[gnu::always_inline]] inline U MulReciprocalU(const U& r, const U& a)
+// The exponent of MulU (r, a) before its last shift for r = 1 / b from
+// ReciprocalNormal (exponent 0x3ffe + 0x3fff - Eb, never that of an
+// infinity), and whether none of MulU's ends can be reached: a finite and
+// that exponent in [2, 0x7ffe].
+[[gnu::always_inline]] inline bool QuotientExponent(int ea, int eb, int* e)
 {
-    const int ea = ExpU(a);
-    const int e = (ExpU(r) - kBias) + (ea + 1);
-    if (__builtin_expect(ea == kMaxExp || unsigned(e - 2) > unsigned(kMaxExp - 3), 0))
-        return MulU(r, a);
-    const u128 sum = MulDigits(r.m, a.m);
-    const uint64_t hi = uint64_t(sum >> 64);
-    const uint64_t top = hi >> 63;
-    const uint64_t keep = top - 1; // all ones when the top bit is clear
-    const u128 twice = sum + ((static_cast<u128>(hi & keep) << 64) | (uint64_t(sum) & keep));
-    return {((r.w0 ^ a.w0) & 0x8000) | uint32_t(e - 1 + int(top)), twice >> 16};
+    *e = (0x3ffe + (0x3fff - eb) - kBias) + (ea + 1);
+    return ea != kMaxExp && unsigned(*e - 2) <= unsigned(kMaxExp - 3);
 }
 
 // a / b (HPADivide): the product of a with 1 / b from ReciprocalNormal.
 [[gnu::always_inline]] inline U DivU(const U& a, const U& b)
 {
-    if (__builtin_expect(HasNormalReciprocal(b), 1))
-        return MulReciprocalU(ReciprocalNormal(b, ExpU(b)), a);
+    int e = 0;
+    u128 sum;
+    if (__builtin_expect(HasNormalReciprocal(b) && QuotientExponent(ExpU(a), ExpU(b), &e) &&
+                             QuotientDigitSum(DigitsOf(b.m), ReciprocalEstimate(Lead64(b.m) >> 11), DigitsOf(a.m), &sum),
+                         1)) {
+        const u128 m = NormalisedSum(sum, &e) >> 16;
+        return {((a.w0 ^ b.w0) & 0x8000) | uint32_t(e), m};
+    }
     return DivUGeneral(a, b);
 }
 

@@ -124,16 +124,26 @@ U hpa::DivUGeneral(const U& a, const U& b)
 
 namespace {
 
-// HPADivide for the divisors DivU sends to DivUGeneral, out of line so that
+// HPADivide for the operands DivU sends to DivUGeneral, out of line so that
 // the common path needs no stack frame for it.
 [[gnu::noinline, gnu::cold]] CHPANumber DivideGeneral(CHPANumber a, CHPANumber b)
 {
     return Pack(DivUGeneral(Unpack(a), Unpack(b)));
 }
 
-// The last product for a dividend near the ends of the range (see
-// MulReciprocalU).
-[[gnu::noinline, gnu::cold]] CHPANumber MultiplyReciprocal(const U& r, CHPANumber a) { return Pack(MulU(r, Unpack(a))); }
+// *x = x1 and *y = y1 when the word's top bit is set, without a branch: a
+// quotient's leading bit is as likely set as not, and a mispredicted branch
+// would cost more than the selection.
+[[gnu::always_inline]] inline void SelectIfNegative(uint64_t word, uint64_t x1, uint64_t y1, uint64_t* x, uint64_t* y)
+{
+#if defined(__x86_64__)
+    asm("test %2, %2\n\tcmovs %3, %0\n\tcmovs %4, %1" : "+r"(*x), "+r"(*y) : "r"(word), "r"(x1), "r"(y1) : "cc");
+#else
+    const uint64_t mask = uint64_t(int64_t(word) >> 63);
+    *x = (x1 & mask) | (*x & ~mask);
+    *y = (y1 & mask) | (*y & ~mask);
+#endif
+}
 
 } // namespace
 
@@ -142,38 +152,43 @@ namespace {
 // together from the last product's sum.
 CHPANumber HPADivide(CHPANumber a, CHPANumber b)
 {
-    uint64_t bFront, bBack; // w0..w3 and w4..w7, the first word lowest
+    uint64_t aFront, aBack, bFront, bBack; // w0..w3 and w4..w7, the first word lowest
+    std::memcpy(&aFront, &a.w[0], 8);
+    std::memcpy(&aBack, &a.w[4], 8);
     std::memcpy(&bFront, &b.w[0], 8);
     std::memcpy(&bBack, &b.w[4], 8);
+    // The division that the reciprocal's steps wait for comes first in the
+    // instruction stream, its divisor (b's leading 53 bits) formed straight
+    // from the words, so that the processor issues it at once; the empty
+    // statement marks the dividend's words as written after it, so that the
+    // code reading them follows it. A divisor without its leading bit, for
+    // which the quotient would not fit, is sent away before.
+    if (__builtin_expect(!((bFront >> 31) & 1), 0))
+        return DivideGeneral(a, b);
+    const uint64_t lead53 = (uint64_t(std::rotl(uint32_t(bFront >> 16), 16)) << 21) | ((bFront >> 43) & 0x1fffe0) |
+                            ((bBack >> 11) & 0x1f); // w1 w2 w3 w4, shifted by 11
+    const uint64_t v = ReciprocalEstimate(lead53);
+    asm volatile("" : "+r"(aFront), "+r"(aBack));
     // HasNormalReciprocal on the words.
     const uint32_t bw0 = uint16_t(bFront);
     const int eb = int(bw0 & 0x7fff);
     const bool smallInteger = bw0 >= 0x3fff && bw0 <= 0x4004 && (bFront >> 32) == 0 && bBack == 0;
-    Digits rd;
-    if (__builtin_expect(eb < 0x20 || eb > 0x7fe0 || !((bFront >> 31) & 1) || smallInteger ||
-                             !ReciprocalDigits(DigitsOfWords(bFront, bBack), &rd),
+    int e = 0;
+    u128 sum;
+    if (__builtin_expect(eb < 0x20 || eb > 0x7fe0 || smallInteger || !QuotientExponent(int(aFront & 0x7fff), eb, &e) ||
+                             !QuotientDigitSum(DigitsOfWords(bFront, bBack), v, DigitsOfWords(aFront, aBack), &sum),
                          0))
         return DivideGeneral(a, b);
-    const uint32_t rw0 = (bw0 & 0x8000) | uint32_t(0x3ffe + (0x3fff - eb));
-
-    // MulReciprocalU (r, a).
-    uint64_t aFront, aBack;
-    std::memcpy(&aFront, &a.w[0], 8);
-    std::memcpy(&aBack, &a.w[4], 8);
-    const int ea = int(aFront & 0x7fff);
-    const int e = (int(rw0 & 0x7fff) - kBias) + (ea + 1);
-    if (__builtin_expect(ea == kMaxExp || unsigned(e - 2) > unsigned(kMaxExp - 3), 0))
-        return MultiplyReciprocal(U{rw0, MantissaOf(rd)}, a);
-    const u128 sum = MulDigits(rd, DigitsOfWords(aFront, aBack));
-    const uint64_t hi = uint64_t(sum >> 64);
+    // MulU's last shift: by 16 when the sum's top bit is set, else by 15 (and
+    // the exponent one lower). Both are formed and one is picked, so that no
+    // branch waits for the sum.
+    const uint64_t hi = uint64_t(sum >> 64), lo = uint64_t(sum);
     const uint64_t top = hi >> 63;
-    const uint64_t keep = top - 1; // all ones when the top bit is clear
-    const u128 twice = sum + ((static_cast<u128>(hi & keep) << 64) | (uint64_t(sum) & keep));
-    // The mantissa is twice >> 16: its digits are the sum's first seven.
-    const uint64_t th = uint64_t(twice >> 64), tl = uint64_t(twice);
-    const uint64_t w0 = ((rw0 ^ uint32_t(aFront)) & 0x8000) | uint32_t(e - 1 + int(top));
-    const uint64_t front = (ReverseWords(th) << 16) | w0;
-    const uint64_t back = (ReverseWords(tl) << 16) | (th & 0xffff);
+    uint64_t mh = hi >> 15, ml = (lo >> 15) | (hi << 49); // the leading three digits, the last four
+    SelectIfNegative(hi, hi >> 16, (lo >> 16) | (hi << 48), &mh, &ml);
+    const uint64_t w0 = ((bw0 ^ uint32_t(aFront)) & 0x8000) | uint32_t(e - 1 + int(top));
+    const uint64_t front = ReverseWords(mh) | w0;
+    const uint64_t back = ReverseWords(ml);
     CHPANumber q;
     std::memcpy(&q.w[0], &front, 8);
     std::memcpy(&q.w[4], &back, 8);

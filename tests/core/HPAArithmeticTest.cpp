@@ -494,6 +494,10 @@ TEST(HPAArithmetic, DivisionAtTheEdgesOfItsStepsMatchesTheModel)
         HPAFromInt(65),
         W(0x4001, 0xa000, 0, 0, 0, 0, 0, 1),
         W(0x4000, 0xbfff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff),
+        // The second step's correction carries into the leading four digits
+        // of the first step's reciprocal.
+        W(0x3fff, 0xac63, 0x018d, 0x5369, 0x5da1, 0xacab, 0xa71c, 0x5d39),
+        W(0x3fff, 0x8d23, 0x4cdf, 0x1c83, 0x3634, 0xc791, 0xec76, 0x2b4f),
     };
     const CHPANumber dividends[] = {
         kHPAOne,
