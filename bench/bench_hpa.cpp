@@ -3,6 +3,10 @@
 // the same operands. Each group (Engine/..., Quad/..., Mpfr/...) runs in the
 // same process, so the ratio of their times is the figure to compare; the
 // table at the end gives it (medians of KESTRUM_BENCH_ROUNDS runs).
+// Most routines cycle through 1,024 operand pairs. A branch predictor learns
+// the paths a routine takes for that many pairs, which flatters code that
+// branches on its operands; the ...Fresh division runs the same work on
+// 65,536 pairs, too many to learn, as a user's divisions come.
 #include <benchmark/benchmark.h>
 #include <mpfr.h>
 #include <quadmath.h>
@@ -21,6 +25,7 @@
 namespace {
 
 constexpr int kCount = 1024;
+constexpr int kFreshCount = 65536;
 
 __float128 ToF128(const CHPANumber& a)
 {
@@ -61,11 +66,11 @@ struct Operands {
     std::vector<__float128> qa, qb;
     std::vector<__mpfr_struct> ma, mb;
     std::vector<std::string> text;
-    Operands(int lo, int hi) : ma(kCount), mb(kCount)
+    Operands(int lo, int hi, int count = kCount) : ma(size_t(count)), mb(size_t(count))
     {
         std::mt19937_64 rng(42);
         std::uniform_int_distribution<int> ed(16383 - lo, 16383 + hi);
-        for (int i = 0; i < kCount; ++i) {
+        for (int i = 0; i < count; ++i) {
             for (auto* v : {&a, &b}) {
                 CHPANumber x;
                 x.w[0] = uint16_t(ed(rng));
@@ -94,6 +99,12 @@ const Operands& Wide()
     return ops;
 }
 
+const Operands& WideFresh()
+{
+    static const Operands ops(200, 200, kFreshCount);
+    return ops;
+}
+
 const Operands& Unit() // about 0.5 .. 4
 {
     static const Operands ops(1, 1);
@@ -106,7 +117,7 @@ void RunEngine(benchmark::State& state, const Operands& ops, F f)
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(f(ops.a[i], ops.b[i]));
-        i = (i + 1) % kCount;
+        i = (i + 1) % ops.a.size();
     }
 }
 
@@ -116,7 +127,7 @@ void RunQuad(benchmark::State& state, const Operands& ops, F f)
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(f(ops.qa[i], ops.qb[i]));
-        i = (i + 1) % kCount;
+        i = (i + 1) % ops.qa.size();
     }
 }
 
@@ -131,7 +142,7 @@ void RunMpfr(benchmark::State& state, const Operands& ops, F f)
     for (auto _ : state) {
         f(r, &ops.ma[i], &ops.mb[i]);
         benchmark::DoNotOptimize(r);
-        i = (i + 1) % kCount;
+        i = (i + 1) % ops.ma.size();
     }
     mpfr_clear(r);
 }
@@ -145,6 +156,15 @@ void Quad_Divide(benchmark::State& s) { RunQuad(s, Wide(), [](auto a, auto b) { 
 void Mpfr_Divide(benchmark::State& s)
 {
     RunMpfr(s, Wide(), [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_div(r, a, b, MPFR_RNDZ); });
+}
+void Engine_DivideFresh(benchmark::State& s)
+{
+    RunEngine(s, WideFresh(), [](auto a, auto b) { return HPADivide(a, b); });
+}
+void Quad_DivideFresh(benchmark::State& s) { RunQuad(s, WideFresh(), [](auto a, auto b) { return a / b; }); }
+void Mpfr_DivideFresh(benchmark::State& s)
+{
+    RunMpfr(s, WideFresh(), [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_div(r, a, b, MPFR_RNDZ); });
 }
 void Engine_Sqrt(benchmark::State& s) { RunEngine(s, Wide(), [](auto a, auto) { return HPASqrt(a); }); }
 void Quad_Sqrt(benchmark::State& s) { RunQuad(s, Wide(), [](auto a, auto) { return sqrtq(a); }); }
@@ -216,6 +236,9 @@ BENCHMARK(Quad_Multiply);
 BENCHMARK(Engine_Divide);
 BENCHMARK(Quad_Divide);
 BENCHMARK(Mpfr_Divide);
+BENCHMARK(Engine_DivideFresh);
+BENCHMARK(Quad_DivideFresh);
+BENCHMARK(Mpfr_DivideFresh);
 BENCHMARK(Engine_Sqrt);
 BENCHMARK(Quad_Sqrt);
 BENCHMARK(Mpfr_Sqrt);
