@@ -416,9 +416,15 @@ void CBaseWnd::OnPaint()
     ExcludeChildrenFromClip(&dc);
     // What changed was invalidated and is composed again; a paint that
     // only shows the window where it now stands copies the frame as it is.
-    if (m_bFrameStale || IsPaintAsked() || m_imgFrame.isNull() || m_imgFrame.size() != size()) {
+    // So does a paint asked for before the frame was last composed: a window
+    // sliding into sight shows there what it held when it was composed
+    // (out of sight, the place it asked to paint waits for it to show).
+    const quint64 invalidations = InvalidationCount();
+    const bool changed = IsPaintAsked() && invalidations != m_nComposedAt;
+    if (m_bFrameStale || changed || m_imgFrame.isNull() || m_imgFrame.size() != size()) {
         ComposeFrame(nullptr);
         m_bFrameStale = false;
+        m_nComposedAt = invalidations;
     }
     if (m_imgFrame.isNull())
         return;

@@ -242,6 +242,9 @@ protected:
     // A paint the window did not ask for (it was moved, a neighbour went
     // away) shows the frame as it stands.
     bool m_bFrameStale = true;
+    // The window's invalidation count when the frame was last composed: a
+    // paint asked for before then shows the frame as it stands.
+    quint64 m_nComposedAt = 0;
     CKestrumListEntry m_listRows[2];
     int m_nRowIndex = -1;
     std::unique_ptr<CCustomButton> m_pCloseButton;
