@@ -15,18 +15,17 @@ namespace {
 // Clear pixels kept between a label's glyphs and those of the value under it.
 constexpr int kTextInkGap = 2;
 
-// The pixels a text's glyphs cover when drawn top-aligned in a rectangle.
-QRect InkOf(const QFont& font, const QString& text, const QRect& r, Qt::Alignment align)
+// The pixels a text's glyphs cover when drawn top-aligned in a rectangle,
+// wherever they reach.
+QRect InkBox(const QFont& font, const QString& text, const QRect& r, Qt::Alignment align)
 {
-    if (text.isEmpty())
-        return QRect();
     const CTextMeasure measure = MeasureText(font, text);
     int x = r.left();
     if (align & Qt::AlignRight)
         x = r.right() + 1 - measure.advance;
     else if (align & Qt::AlignHCenter)
         x = r.left() + (r.width() - measure.advance) / 2;
-    return measure.ink.translated(x, r.top() + QFontMetrics(font).ascent()).intersected(r);
+    return measure.ink.translated(x, r.top() + QFontMetrics(font).ascent());
 }
 
 // How far below a value's top its digits begin.
@@ -49,9 +48,13 @@ int LabelTopAbove(const QFont& label, const QString& text, const QFont& value, i
 QRect DrawNoted(QPainter& p, std::vector<CTimerWnd::DisplayText>& noted, const QRect& r, Qt::Alignment align,
                 const QString& text)
 {
-    p.drawText(r, int(align | Qt::AlignTop), text);
-    if (!text.isEmpty())
-        noted.push_back({text, InkOf(p.font(), text, r, align)});
+    if (text.isEmpty())
+        return r;
+    // A text wholly outside the part being composed is not drawn there.
+    const QRect box = InkBox(p.font(), text, r, align);
+    if (!p.hasClipping() || p.clipRegion().intersects(box.adjusted(-2, -2, 2, 2)))
+        p.drawText(r, int(align | Qt::AlignTop), text);
+    noted.push_back({text, box.intersected(r)});
     return r;
 }
 
@@ -176,7 +179,10 @@ void CTimerWnd::PaintDisplay(QImage& frame)
     }
     std::vector<DisplayText>& noted = m_paintedTexts;
     QPainter p(&frame);
-    p.setClipRect(d.left, d.top, d.Width(), d.Height());
+    if (ComposeRegion().isEmpty())
+        p.setClipRect(d.left, d.top, d.Width(), d.Height());
+    else
+        p.setClipRegion(ComposeRegion().intersected(d.ToQRect()));
     if (c.ended)
         p.fillRect(d.left, d.top, d.Width(), d.Height(), KitQColor(kTimerColourEnded));
     // The alert's red lies under the texts, so the time stays readable at every pulse.

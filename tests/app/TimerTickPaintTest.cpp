@@ -178,6 +178,44 @@ TEST_F(TimerTickPaintTest, RepaintsMeasureOnlyTextsNotMeasuredBefore)
     EXPECT_LE(moved, 2);
 }
 
+// A tick that changes one text of a window in full sight composes that
+// part of its frame only: a mark elsewhere in the frame stays, and the
+// frame is what composing it whole gives.
+TEST_F(TimerTickPaintTest, ATickComposesTheChangedPartOfTheFrameOnly)
+{
+    ASSERT_TRUE(ShowMainWindowAt(program, 1600, 1000));
+    TestSupport::RunEventsFor(200);
+    FlushPaints();
+    CTimerWnd* shown = nullptr;
+    for (CTimerWnd* t : countDowns)
+        if (t->visibleRegion().boundingRect() == t->rect())
+            shown = t;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !shown->IsHighlightRunning(); }));
+    FlushPaints();
+    auto& frame = const_cast<QImage&>(shown->FrameImage());
+    const QPoint corner(2, 2);
+    const QRgb original = frame.pixel(corner), mark = qRgb(255, 0, 255);
+    ASSERT_NE(original, mark);
+    frame.setPixel(corner, mark);
+
+    const QString nextEnd = shown->Model().Text(2);
+    m_clock.AdvanceMs(1000);
+    ASSERT_TRUE(WaitFor([&] {
+        const auto& texts = shown->PaintedDisplayTexts();
+        return shown->Model().Text(2) != nextEnd &&
+               texts.end() != std::find_if(texts.begin(), texts.end(), [&](const CTimerWnd::DisplayText& d) {
+                   return d.text == shown->Model().Text(2);
+               });
+    }));
+    FlushPaints();
+    EXPECT_EQ(shown->FrameImage().pixel(corner), mark);
+    QImage composed = shown->FrameImage().copy();
+    composed.setPixel(corner, original);
+    shown->ComposeFrame(nullptr);
+    EXPECT_TRUE(composed == shown->FrameImage()) << "the part composed differs from the whole frame composed";
+}
+
 // Time moves and the texts of some windows stay: waiting count-ups (dashes
 // and their start time), a counter counting at 0 (its frequency stays
 // "0.00000" while its time runs), a waiting counter, and the popped window's

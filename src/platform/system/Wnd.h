@@ -316,6 +316,9 @@ public:
     // asked for before that count brings nothing new to the buffer, it only
     // shows the buffer where the window comes into sight.
     quint64 InvalidationCount() const { return m_invalidations; }
+    // What the window asked to paint that no paint has covered yet (while
+    // WM_PAINT is handled: besides the region being painted).
+    const QRegion& InvalidRegion() const { return m_invalid; }
 
 signals:
     // The window has ended (DestroyWindow, or the object deleted with its
