@@ -294,28 +294,50 @@ Round AddLeftThroughTheRibbon(XServerInput& x)
     return r;
 }
 
-Round AddPanelsThroughAButton(XServerInput& x)
-{
+// An anchor's main window: its "Add Left" push button above a scroll area.
+struct AnchorWindow {
     QMainWindow window;
-    window.resize(1600, 1000);
-    auto* central = new QWidget(&window);
-    auto* layout = new QVBoxLayout(central);
-    auto* button = new QPushButton(QStringLiteral("Add Left"), central);
-    auto* area = new QScrollArea(central);
-    area->setWidgetResizable(true);
-    layout->addWidget(button, 0, Qt::AlignLeft);
-    layout->addWidget(area, 1);
-    window.setCentralWidget(central);
-    QObject::connect(button, &QPushButton::clicked, &window, [&] {
-        QDialog box(&window);
+    QPushButton* button = nullptr;
+    QScrollArea* area = nullptr;
+    QVBoxLayout* layout = nullptr;
+    AnchorWindow()
+    {
+        window.resize(1600, 1000);
+        auto* central = new QWidget(&window);
+        layout = new QVBoxLayout(central);
+        button = new QPushButton(QStringLiteral("Add Left"), central);
+        area = new QScrollArea(central);
+        layout->addWidget(button, 0, Qt::AlignLeft);
+        layout->addWidget(area, 1);
+        window.setCentralWidget(central);
+    }
+    // The box the button shows while it adds.
+    static void ShowBox(QDialog& box)
+    {
         auto* text = new QLabel(QStringLiteral("Adding..."), &box);
         text->setMinimumWidth(240);
         box.show();
-        area->setWidget(FramedPanels(area, kWindows));
+    }
+    // Shows the window, and once it is still clicks the button and times
+    // what follows.
+    Round ShowAndClick(XServerInput& x)
+    {
+        window.show();
+        SettleShown(button);
+        return ClickAndSettle(x, button, &window);
+    }
+};
+
+Round AddPanelsThroughAButton(XServerInput& x)
+{
+    AnchorWindow w;
+    w.area->setWidgetResizable(true);
+    QObject::connect(w.button, &QPushButton::clicked, &w.window, [&] {
+        QDialog box(&w.window);
+        AnchorWindow::ShowBox(box);
+        w.area->setWidget(FramedPanels(w.area, kWindows));
     });
-    window.show();
-    SettleShown(button);
-    return ClickAndSettle(x, button, &window);
+    return w.ShowAndClick(x);
 }
 
 // A framed panel whose inside can be tinted light green, at an opacity
@@ -347,27 +369,21 @@ Round AddSlidingPanelsThroughAButton(XServerInput& x)
 {
     constexpr int kGap = 7, kWidth = 331, kHeight = 102, kPitch = kHeight + kGap;
     constexpr int kSlideSteps = 10, kSlideMs = 15, kFadeStep = 18, kFadeMs = 20;
-    QMainWindow window;
-    window.resize(1600, 1000);
-    auto* central = new QWidget(&window);
-    auto* layout = new QVBoxLayout(central);
-    auto* button = new QPushButton(QStringLiteral("Add Left"), central);
-    auto* area = new QScrollArea(central);
+    AnchorWindow w;
+    QScrollArea* area = w.area;
     area->setFrameShape(QFrame::NoFrame);
     area->setFixedSize(g_sheetSize);
+    w.layout->setAlignment(area, Qt::AlignLeft | Qt::AlignTop);
     auto* canvas = new QWidget;
     area->setWidget(canvas);
     canvas->resize(area->viewport()->size());
-    layout->addWidget(button, 0, Qt::AlignLeft);
-    layout->addWidget(area, 1, Qt::AlignLeft | Qt::AlignTop);
-    window.setCentralWidget(central);
 
     const QPoint start(-500, -500);
     std::vector<TintedPanel*> panels;
     std::vector<QPoint> targets;
     int step = 0, alpha = 0;
     QTimer slide, fade;
-    QObject::connect(&slide, &QTimer::timeout, &window, [&] {
+    QObject::connect(&slide, &QTimer::timeout, &w.window, [&] {
         ++step;
         const double f = (1.0 - std::cos(std::numbers::pi * step / kSlideSteps)) / 2.0;
         for (size_t i = 0; i < panels.size(); ++i)
@@ -375,17 +391,15 @@ Round AddSlidingPanelsThroughAButton(XServerInput& x)
         if (step == kSlideSteps)
             slide.stop();
     });
-    QObject::connect(&fade, &QTimer::timeout, &window, [&] {
+    QObject::connect(&fade, &QTimer::timeout, &w.window, [&] {
         alpha = std::max(0, alpha - kFadeStep);
         panels.front()->SetTint(alpha);
         if (alpha == 0)
             fade.stop();
     });
-    QObject::connect(button, &QPushButton::clicked, &window, [&] {
-        QDialog box(&window);
-        auto* text = new QLabel(QStringLiteral("Adding..."), &box);
-        text->setMinimumWidth(240);
-        box.show();
+    QObject::connect(w.button, &QPushButton::clicked, &w.window, [&] {
+        QDialog box(&w.window);
+        AnchorWindow::ShowBox(box);
         // Rows of panels as wide as the scroll area takes, left to right.
         const int width = area->viewport()->width() - area->verticalScrollBar()->sizeHint().width();
         QPoint at(kGap, kGap);
@@ -414,9 +428,7 @@ Round AddSlidingPanelsThroughAButton(XServerInput& x)
         const QPoint first = targets.front();
         area->ensureVisible(first.x() + kWidth / 2, first.y() + kHeight / 2, kWidth / 2 + kGap, kHeight / 2 + kGap);
     });
-    window.show();
-    SettleShown(button);
-    return ClickAndSettle(x, button, &window);
+    return w.ShowAndClick(x);
 }
 
 void BM_AddLeft100ThroughTheRibbonButton(benchmark::State& state)
