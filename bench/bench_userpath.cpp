@@ -1,12 +1,21 @@
 // links: app xinput
 // What a user does with the mouse, through the X server, beside plain Qt
-// doing the same visible work in the same run (rounds alternate between the
-// two, KESTRUM_BENCH_ROUNDS, 3 by default, and medians are compared):
+// doing the same visible work in the same run (rounds alternate between them,
+// KESTRUM_BENCH_ROUNDS, 3 by default, and medians are compared):
 //  - The ribbon's "Add Left" button with 100 in its box: a left click
 //    pressed through the X server on the real button, the progress box it
 //    shows, the 100 count-downs, until the screen is still (no paint for
 //    200 ms); against a window whose "Add Left" push button, clicked the same
-//    way, shows a box and adds 100 framed panels to a scroll area.
+//    way, shows a box and adds 100 framed panels to a scroll area, and
+//    against a second such window, the sliding anchor, that does what the
+//    program shows: its button shows the box, makes 100 framed panels the
+//    size of a count-down (331 x 102) off the canvas at (-500, -500), and
+//    slides them to their places in rows 7 pixels apart (as the sheet lays
+//    its windows out, in a scroll area the size of the program's sheet) in
+//    10 cosine-eased steps of a 15 ms timer; the first panel is scrolled
+//    into view and tinted light green, the tint fading by 18 of 255 every
+//    20 ms (15 ticks), as the first new window's highlight fades. Rounds
+//    rotate among the three, the program first in the first round.
 //  - Wheel notches pressed through the X server over a sheet of 100 windows
 //    (buttons 4 and 5, one every 10 ms, down then back up), against a
 //    QScrollArea of 100 framed panels: the frames painted while the wheel
@@ -37,6 +46,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -48,9 +58,11 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -212,14 +224,6 @@ struct Round {
     std::string error;
 };
 
-using Pair = Alternated<Round>;
-
-// `work` and `anchor` alternately, as many rounds as KESTRUM_BENCH_ROUNDS says.
-Pair Alternate(const std::function<Round()>& work, const std::function<Round()>& anchor)
-{
-    return AlternateRounds<Round>(EnvInt("KESTRUM_BENCH_ROUNDS", 3), work, anchor);
-}
-
 std::vector<double> Figures(const std::vector<Round>& rounds, double Round::*field)
 {
     std::vector<double> v;
@@ -254,6 +258,11 @@ Round ClickAndSettle(XServerInput& x, QWidget* button, QWidget* main)
     return r;
 }
 
+// The size of the program's sheet view in its last Add Left round: the
+// sliding anchor shows its panels in a scroll area of that size, so that as
+// many of them move in sight as the program's windows do.
+QSize g_sheetSize(1120, 560);
+
 Round AddLeftThroughTheRibbon(XServerInput& x)
 {
     ProgramInProcess program;
@@ -276,6 +285,7 @@ Round AddLeftThroughTheRibbon(XServerInput& x)
         r.error = "the ribbon's Add Left button is not enabled and showing";
         return r;
     }
+    g_sheetSize = program.Sheet()->size();
     Round r = ClickAndSettle(x, button, program.Frame());
     if (qEnvironmentVariableIsSet("KESTRUM_BENCH_SHOT"))
         program.Frame()->grab().save(qEnvironmentVariable("KESTRUM_BENCH_SHOT"));
@@ -284,28 +294,141 @@ Round AddLeftThroughTheRibbon(XServerInput& x)
     return r;
 }
 
-Round AddPanelsThroughAButton(XServerInput& x)
-{
+// An anchor's main window: its "Add Left" push button above a scroll area.
+struct AnchorWindow {
     QMainWindow window;
-    window.resize(1600, 1000);
-    auto* central = new QWidget(&window);
-    auto* layout = new QVBoxLayout(central);
-    auto* button = new QPushButton(QStringLiteral("Add Left"), central);
-    auto* area = new QScrollArea(central);
-    area->setWidgetResizable(true);
-    layout->addWidget(button, 0, Qt::AlignLeft);
-    layout->addWidget(area, 1);
-    window.setCentralWidget(central);
-    QObject::connect(button, &QPushButton::clicked, &window, [&] {
-        QDialog box(&window);
+    QPushButton* button = nullptr;
+    QScrollArea* area = nullptr;
+    QVBoxLayout* layout = nullptr;
+    AnchorWindow()
+    {
+        window.resize(1600, 1000);
+        auto* central = new QWidget(&window);
+        layout = new QVBoxLayout(central);
+        button = new QPushButton(QStringLiteral("Add Left"), central);
+        area = new QScrollArea(central);
+        layout->addWidget(button, 0, Qt::AlignLeft);
+        layout->addWidget(area, 1);
+        window.setCentralWidget(central);
+    }
+    // The box the button shows while it adds.
+    static void ShowBox(QDialog& box)
+    {
         auto* text = new QLabel(QStringLiteral("Adding..."), &box);
         text->setMinimumWidth(240);
         box.show();
-        area->setWidget(FramedPanels(area, kWindows));
+    }
+    // Shows the window, and once it is still clicks the button and times
+    // what follows.
+    Round ShowAndClick(XServerInput& x)
+    {
+        window.show();
+        SettleShown(button);
+        return ClickAndSettle(x, button, &window);
+    }
+};
+
+Round AddPanelsThroughAButton(XServerInput& x)
+{
+    AnchorWindow w;
+    w.area->setWidgetResizable(true);
+    QObject::connect(w.button, &QPushButton::clicked, &w.window, [&] {
+        QDialog box(&w.window);
+        AnchorWindow::ShowBox(box);
+        w.area->setWidget(FramedPanels(w.area, kWindows));
     });
-    window.show();
-    SettleShown(button);
-    return ClickAndSettle(x, button, &window);
+    return w.ShowAndClick(x);
+}
+
+// A framed panel whose inside can be tinted light green, at an opacity
+// 0..255, as a highlighted tool window is.
+class TintedPanel : public QFrame {
+public:
+    explicit TintedPanel(QWidget* parent) : QFrame(parent) {}
+    void SetTint(int alpha)
+    {
+        m_alpha = alpha;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        QFrame::paintEvent(e);
+        if (m_alpha <= 0)
+            return;
+        QPainter painter(this);
+        painter.fillRect(contentsRect(), QColor(200, 255, 200, m_alpha));
+    }
+
+private:
+    int m_alpha = 0;
+};
+
+Round AddSlidingPanelsThroughAButton(XServerInput& x)
+{
+    constexpr int kGap = 7, kWidth = 331, kHeight = 102, kPitch = kHeight + kGap;
+    constexpr int kSlideSteps = 10, kSlideMs = 15, kFadeStep = 18, kFadeMs = 20;
+    AnchorWindow w;
+    QScrollArea* area = w.area;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFixedSize(g_sheetSize);
+    w.layout->setAlignment(area, Qt::AlignLeft | Qt::AlignTop);
+    auto* canvas = new QWidget;
+    area->setWidget(canvas);
+    canvas->resize(area->viewport()->size());
+
+    const QPoint start(-500, -500);
+    std::vector<TintedPanel*> panels;
+    std::vector<QPoint> targets;
+    int step = 0, alpha = 0;
+    QTimer slide, fade;
+    QObject::connect(&slide, &QTimer::timeout, &w.window, [&] {
+        ++step;
+        const double f = (1.0 - std::cos(std::numbers::pi * step / kSlideSteps)) / 2.0;
+        for (size_t i = 0; i < panels.size(); ++i)
+            panels[i]->move(step == kSlideSteps ? targets[i] : start + (targets[i] - start) * f);
+        if (step == kSlideSteps)
+            slide.stop();
+    });
+    QObject::connect(&fade, &QTimer::timeout, &w.window, [&] {
+        alpha = std::max(0, alpha - kFadeStep);
+        panels.front()->SetTint(alpha);
+        if (alpha == 0)
+            fade.stop();
+    });
+    QObject::connect(w.button, &QPushButton::clicked, &w.window, [&] {
+        QDialog box(&w.window);
+        AnchorWindow::ShowBox(box);
+        // Rows of panels as wide as the scroll area takes, left to right.
+        const int width = area->viewport()->width() - area->verticalScrollBar()->sizeHint().width();
+        QPoint at(kGap, kGap);
+        for (int i = 0; i < kWindows; ++i) {
+            auto* panel = new TintedPanel(canvas);
+            panel->setFrameShape(QFrame::Box);
+            panel->setFixedSize(kWidth, kHeight);
+            auto* lines = new QGridLayout(panel);
+            lines->addWidget(new QLabel(QStringLiteral("%1) Count Down Timer").arg(i + 1), panel), 0, 0);
+            lines->addWidget(new QLabel(QStringLiteral("00:05:00.0"), panel), 1, 0);
+            lines->addWidget(new QLabel(QStringLiteral("Remain: 00:05:00.0"), panel), 2, 0);
+            panel->move(start);
+            panel->show();
+            if (at.x() != kGap && at.x() + kWidth > width)
+                at = QPoint(kGap, at.y() + kPitch);
+            panels.push_back(panel);
+            targets.push_back(at);
+            at.rx() += kWidth + kGap;
+        }
+        canvas->resize(std::max(width, targets.back().x() + kWidth + kGap), targets.back().y() + kPitch);
+        step = 0;
+        slide.start(kSlideMs);
+        alpha = 255;
+        panels.front()->SetTint(alpha);
+        fade.start(kFadeMs);
+        const QPoint first = targets.front();
+        area->ensureVisible(first.x() + kWidth / 2, first.y() + kHeight / 2, kWidth / 2 + kGap, kHeight / 2 + kGap);
+    });
+    return w.ShowAndClick(x);
 }
 
 void BM_AddLeft100ThroughTheRibbonButton(benchmark::State& state)
@@ -316,8 +439,14 @@ void BM_AddLeft100ThroughTheRibbonButton(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const Pair p = Alternate([&] { return AddLeftThroughTheRibbon(*x); }, [&] { return AddPanelsThroughAButton(*x); });
-        for (const Round& r : p.work) {
+        // The program goes first in the first round: the sliding anchor takes
+        // the size of its sheet.
+        const std::vector<std::vector<Round>> all = RotateRounds<Round>(
+            EnvInt("KESTRUM_BENCH_ROUNDS", 3),
+            {[&] { return AddLeftThroughTheRibbon(*x); }, [&] { return AddPanelsThroughAButton(*x); },
+             [&] { return AddSlidingPanelsThroughAButton(*x); }});
+        const std::vector<Round>&work = all[0], &anchor = all[1], &sliding = all[2];
+        for (const Round& r : work) {
             if (!r.error.empty() || r.settledMs < 0) {
                 state.SkipWithError(r.error.empty() ? "the program did not start" : r.error.c_str());
                 return;
@@ -327,31 +456,49 @@ void BM_AddLeft100ThroughTheRibbonButton(benchmark::State& state)
                 return;
             }
         }
-        for (size_t i = 0; i < p.work.size(); ++i)
+        for (size_t i = 0; i < work.size(); ++i)
             std::fprintf(stderr,
-                         "add left round %zu: %.1f ms (first paint %.1f, last large frame %.1f) vs %.1f ms (%.1f, %.1f)\n",
-                         i, p.work[i].settledMs, p.work[i].firstPaintMs, p.work[i].lastLargeMs, p.anchor[i].settledMs,
-                         p.anchor[i].firstPaintMs, p.anchor[i].lastLargeMs);
-        const double w = Median(Figures(p.work, &Round::settledMs)), a = Median(Figures(p.anchor, &Round::settledMs));
-        const double wf = Median(Figures(p.work, &Round::firstPaintMs)),
-                     af = Median(Figures(p.anchor, &Round::firstPaintMs));
+                         "add left round %zu: %.1f ms (first paint %.1f, last large frame %.1f, cpu %.1f) vs %.1f ms "
+                         "(%.1f, %.1f, cpu %.1f), sliding %.1f ms (%.1f, %.1f, cpu %.1f)\n",
+                         i, work[i].settledMs, work[i].firstPaintMs, work[i].lastLargeMs, work[i].cpuMs,
+                         anchor[i].settledMs, anchor[i].firstPaintMs, anchor[i].lastLargeMs, anchor[i].cpuMs,
+                         sliding[i].settledMs, sliding[i].firstPaintMs, sliding[i].lastLargeMs, sliding[i].cpuMs);
+        const auto median = [](const std::vector<Round>& rounds, double Round::*field) {
+            return Median(Figures(rounds, field));
+        };
+        const auto ratio = [](double w, double a) { return a > 0 ? w / a : 0; };
+        const double w = median(work, &Round::settledMs), a = median(anchor, &Round::settledMs);
+        const double wf = median(work, &Round::firstPaintMs), af = median(anchor, &Round::firstPaintMs);
         state.counters["settled_ms"] = w;
         state.counters["anchor_settled_ms"] = a;
-        state.counters["ratio"] = a > 0 ? w / a : 0;
+        state.counters["ratio"] = ratio(w, a);
         state.counters["first_paint_ms"] = wf;
         state.counters["anchor_first_paint_ms"] = af;
-        const double wl = Median(Figures(p.work, &Round::lastLargeMs)),
-                     al = Median(Figures(p.anchor, &Round::lastLargeMs));
+        const double wl = median(work, &Round::lastLargeMs), al = median(anchor, &Round::lastLargeMs);
         state.counters["last_large_frame_ms"] = wl;
         state.counters["anchor_last_large_frame_ms"] = al;
-        state.counters["ratio_last_large_frame"] = al > 0 ? wl / al : 0;
-        state.counters["ratio_first_paint"] = af > 0 ? wf / af : 0;
-        state.counters["cpu_ms"] = Median(Figures(p.work, &Round::cpuMs));
-        state.counters["anchor_cpu_ms"] = Median(Figures(p.anchor, &Round::cpuMs));
-        state.counters["paints"] = Median(Figures(p.work, &Round::paints));
-        state.counters["anchor_paints"] = Median(Figures(p.anchor, &Round::paints));
+        state.counters["ratio_last_large_frame"] = ratio(wl, al);
+        state.counters["ratio_first_paint"] = ratio(wf, af);
+        const double wc = median(work, &Round::cpuMs);
+        state.counters["cpu_ms"] = wc;
+        state.counters["anchor_cpu_ms"] = median(anchor, &Round::cpuMs);
+        state.counters["paints"] = median(work, &Round::paints);
+        state.counters["anchor_paints"] = median(anchor, &Round::paints);
         state.counters["progress_box"] =
-            double(std::count_if(p.work.begin(), p.work.end(), [](const Round& r) { return r.box; }));
+            double(std::count_if(work.begin(), work.end(), [](const Round& r) { return r.box; }));
+        // Beside the anchor that slides its panels in and fades a highlight
+        // as the program does.
+        const double ss = median(sliding, &Round::settledMs), sf = median(sliding, &Round::firstPaintMs),
+                     sl = median(sliding, &Round::lastLargeMs), sc = median(sliding, &Round::cpuMs);
+        state.counters["sliding_settled_ms"] = ss;
+        state.counters["sliding_first_paint_ms"] = sf;
+        state.counters["sliding_last_large_frame_ms"] = sl;
+        state.counters["sliding_cpu_ms"] = sc;
+        state.counters["sliding_paints"] = median(sliding, &Round::paints);
+        state.counters["ratio_sliding"] = ratio(w, ss);
+        state.counters["ratio_sliding_first_paint"] = ratio(wf, sf);
+        state.counters["ratio_sliding_last_large_frame"] = ratio(wl, sl);
+        state.counters["ratio_sliding_cpu"] = ratio(wc, sc);
     }
 }
 BENCHMARK(BM_AddLeft100ThroughTheRibbonButton)->Iterations(1)->Unit(benchmark::kSecond);

@@ -24,3 +24,18 @@ Alternated<Figure> AlternateRounds(int rounds, const std::function<Figure()>& wo
     }
     return p;
 }
+
+// Any number of contenders, each going first in turn: round i starts with
+// contender i (modulo their number) and runs the others in their order after
+// it. The figures come back per contender, in round order.
+template <typename Figure>
+std::vector<std::vector<Figure>> RotateRounds(int rounds, const std::vector<std::function<Figure()>>& contenders)
+{
+    std::vector<std::vector<Figure>> figures(contenders.size());
+    for (int i = 0; i < rounds; ++i)
+        for (size_t j = 0; j < contenders.size(); ++j) {
+            const size_t k = (static_cast<size_t>(i) + j) % contenders.size();
+            figures[k].push_back(contenders[k]());
+        }
+    return figures;
+}

@@ -389,6 +389,8 @@ void CBaseWnd::ComposeFrame(const CSize* size)
     {
         QPainter painter(&m_imgFrame);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (!m_composeRegion.isEmpty())
+            painter.setClipRegion(m_composeRegion);
         painter.drawImage(QPoint(0, 0), m_imgBack, QRect(QPoint(0, 0), area));
     }
     DrawHighlight();
@@ -400,6 +402,8 @@ void CBaseWnd::DrawHighlight()
         return;
     const CRect content = m_layout.GetContentRect(m_nExpandState == EXPAND_NONE ? EXPAND_FULL : m_nExpandState);
     QPainter painter(&m_imgFrame);
+    if (!m_composeRegion.isEmpty())
+        painter.setClipRegion(m_composeRegion);
     painter.setOpacity(m_nHighlightAlpha / 255.0);
     painter.drawImage(QRect(content.left, content.top, content.Width(), content.Height()), m_imgOverlay,
                       QRect(0, 0, content.Width(), content.Height()));
@@ -436,9 +440,22 @@ void CBaseWnd::OnPaint()
     ExcludeChildrenFromClip(&dc);
     // What changed was invalidated and is composed again; a paint that
     // only shows the window where it now stands copies the frame as it is.
-    if (m_bFrameStale || IsPaintAsked() || m_imgFrame.isNull() || m_imgFrame.size() != size()) {
+    // So does a paint asked for before the frame was last composed: a window
+    // sliding into sight shows there what it held when it was composed
+    // (out of sight, the place it asked to paint waits for it to show).
+    const quint64 invalidations = InvalidationCount();
+    const bool changed = IsPaintAsked() && invalidations != m_nComposedAt;
+    const bool whole = m_bFrameStale || m_imgFrame.isNull() || m_imgFrame.size() != size();
+    if (whole || changed) {
+        // Only what the window asked to paint changed (a timer's tick):
+        // that part of the frame is composed, what is painted now and what
+        // waits to be.
+        if (!whole && ComposesInPart())
+            m_composeRegion = PaintRegion() + InvalidRegion();
         ComposeFrame(nullptr);
+        m_composeRegion = QRegion();
         m_bFrameStale = false;
+        m_nComposedAt = invalidations;
     }
     if (m_imgFrame.isNull())
         return;

@@ -92,8 +92,13 @@ public:
     // main window as well.
     void RepaintWhole();
     // Background into the frame buffer over `size` (client size when null),
-    // then the highlight.
+    // then the highlight; while a paint composes part of the frame
+    // (ComposeRegion not empty), only within that part.
     virtual void ComposeFrame(const CSize* size);
+    // Whether the window's ComposeFrame keeps to ComposeRegion, so that a
+    // paint of a part that changed composes that part only.
+    virtual bool ComposesInPart() const { return false; }
+    const QRegion& ComposeRegion() const { return m_composeRegion; }
     virtual void LayoutControls(int redraw);
     // 0 when the window already was current.
     virtual int MakeCurrent();
@@ -243,6 +248,10 @@ protected:
     // A paint the window did not ask for (it was moved, a neighbour went
     // away) shows the frame as it stands.
     bool m_bFrameStale = true;
+    // The window's invalidation count when the frame was last composed: a
+    // paint asked for before then shows the frame as it stands.
+    quint64 m_nComposedAt = 0;
+    QRegion m_composeRegion; // see ComposeRegion
     CKestrumListEntry m_listRows[2];
     int m_nRowIndex = -1;
     std::unique_ptr<CCustomButton> m_pCloseButton;

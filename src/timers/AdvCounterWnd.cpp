@@ -261,6 +261,8 @@ void CAdvCounterWnd::ComposeFrame(const CSize* size)
     if (m_imgFrame.isNull() || !m_frequency.IsWindow() || FrequencyFieldShown())
         return;
     QPainter p(&m_imgFrame);
+    if (!ComposeRegion().isEmpty())
+        p.setClipRegion(ComposeRegion());
     p.setFont(CounterLabelFont(true));
     p.setPen(KitQColor(kCounterLabelColour));
     const CRect r = FrequencyTextRect(m_frequency, *this);

@@ -130,6 +130,7 @@ public:
     int RebuildBackBuffer(int redraw) override;
     void LayoutControls(int redraw) override;
     void ComposeFrame(const CSize* size) override;
+    bool ComposesInPart() const override { return true; }
     void InvalidateDisplay() override;
     int MakeCurrent() override;
     bool SaveRecords(CControlFile& file, QString* error) override;

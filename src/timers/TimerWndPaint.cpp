@@ -4,6 +4,7 @@
 #include "timers/TimerWnd.h"
 
 #include "foundation/DrawKit.h"
+#include "foundation/TextMeasures.h"
 #include "platform/drawing/Gdi.h"
 #include "shell/TimeText.h"
 
@@ -14,34 +15,31 @@ namespace {
 // Clear pixels kept between a label's glyphs and those of the value under it.
 constexpr int kTextInkGap = 2;
 
-// The pixels a text's glyphs cover when drawn top-aligned in a rectangle.
-QRect InkOf(const QFont& font, const QString& text, const QRect& r, Qt::Alignment align)
+// The pixels a text's glyphs cover when drawn top-aligned in a rectangle,
+// wherever they reach.
+QRect InkBox(const QFont& font, const QString& text, const QRect& r, Qt::Alignment align)
 {
-    if (text.isEmpty())
-        return QRect();
-    const QFontMetrics m(font);
-    const int advance = m.horizontalAdvance(text);
+    const CTextMeasure measure = MeasureText(font, text);
     int x = r.left();
     if (align & Qt::AlignRight)
-        x = r.right() + 1 - advance;
+        x = r.right() + 1 - measure.advance;
     else if (align & Qt::AlignHCenter)
-        x = r.left() + (r.width() - advance) / 2;
-    return m.tightBoundingRect(text).translated(x, r.top() + m.ascent()).intersected(r);
+        x = r.left() + (r.width() - measure.advance) / 2;
+    return measure.ink.translated(x, r.top() + QFontMetrics(font).ascent());
 }
 
 // How far below a value's top its digits begin.
 int DigitInkTop(const QFont& font)
 {
-    const QFontMetrics m(font);
-    return m.ascent() + m.tightBoundingRect(QStringLiteral("0")).top();
+    return QFontMetrics(font).ascent() + MeasureText(font, QStringLiteral("0")).ink.top();
 }
 
 // The top of a label whose glyphs end kTextInkGap clear pixels above the
 // digits of a value drawn at `valueTop`, unless `wanted` is already higher.
 int LabelTopAbove(const QFont& label, const QString& text, const QFont& value, int valueTop, int wanted)
 {
-    const QFontMetrics m(label);
-    const int inkBottom = m.ascent() + m.tightBoundingRect(text.isEmpty() ? QStringLiteral("A") : text).bottom();
+    const int inkBottom =
+        QFontMetrics(label).ascent() + MeasureText(label, text.isEmpty() ? QStringLiteral("A") : text).ink.bottom();
     return std::min(wanted, valueTop + DigitInkTop(value) - kTextInkGap - 1 - inkBottom);
 }
 
@@ -50,9 +48,13 @@ int LabelTopAbove(const QFont& label, const QString& text, const QFont& value, i
 QRect DrawNoted(QPainter& p, std::vector<CTimerWnd::DisplayText>& noted, const QRect& r, Qt::Alignment align,
                 const QString& text)
 {
-    p.drawText(r, int(align | Qt::AlignTop), text);
-    if (!text.isEmpty())
-        noted.push_back({text, InkOf(p.font(), text, r, align)});
+    if (text.isEmpty())
+        return r;
+    // A text wholly outside the part being composed is not drawn there.
+    const QRect box = InkBox(p.font(), text, r, align);
+    if (!p.hasClipping() || p.clipRegion().intersects(box.adjusted(-2, -2, 2, 2)))
+        p.drawText(r, int(align | Qt::AlignTop), text);
+    noted.push_back({text, box.intersected(r)});
     return r;
 }
 
@@ -62,8 +64,7 @@ QRect DrawFitted(QPainter& p, std::vector<CTimerWnd::DisplayText>& noted, const 
                  int y, int width, int minimum, Qt::Alignment align = Qt::AlignLeft)
 {
     QFont f = base;
-    QFontMetrics m(f);
-    const int needed = m.horizontalAdvance(text);
+    const int needed = MeasureText(f, text).advance;
     if (needed > width && !text.isEmpty()) {
         const int perChar = std::max(minimum, width / int(text.size()));
         const int stretch = std::max(1, 100 * perChar * int(text.size()) / std::max(1, needed));
@@ -178,7 +179,10 @@ void CTimerWnd::PaintDisplay(QImage& frame)
     }
     std::vector<DisplayText>& noted = m_paintedTexts;
     QPainter p(&frame);
-    p.setClipRect(d.left, d.top, d.Width(), d.Height());
+    if (ComposeRegion().isEmpty())
+        p.setClipRect(d.left, d.top, d.Width(), d.Height());
+    else
+        p.setClipRegion(ComposeRegion().intersected(d.ToQRect()));
     if (c.ended)
         p.fillRect(d.left, d.top, d.Width(), d.Height(), KitQColor(kTimerColourEnded));
     // The alert's red lies under the texts, so the time stays readable at every pulse.
@@ -210,8 +214,8 @@ void CTimerWnd::PaintDisplay(QImage& frame)
         DrawNoted(p, noted, QRect(d.left + 7, titleTop, d.Width() - 14, th), Qt::AlignLeft, title);
         // The value overlaps the title's cell by 8 pixels, but its digits
         // never reach the title's letters.
-        const QFontMetrics tm(titleFont);
-        const int titleInkBottom = titleTop + tm.ascent() + tm.tightBoundingRect(title).bottom();
+        const int titleInkBottom =
+            titleTop + QFontMetrics(titleFont).ascent() + MeasureText(titleFont, title).ink.bottom();
         const int valueTop = std::max(titleTop + th - 8, titleInkBottom + kTextInkGap + 1 - DigitInkTop(bigDigits));
         p.setPen(KitQColor(kTimerColourValue));
         cells[F::Value] = DrawFitted(p, noted, bigDigits, value, d.left + 17, valueTop, 210, 8);
@@ -247,10 +251,9 @@ void CTimerWnd::PaintDisplay(QImage& frame)
             p.setPen(KitQColor(kTimerColourFooterLabel));
             p.setFont(footerLabel);
             // The left label may use the room up to the right label's text.
-            const int room =
-                value2.isEmpty()
-                    ? d.Width() - 14
-                    : std::max(w - 7, d.Width() - 20 - QFontMetrics(footerLabel).horizontalAdvance(label2));
+            const int room = value2.isEmpty()
+                                 ? d.Width() - 14
+                                 : std::max(w - 7, d.Width() - 20 - MeasureText(footerLabel, label2).advance);
             const int labelTop = LabelTopAbove(footerLabel, label1, footerValue, valueTop, band);
             DrawNoted(p, noted, QRect(d.left + 7, labelTop, room, labelHeight), Qt::AlignLeft, label1);
             p.setPen(KitQColor(kTimerColourFooterValue));

@@ -14,6 +14,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "../alerts/AlertsUiFixture.h"
 #include "AppProgram.h"
 #include "TestSupport.h"
@@ -162,4 +165,64 @@ TEST_F(AddBatchArrangeTest, WindowsSlidIntoPlaceShowTheirFramesAndTheSheetBetwee
             for (int x = r.left(); x <= r.right(); x += 2)
                 wrong += screen.pixelColor(x, y) != sheetColour;
     EXPECT_EQ(wrong, 0);
+}
+
+// A window sliding into sight shows the frame it composed when it first
+// showed; it composes it again only for a change of its own (the current
+// window's highlight fading), not at every step that brings more of it into
+// sight.
+TEST_F(AddBatchArrangeTest, WindowsSlidingIntoSightComposeTheirFramesOnce)
+{
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    ASSERT_NE(sheet, nullptr);
+    CAppSettings& settings = sheet->SheetSettings();
+    const int type = settings.lButtonWndType(), kind = settings.lButtonSubType();
+    settings.setLButtonCommand(1, 0); // calculators: nothing on them changes by itself
+    // The frame each window holds, as each of its paints begins.
+    struct Seen {
+        int paints = 0;
+        std::vector<qint64> frames;
+    };
+    std::map<CBaseWnd*, Seen> seen;
+    struct FrameWatch : QObject {
+        std::map<CBaseWnd*, Seen>* seen = nullptr;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                if (auto* w = dynamic_cast<CBaseWnd*>(o)) {
+                    Seen& s = (*seen)[w];
+                    ++s.paints;
+                    const qint64 key = w->FrameImage().cacheKey();
+                    if (s.frames.empty() || s.frames.back() != key)
+                        s.frames.push_back(key);
+                }
+            return false;
+        }
+    } watch;
+    watch.seen = &seen;
+    qApp->installEventFilter(&watch);
+    program.Frame()->SendMessage(WM_COMMAND, ID_ADD_LEFT_10, 0);
+    settings.setLButtonCommand(type, kind);
+    ASSERT_EQ(sheet->Collection().GetCount(), 10);
+    ASSERT_TRUE(WaitFor([&] { return !sheet->Motion().IsAnimating(); }, 10000));
+    CBaseWnd* first = sheet->Collection().GetWindows().front();
+    ASSERT_TRUE(WaitFor([&] { return !first->IsHighlightRunning(); }, 10000));
+    TestSupport::RunEventsFor(100);
+    qApp->removeEventFilter(&watch);
+
+    int slidIn = 0;
+    for (CBaseWnd* w : sheet->Collection().GetWindows()) {
+        if (w == first || !seen.count(w))
+            continue;
+        const Seen& s = seen[w];
+        std::vector<qint64> frames = s.frames;
+        if (frames.back() != w->FrameImage().cacheKey())
+            frames.push_back(w->FrameImage().cacheKey());
+        // Before its first paint the window holds no frame; then the one.
+        EXPECT_LE(frames.size(), 2u) << w->GetTitleText().toStdString() << ": " << s.paints << " paints";
+        slidIn += s.paints > 1;
+    }
+    EXPECT_GE(slidIn, 3); // windows painted step by step as they came into sight
+    // The current window composed its frame for the highlight's ticks.
+    EXPECT_GT(seen[first].frames.size(), 5u);
 }

@@ -1,6 +1,7 @@
 // What the display ticks of timer windows repaint on a sheet: nothing while
 // their texts stay, and only the parts whose text changed when time moves,
 // leaving on screen what a full repaint would show.
+#include "foundation/TextMeasures.h"
 #include "shell/CommandIds.h"
 #include "timers/AdvCounterWnd.h"
 #include "timers/PoppedWindowAdapter.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "AppProgram.h"
@@ -143,6 +145,75 @@ TEST_F(TimerTickPaintTest, MovingTimeRepaintsTheChangedTextsOnly)
         FlushPaints();
         EXPECT_TRUE(shown == ShownPixels(t)) << "the window on screen differs from the window painted afresh";
     }
+}
+
+// A count-down's display measures each of its texts once: painted afresh
+// with the same texts it measures none again, and when time moves only the
+// new texts (the next end all the stopped count-downs share) are measured.
+TEST_F(TimerTickPaintTest, RepaintsMeasureOnlyTextsNotMeasuredBefore)
+{
+    CTimerWnd* stopped = countDowns.back();
+    const qint64 before = MeasuredTextCount();
+    PaintRecorder recorder(countDowns);
+    for (CTimerWnd* t : countDowns) {
+        t->Invalidate(FALSE);
+        t->UpdateWindow();
+    }
+    FlushPaints();
+    for (CTimerWnd* t : countDowns)
+        ASSERT_FALSE(recorder.painted[t].isEmpty()) << t->GetTitleText().toStdString();
+    EXPECT_EQ(MeasuredTextCount(), before);
+
+    const QString nextEnd = stopped->Model().Text(2);
+    m_clock.AdvanceMs(86'412'300); // to a next end no other test shows
+    ASSERT_TRUE(WaitFor([&] {
+        return stopped->Model().Text(2) != nextEnd &&
+               stopped->PaintedDisplayTexts().end() !=
+                   std::find_if(stopped->PaintedDisplayTexts().begin(), stopped->PaintedDisplayTexts().end(),
+                                [&](const CTimerWnd::DisplayText& d) { return d.text == stopped->Model().Text(2); });
+    }));
+    FlushPaints();
+    const qint64 moved = MeasuredTextCount() - before;
+    EXPECT_GE(moved, 1);
+    EXPECT_LE(moved, 2);
+}
+
+// A tick that changes one text of a window in full sight composes that
+// part of its frame only: a mark elsewhere in the frame stays, and the
+// frame is what composing it whole gives.
+TEST_F(TimerTickPaintTest, ATickComposesTheChangedPartOfTheFrameOnly)
+{
+    ASSERT_TRUE(ShowMainWindowAt(program, 1600, 1000));
+    TestSupport::RunEventsFor(200);
+    FlushPaints();
+    CTimerWnd* shown = nullptr;
+    for (CTimerWnd* t : countDowns)
+        if (t->visibleRegion().boundingRect() == t->rect())
+            shown = t;
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !shown->IsHighlightRunning(); }));
+    FlushPaints();
+    auto& frame = const_cast<QImage&>(shown->FrameImage());
+    const QPoint corner(2, 2);
+    const QRgb original = frame.pixel(corner), mark = qRgb(255, 0, 255);
+    ASSERT_NE(original, mark);
+    frame.setPixel(corner, mark);
+
+    const QString nextEnd = shown->Model().Text(2);
+    m_clock.AdvanceMs(1000);
+    ASSERT_TRUE(WaitFor([&] {
+        const auto& texts = shown->PaintedDisplayTexts();
+        return shown->Model().Text(2) != nextEnd &&
+               texts.end() != std::find_if(texts.begin(), texts.end(), [&](const CTimerWnd::DisplayText& d) {
+                   return d.text == shown->Model().Text(2);
+               });
+    }));
+    FlushPaints();
+    EXPECT_EQ(shown->FrameImage().pixel(corner), mark);
+    QImage composed = shown->FrameImage().copy();
+    composed.setPixel(corner, original);
+    shown->ComposeFrame(nullptr);
+    EXPECT_TRUE(composed == shown->FrameImage()) << "the part composed differs from the whole frame composed";
 }
 
 // Time moves and the texts of some windows stay: waiting count-ups (dashes

@@ -567,4 +567,16 @@ TEST(Wnd, APaintTellsWhetherTheWindowAskedForIt)
         child.repaint();
         EXPECT_EQ(child.asked, std::vector<bool>{false}) << whole;
     }
+
+    // Each invalidation that reaches the window counts, painted or not yet;
+    // one wholly outside it does not.
+    const quint64 before = child.InvalidationCount();
+    const CRect part(5, 5, 20, 20), outside(200, 200, 220, 220);
+    child.InvalidateRect(&part, FALSE);
+    child.Invalidate(FALSE);
+    child.RedrawWindow(&part, RDW_INVALIDATE);
+    child.InvalidateRect(&outside, FALSE);
+    EXPECT_EQ(child.InvalidationCount(), before + 3);
+    child.UpdateWindow();
+    EXPECT_EQ(child.InvalidationCount(), before + 3);
 }

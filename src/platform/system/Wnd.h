@@ -311,6 +311,14 @@ public:
     // region, rather than the system showing again what it already drew
     // (a move, a sibling or the parent repainted).
     bool IsPaintAsked() const { return m_paintAsked; }
+    // How many times the window has been invalidated. A window that draws
+    // into a buffer of its own notes the count when it draws it: a paint
+    // asked for before that count brings nothing new to the buffer, it only
+    // shows the buffer where the window comes into sight.
+    quint64 InvalidationCount() const { return m_invalidations; }
+    // What the window asked to paint that no paint has covered yet (while
+    // WM_PAINT is handled: besides the region being painted).
+    const QRegion& InvalidRegion() const { return m_invalid; }
 
 signals:
     // The window has ended (DestroyWindow, or the object deleted with its
@@ -464,6 +472,7 @@ private:
     bool m_paintAsked = false;
     QRegion m_paintRegion;
     QRegion m_invalid;
+    quint64 m_invalidations = 0;
     QSize m_lastSize{-1, -1};
     QPoint m_lastPos{INT_MIN, INT_MIN};
     HCURSOR m_classCursor = IDC_ARROW;

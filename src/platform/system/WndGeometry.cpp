@@ -347,6 +347,7 @@ void CWnd::Invalidate(BOOL erase)
 {
     (void)erase;
     m_invalid = QRegion(rect());
+    ++m_invalidations;
     update();
 }
 
@@ -361,6 +362,7 @@ void CWnd::InvalidateRect(const CRect* r, BOOL erase)
     if (q.isEmpty())
         return;
     m_invalid += q;
+    ++m_invalidations;
     update(q);
 }
 
