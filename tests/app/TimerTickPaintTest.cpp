@@ -165,7 +165,10 @@ TEST_F(TimerTickPaintTest, RepaintsMeasureOnlyTextsNotMeasuredBefore)
     EXPECT_EQ(MeasuredTextCount(), before);
 
     const QString nextEnd = stopped->Model().Text(2);
-    m_clock.AdvanceMs(86'412'300); // to a next end no other test shows
+    // To a next end no other test shows, nor this one run again in the
+    // same process (the measures are kept for the process).
+    static int runs = 0;
+    m_clock.AdvanceMs(86'412'300 + 60'000 * runs++);
     ASSERT_TRUE(WaitFor([&] {
         return stopped->Model().Text(2) != nextEnd &&
                stopped->PaintedDisplayTexts().end() !=
@@ -192,7 +195,14 @@ TEST_F(TimerTickPaintTest, ATickComposesTheChangedPartOfTheFrameOnly)
             shown = t;
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(WaitFor([&] { return !shown->IsHighlightRunning(); }));
-    FlushPaints();
+    // Settled: on a loaded machine the sheet's layout after the resize may
+    // still come, and it composes the frame whole.
+    ASSERT_TRUE(WaitFor([&] {
+        PaintRecorder quiet(std::vector<CTimerWnd*>{shown});
+        TestSupport::RunEventsFor(300);
+        FlushPaints();
+        return quiet.painted[shown].isEmpty();
+    }));
     auto& frame = const_cast<QImage&>(shown->FrameImage());
     const QPoint corner(2, 2);
     const QRgb original = frame.pixel(corner), mark = qRgb(255, 0, 255);
