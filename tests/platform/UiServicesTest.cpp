@@ -186,8 +186,30 @@ TEST(ClockChange, WatcherArmsAndDeliversOnTheOwningThread)
     EXPECT_TRUE(watcher.IsActive());
     int notices = 0;
     QObject::connect(&watcher, &CClockChangeWatcher::ClockChanged, [&] { ++notices; });
-    TestSupport::RunEventsFor(20); // an armed, unchanged clock says nothing
+    // An armed clock that is not stepped says nothing, though the host may
+    // keep it with fine steps many times a second (a virtual machine's).
+    TestSupport::RunEventsFor(500);
     EXPECT_EQ(notices, 0);
     watcher.SimulateClockChangeForTesting();
     EXPECT_EQ(notices, 1);
+}
+
+TEST(ClockChange, StepsOfTheWallClockFromTenMillisecondsAreChanges)
+{
+    constexpr qint64 ms = 1'000'000, s = 1000 * ms;
+    const struct {
+        qint64 before, after;
+        bool change;
+    } cases[] = {
+        {0, 0, false},
+        {0, ms / 2, false},           // a host's fine step
+        {5 * ms, 5 * ms - ms, false}, // a millisecond back
+        {0, 10 * ms - 1, false},
+        {0, 10 * ms, true},
+        {0, -10 * ms, true},
+        {1'700'000'000 * s, 1'700'003'600 * s, true}, // an hour on
+        {1'700'003'600 * s, 1'700'000'000 * s, true}, // an hour back
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CClockChangeWatcher::IsClockStep(c.before, c.after), c.change) << c.before << " -> " << c.after;
 }

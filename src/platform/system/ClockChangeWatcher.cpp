@@ -8,11 +8,32 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+namespace {
+
+// The wall clock minus the monotonic clock: it moves only when the wall
+// clock is set or slewed.
+qint64 WallClockOffsetNs()
+{
+    timespec wall{}, mono{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    clock_gettime(CLOCK_MONOTONIC, &mono);
+    return (qint64(wall.tv_sec) - qint64(mono.tv_sec)) * 1'000'000'000 + (qint64(wall.tv_nsec) - qint64(mono.tv_nsec));
+}
+
+} // namespace
+
+bool CClockChangeWatcher::IsClockStep(qint64 beforeNs, qint64 afterNs)
+{
+    const qint64 step = afterNs - beforeNs;
+    return step >= kMinClockStepNs || step <= -kMinClockStepNs;
+}
+
 CClockChangeWatcher::CClockChangeWatcher(QObject* parent) : QObject(parent)
 {
     m_fd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (m_fd < 0)
         return;
+    m_offsetNs = WallClockOffsetNs();
     Arm();
     if (m_fd < 0)
         return;
@@ -48,8 +69,15 @@ void CClockChangeWatcher::OnReadable()
     if (n < 0 && errno == EAGAIN)
         return;
     // ECANCELED: the clock was set. Anything else (the far expiry itself) re-arms quietly.
-    const bool changed = n < 0 && errno == ECANCELED;
+    bool changed = n < 0 && errno == ECANCELED;
     Arm();
+    if (changed) {
+        // Measured against the last set, so that a host's many small steps
+        // do not add up to a change.
+        const qint64 offset = WallClockOffsetNs();
+        changed = IsClockStep(m_offsetNs, offset);
+        m_offsetNs = offset;
+    }
     if (changed)
         emit ClockChanged();
 }

@@ -3,8 +3,12 @@
 // NTP stepping it, a resume from suspend that corrects it). Linux only: a
 // CLOCK_REALTIME timerfd armed with TFD_TIMER_CANCEL_ON_SET, watched by a
 // QSocketNotifier, so the notice arrives as a signal on the thread that owns
-// the watcher. Ordinary clock slewing does not count as a change.
+// the watcher. Ordinary clock slewing does not count as a change, nor do the
+// small steps some hosts keep a virtual machine's clock with (a fraction of a
+// millisecond, several times a second): a set counts when it moves the clock
+// by at least kMinClockStepNs against the monotonic clock.
 #include <QObject>
+#include <QtGlobal>
 
 class QSocketNotifier;
 
@@ -21,6 +25,13 @@ public:
     // Raises the notice as if the clock had been set (tests).
     void SimulateClockChangeForTesting() { emit ClockChanged(); }
 
+    // The least step of the wall clock against the monotonic one that is a
+    // change; finer steps cannot move anything a timer shows or decides.
+    static constexpr qint64 kMinClockStepNs = 10'000'000;
+    // Whether a set that took the wall clock's offset from the monotonic
+    // clock from `before` to `after` (nanoseconds) is a change.
+    static bool IsClockStep(qint64 beforeNs, qint64 afterNs);
+
 signals:
     void ClockChanged();
 
@@ -30,4 +41,5 @@ private:
 
     int m_fd = -1;
     QSocketNotifier* m_notifier = nullptr;
+    qint64 m_offsetNs = 0; // wall clock minus monotonic clock at the last set seen
 };
