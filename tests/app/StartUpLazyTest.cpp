@@ -66,6 +66,23 @@ bool AddWindows(AppProgram& program, unsigned command, int count)
     return true;
 }
 
+// Which widgets of the focus chain count as stops of the Tab key.
+enum class TabStops { InTheChain, ShownAndEnabled };
+
+// The next stop of the Tab key from `w` in the focus chain of the window
+// `top`, either way; null when the chain comes back to `top` first.
+QWidget* NextTabStop(QWidget* top, QWidget* w, bool forward, TabStops which)
+{
+    for (w = forward ? w->nextInFocusChain() : w->previousInFocusChain(); w != top;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            continue;
+        if (which == TabStops::InTheChain || (w->isVisible() && w->isEnabled()))
+            return w;
+    }
+    return nullptr;
+}
+
 // The list's picture once its smooth scrolling has come to rest.
 QImage Picture(CKestrumListCtrl* list)
 {
@@ -384,15 +401,8 @@ TEST_F(StartUpLazyTest, LapListIsMadeWhenATimerFirstShowsItsLaps)
     ASSERT_TRUE(laps->IsWindow());
     EXPECT_TRUE(laps->findChildren<CLapListCtrl*>().isEmpty());
     EXPECT_FALSE(laps->GetInfoList().IsWindow());
-    // The next stop of the Tab key from `w` in the main window's chain, either way.
     QWidget* top = program.Frame()->window();
-    const auto stop = [top](QWidget* w, bool forward) -> QWidget* {
-        for (w = forward ? w->nextInFocusChain() : w->previousInFocusChain(); w != top;
-             w = forward ? w->nextInFocusChain() : w->previousInFocusChain())
-            if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
-                return w;
-        return nullptr;
-    };
+    const auto stop = [top](QWidget* w, bool forward) { return NextTabStop(top, w, forward, TabStops::InTheChain); };
     // The stops around the pane's place (its lists once came after its sizer).
     QWidget* beforePane = stop(&laps->GetSizer(), false);
     QWidget* afterPane = stop(&laps->GetSizer(), true);
@@ -515,14 +525,9 @@ TEST_F(StartUpLazyTest, HistoryListIsMadeWhenItsTabIsFirstShown)
         sheet->CloseWindow(timers.front());
         return true;
     };
-    // The next stop of the Tab key from `w` among the main window's shown controls, either way.
     QWidget* top = program.Frame()->window();
-    const auto stop = [top](QWidget* w, bool forward) -> QWidget* {
-        for (w = forward ? w->nextInFocusChain() : w->previousInFocusChain(); w != top;
-             w = forward ? w->nextInFocusChain() : w->previousInFocusChain())
-            if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled())
-                return w;
-        return nullptr;
+    const auto stop = [top](QWidget* w, bool forward) {
+        return NextTabStop(top, w, forward, TabStops::ShownAndEnabled);
     };
 
     CWimbrellTimerView* first = program.ActiveSheet();
