@@ -170,16 +170,12 @@ namespace {
 // The width of the black ring a bordered field draws around its inner edit.
 constexpr int kBorderWidth = 1;
 
-// The inner edit inside the field's border, the ring around it black.
+int RingWidth(const CWnd& field) { return (field.GetStyle() & WS_BORDER) ? kBorderWidth : 0; }
+
+// The inner edit inside the field's border.
 void PlaceInnerEdit(CWnd& field, QLineEdit& edit)
 {
-    const int ring = (field.GetStyle() & WS_BORDER) ? kBorderWidth : 0;
-    if (ring > 0 && (!field.autoFillBackground() || field.palette().color(QPalette::Window) != QColor(Qt::black))) {
-        QPalette p = field.palette();
-        p.setColor(QPalette::Window, Qt::black);
-        field.setPalette(p);
-        field.setAutoFillBackground(true);
-    }
+    const int ring = RingWidth(field);
     const QRect inner = field.rect().adjusted(ring, ring, -ring, -ring);
     if (edit.geometry() != inner)
         edit.setGeometry(inner);
@@ -193,28 +189,38 @@ void CCustomRichEditCtrl::ApplyBackground()
     const bool focused = CWnd::GetFocus() == this;
     m_nShownColour = IsReadOnly() ? 6 : (focused ? m_nFocusedColour : m_nUnfocusedColour);
     // The thin black border is a ring drawn by the field around its inner
-    // edit, and the colours go through the edit's palette: a style sheet of
-    // the field's own would be parsed and polished for every field and at
-    // every change of focus.
+    // edit, and the colours go through palettes: a style sheet of the
+    // field's own would be parsed and polished for every field and at every
+    // change of focus. The field's palette carries the ring (its window
+    // colour) and the edit's colours (the base, text and selection colours,
+    // which the edit takes from it): one palette to resolve for both.
     PlaceInnerEdit(*this, *m_pEdit);
     if (!m_pEdit->styleSheet().isEmpty())
         m_pEdit->setStyleSheet(QString());
-    if (m_bFixedColours)
-        return;
-    const QColor back = KitQColor(m_nShownColour);
-    const QColor text = KitQColor(5);
-    m_pEdit->setFrame(false);
-    m_pEdit->setAutoFillBackground(true);
-    QPalette palette = m_pEdit->palette();
-    palette.setColor(QPalette::Window, back);
-    palette.setColor(QPalette::Base, back);
-    palette.setColor(QPalette::Text, text);
-    // Without the focus a field keeps its selection but does not show it,
-    // so that only the field being typed in looks selected.
-    palette.setColor(QPalette::Highlight, focused ? QColor(kSelectionBack) : back);
-    palette.setColor(QPalette::HighlightedText, focused ? QColor(Qt::white) : text);
-    if (palette != m_pEdit->palette())
-        m_pEdit->setPalette(palette);
+    const bool ring = RingWidth(*this) > 0;
+    if (ring)
+        setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    if (ring)
+        palette.setColor(QPalette::Window, Qt::black);
+    if (!m_bFixedColours) {
+        const QColor back = KitQColor(m_nShownColour);
+        const QColor text = KitQColor(5);
+        m_pEdit->setFrame(false);
+        m_pEdit->setAutoFillBackground(true);
+        // The edit fills its place with the base colour; without a ring
+        // the field's window colour is the edit's own background as well.
+        if (!ring)
+            palette.setColor(QPalette::Window, back);
+        palette.setColor(QPalette::Base, back);
+        palette.setColor(QPalette::Text, text);
+        // Without the focus a field keeps its selection but does not show
+        // it, so that only the field being typed in looks selected.
+        palette.setColor(QPalette::Highlight, focused ? QColor(kSelectionBack) : back);
+        palette.setColor(QPalette::HighlightedText, focused ? QColor(Qt::white) : text);
+    }
+    if (palette != this->palette() || palette.resolveMask() != this->palette().resolveMask())
+        setPalette(palette);
 }
 
 void CCustomRichEditCtrl::SetColours(int unfocused, int focused, BOOL redraw)

@@ -1,4 +1,5 @@
 #include "ControlTestUtil.h"
+#include "TestSupport.h"
 
 #include "controls/RichEditCtrl.h"
 #include "controls/TimeSelectorWnd.h"
@@ -596,35 +597,58 @@ TEST_F(Fields, RangeFormatsShowWithoutTouchingTheText)
 }
 
 // A bordered field draws as a line edit with the style sheet of a thin black
-// border and the kit colours: in its idle colour, another colour pair, and
-// read-only.
+// border and the kit colours: in its idle colour, another colour pair,
+// read-only, and focused with its text selected. Its inner edit takes those
+// colours from the field's palette, so that making a field resolves one
+// palette, not two.
 TEST_F(Fields, BorderedFieldLooksAsItsStyleSheetWould)
 {
     CCustomRichEditCtrl f;
     Make(f, CRect(10, 40, 130, 62), 41);
     f.SetWindowText("H2O 12.5");
+    const int flashTime = QApplication::cursorFlashTime();
     struct Case {
         const char* name;
         int unfocused, focused;
         bool readOnly;
-    } cases[] = {{"idle", 1, 2, false}, {"other colours", 8, 9, false}, {"read-only", 1, 2, true}};
+        bool selected; // focused, the text selected
+    } cases[] = {{"idle", 1, 2, false, false},
+                 {"other colours", 8, 9, false, false},
+                 {"read-only", 1, 2, true, false},
+                 {"focused and selected", 1, 2, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         f.SetReadOnly(c.readOnly ? TRUE : FALSE);
         f.SetColours(c.unfocused, c.focused, TRUE);
+        if (c.selected) {
+            // Both fields show a steady caret at the selection's end.
+            QApplication::setCursorFlashTime(0);
+            f.SetFocus();
+            ASSERT_TRUE(TestSupport::WaitFor([&] { return CWnd::GetFocus() == &f; }));
+            f.SetSel(2, 6);
+        }
+        const QImage got = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QLineEdit reference(&parent);
         reference.setGeometry(10, 80, f.GetClientRect().Width(), f.GetClientRect().Height());
         reference.setFont(f.GetLineEdit()->font());
         reference.setTextMargins(f.GetLineEdit()->textMargins());
         reference.setText(f.GetWindowText());
-        reference.setCursorPosition(f.GetLineEdit()->cursorPosition());
+        const int shown = c.readOnly ? 6 : (c.selected ? c.focused : c.unfocused);
         reference.setStyleSheet(
-            QStringLiteral("QLineEdit { background-color: %1; color: %2; selection-background-color: #3070d0; "
-                           "selection-color: white; border: 1px solid black; }")
-                .arg(KitQColor(c.readOnly ? 6 : c.unfocused).name(), KitQColor(5).name()));
+            QStringLiteral("QLineEdit { background-color: %1; color: %2; selection-background-color: %3; "
+                           "selection-color: %4; border: 1px solid black; }")
+                .arg(KitQColor(shown).name(), KitQColor(5).name(),
+                     c.selected ? QStringLiteral("#3070d0") : KitQColor(shown).name(),
+                     c.selected ? QStringLiteral("white") : KitQColor(5).name()));
         reference.show();
+        if (c.selected) {
+            reference.setFocus();
+            ASSERT_TRUE(TestSupport::WaitFor([&] { return reference.hasFocus(); }));
+            reference.setSelection(2, 4);
+        } else {
+            reference.setCursorPosition(f.GetLineEdit()->cursorPosition());
+        }
         const QImage want = reference.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage got = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(got.size(), want.size());
         int differing = 0;
         for (int y = 0; y < got.height(); ++y)
@@ -633,7 +657,9 @@ TEST_F(Fields, BorderedFieldLooksAsItsStyleSheetWould)
         EXPECT_EQ(differing, 0);
         EXPECT_EQ(got.pixelColor(0, 0), QColor(Qt::black));
         EXPECT_TRUE(f.GetLineEdit()->styleSheet().isEmpty());
+        EXPECT_FALSE(f.GetLineEdit()->testAttribute(Qt::WA_SetPalette));
     }
+    QApplication::setCursorFlashTime(flashTime);
 }
 
 // Format events (input method events) that reach a line edit.
