@@ -1,5 +1,7 @@
 #include "foundation/TabOrderList.h"
 
+#include <algorithm>
+
 #include "platform/system/Dialog.h"
 #include "platform/system/UiServices.h"
 #include "platform/system/Wnd.h"
@@ -9,6 +11,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+void CTabOrderList::AddFirst(QWidget* control)
+{
+    Add(control);
+    if (control && m_controls.size() > 1)
+        std::rotate(m_controls.begin(), m_controls.end() - 1, m_controls.end());
+}
 
 void CTabOrderList::Add(QWidget* control)
 {

@@ -12,6 +12,8 @@ class CTabOrderList {
 public:
     // Gives the control the tab-stop style and appends it.
     void Add(QWidget* control);
+    // The same, placing it first.
+    void AddFirst(QWidget* control);
     void RemoveAll() { m_controls.clear(); }
     // Set when the owner window has been created; enables the list.
     void SetOwner(QWidget* owner)

@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -62,6 +64,38 @@ SharedBackgrounds& Backgrounds()
     static SharedBackgrounds backgrounds;
     return backgrounds;
 }
+
+// Draws a title field's picture with the text and colour given: what a
+// window shows in its field's place before its field is made. A field made
+// as a window's is (hidden, at its place's size, in its colour) and never
+// shown draws for every window; it is made again for another size or colour.
+void DrawTitleAsItsField(QPainter& painter, const QRect& place, const QString& text, int colour)
+{
+    static QPointer<CWnd> holder;
+    static QPointer<CCustomRichEditCtrl> stamp;
+    static int stampColour = -1;
+    if (!holder) {
+        holder = new CWnd;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, holder.data(), &QObject::deleteLater);
+    }
+    if (!stamp || stamp->size() != place.size() || stampColour != colour) {
+        delete stamp.data();
+        stamp = new CCustomRichEditCtrl;
+        stamp->setParent(holder);
+        stamp->SetColours(colour, colour, FALSE);
+        if (!stamp->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, CRect(0, 0, place.width(), place.height()),
+                           holder, IDC_TITLE_FIELD)) {
+            delete stamp.data();
+            return;
+        }
+        stamp->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        stampColour = colour;
+    }
+    stamp->SuspendChangeNotifications(true);
+    stamp->SetWindowText(text);
+    stamp->SuspendChangeNotifications(false);
+    stamp->render(&painter, place.topLeft());
+}
 } // namespace
 
 CBaseWnd::CBaseWnd() : m_layout(this)
@@ -96,11 +130,51 @@ ISheetHost* CBaseWnd::GetSheetHost() const
 
 bool CBaseWnd::event(QEvent* e)
 {
-    if (e->type() == QEvent::ParentChange) {
+    switch (e->type()) {
+    case QEvent::ParentChange:
         m_bHostKnown = false;
         m_pHost = nullptr;
+        break;
+    case QEvent::Enter:
+    case QEvent::DragEnter:
+        // The pointer may go on into the title: the field is there for it.
+        MakeTitleField();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (ForwardToTitleField(static_cast<QMouseEvent*>(e)))
+            return true;
+        break;
+    default: break;
     }
     return CWnd::event(e);
+}
+
+bool CBaseWnd::ForwardToTitleField(QMouseEvent* e)
+{
+    // A press in the title's place before the field was made (the pointer
+    // came without moving there first) goes to the field made for it, and
+    // so do the moves and the release that follow it.
+    const bool press = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick;
+    if (press && !m_pTitleField && m_rcTitle.PtInRect(CPoint(e->position().toPoint())) && MakeTitleField()) {
+        m_bTitlePressForwarded = true;
+        if (QLineEdit* edit = m_pTitleField->GetLineEdit())
+            edit->setFocus(Qt::MouseFocusReason);
+    }
+    if (!m_bTitlePressForwarded || !m_pTitleField)
+        return false;
+    if (e->type() == QEvent::MouseButtonRelease)
+        m_bTitlePressForwarded = false;
+    QLineEdit* edit = m_pTitleField->GetLineEdit();
+    if (!edit)
+        return false;
+    const QPointF at = edit->mapFrom(this, e->position());
+    QMouseEvent forwarded(e->type(), at, e->scenePosition(), e->globalPosition(), e->button(), e->buttons(),
+                          e->modifiers(), e->pointingDevice());
+    QCoreApplication::sendEvent(edit, &forwarded);
+    return true;
 }
 
 IListedSheet* CBaseWnd::ListedSheet() { return GetSheetHost(); }
@@ -122,15 +196,18 @@ int CBaseWnd::OnCreate(LPCREATESTRUCT cs)
         m_nFullWidth = cs->rect.Width();
     m_menu.SetTarget(this);
 
-    m_pTitleField = std::make_unique<CCustomRichEditCtrl>();
-    // Its colours are known before it is made: the field is coloured once.
-    m_pTitleField->SetColours(kTitleColourIdle, kTitleColourIdle, FALSE);
-    if (!m_pTitleField->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, CRect(43, 10, 100, 30), this,
-                               IDC_TITLE_FIELD))
+    // A window made before the main window's first picture (a sheet opened
+    // at the start) shows its title as its field would and makes the field
+    // once that picture is on the screen, or as soon as anything needs it
+    // (a click, the keyboard, a screen reader, a caller of GetTitleField).
+    auto* frame = dynamic_cast<CMDIFrameWnd*>(GetTopLevelParent());
+    if (frame && !frame->IsFirstPaintDone())
+        frame->AfterFirstPaint([guard = QPointer<CBaseWnd>(this)] {
+            if (guard)
+                guard->MakeTitleField();
+        });
+    else if (!MakeTitleField())
         return -1;
-    SetFieldName(m_pTitleField.get(), QStringLiteral("Title"));
-    m_pTitleField->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    SetTitleText(m_strTitle, 1);
 
     struct ButtonSpec {
         std::unique_ptr<CCustomButton>& button;
@@ -152,7 +229,6 @@ int CBaseWnd::OnCreate(LPCREATESTRUCT cs)
     m_pCloseButton->ShowWindow(SW_SHOWNOACTIVATE);
 
     m_focusOrder.SetOwner(this);
-    m_focusOrder.Add(m_pTitleField.get());
     AddToWindowList();
     m_nExpandState = EXPAND_NONE;
     return 0;
@@ -210,10 +286,64 @@ void CBaseWnd::RemoveFromWindowList()
 
 // --- Title ---------------------------------------------------------------------------------
 
+bool CBaseWnd::MakeTitleField()
+{
+    if (m_pTitleField)
+        return true;
+    if (!IsWindow() || m_bMakingTitleField)
+        return false;
+    m_bMakingTitleField = true;
+    auto field = std::make_unique<CCustomRichEditCtrl>();
+    // Its colours are known before it is made: the field is coloured once.
+    const int colour = m_bCurrent ? kTitleColourCurrent : kTitleColourIdle;
+    field->SetColours(colour, colour, FALSE);
+    const bool made =
+        field->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP,
+                      m_rcTitle.IsRectEmpty() ? CRect(43, 10, 100, 30) : m_rcTitle, this, IDC_TITLE_FIELD);
+    m_bMakingTitleField = false;
+    if (!made)
+        return false;
+    m_pTitleField = std::move(field);
+    SetFieldName(m_pTitleField.get(), QStringLiteral("Title"));
+    m_pTitleField->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_pTitleField->SuspendChangeNotifications(true);
+    m_pTitleField->SetWindowText(m_strTitle);
+    m_pTitleField->SuspendChangeNotifications(false);
+    // First of the window's controls wherever they are listed (its children,
+    // the keyboard's order, the focus chain), as when made with the window.
+    m_pTitleField->lower();
+    m_focusOrder.AddFirst(m_pTitleField.get());
+    return true;
+}
+
+CCustomRichEditCtrl* CBaseWnd::GetTitleField() const
+{
+    const_cast<CBaseWnd*>(this)->MakeTitleField();
+    return m_pTitleField.get();
+}
+
+CTabOrderList& CBaseWnd::FocusOrder()
+{
+    MakeTitleField();
+    return m_focusOrder;
+}
+
 void CBaseWnd::SetTitleText(const QString& text, int quiet)
 {
     if (!m_pTitleField || !m_pTitleField->IsWindow()) {
+        const bool changed = text != m_strTitle;
         m_strTitle = text;
+        if (!IsWindow())
+            return;
+        // The title the window shows in its field's place; a field would
+        // tell of a new text as a change.
+        if (changed) {
+            InvalidateRect(&m_rcTitle);
+            if (!quiet)
+                OnTitleChanged();
+        }
+        NotifyAccessibleNameChanged(this);
+        RepaintPopup();
         return;
     }
     if (quiet) {
@@ -292,8 +422,15 @@ void CBaseWnd::LayoutControls(int redraw)
         m_pExpandButton->ShowWindow(SW_HIDE);
         m_pContractButton->ShowWindow(SW_HIDE);
     }
-    m_pTitleField->SetWindowPos(nullptr, titleLeft, kButtonTop, std::max(0, width - 69 - titleLeft), kButtonHeight,
-                                flags);
+    const CRect title(titleLeft, kButtonTop, titleLeft + std::max(0, width - 69 - titleLeft),
+                      kButtonTop + kButtonHeight);
+    if (m_pTitleField) {
+        m_pTitleField->SetWindowPos(nullptr, title.left, title.top, title.Width(), title.Height(), flags);
+    } else if (title != m_rcTitle) {
+        InvalidateRect(&m_rcTitle);
+        InvalidateRect(&title);
+    }
+    m_rcTitle = title;
     if (redraw) {
         RebuildBackBuffer(1);
         Invalidate();
@@ -461,9 +598,13 @@ void CBaseWnd::OnPaint()
         return;
     CRect clip;
     dc.GetClipBox(&clip);
-    if (QPainter* painter = dc.GetPainter())
+    if (QPainter* painter = dc.GetPainter()) {
         painter->drawImage(QPoint(clip.left, clip.top), m_imgFrame,
                            QRect(clip.left, clip.top, clip.Width(), clip.Height()));
+        if (!m_pTitleField && !m_rcTitle.IsRectEmpty() && QRect(clip.ToQRect()).intersects(m_rcTitle.ToQRect()))
+            DrawTitleAsItsField(*painter, m_rcTitle.ToQRect(), m_strTitle,
+                                m_bCurrent ? kTitleColourCurrent : kTitleColourIdle);
+    }
 }
 
 // --- Highlight -------------------------------------------------------------------------------------
@@ -511,6 +652,7 @@ int CBaseWnd::Activate(int focusFirst)
     CWnd* focus = CWnd::GetFocus();
     IToolWindowFrame* frame = GetToolWindowFrame();
     const bool foreground = frame ? frame->IsForeground() : true;
+    MakeTitleField();
     if (focus != this && !(focus && IsChild(focus)) && foreground) {
         QWidget* next = m_focusOrder.MoveFocus(true, false);
         if (!focusFirst || !next || next == m_pTitleField.get() ||
@@ -545,7 +687,7 @@ int CBaseWnd::MakeCurrent()
     if (!bar || bar->GetTargetWnd() != this)
         ShowSettingsBar(1);
     m_bCurrent = 1;
-    if (m_pTitleField)
+    if (MakeTitleField())
         m_pTitleField->SetColours(kTitleColourCurrent, kTitleColourCurrent, TRUE);
     if (ISheetHost* host = GetSheetHost())
         host->SetCurrentWindow(this);
@@ -567,6 +709,8 @@ int CBaseWnd::ClearCurrent()
     m_bCurrent = 0;
     if (m_pTitleField)
         m_pTitleField->SetColours(kTitleColourIdle, kTitleColourIdle, TRUE);
+    else
+        InvalidateRect(&m_rcTitle);
     ISheetHost* host = GetSheetHost();
     if (host && m_nExpandState == EXPAND_FULL && host->GetLayoutMode() == LAYOUT_NORMAL)
         SetExpandState(EXPAND_COMPACT);
@@ -821,6 +965,8 @@ LRESULT CBaseWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 BOOL CBaseWnd::PreTranslateMessage(MSG* msg)
 {
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB)
+        MakeTitleField();
     if (m_focusOrder.IsEnabled() && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB &&
         GetKeyState(VK_CONTROL) >= 0) {
         const bool back = GetKeyState(VK_SHIFT) < 0;
@@ -916,9 +1062,12 @@ bool CBaseWnd::LoadRecords(CControlFile& file, CWnd* progressDialog, QString* er
     if (progressDialog)
         if (CWnd* label = progressDialog->GetDlgItem(kProgressTitleControl))
             label->SetWindowText(title);
-    if (m_pTitleField && m_pTitleField->IsWindow())
+    if (m_pTitleField && m_pTitleField->IsWindow()) {
         m_pTitleField->SetWindowText(title);
-    m_strTitle = title;
+        m_strTitle = title;
+    } else {
+        SetTitleText(title, 0);
+    }
 
     if (replicating) {
         m_id.Renew();

@@ -31,6 +31,7 @@ class CControlFile;
 class CCustomButton;
 class CCustomRichEditCtrl;
 class CDC;
+class QMouseEvent;
 
 // Control and command ids of the base window.
 enum BaseWndIds : UINT {
@@ -144,11 +145,16 @@ public:
     int GetHighlightAlpha() const { return m_nHighlightAlpha; }
     bool IsHighlightRunning() const { return m_nHighlightTimer != 0; }
     const QString& GetCaption() const { return m_strCaption; }
-    CCustomRichEditCtrl* GetTitleField() const { return m_pTitleField.get(); }
+    // The title field, made now when it was left until needed.
+    CCustomRichEditCtrl* GetTitleField() const;
+    // Whether the title field is made (a window made before the main
+    // window's first picture shows its title in the field's place until
+    // then).
+    bool IsTitleFieldMade() const { return m_pTitleField != nullptr; }
     CCustomButton* GetCloseButton() const { return m_pCloseButton.get(); }
     CCustomButton* GetExpandButton() const { return m_pExpandButton.get(); }
     CCustomButton* GetContractButton() const { return m_pContractButton.get(); }
-    CTabOrderList& FocusOrder() { return m_focusOrder; }
+    CTabOrderList& FocusOrder();
     CWindowMenu& Menu() { return m_menu; }
     const CRect& GetContentRect() const { return m_rcContent; }
     // The window's expanded (full) width and height: the width it was created
@@ -170,6 +176,7 @@ public:
     // --- IAccessibleControl: a window named by its title, else its kind -------------
     QAccessible::Role AccessibleRole() const override { return QAccessible::Window; }
     QString AccessibleName() const override;
+    void MakeAccessibleChildren() override { MakeTitleField(); }
 
     // --- IListedWnd ---------------------------------------------------------------
     CWnd* ListedWindow() override { return this; }
@@ -223,6 +230,9 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // Makes the title field when it is not made yet; false when it cannot be.
+    bool MakeTitleField();
+    bool ForwardToTitleField(QMouseEvent* e);
 
     // The title field changed (typed or set).
     virtual void OnTitleChanged();
@@ -269,6 +279,9 @@ protected:
     int m_bHeld = 0;
     CRect m_rcContent;
     QString m_strTitle;
+    CRect m_rcTitle; // the title field's place
+    bool m_bMakingTitleField = false;
+    bool m_bTitlePressForwarded = false; // a press in the title's place went on to the field made for it
     int m_nExpandState = EXPAND_FULL;
     UINT_PTR m_nHighlightTimer = 0;
     int m_nHighlightAlpha = 0;

@@ -22,7 +22,7 @@ inline constexpr int32_t SHEET_HISTORY_VERSION = 2;
 struct SheetWindowFacts {
     uint32_t idLow = 0;
     uint32_t idHigh = 0;
-    bool hasTitle = false; // false while the window has no title field
+    bool hasTitle = false; // false while the window is not made (it has no title to show)
     QString title;
     COLORREF iconColour = 0;
     int showMilliseconds = -1; // -1 for a window that is not a timer

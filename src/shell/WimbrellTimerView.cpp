@@ -625,7 +625,7 @@ bool CWimbrellTimerView::GetWindowFacts(const CWnd* window, SheetWindowFacts& ou
         return false;
     out.idLow = w->GetWndId().GetLow();
     out.idHigh = w->GetWndId().GetHigh();
-    out.hasTitle = w->GetTitleField() != nullptr;
+    out.hasTitle = w->IsWindow();
     out.title = w->GetTitleText();
     out.iconColour = w->GetIconColor();
     const auto* timer = dynamic_cast<const IHistoryTimeSource*>(w);

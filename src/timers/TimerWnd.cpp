@@ -361,7 +361,7 @@ bool CTimerWnd::OwnsKeyboard() const
     // fields are held back above).
     if (const IToolWindowFrame* frame = GetToolWindowFrame(); frame && frame->IsInPanes(focus))
         return true;
-    if (focus == GetTitleField())
+    if (IsTitleFieldMade() && focus == GetTitleField())
         return false;
     const CWnd* view = GetParent();
     return view && inside(focus, view);

@@ -5,11 +5,14 @@
 // profile, the window's icon given to the window system and the stored
 // e-mail password read; and what it draws once for the whole run: the
 // program's icon; and what it measures in one run for the next: the
-// stretches that narrow the digit fonts.
+// stretches that narrow the digit fonts; and the title fields of the tool
+// windows of a sheet opened at the start, which their windows show until
+// they are made once the first picture is on the screen.
 #include "alerts/SmtpHostInfo.h"
 #include "controls/CustomButton.h"
 #include "controls/ListContainer.h"
 #include "controls/ListMan.h"
+#include "controls/RichEditCtrl.h"
 #include "controls/WndListCtrl.h"
 #include "platform/base/Profile.h"
 #include "platform/drawing/FontStretchMemo.h"
@@ -25,8 +28,10 @@
 #include "timers/LapContainer.h"
 #include "timers/TimerWnd.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlatformSurfaceEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -689,4 +694,157 @@ TEST_F(StartUpLazyTest, TimersReadWithTheirSheetPlaceTheirButtonsOnce)
         timer->LayoutControls(0);
         EXPECT_EQ(ButtonsOf(timer), read) << timer->GetTitleText().toStdString();
     }
+}
+
+namespace {
+
+// A sheet of `count` count-downs saved at `path`, the second one titled `renamed`.
+bool SaveCountDowns(const QString& path, int count, const QString& renamed)
+{
+    AppProgram program;
+    if (!program.Started() || !AddWindows(program, ID_BUTTON_ADDCOUNTDOWN, count))
+        return false;
+    program.ActiveSheet()->Collection().GetWindows().at(1)->SetTitleText(renamed, 0);
+    return program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path);
+}
+
+// A window's controls as a screen reader is told of them, in order.
+std::vector<std::pair<QAccessible::Role, QString>> AccessibleChildren(CBaseWnd* window)
+{
+    std::vector<std::pair<QAccessible::Role, QString>> children;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(window);
+    for (int i = 0; iface && i < iface->childCount(); ++i)
+        if (QAccessibleInterface* child = iface->child(i))
+            children.emplace_back(child->role(), child->text(QAccessible::Name));
+    return children;
+}
+
+// A window's child controls in order: class and control id.
+std::vector<std::pair<QString, UINT>> ChildControls(CBaseWnd* window)
+{
+    std::vector<std::pair<QString, UINT>> controls;
+    for (QObject* child : window->children())
+        if (auto* wnd = qobject_cast<CWnd*>(child))
+            controls.emplace_back(QString::fromLatin1(wnd->metaObject()->className()), wnd->GetDlgCtrlID());
+    return controls;
+}
+
+int DifferingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col)
+            differing += x.pixel(col, row) != y.pixel(col, row) ? 1 : 0;
+    return differing;
+}
+
+} // namespace
+
+// The tool windows of a sheet opened at the start make their title fields
+// once the main window's first picture is on the screen. Until then a window
+// shows its title in the field's place as its field shows it, and its title
+// is read where it is shown (its list row, its name to a screen reader, the
+// saved sheet); once made, each field stands first among its window's
+// controls, in the keyboard's order and to a screen reader, as in a window
+// added later, which makes its field at once.
+TEST_F(StartUpLazyTest, TitleFieldsOfASheetOpenedAtTheStartAreMadeAfterTheFirstPicture)
+{
+    const QString path = TestSupport::ScratchDir() + QStringLiteral("/late-titles.kest");
+    ASSERT_TRUE(SaveCountDowns(path, 4, QStringLiteral("Buffer A")));
+    const QString copy = TestSupport::ScratchDir() + QStringLiteral("/late-titles-copy.kest");
+    std::vector<QString> wanted;
+    {
+        AppProgram program({path});
+        ASSERT_TRUE(program.Started());
+        CWimbrellTimerView* sheet = program.ActiveSheet();
+        ASSERT_NE(sheet, nullptr);
+        const std::vector<CBaseWnd*> windows = sheet->Collection().GetWindows();
+        ASSERT_EQ(windows.size(), 4u);
+        int late = 0;
+        for (CBaseWnd* w : windows)
+            late += w->IsTitleFieldMade() ? 0 : 1;
+        EXPECT_EQ(late, 3) << "all but the window the sheet makes current";
+
+        CBaseWnd* renamed = windows[1];
+        ASSERT_FALSE(renamed->IsTitleFieldMade());
+        EXPECT_EQ(renamed->GetTitleText(), QStringLiteral("Buffer A"));
+        CWndListCtrl* list = GetListMan()->GetContainer(renamed)->GetList(renamed->ListedSheet());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetEntry(renamed->GetRowIndex()).m_strTitle, QStringLiteral("Buffer A"));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(renamed)->text(QAccessible::Name), QStringLiteral("Buffer A"));
+        ASSERT_TRUE(sheet->GetSheetDocument()->OnSaveDocument(copy));
+        ASSERT_FALSE(renamed->IsTitleFieldMade());
+
+        // The same picture before and after the field is made.
+        const QImage shown = renamed->grab().toImage();
+        ASSERT_NE(renamed->GetTitleField(), nullptr);
+        EXPECT_TRUE(renamed->IsTitleFieldMade());
+        EXPECT_EQ(renamed->GetTitleField()->GetWindowText(), QStringLiteral("Buffer A"));
+        EXPECT_EQ(DifferingPixels(renamed->grab().toImage(), shown), 0);
+
+        // A screen reader asking for a window's controls is given its field.
+        CBaseWnd* asked = windows[2];
+        ASSERT_FALSE(asked->IsTitleFieldMade());
+        const auto askedChildren = AccessibleChildren(asked);
+        EXPECT_TRUE(asked->IsTitleFieldMade());
+        ASSERT_FALSE(askedChildren.empty());
+        QAccessibleInterface* first = QAccessible::queryAccessibleInterface(asked)->child(0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->object(), asked->GetTitleField());
+
+        // The rest once the first picture is on the screen, looking as they did.
+        CBaseWnd* untouched = windows[3];
+        ASSERT_FALSE(untouched->IsTitleFieldMade());
+        const QImage untouchedShown = untouched->grab().toImage();
+        ASSERT_TRUE(program.ShowActive());
+        ASSERT_TRUE(WaitFor([&] {
+            return std::all_of(windows.begin(), windows.end(), [](CBaseWnd* w) { return w->IsTitleFieldMade(); });
+        }));
+        EXPECT_EQ(DifferingPixels(untouched->grab().toImage(), untouchedShown), 0);
+        CTimerWnd* added = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        ASSERT_NE(added, nullptr);
+        ASSERT_TRUE(added->IsTitleFieldMade());
+        for (CBaseWnd* w : windows) {
+            SCOPED_TRACE(w->GetTitleText().toStdString());
+            EXPECT_EQ(ChildControls(w), ChildControls(added));
+            EXPECT_EQ(AccessibleChildren(w), AccessibleChildren(added));
+            EXPECT_EQ(w->FocusOrder().MoveFocus(true, false), static_cast<QWidget*>(w->GetTitleField()));
+        }
+
+        for (CBaseWnd* w : windows)
+            wanted.push_back(w->GetTitleText());
+    }
+    // The sheet saved before any field was made holds the titles.
+    AppProgram reopened({copy});
+    ASSERT_TRUE(reopened.Started());
+    std::vector<QString> titles;
+    for (CBaseWnd* w : reopened.ActiveSheet()->Collection().GetWindows())
+        titles.push_back(w->GetTitleText());
+    EXPECT_EQ(titles, wanted);
+}
+
+// A click into a window's title before its field is made (the pointer came
+// there without moving first) puts the caret where it was clicked in the
+// field made for it, as a click into a field does: typing goes on at the end
+// of the title.
+TEST_F(StartUpLazyTest, ClickIntoATitleBeforeItsFieldIsMadeTypesIntoIt)
+{
+    const QString path = TestSupport::ScratchDir() + QStringLiteral("/late-title-click.kest");
+    ASSERT_TRUE(SaveCountDowns(path, 3, QStringLiteral("Buffer A")));
+    AppProgram program({path});
+    ASSERT_TRUE(program.Started());
+    CBaseWnd* renamed = program.ActiveSheet()->Collection().GetWindows().at(1);
+    program.Frame()->ShowWindow(SW_SHOW);
+    ASSERT_FALSE(renamed->IsTitleFieldMade());
+    // The title's place: after the expand button, up to the close button.
+    const QPoint end(renamed->width() - 69 - 3, 20);
+    QTest::mouseClick(renamed, Qt::LeftButton, {}, end);
+    ASSERT_TRUE(renamed->IsTitleFieldMade());
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == renamed->GetTitleField()->GetLineEdit(); }));
+    EXPECT_TRUE(renamed->IsCurrent());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("!"));
+    EXPECT_EQ(renamed->GetTitleText(), QStringLiteral("Buffer A!"));
 }

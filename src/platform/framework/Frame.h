@@ -211,6 +211,8 @@ public:
     // loop once the window has been painted for the first time, in the order
     // given (from the event loop at once when it has been already).
     void AfterFirstPaint(std::function<void()> work);
+    // Whether the window has painted its first picture.
+    bool IsFirstPaintDone() const { return m_painted; }
     // A start that leaves the window hidden does the waiting work now (from
     // the event loop) rather than when the window is first shown.
     void ReleaseAfterFirstPaint();

@@ -108,9 +108,14 @@ public:
         return s;
     }
 
-    int childCount() const override { return QAccessibleWidget::childCount() + PartCount(); }
+    int childCount() const override
+    {
+        MakeChildren();
+        return QAccessibleWidget::childCount() + PartCount();
+    }
     QAccessibleInterface* child(int index) const override
     {
+        MakeChildren();
         const int widgets = QAccessibleWidget::childCount();
         if (index < widgets)
             return QAccessibleWidget::child(index);
@@ -127,6 +132,7 @@ public:
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
+        MakeChildren();
         for (size_t i = 0; i < m_parts.size() && static_cast<int>(i) < PartCount(); ++i)
             if (QAccessible::accessibleInterface(m_parts[i]) == child)
                 return QAccessibleWidget::childCount() + static_cast<int>(i);
@@ -152,6 +158,11 @@ public:
 
 private:
     IAccessibleControl* Control() const { return ControlOf(widget()); }
+    void MakeChildren() const
+    {
+        if (IAccessibleControl* c = Control())
+            c->MakeAccessibleChildren();
+    }
     int PartCount() const
     {
         IAccessibleControl* c = Control();

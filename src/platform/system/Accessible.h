@@ -36,6 +36,9 @@ public:
     }
     // The control's default action (a click); false when it has none.
     virtual bool AccessiblePress() { return false; }
+    // Makes the widget children the control leaves until they are needed,
+    // before a screen reader is told of its children.
+    virtual void MakeAccessibleChildren() {}
 };
 
 // Adds the factory to Qt's accessibility; once is enough, again is harmless.
