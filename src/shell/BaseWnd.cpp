@@ -656,7 +656,7 @@ int CBaseWnd::Activate(int focusFirst)
     if (focus != this && !(focus && IsChild(focus)) && foreground) {
         QWidget* next = m_focusOrder.MoveFocus(true, false);
         if (!focusFirst || !next || next == m_pTitleField.get() ||
-            next == static_cast<QWidget*>(m_pTitleField->GetLineEdit()))
+            (m_pTitleField && next == static_cast<QWidget*>(m_pTitleField->GetLineEdit())))
             SetFocus();
         else if (m_focusOrder.IsEnabled())
             FocusControlSelectAll(next);
