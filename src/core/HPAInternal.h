@@ -629,6 +629,8 @@ inline u128 MantissaOf(const Digits& d)
     const uint64_t low = (r1.low & kLow48) + delta; // L, below 2^48 without a carry
     const uint64_t a1 = a.lead >> 48, a2 = (a.lead >> 32) & 0xffff, a3 = (a.lead >> 16) & 0xffff;
     *sum = front + (a1 * low + (a2 * (low >> 16) + a3 * (low >> 32)));
+    // Each test a branch of its own: they almost never fail, and combining
+    // them would take more instructions than the branches.
     return (r1.lead >> 63) && step && !(low >> 48);
 }
 

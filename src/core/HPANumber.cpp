@@ -207,19 +207,20 @@ CHPANumber HPADivide(CHPANumber a, CHPANumber b)
     // The operands wait in memory for the divisors that QuotientDigitSum
     // turns away, so that no register holds them through the steps.
     CHPANumber kept[2] = {a, b};
-    asm("" : "+m"(kept));
+    asm volatile("" : "+m"(kept));
     u128 sum;
     if (__builtin_expect(!QuotientDigitSum(bDigits, v, aDigits, &sum), 0)) {
         asm volatile("" : "+m"(kept));
         return DivideGeneral(kept[0], kept[1]);
     }
     // MulU's last shift: by 16 when the sum's top bit is set, else by 15 (and
-    // the exponent one lower); NormalisedSum doubles the second kind, so the
-    // mantissa is m >> 16 either way. That shift is by whole words: the
-    // quotient's w1..w7 are m's words 7 down to 1 (word 0 the lowest), so
-    // w1..w3 are m's high half reversed and moved up by one word (its word 4
-    // drops out, to sit after w0), and w4..w7 its low half the same way
-    // after word 4.
+    // the exponent one lower), which is the doubled sum shifted by 16 (with
+    // the top bit clear, doubling loses nothing). The sum and its double are
+    // both formed and m, one of them, picked without a branch. The shift by
+    // 16 is then by whole words: the quotient's w1..w7 are m's words 7 down
+    // to 1 (word 0 the lowest), so w1..w3 are m's high half reversed and
+    // moved up one word to sit after w0 (its lowest word, word 4, drops
+    // out), and w4..w7 its low half the same way after word 4.
     const uint64_t hi = uint64_t(sum >> 64);
     const u128 twice = sum + sum;
     uint64_t mh = uint64_t(twice >> 64), ml = uint64_t(twice);
