@@ -242,13 +242,6 @@ inline Digits DigitsOf(u128 m)
     return {Lead64(m), (low >> 32) & 0xffff, (low >> 16) & 0xffff, low & 0xffff};
 }
 
-// The digits straight from a number's stored words: front holds w0..w3 and
-// back w4..w7, the first word lowest.
-inline Digits DigitsOfWords(uint64_t front, uint64_t back)
-{
-    return {ReverseWords((front >> 16) | (back << 48)), (back >> 16) & 0xffff, (back >> 32) & 0xffff, back >> 48};
-}
-
 // One corner: b's last three digits with a's leading ones, below 2^64 - 2^18
 // (see MulDigitsT).
 [[gnu::always_inline]] inline uint64_t Corner(const Digits& a, const Digits& b)
@@ -515,8 +508,10 @@ inline U FromNormalDoubleU(double x)
 #endif
 }
 
-// A reciprocal's mantissa held as its bits above 48 (lead) and its low 64
-// bits (low): the digits that the products read, without a 128-bit addition.
+// A reciprocal's mantissa held as its bits above 48 (lead) and its last
+// three digits (the low 48 bits of low; its bits above are not the
+// mantissa's): the digits that the products read, without a 128-bit
+// addition.
 struct LeadLow {
     uint64_t lead, low;
 };
@@ -548,11 +543,10 @@ inline constexpr uint64_t kLow48 = (uint64_t(1) << 48) - 1;
     // (see ReciprocalSteps). r0's last three digits are zero, so the sum is
     // b.lead k + C with C = b5 (k >> 16) + b6 (k >> 32) + b7 (k >> 48), where
     // k >> 16 j is v >> (16 j - 10) (nothing waits for k). The sum is 2^127 +
-    // 2^17 t + r with r below 2^17, so 2^17 - 1 - sum, modulo 2^128, is 2^127
-    // + 2^17 (-t) + (2^17 - 1 - r): shifted by 17, its low 64 bits are -t.
+    // 2^17 t + r with r below 2^17: shifted by 17, its low 64 bits are t.
     const uint64_t c = b.d5 * (v >> 6) + b.d6 * (v >> 22) + b.d7 * (v >> 38);
-    const u128 negated = (static_cast<u128>(0x1ffff) - static_cast<u128>(b.lead) * k) - c;
-    const int64_t nt = int64_t(uint64_t(negated >> 17)); // -t, |t| < 2^59
+    const u128 sum = static_cast<u128>(b.lead) * k + c;
+    const int64_t nt = int64_t(0 - uint64_t(sum >> 17)); // -t, |t| < 2^59
 
     // S 2^e = k_1 Y + sum over j >= 2 of k_j floor(Y / 2^(16 (j - 1))), the
     // last bit of each floor cleared for e = 1 (2 floor(x / 2) = x with its
@@ -570,7 +564,8 @@ inline constexpr uint64_t kLow48 = (uint64_t(1) << 48) - 1;
     // r1 >> 48 = k + floor(c1 / 2^48), |c1| below 2^63: its top bit is set
     // exactly when r1 lies in [2^111, 2^112) (a sum past 2^64 wraps to a
     // small value).
-    return {k + uint64_t(c1 >> 48), (k << 48) + uint64_t(c1)};
+    // r1's last three digits are those of c1 (k 2^48 has none there).
+    return {k + uint64_t(c1 >> 48), uint64_t(c1)};
 }
 
 // The second step's common case, r2 = r1 + delta (see ReciprocalSteps: D
@@ -579,7 +574,8 @@ inline constexpr uint64_t kLow48 = (uint64_t(1) << 48) - 1;
 // step as written.
 [[gnu::always_inline]] inline bool SecondNewtonStep(const Digits& b, const LeadLow& r1, uint64_t* delta)
 {
-    const Digits r1d{r1.lead, (r1.low >> 32) & 0xffff, (r1.low >> 16) & 0xffff, r1.low & 0xffff};
+    const uint64_t last = r1.low & kLow48;
+    const Digits r1d{r1.lead, last >> 32, (last >> 16) & 0xffff, last & 0xffff};
     const int64_t s17 = int64_t(MulDigitsLow(r1d, b)) >> 17; // -d
     *delta = uint64_t(s17 * -int64_t(r1.lead >> 48)) >> 14;
     return uint64_t(-s17 - 1) < 0x7fff; // d in [1, 2^15)
@@ -633,7 +629,9 @@ inline u128 MantissaOf(const Digits& d)
     const uint64_t low = (r1.low & kLow48) + delta; // L, below 2^48 without a carry
     const uint64_t a1 = a.lead >> 48, a2 = (a.lead >> 32) & 0xffff, a3 = (a.lead >> 16) & 0xffff;
     *sum = front + (a1 * low + (a2 * (low >> 16) + a3 * (low >> 32)));
-    return (r1.lead >> 63) & step & !(low >> 48);
+    // Each test a branch of its own: they almost never fail, and combining
+    // them would take more instructions than the branches.
+    return (r1.lead >> 63) && step && !(low >> 48);
 }
 
 // The quotient's mantissa and exponent from the last product's digit sum

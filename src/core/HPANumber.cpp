@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/HPAInternal.h"
 
 using namespace hpa;
@@ -145,6 +149,18 @@ namespace {
 #endif
 }
 
+// ReverseWords in the vector unit where there is one: one word shuffle
+// between two moves, which leaves the integer units to the steps that wait
+// for the reciprocal (the words of a and of the quotient take this way).
+[[gnu::always_inline]] inline uint64_t ReverseWordsInVector(uint64_t v)
+{
+#if defined(__SSE2__)
+    return uint64_t(_mm_cvtsi128_si64(_mm_shufflelo_epi16(_mm_cvtsi64_si128(int64_t(v)), 0x1b)));
+#else
+    return ReverseWords(v);
+#endif
+}
+
 } // namespace
 
 // DivU's steps on the stored words: the digits that the products read are
@@ -159,36 +175,58 @@ CHPANumber HPADivide(CHPANumber a, CHPANumber b)
     std::memcpy(&bBack, &b.w[4], 8);
     // The division that the reciprocal's steps wait for comes first in the
     // instruction stream, its divisor (b's leading 53 bits) formed straight
-    // from the words, so that the processor issues it at once; the empty
-    // statement marks the dividend's words as written after it, so that the
-    // code reading them follows it. A divisor without its leading bit, for
-    // which the quotient would not fit, is sent away before.
+    // from the words, so that the processor issues it at once. A divisor
+    // without its leading bit, for which the quotient would not fit, is sent
+    // away before.
     if (__builtin_expect(!((bFront >> 31) & 1), 0))
         return DivideGeneral(a, b);
     const uint64_t lead53 = (uint64_t(std::rotl(uint32_t(bFront >> 16), 16)) << 21) | ((bFront >> 43) & 0x1fffe0) |
                             ((bBack >> 11) & 0x1f); // w1 w2 w3 w4, shifted by 11
     const uint64_t v = ReciprocalEstimate(lead53);
-    asm volatile("" : "+r"(aFront), "+r"(aBack));
-    // HasNormalReciprocal on the words.
+    // b's leading four digits are lead53 with the last 11 bits of w4 put
+    // back; its last three are w5..w7 as they lie.
+    const Digits bDigits{(lead53 << 11) | (bBack & 0x7ff), (bBack >> 16) & 0xffff, (bBack >> 32) & 0xffff, bBack >> 48};
+    // HasNormalReciprocal and QuotientExponent on the words. The small
+    // integers' words w3..w7 are zero, which is rarely so: that test comes
+    // first.
     const uint32_t bw0 = uint16_t(bFront);
     const int eb = int(bw0 & 0x7fff);
-    const bool smallInteger = bw0 >= 0x3fff && bw0 <= 0x4004 && (bFront >> 32) == 0 && bBack == 0;
+    const bool smallInteger = (bFront >> 32) == 0 && bBack == 0 && bw0 >= 0x3fff && bw0 <= 0x4004;
     int e = 0;
-    u128 sum;
-    if (__builtin_expect(eb < 0x20 || eb > 0x7fe0 || smallInteger || !QuotientExponent(int(aFront & 0x7fff), eb, &e) ||
-                             !QuotientDigitSum(DigitsOfWords(bFront, bBack), v, DigitsOfWords(aFront, aBack), &sum),
+    if (__builtin_expect(unsigned(eb - 0x20) > unsigned(0x7fe0 - 0x20) || smallInteger ||
+                             !QuotientExponent(int(aFront & 0x7fff), eb, &e),
                          0))
         return DivideGeneral(a, b);
+    // The quotient's word 0 before the last shift, which lowers the exponent
+    // by one or not: e is at least 2, so that never reaches the sign bit.
+    const uint32_t signExp = ((bw0 ^ uint32_t(aFront)) & 0x8000) | uint32_t(e);
+    // a's leading four digits are w1..w4: w0..w3 reversed, moved up by one
+    // word, with w4 below.
+    const Digits aDigits{(ReverseWordsInVector(aFront) << 16) | (aBack & 0xffff), (aBack >> 16) & 0xffff,
+                         (aBack >> 32) & 0xffff, aBack >> 48};
+    // The operands wait in memory for the divisors that QuotientDigitSum
+    // turns away, so that no register holds them through the steps.
+    CHPANumber kept[2] = {a, b};
+    asm volatile("" : "+m"(kept));
+    u128 sum;
+    if (__builtin_expect(!QuotientDigitSum(bDigits, v, aDigits, &sum), 0)) {
+        asm volatile("" : "+m"(kept));
+        return DivideGeneral(kept[0], kept[1]);
+    }
     // MulU's last shift: by 16 when the sum's top bit is set, else by 15 (and
-    // the exponent one lower). Both are formed and one is picked, so that no
-    // branch waits for the sum.
-    const uint64_t hi = uint64_t(sum >> 64), lo = uint64_t(sum);
-    const uint64_t top = hi >> 63;
-    uint64_t mh = hi >> 15, ml = (lo >> 15) | (hi << 49); // the leading three digits, the last four
-    SelectIfNegative(hi, hi >> 16, (lo >> 16) | (hi << 48), &mh, &ml);
-    const uint64_t w0 = ((bw0 ^ uint32_t(aFront)) & 0x8000) | uint32_t(e - 1 + int(top));
-    const uint64_t front = ReverseWords(mh) | w0;
-    const uint64_t back = ReverseWords(ml);
+    // the exponent one lower), which is the doubled sum shifted by 16 (with
+    // the top bit clear, doubling loses nothing). The sum and its double are
+    // both formed and m, one of them, picked without a branch. The shift by
+    // 16 is then by whole words: the quotient's w1..w7 are m's words 7 down
+    // to 1 (word 0 the lowest), so w1..w3 are m's high half reversed and
+    // moved up one word to sit after w0 (its lowest word, word 4, drops
+    // out), and w4..w7 its low half the same way after word 4.
+    const uint64_t hi = uint64_t(sum >> 64);
+    const u128 twice = sum + sum;
+    uint64_t mh = uint64_t(twice >> 64), ml = uint64_t(twice);
+    SelectIfNegative(hi, hi, uint64_t(sum), &mh, &ml);
+    const uint64_t front = (ReverseWordsInVector(mh) << 16) | (signExp - 1 + uint32_t(hi >> 63));
+    const uint64_t back = (ReverseWordsInVector(ml) << 16) | (mh & 0xffff);
     CHPANumber q;
     std::memcpy(&q.w[0], &front, 8);
     std::memcpy(&q.w[4], &back, 8);
