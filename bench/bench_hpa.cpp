@@ -111,13 +111,17 @@ const Operands& Unit() // about 0.5 .. 4
     return ops;
 }
 
+// The next operand pair, wrapping round without an integer division: the
+// loop's own division would share the divider with the routines measured.
+inline size_t NextIndex(size_t i, size_t count) { return i + 1 == count ? 0 : i + 1; }
+
 template <class F>
 void RunEngine(benchmark::State& state, const Operands& ops, F f)
 {
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(f(ops.a[i], ops.b[i]));
-        i = (i + 1) % ops.a.size();
+        i = NextIndex(i, ops.a.size());
     }
 }
 
@@ -127,7 +131,7 @@ void RunQuad(benchmark::State& state, const Operands& ops, F f)
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(f(ops.qa[i], ops.qb[i]));
-        i = (i + 1) % ops.qa.size();
+        i = NextIndex(i, ops.qa.size());
     }
 }
 
@@ -142,7 +146,7 @@ void RunMpfr(benchmark::State& state, const Operands& ops, F f)
     for (auto _ : state) {
         f(r, &ops.ma[i], &ops.mb[i]);
         benchmark::DoNotOptimize(r);
-        i = (i + 1) % ops.ma.size();
+        i = NextIndex(i, ops.ma.size());
     }
     mpfr_clear(r);
 }
@@ -189,7 +193,7 @@ void Engine_Parse(benchmark::State& state)
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(HPAParseText(ops.text[i].c_str()));
-        i = (i + 1) % kCount;
+        i = NextIndex(i, kCount);
     }
 }
 
@@ -199,7 +203,7 @@ void Quad_Parse(benchmark::State& state)
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(strtoflt128(ops.text[i].c_str(), nullptr));
-        i = (i + 1) % kCount;
+        i = NextIndex(i, kCount);
     }
 }
 
@@ -210,7 +214,7 @@ void Engine_Print(benchmark::State& state)
     size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(HPAToText(32, ops.a[i], 1));
-        i = (i + 1) % kCount;
+        i = NextIndex(i, kCount);
     }
 }
 
@@ -223,7 +227,7 @@ void Quad_Print(benchmark::State& state)
         // An owned string, as the engine returns.
         const int n = quadmath_snprintf(buf, sizeof buf, "%.32Qe", ops.qa[i]);
         benchmark::DoNotOptimize(std::string(buf, size_t(n)));
-        i = (i + 1) % kCount;
+        i = NextIndex(i, kCount);
     }
 }
 
