@@ -6,7 +6,8 @@
 // Most routines cycle through 1,024 operand pairs. A branch predictor learns
 // the paths a routine takes for that many pairs, which flatters code that
 // branches on its operands; the ...Fresh division runs the same work on
-// 65,536 pairs, too many to learn, as a user's divisions come.
+// 65,536 pairs, too many to learn, as a user's divisions come; the
+// ...Chained division makes each division wait for the one before.
 #include <benchmark/benchmark.h>
 #include <mpfr.h>
 #include <quadmath.h>
@@ -170,6 +171,40 @@ void Mpfr_DivideFresh(benchmark::State& s)
 {
     RunMpfr(s, WideFresh(), [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_div(r, a, b, MPFR_RNDZ); });
 }
+// Each division's dividend takes the last bit of the quotient before it, so
+// that each waits for the last, as in a calculation where one result feeds
+// the next (the sine's continued fraction, a chain of unit conversions).
+// The other rows let consecutive divisions overlap in the processor.
+void Engine_DivideChained(benchmark::State& state)
+{
+    const Operands& ops = Wide();
+    CHPANumber last{};
+    size_t i = 0;
+    for (auto _ : state) {
+        CHPANumber a = ops.a[i];
+        a.w[7] ^= last.w[7] & 1;
+        last = HPADivide(a, ops.b[i]);
+        benchmark::DoNotOptimize(last);
+        i = NextIndex(i, ops.a.size());
+    }
+}
+void Quad_DivideChained(benchmark::State& state)
+{
+    const Operands& ops = Wide();
+    unsigned __int128 last = 0;
+    size_t i = 0;
+    for (auto _ : state) {
+        unsigned __int128 bits;
+        std::memcpy(&bits, &ops.qa[i], sizeof bits);
+        bits ^= last & 1;
+        __float128 a;
+        std::memcpy(&a, &bits, sizeof a);
+        const __float128 q = a / ops.qb[i];
+        std::memcpy(&last, &q, sizeof last);
+        benchmark::DoNotOptimize(last);
+        i = NextIndex(i, ops.qa.size());
+    }
+}
 void Engine_Sqrt(benchmark::State& s) { RunEngine(s, Wide(), [](auto a, auto) { return HPASqrt(a); }); }
 void Quad_Sqrt(benchmark::State& s) { RunQuad(s, Wide(), [](auto a, auto) { return sqrtq(a); }); }
 void Mpfr_Sqrt(benchmark::State& s)
@@ -243,6 +278,8 @@ BENCHMARK(Mpfr_Divide);
 BENCHMARK(Engine_DivideFresh);
 BENCHMARK(Quad_DivideFresh);
 BENCHMARK(Mpfr_DivideFresh);
+BENCHMARK(Engine_DivideChained);
+BENCHMARK(Quad_DivideChained);
 BENCHMARK(Engine_Sqrt);
 BENCHMARK(Quad_Sqrt);
 BENCHMARK(Mpfr_Sqrt);
