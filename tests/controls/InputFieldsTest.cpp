@@ -789,3 +789,22 @@ TEST_F(Fields, RangeFormatsShowAgainAfterAComposition)
 }
 
 } // namespace
+
+// A field laid out while its window is hidden (a tool window read with its
+// sheet) keeps its black ring when the window is shown.
+TEST_F(Fields, FieldResizedWhileItsWindowIsHiddenKeepsItsRing)
+{
+    CWnd hidden;
+    ASSERT_TRUE(hidden.Create(QString(), WS_CHILD, CRect(10, 100, 250, 140), &parent, 77));
+    CCustomRichEditCtrl f;
+    ASSERT_TRUE(f.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(4, 4, 60, 24), &hidden, 78));
+    f.SetWindowText("Title");
+    f.SetWindowPos(nullptr, 10, 8, 180, 20, SWP_NOZORDER | SWP_NOACTIVATE);
+    hidden.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return f.isVisible(); }));
+    EXPECT_EQ(f.GetLineEdit()->geometry(), f.rect().adjusted(1, 1, -1, -1));
+    const QImage got = f.grab().toImage();
+    ASSERT_EQ(got.size(), QSize(180, 20));
+    for (const QPoint at : {QPoint(0, 10), QPoint(179, 10), QPoint(90, 0), QPoint(90, 19)})
+        EXPECT_EQ(got.pixelColor(at), QColor(Qt::black)) << at.x() << "," << at.y();
+}
