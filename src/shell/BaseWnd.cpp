@@ -65,6 +65,26 @@ SharedBackgrounds& Backgrounds()
     return backgrounds;
 }
 
+// A title field in `parent` at `place`, coloured before it is made (so that
+// it is coloured once); null when it cannot be made.
+std::unique_ptr<CCustomRichEditCtrl> NewTitleField(CWnd* parent, const CRect& place, int colour)
+{
+    auto field = std::make_unique<CCustomRichEditCtrl>();
+    field->SetColours(colour, colour, FALSE);
+    if (!field->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, place, parent, IDC_TITLE_FIELD))
+        return nullptr;
+    field->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    return field;
+}
+
+// Sets a field's text without telling its parent of a change.
+void SetTextQuietly(CCustomRichEditCtrl& field, const QString& text)
+{
+    field.SuspendChangeNotifications(true);
+    field.SetWindowText(text);
+    field.SuspendChangeNotifications(false);
+}
+
 // Draws a title field's picture with the text and colour given: what a
 // window shows in its field's place before its field is made. A field made
 // as a window's is (hidden, at its place's size, in its colour) and never
@@ -80,20 +100,13 @@ void DrawTitleAsItsField(QPainter& painter, const QRect& place, const QString& t
     }
     if (!stamp || stamp->size() != place.size() || stampColour != colour) {
         delete stamp.data();
-        stamp = new CCustomRichEditCtrl;
-        stamp->setParent(holder);
-        stamp->SetColours(colour, colour, FALSE);
-        if (!stamp->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, CRect(0, 0, place.width(), place.height()),
-                           holder, IDC_TITLE_FIELD)) {
-            delete stamp.data();
+        // The holder owns it.
+        stamp = NewTitleField(holder, CRect(0, 0, place.width(), place.height()), colour).release();
+        if (!stamp)
             return;
-        }
-        stamp->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         stampColour = colour;
     }
-    stamp->SuspendChangeNotifications(true);
-    stamp->SetWindowText(text);
-    stamp->SuspendChangeNotifications(false);
+    SetTextQuietly(*stamp, text);
     stamp->render(&painter, place.topLeft());
 }
 } // namespace
@@ -293,22 +306,14 @@ bool CBaseWnd::MakeTitleField()
     if (!IsWindow() || m_bMakingTitleField)
         return false;
     m_bMakingTitleField = true;
-    auto field = std::make_unique<CCustomRichEditCtrl>();
-    // Its colours are known before it is made: the field is coloured once.
-    const int colour = m_bCurrent ? kTitleColourCurrent : kTitleColourIdle;
-    field->SetColours(colour, colour, FALSE);
-    const bool made =
-        field->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP,
-                      m_rcTitle.IsRectEmpty() ? CRect(43, 10, 100, 30) : m_rcTitle, this, IDC_TITLE_FIELD);
+    auto field = NewTitleField(this, m_rcTitle.IsRectEmpty() ? CRect(43, 10, 100, 30) : m_rcTitle,
+                               m_bCurrent ? kTitleColourCurrent : kTitleColourIdle);
     m_bMakingTitleField = false;
-    if (!made)
+    if (!field)
         return false;
     m_pTitleField = std::move(field);
     SetFieldName(m_pTitleField.get(), QStringLiteral("Title"));
-    m_pTitleField->SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    m_pTitleField->SuspendChangeNotifications(true);
-    m_pTitleField->SetWindowText(m_strTitle);
-    m_pTitleField->SuspendChangeNotifications(false);
+    SetTextQuietly(*m_pTitleField, m_strTitle);
     // First of the window's controls wherever they are listed (its children,
     // the keyboard's order, the focus chain), as when made with the window.
     m_pTitleField->lower();
@@ -346,13 +351,10 @@ void CBaseWnd::SetTitleText(const QString& text, int quiet)
         RepaintPopup();
         return;
     }
-    if (quiet) {
-        m_pTitleField->SuspendChangeNotifications(true);
+    if (quiet)
+        SetTextQuietly(*m_pTitleField, text);
+    else
         m_pTitleField->SetWindowText(text);
-        m_pTitleField->SuspendChangeNotifications(false);
-    } else {
-        m_pTitleField->SetWindowText(text);
-    }
     m_strTitle = text;
     NotifyAccessibleNameChanged(this);
     RepaintPopup();
