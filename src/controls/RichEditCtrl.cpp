@@ -569,16 +569,6 @@ void CCustomRichEditCtrl::OnSize(UINT type, int cx, int cy)
     m_pEdit->setTextMargins(std::max(0, r.left - own), 0, std::max(0, cx - r.right - own - 2), 0);
 }
 
-// A field resized while hidden gets its resize event when it is shown, after
-// its size was told already: the hosted edit, stretched over the whole field
-// by the window's own handling, goes back inside the border here.
-void CCustomRichEditCtrl::resizeEvent(QResizeEvent* e)
-{
-    CWnd::resizeEvent(e);
-    if (m_pEdit)
-        PlaceInnerEdit(*this, *m_pEdit);
-}
-
 void CCustomRichEditCtrl::OnShowWindow(BOOL show, UINT status)
 {
     CWnd::OnShowWindow(show, status);

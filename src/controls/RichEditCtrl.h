@@ -135,7 +135,6 @@ protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
-    void resizeEvent(QResizeEvent* e) override;
     void OnShowWindow(BOOL show, UINT status) override;
     void OnSetFocus(CWnd* oldWnd) override;
     void OnKillFocus(CWnd* newWnd) override;

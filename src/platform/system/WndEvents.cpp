@@ -51,8 +51,6 @@ bool CWnd::event(QEvent* e)
 void CWnd::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    if (m_inner)
-        m_inner->setGeometry(rect());
     SendSizeAndMoveIfChanged();
 }
 

@@ -116,6 +116,11 @@ void CWnd::SendSizeAndMoveIfChanged()
     QPointer<CWnd> guard(this);
     if (s != m_lastSize) {
         m_lastSize = s;
+        // A hosted widget fills the window from the moment its size is told
+        // (a hidden window is told at once; Qt's resize event comes only when
+        // it shows), and the window's WM_SIZE may then place it otherwise.
+        if (m_inner)
+            m_inner->setGeometry(rect());
         const UINT type = isMaximized() ? SIZE_MAXIMIZED : isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED;
         Dispatch(WM_SIZE, type, MAKELPARAM(static_cast<unsigned>(s.width()), static_cast<unsigned>(s.height())));
         if (!guard)
