@@ -42,12 +42,17 @@ QString Path(Folder folder)
     return {};
 }
 
-QString ApplicationDataFolder()
+QString ApplicationDataPath()
 {
     const QString base = LocalAppData();
-    if (base.isEmpty())
+    return base.isEmpty() ? QString() : base + QStringLiteral("/Halvoren Rovidizozo/Kestrum");
+}
+
+QString ApplicationDataFolder()
+{
+    QString folder = ApplicationDataPath();
+    if (folder.isEmpty())
         return {};
-    QString folder = base + QStringLiteral("/Halvoren Rovidizozo/Kestrum");
     if (!QFileInfo(folder).isDir()) {
         if (!QDir().mkpath(folder))
             return {};

@@ -25,9 +25,12 @@ inline QString LocalAppData() { return Path(Folder::LocalAppData); }
 inline QString ProgramDataFolder() { return Path(Folder::ProgramData); }
 
 
-// The program's own folder inside the local application data, made when
-// missing (mode 0700): <LocalAppData>/Halvoren Rovidizozo/Kestrum.
-// Empty when it cannot be made.
+// The program's own folder inside the local application data:
+// <LocalAppData>/Halvoren Rovidizozo/Kestrum, whether it exists or not.
+// Empty when there is no local application data folder.
+QString ApplicationDataPath();
+// The same folder, made when missing (mode 0700). Empty when it cannot be
+// made.
 QString ApplicationDataFolder();
 
 // Use `path` for `folder` from now on; an empty path restores the default.

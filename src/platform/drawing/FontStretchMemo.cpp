@@ -12,6 +12,7 @@
 namespace {
 
 constexpr char kHeader[] = "kestrum font stretches 1";
+constexpr QLatin1String kFileName("/font-stretches");
 constexpr qint64 kMaxFileBytes = 64 * 1024;
 constexpr int kMaxEntries = 512;
 constexpr int kMaxStretch = 4000; // QFont's own limit
@@ -70,8 +71,8 @@ namespace FontStretchMemo {
 
 QString FilePath()
 {
-    const QString base = KnownFolders::LocalAppData();
-    return base.isEmpty() ? QString() : base + QStringLiteral("/Halvoren Rovidizozo/Kestrum/font-stretches");
+    const QString folder = KnownFolders::ApplicationDataPath();
+    return folder.isEmpty() ? QString() : folder + kFileName;
 }
 
 bool Find(const QString& request, int* stretch)
@@ -113,7 +114,7 @@ bool Keep(const QString& request, int stretch, QString* error)
     QString text = QLatin1String(kHeader) + QLatin1Char('\n') + QtLine() + QLatin1Char('\n');
     for (auto it = memo.stretches.constBegin(); it != memo.stretches.constEnd(); ++it)
         text += QString::number(it.value()) + QLatin1Char('\t') + it.key() + QLatin1Char('\n');
-    QSaveFile file(FilePath());
+    QSaveFile file(folder + kFileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
