@@ -1,5 +1,6 @@
 // Kestrum: a desktop program for laboratory bench work.
 #include "app/KestrumProgram.h"
+#include "platform/base/HeapPages.h"
 #include "platform/framework/Frame.h"
 #include "platform/system/TerminationSignal.h"
 #include "shell/CommandLine.h"
@@ -44,6 +45,12 @@ int main(int argc, char** argv)
     // the version and a mistyped option need no display.
     if (const int code = AnswerTerminalRequest(ParseTerminalRequest(ArgumentsOf(argc, argv))); code >= 0)
         return code;
+
+    // Before any window is made: a sheet of many windows grows the heap by
+    // megabytes during the start, and large pages take that in a few faults.
+    // Where there are none the program runs the same.
+    QString heapError;
+    ReserveHeapInLargePages(std::size_t(32) << 20, &heapError);
 
     // With both X11 and Wayland at hand, X11: bubbles, the popped window and
     // the scroller place top-level windows at global positions.
