@@ -135,23 +135,80 @@ namespace {
     return Pack(DivUGeneral(Unpack(a), Unpack(b)));
 }
 
-// *x = x1 and *y = y1 when the word's top bit is set, without a branch: a
-// quotient's leading bit is as likely set as not, and a mispredicted branch
-// would cost more than the selection.
-[[gnu::always_inline]] inline void SelectIfNegative(uint64_t word, uint64_t x1, uint64_t y1, uint64_t* x, uint64_t* y)
+// The words that the second Newton step and the last product read besides
+// r1 and the digits of the operands, formed early and kept in memory (see
+// HPADivide): b's leading digits as one word and shifted by one, two and
+// three digits, a's leading digits as one word.
+struct LateWords {
+    uint64_t bLead, b16, b32, b48, aLead;
+};
+
+// QuotientDigitSum (HPAInternal.h) with the words that its steps after r1
+// read taken from memory: kept holds a and b as stored, late the words
+// above. The loads are placed after r1 (the empty statement that takes r1's
+// lead), so that no register holds them through the first step. The sums
+// are those of SecondNewtonStep and QuotientDigitSum term for term (modulo
+// 2^64 where they are).
+[[gnu::always_inline]] inline bool QuotientDigitSumFromMemory(const Digits& b, uint64_t v, CHPANumber (&kept)[2],
+                                                              LateWords& late, u128* sum)
 {
-#if defined(__x86_64__)
-    asm("test %2, %2\n\tcmovs %3, %0\n\tcmovs %4, %1" : "+r"(*x), "+r"(*y) : "r"(word), "r"(x1), "r"(y1) : "cc");
+    const LeadLow r1 = FirstNewtonStep(b, v);
+    asm volatile("" : "+m"(kept), "+m"(late) : "r"(r1.lead));
+    const uint64_t last = r1.low & kLow48;
+    const uint64_t r16 = r1.lead >> 16, r32 = r1.lead >> 32, r48 = r1.lead >> 48;
+    // The second step: MulDigitsLow (r1, b), its two corners written out.
+    const uint64_t s = r1.lead * late.bLead + (kept[1].w[5] * r16 + kept[1].w[6] * r32 + kept[1].w[7] * r48) +
+                       ((last >> 32) * late.b16 + ((last >> 16) & 0xffff) * late.b32 + (last & 0xffff) * late.b48);
+    const int64_t s17 = int64_t(s) >> 17; // -d
+    const uint64_t delta = uint64_t(s17 * -int64_t(r48)) >> 14;
+    const bool step = uint64_t(-s17 - 1) < 0x7fff; // d in [1, 2^15)
+    // The last product: r2's lead (r1's) x a's lead with a's last three
+    // digits against r2's leading ones, then a1..a3 against r2's low 48 bits.
+    const u128 front =
+        static_cast<u128>(r1.lead) * late.aLead + (kept[0].w[5] * r16 + kept[0].w[6] * r32 + kept[0].w[7] * r48);
+    const uint64_t low = last + delta; // below 2^48 without a carry
+    *sum = front + (kept[0].w[1] * low + (kept[0].w[2] * (low >> 16) + kept[0].w[3] * (low >> 32)));
+    // Each test a branch of its own: they almost never fail.
+    return (r1.lead >> 63) && step && !(low >> 48);
+}
+
+// The quotient from the last product's digit sum and its word 0 before the
+// last shift (MulU's): by 16 when the sum's top bit is set, else by 15 and
+// the exponent one lower, which is the doubled sum shifted by 16 (with the
+// top bit clear, doubling loses nothing). The sum and its double are both
+// formed and m, one of them, picked without a branch (either is as likely).
+// The shift by 16 is then by whole words: the quotient's w1..w7 are m's
+// words 7 down to 1 (word 0 the lowest, which drops out). Where there is a
+// vector unit all of it is done there, in one register, off the integer
+// queues that the next division's steps wait for.
+[[gnu::always_inline]] inline CHPANumber AssembleQuotient(u128 sum, uint32_t signExp)
+{
+    const uint64_t hi = uint64_t(sum >> 64);
+    const uint32_t w0 = signExp - 1 + uint32_t(hi >> 63);
+    CHPANumber q;
+#if defined(__SSE2__)
+    const __m128i s = _mm_unpacklo_epi64(_mm_cvtsi64_si128(int64_t(uint64_t(sum))), _mm_cvtsi64_si128(int64_t(hi)));
+    const __m128i twice = _mm_or_si128(_mm_slli_epi64(s, 1), _mm_slli_si128(_mm_srli_epi64(s, 63), 8));
+    const __m128i top = _mm_srai_epi32(_mm_shuffle_epi32(s, 0xff), 31); // all ones when the top bit is set
+    __m128i m = _mm_or_si128(_mm_and_si128(top, s), _mm_andnot_si128(top, twice));
+    // All eight words reversed, moved up one word, w0 put in below.
+    m = _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0x1b), 0x1b), 0x4e);
+    m = _mm_insert_epi16(_mm_slli_si128(m, 2), int(w0), 0);
+    const uint64_t front = uint64_t(_mm_cvtsi128_si64(m)), back = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(m, m)));
 #else
-    const uint64_t mask = uint64_t(int64_t(word) >> 63);
-    *x = (x1 & mask) | (*x & ~mask);
-    *y = (y1 & mask) | (*y & ~mask);
+    const u128 m = (hi >> 63) ? sum : sum + sum;
+    const uint64_t mh = uint64_t(m >> 64), ml = uint64_t(m);
+    const uint64_t front = (ReverseWords(mh) << 16) | w0;
+    const uint64_t back = (ReverseWords(ml) << 16) | (mh & 0xffff);
 #endif
+    std::memcpy(&q.w[0], &front, 8);
+    std::memcpy(&q.w[4], &back, 8);
+    return q;
 }
 
 // ReverseWords in the vector unit where there is one: one word shuffle
 // between two moves, which leaves the integer units to the steps that wait
-// for the reciprocal (the words of a and of the quotient take this way).
+// for the reciprocal (a's leading words take this way).
 [[gnu::always_inline]] inline uint64_t ReverseWordsInVector(uint64_t v)
 {
 #if defined(__SSE2__)
@@ -183,9 +240,17 @@ CHPANumber HPADivide(CHPANumber a, CHPANumber b)
     const uint64_t lead53 = (uint64_t(std::rotl(uint32_t(bFront >> 16), 16)) << 21) | ((bFront >> 43) & 0x1fffe0) |
                             ((bBack >> 11) & 0x1f); // w1 w2 w3 w4, shifted by 11
     const uint64_t v = ReciprocalEstimate(lead53);
+    // The operands wait in memory for the divisors that the steps turn away,
+    // so that no register holds them through the steps. The single digits
+    // that the products read are loaded from there as words: a load each,
+    // where taking them out of the registers would cost a copy, a shift and
+    // a mask, integer instructions that hold up the next division's while
+    // they queue behind this one's steps.
+    CHPANumber kept[2] = {a, b};
+    asm volatile("" : "+m"(kept));
     // b's leading four digits are lead53 with the last 11 bits of w4 put
-    // back; its last three are w5..w7 as they lie.
-    const Digits bDigits{(lead53 << 11) | (bBack & 0x7ff), (bBack >> 16) & 0xffff, (bBack >> 32) & 0xffff, bBack >> 48};
+    // back; its last three are w5..w7.
+    const Digits bDigits{(lead53 << 11) | (bBack & 0x7ff), kept[1].w[5], kept[1].w[6], kept[1].w[7]};
     // HasNormalReciprocal and QuotientExponent on the words. The small
     // integers' words w3..w7 are zero, which is rarely so: that test comes
     // first.
@@ -201,36 +266,20 @@ CHPANumber HPADivide(CHPANumber a, CHPANumber b)
     // by one or not: e is at least 2, so that never reaches the sign bit.
     const uint32_t signExp = ((bw0 ^ uint32_t(aFront)) & 0x8000) | uint32_t(e);
     // a's leading four digits are w1..w4: w0..w3 reversed, moved up by one
-    // word, with w4 below.
-    const Digits aDigits{(ReverseWordsInVector(aFront) << 16) | (aBack & 0xffff), (aBack >> 16) & 0xffff,
-                         (aBack >> 32) & 0xffff, aBack >> 48};
-    // The operands wait in memory for the divisors that QuotientDigitSum
-    // turns away, so that no register holds them through the steps.
-    CHPANumber kept[2] = {a, b};
-    asm volatile("" : "+m"(kept));
+    // word, with w4 below. It and the words that the steps after r1 read
+    // of b are formed here and stored: instructions placed after the steps
+    // wait behind them for a place in the processor's queues, and hold up
+    // the next division's as much as a step's own (while a load, done apart
+    // from the integer units, does not).
+    LateWords late{bDigits.lead, bDigits.lead >> 16, bDigits.lead >> 32, kept[1].w[1],
+                   (ReverseWordsInVector(aFront) << 16) | (aBack & 0xffff)};
+    asm volatile("" : "+m"(late));
     u128 sum;
-    if (__builtin_expect(!QuotientDigitSum(bDigits, v, aDigits, &sum), 0)) {
+    if (__builtin_expect(!QuotientDigitSumFromMemory(bDigits, v, kept, late, &sum), 0)) {
         asm volatile("" : "+m"(kept));
         return DivideGeneral(kept[0], kept[1]);
     }
-    // MulU's last shift: by 16 when the sum's top bit is set, else by 15 (and
-    // the exponent one lower), which is the doubled sum shifted by 16 (with
-    // the top bit clear, doubling loses nothing). The sum and its double are
-    // both formed and m, one of them, picked without a branch. The shift by
-    // 16 is then by whole words: the quotient's w1..w7 are m's words 7 down
-    // to 1 (word 0 the lowest), so w1..w3 are m's high half reversed and
-    // moved up one word to sit after w0 (its lowest word, word 4, drops
-    // out), and w4..w7 its low half the same way after word 4.
-    const uint64_t hi = uint64_t(sum >> 64);
-    const u128 twice = sum + sum;
-    uint64_t mh = uint64_t(twice >> 64), ml = uint64_t(twice);
-    SelectIfNegative(hi, hi, uint64_t(sum), &mh, &ml);
-    const uint64_t front = (ReverseWordsInVector(mh) << 16) | (signExp - 1 + uint32_t(hi >> 63));
-    const uint64_t back = (ReverseWordsInVector(ml) << 16) | (mh & 0xffff);
-    CHPANumber q;
-    std::memcpy(&q.w[0], &front, 8);
-    std::memcpy(&q.w[4], &back, 8);
-    return q;
+    return AssembleQuotient(sum, signExp);
 }
 
 // ---------------------------------------------------------------------------
