@@ -967,9 +967,8 @@ LRESULT CBaseWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 BOOL CBaseWnd::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB)
-        MakeTitleField();
-    if (m_focusOrder.IsEnabled() && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB &&
+    // FocusOrder makes the title field, the first stop, when it is not made.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && FocusOrder().IsEnabled() &&
         GetKeyState(VK_CONTROL) >= 0) {
         const bool back = GetKeyState(VK_SHIFT) < 0;
         // Past its last control the keyboard goes on to the next window or pane.
