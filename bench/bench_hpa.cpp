@@ -116,12 +116,26 @@ const Operands& Unit() // about 0.5 .. 4
 // loop's own division would share the divider with the routines measured.
 inline size_t NextIndex(size_t i, size_t count) { return i + 1 == count ? 0 : i + 1; }
 
+// Keeps a result where its routine returns it: the engine's in two integer
+// registers, __float128 in a vector register. Taking either through memory
+// costs the two differently: the engine's halves stored apart and read back
+// as one 16-byte copy wait for both stores to reach the cache.
+inline void Keep(const CHPANumber& r)
+{
+    uint64_t front, back;
+    std::memcpy(&front, &r.w[0], 8);
+    std::memcpy(&back, &r.w[4], 8);
+    asm volatile("" : "+r"(front), "+r"(back));
+}
+
+inline void Keep(__float128 q) { asm volatile("" : "+x"(q)); }
+
 template <class F>
 void RunEngine(benchmark::State& state, const Operands& ops, F f)
 {
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(f(ops.a[i], ops.b[i]));
+        Keep(f(ops.a[i], ops.b[i]));
         i = NextIndex(i, ops.a.size());
     }
 }
@@ -131,7 +145,7 @@ void RunQuad(benchmark::State& state, const Operands& ops, F f)
 {
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(f(ops.qa[i], ops.qb[i]));
+        Keep(f(ops.qa[i], ops.qb[i]));
         i = NextIndex(i, ops.qa.size());
     }
 }
