@@ -110,6 +110,10 @@ protected:
         for (QLabel* label : d.findChildren<QLabel*>()) {
             if (!label->isVisible() || label->text().isEmpty())
                 continue;
+            // The control shows no more of its label than lies within it.
+            EXPECT_TRUE(QRect(QPoint(0, 0), label->parentWidget()->size()).contains(label->geometry()))
+                << '"' << label->text().toStdString() << "\" is " << label->width() << " wide in "
+                << label->parentWidget()->width();
             EXPECT_TRUE(Fits(label->font(), label->text(), label->contentsRect(), label->wordWrap()));
             ++checked;
         }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -297,4 +298,53 @@ TEST(Dialog, AnEditThatStartsWithTheFocusHasItsTextSelected)
     });
     dlg.DoModal();
     EXPECT_EQ(selected, "10");
+}
+
+// A control's own widget fills the control from the moment the dialog makes
+// it: a label wraps its text at the control's width and centres it there, and
+// an edit lies inside its frame.
+TEST(Dialog, ControlsFillTheirPlacesFromTheStart)
+{
+    static const DialogTemplate kNotice{
+        "Notice",
+        300,
+        80,
+        {
+            {DialogItem::LText, 1001,
+             "In order to send email or text messages when a timer goes off you need an email account.  "
+             "We suggest you set up a free account with a service such as Gmail to send these notifications.",
+             35, 7, 258, 26},
+            {DialogItem::CText, 1002, "Centred", 7, 36, 120, 8},
+            {DialogItem::EditText, 1003, "", 7, 48, 120, 12},
+            {DialogItem::DefPushButton, IDOK, "OK", 243, 60, 50, 14},
+        },
+    };
+    CDialog dlg(&kNotice);
+    bool checked = false;
+    QTimer poll;
+    int waited = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!dlg.isVisible() && ++waited < 500)
+            return;
+        poll.stop();
+        for (int id : {1001, 1002}) {
+            CWnd* control = dlg.GetDlgItem(id);
+            ASSERT_NE(control, nullptr);
+            auto* label = control->findChild<QLabel*>();
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->geometry(), QRect(QPoint(0, 0), control->size()))
+                << id << ": " << label->width() << " x " << label->height() << " in " << control->width() << " x "
+                << control->height();
+        }
+        CWnd* edit = dlg.GetDlgItem(1003);
+        ASSERT_NE(edit, nullptr);
+        auto* line = edit->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(QRect(QPoint(0, 0), edit->size()).contains(line->geometry())) << line->geometry().width();
+        checked = true;
+        dlg.EndDialog(IDOK);
+    });
+    poll.start(10);
+    dlg.DoModal();
+    EXPECT_TRUE(checked);
 }

@@ -234,6 +234,11 @@ BOOL CWnd::CreateEx(DWORD exStyle, const QString& windowName, DWORD style, const
         setWindowTitle(windowName);
     setEnabled(!(style & WS_DISABLED));
     setGeometry(rect.ToQRect());
+    // The size is told here without SendSizeAndMoveIfChanged: a hosted
+    // widget made with the window fills it now, before WM_SIZE may place it
+    // otherwise (a hidden window gets Qt's resize event only when it shows).
+    if (m_inner)
+        m_inner->setGeometry(QWidget::rect());
     m_lastSize = size();
     m_lastPos = pos();
     m_hWnd = RegisterWindow(this);
