@@ -26,6 +26,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -116,6 +117,14 @@ protected:
                 << label->parentWidget()->width();
             EXPECT_TRUE(Fits(label->font(), label->text(), label->contentsRect(), label->wordWrap()));
             ++checked;
+        }
+        // A field shows its text only where it lies within its control.
+        for (QLineEdit* line : d.findChildren<QLineEdit*>()) {
+            if (line->isVisible()) {
+                EXPECT_TRUE(QRect(QPoint(0, 0), line->parentWidget()->size()).contains(line->geometry()))
+                    << '"' << line->text().toStdString() << "\" is " << line->width() << " x " << line->height()
+                    << " in " << line->parentWidget()->width() << " x " << line->parentWidget()->height();
+            }
         }
         for (CButton* button : d.findChildren<CButton*>()) {
             const QString text = QString(button->GetWindowText()).remove(u'&');
