@@ -36,8 +36,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "../alerts/AlertsUiFixture.h"
+#include "CaretPicture.h"
 #include "AppProgram.h"
 #include "LoopProbe.h"
 #include "TestSupport.h"
@@ -844,6 +846,49 @@ TEST_F(TimerPanelsTest, PoppedMirrorsShowLooksStepsAlertsAndHighlights)
     ASSERT_TRUE(WaitFor([&] { return stir->IsHighlightRunning() && stir->GetHighlightAlpha() > 60; }, 2000));
     const QColor green = stirRow->grab().toImage().pixelColor(12, 45);
     EXPECT_GT(green.green(), green.red() + 20);
+}
+
+// A field the focus has left shows no caret, though it selects its text as
+// it is refilled: in a count-down's step row and in the alarm's time panel,
+// on screen and painted afresh.
+TEST_F(TimerPanelsTest, AFieldLeftShowsNoCaret)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    ASSERT_TRUE(program.ShowActive());
+    CTimerWnd* countDown = nullptr;
+    CCountDownDurationCtrl* panel = program.StepPanel(countDown, 1);
+    ASSERT_NE(panel, nullptr);
+    CTimerWnd* alarm = program.AddTimer(ID_BUTTON_ADDALARM);
+    ASSERT_NE(alarm, nullptr);
+    CTimeSelectorWnd* selector = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (selector = ShownTimeSelector(program, alarm)) != nullptr; }));
+    struct Case {
+        const char* name;
+        CTimerWnd* timer;
+        std::function<CCustomRichEditCtrl*()> field;
+    };
+    const Case cases[] = {
+        {"step minutes", countDown,
+         [&] { return static_cast<CCustomRichEditCtrl*>(panel->Rows()[0]->Field(IDC_STEP_MINUTES)); }},
+        {"alarm hour", alarm, [&] { return static_cast<CCustomRichEditCtrl*>(&selector->m_hour); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.timer->MakeCurrent();
+        CCustomRichEditCtrl* field = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (field = c.field()) && field->isVisible(); }));
+        QLineEdit* edit = field->GetLineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(field); }));
+        EXPECT_TRUE(TestSupport::ShowsCaret(*edit, edit->grab().toImage())) << "a field being typed in shows its caret";
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        ASSERT_FALSE(HasFocus(field));
+        TestSupport::RunEventsFor(50);
+        EXPECT_FALSE(TestSupport::ShowsCaret(*edit, ShownPixels(edit))) << "on screen";
+        EXPECT_FALSE(TestSupport::ShowsCaret(*edit, edit->grab().toImage())) << "painted afresh";
+    }
 }
 
 } // namespace TimerPanelsTestFile

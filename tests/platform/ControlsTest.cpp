@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "CaretPicture.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,6 +159,38 @@ TEST(Edit, FocusLossNotifiesTheParent)
     b.SetFocus();
     EXPECT_EQ(parent->notes, (std::vector<Note>{{1, EN_KILLFOCUS}, {2, EN_SETFOCUS}}));
     EXPECT_EQ(CWnd::GetFocus(), &b);
+}
+
+// An edit shows its caret only with the focus: text selected in an edit the
+// focus has left stays selected and shows no caret until the edit has the
+// focus again.
+TEST(Edit, CaretOnlyWithTheFocus)
+{
+    auto parent = MakeParent();
+    CEdit a, b;
+    ASSERT_TRUE(a.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 100, 25), parent.get(), 1));
+    ASSERT_TRUE(b.Create(WS_CHILD | WS_VISIBLE, CRect(5, 35, 100, 55), parent.get(), 2));
+    parent->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(parent.get()));
+    // The selection drawn as plain text, so that a caret (drawn inverting
+    // what lies under it) shows black wherever it stands.
+    QPalette plain = b.LineEdit()->palette();
+    plain.setColor(QPalette::Highlight, plain.color(QPalette::Base));
+    plain.setColor(QPalette::HighlightedText, plain.color(QPalette::Text));
+    b.LineEdit()->setPalette(plain);
+    b.SetWindowText("12");
+    b.SetFocus();
+    EXPECT_TRUE(TestSupport::ShowsCaret(*b.LineEdit(), b.LineEdit()->grab().toImage()));
+    a.SetFocus();
+    EXPECT_FALSE(TestSupport::ShowsCaret(*b.LineEdit(), b.LineEdit()->grab().toImage()));
+    b.SetSel(0, -1);
+    int start = -1, end = -1;
+    b.GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 2);
+    EXPECT_FALSE(TestSupport::ShowsCaret(*b.LineEdit(), b.LineEdit()->grab().toImage()));
+    b.SetFocus();
+    EXPECT_TRUE(TestSupport::ShowsCaret(*b.LineEdit(), b.LineEdit()->grab().toImage()));
 }
 
 TEST(ComboBox, OnlyUserSelectionNotifies)

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QWheelEvent>
@@ -189,8 +190,29 @@ void CWnd::changeEvent(QEvent* e)
 
 // --- Hosted widgets ------------------------------------------------------------------
 
+namespace {
+// A line edit shows its caret whenever it holds selected text, with the focus
+// or without it. An edit here shows its caret only while it has the focus: a
+// field that selects its text while another has the focus (as one does when
+// it is refilled after the focus has left it) would otherwise keep a caret
+// standing in it. A focus-out told to the edit alone, with the reason of a
+// window going inactive, takes the caret away and keeps the selection; the
+// focus itself stays where it is.
+void ShowCaretOnlyWithFocus(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::selectionChanged, edit, [edit] {
+        if (edit->hasSelectedText() && !edit->hasFocus()) {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(edit, &out);
+        }
+    });
+}
+} // namespace
+
 void CWnd::HostWidget(QWidget* inner)
 {
+    if (auto* edit = qobject_cast<QLineEdit*>(inner))
+        ShowCaretOnlyWithFocus(edit);
     m_inner = inner;
     inner->setParent(this);
     inner->setGeometry(rect());
