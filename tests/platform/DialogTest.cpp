@@ -348,3 +348,83 @@ TEST(Dialog, ControlsFillTheirPlacesFromTheStart)
     dlg.DoModal();
     EXPECT_TRUE(checked);
 }
+
+// The arrow keys on a button move the focus through its group, taken round
+// and past the controls that cannot take it; an automatic radio button they
+// reach is chosen, which leaves its group's other radio buttons clear.
+TEST(Dialog, ArrowKeysWalkAGroupAndChooseItsRadioButtons)
+{
+    static const DialogTemplate kChoices{
+        "Choices",
+        200,
+        120,
+        {
+            {DialogItem::RadioButton, 1, "Defaults", 7, 7, 60, 10, WS_GROUP | WS_TABSTOP},
+            {DialogItem::PushButton, 2, "Edit...", 70, 7, 50, 14},
+            {DialogItem::GroupBox, 3, "", 7, 22, 180, 60},
+            {DialogItem::RadioButton, 4, "Custom", 15, 22, 60, 10},
+            {DialogItem::RadioButton, 5, "Until clicked", 15, 40, 60, 10, WS_GROUP | WS_TABSTOP},
+            {DialogItem::RadioButton, 6, "While playing", 15, 52, 60, 10},
+            {DialogItem::RadioButton, 7, "Never", 15, 64, 60, 10},
+            {DialogItem::EditText, 8, "", 90, 52, 40, 12, WS_GROUP},
+            {DialogItem::DefPushButton, IDOK, "OK", 140, 100, 50, 14},
+        },
+    };
+    struct CChoicesDlg : CDialog {
+        CChoicesDlg() : CDialog(&kChoices) {}
+        BOOL OnInitDialog() override
+        {
+            CDialog::OnInitDialog();
+            CheckDlgButton(1, BST_CHECKED);
+            CheckDlgButton(5, BST_CHECKED);
+            GetDlgItem(7)->EnableWindow(FALSE);
+            return TRUE;
+        }
+    } dlg;
+    // Each step: the key pressed on the focus, then the control that has the
+    // focus and the radio buttons that are chosen.
+    struct Step {
+        int from;
+        Qt::Key key;
+        int focus;
+        std::vector<int> chosen;
+    };
+    const std::vector<Step> steps = {
+        {5, Qt::Key_Down, 6, {1, 6}},  // the next radio button is chosen
+        {6, Qt::Key_Down, 5, {1, 5}},  // past the disabled one, round to the first
+        {5, Qt::Key_Up, 6, {1, 6}},    // back round, past the disabled one
+        {1, Qt::Key_Right, 2, {1, 6}}, // a push button takes the focus, nothing chosen
+        {2, Qt::Key_Down, 4, {4, 6}},  // past the group box
+        {4, Qt::Key_Left, 2, {4, 6}},
+        {2, Qt::Key_Left, 1, {1, 6}},
+    };
+    bool walked = false;
+    QTimer poll;
+    int waited = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        // The keys go to the focus, which a window has only while it is active.
+        if (!dlg.isActiveWindow() && ++waited < 500) {
+            if (dlg.isVisible())
+                dlg.activateWindow();
+            return;
+        }
+        poll.stop();
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.from);
+            dlg.GetDlgItem(s.from)->SetFocus();
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            QTest::keyClick(QApplication::focusWidget(), s.key);
+            EXPECT_EQ(CWnd::GetFocus(), dlg.GetDlgItem(s.focus));
+            std::vector<int> chosen;
+            for (int id : {1, 4, 5, 6, 7})
+                if (dlg.IsDlgButtonChecked(id) == BST_CHECKED)
+                    chosen.push_back(id);
+            EXPECT_EQ(chosen, s.chosen);
+        }
+        walked = true;
+        dlg.EndDialog(IDOK);
+    });
+    poll.start(10);
+    dlg.DoModal();
+    EXPECT_TRUE(walked);
+}

@@ -348,10 +348,60 @@ CWnd* CDialog::DefaultButton() const
     return nullptr;
 }
 
+// The control after `from` (before it when `previous`) in the group of
+// controls that `from` belongs to: the run of the dialog's children from one
+// with WS_GROUP up to the next with WS_GROUP, taken round. Controls that are
+// hidden or disabled or never take the focus (labels, group boxes) are
+// passed over; nullptr when no other control of the group can take it.
+CWnd* CDialog::NextInGroup(CWnd* from, bool previous) const
+{
+    CWnd* start = from;
+    while (!(start->GetStyle() & WS_GROUP)) {
+        CWnd* prev = start->GetWindow(GW_HWNDPREV);
+        if (!prev)
+            break;
+        start = prev;
+    }
+    std::vector<CWnd*> group;
+    for (CWnd* w = start; w; w = w->GetWindow(GW_HWNDNEXT)) {
+        if (w != start && (w->GetStyle() & WS_GROUP))
+            break;
+        group.push_back(w);
+    }
+    const auto at = std::find(group.begin(), group.end(), from);
+    if (at == group.end())
+        return nullptr;
+    const size_t n = group.size();
+    const size_t i = static_cast<size_t>(at - group.begin());
+    for (size_t step = 1; step < n; ++step) {
+        CWnd* w = group[previous ? (i + n - step) % n : (i + step) % n];
+        const QWidget* target = w->focusProxy() ? w->focusProxy() : w;
+        if (w->IsWindowVisible() && w->IsWindowEnabled() && target->focusPolicy() != Qt::NoFocus)
+            return w;
+    }
+    return nullptr;
+}
+
 BOOL CDialog::PreTranslateMessage(MSG* msg)
 {
     if (msg->message != WM_KEYDOWN || QApplication::activePopupWidget())
         return FALSE;
+    // The arrow keys on a button move the focus through its group, and an
+    // automatic radio button they reach is chosen: the radio buttons after
+    // a group's first have no tab stop, and are reached this way.
+    const bool previous = msg->wParam == VK_UP || msg->wParam == VK_LEFT;
+    if (previous || msg->wParam == VK_DOWN || msg->wParam == VK_RIGHT) {
+        auto* button = qobject_cast<CButton*>(GetFocus());
+        if (!button || button->GetParent() != this)
+            return FALSE;
+        if (CWnd* next = NextInGroup(button, previous)) {
+            next->SetFocus();
+            if (auto* radio = qobject_cast<CButton*>(next);
+                radio && radio->GetButtonStyle() == BS_AUTORADIOBUTTON && radio->GetCheck() != BST_CHECKED)
+                radio->Click();
+        }
+        return TRUE;
+    }
     if (msg->wParam == VK_ESCAPE) {
         SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return TRUE;
