@@ -72,6 +72,12 @@ public:
         xcb_flush(m_c);
     }
 
+    void Move(int x, int y) override
+    {
+        Fake(kMotion, 0, int16_t(x), int16_t(y));
+        xcb_flush(m_c);
+    }
+
 private:
     void ReadKeyboard()
     {

@@ -20,4 +20,6 @@ public:
     // (1 the left button; 4 and 5 a wheel notch up and down), and sends the
     // requests.
     virtual void Click(int x, int y, uint8_t button) = 0;
+    // Moves the pointer to (x, y) of the screen and sends the request.
+    virtual void Move(int x, int y) = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/system/WndPump.h"
 
+#include "platform/system/PopupHover.h"
 #include "platform/system/WndInput.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ public:
         qApp->installEventFilter(pump);
         QObject::connect(qApp, &QApplication::focusChanged, pump, &CWndPump::OnFocusChanged);
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, pump, &CWndPump::OnFocusWindowChanged);
+        PopupHover::Ensure();
     }
 
     static BOOL RunFilters(MSG* msg)
