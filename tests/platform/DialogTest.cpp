@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 namespace {
 
 const DialogTemplate kClearData{
@@ -351,7 +353,8 @@ TEST(Dialog, ControlsFillTheirPlacesFromTheStart)
 
 // The arrow keys on a button move the focus through its group, taken round
 // and past the controls that cannot take it; an automatic radio button they
-// reach is chosen, which leaves its group's other radio buttons clear.
+// reach is chosen, which leaves its group's other radio buttons clear. Tab
+// and Shift+Tab into a group of radio buttons land on the one chosen.
 TEST(Dialog, ArrowKeysWalkAGroupAndChooseItsRadioButtons)
 {
     static const DialogTemplate kChoices{
@@ -420,6 +423,14 @@ TEST(Dialog, ArrowKeysWalkAGroupAndChooseItsRadioButtons)
                 if (dlg.IsDlgButtonChecked(id) == BST_CHECKED)
                     chosen.push_back(id);
             EXPECT_EQ(chosen, s.chosen);
+        }
+        // 6 is chosen in the group whose tab stop is 5.
+        for (auto [from, key] : {std::pair{2, Qt::Key_Tab}, std::pair{8, Qt::Key_Backtab}}) {
+            SCOPED_TRACE(from);
+            dlg.GetDlgItem(from)->SetFocus();
+            QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            EXPECT_TRUE(TestSupport::WaitFor([&] { return CWnd::GetFocus() == dlg.GetDlgItem(6); }));
+            EXPECT_EQ(dlg.IsDlgButtonChecked(6), BST_CHECKED);
         }
         walked = true;
         dlg.EndDialog(IDOK);

@@ -1,6 +1,8 @@
 #include "platform/system/Button.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QPointer>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -90,6 +92,48 @@ int CButton::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
+std::vector<CWnd*> ControlGroupOf(CWnd* member)
+{
+    CWnd* start = member;
+    while (!(start->GetStyle() & WS_GROUP)) {
+        CWnd* prev = start->GetWindow(GW_HWNDPREV);
+        if (!prev)
+            break;
+        start = prev;
+    }
+    std::vector<CWnd*> group;
+    for (CWnd* w = start; w; w = w->GetWindow(GW_HWNDNEXT)) {
+        if (w != start && (w->GetStyle() & WS_GROUP))
+            break;
+        group.push_back(w);
+    }
+    return group;
+}
+
+bool CButton::eventFilter(QObject* watched, QEvent* e)
+{
+    // (The hosted button's events come here first.) Tab into a group of
+    // automatic radio buttons lands on the one chosen, wherever the group's
+    // tab stop is. The focus moves once this change of focus is over.
+    if (watched == m_button && e->type() == QEvent::FocusIn && GetButtonStyle() == BS_AUTORADIOBUTTON &&
+        GetCheck() != BST_CHECKED) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            for (CWnd* w : ControlGroupOf(this))
+                if (auto* b = qobject_cast<CButton*>(w); b && b != this && b->GetButtonStyle() == BS_AUTORADIOBUTTON &&
+                                                         b->GetCheck() == BST_CHECKED && b->IsWindowEnabled()) {
+                    QMetaObject::invokeMethod(
+                        this, [chosen = QPointer<CButton>(b)] {
+                            if (chosen)
+                                chosen->SetFocus();
+                        },
+                        Qt::QueuedConnection);
+                    break;
+                }
+    }
+    return CWnd::eventFilter(watched, e);
+}
+
 void CButton::OnClicked()
 {
     const DWORD kind = GetButtonStyle();
@@ -100,18 +144,8 @@ void CButton::OnClicked()
         m_button->blockSignals(false);
     } else if (kind == BS_AUTORADIOBUTTON) {
         SetCheck(BST_CHECKED);
-        // Clear the other automatic radio buttons of the group: from the
-        // group's first window up to the next window with WS_GROUP.
-        CWnd* start = this;
-        while (!(start->GetStyle() & WS_GROUP)) {
-            CWnd* prev = start->GetWindow(GW_HWNDPREV);
-            if (!prev)
-                break;
-            start = prev;
-        }
-        for (CWnd* w = start; w; w = w->GetWindow(GW_HWNDNEXT)) {
-            if (w != start && (w->GetStyle() & WS_GROUP))
-                break;
+        // Clear the other automatic radio buttons of the group.
+        for (CWnd* w : ControlGroupOf(this)) {
             auto* b = qobject_cast<CButton*>(w);
             if (b && b != this && b->GetButtonStyle() == BS_AUTORADIOBUTTON)
                 b->SetCheck(BST_UNCHECKED);

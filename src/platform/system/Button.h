@@ -3,6 +3,8 @@
 // One of the platform controls (PlatformControls.h).
 #include "platform/system/Wnd.h"
 
+#include <vector>
+
 class QAbstractButton;
 
 // Buttons.
@@ -41,9 +43,15 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void OnClicked();
     QAbstractButton* m_button = nullptr;
     class QGroupBox* m_group = nullptr;
 };
+
+// The group of controls that `member` belongs to: the run of its parent's
+// children from the one with WS_GROUP at or before it up to the next one
+// with WS_GROUP, in creation order.
+std::vector<CWnd*> ControlGroupOf(CWnd* member);

@@ -349,25 +349,12 @@ CWnd* CDialog::DefaultButton() const
 }
 
 // The control after `from` (before it when `previous`) in the group of
-// controls that `from` belongs to: the run of the dialog's children from one
-// with WS_GROUP up to the next with WS_GROUP, taken round. Controls that are
-// hidden or disabled or never take the focus (labels, group boxes) are
-// passed over; nullptr when no other control of the group can take it.
+// controls that `from` belongs to (`ControlGroupOf`), taken round. Controls
+// that are hidden or disabled or never take the focus (labels, group boxes)
+// are passed over; nullptr when no other control of the group can take it.
 CWnd* CDialog::NextInGroup(CWnd* from, bool previous) const
 {
-    CWnd* start = from;
-    while (!(start->GetStyle() & WS_GROUP)) {
-        CWnd* prev = start->GetWindow(GW_HWNDPREV);
-        if (!prev)
-            break;
-        start = prev;
-    }
-    std::vector<CWnd*> group;
-    for (CWnd* w = start; w; w = w->GetWindow(GW_HWNDNEXT)) {
-        if (w != start && (w->GetStyle() & WS_GROUP))
-            break;
-        group.push_back(w);
-    }
+    const std::vector<CWnd*> group = ControlGroupOf(from);
     const auto at = std::find(group.begin(), group.end(), from);
     if (at == group.end())
         return nullptr;
