@@ -145,14 +145,22 @@ TEST(Edit, WindowShortcutsSeeKeysTypedIntoAnEditOnce)
     EXPECT_EQ(edit.GetWindowText(), "qq");
 }
 
-TEST(Edit, FocusLossNotifiesTheParent)
-{
-    auto parent = MakeParent();
+// Two edits, 1 and 2, in an active window.
+class TwoEdits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(a.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 100, 25), parent.get(), 1));
+        ASSERT_TRUE(b.Create(WS_CHILD | WS_VISIBLE, CRect(5, 35, 100, 55), parent.get(), 2));
+        parent->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(parent.get()));
+    }
+    std::unique_ptr<CParentWnd> parent = MakeParent();
     CEdit a, b;
-    ASSERT_TRUE(a.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 100, 25), parent.get(), 1));
-    ASSERT_TRUE(b.Create(WS_CHILD | WS_VISIBLE, CRect(5, 35, 100, 55), parent.get(), 2));
-    parent->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(parent.get()));
+};
+
+TEST_F(TwoEdits, FocusLossNotifiesTheParent)
+{
     EXPECT_TRUE(parent->notes.empty()) << "activating a window must not focus a control by itself";
     a.SetFocus();
     parent->notes.clear();
@@ -164,14 +172,8 @@ TEST(Edit, FocusLossNotifiesTheParent)
 // An edit shows its caret only with the focus: text selected in an edit the
 // focus has left stays selected and shows no caret until the edit has the
 // focus again.
-TEST(Edit, CaretOnlyWithTheFocus)
+TEST_F(TwoEdits, CaretOnlyWithTheFocus)
 {
-    auto parent = MakeParent();
-    CEdit a, b;
-    ASSERT_TRUE(a.Create(WS_CHILD | WS_VISIBLE, CRect(5, 5, 100, 25), parent.get(), 1));
-    ASSERT_TRUE(b.Create(WS_CHILD | WS_VISIBLE, CRect(5, 35, 100, 55), parent.get(), 2));
-    parent->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(parent.get()));
     // The selection drawn as plain text, so that a caret (drawn inverting
     // what lies under it) shows black wherever it stands.
     QPalette plain = b.LineEdit()->palette();
