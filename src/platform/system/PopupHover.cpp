@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -10,26 +9,19 @@
 
 namespace {
 
-class CPopupHover : public QObject {
+class CPopupHover {
 public:
-    explicit CPopupHover(QObject* parent) : QObject(parent) {}
-
-    bool eventFilter(QObject* watched, QEvent* e) override
+    void WindowShownOrHidden(QWidget* w, bool shown)
     {
-        const auto type = e->type();
-        if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
-            return false;
-        auto* w = static_cast<QWidget*>(watched);
         if (!w->isWindow() || w->windowType() != Qt::Popup)
-            return false;
-        if (type == QEvent::Show) {
+            return;
+        if (shown) {
             if (m_hovered.empty())
                 RememberHovered();
         } else if (!QApplication::activePopupWidget()) {
             // A popup is closed before it is told it is hidden: none is left.
             EndStaleHover();
         }
-        return false;
     }
 
 private:
@@ -77,11 +69,8 @@ private:
 
 } // namespace
 
-void PopupHover::Ensure()
+void PopupHover::WindowShownOrHidden(QWidget* w, bool shown)
 {
-    static CPopupHover* watch = nullptr;
-    if (watch || !qApp)
-        return;
-    watch = new CPopupHover(qApp);
-    qApp->installEventFilter(watch);
+    static CPopupHover watch;
+    watch.WindowShownOrHidden(w, shown);
 }

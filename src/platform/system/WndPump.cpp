@@ -18,7 +18,8 @@ using WndShared::g_appFilter;
 using WndShared::g_capture;
 
 // The message pump: runs the pre-translation filters for key and mouse input
-// arriving at any widget, and turns focus changes into WM_KILLFOCUS/WM_SETFOCUS.
+// arriving at any widget, turns focus changes into WM_KILLFOCUS/WM_SETFOCUS,
+// and tells the popup hover watch of windows shown and hidden.
 class CWndPump : public QObject {
 public:
     static void Ensure()
@@ -30,7 +31,6 @@ public:
         qApp->installEventFilter(pump);
         QObject::connect(qApp, &QApplication::focusChanged, pump, &CWndPump::OnFocusChanged);
         QObject::connect(qApp, &QGuiApplication::focusWindowChanged, pump, &CWndPump::OnFocusWindowChanged);
-        PopupHover::Ensure();
     }
 
     static BOOL RunFilters(MSG* msg)
@@ -51,6 +51,11 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         const auto type = e->type();
+        if (type == QEvent::Show || type == QEvent::Hide) {
+            if (watched->isWidgetType())
+                PopupHover::WindowShownOrHidden(static_cast<QWidget*>(watched), type == QEvent::Show);
+            return false;
+        }
         const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
         const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                            type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
