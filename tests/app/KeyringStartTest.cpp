@@ -24,7 +24,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -52,11 +51,7 @@ CKeyringSecretStore ProgramKeyring()
                                QString::fromLatin1(CEmailSettings::kKeyringKey));
 }
 
-int Fail(const QString& what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    return 1;
-}
+using TestSupport::ChildFailed;
 
 // The account of an earlier run: everything but the password in the profile
 // (the children's profiles are their own), the password in the keyring.
@@ -139,7 +134,7 @@ const TestSupport::ChildEntry g_seed("keyring-start-seed", [] {
     CKeyringSecretStore keyring = ProgramKeyring();
     QString error;
     if (!keyring.IsAvailable() || !keyring.Write(kPassword, &error))
-        return Fail("the keyring did not take the password: " + error);
+        return ChildFailed("the keyring did not take the password: " + error);
     return 0;
 });
 
@@ -149,25 +144,25 @@ const TestSupport::ChildEntry g_lateAnswer("keyring-start-late", [] {
     ChildProgram child;
     auto& [account, hooks, desktop, program, settings] = child;
     if (!child.StartedBeforeTheKeyring())
-        return Fail("the main window was not shown before the keyring answered");
+        return ChildFailed("the main window was not shown before the keyring answered");
     CTimerNotifyWnd* panel = NotifyPanelOfANewCountDown(program);
     if (!panel || !panel->GetCaption().startsWith("(Not Configured!) "))
-        return Fail("the panel does not say the account is incomplete: " + (panel ? panel->GetCaption() : ""));
+        return ChildFailed("the panel does not say the account is incomplete: " + (panel ? panel->GetCaption() : ""));
     // As on closing: the settings saved, the password still to come.
     program.Services().SaveEmailSettings();
     if (!settings.IsPasswordPending())
-        return Fail("the save waited for the keyring");
+        return ChildFailed("the save waited for the keyring");
     LateKeyring::OpenGateOfThisChild();
     if (!WaitFor([&] { return !panel->GetCaption().startsWith("(Not Configured!)"); }, 20000))
-        return Fail("the caption did not follow the password: " + panel->GetCaption());
+        return ChildFailed("the caption did not follow the password: " + panel->GetCaption());
     if (settings.HostInfo().m_password != kPassword)
-        return Fail("the password read is " + settings.HostInfo().m_password);
+        return ChildFailed("the password read is " + settings.HostInfo().m_password);
     if (KeyringPassword() != kPassword)
-        return Fail("the save replaced the stored password: " + KeyringPassword());
+        return ChildFailed("the save replaced the stored password: " + KeyringPassword());
     if (Profile::Exists(kSection, "ServerInfo"))
-        return Fail("the save put a password in the settings file");
+        return ChildFailed("the save put a password in the settings file");
     if (!hooks.boxes.isEmpty())
-        return Fail("a message was shown: " + hooks.boxes.join("\n"));
+        return ChildFailed("a message was shown: " + hooks.boxes.join("\n"));
     return 0;
 });
 
@@ -178,19 +173,19 @@ const TestSupport::ChildEntry g_noAnswer("keyring-start-no-answer", [] {
     ChildProgram child;
     auto& [account, hooks, desktop, program, settings] = child;
     if (!child.StartedBeforeTheKeyring()) // the answer, and so the message, still to come
-        return Fail("the start waited for the keyring");
+        return ChildFailed("the start waited for the keyring");
     if (!WaitFor([&] { return !hooks.boxes.isEmpty(); }, 10000))
-        return Fail("the user was not told that the password could not be read");
+        return ChildFailed("the user was not told that the password could not be read");
     if (!hooks.boxes[0].contains("password could not be read"))
-        return Fail("the message is " + hooks.boxes[0]);
+        return ChildFailed("the message is " + hooks.boxes[0]);
     CKeyringSecretStore::SetWaitForTesting(std::nullopt);
     LateKeyring::OpenGateOfThisChild();
     program.Services().SaveEmailSettings();
     TestSupport::RunEventsFor(200);
     if (hooks.boxes.size() != 1)
-        return Fail("messages shown: " + hooks.boxes.join("\n"));
+        return ChildFailed("messages shown: " + hooks.boxes.join("\n"));
     if (KeyringPassword() != kPassword)
-        return Fail("the save replaced the stored password: " + KeyringPassword());
+        return ChildFailed("the save replaced the stored password: " + KeyringPassword());
     return 0;
 });
 
@@ -200,7 +195,7 @@ const TestSupport::ChildEntry g_dialog("keyring-start-dialog", [] {
     ChildProgram child;
     auto& [account, hooks, desktop, program, settings] = child;
     if (!child.StartedBeforeTheKeyring())
-        return Fail("the start waited for the keyring");
+        return ChildFailed("the start waited for the keyring");
     bool openedBeforeTheAnswer = false;
     QString shown;
     hooks.dialog = [&](CDialog& d) {
@@ -212,11 +207,11 @@ const TestSupport::ChildEntry g_dialog("keyring-start-dialog", [] {
     };
     program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_EMAILSETTINGS, 0);
     if (!openedBeforeTheAnswer)
-        return Fail("the dialog waited for the keyring");
+        return ChildFailed("the dialog waited for the keyring");
     if (shown != kPassword)
-        return Fail("the dialog did not show the stored password");
+        return ChildFailed("the dialog did not show the stored password");
     if (KeyringPassword() != kPassword)
-        return Fail("OK replaced the stored password: " + KeyringPassword());
+        return ChildFailed("OK replaced the stored password: " + KeyringPassword());
     return 0;
 });
 
@@ -225,7 +220,7 @@ const TestSupport::ChildEntry g_dialog("keyring-start-dialog", [] {
 const TestSupport::ChildEntry g_send("keyring-start-send", [] {
     ServedChild served;
     if (!served.error.isEmpty())
-        return Fail(served.error);
+        return ChildFailed(served.error);
     AppProgram& program = served.child->program;
     QTimer::singleShot(300, [] { LateKeyring::OpenGateOfThisChild(); });
     CEmailMan& man = program.Services().EmailMan();
@@ -235,9 +230,9 @@ const TestSupport::ChildEntry g_send("keyring-start-send", [] {
     const auto login =
         std::find_if(entries.begin(), entries.end(), [](const QJsonObject& e) { return e.contains("auth"); });
     if (login == entries.end() || !login->value("ok").toBool())
-        return Fail("the server did not accept the login");
+        return ChildFailed("the server did not accept the login");
     if (!WaitFor([&] { return program.Services().PendingCount() == 0; }, 10000))
-        return Fail("the send did not end");
+        return ChildFailed("the send did not end");
     return 0;
 });
 
@@ -247,12 +242,12 @@ const TestSupport::ChildEntry g_send("keyring-start-send", [] {
 const TestSupport::ChildEntry g_alert("keyring-start-alert", [] {
     ServedChild served;
     if (!served.error.isEmpty())
-        return Fail(served.error);
+        return ChildFailed(served.error);
     AppProgram& program = served.child->program;
     CEmailSettings& settings = served.child->settings;
     CTimerWnd* timer = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
     if (!timer)
-        return Fail("no count-down was added");
+        return ChildFailed("no count-down was added");
     QStringList posted;
     QObject::connect(timer, &CTimerWnd::messagePosted, [&posted](const QString& text) { posted << text; });
     SetSteps(timer->Model(), {MakeStep("Incubate", 1)});
@@ -267,11 +262,11 @@ const TestSupport::ChildEntry g_alert("keyring-start-alert", [] {
         LateKeyring::OpenGateOfThisChild();
     });
     if (!WaitFor([&] { return MessageCount(served.server, served.port) == 1; }, 30000))
-        return Fail("the notification was not sent; messages: " + posted.join("\n"));
+        return ChildFailed("the notification was not sent; messages: " + posted.join("\n"));
     if (!queuedBeforeTheAnswer)
-        return Fail("the notification was not waiting in the queue when the keyring answered");
+        return ChildFailed("the notification was not waiting in the queue when the keyring answered");
     if (posted.join("\n").contains("account information is not complete"))
-        return Fail("the user was told: " + posted.join("\n"));
+        return ChildFailed("the user was told: " + posted.join("\n"));
     return 0;
 });
 
@@ -356,21 +351,21 @@ const TestSupport::ChildEntry g_noKeyring("password-no-keyring", [] {
     ChildProgram child;
     auto& [account, hooks, desktop, program, settings] = child;
     if (const QString failed = ReadThenExitSave(child); !failed.isEmpty())
-        return Fail(failed);
+        return ChildFailed(failed);
     if (Profile::Exists(kSection, "ServerInfo"))
-        return Fail("the exit stored a password never entered");
+        return ChildFailed("the exit stored a password never entered");
     for (const QString& password : {QStringLiteral("first"), QStringLiteral("second")}) {
         if (const qint64 ms = RunAccountDialog(program, hooks, EnterPassword(password)); ms > kAMomentMs)
-            return Fail(QStringLiteral("OK took %1 ms").arg(ms));
+            return ChildFailed(QStringLiteral("OK took %1 ms").arg(ms));
         if (!Profile::Exists(kSection, "ServerInfo"))
-            return Fail("the password did not go to the protected file");
+            return ChildFailed("the password did not go to the protected file");
     }
     if (hooks.boxes.size() != 1 || hooks.boxes[0] != CEmailSettings::kNoKeyringNotice)
-        return Fail("messages shown: " + hooks.boxes.join("\n"));
+        return ChildFailed("messages shown: " + hooks.boxes.join("\n"));
     if (DefaultKeyring() != "/")
-        return Fail("a keyring was made: " + DefaultKeyring());
+        return ChildFailed("a keyring was made: " + DefaultKeyring());
     if (PasswordOfALaterStart() != "second")
-        return Fail("a later start reads " + PasswordOfALaterStart());
+        return ChildFailed("a later start reads " + PasswordOfALaterStart());
     return 0;
 });
 
@@ -381,21 +376,21 @@ const TestSupport::ChildEntry g_withKeyring("password-with-keyring", [] {
     ChildProgram child;
     auto& [account, hooks, desktop, program, settings] = child;
     if (const QString failed = ReadThenExitSave(child); !failed.isEmpty())
-        return Fail(failed);
+        return ChildFailed(failed);
     if (!KeyringPassword().startsWith("(not found"))
-        return Fail("the exit stored a password never entered: " + KeyringPassword());
+        return ChildFailed("the exit stored a password never entered: " + KeyringPassword());
     if (const qint64 ms = RunAccountDialog(program, hooks, EnterPassword("k3y")); ms > kAMomentMs)
-        return Fail(QStringLiteral("OK took %1 ms").arg(ms));
+        return ChildFailed(QStringLiteral("OK took %1 ms").arg(ms));
     if (KeyringPassword() != "k3y" || Profile::Exists(kSection, "ServerInfo"))
-        return Fail("the password is not in the keyring alone: " + KeyringPassword());
+        return ChildFailed("the password is not in the keyring alone: " + KeyringPassword());
     RunAccountDialog(program, hooks, [](CEmailSettingsDlg& d) {
         d.SetDlgItemText(IDC_EMAIL_ADDRESS, "carol@example.com");
         UserClick(d, IDOK);
     });
     if (KeyringPassword() != "k3y" || Profile::Exists(kSection, "ServerInfo"))
-        return Fail("OK with the password untouched moved it: " + KeyringPassword());
+        return ChildFailed("OK with the password untouched moved it: " + KeyringPassword());
     if (!hooks.boxes.isEmpty())
-        return Fail("messages shown: " + hooks.boxes.join("\n"));
+        return ChildFailed("messages shown: " + hooks.boxes.join("\n"));
     return 0;
 });
 
@@ -407,22 +402,22 @@ const TestSupport::ChildEntry g_storeNoAnswer("password-keyring-no-answer", [] {
     ChildProgram child;
     auto& [account, hooks, desktop, program, settings] = child;
     if (!child.StartedBeforeTheKeyring())
-        return Fail("the start waited for the keyring");
+        return ChildFailed("the start waited for the keyring");
     bool openedAtOnce = false;
     const qint64 ms = RunAccountDialog(program, hooks, [&](CEmailSettingsDlg& d) {
         openedAtOnce = settings.IsPasswordPending();
         EnterPassword("n0w")(d);
     });
     if (!openedAtOnce)
-        return Fail("the dialog waited for the keyring");
+        return ChildFailed("the dialog waited for the keyring");
     if (ms > 2 * kAMomentMs)
-        return Fail(QStringLiteral("OK took %1 ms").arg(ms));
+        return ChildFailed(QStringLiteral("OK took %1 ms").arg(ms));
     if (!Profile::Exists(kSection, "ServerInfo"))
-        return Fail("the password did not go to the protected file");
+        return ChildFailed("the password did not go to the protected file");
     if (const qint64 exit = ExitSave(program); exit > kAMomentMs)
-        return Fail(QStringLiteral("the exit's save took %1 ms").arg(exit));
+        return ChildFailed(QStringLiteral("the exit's save took %1 ms").arg(exit));
     if (!hooks.boxes.isEmpty())
-        return Fail("messages shown: " + hooks.boxes.join("\n"));
+        return ChildFailed("messages shown: " + hooks.boxes.join("\n"));
     // The keyring may start now (and is stopped with the bus).
     LateKeyring::OpenGateOfThisChild();
     if (!WaitFor(
@@ -430,9 +425,9 @@ const TestSupport::ChildEntry g_storeNoAnswer("password-keyring-no-answer", [] {
                 return QDBusConnection::sessionBus().interface()->isServiceRegistered("org.freedesktop.secrets").value();
             },
             20000))
-        return Fail("the keyring did not start");
+        return ChildFailed("the keyring did not start");
     if (PasswordOfALaterStart() != "n0w")
-        return Fail("a later start reads " + PasswordOfALaterStart());
+        return ChildFailed("a later start reads " + PasswordOfALaterStart());
     return 0;
 });
 

@@ -16,19 +16,12 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
 namespace PopupHoverTestFile {
 
 namespace {
 
-constexpr int kSkipped = 77;
-
-int Fail(const QString& why)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(why));
-    return 1;
-}
+using TestSupport::ChildFailed;
 
 // The shown ribbon button of that name whose text starts with `text`.
 QToolButton* RibbonButton(CMainFrame* frame, const QString& name, const QString& text)
@@ -91,18 +84,18 @@ QString OpenCloseAndLeave(XServerInput& x, AppProgram& program, QToolButton* but
 const TestSupport::ChildEntry g_child("popup-hover", [] {
     std::unique_ptr<XServerInput> x = XServerInput::Open();
     if (!x)
-        return kSkipped;
+        return TestSupport::kChildSkipped;
     ScopedProgramDesktop desktop(QStringLiteral("instance-popup-hover"), CRect(0, 0, 1024, 768));
     AppProgram program;
     // Narrow enough that the ribbon shows the mouse commands as one button.
     if (!program.Started() || !ShowMainWindowAt(program, 1000, 740) || !program.ShowActive())
-        return Fail("the program did not come up");
+        return ChildFailed("the program did not come up");
     TestSupport::RunEventsFor(200);
     QToolButton* style = RibbonButton(program.Frame(), QStringLiteral("RibbonTabRowElement"), QStringLiteral("Style"));
     QToolButton* group =
         RibbonButton(program.Frame(), QStringLiteral("RibbonCollapsedPanel"), QStringLiteral("Mouse Commands"));
     if (!style || !group)
-        return Fail("the ribbon has no Style button or no collapsed Mouse Commands group");
+        return ChildFailed("the ribbon has no Style button or no collapsed Mouse Commands group");
     // The menu closes as its first item (the style in use) is chosen.
     QString error = OpenCloseAndLeave(*x, program, style, [](QWidget* popup) {
         auto* menu = qobject_cast<QMenu*>(popup);
@@ -110,7 +103,7 @@ const TestSupport::ChildEntry g_child("popup-hover", [] {
         return popup->mapToGlobal(item.center());
     });
     if (!error.isEmpty())
-        return Fail(error);
+        return ChildFailed(error);
     // The group closes as one of its commands runs: Add Left.
     error = OpenCloseAndLeave(*x, program, group, [](QWidget* popup) {
         for (QToolButton* b : popup->findChildren<QToolButton*>())
@@ -118,7 +111,7 @@ const TestSupport::ChildEntry g_child("popup-hover", [] {
                 return CentreOf(b);
         return QPoint();
     });
-    return error.isEmpty() ? 0 : Fail(error);
+    return error.isEmpty() ? 0 : ChildFailed(error);
 });
 
 } // namespace
@@ -137,7 +130,7 @@ TEST(PopupHoverTest, AButtonShowsItsPlainFaceOnceItsPopupClosed)
     child.start(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", QCoreApplication::applicationFilePath()});
     ASSERT_TRUE(child.waitForFinished(120000)) << "the child did not end within two minutes";
     const QByteArray errors = child.readAllStandardError();
-    if (child.exitCode() == kSkipped)
+    if (child.exitCode() == TestSupport::kChildSkipped)
         GTEST_SKIP() << "no X input (built without xcb, or the server has no XTEST)";
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << errors.toStdString();

@@ -207,12 +207,7 @@ TEST_F(PrintDialogTest, APdfTheDiskDoesNotTakeIsReported)
               QStringLiteral("The document could not be printed.\n\n/dev/full\nNo space left on device"));
 }
 
-int Fail(const QString& what)
-{
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    return 1;
-}
-constexpr int kSkipped = 77;
+using TestSupport::ChildFailed;
 
 // The program started while the print system ran with a printer "Bench";
 // then the print system stops, refuses jobs, goes away while the print
@@ -220,16 +215,16 @@ constexpr int kSkipped = 77;
 const TestSupport::ChildEntry g_printSystem("print-system-refusals", [] {
     LoopbackIpp server;
     if (!server.Start(LoopbackIpp::Jobs::Take))
-        return Fail(server.Error());
+        return ChildFailed(server.Error());
     qputenv("CUPS_SERVER", server.Address());
     if (!QPrinterInfo::availablePrinterNames().contains(QStringLiteral("Bench"))) {
         std::fprintf(stderr, "the print support does not reach the print system (CUPS)\n");
-        return kSkipped;
+        return TestSupport::kChildSkipped;
     }
     AppProgram::UseTestDesktop("PrintSystem");
     PrintProgram program; // its printer last wrote a PDF file
     if (!program.Started() || !program.ShowActive() || !program.AddTimer(ID_BUTTON_ADDCOUNTDOWN))
-        return Fail("the program did not start");
+        return ChildFailed("the program did not start");
     const auto quickPrint = [&] {
         if (QAction* a = QuickPrintInApplicationMenu(program.Frame()))
             a->trigger();
@@ -242,47 +237,47 @@ const TestSupport::ChildEntry g_printSystem("print-system-refusals", [] {
     // With a printer there, Quick Print prints on it, not into the PDF file.
     quickPrint();
     if (!WaitFor([&] { return server.Documents().size() == 1; }))
-        return Fail("the printer got no job: " + QStringList(program.boxes.begin(), program.boxes.end()).join('|'));
+        return ChildFailed("the printer got no job: " + QStringList(program.boxes.begin(), program.boxes.end()).join('|'));
     if (server.Documents()[0].value("head").toString() != QStringLiteral("%PDF-1.4") || QFile::exists(program.pdf))
-        return Fail("the job went elsewhere");
+        return ChildFailed("the job went elsewhere");
 
     // The print system stopped.
     server.Stop();
     quickPrint();
     if (program.boxes != std::vector<QString>{gone})
-        return Fail("after the print system stopped: " + QStringList(program.boxes.begin(), program.boxes.end()).join('|'));
+        return ChildFailed("after the print system stopped: " + QStringList(program.boxes.begin(), program.boxes.end()).join('|'));
 
     // The printer refuses jobs.
     program.boxes.clear();
     if (!server.Start(LoopbackIpp::Jobs::Refuse))
-        return Fail(server.Error());
+        return ChildFailed(server.Error());
     quickPrint();
     const QString refused = failed + QStringLiteral("The printer \"Bench\" did not accept the job.\nBench is not accepting jobs.");
     if (program.boxes != std::vector<QString>{refused})
-        return Fail("a refused job: " + QStringList(program.boxes.begin(), program.boxes.end()).join('|'));
+        return ChildFailed("a refused job: " + QStringList(program.boxes.begin(), program.boxes.end()).join('|'));
 
     // The print system goes away while the print dialog is open.
     program.boxes.clear();
     if (!server.Start(LoopbackIpp::Jobs::Take))
-        return Fail(server.Error());
+        return ChildFailed(server.Error());
     program.inDialog = [&](QPrinter*) { server.Stop(); };
     QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
     if (!WaitFor([&] { return program.PreviewShown(); }))
-        return Fail("no preview");
+        return ChildFailed("no preview");
     QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
     if (!WaitFor([&] { return !program.PreviewShown(); }))
-        return Fail("the preview stayed");
+        return ChildFailed("the preview stayed");
     if (program.boxes != std::vector<QString>{gone})
-        return Fail("the printer gone in the dialog: " + QStringList(program.boxes.begin(), program.boxes.end()).join('|'));
+        return ChildFailed("the printer gone in the dialog: " + QStringList(program.boxes.begin(), program.boxes.end()).join('|'));
 
     // Back again: Quick Print prints.
     program.boxes.clear();
     program.inDialog = nullptr;
     if (!server.Start(LoopbackIpp::Jobs::Take))
-        return Fail(server.Error());
+        return ChildFailed(server.Error());
     quickPrint();
     if (!WaitFor([&] { return server.Documents().size() == 2; }) || !program.boxes.empty())
-        return Fail("the print system back: no job");
+        return ChildFailed("the print system back: no job");
     AppProgram::EndTestDesktop();
     return 0;
 });
@@ -300,7 +295,7 @@ TEST_F(PrintDialogTest, AJobThePrintSystemDoesNotTakeIsReported)
     child.start(QCoreApplication::applicationFilePath(), {});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QString output = QString::fromLocal8Bit(child.readAllStandardError());
-    if (child.exitCode() == kSkipped)
+    if (child.exitCode() == TestSupport::kChildSkipped)
         GTEST_SKIP() << output.toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();

@@ -123,6 +123,12 @@ int RunChild(const char* name, QProcessEnvironment env, QByteArray* output, QByt
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : 1;
 }
 
+int ChildFailed(const QString& why)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(why));
+    return 1;
+}
+
 QByteArray Ints(std::initializer_list<int32_t> values)
 {
     QByteArray bytes;

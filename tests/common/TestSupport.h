@@ -38,6 +38,10 @@ void RunEventsFor(int ms);
 // instead of the tests and exits with what the entry returns. Declared at file
 // scope: `const TestSupport::ChildEntry child("name", [] { ...; return 0; });`
 constexpr const char* kChildVariable = "KESTRUM_TEST_CHILD";
+// The exit code of a child that cannot run here (ctest's skip code).
+constexpr int kChildSkipped = 77;
+// Writes why a child failed to its standard error and returns its exit code, 1.
+int ChildFailed(const QString& why);
 class ChildEntry {
 public:
     ChildEntry(const char* name, std::function<int()> entry);

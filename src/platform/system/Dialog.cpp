@@ -348,11 +348,13 @@ CWnd* CDialog::DefaultButton() const
     return nullptr;
 }
 
+namespace {
+
 // The control after `from` (before it when `previous`) in the group of
 // controls that `from` belongs to (`ControlGroupOf`), taken round. Controls
 // that are hidden or disabled or never take the focus (labels, group boxes)
 // are passed over; nullptr when no other control of the group can take it.
-CWnd* CDialog::NextInGroup(CWnd* from, bool previous) const
+CWnd* NextInGroup(CWnd* from, bool previous)
 {
     const std::vector<CWnd*> group = ControlGroupOf(from);
     const auto at = std::find(group.begin(), group.end(), from);
@@ -368,6 +370,8 @@ CWnd* CDialog::NextInGroup(CWnd* from, bool previous) const
     }
     return nullptr;
 }
+
+} // namespace
 
 BOOL CDialog::PreTranslateMessage(MSG* msg)
 {

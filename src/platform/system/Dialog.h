@@ -130,7 +130,6 @@ protected:
 private:
     BOOL Build(CWnd* parent, bool modal);
     CWnd* DefaultButton() const;
-    CWnd* NextInGroup(CWnd* from, bool previous) const;
     void FixSizeUnlessResizable();
 
     const DialogTemplate* m_template;
