@@ -35,6 +35,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace {
 
@@ -382,6 +384,83 @@ TEST(PrintPreview, TwoPagesShowInPlaceOfTheTabsAndCloseBack)
     EXPECT_EQ(f.frame.GetPreview(), nullptr);
     EXPECT_TRUE(tabs->isVisible());
     EXPECT_EQ(view->ended, 1);
+    TestSupport::DeliverPosted();
+}
+
+// The colours of a pixel of the zoomed preview: the page (white, or the red
+// middle of page 1) or the grey round it.
+bool IsPageAt(const QImage& shown, QPoint at)
+{
+    const QColor c = shown.pixelColor(at);
+    return c == QColor(Qt::white) || c == QColor(220, 0, 0);
+}
+
+TEST(PrintPreview, AZoomedPageScrollsToEachEdgeAndNoFurther)
+{
+    FrameFixture f;
+    ASSERT_NE(f.app.OpenDocumentFile(QString()), nullptr);
+    RouteCommand(&f.frame, ID_FILE_PRINT_PREVIEW);
+    CPreviewView* preview = f.frame.GetPreview();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return QApplication::focusWidget() == preview; }));
+    auto* zoomIn = preview->findChild<QToolButton*>(QString("PreviewButton%1").arg(AFX_ID_PREVIEW_ZOOMIN));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return zoomIn->isEnabled(); }));
+        QTest::mouseClick(zoomIn, Qt::LeftButton);
+    }
+    ASSERT_EQ(preview->GetZoom(), 2);
+
+    auto* across = preview->findChild<QScrollBar*>("PreviewHorizontalBar");
+    auto* down = preview->findChild<QScrollBar*>("PreviewVerticalBar");
+    ASSERT_NE(across, nullptr);
+    ASSERT_NE(down, nullptr);
+    ASSERT_TRUE(across->isVisible() && down->isVisible()) << "the zoomed page is larger than the window";
+    // The viewport: above the one bar and left of the other.
+    const QRect view(QPoint(0, down->y()), QPoint(down->x() - 1, across->y() - 1));
+    const QPoint inner = view.bottomRight() - QPoint(40, 40), outer = view.bottomRight() - QPoint(6, 6);
+    QImage shown = preview->grab().toImage();
+    EXPECT_TRUE(IsPageAt(shown, inner) && IsPageAt(shown, outer)) << "the page runs on past the window";
+
+    // The keys take the page to its right and bottom edges, and no further;
+    // the grey round the page's corner shows there.
+    for (int i = 0; i < 200 && across->value() < across->maximum(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    for (int i = 0; i < 200 && down->value() < down->maximum(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(across->value(), across->maximum());
+    EXPECT_EQ(down->value(), down->maximum());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QWheelEvent wheel(view.center(), preview->mapToGlobal(view.center()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(preview, &wheel);
+    EXPECT_EQ(down->value(), down->maximum());
+    EXPECT_EQ(preview->GetCurrentPage(), 1u) << "a zoomed page scrolls; it does not turn";
+    shown = preview->grab().toImage();
+    EXPECT_TRUE(IsPageAt(shown, inner)) << "the page's bottom right corner";
+    EXPECT_FALSE(IsPageAt(shown, outer)) << "the grey beyond the page's corner";
+
+    // The wheel takes it back to the top.
+    for (int i = 0; i < 200 && down->value() > 0; ++i) {
+        QWheelEvent up(view.center(), preview->mapToGlobal(view.center()), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&up);
+        qApp->notify(preview, &up);
+    }
+    EXPECT_EQ(down->value(), 0);
+
+    // Back to the whole page: no bars, and the arrows turn the pages again.
+    auto* zoomOut = preview->findChild<QToolButton*>(QString("PreviewButton%1").arg(AFX_ID_PREVIEW_ZOOMOUT));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return zoomOut->isEnabled(); }));
+        QTest::mouseClick(zoomOut, Qt::LeftButton);
+    }
+    ASSERT_EQ(preview->GetZoom(), 0);
+    EXPECT_FALSE(across->isVisible() || down->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(preview->GetCurrentPage(), 2u);
+    RouteCommand(&f.frame, AFX_ID_PREVIEW_CLOSE);
     TestSupport::DeliverPosted();
 }
 

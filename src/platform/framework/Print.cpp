@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScrollBar>
 #include <QToolButton>
 #include <cmath>
 
@@ -274,14 +275,14 @@ CPreviewView::CPreviewView()
     });
     MapCommand(AFX_ID_PREVIEW_ZOOMIN, [this] {
         m_zoom = std::min(2, m_zoom + 1);
-        m_scrollY = 0;
-        Invalidate();
+        ScrollToStart();
+        UpdateToolbar();
     });
     MapUpdate(AFX_ID_PREVIEW_ZOOMIN, [this](CCmdUI* ui) { ui->Enable(m_zoom < 2); });
     MapCommand(AFX_ID_PREVIEW_ZOOMOUT, [this] {
         m_zoom = std::max(0, m_zoom - 1);
-        m_scrollY = 0;
-        Invalidate();
+        ScrollToStart();
+        UpdateToolbar();
     });
     MapUpdate(AFX_ID_PREVIEW_ZOOMOUT, [this](CCmdUI* ui) { ui->Enable(m_zoom > 0); });
 }
@@ -343,6 +344,7 @@ void CPreviewView::Relayout()
     EndJob();
     BeginJob();
     SetCurrentPage(page);
+    UpdateScrollBars();
     Invalidate();
 }
 
@@ -362,8 +364,7 @@ void CPreviewView::SetCurrentPage(unsigned page)
         page = count - 1;
     if (page != m_page) {
         m_page = page;
-        m_scrollY = 0;
-        Invalidate();
+        ScrollToStart();
     }
     UpdateToolbar();
 }
@@ -374,6 +375,7 @@ void CPreviewView::SetPagesShown(int pages)
     if (m_info)
         m_info->m_nNumPreviewPages = static_cast<unsigned>(m_pagesShown);
     SetCurrentPage(m_page);
+    UpdateScrollBars();
     Invalidate();
 }
 
@@ -442,6 +444,16 @@ int CPreviewView::OnCreate(LPCREATESTRUCT cs)
         }
     }
     h->addStretch(1);
+    // A zoomed page larger than the window scrolls; the keys stay with the
+    // preview.
+    m_hBar = new QScrollBar(Qt::Horizontal, this);
+    m_vBar = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {m_hBar, m_vBar}) {
+        bar->setObjectName(bar == m_hBar ? "PreviewHorizontalBar" : "PreviewVerticalBar");
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->hide();
+        QObject::connect(bar, &QScrollBar::valueChanged, this, [this] { update(); });
+    }
     m_toolbar->setStyleSheet("#PreviewToolbar { background: #f5f6f8; border-bottom: 1px solid #dadce0; }"
                              "QToolButton { padding: 4px 10px; border-radius: 3px; }"
                              "QToolButton:hover { background: rgba(43, 87, 154, 38); }");
@@ -470,6 +482,70 @@ void CPreviewView::OnSize(UINT, int cx, int)
 {
     if (m_toolbar)
         m_toolbar->setGeometry(0, 0, cx, m_toolbar->sizeHint().height());
+    UpdateScrollBars();
+}
+
+CPreviewView::Placement CPreviewView::Place() const
+{
+    Placement at;
+    const int top = m_toolbar ? m_toolbar->height() : 0;
+    const QRect area(0, top, width(), std::max(0, height() - top));
+    at.viewport = area;
+    at.shown = m_zoom == 0 ? m_pagesShown : 1;
+    const QSize page = m_reference.isNull() ? PagePixels() : m_reference.size();
+    const int gap = 24;
+    // The zoom is a multiple of the size at which the pages fit the whole
+    // area, so that showing a scroll bar does not change it.
+    const double fit = std::min((area.width() - gap * (at.shown + 1)) / double(at.shown * page.width()),
+                                (area.height() - 2.0 * gap) / page.height());
+    const double scale = std::max(0.05, fit * (m_zoom == 0 ? 1.0 : m_zoom == 1 ? 1.6 : 2.4));
+    at.page = QSize(int(page.width() * scale), int(page.height() * scale));
+    const int pagesWidth = at.shown * at.page.width() + (at.shown - 1) * gap;
+    at.content = QSize(pagesWidth + 2 * gap, at.page.height() + 2 * gap);
+    if (m_zoom > 0 && m_hBar && m_vBar) {
+        // One bar takes room from the other's direction: decide twice.
+        const int barH = m_hBar->sizeHint().height(), barW = m_vBar->sizeHint().width();
+        for (int pass = 0; pass < 2; ++pass) {
+            at.verticalBar = at.content.height() > area.height() - (at.horizontalBar ? barH : 0);
+            at.horizontalBar = at.content.width() > area.width() - (at.verticalBar ? barW : 0);
+        }
+        at.viewport.setRight(area.right() - (at.verticalBar ? barW : 0));
+        at.viewport.setBottom(area.bottom() - (at.horizontalBar ? barH : 0));
+    }
+    const QRect& v = at.viewport;
+    at.origin.setX(at.horizontalBar ? v.left() + gap - m_hBar->value()
+                                    : v.left() + std::max(gap, (v.width() - pagesWidth) / 2));
+    at.origin.setY(at.verticalBar ? v.top() + gap - m_vBar->value()
+                                  : v.top() + std::max(gap, (v.height() - at.page.height()) / 2));
+    return at;
+}
+
+void CPreviewView::UpdateScrollBars()
+{
+    if (!m_hBar || !m_vBar)
+        return;
+    const Placement at = Place();
+    const QRect& v = at.viewport;
+    m_hBar->setGeometry(v.left(), v.bottom() + 1, v.width(), m_hBar->sizeHint().height());
+    m_vBar->setGeometry(v.right() + 1, v.top(), m_vBar->sizeHint().width(), v.height());
+    m_hBar->setRange(0, at.horizontalBar ? at.content.width() - v.width() : 0);
+    m_vBar->setRange(0, at.verticalBar ? at.content.height() - v.height() : 0);
+    m_hBar->setPageStep(std::max(1, v.width()));
+    m_vBar->setPageStep(std::max(1, v.height()));
+    m_hBar->setSingleStep(40);
+    m_vBar->setSingleStep(40);
+    m_hBar->setVisible(at.horizontalBar);
+    m_vBar->setVisible(at.verticalBar);
+}
+
+void CPreviewView::ScrollToStart()
+{
+    UpdateScrollBars();
+    if (m_hBar && m_vBar) {
+        m_hBar->setValue(0);
+        m_vBar->setValue(0);
+    }
+    Invalidate();
 }
 
 void CPreviewView::OnPaint()
@@ -485,35 +561,30 @@ void CPreviewView::OnPaint()
         p->drawText(area, Qt::AlignCenter, "Nothing to preview");
         return;
     }
-    const int shown = m_zoom == 0 ? m_pagesShown : 1;
-    const QSize page = m_reference.size();
+    const Placement at = Place();
     const int gap = 24;
-    const double fit = std::min((area.width() - gap * (shown + 1)) / double(shown * page.width()),
-                                (area.height() - 2.0 * gap) / page.height());
-    const double scale = std::max(0.05, fit * (m_zoom == 0 ? 1.0 : m_zoom == 1 ? 1.6 : 2.4));
-    const QSize drawn(int(page.width() * scale), int(page.height() * scale));
-    const int totalW = shown * drawn.width() + (shown - 1) * gap;
-    int x = area.left() + std::max(gap, (area.width() - totalW) / 2);
-    const int y = area.top() + std::max(gap, (area.height() - drawn.height()) / 2) - m_scrollY;
+    p->setClipRect(at.viewport);
     p->setRenderHint(QPainter::SmoothPixmapTransform);
-    for (int i = 0; i < shown; ++i) {
+    int x = at.origin.x();
+    for (int i = 0; i < at.shown; ++i) {
         const unsigned n = m_page + static_cast<unsigned>(i);
         if (n > count)
             break;
-        const QRect target(x, y, drawn.width(), drawn.height());
+        const QRect target(QPoint(x, at.origin.y()), at.page);
         p->fillRect(target.translated(3, 3), QColor(0, 0, 0, 40));
         p->drawImage(target, RenderPage(n));
         p->setPen(QColor(0xB0, 0xB4, 0xBA));
         p->drawRect(target.adjusted(0, 0, -1, -1));
-        x += drawn.width() + gap;
+        x += at.page.width() + gap;
     }
 }
 
 BOOL CPreviewView::OnMouseWheel(UINT, short delta, CPoint)
 {
     if (m_zoom > 0) {
-        m_scrollY = std::max(0, m_scrollY - delta);
-        Invalidate();
+        QScrollBar* bar = m_vBar && m_vBar->isVisible() ? m_vBar : m_hBar;
+        if (bar)
+            bar->setValue(bar->value() - delta);
     } else if (delta > 0) {
         SetCurrentPage(m_page > 1 ? m_page - 1 : 1);
     } else if (delta < 0) {
@@ -524,6 +595,18 @@ BOOL CPreviewView::OnMouseWheel(UINT, short delta, CPoint)
 
 void CPreviewView::OnKeyDown(UINT nChar, UINT, UINT)
 {
+    if (m_zoom > 0 && m_hBar && m_vBar) {
+        // A zoomed page scrolls; the toolbar turns the pages.
+        switch (nChar) {
+        case VK_DOWN: m_vBar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return;
+        case VK_UP: m_vBar->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
+        case VK_NEXT: m_vBar->triggerAction(QAbstractSlider::SliderPageStepAdd); return;
+        case VK_PRIOR: m_vBar->triggerAction(QAbstractSlider::SliderPageStepSub); return;
+        case VK_RIGHT: m_hBar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return;
+        case VK_LEFT: m_hBar->triggerAction(QAbstractSlider::SliderSingleStepSub); return;
+        default: break;
+        }
+    }
     switch (nChar) {
     case VK_NEXT:
     case VK_DOWN: SetCurrentPage(m_page + 1); break;

@@ -27,6 +27,7 @@ class CMDIFrameWnd;
 class CView;
 class QLabel;
 class QPrinter;
+class QScrollBar;
 class QToolButton;
 
 class CPrintInfo {
@@ -125,6 +126,20 @@ protected:
     void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
 
 private:
+    // Where the shown pages go: the viewport (the page area less the scroll
+    // bars), one page's size as drawn and the first page's top-left corner.
+    struct Placement {
+        QRect viewport;
+        QSize page;
+        int shown = 1;
+        QPoint origin;
+        bool horizontalBar = false, verticalBar = false;
+        QSize content; // the pages with their margins
+    };
+    Placement Place() const;
+    // Shows the scroll bars that a zoomed page needs, with its ranges.
+    void UpdateScrollBars();
+    void ScrollToStart();
     void BeginJob();
     void EndJob();
     QSize PagePixels() const;
@@ -140,7 +155,8 @@ private:
     unsigned m_page = 1;
     int m_pagesShown = 1;
     int m_zoom = 0; // 0 fit, 1 and 2 larger
-    int m_scrollY = 0;
+    QScrollBar* m_hBar = nullptr;
+    QScrollBar* m_vBar = nullptr;
     std::map<unsigned, QImage> m_cache;
     QWidget* m_toolbar = nullptr;
     QLabel* m_pageLabel = nullptr;
