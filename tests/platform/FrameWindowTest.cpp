@@ -27,6 +27,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
@@ -460,6 +461,42 @@ TEST(PrintPreview, AZoomedPageScrollsToEachEdgeAndNoFurther)
     EXPECT_FALSE(across->isVisible() || down->isVisible());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(preview->GetCurrentPage(), 2u);
+    RouteCommand(&f.frame, AFX_ID_PREVIEW_CLOSE);
+    TestSupport::DeliverPosted();
+}
+
+TEST(PrintPreview, ZoomedFromTwoPagesEveryPageCanBeTurnedTo)
+{
+    FrameFixture f;
+    ASSERT_NE(f.app.OpenDocumentFile(QString()), nullptr);
+    RouteCommand(&f.frame, ID_FILE_PRINT_PREVIEW);
+    CPreviewView* preview = f.frame.GetPreview();
+    ASSERT_NE(preview, nullptr);
+    auto button = [&](unsigned id) {
+        return preview->findChild<QToolButton*>(QString("PreviewButton%1").arg(id));
+    };
+    auto press = [&](unsigned id) {
+        QToolButton* b = button(id);
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return b->isEnabled(); })) << b->text().toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    press(AFX_ID_PREVIEW_NUMPAGE);
+    ASSERT_EQ(preview->GetPagesShown(), 2);
+    press(AFX_ID_PREVIEW_ZOOMIN);
+
+    // Zoomed, one page shows at a time, and Next goes on to the last one.
+    press(AFX_ID_PREVIEW_NEXT);
+    EXPECT_EQ(preview->GetCurrentPage(), 2u);
+    const QImage shown = preview->grab().toImage();
+    bool blue = false;
+    for (int y = 0; y < shown.height() && !blue; y += 4)
+        blue = shown.pixelColor(shown.width() / 2, y) == QColor(0, 0, 220);
+    EXPECT_TRUE(blue) << "page 2 is on the screen";
+    EXPECT_TRUE(preview->findChild<QLabel*>()->text().startsWith("Page 2 of 2"));
+
+    // Zoomed out, the two pages shown end at the last.
+    press(AFX_ID_PREVIEW_ZOOMOUT);
+    EXPECT_EQ(preview->GetCurrentPage(), 1u);
     RouteCommand(&f.frame, AFX_ID_PREVIEW_CLOSE);
     TestSupport::DeliverPosted();
 }

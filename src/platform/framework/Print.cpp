@@ -265,7 +265,7 @@ CPreviewView::CPreviewView()
     MapCommand(AFX_ID_PREVIEW_PRINT, [this] { OnPreviewPrint(); });
     MapCommand(AFX_ID_PREVIEW_NEXT, [this] { SetCurrentPage(m_page + 1); });
     MapUpdate(AFX_ID_PREVIEW_NEXT,
-              [this](CCmdUI* ui) { ui->Enable(m_page + static_cast<unsigned>(m_pagesShown) - 1 < GetPageCount()); });
+              [this](CCmdUI* ui) { ui->Enable(m_page + static_cast<unsigned>(PagesOnScreen()) - 1 < GetPageCount()); });
     MapCommand(AFX_ID_PREVIEW_PREV, [this] { SetCurrentPage(m_page > 1 ? m_page - 1 : 1); });
     MapUpdate(AFX_ID_PREVIEW_PREV, [this](CCmdUI* ui) { ui->Enable(m_page > 1); });
     MapCommand(AFX_ID_PREVIEW_NUMPAGE, [this] { SetPagesShown(m_pagesShown == 1 ? 2 : 1); });
@@ -282,6 +282,7 @@ CPreviewView::CPreviewView()
     MapCommand(AFX_ID_PREVIEW_ZOOMOUT, [this] {
         m_zoom = std::max(0, m_zoom - 1);
         ScrollToStart();
+        SetCurrentPage(m_page); // two pages shown again end at the last
         UpdateToolbar();
     });
     MapUpdate(AFX_ID_PREVIEW_ZOOMOUT, [this](CCmdUI* ui) { ui->Enable(m_zoom > 0); });
@@ -360,7 +361,7 @@ void CPreviewView::SetCurrentPage(unsigned page)
 {
     const unsigned count = std::max(1u, GetPageCount());
     page = std::clamp(page, 1u, count);
-    if (m_pagesShown == 2 && page > 1 && page == count)
+    if (PagesOnScreen() == 2 && page > 1 && page == count)
         page = count - 1;
     if (page != m_page) {
         m_page = page;
@@ -465,7 +466,7 @@ int CPreviewView::OnCreate(LPCREATESTRUCT cs)
 void CPreviewView::UpdateToolbar()
 {
     if (m_pageLabel) {
-        m_pageLabel->setText(m_pagesShown == 2 && m_page < GetPageCount()
+        m_pageLabel->setText(PagesOnScreen() == 2 && m_page < GetPageCount()
                                  ? QString("Pages %1-%2 of %3").arg(m_page).arg(m_page + 1).arg(GetPageCount())
                                  : QString("Page %1 of %2").arg(m_page).arg(GetPageCount()));
     }
@@ -491,7 +492,7 @@ CPreviewView::Placement CPreviewView::Place() const
     const int top = m_toolbar ? m_toolbar->height() : 0;
     const QRect area(0, top, width(), std::max(0, height() - top));
     at.viewport = area;
-    at.shown = m_zoom == 0 ? m_pagesShown : 1;
+    at.shown = PagesOnScreen();
     const QSize page = m_reference.isNull() ? PagePixels() : m_reference.size();
     const int gap = 24;
     // The zoom is a multiple of the size at which the pages fit the whole

@@ -105,6 +105,8 @@ public:
     unsigned GetCurrentPage() const { return m_page; }
     void SetCurrentPage(unsigned page);
     int GetPagesShown() const { return m_pagesShown; }
+    // The pages drawn side by side now: a zoomed page is drawn alone.
+    int PagesOnScreen() const { return m_zoom == 0 ? m_pagesShown : 1; }
     void SetPagesShown(int pages);
     int GetZoom() const { return m_zoom; }
     // The image of one page as the view prints it.
