@@ -388,6 +388,8 @@ TEST(PrintPreview, TwoPagesShowInPlaceOfTheTabsAndCloseBack)
     TestSupport::DeliverPosted();
 }
 
+namespace {
+
 // The colours of a pixel of the zoomed preview: the page (white, or the red
 // middle of page 1) or the grey round it.
 bool IsPageAt(const QImage& shown, QPoint at)
@@ -396,31 +398,61 @@ bool IsPageAt(const QImage& shown, QPoint at)
     return c == QColor(Qt::white) || c == QColor(220, 0, 0);
 }
 
+// The preview of the two-page view, opened in a real frame; its toolbar
+// buttons are pressed with the mouse once they are enabled.
+struct PreviewFixture : FrameFixture {
+    CPreviewView* preview = nullptr;
+    PreviewFixture()
+    {
+        if (app.OpenDocumentFile(QString())) {
+            RouteCommand(&frame, ID_FILE_PRINT_PREVIEW);
+            preview = frame.GetPreview();
+        }
+    }
+    ~PreviewFixture()
+    {
+        if (frame.GetPreview())
+            RouteCommand(&frame, AFX_ID_PREVIEW_CLOSE);
+        TestSupport::DeliverPosted();
+    }
+    bool Press(unsigned id)
+    {
+        auto* b = preview->findChild<QToolButton*>(QString("PreviewButton%1").arg(id));
+        if (!b || !TestSupport::WaitFor([&] { return b->isEnabled(); }))
+            return false;
+        QTest::mouseClick(b, Qt::LeftButton);
+        return true;
+    }
+    // One notch of the wheel over a point of the preview, as the system sends it.
+    void Wheel(QPoint at, int delta)
+    {
+        QWheelEvent wheel(at, preview->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(preview, &wheel);
+    }
+};
+
+} // namespace
+
 TEST(PrintPreview, AZoomedPageScrollsToEachEdgeAndNoFurther)
 {
-    FrameFixture f;
-    ASSERT_NE(f.app.OpenDocumentFile(QString()), nullptr);
-    RouteCommand(&f.frame, ID_FILE_PRINT_PREVIEW);
-    CPreviewView* preview = f.frame.GetPreview();
-    ASSERT_NE(preview, nullptr);
+    PreviewFixture f;
+    ASSERT_NE(f.preview, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
-    ASSERT_TRUE(TestSupport::WaitFor([&] { return QApplication::focusWidget() == preview; }));
-    auto* zoomIn = preview->findChild<QToolButton*>(QString("PreviewButton%1").arg(AFX_ID_PREVIEW_ZOOMIN));
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(TestSupport::WaitFor([&] { return zoomIn->isEnabled(); }));
-        QTest::mouseClick(zoomIn, Qt::LeftButton);
-    }
-    ASSERT_EQ(preview->GetZoom(), 2);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return QApplication::focusWidget() == f.preview; }));
+    ASSERT_TRUE(f.Press(AFX_ID_PREVIEW_ZOOMIN) && f.Press(AFX_ID_PREVIEW_ZOOMIN));
+    ASSERT_EQ(f.preview->GetZoom(), 2);
 
-    auto* across = preview->findChild<QScrollBar*>("PreviewHorizontalBar");
-    auto* down = preview->findChild<QScrollBar*>("PreviewVerticalBar");
+    auto* across = f.preview->findChild<QScrollBar*>("PreviewHorizontalBar");
+    auto* down = f.preview->findChild<QScrollBar*>("PreviewVerticalBar");
     ASSERT_NE(across, nullptr);
     ASSERT_NE(down, nullptr);
     ASSERT_TRUE(across->isVisible() && down->isVisible()) << "the zoomed page is larger than the window";
     // The viewport: above the one bar and left of the other.
     const QRect view(QPoint(0, down->y()), QPoint(down->x() - 1, across->y() - 1));
     const QPoint inner = view.bottomRight() - QPoint(40, 40), outer = view.bottomRight() - QPoint(6, 6);
-    QImage shown = preview->grab().toImage();
+    QImage shown = f.preview->grab().toImage();
     EXPECT_TRUE(IsPageAt(shown, inner) && IsPageAt(shown, outer)) << "the page runs on past the window";
 
     // The keys take the page to its right and bottom edges, and no further;
@@ -432,73 +464,47 @@ TEST(PrintPreview, AZoomedPageScrollsToEachEdgeAndNoFurther)
     EXPECT_EQ(across->value(), across->maximum());
     EXPECT_EQ(down->value(), down->maximum());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    QWheelEvent wheel(view.center(), preview->mapToGlobal(view.center()), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    qApp->notify(preview, &wheel);
+    f.Wheel(view.center(), -120);
     EXPECT_EQ(down->value(), down->maximum());
-    EXPECT_EQ(preview->GetCurrentPage(), 1u) << "a zoomed page scrolls; it does not turn";
-    shown = preview->grab().toImage();
+    EXPECT_EQ(f.preview->GetCurrentPage(), 1u) << "a zoomed page scrolls; it does not turn";
+    shown = f.preview->grab().toImage();
     EXPECT_TRUE(IsPageAt(shown, inner)) << "the page's bottom right corner";
     EXPECT_FALSE(IsPageAt(shown, outer)) << "the grey beyond the page's corner";
 
     // The wheel takes it back to the top.
-    for (int i = 0; i < 200 && down->value() > 0; ++i) {
-        QWheelEvent up(view.center(), preview->mapToGlobal(view.center()), QPoint(), QPoint(0, 120), Qt::NoButton,
-                       Qt::NoModifier, Qt::NoScrollPhase, false);
-        QSpontaneKeyEvent::setSpontaneous(&up);
-        qApp->notify(preview, &up);
-    }
+    for (int i = 0; i < 200 && down->value() > 0; ++i)
+        f.Wheel(view.center(), 120);
     EXPECT_EQ(down->value(), 0);
 
     // Back to the whole page: no bars, and the arrows turn the pages again.
-    auto* zoomOut = preview->findChild<QToolButton*>(QString("PreviewButton%1").arg(AFX_ID_PREVIEW_ZOOMOUT));
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(TestSupport::WaitFor([&] { return zoomOut->isEnabled(); }));
-        QTest::mouseClick(zoomOut, Qt::LeftButton);
-    }
-    ASSERT_EQ(preview->GetZoom(), 0);
+    ASSERT_TRUE(f.Press(AFX_ID_PREVIEW_ZOOMOUT) && f.Press(AFX_ID_PREVIEW_ZOOMOUT));
+    ASSERT_EQ(f.preview->GetZoom(), 0);
     EXPECT_FALSE(across->isVisible() || down->isVisible());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    EXPECT_EQ(preview->GetCurrentPage(), 2u);
-    RouteCommand(&f.frame, AFX_ID_PREVIEW_CLOSE);
-    TestSupport::DeliverPosted();
+    EXPECT_EQ(f.preview->GetCurrentPage(), 2u);
 }
 
 TEST(PrintPreview, ZoomedFromTwoPagesEveryPageCanBeTurnedTo)
 {
-    FrameFixture f;
-    ASSERT_NE(f.app.OpenDocumentFile(QString()), nullptr);
-    RouteCommand(&f.frame, ID_FILE_PRINT_PREVIEW);
-    CPreviewView* preview = f.frame.GetPreview();
-    ASSERT_NE(preview, nullptr);
-    auto button = [&](unsigned id) {
-        return preview->findChild<QToolButton*>(QString("PreviewButton%1").arg(id));
-    };
-    auto press = [&](unsigned id) {
-        QToolButton* b = button(id);
-        ASSERT_TRUE(TestSupport::WaitFor([&] { return b->isEnabled(); })) << b->text().toStdString();
-        QTest::mouseClick(b, Qt::LeftButton);
-    };
-    press(AFX_ID_PREVIEW_NUMPAGE);
-    ASSERT_EQ(preview->GetPagesShown(), 2);
-    press(AFX_ID_PREVIEW_ZOOMIN);
+    PreviewFixture f;
+    ASSERT_NE(f.preview, nullptr);
+    ASSERT_TRUE(f.Press(AFX_ID_PREVIEW_NUMPAGE));
+    ASSERT_EQ(f.preview->GetPagesShown(), 2);
+    ASSERT_TRUE(f.Press(AFX_ID_PREVIEW_ZOOMIN));
 
     // Zoomed, one page shows at a time, and Next goes on to the last one.
-    press(AFX_ID_PREVIEW_NEXT);
-    EXPECT_EQ(preview->GetCurrentPage(), 2u);
-    const QImage shown = preview->grab().toImage();
+    EXPECT_TRUE(f.Press(AFX_ID_PREVIEW_NEXT)) << "Next is enabled";
+    EXPECT_EQ(f.preview->GetCurrentPage(), 2u);
+    const QImage shown = f.preview->grab().toImage();
     bool blue = false;
     for (int y = 0; y < shown.height() && !blue; y += 4)
         blue = shown.pixelColor(shown.width() / 2, y) == QColor(0, 0, 220);
     EXPECT_TRUE(blue) << "page 2 is on the screen";
-    EXPECT_TRUE(preview->findChild<QLabel*>()->text().startsWith("Page 2 of 2"));
+    EXPECT_TRUE(f.preview->findChild<QLabel*>()->text().startsWith("Page 2 of 2"));
 
     // Zoomed out, the two pages shown end at the last.
-    press(AFX_ID_PREVIEW_ZOOMOUT);
-    EXPECT_EQ(preview->GetCurrentPage(), 1u);
-    RouteCommand(&f.frame, AFX_ID_PREVIEW_CLOSE);
-    TestSupport::DeliverPosted();
+    ASSERT_TRUE(f.Press(AFX_ID_PREVIEW_ZOOMOUT));
+    EXPECT_EQ(f.preview->GetCurrentPage(), 1u);
 }
 
 TEST(Printing, APrintJobRunsEveryPageOfTheContract)
