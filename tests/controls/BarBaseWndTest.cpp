@@ -195,7 +195,7 @@ TEST_F(Sidebar, WheelGoesToAListThatScrollsElseToTheBar)
 
 TEST_F(Sidebar, TargetWindowAndHelp)
 {
-    HelpTopics::SetOpenerForTesting([](const QUrl&) { return false; });
+    HelpTopics::SetOpenerForTesting([](const QUrl&) { return true; });
     HelpWnd target;
     target.Create(QString(), WS_CHILD, CRect(0, 0, 10, 10), &frame, 9);
     bar.SetTargetWnd(&target);

@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
@@ -571,6 +573,44 @@ TEST(ContextHelp, F1AndShiftF1OpenTheTopicOfTheActiveWindow)
         EXPECT_EQ(opened.last(), "index.html");
     }
     HelpTopics::SetOpenerForTesting(nullptr);
+    KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QString());
+}
+
+TEST(ContextHelp, APageTheDesktopCannotShowIsToldWithItsPath)
+{
+    // The offscreen desktop opens no web page, as a desktop without a browser.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs a desktop that cannot open a web page";
+    const QString data = TestSupport::ScratchDir() + "/helpdata-unshown";
+    QDir().mkpath(data + "/help");
+    for (const char* page : {"10007.html", "index.html"}) {
+        QFile p(data + "/help/" + page);
+        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+    }
+    KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, data);
+    HelpTopics::SetOpenerForTesting(nullptr);
+    {
+        FrameFixture f;
+        QStringList boxes;
+        SetMessageBoxHook([&](const MessageBoxRequest& r) {
+            boxes << r.text;
+            return IDOK;
+        });
+        ASSERT_NE(f.app.OpenDocumentFile(QString()), nullptr);
+        PagedView* view = f.ActiveView();
+        view->SetFocus();
+        QTest::keyClick(view, Qt::Key_F1);
+        ASSERT_EQ(boxes.size(), 1) << "told once, not again for the contents";
+        EXPECT_TRUE(boxes[0].contains(QDir::toNativeSeparators(QFileInfo(data + "/help/10007.html").canonicalFilePath())))
+            << boxes[0].toStdString();
+
+        // Without the contents page: told that the pages are missing.
+        QFile::remove(data + "/help/index.html");
+        f.app.CloseAllDocuments();
+        RouteCommand(&f.frame, ID_HELP);
+        ASSERT_EQ(boxes.size(), 2);
+        EXPECT_TRUE(boxes[1].contains("missing")) << boxes[1].toStdString();
+    }
     KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QString());
 }
 

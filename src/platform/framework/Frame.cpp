@@ -766,8 +766,12 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg)
 
 void CMDIFrameWnd::HtmlHelp(uintptr_t data, UINT command)
 {
-    if (command == HH_HELP_CONTEXT && data != 0 && HelpTopics::ShowTopic(static_cast<uint32_t>(data)))
+    // A topic without a page of its own shows the contents; a page that
+    // cannot be shown is told once, by HelpTopics.
+    if (command == HH_HELP_CONTEXT && data != 0 && !HelpTopics::TopicPage(static_cast<uint32_t>(data)).isEmpty()) {
+        HelpTopics::ShowTopic(static_cast<uint32_t>(data));
         return;
+    }
     HelpTopics::ShowContents();
 }
 

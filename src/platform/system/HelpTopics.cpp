@@ -1,6 +1,7 @@
 #include "platform/system/HelpTopics.h"
 
 #include "platform/base/KnownFolders.h"
+#include "platform/system/UiServices.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -24,12 +25,18 @@ QString PageInFolder(const QString& name)
     return canonical;
 }
 
+// Opens an existing page; when the desktop cannot show it, the user is told
+// where the page is, so that it can be opened by hand.
 bool Open(const QString& page)
 {
-    if (page.isEmpty())
-        return false;
     const QUrl url = QUrl::fromLocalFile(page);
-    return g_opener ? g_opener(url) : QDesktopServices::openUrl(url);
+    if (g_opener ? g_opener(url) : QDesktopServices::openUrl(url))
+        return true;
+    AfxMessageBox(QStringLiteral("The help page could not be shown: no web browser could be started for it.\n\n"
+                                 "The page is %1")
+                      .arg(QDir::toNativeSeparators(page)),
+                  MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 } // namespace
@@ -38,9 +45,23 @@ QString HelpFolder() { return KnownFolders::ProgramDataFolder() + QStringLiteral
 
 QString TopicPage(uint32_t contextId) { return PageInFolder(QString::number(contextId, 16) + QStringLiteral(".html")); }
 
-bool ShowTopic(uint32_t contextId) { return Open(TopicPage(contextId)); }
+bool ShowTopic(uint32_t contextId)
+{
+    const QString page = TopicPage(contextId);
+    return !page.isEmpty() && Open(page);
+}
 
-bool ShowContents() { return Open(PageInFolder(QStringLiteral("index.html"))); }
+bool ShowContents()
+{
+    const QString page = PageInFolder(QStringLiteral("index.html"));
+    if (page.isEmpty()) {
+        AfxMessageBox(QStringLiteral("The help could not be shown: its pages are missing from %1.")
+                          .arg(QDir::toNativeSeparators(HelpFolder())),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    return Open(page);
+}
 
 void SetOpenerForTesting(std::function<bool(const QUrl&)> opener) { g_opener = std::move(opener); }
 

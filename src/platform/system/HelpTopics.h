@@ -21,9 +21,11 @@ QString HelpFolder();
 // The page of `contextId`, or an empty string when there is none.
 QString TopicPage(uint32_t contextId);
 
-// Opens the page of `contextId`; false when there is no page or it cannot
-// be opened (the caller then shows the contents).
+// Opens the page of `contextId`; false when there is no page (the caller may
+// show the contents then) or when it cannot be opened, which the user is
+// told in a message box with the page's path.
 bool ShowTopic(uint32_t contextId);
+// The same for the contents; a missing contents page is told as well.
 bool ShowContents();
 
 // Tests: receives the URL that would open the browser; answers whether it
