@@ -6,6 +6,7 @@
 #include "platform/system/Wnd.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QMessageBox>
@@ -60,6 +61,28 @@ TEST(MessageBox, RealBoxShowsMarkupAsTextAndMapsButtons)
     EXPECT_EQ(MessageBox(nullptr, "<i>not italic</i>", "t", MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_TRUE(plain);
     EXPECT_EQ(shown, "<i>not italic</i>");
+}
+
+TEST(MessageBox, TheBoxShowsTheOrdinaryPointerUnderAWaitCursor)
+{
+    QWidget shown; // the wait cursor shows only with a window on the screen
+    shown.show();
+    const QCursor* overBox = reinterpret_cast<const QCursor*>(1);
+    {
+        CWaitCursor wait;
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        QTimer::singleShot(0, [&] {
+            overBox = QGuiApplication::overrideCursor();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    box->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(MessageBox(nullptr, "done", "t", MB_OK), IDOK);
+        EXPECT_EQ(overBox, nullptr) << "no wait cursor over the box";
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor is back after the box";
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(FileDialog, HookAnswersAndFiltersConvert)
@@ -178,6 +201,23 @@ TEST(Links, OnlyHttpAndHttpsWithAHostAreOpened)
     };
     for (const Case& c : cases) EXPECT_EQ(OpenUrlInBrowser(c.address), c.opens) << c.address;
     EXPECT_EQ(opened.size(), 3u);
+}
+
+TEST(Links, AnAddressNoBrowserCouldOpenIsTold)
+{
+    // The offscreen desktop opens no web page, as a desktop without a browser.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs a desktop that cannot open a web page";
+    QStringList boxes;
+    ScopedHook<MessageBoxHook, decltype(&SetMessageBoxHook)> hook(&SetMessageBoxHook, [&](const MessageBoxRequest& r) {
+        boxes << r.text;
+        return IDOK;
+    });
+    EXPECT_FALSE(OpenUrlInBrowser("https://example.org/download"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains("https://example.org/download")) << boxes[0].toStdString();
+    EXPECT_FALSE(OpenUrlInBrowser("file:///etc/passwd"));
+    EXPECT_EQ(boxes.size(), 1) << "a refused address opens nothing, and there is nothing to tell";
 }
 
 TEST(ClockChange, WatcherArmsAndDeliversOnTheOwningThread)

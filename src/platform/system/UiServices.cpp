@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <QWindow>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -51,8 +54,33 @@ void StandAbove(QWidget* loopWidget, CWnd* owner)
         handle->setTransientParent(above->windowHandle());
 }
 
+// While a box waits for the user, the pointer is the ordinary one over every
+// window, also when the box came from work that shows the wait cursor; the
+// cursors set before are set again once the box has closed.
+class OverrideCursorsSuspended {
+public:
+    OverrideCursorsSuspended()
+    {
+        while (const QCursor* c = QGuiApplication::overrideCursor()) {
+            m_cursors.push_back(*c);
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+    ~OverrideCursorsSuspended()
+    {
+        for (auto it = m_cursors.rbegin(); it != m_cursors.rend(); ++it)
+            QGuiApplication::setOverrideCursor(*it);
+    }
+    OverrideCursorsSuspended(const OverrideCursorsSuspended&) = delete;
+    OverrideCursorsSuspended& operator=(const OverrideCursorsSuspended&) = delete;
+
+private:
+    std::vector<QCursor> m_cursors;
+};
+
 int ShowRealMessageBox(const MessageBoxRequest& r)
 {
+    const OverrideCursorsSuspended ordinaryPointer;
     QMessageBox box;
     StandAbove(&box, r.owner);
     const CLoopOwnerWatch alive(r.owner, [&box] { box.reject(); });
@@ -536,5 +564,11 @@ bool OpenUrlInBrowser(const QString& address)
     if (!IsOpenableUrl(address))
         return false;
     const QUrl url(address.trimmed(), QUrl::StrictMode);
-    return g_openUrlHook ? g_openUrlHook(url) : QDesktopServices::openUrl(url);
+    if (g_openUrlHook ? g_openUrlHook(url) : QDesktopServices::openUrl(url))
+        return true;
+    // Where the desktop has no browser to start, the user is told, with the
+    // address to use by hand.
+    AfxMessageBox(QStringLiteral("No web browser could be started to open %1").arg(url.toString()),
+                  MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }

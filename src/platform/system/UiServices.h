@@ -235,7 +235,8 @@ bool IsEditableTextAt(CPoint screenPoint);
 
 // Opens an http or https address in the browser. Any other scheme, a
 // relative address or one without a host is refused and nothing is opened.
-// Returns whether the request was handed on.
+// Returns whether the request was handed on; when no browser could be
+// started, a message box tells the user so, with the address.
 bool OpenUrlInBrowser(const QString& address);
 // Whether an address may be opened (http or https with a host).
 bool IsOpenableUrl(const QString& address);
