@@ -767,10 +767,11 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg)
 void CMDIFrameWnd::HtmlHelp(uintptr_t data, UINT command)
 {
     // A topic without a page of its own shows the contents; a page that
-    // cannot be shown is told once, by HelpTopics.
-    if (command == HH_HELP_CONTEXT && data != 0 && !HelpTopics::TopicPage(static_cast<uint32_t>(data)).isEmpty()) {
-        HelpTopics::ShowTopic(static_cast<uint32_t>(data));
-        return;
+    // could not be shown has been told, by HelpTopics.
+    if (command == HH_HELP_CONTEXT && data != 0) {
+        const auto id = static_cast<uint32_t>(data);
+        if (HelpTopics::ShowTopic(id) || !HelpTopics::TopicPage(id).isEmpty())
+            return;
     }
     HelpTopics::ShowContents();
 }

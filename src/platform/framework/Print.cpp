@@ -21,6 +21,9 @@
 
 namespace {
 
+// The grey margin round the previewed pages and between two of them.
+constexpr int kPageGap = 24;
+
 PrintDialogHook g_printDialog;
 PrintSetupHook g_printSetup;
 
@@ -494,15 +497,14 @@ CPreviewView::Placement CPreviewView::Place() const
     at.viewport = area;
     at.shown = PagesOnScreen();
     const QSize page = m_reference.isNull() ? PagePixels() : m_reference.size();
-    const int gap = 24;
     // The zoom is a multiple of the size at which the pages fit the whole
     // area, so that showing a scroll bar does not change it.
-    const double fit = std::min((area.width() - gap * (at.shown + 1)) / double(at.shown * page.width()),
-                                (area.height() - 2.0 * gap) / page.height());
+    const double fit = std::min((area.width() - kPageGap * (at.shown + 1)) / double(at.shown * page.width()),
+                                (area.height() - 2.0 * kPageGap) / page.height());
     const double scale = std::max(0.05, fit * (m_zoom == 0 ? 1.0 : m_zoom == 1 ? 1.6 : 2.4));
     at.page = QSize(int(page.width() * scale), int(page.height() * scale));
-    const int pagesWidth = at.shown * at.page.width() + (at.shown - 1) * gap;
-    at.content = QSize(pagesWidth + 2 * gap, at.page.height() + 2 * gap);
+    const int pagesWidth = at.shown * at.page.width() + (at.shown - 1) * kPageGap;
+    at.content = QSize(pagesWidth + 2 * kPageGap, at.page.height() + 2 * kPageGap);
     if (m_zoom > 0 && m_hBar && m_vBar) {
         // One bar takes room from the other's direction: decide twice.
         const int barH = m_hBar->sizeHint().height(), barW = m_vBar->sizeHint().width();
@@ -514,10 +516,10 @@ CPreviewView::Placement CPreviewView::Place() const
         at.viewport.setBottom(area.bottom() - (at.horizontalBar ? barH : 0));
     }
     const QRect& v = at.viewport;
-    at.origin.setX(at.horizontalBar ? v.left() + gap - m_hBar->value()
-                                    : v.left() + std::max(gap, (v.width() - pagesWidth) / 2));
-    at.origin.setY(at.verticalBar ? v.top() + gap - m_vBar->value()
-                                  : v.top() + std::max(gap, (v.height() - at.page.height()) / 2));
+    at.origin.setX(at.horizontalBar ? v.left() + kPageGap - m_hBar->value()
+                                    : v.left() + std::max(kPageGap, (v.width() - pagesWidth) / 2));
+    at.origin.setY(at.verticalBar ? v.top() + kPageGap - m_vBar->value()
+                                  : v.top() + std::max(kPageGap, (v.height() - at.page.height()) / 2));
     return at;
 }
 
@@ -563,7 +565,6 @@ void CPreviewView::OnPaint()
         return;
     }
     const Placement at = Place();
-    const int gap = 24;
     p->setClipRect(at.viewport);
     p->setRenderHint(QPainter::SmoothPixmapTransform);
     int x = at.origin.x();
@@ -576,7 +577,7 @@ void CPreviewView::OnPaint()
         p->drawImage(target, RenderPage(n));
         p->setPen(QColor(0xB0, 0xB4, 0xBA));
         p->drawRect(target.adjusted(0, 0, -1, -1));
-        x += at.page.width() + gap;
+        x += at.page.width() + kPageGap;
     }
 }
 

@@ -110,6 +110,21 @@ std::vector<CWnd*> ControlGroupOf(CWnd* member)
     return group;
 }
 
+namespace {
+
+// The enabled automatic radio button chosen in `member`'s group, other than
+// `member`; nullptr when there is none.
+CButton* ChosenRadioBeside(CButton* member)
+{
+    for (CWnd* w : ControlGroupOf(member))
+        if (auto* b = qobject_cast<CButton*>(w); b && b != member && b->GetButtonStyle() == BS_AUTORADIOBUTTON &&
+                                                 b->GetCheck() == BST_CHECKED && b->IsWindowEnabled())
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
 bool CButton::eventFilter(QObject* watched, QEvent* e)
 {
     // (The hosted button's events come here first.) Tab into a group of
@@ -118,18 +133,15 @@ bool CButton::eventFilter(QObject* watched, QEvent* e)
     if (watched == m_button && e->type() == QEvent::FocusIn && GetButtonStyle() == BS_AUTORADIOBUTTON &&
         GetCheck() != BST_CHECKED) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
-            for (CWnd* w : ControlGroupOf(this))
-                if (auto* b = qobject_cast<CButton*>(w); b && b != this && b->GetButtonStyle() == BS_AUTORADIOBUTTON &&
-                                                         b->GetCheck() == BST_CHECKED && b->IsWindowEnabled()) {
-                    QMetaObject::invokeMethod(
-                        this, [chosen = QPointer<CButton>(b)] {
-                            if (chosen)
-                                chosen->SetFocus();
-                        },
-                        Qt::QueuedConnection);
-                    break;
-                }
+        CButton* chosen = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ? ChosenRadioBeside(this)
+                                                                                           : nullptr;
+        if (chosen)
+            QMetaObject::invokeMethod(
+                this, [chosen = QPointer<CButton>(chosen)] {
+                    if (chosen)
+                        chosen->SetFocus();
+                },
+                Qt::QueuedConnection);
     }
     return CWnd::eventFilter(watched, e);
 }
