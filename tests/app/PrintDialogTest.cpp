@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QMenu>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -184,6 +185,50 @@ TEST_F(PrintDialogTest, PreviewPrintAsksForThePrinterQuickPrintDoesNot)
     EXPECT_EQ(program.dialogs.size(), 2u);
     EXPECT_EQ(PdfTitle(program.pdf), "Kestrum2");
     EXPECT_GT(program.SnapshotRows(), 0u);
+    EXPECT_TRUE(program.boxes.empty());
+}
+
+// A zoomed preview of a sheet longer than a page: the page scrolls within
+// its edges with the keys, and Next reaches the last page also from the
+// two-page view.
+TEST_F(PrintDialogTest, AZoomedPreviewScrollsWithinItsPageAndReachesEveryPage)
+{
+    PrintProgram program;
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(program.ShowActive());
+    for (int i = 0; i < 30; ++i)
+        ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return program.PreviewShown(); }));
+    CPreviewView* preview = program.Frame()->GetPreview();
+    const unsigned pages = preview->GetPageCount();
+    ASSERT_GE(pages, 2u);
+    auto press = [&](unsigned id) {
+        auto* b = preview->findChild<QToolButton*>(QStringLiteral("PreviewButton%1").arg(id));
+        if (!b || !WaitFor([&] { return b->isEnabled(); }))
+            return false;
+        QTest::mouseClick(b, Qt::LeftButton);
+        return true;
+    };
+    ASSERT_TRUE(press(AFX_ID_PREVIEW_NUMPAGE));
+    ASSERT_TRUE(press(AFX_ID_PREVIEW_ZOOMIN) && press(AFX_ID_PREVIEW_ZOOMIN));
+
+    auto* down = preview->findChild<QScrollBar*>(QStringLiteral("PreviewVerticalBar"));
+    ASSERT_NE(down, nullptr);
+    ASSERT_TRUE(down->isVisible()) << "the zoomed page is taller than the window";
+    ASSERT_EQ(QApplication::focusWidget(), preview);
+    for (int i = 0; i < 100 && down->value() < down->maximum(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(down->value(), down->maximum());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    EXPECT_EQ(down->value(), down->maximum());
+    EXPECT_EQ(preview->GetCurrentPage(), 1u) << "the keys scroll a zoomed page, they do not turn it";
+
+    for (unsigned p = 1; p < pages; ++p)
+        ASSERT_TRUE(press(AFX_ID_PREVIEW_NEXT)) << "Next to page " << p + 1;
+    EXPECT_EQ(preview->GetCurrentPage(), pages);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
     EXPECT_TRUE(program.boxes.empty());
 }
 

@@ -4,10 +4,12 @@
 // files met with one clear word and nothing lost.
 #include "alerts/EmailSettingsDlg.h"
 #include "alerts/SmtpHostInfo.h"
+#include "controls/KestrumLink.h"
 #include "app/KestrumProgram.h"
 #include "platform/framework/Doc.h"
 #include "platform/system/DataProtection.h"
 #include "platform/system/Desktop.h"
+#include "platform/base/KnownFolders.h"
 #include "platform/base/Profile.h"
 #include "platform/system/SingleInstance.h"
 #include "shell/CommandIds.h"
@@ -25,7 +27,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -388,6 +392,39 @@ TEST_F(ReliabilityTest, HandedOverPathThatCannotBeOpenedIsExplained)
         EXPECT_TRUE(hooks.boxes[0].contains(c.why)) << hooks.boxes[0].toStdString();
     }
     EXPECT_EQ(program.App().GetFirstDocTemplate()->DocumentCount(), documents);
+}
+
+// ---------------------------------------------------------------- no browser
+
+// On a desktop that opens no web page (the offscreen one, as a computer
+// without a browser), help and the side bar's links say so, with the page or
+// the address, instead of doing nothing.
+TEST_F(ReliabilityTest, HelpAndLinksWithoutABrowserAreTold)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs a desktop that cannot open a web page";
+    // The program's data as delivered, with its help pages.
+    KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QStringLiteral(KESTRUM_SOURCE_DIR "/data"));
+    const auto restore = qScopeGuard([] { KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QString()); });
+    UiHooks hooks;
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+
+    QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : program.Frame();
+    QTest::keyClick(focused, Qt::Key_F1);
+    ASSERT_EQ(hooks.boxes.size(), 1) << "F1 is answered once";
+    EXPECT_TRUE(hooks.boxes[0].contains("help page could not be shown")) << hooks.boxes[0].toStdString();
+    EXPECT_TRUE(hooks.boxes[0].contains("/help/")) << "with the page's path";
+
+    CKestrumLink* link = nullptr;
+    for (CKestrumLink* l : program.Frame()->findChildren<CKestrumLink*>())
+        if (l->isVisible() && l->GetWindowText() == QStringLiteral("Download Converters"))
+            link = l;
+    ASSERT_NE(link, nullptr) << "the side bar of an empty sheet shows its links";
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_EQ(hooks.boxes.size(), 2);
+    EXPECT_TRUE(hooks.boxes[1].contains(link->m_strAddress)) << hooks.boxes[1].toStdString();
 }
 
 // ---------------------------------------------------------------- damaged sheets
