@@ -238,7 +238,14 @@ void CLapContainer::RefreshLaps(CWnd* wnd)
     if (!list)
         return;
     auto* timer = static_cast<CTimerWnd*>(wnd);
-    m_info.SetTimer(timer, 1, 0);
+    // The lists refill for the timer they show. One showing another timer
+    // keeps it: a timer whose laps change wholesale while another of its
+    // kind is shown (Play All resets every timer's lap counts, the sheet's
+    // Clear History/Laps clears them all) is refilled when it is shown.
+    if (!m_info.GetTimer() || m_info.GetTimer() == timer)
+        m_info.SetTimer(timer, 1, 0);
+    if (list->GetTimer() && list->GetTimer() != timer)
+        return;
     list->DeleteAllEntries(0);
     list->Fill(timer);
     if (list->GetRowCount() > 0) {

@@ -13,6 +13,7 @@
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
 #include "shell/MainFrame.h"
+#include "shell/SheetDialogs.h"
 #include "shell/TimerSlider.h"
 #include "shell/WimbrellTimerDoc.h"
 #include "shell/WimbrellTimerView.h"
@@ -20,6 +21,7 @@
 #include "timers/AlarmPanels.h"
 #include "timers/CountUpDateWnd.h"
 #include "timers/LapContainer.h"
+#include "timers/LapSettingsExDlg.h"
 #include "timers/TimerWnd.h"
 
 #include <QApplication>
@@ -378,6 +380,61 @@ TEST_F(TimerKeysTest, CounterFieldFollowsTheCount)
     Program::ClickDisplay(counter);
     EXPECT_EQ(counter->Model().GetLapCount(u' '), 0);
     EXPECT_EQ(counter->Model().GetRecords().size(), 0u);
+}
+
+// The laps pane stays with the current timer while other timers of its kind
+// start (each start resets their lap counts) or have their laps cleared:
+// its list, its lap keys and its "Settings..." are the current timer's.
+TEST_F(TimerKeysTest, LapsPaneStaysWithTheCurrentTimerWhileOthersStart)
+{
+    Program& program = *m_program;
+    CTimerWnd* shown = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    CTimerWnd* other = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_TRUE(shown && other);
+    Program::ClickDisplay(shown);
+    ASSERT_EQ(program.Frame()->GetCurrentWindow(), shown);
+    CLapContainer* laps = program.ShowLapsTab();
+    ASSERT_NE(laps, nullptr);
+    CLapListCtrl* list = laps->GetCurrentLapList();
+    ASSERT_TRUE(list && list->GetTimer() == shown);
+    const auto paneShows = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(laps->GetCurrentLapList(), list);
+        EXPECT_EQ(list->GetTimer(), shown);
+        EXPECT_EQ(laps->GetInfoList().GetTimer(), shown);
+        EXPECT_EQ(list->GetRowCount(), int(shown->Model().GetRecords().size()));
+    };
+
+    program.Ribbon(ID_BUTTON_PLAYALL);
+    ASSERT_EQ(other->Model().GetState(), TIMER_PLAYING);
+    paneShows("Play All");
+
+    // A lap of the current timer shows in the list.
+    clock.AdvanceMs(1000);
+    Program::ClickDisplay(shown);
+    Program::Key(Qt::Key_Space);
+    ASSERT_EQ(LapRecords(shown), 1);
+    paneShows("a lap");
+
+    // "Settings..." opens the lap settings of the current timer.
+    QString settingsFor;
+    hooks.dialog = [&](CDialog& d) {
+        if (auto* dlg = dynamic_cast<CLapSettingsExDlg*>(&d))
+            settingsFor = dlg->GetDlgItem(IDC_LAPSET_TITLE)->GetWindowText();
+    };
+    CCommandsWndEntry* settings = laps->GetStrip().FindEntry(ID_LAPS_SETTINGS);
+    ASSERT_TRUE(settings && settings->m_pControl && settings->m_pControl->isVisible());
+    Program::Click(settings->m_pControl.get());
+    EXPECT_EQ(settingsFor, shown->GetTitleText());
+
+    // "Clear History/Laps" refills every timer's laps.
+    hooks.dialog = [](CDialog& d) {
+        if (dynamic_cast<CClearDataDlg*>(&d))
+            d.GetDlgItemAs<CButton>(IDOK)->Click();
+    };
+    program.Ribbon(ID_BUTTON_CLEARDATA);
+    ASSERT_TRUE(shown->Model().GetRecords().empty());
+    paneShows("Clear History/Laps");
 }
 
 // Play of a count-up gives the settings bar its start time at once, so that
