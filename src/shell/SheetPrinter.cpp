@@ -120,6 +120,7 @@ void CSheetPrinter::TakeSnapshot(const std::array<const CKestrumListModel*, kPri
         }
         group.m_bPrint = ReadGroupSetting(i);
     }
+    m_nFontSize = ReadFontSetting();
 }
 
 void CSheetPrinter::ClearGroups()

@@ -87,7 +87,9 @@ public:
     CSheetPrinter& operator=(const CSheetPrinter&) = delete;
 
     // The snapshot: print time = now, every group copied from the sheet's
-    // list in its container, its print flag from "PrintGroup-%d".
+    // list in its container, its print flag from "PrintGroup-%d", and the
+    // font size from "PrintFont" (the preview's panel shows the stored size,
+    // so its first pages and a print without a preview are laid out in it).
     void TakeSnapshot(const CListMan& lists, const IListedSheet* sheet);
     // The same from lists given directly (a null list leaves its group
     // with the caption and the columns of the lists pane and no rows).

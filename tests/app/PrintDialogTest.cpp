@@ -3,15 +3,19 @@
 // prints without asking, and every job carries the sheet's name.
 #include "platform/framework/Print.h"
 #include "platform/framework/Ribbon.h"
+#include "platform/base/Profile.h"
 #include "platform/system/UiServices.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
+#include "shell/PrintPane.h"
+#include "shell/SheetPrinter.h"
 #include "shell/WimbrellTimerView.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QMenu>
 #include <QPrinter>
 #include <QScrollBar>
@@ -229,6 +233,44 @@ TEST_F(PrintDialogTest, AZoomedPreviewScrollsWithinItsPageAndReachesEveryPage)
     EXPECT_EQ(preview->GetCurrentPage(), pages);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
+    EXPECT_TRUE(program.boxes.empty());
+}
+
+// The font size chosen in an earlier run lays out the first preview of a
+// sheet, as its field shows it, and a sheet printed without a preview.
+TEST_F(PrintDialogTest, TheStoredFontSizeLaysOutTheFirstPreviewAndAPrint)
+{
+    const QString section = QString::fromLatin1(kPrintSection);
+    Profile::WriteInt(section, QStringLiteral("PrintFont"), 20);
+    const auto restore = qScopeGuard([&] { Profile::WriteInt(section, QStringLiteral("PrintFont"), 8); });
+    PrintProgram program;
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(program.ShowActive());
+    ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    const auto laidOutIn = [](const CSheetPrinter& printer) {
+        const CPrintMetrics& m = printer.Metrics();
+        return m.fontHeight == CPrintMetrics::For(m.dpiX, m.dpiY, 20).fontHeight;
+    };
+
+    QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return program.PreviewShown(); }));
+    CUpDownNumberEdit& field = program.Frame()->GetPrintPane()->PrintWnd().FontSizeField();
+    ASSERT_TRUE(WaitFor([&] { return field.GetWindowText() == QStringLiteral("20"); })) << field.GetWindowText().toStdString();
+    EXPECT_TRUE(laidOutIn(program.ActiveSheet()->GetSheetPrinter())) << "the first preview in the size its field shows";
+    QTest::keyClick(program.Focused(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
+
+    // A new sheet, printed at once.
+    QTest::keyClick(program.Focused(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] {
+        return program.ActiveSheet() && program.ActiveSheet()->GetDocument()->GetTitle() == "Kestrum2";
+    }));
+    ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    QAction* quickPrint = QuickPrintInApplicationMenu(program.Frame());
+    ASSERT_NE(quickPrint, nullptr);
+    quickPrint->trigger();
+    ASSERT_TRUE(QFile::exists(program.pdf));
+    EXPECT_TRUE(laidOutIn(program.ActiveSheet()->GetSheetPrinter())) << "a print without a preview";
     EXPECT_TRUE(program.boxes.empty());
 }
 
