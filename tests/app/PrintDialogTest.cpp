@@ -91,6 +91,13 @@ public:
         SetPrintDialogHook(m_oldPrint);
     }
     QWidget* Focused() const { return QApplication::focusWidget() ? QApplication::focusWidget() : Frame(); }
+    // Ctrl+N, then a count-down on the new sheet.
+    bool NewSheetWithATimer(const QString& title)
+    {
+        QTest::keyClick(Focused(), Qt::Key_N, Qt::ControlModifier);
+        return WaitFor([&] { return ActiveSheet() && ActiveSheet()->GetDocument()->GetTitle() == title; }) &&
+               AddTimer(ID_BUTTON_ADDCOUNTDOWN) != nullptr;
+    }
     bool PreviewShown() const { return Frame()->IsPreviewShown(); }
     // Rows of the sheet's print snapshot, all groups together.
     size_t SnapshotRows() const
@@ -150,11 +157,7 @@ TEST_F(PrintDialogTest, PreviewPrintAsksForThePrinterQuickPrintDoesNot)
     ASSERT_TRUE(program.Started());
     EXPECT_TRUE(program.ShowActive());
     // A second sheet with a timer: the job's name is the active sheet's.
-    QTest::keyClick(program.Focused(), Qt::Key_N, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] {
-        return program.ActiveSheet() && program.ActiveSheet()->GetDocument()->GetTitle() == "Kestrum2";
-    }));
-    ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    ASSERT_TRUE(program.NewSheetWithATimer("Kestrum2"));
 
     // The ribbon's Print opens the preview; the preview's Print asks, then
     // prints the sheet under its name.
@@ -261,11 +264,7 @@ TEST_F(PrintDialogTest, TheStoredFontSizeLaysOutTheFirstPreviewAndAPrint)
     ASSERT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
 
     // A new sheet, printed at once.
-    QTest::keyClick(program.Focused(), Qt::Key_N, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] {
-        return program.ActiveSheet() && program.ActiveSheet()->GetDocument()->GetTitle() == "Kestrum2";
-    }));
-    ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    ASSERT_TRUE(program.NewSheetWithATimer("Kestrum2"));
     QAction* quickPrint = QuickPrintInApplicationMenu(program.Frame());
     ASSERT_NE(quickPrint, nullptr);
     quickPrint->trigger();
