@@ -1,9 +1,9 @@
 // Printing from the running program: Print from the preview (its button,
 // the ribbon, Ctrl+P) asks for the printer in the print dialog, Quick Print
 // prints without asking, and every job carries the sheet's name.
+#include "platform/base/Profile.h"
 #include "platform/framework/Print.h"
 #include "platform/framework/Ribbon.h"
-#include "platform/base/Profile.h"
 #include "platform/system/UiServices.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
@@ -258,7 +258,8 @@ TEST_F(PrintDialogTest, TheStoredFontSizeLaysOutTheFirstPreviewAndAPrint)
     QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
     ASSERT_TRUE(WaitFor([&] { return program.PreviewShown(); }));
     CUpDownNumberEdit& field = program.Frame()->GetPrintPane()->PrintWnd().FontSizeField();
-    ASSERT_TRUE(WaitFor([&] { return field.GetWindowText() == QStringLiteral("20"); })) << field.GetWindowText().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return field.GetWindowText() == QStringLiteral("20"); }))
+        << field.GetWindowText().toStdString();
     EXPECT_TRUE(laidOutIn(program.ActiveSheet()->GetSheetPrinter())) << "the first preview in the size its field shows";
     QTest::keyClick(program.Focused(), Qt::Key_Escape);
     ASSERT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
