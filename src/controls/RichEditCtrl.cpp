@@ -599,9 +599,8 @@ void CCustomRichEditCtrl::NormaliseText()
         SetWindowText(t);
 }
 
-void CCustomRichEditCtrl::OnKillFocus(CWnd* newWnd)
+void CCustomRichEditCtrl::FinishEntry()
 {
-    HideTip();
     if (m_bNormaliseOnCommit)
         NormaliseText();
     // An entry left half typed (a bare sign or point outside the range)
@@ -609,6 +608,27 @@ void CCustomRichEditCtrl::OnKillFocus(CWnd* newWnd)
     if (RestoresIncompleteEntry() && m_pValidator && m_pValidator->IsIncomplete(GetWindowText()) &&
         !m_pValidator->IsIncomplete(m_strTextAtFocus))
         SetWindowText(m_strTextAtFocus);
+}
+
+void CCustomRichEditCtrl::CommitEntry()
+{
+    if (!IsWindow())
+        return;
+    HideTip();
+    FinishEntry();
+    AfterFocusLost();
+    // Editing goes on from the value committed.
+    m_strTextAtFocus = GetWindowText();
+    // Told at once, as the command that follows reads what the owner made
+    // of it; no window gets the focus.
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_EDIT_FOCUS_LOST, 0, 0);
+}
+
+void CCustomRichEditCtrl::OnKillFocus(CWnd* newWnd)
+{
+    HideTip();
+    FinishEntry();
     if (m_pEdit)
         m_pEdit->setCursorPosition(0);
     CWnd::OnKillFocus(newWnd);

@@ -93,6 +93,11 @@ public:
     void SetAlignment(Qt::Alignment alignment);
     // Change notifications (EN_CHANGE to the parent) on or off.
     void SuspendChangeNotifications(bool suspend) { m_bChangeSuspended = suspend; }
+    // What leaving the field does to its entry (the text finished, the
+    // owner told at once), while the focus stays in it: a command given
+    // from the ribbon or by a key, which leaves the focus where it is,
+    // then acts on the value the field shows.
+    void CommitEntry();
 
     QLineEdit* GetLineEdit() const { return m_pEdit; }
     // The current colour indices.
@@ -162,6 +167,9 @@ protected:
     // editing ends (fields that step into their range do that themselves).
     virtual bool RestoresIncompleteEntry() const { return true; }
     void NormaliseText();
+    // The entry as editing ends: normalised, and a half-typed one replaced
+    // by the text it had when editing began.
+    void FinishEntry();
 
     std::unique_ptr<CStringValidator> m_pValidator;
 

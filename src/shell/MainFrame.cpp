@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
 #include "controls/ListMan.h"
+#include "controls/RichEditCtrl.h"
 #include "foundation/DrawKit.h"
 #include "platform/framework/App.h"
 #include "platform/system/Dialog.h"
@@ -330,16 +331,21 @@ void CMainFrame::MapFrameCommands()
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (LOWORD(wParam) == ID_FILE_SAVE) {
-        // A field of the settings pane that is being edited commits its
-        // value before the sheet is saved: the focus leaves it and comes back.
-        CWnd* focus = CWnd::GetFocus();
-        if (focus && focus != this && m_pSettingsPane && m_pSettingsPane->IsChild(focus)) {
-            QPointer<CWnd> guard(focus);
-            SetFocus();
-            if (guard)
-                guard->SetFocus();
-        }
+    // A click on the ribbon or a command key leaves the focus in the field
+    // being typed in (of the settings pane or of a window on the sheet).
+    // Its entry is committed first, so that a save, a Play, a replica...
+    // takes the value the field shows, as it would had the focus left it.
+    // The clipboard and undo commands act on the field's own text.
+    switch (LOWORD(wParam)) {
+    case ID_EDIT_COPY:
+    case ID_EDIT_CUT:
+    case ID_EDIT_PASTE:
+    case ID_EDIT_UNDO: break;
+    default:
+        if (auto* field = dynamic_cast<CCustomRichEditCtrl*>(CWnd::GetFocus());
+            field && (IsChild(field) || (m_pSettingsPane && m_pSettingsPane->IsChild(field))))
+            field->CommitEntry();
+        break;
     }
     return CMDIFrameWnd::OnCommand(wParam, lParam);
 }

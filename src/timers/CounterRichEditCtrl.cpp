@@ -14,9 +14,9 @@ void CCounterRichEditCtrl::OnSetFocus(CWnd* oldWnd)
     CNumberRichEditCtrl::OnSetFocus(oldWnd);
 }
 
-void CCounterRichEditCtrl::OnKillFocus(CWnd* newWnd)
+void CCounterRichEditCtrl::AfterFocusLost()
 {
-    CNumberRichEditCtrl::OnKillFocus(newWnd);
+    CNumberRichEditCtrl::AfterFocusLost();
     if (GetNumber() == m_dFocusValue)
         return;
     m_dFocusValue = GetNumber();

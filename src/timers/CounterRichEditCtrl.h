@@ -1,7 +1,8 @@
 #pragma once
 // The counter window's count field: a number field that remembers its value
 // when it gets the focus and, when it loses the focus with another value,
-// tells its parent (WM_COUNTER_EDITED). A count set from outside becomes the
+// tells its parent (WM_COUNTER_EDITED); so does a commit of the entry
+// while the focus stays (CommitEntry). A count set from outside becomes the
 // remembered value, so leaving the field afterwards tells nothing.
 #include "controls/RichEditCtrl.h"
 
@@ -14,7 +15,7 @@ public:
 
 protected:
     void OnSetFocus(CWnd* oldWnd) override;
-    void OnKillFocus(CWnd* newWnd) override;
+    void AfterFocusLost() override;
 
 private:
     double m_dFocusValue = 0.0;

@@ -3,6 +3,7 @@
 // it (a sheet window, the lists pane, the settings pane, a text field), the
 // counter's count field, and a sheet saved and opened again.
 #include "app/KestrumProgram.h"
+#include "core/AlarmCalendar.h"
 #include "controls/CommandsWnd.h"
 #include "controls/ListContainer.h"
 #include "controls/ListMan.h"
@@ -19,12 +20,14 @@
 #include "shell/WimbrellTimerView.h"
 #include "timers/AdvCounterWnd.h"
 #include "timers/AlarmPanels.h"
+#include "timers/CountDownPanels.h"
 #include "timers/CountUpDateWnd.h"
 #include "timers/LapContainer.h"
 #include "timers/LapSettingsExDlg.h"
 #include "timers/TimerWnd.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -518,6 +521,91 @@ TEST_F(TimerKeysTest, EmptiedAlarmHourFieldKeepsTheAlarm)
     EXPECT_EQ(time.m_hour.GetWindowText(), hour);
     EXPECT_EQ(alarm->Model().GetAlarmTime(), alarmTime);
     EXPECT_EQ(alarm->Model().GetState(), TIMER_PLAYING);
+}
+
+// A click on the ribbon or a command key leaves the focus in the field being
+// typed in; the command takes the value the field shows: Play starts the
+// step typed, and a save (Ctrl+S, the ribbon's Save) writes the count and
+// the alarm time typed, leaving the sheet unchanged after it.
+TEST_F(TimerKeysTest, CommandsTakeTheValueBeingTyped)
+{
+    const QString path = TestSupport::ScratchDir() + "/typed-values.kest";
+    QFile::remove(path);
+    int typedMinute = 0;
+    {
+        Program& program = *m_program;
+        program.Frame()->resize(1900, 1000); // wide enough that the ribbon folds no panel
+        CTimerWnd* countDown = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        CTimerWnd* alarm = program.AddTimer(ID_BUTTON_ADDALARM);
+        CAdvCounterWnd* counter = AddCounter();
+        ASSERT_TRUE(countDown && alarm && counter);
+        CDocument* sheet = program.ActiveSheet()->GetSheetDocument();
+        ASSERT_TRUE(sheet->OnSaveDocument(path));
+        sheet->SetPathName(path, false);
+        const auto ribbonClick = [&](unsigned id) {
+            CRibbonElement* e = program.Frame()->GetRibbonBar()->FindByID(id);
+            ASSERT_TRUE(e && e->Control() && e->Control()->isVisible()) << id;
+            program.Frame()->GetRibbonBar()->UpdateStates(); // as the program's idle pass does
+            ASSERT_TRUE(e->Control()->isEnabled()) << id;
+            Program::Click(e->Control());
+        };
+        const auto typeInto = [](CCustomRichEditCtrl* field, const QString& text) {
+            Program::Click(field->GetLineEdit());
+            ASSERT_EQ(Program::Focus(), field);
+            Program::Key(Qt::Key_A, Qt::ControlModifier);
+            Program::Type(text);
+        };
+
+        // The step's minutes typed, then the ribbon's Play.
+        Program::ClickDisplay(countDown);
+        CCountDownBar* steps = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            steps = program.ShownBar<CCountDownBar>();
+            return steps && steps->DurationPanel().Timer() == countDown && !steps->DurationPanel().Rows().empty();
+        }));
+        auto* minutes = static_cast<CCustomRichEditCtrl*>(steps->DurationPanel().Rows()[0]->Field(IDC_STEP_MINUTES));
+        typeInto(minutes, "2");
+        ribbonClick(ID_BUTTON_PLAY);
+        EXPECT_EQ(countDown->Model().GetState(), TIMER_PLAYING);
+        EXPECT_EQ(countDown->Model().GetDuration().seconds, 120) << "the step typed";
+        EXPECT_EQ(Program::Focus(), minutes) << "the focus stays where the user typed";
+
+        // The count typed, then Ctrl+S.
+        auto* count = dynamic_cast<CCustomRichEditCtrl*>(counter->GetDlgItem(IDC_COUNTER_COUNT));
+        ASSERT_NE(count, nullptr);
+        typeInto(count, "7");
+        Program::Key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(counter->Model().GetLapCount(u' '), 7) << "taken before the save";
+        TestSupport::DeliverPosted();
+        EXPECT_FALSE(sheet->IsModified()) << "Ctrl+S wrote the count typed";
+        EXPECT_EQ(Program::Focus(), count);
+
+        // The alarm's minute typed, then the ribbon's Save.
+        Program::ClickDisplay(alarm);
+        CAlarmBar* alarmBar = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (alarmBar = program.ShownBar<CAlarmBar>()) != nullptr; }));
+        CTimeSelectorWnd& time = alarmBar->DatePanel().TimeSelector();
+        typedMinute = (time.m_minute.GetWindowText().toInt() + 7) % 60;
+        typeInto(&time.m_minute, QString::number(typedMinute));
+        ribbonClick(ID_FILE_SAVE);
+        TestSupport::DeliverPosted();
+        EXPECT_FALSE(sheet->IsModified()) << "the ribbon's Save wrote the minute typed";
+    }
+    m_program.reset();
+    Program program;
+    ASSERT_TRUE(program.Started());
+    hooks.dialog = [](CDialog& d) { d.EndDialog(IDCANCEL); };
+    ASSERT_NE(program.App().OpenDocumentFile(path), nullptr);
+    const auto& windows = program.ActiveSheet()->Collection().GetWindows();
+    ASSERT_EQ(windows.size(), 3u);
+    auto* alarm = dynamic_cast<CTimerWnd*>(windows[1]);
+    auto* counter = dynamic_cast<CAdvCounterWnd*>(windows[2]);
+    ASSERT_TRUE(alarm && counter);
+    CivilDate date;
+    int hour = 0, minute = 0, second = 0;
+    ASSERT_TRUE(LocalDateOf(alarm->Model().GetAlarmTime().seconds, date, hour, minute, second));
+    EXPECT_EQ(minute, typedMinute);
+    EXPECT_EQ(counter->Model().GetLapCount(u' '), 7);
 }
 
 } // namespace TimerKeysTestFile

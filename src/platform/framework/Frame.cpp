@@ -176,7 +176,10 @@ Qt::DockWidgetArea CDockablePane::GetDockSide() const
 bool CDockablePane::IsFloating() const { return m_dock && m_dock->isFloating(); }
 
 namespace {
-bool AcrossTheFrame(Qt::DockWidgetArea side) { return side == Qt::TopDockWidgetArea || side == Qt::BottomDockWidgetArea; }
+bool AcrossTheFrame(Qt::DockWidgetArea side)
+{
+    return side == Qt::TopDockWidgetArea || side == Qt::BottomDockWidgetArea;
+}
 } // namespace
 
 int CDockablePane::GetPaneSize() const
@@ -509,7 +512,8 @@ CRibbonBar* CMDIFrameWnd::CreateRibbon(const RibbonDesc& desc)
 {
     delete m_ribbon;
     m_ribbon = new CRibbonBar(desc, this);
-    m_ribbon->SetCommandSink([this](unsigned id) { RouteCommand(this, id); });
+    // A click on the ribbon reaches the frame as its command keys do.
+    m_ribbon->SetCommandSink([this](unsigned id) { SendMessage(WM_COMMAND, id, 0); });
     m_ribbon->SetStateQuery([this](CCmdUI& ui) { QueryCommandState(this, ui); });
     m_ribbon->SetLook(m_look.id);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_ribbon);
