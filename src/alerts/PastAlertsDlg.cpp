@@ -366,9 +366,16 @@ void CPastAlertsDlg::LayoutControls()
     header->MoveWindow(10, hr.top, cw - 20, hr.Height());
     if (m_list.GetSafeHwnd()) {
         const int listTop = hr.bottom + 10;
-        m_list.MoveWindow(10, listTop, std::max(0, cw - 20), std::max(0, listBottom - 10 - listTop));
-        m_list.m_nFixedHeight = std::max(0, listBottom - 10 - listTop);
-        m_list.Layout(std::max(0, cw - 20));
+        const int listWidth = std::max(0, cw - 20);
+        const int listHeight = std::max(0, listBottom - 10 - listTop);
+        // The fixed height is the header's and the rows' alone: the list's
+        // caption above them and the line below them come on top, and the
+        // list would grow over the selection label by as much.
+        m_list.m_nFixedHeight = listHeight;
+        const int extra = std::max(0, m_list.HeightForWidth(listWidth) - listHeight);
+        m_list.m_nFixedHeight = std::max(0, listHeight - extra);
+        m_list.MoveWindow(10, listTop, listWidth, listHeight);
+        m_list.Layout(listWidth);
         m_list.FitColumns(0);
         m_list.RefreshLayout();
     }

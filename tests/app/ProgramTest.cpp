@@ -334,6 +334,73 @@ TEST_F(ProgramTest, AlarmMissedWhileClosedIsListedAndSentOnRequest)
     ForgetSheetPastAlerts(loading);
 }
 
+// The alerted-timers dialog as the user sees it: the count of selected
+// notifications stands in view between the list and the buttons, at the
+// dialog's first size and once it is made larger, and follows the checks.
+TEST_F(ProgramTest, AlertedTimersDialogShowsTheSelectedCount)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    const QString path = TestSupport::ScratchDir() + "/selected-count.kest";
+    {
+        Program program(port);
+        ASSERT_TRUE(program.Started());
+        for (int i = 0; i < 2; ++i) {
+            CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDALARM);
+            ASSERT_NE(t, nullptr);
+            AddEmailRecipient(*t, QString("r%1@example.com").arg(i));
+            t->Model().SetAlarm(CMsTime(kT0 + 60 + i, 0), nullptr);
+        }
+        ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
+    }
+    clock.AdvanceMs(10 * 60 * 1000);
+
+    Program program(port);
+    ASSERT_TRUE(program.Started());
+    int dialogs = 0;
+    hooks.dialog = [&](CDialog& d) {
+        if (dynamic_cast<CAskResumeDlg*>(&d)) {
+            d.EndDialog(IDOK);
+            return;
+        }
+        auto* dlg = dynamic_cast<CPastAlertsDlg*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        ++dialogs;
+        ASSERT_EQ(dlg->m_list.GetRowCount(), 2);
+        d.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(WaitFor([&] { return d.isVisible(); }));
+        CWnd* label = d.GetDlgItem(IDC_PAST_SELECTION);
+        CWnd* checkAll = d.GetDlgItem(IDC_PAST_CHECK_ALL);
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(checkAll, nullptr);
+        // Nothing else of the dialog covers any part of the label.
+        const auto expectLabelInView = [&](const QString& text) {
+            EXPECT_EQ(label->GetWindowText(), text);
+            EXPECT_TRUE(label->isVisible());
+            EXPECT_GT(label->height(), 0);
+            for (QWidget* other : d.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (other != label && other->isVisible())
+                    EXPECT_FALSE(other->geometry().intersects(label->geometry()))
+                        << other->metaObject()->className() << " reaches from " << other->geometry().top() << " to "
+                        << other->geometry().bottom() << ", the label from " << label->geometry().top() << " to "
+                        << label->geometry().bottom();
+            }
+            EXPECT_LT(label->geometry().bottom(), checkAll->geometry().top());
+        };
+        expectLabelInView("2 notifications selected");
+        const QSize first = d.size();
+        d.resize(first.width() + 200, first.height() + 150);
+        ASSERT_TRUE(WaitFor([&] { return d.height() == first.height() + 150; }));
+        TestSupport::RunEventsFor(50);
+        expectLabelInView("2 notifications selected");
+        UserClick(d, IDC_PAST_UNCHECK_ALL);
+        expectLabelInView("0 notifications selected");
+        UserClick(d, IDOK);
+    };
+    ASSERT_NE(program.App().OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(dialogs, 1);
+}
+
 TEST_F(ProgramTest, ClosingWindowsAsksThenTheNeighbourBecomesCurrent)
 {
     UiHooks hooks;
