@@ -54,6 +54,9 @@ public:
     virtual QString GetSheetTitle() const = 0;
     // The platform window of the sheet (the owner of boxes and menus).
     virtual CWnd* GetSheetWnd() = 0;
+    // The user changed the sheet's history (a note written, added or moved,
+    // rows removed): the sheet has changes to save.
+    virtual void MarkHistoryChanged() = 0;
 };
 
 // Implemented by the history pane.

@@ -647,6 +647,9 @@ void CWimbrellTimerView::GoToWindow(CWnd* window)
 
 QString CWimbrellTimerView::GetSheetTitle() const { return GetDocument() ? GetDocument()->GetTitle() : QString(); }
 
+// The history is saved with the sheet as the timers' logs are.
+void CWimbrellTimerView::MarkHistoryChanged() { MarkModified(MOD_LAP_RECORDED); }
+
 // --- The sheet file --------------------------------------------------------------------------------
 
 bool CWimbrellTimerView::LoadSave(CModeFile& file) { return LoadSave(file, file.GetMode() == CModeFile::modeSave); }

@@ -168,6 +168,7 @@ public:
     void GoToWindow(CWnd* window) override;
     QString GetSheetTitle() const override;
     CWnd* GetSheetWnd() override { return this; }
+    void MarkHistoryChanged() override;
 
     // --- Printing (IPrintedSheet): the sheet's window lists ---
     CSheetPrinter& GetSheetPrinter() override { return m_printer; }

@@ -225,9 +225,12 @@ void CHistoryContainer::ClearSheetHistory(ISheetWindows* sheet)
     CHistoryListCtrl* list = FindList(sheet);
     if (!list)
         return;
+    const bool hadRows = list->GetRowCount() > 0;
     list->DeleteAllEntries(1);
     if (list->IsWindow())
         list->RedrawWindow();
+    if (hadRows)
+        list->MarkSheetChanged();
     m_strip.UpdateButtons();
     UpdateTitle();
 }
@@ -355,9 +358,12 @@ void CHistoryContainer::OnClear()
             QStringLiteral("Confirm"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     if (CHistoryListCtrl* list = GetCurrentList()) {
+        const bool hadRows = list->GetRowCount() > 0;
         list->DeleteAllEntries(1);
         if (list->IsWindow())
             list->RedrawWindow();
+        if (hadRows)
+            list->MarkSheetChanged();
     }
     m_strip.UpdateButtons();
     UpdateTitle();

@@ -188,6 +188,7 @@ int CHistoryListCtrl::InsertNote(int position)
     rec->m_strTitle = kNoteTitle;
     rec->m_record.m_nKind = LAP_KIND_NOTE;
     const int index = InsertEntry(position == -1 ? 0 : position, MakeRow(*rec), 1);
+    MarkSheetChanged();
     SetCurSel(index, 1, 1, 0);
     if (m_pPane)
         m_pPane->FocusNoteEdit();
@@ -199,8 +200,23 @@ void CHistoryListCtrl::SetRowNote(int row, const QString& text)
     CHistoryRecord* rec = GetRecord(row);
     if (!rec)
         return;
-    rec->m_record.m_strNote = text;
+    if (rec->m_record.m_strNote != text) {
+        rec->m_record.m_strNote = text;
+        MarkSheetChanged();
+    }
     SetCellText(row, kNoteColumn, text);
+}
+
+void CHistoryListCtrl::MarkSheetChanged()
+{
+    if (m_pSheet)
+        m_pSheet->MarkHistoryChanged();
+}
+
+void CHistoryListCtrl::TellPaneCurrentRow()
+{
+    if (m_pPane && m_pPane->GetCurrentList() == this)
+        m_pPane->OnCurrentRowChanged(this, GetCurrentRow());
 }
 
 void CHistoryListCtrl::RefreshWindowEntries(CWnd* window)
@@ -479,6 +495,7 @@ void CHistoryListCtrl::DeleteAllEntries(int updateScrollBar)
 {
     DeleteRecords();
     CKestrumListCtrl::DeleteAllEntries(updateScrollBar);
+    TellPaneCurrentRow();
 }
 
 void CHistoryListCtrl::DeleteEntry(int row, int updateScrollBar)
@@ -488,6 +505,18 @@ void CHistoryListCtrl::DeleteEntry(int row, int updateScrollBar)
     delete static_cast<CHistoryRecord*>(EntryAt(row).m_pItem);
     EntryAt(row).m_pItem = nullptr;
     CKestrumListCtrl::DeleteEntry(row, updateScrollBar);
+    TellPaneCurrentRow();
+}
+
+void CHistoryListCtrl::DropRow()
+{
+    const int from = m_nDragSource;
+    const int drop = m_nDropPosition;
+    const bool moves =
+        IsValidRow(from) && drop >= 0 && drop <= GetRowCount() && (drop > from ? drop - 1 : drop) != from;
+    CKestrumListCtrl::DropRow();
+    if (moves)
+        MarkSheetChanged();
 }
 
 void CHistoryListCtrl::RunMenuCommand(UINT id, int menuRow)
@@ -495,8 +524,10 @@ void CHistoryListCtrl::RunMenuCommand(UINT id, int menuRow)
     m_nMenuRow = menuRow;
     switch (id) {
     case ID_HISTORY_REMOVE:
-        if (IsValidRow(menuRow))
+        if (IsValidRow(menuRow)) {
             DeleteEntry(menuRow, 1);
+            MarkSheetChanged();
+        }
         break;
     case ID_HISTORY_GOTO:
         if (CHistoryRecord* rec = GetRecord(menuRow); rec && rec->m_pWindow && m_pSheet)

@@ -88,8 +88,13 @@ public:
     void DeleteAllEntries(int updateScrollBar) override;
     void DeleteEntry(int row, int updateScrollBar) override;
 
+    void DropRow() override;
+
     // Runs a context-menu command as if chosen from the menu on `menuRow`.
     void RunMenuCommand(UINT id, int menuRow);
+    // The user changed the rows (notes, removals, clearing): the sheet has
+    // changes to save.
+    void MarkSheetChanged();
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
@@ -107,6 +112,9 @@ private:
     CTimeTextSettings TimeTexts() const;
     void DeleteRecords();
     int AutoScroll() const;
+    // The pane's note field follows the current row where the list moved it
+    // without a selection of its own (rows deleted).
+    void TellPaneCurrentRow();
     void TrackMenu(const CMenu& menu);
 
     ISheetWindows* m_pSheet;

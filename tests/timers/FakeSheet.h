@@ -56,10 +56,12 @@ public:
     }
     QString GetSheetTitle() const override { return title; }
     CWnd* GetSheetWnd() override { return this; }
+    void MarkHistoryChanged() override { ++historyChanges; }
 
     QString title = QStringLiteral("Week 12.kest");
     std::vector<std::unique_ptr<CWnd>> windows;
     std::map<const CWnd*, SheetWindowFacts> facts;
     std::vector<uint32_t> assigned;
     std::vector<CWnd*> wentTo;
+    int historyChanges = 0;
 };
