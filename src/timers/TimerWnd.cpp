@@ -385,9 +385,8 @@ bool CTimerWnd::HandleKey(const MSG& msg)
 bool CTimerWnd::ExportLaps(bool toFile)
 {
     const bool counter = GetWndType() == WT_COUNTER;
-    const QString csv = m_model->BuildLapCsv(CMsTime::Now());
     if (!toFile) {
-        if (!SetClipboardText(csv)) {
+        if (!SetClipboardText(m_model->BuildLapCsv(CMsTime::Now()))) {
             MessageBox(this, QStringLiteral("Kestrum could not open the clipboard. The data were not copied."),
                        QStringLiteral("Clipboard Error"), MB_OK | MB_ICONEXCLAMATION);
             return false;
@@ -403,6 +402,9 @@ bool CTimerWnd::ExportLaps(bool toFile)
                     QStringLiteral("Comma Separated Values (Excel) (*.csv)|*.csv|All Files (*.*)|*.*||"), this);
     if (dlg.DoModal() != IDOK)
         return false;
+    // The timer went on while the dialog was open: the export shows it as it
+    // is now, with what it logged meanwhile.
+    const QString csv = m_model->BuildLapCsv(CMsTime::Now());
     CModeFile file;
     QString error;
     bool ok = file.OpenForSave(dlg.GetPathName());

@@ -891,4 +891,47 @@ TEST_F(TimerPanelsTest, AFieldLeftShowsNoCaret)
     }
 }
 
+// The export of a timer's log holds the timer as it is when the user picks
+// the file: the cycle that ended while the save dialog stood open is in it,
+// and its present values are those of that moment.
+TEST_F(TimerPanelsTest, LapExportIsTakenWhenTheFileIsChosen)
+{
+    TestSupport::ScopedClock clock({1700000000, 0});
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    CTimerWnd* t = nullptr;
+    ASSERT_NE(program.AddCountDown(t), nullptr); // one step of five minutes
+    CLapContainer* laps = GetLapContainer();
+    ASSERT_TRUE(laps && WaitFor([&] { return laps->GetInfoList().GetTimer() == t; }));
+    program.Command(ID_BUTTON_PLAY);
+    ASSERT_EQ(t->Model().GetState(), TIMER_PLAYING);
+    clock.AdvanceMs(60 * 1000);
+    CCommandsWndEntry* save = laps->GetStrip().FindEntry(ID_LAPS_SAVE);
+    ASSERT_TRUE(save && save->m_pControl);
+    ASSERT_TRUE(WaitFor([&] { return save->m_pControl->isEnabled(); }));
+
+    const QString path = TestSupport::ScratchDir() + "/laps-while-the-dialog-was-open.csv";
+    QFile::remove(path);
+    bool ended = false;
+    const FileDialogHook old = SetFileDialogHook([&](const FileDialogRequest&) {
+        // The user takes four minutes over the name; the cycle runs out.
+        clock.AdvanceMs(4 * 60 * 1000 + 1000);
+        ended = WaitFor([&] { return t->Model().GetState() == TIMER_ENDED; });
+        return path;
+    });
+    QTest::mouseClick(save->m_pControl.get(), Qt::LeftButton);
+    SetFileDialogHook(old);
+    ASSERT_TRUE(ended);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLocal8Bit(file.readAll()).split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("\"Elapsed:\",300.000"))) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("\"Remaining:\",0.000"))) << lines.join('\n').toStdString();
+    const auto ends = std::count_if(lines.begin(), lines.end(),
+                                    [](const QString& l) { return l.startsWith(QStringLiteral("\"End\",")); });
+    EXPECT_EQ(ends, 1) << lines.join('\n').toStdString();
+}
+
 } // namespace TimerPanelsTestFile
