@@ -251,6 +251,13 @@ void CWimbrellTimerView::RefreshOnActivation()
     }
 }
 
+bool CWimbrellTimerView::IsFrontSheet() const
+{
+    CMDIChildWnd* child = GetParentFrame();
+    CMDIFrameWnd* main = child ? child->GetMDIFrame() : nullptr;
+    return !main || main->MDIGetActive() == child;
+}
+
 void CWimbrellTimerView::ShowEmptySettingsBar()
 {
     if (IToolWindowFrame* frame = GetToolWindowFrame())
@@ -340,11 +347,19 @@ void CWimbrellTimerView::CloseWindow(CBaseWnd* wnd)
         m_arranger.Remove(slot, true);
     }
     m_collection.RemoveWnd(wnd);
-    // The settings pane never keeps the bar of a window that is gone.
-    if (wasCurrent && neighbour && neighbour->IsWindow())
-        neighbour->Activate(0);
-    else if (m_collection.GetCount() == 0)
+    // The settings pane never keeps the bar of a window that is gone. The
+    // panes and the status bar show the sheet in front: a window closed in a
+    // sheet behind it (from its popped window or a bubble) leaves them alone,
+    // and its neighbour becomes current there when that sheet comes forward.
+    const bool front = IsFrontSheet();
+    if (wasCurrent && neighbour && neighbour->IsWindow()) {
+        if (front)
+            neighbour->Activate(0);
+        else
+            SetCurrentWindow(neighbour);
+    } else if (m_collection.GetCount() == 0 && front) {
         ShowEmptySettingsBar();
+    }
     if (GetSheetFrameHooks().updateWindowCount)
         GetSheetFrameHooks().updateWindowCount(*this);
     // The others close the gap.

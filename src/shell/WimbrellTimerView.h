@@ -212,6 +212,9 @@ private:
     // `windowLimit`: windows past the limit were left out.
     void FinishLoad(const SheetFileValues& values, const SheetReadOutcome& outcome);
     void ShowEmptySettingsBar();
+    // True while this sheet is the one the main window shows (also when the
+    // view has no main window around it).
+    bool IsFrontSheet() const;
     void ApplyBackground();
     QString FileNameForQuestion() const;
 

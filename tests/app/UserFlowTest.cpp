@@ -3,6 +3,7 @@
 #include "app/KestrumProgram.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/SingleInstance.h"
+#include "platform/framework/FrameStatusBar.h"
 #include "controls/BarBaseWnd.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
@@ -10,13 +11,19 @@
 #include "shell/WimbrellTimerApp.h"
 #include "shell/WimbrellTimerView.h"
 #include "shell/WindowTypes.h"
+#include "timers/PoppedWindowAdapter.h"
+#include "timers/PoppedWnd.h"
 #include "timers/TimerWnd.h"
 
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "../alerts/AlertsUiFixture.h"
 #include "../timers/TimerHarness.h"
 #include "AppProgram.h"
+#include "LoopProbe.h"
 #include "TestSupport.h"
 
 // The file's own names, apart from those of the files it shares a unity batch with.
@@ -32,6 +39,47 @@ public:
     {
         CBarBaseWnd* bar = Frame()->GetSettingsPane()->GetShownBar();
         return bar ? bar->GetDlgCtrlID() : -1;
+    }
+};
+
+// Two sheets: the first (behind) with an alarm, when asked, and a count-down
+// that is current and mirrored in its popped window; the second (in front)
+// with a count-up timer that is current there.
+struct TwoSheets {
+    CWimbrellTimerView* behind = nullptr;
+    CWimbrellTimerView* front = nullptr;
+    CTimerWnd* alarm = nullptr;
+    QPointer<CTimerWnd> mirrored;
+    CTimerWnd* up = nullptr;
+    CPopChild* row = nullptr;
+
+    bool Make(Program& program, bool withAlarm)
+    {
+        behind = program.ActiveSheet();
+        alarm = withAlarm ? program.AddTimer(ID_BUTTON_ADDALARM) : nullptr;
+        mirrored = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        if (!behind || (withAlarm && !alarm) || !mirrored)
+            return false;
+        program.Frame()->SendMessage(WM_COMMAND, ID_CHECK_SHOWINPOPUP, 0);
+        auto* popped = dynamic_cast<CSheetPoppedWindow*>(behind->GetPoppedWindow());
+        row = popped ? popped->Window().FindRow(mirrored) : nullptr;
+        program.Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+        if (!row || !WaitFor([&] { return program.ActiveSheet() && program.ActiveSheet() != behind; }))
+            return false;
+        front = program.ActiveSheet();
+        up = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+        return up && WaitFor([&] { return program.ShownBar() == up->GetSettingsBarId() && row->isVisible(); });
+    }
+    // The settings pane, the status bar and the front sheet are with `wnd`.
+    static void ExpectPanesWith(Program& program, CTimerWnd* wnd)
+    {
+        CBarBaseWnd* bar = program.Frame()->GetSettingsPane()->GetShownBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->GetDlgCtrlID(), wnd->GetSettingsBarId());
+        EXPECT_EQ(bar->GetTargetWnd(), wnd);
+        EXPECT_EQ(program.Frame()->GetCurrentWindow(), wnd);
+        EXPECT_TRUE(wnd->IsCurrent());
+        EXPECT_EQ(program.Frame()->GetStatusBar()->GetPaneText(ID_PANE_ACTIVE_WINDOW), wnd->GetTitleText());
     }
 };
 
@@ -101,6 +149,59 @@ TEST_F(UserFlowTest, CloseButtonAsksBeforeClosing)
     QTest::mouseClick(t->GetCloseButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return sheet->Collection().GetCount() == 0; }));
     EXPECT_EQ(hooks.boxes.size(), 2);
+}
+
+// "Close Timer" in the popped window's menu of a sheet behind the one in
+// front: the settings pane, the status bar and the current window stay with
+// the sheet in front. The closed timer's neighbour becomes current in its own
+// sheet and takes the pane when that sheet comes forward; with no window left
+// there, that sheet brings the empty bar.
+TEST_F(UserFlowTest, ClosingATimerOfASheetBehindLeavesThePanesWithTheSheetInFront)
+{
+    for (const bool withNeighbour : {true, false}) {
+        SCOPED_TRACE(withNeighbour ? "an alarm beside it" : "its sheet's last window");
+        ClearEarlierQuit(); // the mirror's menu runs its own loop
+        UiHooks hooks;      // the close question is answered OK
+        Program program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.ShowActive());
+        TwoSheets sheets;
+        ASSERT_TRUE(sheets.Make(program, withNeighbour));
+
+        bool chosen = false;
+        LoopProbe probe(LoopProbe::Popup, [&](QWidget* up) {
+            auto* menu = qobject_cast<QMenu*>(up);
+            for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+                if (a->text().startsWith(QStringLiteral("Close Timer"))) {
+                    chosen = true;
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            up->close();
+        });
+        QTest::mouseClick(sheets.row, Qt::RightButton, {}, QPoint(30, 10));
+        ASSERT_TRUE(probe.Acted());
+        EXPECT_FALSE(probe.Rescued());
+        ASSERT_TRUE(chosen);
+        ASSERT_TRUE(WaitFor([&] { return !sheets.mirrored; }));
+        TestSupport::DeliverPosted();
+
+        EXPECT_EQ(program.ActiveSheet(), sheets.front);
+        TwoSheets::ExpectPanesWith(program, sheets.up);
+        EXPECT_EQ(sheets.front->GetCurrentWindow(), sheets.up);
+        EXPECT_EQ(sheets.behind->GetCurrentWindow(), sheets.alarm);
+
+        program.Frame()->MDIActivate(sheets.behind->GetParentFrame());
+        if (withNeighbour) {
+            ASSERT_TRUE(WaitFor([&] { return program.Frame()->GetCurrentWindow() == sheets.alarm; }));
+            TwoSheets::ExpectPanesWith(program, sheets.alarm);
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return program.ShownBar() == BAR_NONE; }));
+            EXPECT_EQ(program.Frame()->GetCurrentWindow(), nullptr);
+        }
+        EXPECT_FALSE(sheets.up->IsCurrent());
+    }
 }
 
 } // namespace UserFlowTestFile
