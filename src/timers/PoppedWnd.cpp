@@ -406,10 +406,13 @@ void CPopChild::OnCaptureChanged(CWnd* newCapture)
 
 void CPopChild::OnLButtonDblClk(UINT flags, CPoint point)
 {
+    // As "Go To Timer" of the menu: the timer's sheet comes to the front,
+    // also when another sheet is shown, and scrolls to the timer.
+    const QPointer<CPopChild> alive(this);
     if (m_wnd)
-        if (ISheetHost* host = m_wnd->GetSheetHost())
-            host->ScrollToWindow(m_wnd.data(), SCROLL_ACTIVATE | SCROLL_HIGHLIGHT);
-    CWnd::OnLButtonDblClk(flags, point);
+        m_wnd->SendMessage(WM_COMMAND, ID_GO_TO_WINDOW, 0);
+    if (alive)
+        CWnd::OnLButtonDblClk(flags, point);
 }
 
 BOOL CPopChild::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -204,4 +204,26 @@ TEST_F(UserFlowTest, ClosingATimerOfASheetBehindLeavesThePanesWithTheSheetInFron
     }
 }
 
+// A double click on a mirror in the popped window of a sheet behind the one
+// in front goes to the timer, as its menu's "Go To Timer" does: its sheet
+// comes forward with the timer current, in the settings pane and the status
+// bar.
+TEST_F(UserFlowTest, DoubleClickOnAMirrorOfASheetBehindBringsItsSheetForward)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    TwoSheets sheets;
+    ASSERT_TRUE(sheets.Make(program, true));
+
+    QTest::mouseDClick(sheets.row, Qt::LeftButton, {}, QPoint(30, 10));
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() == sheets.behind; }));
+    ASSERT_TRUE(WaitFor([&] { return program.Frame()->GetCurrentWindow() == sheets.mirrored; }));
+    TestSupport::DeliverPosted();
+    TwoSheets::ExpectPanesWith(program, sheets.mirrored);
+    EXPECT_EQ(sheets.behind->GetCurrentWindow(), sheets.mirrored);
+    EXPECT_FALSE(sheets.up->IsCurrent());
+}
+
 } // namespace UserFlowTestFile
