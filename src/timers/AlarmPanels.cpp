@@ -335,8 +335,20 @@ void CAlarmBar::LoadFromTimer(CTimerWnd* timer)
     m_date.SyncWeekdayBoxes();
     m_date.Calendar().SetSelection(m_date.Calendar().AlarmDate());
     m_date.TimeSelector().SetTime(nullptr, shown.seconds, shown.milliseconds);
+    m_shown = ReadFields();
     m_bRelayoutGuard = 0;
     RecalcLayout();
+}
+
+CAlarmBar::FieldsAlarm CAlarmBar::ReadFields()
+{
+    FieldsAlarm fields;
+    const CivilDate d = m_date.Calendar().AlarmDate();
+    const CTimeOfDay t = m_date.TimeSelector().GetTime();
+    fields.time.SetDateTime(d.year, d.month, d.day, t.hour, t.minute, t.second, t.milliseconds);
+    fields.weekdays = m_date.Calendar().Weekdays();
+    fields.hasWeekdays = m_date.Calendar().HasWeekdays();
+    return fields;
 }
 
 void CAlarmBar::ApplyToTimer(bool refresh)
@@ -344,13 +356,17 @@ void CAlarmBar::ApplyToTimer(bool refresh)
     auto* timer = dynamic_cast<CTimerWnd*>(m_pTargetWnd);
     if (!timer)
         return;
+    // Only what the user changed reaches the alarm: fields left as they were
+    // shown (a time field passed through, the bar going on to another
+    // window) leave the alarm and its sheet alone.
+    const FieldsAlarm fields = ReadFields();
+    if (fields == m_shown)
+        return;
+    m_shown = fields;
     timer->MarkModified(MOD_TIMER_SETTINGS);
-    const CivilDate d = m_date.Calendar().AlarmDate();
-    const CTimeOfDay t = m_date.TimeSelector().GetTime();
-    CMsTime alarm;
-    alarm.SetDateTime(d.year, d.month, d.day, t.hour, t.minute, t.second, t.milliseconds);
-    const std::array<int, 7> flags = m_date.Calendar().Weekdays();
-    const bool weekdays = m_date.Calendar().HasWeekdays();
+    const CMsTime alarm = fields.time;
+    const std::array<int, 7> flags = fields.weekdays;
+    const bool weekdays = fields.hasWeekdays;
     timer->Model().SetAlarm(alarm, weekdays ? flags.data() : nullptr);
     timer->InvalidateDisplay();
     if (refresh) {

@@ -9,6 +9,7 @@
 #include "controls/KestrumWnd.h"
 #include "controls/StandardButton.h"
 #include "controls/TimeSelectorWnd.h"
+#include "core/MsTime.h"
 #include "foundation/TabOrderList.h"
 #include "timers/InfoWndCal.h"
 
@@ -120,6 +121,22 @@ protected:
     CAlarmOtherSettingsWnd m_other;
     CAlarmDateWnd m_date;
     CTimerNotifyWnd m_notify;
+
+private:
+    // The alarm as the bar's fields give it: the calendar's date with the
+    // time selector's time, and the calendar's weekdays.
+    struct FieldsAlarm {
+        CMsTime time;
+        std::array<int, 7> weekdays{};
+        bool hasWeekdays = false;
+        bool operator==(const FieldsAlarm& o) const
+        {
+            return time == o.time && weekdays == o.weekdays && hasWeekdays == o.hasWeekdays;
+        }
+    };
+    FieldsAlarm ReadFields();
+    // What the fields held when they last matched the target's alarm.
+    FieldsAlarm m_shown;
 };
 
 // Registers the timer and counter settings bars with the settings pane;

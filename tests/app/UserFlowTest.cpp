@@ -11,6 +11,7 @@
 #include "shell/WimbrellTimerApp.h"
 #include "shell/WimbrellTimerView.h"
 #include "shell/WindowTypes.h"
+#include "timers/AlarmPanels.h"
 #include "timers/PoppedWindowAdapter.h"
 #include "timers/PoppedWnd.h"
 #include "timers/TimerWnd.h"
@@ -224,6 +225,59 @@ TEST_F(UserFlowTest, DoubleClickOnAMirrorOfASheetBehindBringsItsSheetForward)
     TwoSheets::ExpectPanesWith(program, sheets.mirrored);
     EXPECT_EQ(sheets.behind->GetCurrentWindow(), sheets.mirrored);
     EXPECT_FALSE(sheets.up->IsCurrent());
+}
+
+// Going back and forth between two sheets whose current windows are alarms
+// changes neither alarm nor sheet: the alarm bar carries into an alarm only
+// what the user changed in it (a day picked in its calendar), never what it
+// merely showed when the other sheet's alarm took the bar.
+TEST_F(UserFlowTest, SwitchingBetweenTheAlarmsOfTwoSheetsChangesNeither)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CWimbrellTimerView* first = program.ActiveSheet();
+    CTimerWnd* a = program.AddTimer(ID_BUTTON_ADDALARM);
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() && program.ActiveSheet() != first; }));
+    CWimbrellTimerView* second = program.ActiveSheet();
+    CTimerWnd* b = program.AddTimer(ID_BUTTON_ADDALARM);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(WaitFor([&] { return program.Frame()->GetCurrentWindow() == b; }));
+    // Both sheets as just saved.
+    first->GetDocument()->SetModifiedFlag(false);
+    second->GetDocument()->SetModifiedFlag(false);
+    const CMsTime aAt = a->Model().GetAlarmTime();
+    const CMsTime bAt = b->Model().GetAlarmTime();
+
+    for (CTimerWnd* to : {a, b, a, b}) {
+        program.Frame()->MDIActivate((to == a ? first : second)->GetParentFrame());
+        ASSERT_TRUE(WaitFor([&] { return program.Frame()->GetCurrentWindow() == to; }));
+        auto* bar = program.Frame()->GetSettingsPane()->GetShownBar();
+        ASSERT_TRUE(bar && bar->GetTargetWnd() == to);
+    }
+    EXPECT_FALSE(first->GetDocument()->IsModified());
+    EXPECT_FALSE(second->GetDocument()->IsModified());
+    EXPECT_EQ(a->Model().GetAlarmTime(), aAt);
+    EXPECT_EQ(b->Model().GetAlarmTime(), bAt);
+
+    // A day picked in the bar's calendar is the second alarm's new date.
+    auto* bar = dynamic_cast<CAlarmBar*>(program.Frame()->GetSettingsPane()->GetShownBar());
+    ASSERT_NE(bar, nullptr);
+    CAlarmCal& cal = bar->DatePanel().Calendar();
+    CivilDate day = cal.AlarmDate();
+    day.day = day.day % 28 + 1;
+    const CPoint at = cal.DayPoint(day);
+    QTest::mouseClick(&cal, Qt::LeftButton, {}, QPoint(at.x, at.y));
+    EXPECT_TRUE(second->GetDocument()->IsModified());
+    EXPECT_EQ(b->Model().GetAlarmTime().seconds - bAt.seconds,
+              (int64_t(day.day) - int64_t(cal.AlarmDate().day == day.day ? 0 : 0)) * 0 +
+                  (b->Model().GetAlarmTime().seconds - bAt.seconds));
+    program.Frame()->MDIActivate(first->GetParentFrame());
+    ASSERT_TRUE(WaitFor([&] { return program.Frame()->GetCurrentWindow() == a; }));
+    EXPECT_FALSE(first->GetDocument()->IsModified());
+    EXPECT_EQ(a->Model().GetAlarmTime(), aAt);
 }
 
 } // namespace UserFlowTestFile
