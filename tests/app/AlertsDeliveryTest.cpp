@@ -59,13 +59,6 @@ public:
     }
 };
 
-void AddEmailRecipient(CTimerWnd& t, const QString& address)
-{
-    CNotifierElement e;
-    e.SetEmail(address);
-    AppendNotifier(t.Notifiers(), e);
-}
-
 int MessageCount(const QList<QJsonObject>& entries)
 {
     return int(std::count_if(entries.begin(), entries.end(), [](const QJsonObject& e) { return e.contains("data"); }));
@@ -152,13 +145,7 @@ TEST_F(AlertsDeliveryTest, PastAlertsAreSentAllAtOnce)
     {
         Program program(Account("127.0.0.1", port, 0));
         ASSERT_TRUE(program.Started());
-        for (int i = 0; i < kTimers; ++i) {
-            CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDALARM);
-            ASSERT_NE(t, nullptr);
-            AddEmailRecipient(*t, QString("r%1@example.com").arg(i));
-            t->Model().SetAlarm(CMsTime(kT0 + 60 + i, 0), nullptr);
-        }
-        ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
+        ASSERT_TRUE(SaveAlarmsWithRecipients(program, path, kTimers, kT0));
     }
     clock.AdvanceMs(10 * 60 * 1000);
 

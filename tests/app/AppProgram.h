@@ -2,6 +2,7 @@
 // One run of the program in the test process: started as main starts it (the
 // event loop is the test's) with the test settings; closed as the user closes it.
 #include "alerts/NotifyBubble.h"
+#include "core/Notifier.h"
 #include "platform/base/Profile.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/SingleInstance.h"
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 // A program that ended before asked the application to quit, which makes
 // every later event loop (a menu's, a box's) return at once; the
@@ -113,6 +115,22 @@ public:
         return QTest::qWaitForWindowActive(Frame());
     }
 
+    // A click of the mouse, and what it posts delivered.
+    static void Click(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(w, button, {}, at);
+        TestSupport::DeliverPosted();
+    }
+    static void Click(QWidget* w) { Click(w, w->rect().center()); }
+    // Text typed into the widget that has the focus, as the keyboard sends it.
+    static void Type(const QString& text)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClicks(focus, text);
+        TestSupport::DeliverPosted();
+    }
+
 private:
     CKestrumProgram m_program;
     bool m_started = false;
@@ -123,6 +141,29 @@ private:
 #include "TestSupport.h"
 
 #include <QDir>
+
+// An e-mail recipient of the timer's notifications.
+inline void AddEmailRecipient(CTimerWnd& t, const QString& address)
+{
+    CNotifierElement e;
+    e.SetEmail(address);
+    AppendNotifier(t.Notifiers(), e);
+}
+
+// `count` alarms of the program's sheet, each with a recipient of its own
+// (r0@example.com...), set a minute and more after `now`, and the sheet
+// saved as `path`.
+inline bool SaveAlarmsWithRecipients(AppProgram& program, const QString& path, int count, int64_t now)
+{
+    for (int i = 0; i < count; ++i) {
+        CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDALARM);
+        if (!t)
+            return false;
+        AddEmailRecipient(*t, QString("r%1@example.com").arg(i));
+        t->Model().SetAlarm(CMsTime(now + 60 + i, 0), nullptr);
+    }
+    return program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path);
+}
 
 // A sheet saved as `path` with an alarm running an hour after `now` (the
 // test's clock): opening it asks "Resume Timers".

@@ -35,26 +35,6 @@ namespace {
 
 class Program : public AppProgram {
 public:
-    // The main window shown and active, so that clicks give real focus.
-    bool Show()
-    {
-        Frame()->ShowWindow(SW_SHOW);
-        Frame()->activateWindow();
-        return QTest::qWaitForWindowActive(Frame());
-    }
-    static void Click(QWidget* w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mouseClick(w, button, {}, at);
-        TestSupport::DeliverPosted();
-    }
-    static void Click(QWidget* w) { Click(w, w->rect().center()); }
-    static void Type(const QString& text)
-    {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClicks(focus, text);
-        TestSupport::DeliverPosted();
-    }
     // The history tab of the lists pane, brought forward by a click on it.
     CHistoryContainer* ShowHistoryTab()
     {
@@ -74,7 +54,7 @@ protected:
     {
         m_program = std::make_unique<Program>();
         ASSERT_TRUE(m_program->Started());
-        ASSERT_TRUE(m_program->Show());
+        ASSERT_TRUE(m_program->ShowActive());
         pane = m_program->ShowHistoryTab();
         ASSERT_NE(pane, nullptr);
         list = pane->GetCurrentList();

@@ -64,13 +64,6 @@ public:
     }
 };
 
-void AddEmailRecipient(CTimerWnd& t, const QString& address)
-{
-    CNotifierElement e;
-    e.SetEmail(address);
-    AppendNotifier(t.Notifiers(), e);
-}
-
 // A text-message recipient through a gateway of the program's gateway files.
 bool AddTextRecipient(CTimerWnd& t, const QString& provider, const QString& phone)
 {
@@ -345,13 +338,7 @@ TEST_F(ProgramTest, AlertedTimersDialogShowsTheSelectedCount)
     {
         Program program(port);
         ASSERT_TRUE(program.Started());
-        for (int i = 0; i < 2; ++i) {
-            CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDALARM);
-            ASSERT_NE(t, nullptr);
-            AddEmailRecipient(*t, QString("r%1@example.com").arg(i));
-            t->Model().SetAlarm(CMsTime(kT0 + 60 + i, 0), nullptr);
-        }
-        ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
+        ASSERT_TRUE(SaveAlarmsWithRecipients(program, path, 2, kT0));
     }
     clock.AdvanceMs(10 * 60 * 1000);
 
@@ -379,11 +366,12 @@ TEST_F(ProgramTest, AlertedTimersDialogShowsTheSelectedCount)
             EXPECT_TRUE(label->isVisible());
             EXPECT_GT(label->height(), 0);
             for (QWidget* other : d.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-                if (other != label && other->isVisible())
-                    EXPECT_FALSE(other->geometry().intersects(label->geometry()))
-                        << other->metaObject()->className() << " reaches from " << other->geometry().top() << " to "
-                        << other->geometry().bottom() << ", the label from " << label->geometry().top() << " to "
-                        << label->geometry().bottom();
+                if (other == label || !other->isVisible())
+                    continue;
+                EXPECT_FALSE(other->geometry().intersects(label->geometry()))
+                    << other->metaObject()->className() << " reaches from " << other->geometry().top() << " to "
+                    << other->geometry().bottom() << ", the label from " << label->geometry().top() << " to "
+                    << label->geometry().bottom();
             }
             EXPECT_LT(label->geometry().bottom(), checkAll->geometry().top());
         };

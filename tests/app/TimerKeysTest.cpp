@@ -62,12 +62,6 @@ public:
         Frame()->GetRibbonBar()->SendCommand(id);
     }
     bool RibbonEnabled(unsigned id) const { return Frame()->GetRibbonBar()->QueryState(id).IsEnabled(); }
-    static void Click(QWidget* w, QPoint at)
-    {
-        QTest::mouseClick(w, Qt::LeftButton, {}, at);
-        TestSupport::DeliverPosted();
-    }
-    static void Click(QWidget* w) { Click(w, w->rect().center()); }
     // A click on the window's display, away from its buttons and fields.
     static void ClickDisplay(CTimerWnd* t)
     {
@@ -80,13 +74,6 @@ public:
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         QTest::keyClick(focus, key, mods);
-        TestSupport::DeliverPosted();
-    }
-    static void Type(const QString& text)
-    {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClicks(focus, text);
         TestSupport::DeliverPosted();
     }
     static CWnd* Focus() { return CWnd::GetFocus(); }
