@@ -626,11 +626,12 @@ TEST_F(StartUpLazyTest, NarrowedDigitFontsAreMeasuredInOneRunForTheNext)
         const qsizetype tab = line.indexOf(u'\t');
         wrong += (tab > 0 ? QStringLiteral("57") + line.mid(tab) : line) + u'\n';
     }
+    static const char damaged[] = "\x01\x02kestrum font stretches 1\n\xff\xfe\t\t9999999\n";
     const struct {
         const char* name;
         QByteArray bytes;
     } files[] = {{"wrong stretches", wrong.toUtf8()},
-                 {"damaged", QByteArray("\x01\x02kestrum font stretches 1\n\xff\xfe\t\t9999999\n", 43)},
+                 {"damaged", QByteArray(damaged, sizeof damaged - 1)},
                  {"empty", QByteArray()}};
     for (const auto& f : files) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << f.name;

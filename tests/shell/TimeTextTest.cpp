@@ -49,9 +49,11 @@ TEST(TimeText, Durations)
 TEST(TimeText, DatesByFormat)
 {
     const CMsTime t = Utc(2013, 3, 5, 13, 5, 9, 250);
-    const char* expected[] = {"03/05/2013", "05/03/2013", "Mar 5 2013", "5 Mar 2013", "5 Mar 2013"};
-    const int formats[] = {0, 1, 2, 3, 9};
-    for (int i = 0; i < 5; ++i) {
+    // A stored format outside these never reaches the texts: the settings
+    // hold it to the day-first one as they load it.
+    const char* expected[] = {"03/05/2013", "05/03/2013", "Mar 5 2013", "5 Mar 2013"};
+    const int formats[] = {0, 1, 2, 3};
+    for (int i = 0; i < 4; ++i) {
         FormatSettings fs(formats[i], 0);
         QString out;
         FormatDateTime(0, t, out, 1, fs);
