@@ -214,8 +214,9 @@ bool CWimbrellTimerApp::InitInstance()
     // 18. The mouse scroller's window.
     m_scroller.CreateScroller();
 
-    // 19. Recent files, then the window.
-    RefreshRibbonRecentFiles();
+    // 19. Recent files (the File menu's and the Open button's, read before
+    // the frame was there to show them), then the window.
+    OnRecentFilesChanged();
     if (placed) {
         m_frame->show();
     } else {

@@ -1,0 +1,94 @@
+// What one run of the program leaves for the next: its recent sheets and its
+// settings, there from the first moment of the next start.
+#include "platform/base/Profile.h"
+#include "platform/framework/Ribbon.h"
+#include "platform/system/UiServices.h"
+#include "shell/CommandIds.h"
+#include "shell/WimbrellTimerDoc.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "AppProgram.h"
+#include "TestSupport.h"
+
+// The file's own names, apart from those of the files it shares a unity batch with.
+namespace StartUpSettingsTestFile {
+
+using TestSupport::WaitFor;
+
+class StartUpSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppProgram::UseTestDesktop("instance-startup-settings");
+        ForgetWindowLayout();
+        Profile::RemoveSection(QStringLiteral("Recent File List"));
+    }
+    void TearDown() override
+    {
+        SetFileDialogHook(nullptr);
+        SetMessageBoxHook(nullptr);
+        Profile::RemoveSection(QStringLiteral("Recent File List"));
+        AppProgram::EndTestDesktop();
+    }
+
+    static QString Folder(const QString& name)
+    {
+        const QString dir = TestSupport::ScratchDir() + "/" + name;
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        return dir;
+    }
+};
+
+// A sheet saved in one run is in the File menu's Recent Documents as soon as
+// the next run starts, and a click there opens it.
+TEST_F(StartUpSettingsTest, RecentDocumentsOfTheLastRunAreInTheFileMenuAtTheStart)
+{
+    const QString path = Folder("startup-recent") + "/kept.kest";
+    std::vector<MessageBoxRequest> boxes;
+    SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return IDNO;
+    });
+    SetFileDialogHook([&](const FileDialogRequest&) { return path; });
+    {
+        AppProgram first;
+        ASSERT_TRUE(first.Started());
+        ASSERT_TRUE(first.ShowActive());
+        ASSERT_NE(first.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : first.Frame();
+        QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(path); }));
+    }
+    ClearEarlierQuit();
+
+    AppProgram next;
+    ASSERT_TRUE(next.Started());
+    ASSERT_TRUE(next.ShowActive());
+    CRibbonBar* ribbon = next.Frame()->GetRibbonBar();
+    ASSERT_NE(ribbon, nullptr);
+    AppProgram::Click(ribbon->ApplicationButton());
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    auto* recent = menu->findChild<QToolButton*>(QStringLiteral("RibbonRecent0"));
+    ASSERT_NE(recent, nullptr) << "Recent Documents is empty";
+    EXPECT_TRUE(recent->text().endsWith("kept.kest")) << recent->text().toStdString();
+    EXPECT_EQ(menu->findChild<QToolButton*>(QStringLiteral("RibbonRecent1")), nullptr);
+
+    AppProgram::Click(recent);
+    ASSERT_TRUE(WaitFor([&] {
+        CWimbrellTimerView* sheet = next.ActiveSheet();
+        return sheet && QFileInfo(sheet->GetSheetDocument()->GetPathName()) == QFileInfo(path);
+    }));
+    EXPECT_EQ(next.ActiveSheet()->Collection().GetCount(), 1);
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+}
+
+} // namespace StartUpSettingsTestFile
