@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -28,14 +29,20 @@ protected:
     {
         AppProgram::UseTestDesktop("instance-startup-settings");
         ForgetWindowLayout();
-        Profile::RemoveSection(QStringLiteral("Recent File List"));
+        ForgetWhatThisTestStores();
     }
     void TearDown() override
     {
         SetFileDialogHook(nullptr);
         SetMessageBoxHook(nullptr);
-        Profile::RemoveSection(QStringLiteral("Recent File List"));
+        ForgetWhatThisTestStores();
         AppProgram::EndTestDesktop();
+    }
+    // The other tests start without the recent sheets and numbers kept here.
+    static void ForgetWhatThisTestStores()
+    {
+        Profile::RemoveSection(QStringLiteral("Recent File List"));
+        Profile::Remove(QStringLiteral("Settings"), QStringLiteral("SigDigits"));
     }
 
     static QString Folder(const QString& name)
@@ -89,6 +96,46 @@ TEST_F(StartUpSettingsTest, RecentDocumentsOfTheLastRunAreInTheFileMenuAtTheStar
     }));
     EXPECT_EQ(next.ActiveSheet()->Collection().GetCount(), 1);
     EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+}
+
+// A number typed into the ribbon's Significant Digits and left with Tab, as a
+// click elsewhere leaves it, is in force as if Enter had been pressed (clamped
+// as Enter clamps it), and the next run shows it.
+TEST_F(StartUpSettingsTest, RibbonNumberLeftWithoutEnterIsKept)
+{
+    struct Case {
+        QString typed;
+        int kept;
+    };
+    for (const Case& c : {Case{"3", 3}, Case{"30", 25}, Case{"0", 1}}) {
+        SCOPED_TRACE(c.typed.toStdString());
+        {
+            AppProgram program;
+            ASSERT_TRUE(program.Started());
+            ASSERT_TRUE(program.ShowActive());
+            CRibbonBar* ribbon = program.Frame()->GetRibbonBar();
+            ribbon->SetActiveCategory(1); // Calculators
+            CRibbonElement* element = ribbon->FindByID(ID_SPIN_SIGDIGITS);
+            ASSERT_NE(element, nullptr);
+            auto* field = element->GetWidget()->findChild<QLineEdit*>();
+            ASSERT_NE(field, nullptr);
+            ASSERT_TRUE(WaitFor([&] { return field->isVisible(); }));
+            AppProgram::Click(field);
+            ASSERT_TRUE(WaitFor([&] { return field->hasFocus(); }));
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            AppProgram::Type(c.typed);
+            QTest::keyClick(field, Qt::Key_Tab);
+            TestSupport::DeliverPosted();
+            ASSERT_FALSE(field->hasFocus());
+            EXPECT_EQ(field->text(), QString::number(c.kept));
+            EXPECT_EQ(program.Settings().sigDigits(), c.kept);
+        }
+        ClearEarlierQuit();
+        AppProgram next;
+        ASSERT_TRUE(next.Started());
+        EXPECT_EQ(next.Settings().sigDigits(), c.kept);
+        EXPECT_EQ(next.Frame()->GetRibbonBar()->FindByID(ID_SPIN_SIGDIGITS)->GetEditText(), QString::number(c.kept));
+    }
 }
 
 } // namespace StartUpSettingsTestFile

@@ -188,7 +188,18 @@ void CRibbonElement::Build(QWidget* parent)
             auto* e = new QLineEdit(box);
             if (d.width > 0)
                 e->setFixedWidth(d.width);
-            QObject::connect(e, &QLineEdit::returnPressed, e, [this] { m_bar->SendCommand(m_desc.id); });
+            QObject::connect(e, &QLineEdit::returnPressed, e, [this, e] {
+                e->setModified(false);
+                m_bar->SendCommand(m_desc.id);
+            });
+            // Typed and left (Tab, a click elsewhere), the text is taken as
+            // Enter takes it: the field never shows a number not in force.
+            QObject::connect(e, &QLineEdit::editingFinished, e, [this, e] {
+                if (!e->isModified() || e->hasFocus())
+                    return;
+                e->setModified(false);
+                m_bar->SendCommand(m_desc.id);
+            });
             h->addWidget(e);
             m_control = e;
             if (d.spin) {
