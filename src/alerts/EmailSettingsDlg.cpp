@@ -270,6 +270,8 @@ int RunEmailAccountDialog(CWnd* parent, CEmailSettings& settings, CAppSettings& 
             info.m_password = settings.HostInfo().m_password;
         appSettings.setEmailTextSubject(dlg.m_strSubject);
         settings.SetHostInfo(info);
+        // The subject is written with the account, not only when the program ends.
+        appSettings.Save();
     }
     return result;
 }

@@ -2,6 +2,7 @@
 // settings, there from the first moment of the next start.
 #include "platform/base/Profile.h"
 #include "platform/framework/Ribbon.h"
+#include "alerts/EmailSettingsDlg.h"
 #include "platform/system/UiServices.h"
 #include "shell/CommandIds.h"
 #include "shell/WimbrellTimerDoc.h"
@@ -14,6 +15,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include "../alerts/AlertsUiFixture.h"
 
 #include "AppProgram.h"
 #include "TestSupport.h"
@@ -38,11 +41,11 @@ protected:
         ForgetWhatThisTestStores();
         AppProgram::EndTestDesktop();
     }
-    // The other tests start without the recent sheets and numbers kept here.
+    // The other tests start without the recent sheets and settings kept here.
     static void ForgetWhatThisTestStores()
     {
         Profile::RemoveSection(QStringLiteral("Recent File List"));
-        Profile::Remove(QStringLiteral("Settings"), QStringLiteral("SigDigits"));
+        Profile::RemoveSection(QStringLiteral("Settings"));
     }
 
     static QString Folder(const QString& name)
@@ -136,6 +139,29 @@ TEST_F(StartUpSettingsTest, RibbonNumberLeftWithoutEnterIsKept)
         EXPECT_EQ(next.Settings().sigDigits(), c.kept);
         EXPECT_EQ(next.Frame()->GetRibbonBar()->FindByID(ID_SPIN_SIGDIGITS)->GetEditText(), QString::number(c.kept));
     }
+}
+
+// The subject confirmed in the e-mail account dialog is written with the
+// account at once: a run that never reaches its end (killed, a power cut)
+// leaves the next one the account and its subject together.
+TEST_F(StartUpSettingsTest, EmailSubjectIsWrittenWithTheAccount)
+{
+    UiHooks hooks;
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_EQ(Profile::GetString(QStringLiteral("Settings"), QStringLiteral("EmailTextSubject")), QString());
+    int dialogs = 0;
+    hooks.dialog = [&](CDialog& d) {
+        ASSERT_NE(dynamic_cast<CEmailSettingsDlg*>(&d), nullptr);
+        ++dialogs;
+        d.SetDlgItemText(IDC_EMAIL_SUBJECT, QStringLiteral("Lab Alert"));
+        UserClick(d, IDOK);
+    };
+    program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_EMAILSETTINGS, 0);
+    ASSERT_EQ(dialogs, 1);
+    EXPECT_EQ(program.Settings().emailTextSubject(), "Lab Alert");
+    EXPECT_EQ(Profile::GetString(QStringLiteral("Settings"), QStringLiteral("EmailTextSubject")), "Lab Alert");
+    EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join("|").toStdString();
 }
 
 } // namespace StartUpSettingsTestFile
