@@ -508,6 +508,21 @@ void CCustomRichEditCtrl::OnMButtonUp(UINT, CPoint point)
 
 bool CCustomRichEditCtrl::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == m_pEdit) {
+        switch (e->type()) {
+        case QEvent::FocusIn:
+            // A press of any button gives the field the focus before the
+            // field sees the press itself.
+            m_bFocusFromPress = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            m_bPressGaveFocus = m_bFocusFromPress;
+            m_bFocusFromPress = false;
+            break;
+        default: break;
+        }
+    }
     if (watched == m_pEdit && e->type() == QEvent::InputMethod && !m_bApplyingFormats) {
         // An input method lays the text out with formats of its own.
         m_bShownFormatsKnown = false;
@@ -765,7 +780,11 @@ void CCustomRichEditCtrl::OnChar(UINT nChar, UINT repeat, UINT flags)
 
 void CCustomRichEditCtrl::OnRButtonDown(UINT flags, CPoint point)
 {
-    if (CWnd::GetFocus() != this) {
+    // A field the user was not in (the press itself may just have given it
+    // the focus) offers all its text to the menu.
+    const bool pressGaveFocus = m_bPressGaveFocus;
+    m_bPressGaveFocus = false;
+    if (CWnd::GetFocus() != this || pressGaveFocus) {
         SetSel(0, -1);
         SetFocus();
     }

@@ -194,6 +194,10 @@ private:
     bool m_bShownFormatsKnown = true;
     bool m_bApplyingFormats = false;
     QMenu* m_pMenu = nullptr;
+    // The focus came with a press of the mouse that the field has yet to
+    // see; the press being handled is the one that brought it.
+    bool m_bFocusFromPress = false;
+    bool m_bPressGaveFocus = false;
     bool m_bChangeSuspended = false;
     int m_nShownColour = 1;
     Qt::Alignment m_alignment = Qt::AlignLeft;

@@ -1,0 +1,115 @@
+// Input fields of the sheet's windows as a user edits them: the field's
+// right-click menu and the Escape key.
+#include "controls/RichEditCtrl.h"
+#include "shell/CommandIds.h"
+#include "shell/WimbrellTimerView.h"
+#include "timers/TimerWnd.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "AppProgram.h"
+#include "TestSupport.h"
+
+// The file's own names, apart from those of the files it shares a unity batch with.
+namespace FieldEditingTestFile {
+
+namespace {
+
+class FieldEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_program = std::make_unique<AppProgram>();
+        ASSERT_TRUE(m_program->Started());
+        ASSERT_TRUE(m_program->ShowActive());
+    }
+    void TearDown() override { m_program.reset(); }
+
+    // The field's menu items by command, enabled or not, as a right click
+    // on the field shows them; the menu is left open.
+    static std::map<UINT, QAction*> RightClickMenu(CCustomRichEditCtrl* field)
+    {
+        AppProgram::Click(field->GetLineEdit(), QPoint(5, field->GetLineEdit()->height() / 2), Qt::RightButton);
+        std::map<UINT, QAction*> items;
+        if (QMenu* menu = field->GetContextMenu())
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator())
+                    items[a->data().toUInt()] = a;
+        return items;
+    }
+    static void CloseMenu(CCustomRichEditCtrl* field)
+    {
+        if (QMenu* menu = field->GetContextMenu())
+            menu->close();
+    }
+    static void Key(Qt::Key key)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+        TestSupport::DeliverPosted();
+    }
+
+    ScopedProgramDesktop desktop{QStringLiteral("instance-field-editing")};
+    std::unique_ptr<AppProgram> m_program;
+};
+
+} // namespace
+
+// A right click on a field the user is not in selects its text for the
+// menu, so that Copy and Cut take it.
+TEST_F(FieldEditingTest, RightClickOnAFieldSelectsItsTextForCopy)
+{
+    CTimerWnd* first = m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    CTimerWnd* second = m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    TestSupport::DeliverPosted();
+
+    const struct Case {
+        const char* what;
+        CCustomRichEditCtrl* field;
+        bool canCut;
+    } cases[] = {
+        {"the title of a timer that is not current", second->GetTitleField(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.field, nullptr);
+        // The user is in another field.
+        first->GetTitleField()->SetFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == first->GetTitleField(); }, 5000));
+        const QString text = c.field->GetWindowText();
+        ASSERT_FALSE(text.isEmpty());
+        QApplication::clipboard()->setText(QStringLiteral("something else"));
+
+        std::map<UINT, QAction*> items = RightClickMenu(c.field);
+        ASSERT_EQ(items.size(), 7u);
+        EXPECT_EQ(CWnd::GetFocus(), c.field);
+        EXPECT_EQ(c.field->GetLineEdit()->selectedText(), text);
+        EXPECT_TRUE(items[CCustomRichEditCtrl::ID_EDIT_COPY]->isEnabled());
+        EXPECT_EQ(items[CCustomRichEditCtrl::ID_EDIT_CUT]->isEnabled(), c.canCut);
+        items[CCustomRichEditCtrl::ID_EDIT_COPY]->trigger();
+        CloseMenu(c.field);
+        EXPECT_EQ(QApplication::clipboard()->text(), text);
+        EXPECT_EQ(c.field->GetWindowText(), text);
+    }
+
+    // Within the field, a right click keeps the selection the user made.
+    CCustomRichEditCtrl* title = second->GetTitleField();
+    title->SetFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == title; }, 5000));
+    title->SetSel(0, 2);
+    std::map<UINT, QAction*> items = RightClickMenu(title);
+    CloseMenu(title);
+    EXPECT_EQ(title->GetLineEdit()->selectedText(), title->GetWindowText().left(2));
+}
+
+} // namespace FieldEditingTestFile
