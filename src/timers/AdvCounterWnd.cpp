@@ -109,6 +109,8 @@ int CAdvCounterWnd::OnCreate(LPCREATESTRUCT cs)
     SetFieldName(&m_incStep, QStringLiteral("Increase Step"));
     SetFieldName(&m_decStep, QStringLiteral("Decrease Step"));
     SetFieldName(&m_frequency, QStringLiteral("Frequency:"));
+    // The frequency is worked out from the laps; it is never typed.
+    m_frequency.SetReadOnly(TRUE);
     m_count.SetAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     SetRange(m_count, true, -999999999.5, 999999999.5, 0);
     SetRange(m_incStep, false, 0, 999, 3);

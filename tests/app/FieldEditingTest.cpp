@@ -1,8 +1,10 @@
 // Input fields of the sheet's windows as a user edits them: the field's
 // right-click menu and the Escape key.
 #include "controls/RichEditCtrl.h"
+#include "controls/ToolTipCtrl.h"
 #include "shell/CommandIds.h"
 #include "shell/WimbrellTimerView.h"
+#include "timers/AdvCounterWnd.h"
 #include "timers/TimerWnd.h"
 
 #include <QApplication>
@@ -64,14 +66,18 @@ protected:
 } // namespace
 
 // A right click on a field the user is not in selects its text for the
-// menu, so that Copy and Cut take it.
+// menu, so that Copy (and Cut, where the field may change) takes it: a
+// timer's title, and the counter's frequency, which the user can only read.
 TEST_F(FieldEditingTest, RightClickOnAFieldSelectsItsTextForCopy)
 {
     CTimerWnd* first = m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
     CTimerWnd* second = m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    auto* counter = dynamic_cast<CAdvCounterWnd*>(m_program->AddTimer(ID_BUTTON_ADDCOUNTER));
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
+    ASSERT_NE(counter, nullptr);
     TestSupport::DeliverPosted();
+    ASSERT_TRUE(counter->FrequencyFieldShown());
 
     const struct Case {
         const char* what;
@@ -79,6 +85,7 @@ TEST_F(FieldEditingTest, RightClickOnAFieldSelectsItsTextForCopy)
         bool canCut;
     } cases[] = {
         {"the title of a timer that is not current", second->GetTitleField(), true},
+        {"a read-only field", dynamic_cast<CCustomRichEditCtrl*>(counter->GetDlgItem(IDC_COUNTER_FREQUENCY)), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,6 +117,27 @@ TEST_F(FieldEditingTest, RightClickOnAFieldSelectsItsTextForCopy)
     std::map<UINT, QAction*> items = RightClickMenu(title);
     CloseMenu(title);
     EXPECT_EQ(title->GetLineEdit()->selectedText(), title->GetWindowText().left(2));
+}
+
+// The counter's frequency is worked out from its laps: a key typed into
+// its field changes nothing and tells that the field is read only.
+TEST_F(FieldEditingTest, TheCounterFrequencyCannotBeTyped)
+{
+    auto* counter = dynamic_cast<CAdvCounterWnd*>(m_program->AddTimer(ID_BUTTON_ADDCOUNTER));
+    ASSERT_NE(counter, nullptr);
+    TestSupport::DeliverPosted();
+    auto* frequency = dynamic_cast<CCustomRichEditCtrl*>(counter->GetDlgItem(IDC_COUNTER_FREQUENCY));
+    ASSERT_NE(frequency, nullptr);
+    ASSERT_TRUE(counter->FrequencyFieldShown());
+    const QString shown = frequency->GetWindowText();
+
+    AppProgram::Click(frequency->GetLineEdit());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == frequency; }, 5000));
+    AppProgram::Type(QStringLiteral("12"));
+    EXPECT_EQ(frequency->GetWindowText(), shown);
+    const CCustomToolTipCtrl& tip = m_program->Frame()->GetTrackingToolTip();
+    EXPECT_EQ(tip.GetShownText(), "This text field is read only");
+    EXPECT_EQ(tip.GetTipOwner(), frequency);
 }
 
 } // namespace FieldEditingTestFile
