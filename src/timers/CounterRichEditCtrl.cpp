@@ -6,6 +6,8 @@ void CCounterRichEditCtrl::ShowCount(int count)
 {
     SetWindowText(QString::number(count));
     m_dFocusValue = GetNumber();
+    // Escape takes back what was typed since, not the count shown.
+    m_strTextAtFocus = GetWindowText();
 }
 
 void CCounterRichEditCtrl::OnSetFocus(CWnd* oldWnd)

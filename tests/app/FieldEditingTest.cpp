@@ -140,4 +140,39 @@ TEST_F(FieldEditingTest, TheCounterFrequencyCannotBeTyped)
     EXPECT_EQ(tip.GetTipOwner(), frequency);
 }
 
+// Escape in the counter's count field takes back what the user typed there,
+// not a count that the + and - buttons made meanwhile.
+TEST_F(FieldEditingTest, EscapeInTheCountFieldKeepsTheCountOfTheButtons)
+{
+    auto* counter = dynamic_cast<CAdvCounterWnd*>(m_program->AddTimer(ID_BUTTON_ADDCOUNTER));
+    ASSERT_NE(counter, nullptr);
+    TestSupport::DeliverPosted();
+    auto* count = dynamic_cast<CCustomRichEditCtrl*>(counter->GetDlgItem(IDC_COUNTER_COUNT));
+    CWnd* increase = counter->GetDlgItem(ID_COUNTER_INCREASE);
+    ASSERT_NE(count, nullptr);
+    ASSERT_NE(increase, nullptr);
+    ASSERT_EQ(counter->GetCount(), 0);
+
+    AppProgram::Click(count->GetLineEdit());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == count; }, 5000));
+    AppProgram::Click(increase);
+    AppProgram::Click(increase);
+    ASSERT_EQ(counter->GetCount(), 2);
+    ASSERT_EQ(CWnd::GetFocus(), count) << "the buttons leave the focus in the field";
+    ASSERT_EQ(count->GetWindowText(), "2");
+
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(count->GetWindowText(), "2");
+    EXPECT_EQ(counter->GetCount(), 2);
+
+    // What the user types is still taken back.
+    AppProgram::Click(count->GetLineEdit());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == count; }, 5000));
+    count->SetSel(0, -1);
+    AppProgram::Type(QStringLiteral("40"));
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(count->GetWindowText(), "2");
+    EXPECT_EQ(counter->GetCount(), 2);
+}
+
 } // namespace FieldEditingTestFile
