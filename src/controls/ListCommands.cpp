@@ -1,6 +1,7 @@
 #include "controls/ListCommands.h"
 
 #include "controls/KestrumListCtrl.h"
+#include "controls/RichEditCtrl.h"
 
 CListCommands::CListCommands() = default;
 CListCommands::~CListCommands() = default;
@@ -33,12 +34,25 @@ CCommandsWndEntry* CListCommands::GetNoteLabel() const
     return entries[entries.size() - 2].get();
 }
 
+namespace {
+// The note field shows a note the user has not typed: Escape there goes
+// back to it, not to a text the field had for a note before.
+void TakeAsTextAtFocus(CCommandsWndEntry* edit)
+{
+    if (auto* field = edit ? dynamic_cast<CCustomRichEditCtrl*>(edit->m_pControl.get()) : nullptr)
+        field->m_strTextAtFocus = field->GetWindowText();
+}
+} // namespace
+
 void CListCommands::SetList(CKestrumListCtrl* list, int row)
 {
+    const bool otherRow = list != m_pList || row != m_nCurrentRow;
     m_pList = list;
     m_nCurrentRow = row;
     if (list && row >= 0) {
         UpdateNoteEntries();
+        if (otherRow)
+            TakeAsTextAtFocus(GetNoteEdit());
         if (IsWindow())
             RedrawWindow();
         return;
@@ -66,7 +80,10 @@ void CListCommands::UpdateNoteEntries()
         if (last < entry.GetCellCount())
             note = entry.m_cells[last];
     }
+    const bool otherNote = !edit->m_pControl || edit->m_pControl->GetWindowText() != note;
     edit->SetText(note);
+    if (otherNote)
+        TakeAsTextAtFocus(edit);
     if (IsWindow())
         Invalidate();
 }

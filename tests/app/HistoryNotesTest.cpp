@@ -5,6 +5,7 @@
 #include "controls/CommandsWnd.h"
 #include "controls/ListContainer.h"
 #include "controls/ListMan.h"
+#include "controls/RichEditCtrl.h"
 #include "platform/framework/Doc.h"
 #include "platform/system/UiServices.h"
 #include "shell/CommandIds.h"
@@ -164,6 +165,39 @@ TEST_F(HistoryNotesTest, EachChangeOfTheHistoryIsAChangeOfTheSheet)
         EXPECT_TRUE(Document()->IsModified());
     }
     SetMenuHook(oldMenu);
+}
+
+// Escape in the note field takes back what was typed into the note the
+// field shows: once the field has gone on to another row (a new note, with
+// the focus left in the field), the text the field had when the user came
+// into it belongs to the row before and is not written into the new one.
+TEST_F(HistoryNotesTest, EscapeInTheNoteFieldKeepsToTheRowItShows)
+{
+    ClickStrip(CListCommands::kNewNoteId);
+    Program::Type(QStringLiteral("buffer ready"));
+    ASSERT_EQ(list->GetCurrentRow(), 0);
+    auto* field = static_cast<CCustomRichEditCtrl*>(NoteField()->m_pControl.get());
+
+    // The user comes back into the field of that note and adds to it.
+    Program::Click(list, list->RowArea(0).CenterPoint().ToQPoint());
+    Program::Click(field->GetLineEdit());
+    ASSERT_EQ(CWnd::GetFocus(), field);
+    ASSERT_EQ(field->GetWindowText(), "buffer ready");
+    field->SetSel(-1, 0);
+    QTest::keyClick(field->GetLineEdit(), Qt::Key_End);
+    Program::Type(QStringLiteral(", cold"));
+    ASSERT_EQ(list->GetEntry(0).m_cells.at(CHistoryListCtrl::kNoteColumn), "buffer ready, cold");
+
+    ClickStrip(CListCommands::kNewNoteId);
+    ASSERT_EQ(list->GetCurrentRow(), 1);
+    ASSERT_EQ(CWnd::GetFocus(), field);
+    ASSERT_EQ(field->GetWindowText(), "");
+    Program::Type(QStringLiteral("pH 7"));
+    QTest::keyClick(field->GetLineEdit(), Qt::Key_Escape);
+    TestSupport::DeliverPosted();
+    EXPECT_EQ(field->GetWindowText(), "");
+    EXPECT_EQ(list->GetEntry(1).m_cells.at(CHistoryListCtrl::kNoteColumn), "");
+    EXPECT_EQ(list->GetEntry(0).m_cells.at(CHistoryListCtrl::kNoteColumn), "buffer ready, cold");
 }
 
 } // namespace HistoryNotesTestFile
