@@ -45,7 +45,7 @@ CRichEditDropTarget::CRichEditDropTarget(CCustomRichEditCtrl* field) : QObject(f
 
 Qt::DropAction CRichEditDropTarget::OnDragOver(const QMimeData* data, Qt::KeyboardModifiers keys, int position)
 {
-    if (m_pField->IsReadOnly() || !data || !data->hasText())
+    if (!m_pField->TakesTypedText() || !data || !data->hasText())
         return Qt::IgnoreAction;
     const bool copy = keys & Qt::ControlModifier;
     const bool focused = CWnd::GetFocus() == m_pField;
@@ -462,7 +462,7 @@ int CCustomRichEditCtrl::InsertText(const QString& text, int start, int end, BOO
 
 int CCustomRichEditCtrl::PasteFromClipboard(BOOL doInsert, BOOL silent)
 {
-    if (IsReadOnly())
+    if (!TakesTypedText())
         return 0;
     bool ok = false;
     const QString text = ClipboardText(&ok);
@@ -499,6 +499,8 @@ void CCustomRichEditCtrl::OnMButtonUp(UINT, CPoint point)
         ShowReadOnlyTip();
         return;
     }
+    if (!TakesTypedText())
+        return;
     const QString text = clipboard->text(QClipboard::Selection);
     if (text.isEmpty())
         return;
@@ -802,7 +804,7 @@ void CCustomRichEditCtrl::ShowContextMenu(CPoint screenPoint)
     m_pMenu = new QMenu(this);
     const QString text = GetWindowText();
     const bool hasSel = m_pEdit && m_pEdit->hasSelectedText();
-    const bool ro = IsReadOnly();
+    const bool takesText = TakesTypedText();
     struct Item {
         UINT id;
         const char* label;
@@ -812,12 +814,12 @@ void CCustomRichEditCtrl::ShowContextMenu(CPoint screenPoint)
         {ID_EDIT_UNDO, "&Undo\tCtrl+Z", m_pEdit && m_pEdit->isUndoAvailable()},
         {ID_EDIT_REDO, "&Redo\tCtrl+Y", m_pEdit && m_pEdit->isRedoAvailable()},
         {0, nullptr, false},
-        {ID_EDIT_CUT, "Cu&t\tCtrl+X", hasSel && !ro},
+        {ID_EDIT_CUT, "Cu&t\tCtrl+X", hasSel && takesText},
         {ID_EDIT_COPY, "&Copy\tCtrl+C", hasSel},
         {ID_EDIT_PASTE, "&Paste\tCtrl+V", PasteFromClipboard(FALSE, TRUE) > 0},
         {0, nullptr, false},
         {ID_EDIT_SELECT_ALL_TEXT, "Select &All\tCtrl+A", !text.isEmpty()},
-        {ID_EDIT_CLEAR_ALL_TEXT, "Clear All", !text.isEmpty() && !ro},
+        {ID_EDIT_CLEAR_ALL_TEXT, "Clear All", !text.isEmpty() && takesText},
     };
     for (const Item& item : items) {
         if (!item.label) {
@@ -856,14 +858,14 @@ void CCustomRichEditCtrl::RunMenuCommand(UINT id)
     case ID_EDIT_UNDO: m_pEdit->undo(); break;
     case ID_EDIT_REDO: m_pEdit->redo(); break;
     case ID_EDIT_CUT:
-        if (!IsReadOnly())
+        if (TakesTypedText())
             m_pEdit->cut();
         break;
     case ID_EDIT_COPY: m_pEdit->copy(); break;
     case ID_EDIT_PASTE: PasteAsUser(); break;
     case ID_EDIT_SELECT_ALL_TEXT: SetSel(0, -1); break;
     case ID_EDIT_CLEAR_ALL_TEXT:
-        if (!IsReadOnly()) {
+        if (TakesTypedText()) {
             SetSel(0, -1);
             ReplaceSel(QString());
         }

@@ -161,6 +161,9 @@ protected:
     void RequestScrollIntoView();
     // Keys before the control sees them; true consumes the key.
     virtual bool PreKeyDown(UINT vk);
+    // Whether the user may change the text itself (cut, paste, drop, clear
+    // all): a field that is not read only.
+    virtual bool TakesTypedText() const { return !IsReadOnly(); }
     // What losing the focus does after the base handling (up/down fields step).
     virtual void AfterFocusLost() {}
     // Whether a half-typed entry is replaced by the text at focus when

@@ -46,4 +46,7 @@ public:
 protected:
     bool PreKeyDown(UINT vk) override;
     void OnChar(UINT nChar, UINT repeat, UINT flags) override;
+    // It shows only the strings of its list: its menu, a paste or a drop
+    // neither empties it nor puts other text in it.
+    bool TakesTypedText() const override { return false; }
 };

@@ -1,14 +1,22 @@
 // Input fields of the sheet's windows as a user edits them: the field's
 // right-click menu and the Escape key.
 #include "controls/RichEditCtrl.h"
+#include "controls/TimeSelectorWnd.h"
 #include "controls/ToolTipCtrl.h"
+#include "controls/UpDownEdit.h"
 #include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
+#include "shell/MainFrame.h"
 #include "shell/WimbrellTimerView.h"
 #include "timers/AdvCounterWnd.h"
+#include "timers/AlarmPanels.h"
 #include "timers/TimerWnd.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -173,6 +181,53 @@ TEST_F(FieldEditingTest, EscapeInTheCountFieldKeepsTheCountOfTheButtons)
     Key(Qt::Key_Escape);
     EXPECT_EQ(count->GetWindowText(), "2");
     EXPECT_EQ(counter->GetCount(), 2);
+}
+
+// The AM/PM field of an alarm's time shows AM or PM and nothing else: its
+// menu neither cuts nor clears nor pastes it, and a drop is refused. An
+// emptied field had the alarm read as AM, twelve hours earlier.
+TEST_F(FieldEditingTest, TheAmPmFieldKeepsToAmAndPm)
+{
+    m_program->Settings().setTwentyFourHourFormat(false);
+    CTimerWnd* alarm = m_program->AddTimer(ID_BUTTON_ADDALARM);
+    ASSERT_NE(alarm, nullptr);
+    const QDateTime afternoon(QDate::currentDate().addDays(1), QTime(15, 30));
+    alarm->Model().SetAlarm(CMsTime(afternoon.toSecsSinceEpoch(), 0), nullptr);
+    auto* bar = dynamic_cast<CAlarmBar*>(m_program->Frame()->GetSettingsPane()->GetShownBar());
+    ASSERT_NE(bar, nullptr);
+    bar->LoadFromTimer(alarm);
+    const CMsTime alarmTime = alarm->Model().GetAlarmTime();
+    CTimeSelectorWnd& time = bar->DatePanel().TimeSelector();
+    CUpDownTextEdit& ampm = time.m_ampm;
+    ASSERT_TRUE(ampm.isVisible());
+    ASSERT_EQ(ampm.GetWindowText(), "PM");
+
+    QApplication::clipboard()->setText(QStringLiteral("x"));
+    std::map<UINT, QAction*> items = RightClickMenu(&ampm);
+    ASSERT_EQ(items.size(), 7u);
+    EXPECT_TRUE(items[CCustomRichEditCtrl::ID_EDIT_COPY]->isEnabled());
+    for (UINT id : {CCustomRichEditCtrl::ID_EDIT_CUT, CCustomRichEditCtrl::ID_EDIT_PASTE,
+                    CCustomRichEditCtrl::ID_EDIT_CLEAR_ALL_TEXT}) {
+        EXPECT_FALSE(items[id]->isEnabled()) << id;
+        if (items[id]->isEnabled()) // as the user would choose it
+            items[id]->trigger();
+    }
+    CloseMenu(&ampm);
+    EXPECT_EQ(ampm.GetWindowText(), "PM");
+
+    QMimeData data;
+    data.setText(QStringLiteral("7"));
+    const QPoint at(ampm.GetLineEdit()->width() / 2, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ampm.GetLineEdit(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_EQ(ampm.GetWindowText(), "PM");
+
+    // Leaving the time for the alarm window applies nothing.
+    AppProgram::Click(alarm);
+    ASSERT_NE(CWnd::GetFocus(), &ampm);
+    EXPECT_EQ(ampm.GetWindowText(), "PM");
+    EXPECT_EQ(alarm->Model().GetAlarmTime(), alarmTime);
 }
 
 } // namespace FieldEditingTestFile
