@@ -651,6 +651,14 @@ int CBaseWnd::Activate(int focusFirst)
     ISheetHost* host = GetSheetHost();
     if (host)
         host->SetPendingScrollTarget(nullptr);
+    // A window of a sheet behind the one in front (an animation that ended
+    // after the user went to another sheet, a copy made into it) becomes
+    // current in its own sheet only; it takes the panes, the status bar and
+    // the focus when its sheet comes forward.
+    if (host && !host->IsFrontSheet()) {
+        host->SetCurrentWindow(this);
+        return TRUE;
+    }
     CWnd* focus = CWnd::GetFocus();
     IToolWindowFrame* frame = GetToolWindowFrame();
     const bool foreground = frame ? frame->IsForeground() : true;

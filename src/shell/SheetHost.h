@@ -43,6 +43,9 @@ public:
     virtual CBaseWnd* GetPendingScrollTarget() const = 0;
     virtual void SetPendingScrollTarget(CBaseWnd* wnd) = 0;
     virtual void BringSheetToFront() = 0;
+    // True while the sheet is the one the main window shows; a window of a
+    // sheet behind it never takes the panes, the status bar or the focus.
+    virtual bool IsFrontSheet() const { return true; }
     // Closes the window: it leaves the collection and is destroyed (and
     // deleted). Never called from inside a handler of the window itself.
     virtual void CloseWindow(CBaseWnd* wnd) = 0;

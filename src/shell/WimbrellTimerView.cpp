@@ -255,7 +255,9 @@ bool CWimbrellTimerView::IsFrontSheet() const
 {
     CMDIChildWnd* child = GetParentFrame();
     CMDIFrameWnd* main = child ? child->GetMDIFrame() : nullptr;
-    return !main || main->MDIGetActive() == child;
+    // No sheet in front yet (the first sheet being opened): none is behind.
+    CMDIChildWnd* active = main ? main->MDIGetActive() : nullptr;
+    return !active || active == child;
 }
 
 void CWimbrellTimerView::ShowEmptySettingsBar()
@@ -396,7 +398,7 @@ void CWimbrellTimerView::ScrollToWindow(CBaseWnd* wnd, unsigned flags)
         return;
     if (flags & SCROLL_ACTIVATE) {
         wnd->Activate(1);
-        if ((flags & SCROLL_HIGHLIGHT) && GetListMan())
+        if ((flags & SCROLL_HIGHLIGHT) && GetListMan() && IsFrontSheet())
             GetListMan()->SelectWnd(wnd);
     }
     const CPoint scroll = GetScrollPosition();

@@ -76,6 +76,9 @@ public:
     // replaced by '-'.
     QString GetExportFileName(const QString& prefix, const QString& name) const override;
     void BringSheetToFront() override;
+    // True while this sheet is the one the main window shows (also when the
+    // main window shows no sheet yet, or the view has none around it).
+    bool IsFrontSheet() const override;
     void SetCurrentWindow(CBaseWnd* wnd) override;
     CBaseWnd* GetCurrentWindow() const override { return m_pCurrent; }
     CBaseWnd* GetPendingScrollTarget() const override { return m_pPendingScroll; }
@@ -212,9 +215,6 @@ private:
     // `windowLimit`: windows past the limit were left out.
     void FinishLoad(const SheetFileValues& values, const SheetReadOutcome& outcome);
     void ShowEmptySettingsBar();
-    // True while this sheet is the one the main window shows (also when the
-    // view has no main window around it).
-    bool IsFrontSheet() const;
     void ApplyBackground();
     QString FileNameForQuestion() const;
 

@@ -8,6 +8,7 @@
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
 #include "shell/MainFrame.h"
+#include "shell/ReplicateDlg.h"
 #include "shell/WimbrellTimerApp.h"
 #include "shell/WimbrellTimerView.h"
 #include "shell/WindowTypes.h"
@@ -16,6 +17,7 @@
 #include "timers/PoppedWnd.h"
 #include "timers/TimerWnd.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -278,6 +280,74 @@ TEST_F(UserFlowTest, SwitchingBetweenTheAlarmsOfTwoSheetsChangesNeither)
     ASSERT_TRUE(WaitFor([&] { return program.Frame()->GetCurrentWindow() == a; }));
     EXPECT_FALSE(first->GetDocument()->IsModified());
     EXPECT_EQ(a->Model().GetAlarmTime(), aAt);
+}
+
+// Copies made into a sheet that went behind another while the Replicate
+// Window dialog was up (a second start of the program handed over a file,
+// which opens in front): when the copies stand in their places the first one
+// is current in its own sheet, which shows it when it comes forward. Until
+// then the settings pane, the status bar and the focus stay with the sheet
+// in front.
+TEST_F(UserFlowTest, CopiesMadeIntoASheetBehindLeaveThePanesWithTheSheetInFront)
+{
+    UiHooks hooks; // message boxes answered; the dialog runs its own loop
+    SetDialogHook({});
+    // The file that the second start hands over: a sheet with a count-up timer.
+    const QString other = TestSupport::ScratchDir() + "/Handed over.kest";
+    {
+        Program maker;
+        ASSERT_TRUE(maker.Started());
+        ASSERT_NE(maker.AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+        ASSERT_TRUE(maker.ActiveSheet()->GetSheetDocument()->OnSaveDocument(other));
+    }
+    ClearEarlierQuit(); // the dialog runs its own loop
+    Program program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    program.Settings().setReplicateCount(3);
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    QPointer<CTimerWnd> source = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(WaitFor([&] { return program.ShownBar() == source->GetSettingsBarId(); }));
+
+    CWimbrellTimerView* front = nullptr;
+    bool replicated = false;
+    LoopProbe probe(LoopProbe::Modal, [&](QWidget* up) {
+        program.Frame()->QueueHandedOverPath(other);
+        if (!WaitFor([&] { return program.ActiveSheet() && program.ActiveSheet() != sheet; }))
+            return;
+        front = program.ActiveSheet();
+        auto* dlg = dynamic_cast<CReplicateDlg*>(up);
+        CWnd* ok = dlg ? dlg->GetDlgItem(IDOK) : nullptr;
+        if (!ok)
+            return;
+        replicated = true;
+        QTest::mouseClick(ok->focusProxy() ? ok->focusProxy() : ok, Qt::LeftButton); // "Replicate!"
+    });
+    program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_REPLICATE, 0); // the ribbon's Replicate Window
+    ASSERT_TRUE(probe.Acted());
+    EXPECT_FALSE(probe.Rescued());
+    ASSERT_TRUE(replicated);
+    ASSERT_EQ(sheet->Collection().GetCount(), 4);
+    auto* first = dynamic_cast<CTimerWnd*>(sheet->Collection().GetWindows()[1]);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !sheet->Motion().IsAnimating(); }));
+    TestSupport::DeliverPosted();
+
+    EXPECT_EQ(program.ActiveSheet(), front);
+    ASSERT_EQ(front->Collection().GetCount(), 1);
+    auto* frontTimer = dynamic_cast<CTimerWnd*>(front->Collection().GetWindows()[0]);
+    ASSERT_NE(frontTimer, nullptr);
+    TwoSheets::ExpectPanesWith(program, frontTimer);
+    EXPECT_FALSE(first->IsCurrent());
+    EXPECT_FALSE(first->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(sheet->GetCurrentWindow(), first);
+
+    program.Frame()->MDIActivate(sheet->GetParentFrame());
+    ASSERT_TRUE(WaitFor([&] { return program.Frame()->GetCurrentWindow() == first; }));
+    TestSupport::DeliverPosted();
+    TwoSheets::ExpectPanesWith(program, first);
+    EXPECT_FALSE(source->IsCurrent());
 }
 
 } // namespace UserFlowTestFile
