@@ -350,18 +350,14 @@ void CWimbrellTimerView::CloseWindow(CBaseWnd* wnd)
     }
     m_collection.RemoveWnd(wnd);
     // The settings pane never keeps the bar of a window that is gone. The
-    // panes and the status bar show the sheet in front: a window closed in a
-    // sheet behind it (from its popped window or a bubble) leaves them alone,
-    // and its neighbour becomes current there when that sheet comes forward.
-    const bool front = IsFrontSheet();
-    if (wasCurrent && neighbour && neighbour->IsWindow()) {
-        if (front)
-            neighbour->Activate(0);
-        else
-            SetCurrentWindow(neighbour);
-    } else if (m_collection.GetCount() == 0 && front) {
+    // panes and the status bar show the sheet in front: in a sheet behind it
+    // (a window closed from its popped window or a bubble) the neighbour
+    // becomes current in that sheet only (Activate), and an emptied sheet
+    // leaves the pane alone.
+    if (wasCurrent && neighbour && neighbour->IsWindow())
+        neighbour->Activate(0);
+    else if (m_collection.GetCount() == 0 && IsFrontSheet())
         ShowEmptySettingsBar();
-    }
     if (GetSheetFrameHooks().updateWindowCount)
         GetSheetFrameHooks().updateWindowCount(*this);
     // The others close the gap.
