@@ -42,9 +42,11 @@ QColor SeenAt(const QImage& shot, QWidget* frame, QWidget* widget, QPoint at)
 // How near `widget`'s part of a picture of the main window comes to `colour`
 // (the sum of the channels' differences at its nearest pixel): 0 where a
 // part is filled with it, small where a text is drawn in it.
-int NearestTo(const QImage& shot, QWidget* frame, QWidget* widget, const QColor& colour)
+int NearestTo(const QImage& shot, QWidget* frame, QWidget* widget, const QColor& colour, QRect part = {})
 {
-    const QRect area(widget->mapTo(frame, QPoint(0, 0)), widget->size());
+    if (part.isNull())
+        part = widget->rect();
+    const QRect area(widget->mapTo(frame, part.topLeft()), part.size());
     int best = 3 * 255;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
@@ -159,6 +161,24 @@ TEST_F(FrameLookTest, RibbonShowsEachLooksColoursOnEachOfItsParts)
     auto* caption = page->findChild<QLabel*>("RibbonPanelCaption");
     QToolButton* spin = page->findChild<QToolButton*>("RibbonSpin");
     ASSERT_TRUE(separator && caption && spin);
+    // Without a tool window Play cannot run and New can.
+    auto pageButton = [&](const QString& text) {
+        for (QToolButton* b : page->findChildren<QToolButton*>())
+            if (b->text() == text)
+                return b;
+        return static_cast<QToolButton*>(nullptr);
+    };
+    QToolButton* play = pageButton("Play");
+    QToolButton* add = pageButton("New");
+    ASSERT_TRUE(play && add);
+    ribbon->UpdateStates();
+    ASSERT_FALSE(play->isEnabled());
+    ASSERT_TRUE(add->isEnabled());
+    // Their words, beside their pictures.
+    auto words = [](QToolButton* b) {
+        const int left = b->iconSize().width() + 6;
+        return QRect(left, 0, b->width() - left, b->height());
+    };
     // Texts are smoothed at their edges: their colour shows nearly whole in their strokes.
     constexpr int kText = 24;
 
@@ -191,5 +211,8 @@ TEST_F(FrameLookTest, RibbonShowsEachLooksColoursOnEachOfItsParts)
         EXPECT_LE(NearestTo(shot, frame, caption, l.caption), kText);
         EXPECT_EQ(caption->font().pointSize(), 8);
         EXPECT_EQ(spin->font().pointSize(), 6);
+        // A command that cannot run is written in a colour far from the panel's text.
+        EXPECT_LE(NearestTo(shot, frame, add, l.panelText, words(add)), kText);
+        EXPECT_GE(NearestTo(shot, frame, play, l.panelText, words(play)), 150);
     }
 }

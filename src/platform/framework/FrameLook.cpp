@@ -119,7 +119,11 @@ QString FrameLook::PanelsStyleSheet() const
     s += QString("QToolButton:hover { background: %1; }").arg(Css(hover));
     s += QString("QToolButton:pressed { background: %1; }").arg(Css(pressed));
     s += QString("QToolButton:checked { background: %1; border: 1px solid %2; }").arg(Css(checked), Css(accent));
-    s += QString("QToolButton:disabled { color: %1; }").arg(Css(caption.lighter(130)));
+    // A command that cannot run is written halfway between the panel and its
+    // text, so that it stands apart from the others on a dark panel as on a light one.
+    const QColor off((panel.red() + panelText.red()) / 2, (panel.green() + panelText.green()) / 2,
+                     (panel.blue() + panelText.blue()) / 2);
+    s += QString("QToolButton:disabled, QLabel:disabled, QCheckBox:disabled { color: %1; }").arg(Css(off));
     s += SplitArrowStyleSheet(QString());
     s += QString("QComboBox, QLineEdit { background: %1; color: %2; border: 1px solid %3; "
                  "border-radius: 2px; padding: 1px 4px; min-height: 18px; }")
