@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -364,15 +365,35 @@ void CTimerNotifyWnd::OnImport()
     CNotifiersDlg dlg(this);
     dlg.m_nMode = CNotifiersDlg::Import;
     dlg.m_strPath = m_strLastFile;
-    if (dlg.DoModal() != IDOK)
+    m_pImportTarget = m_pTimer;
+    const INT_PTR result = dlg.DoModal();
+    INotifierOwner* const target = std::exchange(m_pImportTarget, nullptr);
+    if (result != IDOK)
         return;
     m_strLastFile = dlg.m_strPath;
-    if (!m_pTimer) // the timer closed while the dialog ran
+    if (!target) // the timer closed while the dialog ran
         return;
-    if (dlg.m_nReplace)
-        RemoveAllRows();
     CNotifierList collected;
     dlg.CollectChecked(collected);
+    if (target != m_pTimer) {
+        // The panel shows another timer by now (one that went off was
+        // brought forward from its question): the notifiers still go to the
+        // timer the dialog was opened for, which has no rows meanwhile.
+        CNotifierList& list = target->Notifiers();
+        if (dlg.m_nReplace)
+            list.clear();
+        for (const auto& c : collected) {
+            if (std::any_of(list.begin(), list.end(), [&](const auto& g) { return g->m_element == c->m_element; }))
+                continue;
+            auto group = std::make_unique<CNotifierGroup>();
+            group->m_element = c->m_element;
+            list.insert(list.begin(), std::move(group));
+        }
+        target->NotifiersModified();
+        return;
+    }
+    if (dlg.m_nReplace)
+        RemoveAllRows();
     BeginUpdate();
     for (const auto& c : collected) {
         bool exists = false;
@@ -456,6 +477,8 @@ LRESULT CTimerNotifyWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NOTIFY_ROW_CHANGED: OnRowChanged(reinterpret_cast<CTimerNotifyCtrl*>(wParam)); return 0;
     case WM_EMAIL_SETTINGS_CHANGED: RefreshEmailStatus(); return 0;
     case WM_SHEETWND_CLOSED:
+        if (m_pImportTarget && reinterpret_cast<LPARAM>(m_pImportTarget->NotifierOwnerWnd()) == lParam)
+            m_pImportTarget = nullptr;
         if (m_pTimer && reinterpret_cast<LPARAM>(m_pTimer->NotifierOwnerWnd()) == lParam) {
             DetachRows();
             m_pTimer = nullptr;

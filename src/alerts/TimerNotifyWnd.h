@@ -95,6 +95,9 @@ private:
     CNotifierList* List() const { return m_pTimer ? &m_pTimer->Notifiers() : nullptr; }
 
     INotifierOwner* m_pTimer = nullptr;
+    // The timer an import dialog was opened for, while it runs; cleared when
+    // that timer closes.
+    INotifierOwner* m_pImportTarget = nullptr;
     CEmailSettings* m_pEmailSettings = nullptr;
 };
 

@@ -1,0 +1,167 @@
+// Importing notifiers from the notification panel of the settings pane while
+// the pane moves on to another timer: the timer that went off under the
+// dialog is brought forward from its question, and the import still goes to
+// the timer whose panel opened the dialog.
+#include "alerts/NotifiersDlg.h"
+#include "alerts/TimerNotifyWnd.h"
+#include "core/NotifierFile.h"
+#include "platform/system/UiServices.h"
+#include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
+#include "timers/CountDownPanels.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "AppProgram.h"
+#include "LoopProbe.h"
+#include "TestSupport.h"
+
+using TestSupport::WaitFor;
+
+namespace {
+
+QStringList Addresses(CTimerWnd& t)
+{
+    QStringList out;
+    for (const auto& g : t.Notifiers())
+        out << g->m_element.m_email;
+    return out;
+}
+
+// A real click near the left edge of a dialog's button or radio button.
+void ClickItem(CDialog& d, int id)
+{
+    CWnd* item = d.GetDlgItem(id);
+    QAbstractButton* button = item ? item->findChild<QAbstractButton*>() : nullptr;
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+class NotifierImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearEarlierQuit();
+        m_oldBox = SetMessageBoxHook([this](const MessageBoxRequest& r) {
+            boxes << r.text;
+            return IDYES; // "would you like to view this timer?"
+        });
+        m_oldFile = SetFileDialogHook([this](const FileDialogRequest&) { return file; });
+        program = std::make_unique<AppProgram>();
+        ASSERT_TRUE(program->Started());
+        ASSERT_TRUE(program->ShowActive());
+        program->Settings().setDefSoundFile(WriteSilentWave("notifier-import.wav", 300));
+        program->Settings().setShowDialogBox(true);
+    }
+    void TearDown() override
+    {
+        program.reset();
+        SetMessageBoxHook(m_oldBox);
+        SetFileDialogHook(m_oldFile);
+    }
+    // The count-down bar of the settings pane once it shows `t`.
+    CCountDownBar* BarShowing(CTimerWnd* t)
+    {
+        CCountDownBar* bar = nullptr;
+        const bool shown = WaitFor([&] {
+            bar = dynamic_cast<CCountDownBar*>(program->Frame()->GetSettingsPane()->GetShownBar());
+            return bar && bar->NotifyPanel().GetTimer() == static_cast<INotifierOwner*>(t) && bar->isVisible();
+        });
+        return shown ? bar : nullptr;
+    }
+
+    ScopedProgramDesktop desktop{QStringLiteral("instance-notifier-import")};
+    TestSupport::ScopedClock clock{{kT0, 0}};
+    std::unique_ptr<AppProgram> program;
+    QString file;
+    QStringList boxes;
+
+private:
+    MessageBoxHook m_oldBox;
+    FileDialogHook m_oldFile;
+};
+
+} // namespace
+
+// The first timer's panel opens the import; while its dialog is up the
+// second timer goes off and its question's Yes makes it current, so the
+// panel shows the second timer. "Replace" and "Import Checked" then give the
+// first timer the file's notifiers and leave the second timer's alone; when
+// the first timer was closed meanwhile, nothing is imported anywhere.
+TEST_F(NotifierImportTest, AnImportGoesToTheTimerThatOpenedItWhenAnotherCameForwardMeanwhile)
+{
+    file = TestSupport::ScratchDir() + "/team.mofo";
+    {
+        CNotifierList team;
+        CNotifierElement e;
+        e.SetEmail("team@example.com");
+        AppendNotifier(team, e);
+        ASSERT_TRUE(WriteNotifierFile(file, team));
+    }
+    for (const bool closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst ? "first timer closed under the dialog" : "first timer still open");
+        QPointer<CTimerWnd> second = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        ASSERT_TRUE(second);
+        SetSteps(second->Model(), {MakeStep("Incubate", 1)});
+        AddEmailRecipient(*second, "second@example.com");
+        QPointer<CTimerWnd> first = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        ASSERT_TRUE(first);
+        AddEmailRecipient(*first, "first@example.com");
+        CCountDownBar* bar = BarShowing(first);
+        ASSERT_NE(bar, nullptr);
+        CTimerNotifyWnd& panel = bar->NotifyPanel();
+        if (!panel.IsExpanded())
+            QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(20, panel.GetCaptionHeight() / 2));
+        ASSERT_TRUE(panel.IsExpanded());
+        CWnd* import = panel.GetDlgItem(CTimerNotifyWnd::IDC_IMPORT);
+        ASSERT_NE(import, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return import->isVisible(); }));
+        program->ActiveSheet()->GetDocument()->SetModifiedFlag(false);
+
+        bool secondCameForward = false;
+        LoopProbe probe(
+            LoopProbe::Modal,
+            [&](QWidget* up) {
+                auto* dlg = dynamic_cast<CNotifiersDlg*>(up);
+                ASSERT_NE(dlg, nullptr);
+                second->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+                clock.AdvanceMs(1000);
+                secondCameForward = WaitFor([&] {
+                    return second && program->Frame()->GetCurrentWindow() == second.data() &&
+                           panel.GetTimer() == static_cast<INotifierOwner*>(second.data());
+                });
+                if (closeFirst) {
+                    const KeyStateHook old = SetKeyStateHook([](int vk) { return vk == VK_SHIFT; });
+                    first->PostMessage(WM_COMMAND, ID_CLOSE_WINDOW, 0);
+                    EXPECT_TRUE(WaitFor([&] { return !first; }));
+                    SetKeyStateHook(old);
+                }
+                ClickItem(*dlg, IDC_NOTIFIERS_REPLACE);
+                ClickItem(*dlg, IDC_NOTIFIERS_SUBMIT);
+            },
+            15000);
+        QTest::mouseClick(import, Qt::LeftButton, {}, QPoint(6, import->height() / 2));
+        ASSERT_TRUE(WaitFor([&] { return probe.Acted() && !LoopProbe::Up(LoopProbe::Modal); }, 20000));
+        EXPECT_FALSE(probe.Rescued()) << "the notifiers dialog was not confirmed";
+        ASSERT_TRUE(secondCameForward) << "the second timer's question did not bring it forward: "
+                                       << boxes.join(" | ").toStdString();
+
+        ASSERT_TRUE(second);
+        EXPECT_EQ(Addresses(*second), QStringList{"second@example.com"});
+        // The panel goes on showing the second timer, with its own row.
+        EXPECT_EQ(panel.GetTimer(), static_cast<INotifierOwner*>(second.data()));
+        EXPECT_EQ(panel.m_nEmailCount, 1);
+        if (closeFirst) {
+            EXPECT_FALSE(first);
+        } else {
+            ASSERT_TRUE(first);
+            EXPECT_EQ(Addresses(*first), QStringList{"team@example.com"});
+            EXPECT_TRUE(program->ActiveSheet()->GetDocument()->IsModified());
+        }
+        second->SendMessage(WM_COMMAND, ID_TIMER_END_ALERT, 0);
+    }
+}
