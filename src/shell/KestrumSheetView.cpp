@@ -2,6 +2,7 @@
 
 #include "controls/ListMan.h"
 #include "foundation/KestrumMessages.h"
+#include "platform/framework/Frame.h"
 #include "platform/framework/FrameFocus.h"
 #include "platform/framework/Ribbon.h"
 #include "shell/AppSettings.h"
@@ -26,7 +27,14 @@ CKestrumSheetView::~CKestrumSheetView() = default;
 
 bool CKestrumSheetView::OnCmdMsg(unsigned id, CmdCode code, CCmdUI* ui)
 {
-    return m_commands->OnCmdMsg(id, code, ui) || CWimbrellTimerView::OnCmdMsg(id, code, ui);
+    // The print preview stands in front of the sheet: the commands of the
+    // sheet and its windows wait until it is closed (disabled on the ribbon,
+    // their keys doing nothing), so that nothing changes out of sight. The
+    // view's own printing commands stay, for the preview prints through them.
+    CMDIChildWnd* child = GetParentFrame();
+    CMDIFrameWnd* frame = child ? child->GetMDIFrame() : nullptr;
+    const bool previewShown = frame && frame->IsPreviewShown();
+    return (!previewShown && m_commands->OnCmdMsg(id, code, ui)) || CWimbrellTimerView::OnCmdMsg(id, code, ui);
 }
 
 SheetStateCounts CKestrumSheetView::GetStateCounts() const

@@ -1,0 +1,113 @@
+// What the ribbon offers as the user sees it: a command that cannot act is
+// shown disabled and does nothing from its button or its key, also while the
+// print preview stands in front of the sheet.
+#include "core/TimerModel.h"
+#include "platform/framework/Print.h"
+#include "platform/framework/Ribbon.h"
+#include "shell/CommandIds.h"
+#include "shell/MainFrame.h"
+#include "shell/WimbrellTimerView.h"
+#include "timers/TimerWnd.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "AppProgram.h"
+#include "TestSupport.h"
+
+namespace RibbonStateTestFile {
+
+using TestSupport::WaitFor;
+
+namespace {
+
+class RibbonStateTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { AppProgram::UseTestDesktop("RibbonStateTest"); }
+    static void TearDownTestSuite() { AppProgram::EndTestDesktop(); }
+
+    void SetUp() override
+    {
+        m_program = std::make_unique<AppProgram>();
+        ASSERT_TRUE(m_program->Started());
+        ASSERT_TRUE(m_program->ShowActive());
+        Frame()->resize(1280, 900); // wide enough for every panel of the ribbon
+        ASSERT_TRUE(WaitFor([&] { return Frame()->GetRibbonBar()->width() == 1280; }));
+    }
+    void TearDown() override { m_program.reset(); }
+
+    CMainFrame* Frame() const { return m_program->Frame(); }
+    CRibbonElement* Element(unsigned id) const { return Frame()->GetRibbonBar()->FindByID(id); }
+    size_t SheetWindows() const { return m_program->ActiveSheet()->Collection().GetWindows().size(); }
+    static QWidget* Focused() { return QApplication::focusWidget(); }
+    static void Key(Qt::Key key, Qt::KeyboardModifiers mods = {})
+    {
+        QWidget* to = Focused();
+        ASSERT_NE(to, nullptr);
+        QTest::keyClick(to, key, mods);
+        TestSupport::DeliverPosted();
+    }
+    // The ribbon's element as the user sees it once the idle update ran
+    // (the program's idle pass, which waiting here does not reach).
+    bool ShownEnabled(unsigned id, bool enabled) const
+    {
+        CRibbonElement* e = Element(id);
+        return e && WaitFor([&] {
+                   Frame()->OnIdleUpdateCmdUI();
+                   return e->Control() && e->Control()->isEnabled() == enabled;
+               });
+    }
+
+    std::unique_ptr<AppProgram> m_program;
+};
+
+} // namespace
+
+// The print preview stands in front of its sheet: while it is shown, the
+// ribbon's commands of the sheet and of its windows are disabled and their
+// keys do nothing, so that the sheet is not changed out of sight (and the
+// preview does not go stale); once the preview is closed they are back.
+TEST_F(RibbonStateTest, ThePrintPreviewLeavesTheSheetBehindItAlone)
+{
+    CTimerWnd* timer = m_program->AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(ShownEnabled(ID_BUTTON_PLAY, true));
+    QTest::mouseClick(Element(ID_BUTTON_PLAY)->Control(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return timer->Model().GetState() == TIMER_PLAYING; }));
+    ASSERT_TRUE(ShownEnabled(ID_BUTTON_PAUSE, true));
+
+    Key(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return Frame()->IsPreviewShown(); }));
+
+    const unsigned sheetCommands[] = {ID_BUTTON_PAUSE,        ID_BUTTON_STOP,       ID_BUTTON_ADDCOUNTUP,
+                                      ID_BUTTON_ADDCOUNTER,   ID_BUTTON_SHOWCURRENT, ID_BUTTON_REPLICATE,
+                                      ID_BUTTON_ALLTIMERS,    ID_BUTTON_ICONCOLOR};
+    for (unsigned id : sheetCommands)
+        EXPECT_TRUE(ShownEnabled(id, false)) << id;
+    // The disabled buttons and the keys of the sheet's commands do nothing.
+    QTest::mouseClick(Element(ID_BUTTON_PAUSE)->Control(), Qt::LeftButton);
+    QTest::mouseClick(Element(ID_BUTTON_ADDCOUNTUP)->Control(), Qt::LeftButton);
+    Key(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier); // close without asking
+    Key(Qt::Key_L, Qt::ControlModifier);                     // large layout
+    Key(Qt::Key_D, Qt::ControlModifier);                     // show the current window
+    TestSupport::DeliverPosted();
+    EXPECT_EQ(SheetWindows(), 1u);
+    EXPECT_EQ(timer->Model().GetState(), TIMER_PLAYING);
+    EXPECT_EQ(m_program->ActiveSheet()->GetLayoutMode(), 1);
+    EXPECT_EQ(Frame()->GetCurrentWindow(), nullptr);
+    EXPECT_TRUE(Frame()->IsPreviewShown());
+
+    auto* close = Frame()->GetPreview()->findChild<QToolButton*>(
+        QStringLiteral("PreviewButton%1").arg(AFX_ID_PREVIEW_CLOSE));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !Frame()->IsPreviewShown(); }));
+    EXPECT_TRUE(ShownEnabled(ID_BUTTON_PAUSE, true));
+    EXPECT_TRUE(ShownEnabled(ID_BUTTON_ADDCOUNTUP, true));
+    QTest::mouseClick(Element(ID_BUTTON_PAUSE)->Control(), Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return timer->Model().GetState() == TIMER_PAUSED; }));
+}
+
+} // namespace RibbonStateTestFile
