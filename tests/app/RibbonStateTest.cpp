@@ -10,6 +10,10 @@
 #include "timers/TimerWnd.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -63,7 +67,45 @@ protected:
     std::unique_ptr<AppProgram> m_program;
 };
 
+// The darkest grey of a check box's label as it is drawn.
+int DarkestLabelGrey(QCheckBox* box)
+{
+    const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The label is to the right of the indicator.
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const int from = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).left();
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = std::max(0, from); x < image.width(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
 } // namespace
+
+// With no timer current, "Show Milliseconds" and "Show In Popup" cannot act:
+// their labels are drawn in the disabled text's colour, as a disabled
+// button's are, and take the normal colour again once a timer is current.
+TEST_F(RibbonStateTest, ADisabledCheckBoxIsDrawnDisabled)
+{
+    for (unsigned id : {unsigned(ID_CHECK_SHOWMS), unsigned(ID_CHECK_SHOWINPOPUP)}) {
+        ASSERT_TRUE(ShownEnabled(id, false)) << id;
+    }
+    auto* showMs = qobject_cast<QCheckBox*>(Element(ID_CHECK_SHOWMS)->Control());
+    auto* inPopup = qobject_cast<QCheckBox*>(Element(ID_CHECK_SHOWINPOPUP)->Control());
+    ASSERT_NE(showMs, nullptr);
+    ASSERT_NE(inPopup, nullptr);
+    const int disabledMs = DarkestLabelGrey(showMs), disabledPopup = DarkestLabelGrey(inPopup);
+
+    ASSERT_NE(m_program->AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+    ASSERT_TRUE(ShownEnabled(ID_CHECK_SHOWMS, true));
+    ASSERT_TRUE(ShownEnabled(ID_CHECK_SHOWINPOPUP, true));
+    const int enabledMs = DarkestLabelGrey(showMs), enabledPopup = DarkestLabelGrey(inPopup);
+    // The disabled label is clearly lighter than the enabled one.
+    EXPECT_GT(disabledMs, enabledMs + 40);
+    EXPECT_GT(disabledPopup, enabledPopup + 40);
+}
 
 // The print preview stands in front of its sheet: while it is shown, the
 // ribbon's commands of the sheet and of its windows are disabled and their
