@@ -313,10 +313,13 @@ void CMainFrame::MapFrameCommands()
     MapUpdate(ID_COMBO_MSERBUTTON, [](CCmdUI* ui) { ui->Enable(true); });
     MapCommand(ID_SPIN_ADDLEFT, [this] { OnAddCountEdited(true); });
     MapCommand(ID_SPIN_ADDRIGHT, [this] { OnAddCountEdited(false); });
-    for (unsigned id : {ID_SPIN_ADDLEFT, ID_BUTTON_ADDLEFT})
-        MapUpdate(id, [this](CCmdUI* ui) { ui->Enable(m_settings.lButtonWndType() != 0); });
-    for (unsigned id : {ID_SPIN_ADDRIGHT, ID_BUTTON_ADDRIGHT})
-        MapUpdate(id, [this](CCmdUI* ui) { ui->Enable(m_settings.rButtonWndType() != 0); });
+    MapUpdate(ID_SPIN_ADDLEFT, [this](CCmdUI* ui) { ui->Enable(m_settings.lButtonWndType() != 0); });
+    MapUpdate(ID_SPIN_ADDRIGHT, [this](CCmdUI* ui) { ui->Enable(m_settings.rButtonWndType() != 0); });
+    // The add buttons add to the sheet, which waits behind the print preview.
+    MapUpdate(ID_BUTTON_ADDLEFT,
+              [this](CCmdUI* ui) { ui->Enable(m_settings.lButtonWndType() != 0 && !IsPreviewShown()); });
+    MapUpdate(ID_BUTTON_ADDRIGHT,
+              [this](CCmdUI* ui) { ui->Enable(m_settings.rButtonWndType() != 0 && !IsPreviewShown()); });
 
     MapCommand(ID_DEFAULT_ICON_COLOR, [this] {
         if (CRibbonElement* e = Element(ID_BUTTON_ICONCOLOR))

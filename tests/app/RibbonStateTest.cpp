@@ -123,9 +123,10 @@ TEST_F(RibbonStateTest, ThePrintPreviewLeavesTheSheetBehindItAlone)
     Key(Qt::Key_P, Qt::ControlModifier);
     ASSERT_TRUE(WaitFor([&] { return Frame()->IsPreviewShown(); }));
 
-    const unsigned sheetCommands[] = {ID_BUTTON_PAUSE,        ID_BUTTON_STOP,       ID_BUTTON_ADDCOUNTUP,
-                                      ID_BUTTON_ADDCOUNTER,   ID_BUTTON_SHOWCURRENT, ID_BUTTON_REPLICATE,
-                                      ID_BUTTON_ALLTIMERS,    ID_BUTTON_ICONCOLOR};
+    const unsigned sheetCommands[] = {ID_BUTTON_PAUSE,       ID_BUTTON_STOP,      ID_BUTTON_ADDCOUNTUP,
+                                      ID_BUTTON_ADDCOUNTER,  ID_BUTTON_ADDLEFT,   ID_BUTTON_ADDRIGHT,
+                                      ID_BUTTON_SHOWCURRENT, ID_BUTTON_REPLICATE, ID_BUTTON_ALLTIMERS,
+                                      ID_BUTTON_ICONCOLOR};
     for (unsigned id : sheetCommands)
         EXPECT_TRUE(ShownEnabled(id, false)) << id;
     // The disabled buttons and the keys of the sheet's commands do nothing.
@@ -148,6 +149,7 @@ TEST_F(RibbonStateTest, ThePrintPreviewLeavesTheSheetBehindItAlone)
     ASSERT_TRUE(WaitFor([&] { return !Frame()->IsPreviewShown(); }));
     EXPECT_TRUE(ShownEnabled(ID_BUTTON_PAUSE, true));
     EXPECT_TRUE(ShownEnabled(ID_BUTTON_ADDCOUNTUP, true));
+    EXPECT_TRUE(ShownEnabled(ID_BUTTON_ADDLEFT, true));
     QTest::mouseClick(Element(ID_BUTTON_PAUSE)->Control(), Qt::LeftButton);
     EXPECT_TRUE(WaitFor([&] { return timer->Model().GetState() == TIMER_PAUSED; }));
 }
