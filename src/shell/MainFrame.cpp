@@ -315,11 +315,13 @@ void CMainFrame::MapFrameCommands()
     MapCommand(ID_SPIN_ADDRIGHT, [this] { OnAddCountEdited(false); });
     MapUpdate(ID_SPIN_ADDLEFT, [this](CCmdUI* ui) { ui->Enable(m_settings.lButtonWndType() != 0); });
     MapUpdate(ID_SPIN_ADDRIGHT, [this](CCmdUI* ui) { ui->Enable(m_settings.rButtonWndType() != 0); });
-    // The add buttons add to the sheet, which waits behind the print preview.
+    // The add buttons add to the sheet in front: none without one, nor
+    // while it waits behind the print preview.
+    auto sheetInFront = [this] { return GetActiveView() != nullptr && !IsPreviewShown(); };
     MapUpdate(ID_BUTTON_ADDLEFT,
-              [this](CCmdUI* ui) { ui->Enable(m_settings.lButtonWndType() != 0 && !IsPreviewShown()); });
+              [this, sheetInFront](CCmdUI* ui) { ui->Enable(m_settings.lButtonWndType() != 0 && sheetInFront()); });
     MapUpdate(ID_BUTTON_ADDRIGHT,
-              [this](CCmdUI* ui) { ui->Enable(m_settings.rButtonWndType() != 0 && !IsPreviewShown()); });
+              [this, sheetInFront](CCmdUI* ui) { ui->Enable(m_settings.rButtonWndType() != 0 && sheetInFront()); });
 
     MapCommand(ID_DEFAULT_ICON_COLOR, [this] {
         if (CRibbonElement* e = Element(ID_BUTTON_ICONCOLOR))

@@ -154,4 +154,23 @@ TEST_F(RibbonStateTest, ThePrintPreviewLeavesTheSheetBehindItAlone)
     EXPECT_TRUE(WaitFor([&] { return timer->Model().GetState() == TIMER_PAUSED; }));
 }
 
+// Add Left and Add Right add to the sheet in front: with no sheet open they
+// are disabled as every other command of a sheet is, and come back with a
+// new sheet; the add counts beside them stay for the user to set.
+TEST_F(RibbonStateTest, WithoutASheetTheAddButtonsAreDisabled)
+{
+    ASSERT_TRUE(ShownEnabled(ID_BUTTON_ADDLEFT, true));
+    ASSERT_TRUE(ShownEnabled(ID_BUTTON_ADDRIGHT, true));
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0); // the new sheet closes without a question
+    ASSERT_TRUE(WaitFor([&] { return Frame()->GetActiveView() == nullptr; }));
+    for (unsigned id : {unsigned(ID_BUTTON_ADDLEFT), unsigned(ID_BUTTON_ADDRIGHT), unsigned(ID_BUTTON_ADDCOUNTUP)})
+        EXPECT_TRUE(ShownEnabled(id, false)) << id;
+    EXPECT_TRUE(ShownEnabled(ID_SPIN_ADDLEFT, true));
+
+    Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return m_program->ActiveSheet() != nullptr; }));
+    EXPECT_TRUE(ShownEnabled(ID_BUTTON_ADDLEFT, true));
+    EXPECT_TRUE(ShownEnabled(ID_BUTTON_ADDRIGHT, true));
+}
+
 } // namespace RibbonStateTestFile
