@@ -123,10 +123,9 @@ TEST_F(RibbonStateTest, ThePrintPreviewLeavesTheSheetBehindItAlone)
     Key(Qt::Key_P, Qt::ControlModifier);
     ASSERT_TRUE(WaitFor([&] { return Frame()->IsPreviewShown(); }));
 
-    const unsigned sheetCommands[] = {ID_BUTTON_PAUSE,       ID_BUTTON_STOP,      ID_BUTTON_ADDCOUNTUP,
-                                      ID_BUTTON_ADDCOUNTER,  ID_BUTTON_ADDLEFT,   ID_BUTTON_ADDRIGHT,
-                                      ID_BUTTON_SHOWCURRENT, ID_BUTTON_REPLICATE, ID_BUTTON_ALLTIMERS,
-                                      ID_BUTTON_ICONCOLOR};
+    const unsigned sheetCommands[] = {
+        ID_BUTTON_PAUSE,    ID_BUTTON_STOP,        ID_BUTTON_ADDCOUNTUP, ID_BUTTON_ADDCOUNTER, ID_BUTTON_ADDLEFT,
+        ID_BUTTON_ADDRIGHT, ID_BUTTON_SHOWCURRENT, ID_BUTTON_REPLICATE,  ID_BUTTON_ALLTIMERS,  ID_BUTTON_ICONCOLOR};
     for (unsigned id : sheetCommands)
         EXPECT_TRUE(ShownEnabled(id, false)) << id;
     // The disabled buttons and the keys of the sheet's commands do nothing.
@@ -142,8 +141,8 @@ TEST_F(RibbonStateTest, ThePrintPreviewLeavesTheSheetBehindItAlone)
     EXPECT_EQ(Frame()->GetCurrentWindow(), nullptr);
     EXPECT_TRUE(Frame()->IsPreviewShown());
 
-    auto* close = Frame()->GetPreview()->findChild<QToolButton*>(
-        QStringLiteral("PreviewButton%1").arg(AFX_ID_PREVIEW_CLOSE));
+    auto* close =
+        Frame()->GetPreview()->findChild<QToolButton*>(QStringLiteral("PreviewButton%1").arg(AFX_ID_PREVIEW_CLOSE));
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(close, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return !Frame()->IsPreviewShown(); }));
