@@ -110,8 +110,6 @@ QString FrameLook::PanelsStyleSheet() const
     s += QString("QLabel { color: %1; background: transparent; }").arg(Css(panelText));
     // Only the text's colour: the indicator keeps its box, ticked or not.
     s += QString("QCheckBox { color: %1; }").arg(Css(panelText));
-    // A check box that cannot act is drawn as a disabled button is.
-    s += QString("QCheckBox:disabled { color: %1; }").arg(Css(caption.lighter(130)));
     s += QString("QLabel#RibbonPanelCaption { color: %1; font-size: 8pt; }").arg(Css(caption));
     s += QString("QFrame#RibbonPanelSeparator { background: %1; }").arg(Css(border));
     s += QString("QFrame#RibbonPanelPopup { background: %1; border: 1px solid %2; }").arg(Css(panel), Css(border));
