@@ -260,7 +260,6 @@ void CAlarmOtherSettingsWnd::OnAlerts()
     CAlarmSoundSettingsDlg dlg(this, timer->Settings());
     dlg.m_strTitle = timer->GetTitleText().isEmpty() ? QStringLiteral("<No Title>") : timer->GetTitleText();
     dlg.SetFrom(info);
-    dlg.m_nPopUp = info.m_nUseDefaults ? timer->Settings().showDialogBox() : info.m_nShowDialogBox;
     // Ends with the timer (its sheet closed while the dialog was up).
     if (dlg.DoModalFor(timer) != IDOK || !timer)
         return;

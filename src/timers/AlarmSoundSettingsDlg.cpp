@@ -10,6 +10,8 @@
 #include "shell/DialogArt.h"
 #include "core/SoundFlashInfo.h"
 
+#include <QPointer>
+
 namespace {
 
 constexpr int IDC_STATIC = -1;
@@ -131,29 +133,85 @@ bool CAlarmSoundSettingsDlg::CustomEnabled() const
 void CAlarmSoundSettingsDlg::DoDataExchange(bool save)
 {
     DDX_Text(save, IDC_ALERT_TITLE, m_strTitle);
-    DDX_Text(save, IDC_ALERT_SOUND_COUNT, m_nSoundTimes);
-    DDX_Text(save, IDC_ALERT_FLASH_COUNT, m_nFlashTimes);
-    DDX_Check(save, IDC_ALERT_POPUP, m_nPopUp);
     if (save) {
-        m_nSoundBeh = IsDlgButtonChecked(IDC_ALERT_SOUND_CUSTOM) == BST_CHECKED ? 1 : 0;
-        m_nFlashBeh = IsDlgButtonChecked(IDC_ALERT_FLASH_CUSTOM) == BST_CHECKED        ? FLASH_CUSTOM_TIMES
-                      : IsDlgButtonChecked(IDC_ALERT_FLASH_WHILE_SOUND) == BST_CHECKED ? FLASH_WHILE_SOUND
-                                                                                       : FLASH_UNTIL_ENDED;
         m_nDefaultsChoice = IsDlgButtonChecked(IDC_ALERT_USE_CUSTOM) == BST_CHECKED ? 1 : 0;
+        // While the defaults are shown the dialog's own values stay as they were.
+        if (!m_bShowingDefaults)
+            TakeOwnValues();
     } else {
-        CheckDlgButton(IDC_ALERT_SOUND_UNTIL, m_nSoundBeh == 0);
-        CheckDlgButton(IDC_ALERT_SOUND_CUSTOM, m_nSoundBeh == 1);
-        CheckDlgButton(IDC_ALERT_FLASH_UNTIL, m_nFlashBeh == FLASH_UNTIL_ENDED);
-        CheckDlgButton(IDC_ALERT_FLASH_WHILE_SOUND, m_nFlashBeh == FLASH_WHILE_SOUND);
-        CheckDlgButton(IDC_ALERT_FLASH_CUSTOM, m_nFlashBeh == FLASH_CUSTOM_TIMES);
         CheckDlgButton(IDC_ALERT_USE_DEFAULTS, m_nDefaultsChoice == 0);
         CheckDlgButton(IDC_ALERT_USE_CUSTOM, m_nDefaultsChoice == 1);
+        ShowAlertValues();
     }
+}
+
+bool CAlarmSoundSettingsDlg::DefaultsChosen() const
+{
+    return !m_bDefaultsMode && IsDlgButtonChecked(IDC_ALERT_USE_DEFAULTS) == BST_CHECKED;
+}
+
+void CAlarmSoundSettingsDlg::TakeOwnValues()
+{
+    DDX_Text(true, IDC_ALERT_SOUND_COUNT, m_nSoundTimes);
+    DDX_Text(true, IDC_ALERT_FLASH_COUNT, m_nFlashTimes);
+    DDX_Check(true, IDC_ALERT_POPUP, m_nPopUp);
+    m_nSoundBeh = IsDlgButtonChecked(IDC_ALERT_SOUND_CUSTOM) == BST_CHECKED ? 1 : 0;
+    m_nFlashBeh = IsDlgButtonChecked(IDC_ALERT_FLASH_CUSTOM) == BST_CHECKED        ? FLASH_CUSTOM_TIMES
+                  : IsDlgButtonChecked(IDC_ALERT_FLASH_WHILE_SOUND) == BST_CHECKED ? FLASH_WHILE_SOUND
+                                                                                   : FLASH_UNTIL_ENDED;
+}
+
+void CAlarmSoundSettingsDlg::TakeDefaultsAsOwnValues()
+{
+    m_nSoundTimes = m_settings.soundTimes();
+    m_nSoundBeh = m_settings.soundBeh();
+    m_nFlashTimes = m_settings.flashTimes();
+    m_nFlashBeh = m_settings.flashBeh();
+    m_nPopUp = m_settings.showDialogBox() ? 1 : 0;
+}
+
+void CAlarmSoundSettingsDlg::ShowAlertValues()
+{
+    // "Use default notification settings" shows, greyed, the defaults an
+    // alert follows now; the dialog's own values wait behind them.
+    m_bShowingDefaults = DefaultsChosen();
+    int soundTimes = m_nSoundTimes, soundBeh = m_nSoundBeh, flashTimes = m_nFlashTimes, flashBeh = m_nFlashBeh,
+        popUp = m_nPopUp;
+    if (m_bShowingDefaults) {
+        soundTimes = m_settings.soundTimes();
+        soundBeh = m_settings.soundBeh();
+        flashTimes = m_settings.flashTimes();
+        flashBeh = m_settings.flashBeh();
+        popUp = m_settings.showDialogBox() ? 1 : 0;
+    }
+    DDX_Text(false, IDC_ALERT_SOUND_COUNT, soundTimes);
+    DDX_Text(false, IDC_ALERT_FLASH_COUNT, flashTimes);
+    DDX_Check(false, IDC_ALERT_POPUP, popUp);
+    CheckDlgButton(IDC_ALERT_SOUND_UNTIL, soundBeh == 0);
+    CheckDlgButton(IDC_ALERT_SOUND_CUSTOM, soundBeh == 1);
+    CheckDlgButton(IDC_ALERT_FLASH_UNTIL, flashBeh == FLASH_UNTIL_ENDED);
+    CheckDlgButton(IDC_ALERT_FLASH_WHILE_SOUND, flashBeh == FLASH_WHILE_SOUND);
+    CheckDlgButton(IDC_ALERT_FLASH_CUSTOM, flashBeh == FLASH_CUSTOM_TIMES);
+    SelectShownSound();
+}
+
+void CAlarmSoundSettingsDlg::SelectShownSound()
+{
+    auto* list = GetDlgItemAs<CComboBox>(IDC_ALERT_SOUND_LIST);
+    if (!list || m_soundData.isEmpty())
+        return;
+    const QString shown = m_bShowingDefaults ? QString::fromLatin1(SOUND_FILE_DEFAULT) : m_strSoundFile;
+    int index = m_soundData.indexOf(shown);
+    if (index < 0)
+        index = m_soundData.indexOf(QString::fromLatin1(SOUND_FILE_MUTE));
+    list->SetCurSel(index);
 }
 
 BOOL CAlarmSoundSettingsDlg::OnInitDialog()
 {
     setWindowIcon(DialogWindowIcon());
+    // A timer that follows the defaults has no custom values of its own yet.
+    m_bOwnValuesCustom = m_bDefaultsMode || m_nDefaultsChoice == 1;
     for (int id : {IDC_ALERT_SOUND_COUNT, IDC_ALERT_FLASH_COUNT})
         if (auto* e = GetDlgItemAs<CEdit>(id))
             e->SetLimitText(kCountChars);
@@ -235,8 +293,8 @@ void CAlarmSoundSettingsDlg::FillSoundList(const QString& select)
     int index = m_soundData.indexOf(select);
     if (index < 0)
         index = m_soundData.indexOf(QString::fromLatin1(SOUND_FILE_MUTE));
-    list->SetCurSel(index);
     m_strSoundFile = m_soundData.value(index);
+    SelectShownSound();
 }
 
 void CAlarmSoundSettingsDlg::UpdateEnabling()
@@ -304,7 +362,22 @@ BOOL CAlarmSoundSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     const int code = HIWORD(wParam);
     switch (id) {
     case IDC_ALERT_USE_DEFAULTS:
-    case IDC_ALERT_USE_CUSTOM:
+    case IDC_ALERT_USE_CUSTOM: {
+        const BOOL r = CDialogEx::OnCommand(wParam, lParam);
+        if (DefaultsChosen() != m_bShowingDefaults) {
+            if (!m_bShowingDefaults) {
+                TakeOwnValues(); // kept for a return to custom settings
+            } else if (!m_bOwnValuesCustom) {
+                TakeDefaultsAsOwnValues(); // custom settings start from what was shown
+            }
+            if (!DefaultsChosen())
+                m_bOwnValuesCustom = true;
+            ShowAlertValues();
+        }
+        UpdateEnabling();
+        ShowPreviewState();
+        return r;
+    }
     case IDC_ALERT_SOUND_UNTIL:
     case IDC_ALERT_SOUND_CUSTOM:
     case IDC_ALERT_FLASH_UNTIL:
@@ -355,7 +428,20 @@ BOOL CAlarmSoundSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     }
-    case IDC_ALERT_EDIT_DEFAULTS: EditDefaults(this, m_settings); return TRUE;
+    case IDC_ALERT_EDIT_DEFAULTS: {
+        const QPointer<CAlarmSoundSettingsDlg> self(this);
+        if (EditDefaults(this, m_settings) != IDOK || !self)
+            return TRUE;
+        // The defaults shown greyed, and the recent sound files offered, are
+        // those just chosen; the sound chosen here stays on offer.
+        QStringList recent;
+        m_settings.GetRecentSoundFiles(recent);
+        if (!recent.contains(m_strSoundFile))
+            m_settings.AddRecentSoundFile(m_strSoundFile);
+        FillSoundList(m_strSoundFile);
+        ShowAlertValues();
+        return TRUE;
+    }
     default: return CDialogEx::OnCommand(wParam, lParam);
     }
 }

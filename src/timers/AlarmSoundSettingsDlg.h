@@ -85,6 +85,14 @@ protected:
 
 private:
     void FillSoundList(const QString& select);
+    // Normal mode with "Use default notification settings" chosen.
+    bool DefaultsChosen() const;
+    // The sound, flash and pop-up controls show the defaults as they stand
+    // when those are chosen, else the dialog's own values.
+    void ShowAlertValues();
+    void SelectShownSound();
+    void TakeOwnValues();
+    void TakeDefaultsAsOwnValues();
     void UpdateEnabling();
     void ShowPreviewState();
     void PlacePreviewButtons();
@@ -95,4 +103,6 @@ private:
     CAppSettings& m_settings;
     QStringList m_soundData;
     bool m_bPlaying = false;
+    bool m_bShowingDefaults = false; // the controls show the defaults, not the own values
+    bool m_bOwnValuesCustom = false; // the own values are custom settings, not a stale copy of defaults
 };

@@ -125,6 +125,10 @@ protected:
 constexpr int kAlertSoundList = 1027;
 constexpr int kAlertSoundCount = 1036;
 constexpr int kAlertSoundCustom = 1040;
+constexpr int kAlertFlashWhileSound = 1123;
+constexpr int kAlertPopUp = 1086;
+constexpr int kAlertUseCustom = 1045;
+constexpr int kAlertEditDefaults = 1046;
 
 QWidget* Focused() { return QApplication::focusWidget(); }
 // The focus is on the field or its input line.
@@ -490,6 +494,161 @@ TEST_F(TimerPanelsTest, AlertsDialogKeepsTheTimersSound)
     ASSERT_EQ(shownSounds.size(), 2);
     EXPECT_EQ(shownSounds[1], QStringLiteral("gong.wav"));
     EXPECT_EQ(row->Entry()->step.m_alert.m_strSoundFile, step.m_alert.m_strSoundFile);
+}
+
+// "Use default notification settings" shows, greyed, the defaults as they
+// stand: straight after "View/Modify Defaults..." changed them, when the
+// dialog is opened again, and for a step of a count-down made before the
+// change; custom settings then start from them.
+TEST_F(TimerPanelsTest, AlertsDialogShowsTheDefaultsAsTheyStand)
+{
+    UiHooks hooks; // message boxes answered; the dialogs run their own loops
+    SetDialogHook({});
+    ClearEarlierQuit();
+    Program program;
+    ASSERT_TRUE(program.Open());
+    ASSERT_TRUE(program.ShowActive());
+    // The defaults this test starts from, and puts back before the program
+    // writes them to the profile as it ends.
+    struct KeptDefaults {
+        CAppSettings& settings;
+        CTimerDefaults kept = settings.GetTimerDefaults();
+        ~KeptDefaults()
+        {
+            settings.setShowDialogBox(kept.showDialogBox != 0);
+            settings.setSoundBeh(kept.soundBehaviour);
+            settings.setSoundTimes(kept.soundTimes);
+            settings.setFlashBeh(kept.flashBehaviour);
+            settings.setFlashTimes(kept.flashTimes);
+        }
+    } keptDefaults{program.Settings()};
+    program.Settings().setShowDialogBox(false);
+    program.Settings().setSoundBeh(0);
+    program.Settings().setSoundTimes(1);
+    program.Settings().setFlashBeh(FLASH_UNTIL_ENDED);
+
+    CTimerWnd* down = nullptr;
+    CCountDownBar* downBar = program.AddCountDown(down);
+    ASSERT_NE(downBar, nullptr);
+    ASSERT_FALSE(downBar->DurationPanel().Rows().empty());
+    QPointer<CCountDownInfoCtrl> row = downBar->DurationPanel().Rows()[0];
+    CTimerWnd* alarm = program.AddTimer(ID_BUTTON_ADDALARM);
+    ASSERT_NE(alarm, nullptr);
+    CAlarmBar* alarmBar = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        alarmBar = program.ShownBar<CAlarmBar>();
+        return alarmBar && alarmBar->GetTargetWnd() == alarm && alarmBar->isVisible();
+    }));
+
+    // What the sound, flash and pop-up controls show, and whether they are on.
+    struct Shown {
+        bool popUp = false, soundCustom = false, flashWhileSound = false, enabled = false;
+        QString soundCount, sound;
+    };
+    const auto shown = [](QWidget* up) {
+        Shown s;
+        auto* d = qobject_cast<CDialog*>(up);
+        if (!d)
+            return s;
+        s.popUp = d->IsDlgButtonChecked(kAlertPopUp) == BST_CHECKED;
+        s.soundCustom = d->IsDlgButtonChecked(kAlertSoundCustom) == BST_CHECKED;
+        s.flashWhileSound = d->IsDlgButtonChecked(kAlertFlashWhileSound) == BST_CHECKED;
+        s.enabled = d->GetDlgItem(kAlertSoundCustom)->IsWindowEnabled();
+        s.soundCount = d->GetDlgItemText(kAlertSoundCount);
+        auto* list = d->GetDlgItemAs<CComboBox>(kAlertSoundList);
+        s.sound = list ? list->GetWindowText() : QString();
+        return s;
+    };
+    const auto click = [](QWidget* up, int id) {
+        if (auto* d = qobject_cast<CDialog*>(up))
+            UserClick(*d, id);
+    };
+
+    // The defaults changed from within the alarm's dialog.
+    Shown before, after;
+    QString nestedCaption;
+    {
+        LoopProbe outer(LoopProbe::Modal, [&](QWidget* up) {
+            before = shown(up);
+            LoopProbe nested(LoopProbe::Modal, [&](QWidget* defaults) {
+                nestedCaption = defaults->windowTitle();
+                click(defaults, kAlertPopUp);
+                click(defaults, kAlertSoundCustom);
+                auto* d = qobject_cast<CDialog*>(defaults);
+                QWidget* count = d ? d->GetDlgItem(kAlertSoundCount) : nullptr;
+                if (!count)
+                    return;
+                QWidget* line = count->focusProxy() ? count->focusProxy() : count;
+                QTest::mouseClick(line, Qt::LeftButton);
+                QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(line, QStringLiteral("3"));
+                click(defaults, kAlertFlashWhileSound);
+                click(defaults, IDOK);
+            });
+            click(up, kAlertEditDefaults);
+            after = shown(up);
+            click(up, IDCANCEL);
+        });
+        QTest::mouseClick(&alarmBar->OtherPanel().AlertsButton(), Qt::LeftButton);
+        ASSERT_TRUE(outer.Acted());
+        EXPECT_FALSE(outer.Rescued());
+    }
+    ASSERT_EQ(nestedCaption, QStringLiteral("Default Alert Settings"));
+    ASSERT_TRUE(program.Settings().showDialogBox());
+    ASSERT_EQ(program.Settings().soundTimes(), 3);
+    EXPECT_FALSE(before.popUp);
+    EXPECT_FALSE(before.soundCustom);
+    EXPECT_FALSE(before.enabled);
+    EXPECT_TRUE(after.popUp);
+    EXPECT_TRUE(after.soundCustom);
+    EXPECT_EQ(after.soundCount, QStringLiteral("3"));
+    EXPECT_TRUE(after.flashWhileSound);
+    EXPECT_FALSE(after.enabled);
+    EXPECT_EQ(after.sound, QStringLiteral("Default Sound"));
+    EXPECT_TRUE(alarm->Model().GetAlertSettings().m_nUseDefaults);
+
+    // The count-down's step, made before the change, shows the new defaults.
+    Shown step;
+    {
+        LoopProbe probe(LoopProbe::Modal, [&](QWidget* up) {
+            step = shown(up);
+            click(up, IDCANCEL);
+        });
+        ASSERT_TRUE(row);
+        QTest::mouseClick(row->GetDlgItem(IDC_STEP_ALERTS), Qt::LeftButton);
+        ASSERT_TRUE(probe.Acted());
+    }
+    EXPECT_TRUE(step.popUp);
+    EXPECT_TRUE(step.soundCustom);
+    EXPECT_EQ(step.soundCount, QStringLiteral("3"));
+    EXPECT_TRUE(step.flashWhileSound);
+
+    // Opened again, the alarm's dialog shows them too; custom settings start
+    // from them and become the alarm's own.
+    Shown reopened, custom;
+    {
+        LoopProbe probe(LoopProbe::Modal, [&](QWidget* up) {
+            reopened = shown(up);
+            click(up, kAlertUseCustom);
+            custom = shown(up);
+            click(up, IDOK);
+        });
+        QTest::mouseClick(&alarmBar->OtherPanel().AlertsButton(), Qt::LeftButton);
+        ASSERT_TRUE(probe.Acted());
+    }
+    EXPECT_TRUE(reopened.popUp);
+    EXPECT_TRUE(reopened.soundCustom);
+    EXPECT_EQ(reopened.soundCount, QStringLiteral("3"));
+    EXPECT_TRUE(reopened.flashWhileSound);
+    EXPECT_TRUE(custom.enabled);
+    EXPECT_EQ(custom.soundCount, QStringLiteral("3"));
+    const CSoundFlashInfo mine = alarm->Model().GetAlertSettings();
+    EXPECT_EQ(mine.m_nUseDefaults, 0);
+    EXPECT_EQ(mine.m_nShowDialogBox, 1);
+    EXPECT_EQ(mine.m_nSoundBeh, 1);
+    EXPECT_EQ(mine.m_nSoundTimes, 3);
+    EXPECT_EQ(mine.m_nFlashBeh, FLASH_WHILE_SOUND);
+    EXPECT_EQ(mine.m_strSoundFile, QStringLiteral("<default>"));
 }
 
 // What the user chooses in the panes and the default alerts dialog is kept

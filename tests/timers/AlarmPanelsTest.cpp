@@ -228,12 +228,14 @@ TEST(AlertSettingsDlg, NormalModeEmptySoundIsMuteAndDefaultsDisableTheControls)
     const DialogHook old = SetDialogHook([&](CDialog& d) {
         auto& a = static_cast<CAlarmSoundSettingsDlg&>(d);
         EXPECT_EQ(a.SoundData().value(0), "<default>");
-        EXPECT_EQ(a.GetDlgItemAs<CComboBox>(IDC_ALERT_SOUND_LIST)->GetCurSel(), 1); // "No Sound"
+        // The defaults, greyed, play the default sound.
+        EXPECT_EQ(a.GetDlgItemAs<CComboBox>(IDC_ALERT_SOUND_LIST)->GetCurSel(), 0);
         for (int id : {IDC_ALERT_SOUND_LIST, IDC_ALERT_SOUND_COUNT, IDC_ALERT_FLASH_COUNT, IDC_ALERT_PLAY,
                        IDC_ALERT_STOP, IDC_ALERT_POPUP})
             EXPECT_FALSE(a.GetDlgItem(id)->IsWindowEnabled()) << id;
         a.GetDlgItemAs<CButton>(IDC_ALERT_USE_CUSTOM)->Click();
         EXPECT_TRUE(a.GetDlgItem(IDC_ALERT_SOUND_LIST)->IsWindowEnabled());
+        EXPECT_EQ(a.GetDlgItemAs<CComboBox>(IDC_ALERT_SOUND_LIST)->GetCurSel(), 1); // "No Sound"
         // "No Sound" plays nothing, yet the stop button stands until Stop.
         EXPECT_TRUE(a.GetDlgItem(IDC_ALERT_PLAY)->IsWindowEnabled());
         EXPECT_FALSE(a.GetDlgItem(IDC_ALERT_PLAY)->isHidden());
