@@ -459,8 +459,29 @@ void CAlarmSoundSettingsDlg::OnTimer(UINT_PTR id)
     }
 }
 
+bool CAlarmSoundSettingsDlg::CountsAreNumbers()
+{
+    // The defaults shown greyed are numbers already.
+    if (m_bShowingDefaults)
+        return true;
+    for (int id : {IDC_ALERT_SOUND_COUNT, IDC_ALERT_FLASH_COUNT}) {
+        BOOL ok = FALSE;
+        GetDlgItemInt(id, &ok, FALSE);
+        if (ok)
+            continue;
+        AfxMessageBox(QStringLiteral("Enter an integer."), MB_ICONEXCLAMATION | MB_OK);
+        if (CWnd* count = GetDlgItem(id); count && count->IsWindowEnabled())
+            GotoDlgCtrl(count);
+        return false;
+    }
+    return true;
+}
+
 void CAlarmSoundSettingsDlg::OnOK()
 {
+    // An emptied count is refused, not taken as 0 (no sound, no flash).
+    if (!CountsAreNumbers())
+        return;
     if (!UpdateData(TRUE))
         return;
     StopPreview();

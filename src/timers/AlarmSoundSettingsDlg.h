@@ -93,6 +93,9 @@ private:
     void SelectShownSound();
     void TakeOwnValues();
     void TakeDefaultsAsOwnValues();
+    // Both counts hold whole numbers; else "Enter an integer." and the focus
+    // to the count that does not.
+    bool CountsAreNumbers();
     void UpdateEnabling();
     void ShowPreviewState();
     void PlacePreviewButtons();

@@ -126,6 +126,8 @@ constexpr int kAlertSoundList = 1027;
 constexpr int kAlertSoundCount = 1036;
 constexpr int kAlertSoundCustom = 1040;
 constexpr int kAlertFlashWhileSound = 1123;
+constexpr int kAlertFlashCustom = 1124;
+constexpr int kAlertFlashCount = 1125;
 constexpr int kAlertPopUp = 1086;
 constexpr int kAlertUseCustom = 1045;
 constexpr int kAlertEditDefaults = 1046;
@@ -649,6 +651,60 @@ TEST_F(TimerPanelsTest, AlertsDialogShowsTheDefaultsAsTheyStand)
     EXPECT_EQ(mine.m_nSoundTimes, 3);
     EXPECT_EQ(mine.m_nFlashBeh, FLASH_WHILE_SOUND);
     EXPECT_EQ(mine.m_strSoundFile, QStringLiteral("<default>"));
+}
+
+// A count emptied in the alert settings dialog is refused with "Enter an
+// integer." and the focus back on it, rather than taken as 0 (no flash);
+// the number typed then is the timer's.
+TEST_F(TimerPanelsTest, AlertsDialogRefusesAnEmptiedCount)
+{
+    UiHooks hooks; // the box answered; the dialog runs its own loop
+    SetDialogHook({});
+    ClearEarlierQuit();
+    Program program;
+    ASSERT_TRUE(program.Open());
+    ASSERT_TRUE(program.ShowActive());
+    CTimerWnd* alarm = program.AddTimer(ID_BUTTON_ADDALARM);
+    ASSERT_NE(alarm, nullptr);
+    CAlarmBar* alarmBar = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        alarmBar = program.ShownBar<CAlarmBar>();
+        return alarmBar && alarmBar->GetTargetWnd() == alarm && alarmBar->isVisible();
+    }));
+
+    bool stayedUp = false, focusBack = false;
+    LoopProbe probe(LoopProbe::Modal, [&](QWidget* up) {
+        auto* d = qobject_cast<CDialog*>(up);
+        CWnd* count = d ? d->GetDlgItem(kAlertFlashCount) : nullptr;
+        if (!count)
+            return;
+        // In front, as the window manager puts it, so that keys reach it.
+        QApplication::setActiveWindow(d);
+        if (!QTest::qWaitForWindowActive(d))
+            return;
+        UserClick(*d, kAlertUseCustom);
+        UserClick(*d, kAlertFlashCustom);
+        QWidget* line = count->focusProxy() ? count->focusProxy() : count;
+        QTest::mouseClick(line, Qt::LeftButton);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(line, Qt::Key_Backspace);
+        UserClick(*d, IDOK);
+        stayedUp = d->isVisible() && QApplication::activeModalWidget() == d;
+        focusBack = HasFocus(count);
+        if (QWidget* focus = Focused())
+            QTest::keyClicks(focus, QStringLiteral("6"));
+        UserClick(*d, IDOK);
+    });
+    QTest::mouseClick(&alarmBar->OtherPanel().AlertsButton(), Qt::LeftButton);
+    ASSERT_TRUE(probe.Acted());
+    EXPECT_FALSE(probe.Rescued());
+    EXPECT_EQ(hooks.boxes, QStringList{QStringLiteral("Enter an integer.")});
+    EXPECT_TRUE(stayedUp);
+    EXPECT_TRUE(focusBack);
+    const CSoundFlashInfo mine = alarm->Model().GetAlertSettings();
+    EXPECT_EQ(mine.m_nUseDefaults, 0);
+    EXPECT_EQ(mine.m_nFlashBeh, FLASH_CUSTOM_TIMES);
+    EXPECT_EQ(mine.m_nFlashTimes, 6);
 }
 
 // What the user chooses in the panes and the default alerts dialog is kept
