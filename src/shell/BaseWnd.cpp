@@ -670,6 +670,23 @@ int CBaseWnd::Activate(int focusFirst)
             SetFocus();
         else if (m_focusOrder.IsEnabled())
             FocusControlSelectAll(next);
+    } else if (!foreground && !m_bCurrent && isVisible()) {
+        // The main window is not active (a dialog that came up while this
+        // window was made has just closed, or another window is in front)
+        // and this window becomes current. When the focus the main window
+        // gives out once it is active again lies in another tool window,
+        // that window would become current again: the focus goes to this
+        // window instead, without activating anything now.
+        CBaseWnd* other = nullptr;
+        for (QWidget* w = window()->focusWidget(); w && !other; w = w->parentWidget())
+            other = dynamic_cast<CBaseWnd*>(w);
+        if (other && other != this) {
+            QWidget* next = focusFirst && m_focusOrder.IsEnabled() ? m_focusOrder.MoveFocus(true, false) : nullptr;
+            if (!next || next == m_pTitleField.get() ||
+                (m_pTitleField && next == static_cast<QWidget*>(m_pTitleField->GetLineEdit())))
+                next = this;
+            next->setFocus(Qt::OtherFocusReason);
+        }
     }
     MakeCurrent();
     RepaintWhole();
