@@ -612,8 +612,12 @@ void RegisterCounterWindows(CAppSettings& settings, TimerWndConnector connect)
         t->Model().ResetState(false);
     };
     entry.clearLaps = [](CBaseWnd* w) {
-        if (auto* t = dynamic_cast<CAdvCounterWnd*>(w))
+        if (auto* t = dynamic_cast<CAdvCounterWnd*>(w)) {
+            const bool hadRecords = !t->Model().GetRecords().empty();
             t->Model().ClearLaps();
+            if (hadRecords)
+                t->MarkModified(MOD_LAP_RECORDED);
+        }
     };
     WndFactory::Register(WND_TYPE_COUNTER, entry);
 }

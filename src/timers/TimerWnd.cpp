@@ -62,8 +62,13 @@ void RegisterTimerWindows(CAppSettings& settings, TimerWndConnector connect)
             StartNewTimer(*t);
     };
     entry.clearLaps = [](CBaseWnd* w) {
-        if (auto* t = dynamic_cast<CTimerWnd*>(w))
+        if (auto* t = dynamic_cast<CTimerWnd*>(w)) {
+            // A log that goes is a change of the sheet, to be saved.
+            const bool hadRecords = !t->Model().GetRecords().empty();
             t->Model().ClearLaps();
+            if (hadRecords)
+                t->MarkModified(MOD_LAP_RECORDED);
+        }
     };
     WndFactory::Register(WT_TIMER, entry);
 }

@@ -427,6 +427,49 @@ TEST_F(TimerKeysTest, LapsPaneStaysWithTheCurrentTimerWhileOthersStart)
     paneShows("Clear History/Laps");
 }
 
+// Laps cleared with "Clear History/Laps" while the sheet history is kept
+// leave the sheet modified, so that closing it offers to save the clearing;
+// saved, the sheet opens without them.
+TEST_F(TimerKeysTest, LapsClearedByClearDataAreKept)
+{
+    const QString path = TestSupport::ScratchDir() + "/laps-cleared.kest";
+    {
+        Program& program = *m_program;
+        CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+        ASSERT_NE(t, nullptr);
+        Program::ClickDisplay(t);
+        Program::Key(Qt::Key_P);
+        clock.AdvanceMs(1000);
+        Program::Key(Qt::Key_Space);
+        ASSERT_EQ(LapRecords(t), 1);
+        CDocument* sheet = program.ActiveSheet()->GetSheetDocument();
+        ASSERT_TRUE(sheet->OnSaveDocument(path));
+        ASSERT_FALSE(sheet->IsModified());
+
+        // The history box unticked, the laps box left ticked.
+        hooks.dialog = [](CDialog& d) {
+            if (dynamic_cast<CClearDataDlg*>(&d)) {
+                d.GetDlgItemAs<CButton>(IDC_CLEAR_HISTORY)->Click();
+                d.GetDlgItemAs<CButton>(IDOK)->Click();
+            }
+        };
+        program.Ribbon(ID_BUTTON_CLEARDATA);
+        ASSERT_TRUE(t->Model().GetRecords().empty());
+        EXPECT_TRUE(sheet->IsModified());
+        ASSERT_TRUE(sheet->OnSaveDocument(path));
+    }
+    m_program.reset();
+    Program program;
+    ASSERT_TRUE(program.Started());
+    hooks.dialog = [](CDialog& d) { d.EndDialog(IDCANCEL); };
+    ASSERT_NE(program.App().OpenDocumentFile(path), nullptr);
+    const auto& windows = program.ActiveSheet()->Collection().GetWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    auto* reopened = dynamic_cast<CTimerWnd*>(windows[0]);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(LapRecords(reopened), 0);
+}
+
 // Play of a count-up gives the settings bar its start time at once, so that
 // "Start at Specified Time" starts from it, not from when the timer was made.
 TEST_F(TimerKeysTest, CountUpBarShowsTheStartOfEachPlay)
