@@ -7,6 +7,8 @@
 #include "core/HPAFormat.h"
 #include "shell/SheetHost.h"
 
+#include <QLineEdit>
+
 namespace {
 constexpr const char* kMoreDatabasesAddress = "http://www.halvoren.com/kestrum/databases";
 
@@ -89,8 +91,9 @@ void CPeriodicTableCtrl::SetDatabase(int listIndex)
         row.m_cells[0] = e.number;
         row.m_cells[1] = e.IsTerminalGroup() ? QLatin1Char('(') + e.symbol + QLatin1Char(')') : e.symbol;
         row.m_cells[2] = e.name;
-        row.m_cells[3] = info.compositionBased ? QStringLiteral("N/A")
-                                               : FormatHPANumber(e.mass, info.MassDecimals(), ControlHost().NumberFormat());
+        row.m_cells[3] = info.compositionBased
+                             ? QStringLiteral("N/A")
+                             : FormatHPANumber(e.mass, info.MassDecimals(), ControlHost().NumberFormat());
         InsertEntry(-2, row, 0);
     }
     if (m_pDatabases) {
@@ -170,8 +173,10 @@ void CPeriodicTableCtrl::OnDatabaseChanged()
     if (!wnd)
         return;
     wnd->SelectDatabase(static_cast<int>(m_pDatabases->GetItemData(m_pDatabases->GetCurSel())), true);
+    // The user goes on typing the formula: the caret stands at its end.
     if (CCustomRichEditCtrl* formula = wnd->FormulaField()) {
         formula->SetSel(-1, -1);
+        formula->GetLineEdit()->end(false);
         formula->SetFocus();
     }
 }

@@ -106,4 +106,20 @@ TEST_F(FormulaFieldsTest, ElementalFormulaShowsWhenADatabaseOfGroupsIsChosen)
     EXPECT_EQ(Subscripts(*elemental), 4);
 }
 
+// A database chosen in the side pane's list hands the keyboard back to the
+// formula with the caret at its end, wherever the caret stood before: what
+// the user types next goes on from the formula.
+TEST_F(FormulaFieldsTest, DatabaseChosenInTheListLeavesTheCaretAtTheEndOfTheFormula)
+{
+    ASSERT_NO_FATAL_FAILURE(TypeFormula("Gly2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    ASSERT_EQ(w->FormulaField()->GetLineEdit()->cursorPosition(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(ChooseDatabase(QStringLiteral("Amino Acid Residues")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
+    QTest::keyClicks(QApplication::focusWidget(), "Ala");
+    EXPECT_EQ(w->FormulaField()->GetWindowText(), QStringLiteral("Gly2Ala"));
+    EXPECT_EQ(elemental->GetWindowText(), QStringLiteral("C7H13N3O4"));
+}
+
 } // namespace
