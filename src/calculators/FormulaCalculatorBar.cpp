@@ -266,6 +266,11 @@ void CElementsListCtrl::ForgetWindow()
 {
     // Nothing of a closed window stays on show or can be exported.
     m_pWnd = nullptr;
+    ClearRows();
+}
+
+void CElementsListCtrl::ClearRows()
+{
     DeleteAllEntries(0);
     m_table = CBreakdownTable();
     m_pCopy->EnableWindow(FALSE);
@@ -371,8 +376,13 @@ void CElementsListCtrl::LayoutView()
 void CElementsListCtrl::RebuildRows()
 {
     const CFormulaParser* parser = ShownParser();
-    if (!parser || !parser->Database())
+    if (!parser || !parser->Database()) {
+        // A window without its database has no breakdown: the rows of the
+        // window shown before do not stay on show for it.
+        if (m_pWnd && (GetRowCount() > 0 || !m_table.rows.empty()))
+            ClearRows();
         return;
+    }
     if (!parser->Database()->Info().compositionBased)
         ShowDecimalsOf(*parser->Database());
     // Typing in the window asks again at every keystroke: a breakdown that is

@@ -98,6 +98,8 @@ private:
     void OnDatabaseChosen();
     void SelectChoiceOf(int listIndex);
     void ForgetWindow();
+    // Empties the rows and the exported table.
+    void ClearRows();
 
     QPointer<CFormulaCalculatorWnd> m_pWnd;
     CBreakdownTable m_table;

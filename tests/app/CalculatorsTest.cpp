@@ -3,9 +3,12 @@
 // that closes.
 #include "MolarMassProgram.h"
 
+#include "core/DataFolders.h"
 #include "platform/framework/Ribbon.h"
 #include "shell/KestrumRibbon.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -53,6 +56,70 @@ TEST_F(CalculatorsTest, BreakdownFollowsTheNumberFormatAndForgetsAClosedWindow)
     EXPECT_FALSE(list.SaveButton()->IsWindowEnabled());
     EXPECT_EQ(list.ShownWindow(), nullptr);
     EXPECT_FALSE(list.CopyData());
+}
+
+// A window whose database is no longer there (its sheet was saved with an
+// element table since removed) has no breakdown: made current after a window
+// that has one, the side pane shows no rows of the other window and offers
+// nothing to copy or save.
+TEST_F(CalculatorsTest, BreakdownOfAWindowWithoutItsDatabaseShowsNothingOfTheWindowBefore)
+{
+    const QString tables = GetUserDataFolder() + QStringLiteral("/Molar Mass Calculator");
+    const QString extra = tables + QStringLiteral("/Extra Table.elem");
+    ASSERT_TRUE(QDir().mkpath(tables));
+    QFile::remove(extra);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTRUM_DATA_OUTPUT_DIR) +
+                                QStringLiteral("/Molar Mass Calculator/Periodic Tables/Periodic Table (Default).elem"),
+                            extra));
+    const QString path = TestSupport::ScratchDir() + QStringLiteral("/gone-table.kest");
+    {
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        CFormulaCalculatorWnd* water = AddMassWindow(program);
+        ASSERT_NE(water, nullptr);
+        water->FormulaField()->SetWindowText(QStringLiteral("H2O"));
+        CFormulaCalculatorWnd* salt = AddMassWindow(program);
+        ASSERT_NE(salt, nullptr);
+        const CElementDatabase* table = FindElementDatabase(extra);
+        ASSERT_NE(table, nullptr);
+        salt->SelectDatabase(table->Info().listIndex, false);
+        salt->FormulaField()->SetWindowText(QStringLiteral("NaCl"));
+        ASSERT_EQ(salt->Parser().Database(), table);
+        ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
+    }
+    ASSERT_TRUE(QFile::remove(extra));
+    ElementDatabaseList().ClearForTesting();
+
+    AppProgram program({path});
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    const auto& windows = program.ActiveSheet()->Collection().GetWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    auto* water = dynamic_cast<CFormulaCalculatorWnd*>(windows[0]);
+    auto* salt = dynamic_cast<CFormulaCalculatorWnd*>(windows[1]);
+    ASSERT_TRUE(water && salt);
+    ASSERT_EQ(salt->Parser().Database(), nullptr);
+    ASSERT_EQ(salt->FormulaField()->GetWindowText(), QStringLiteral("NaCl"));
+    CFormulaCalculatorBar* bar = MassBar(program);
+    ASSERT_NE(bar, nullptr);
+    CElementsListCtrl& list = bar->List();
+
+    AppProgram::Click(water->FormulaField()->GetLineEdit());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.ShownWindow() == water && list.GetRowCount() == 2; }, 5000));
+    ASSERT_TRUE(list.CopyButton()->IsWindowEnabled());
+
+    AppProgram::Click(salt->FormulaField()->GetLineEdit());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.ShownWindow() == salt; }, 5000));
+    EXPECT_EQ(list.GetRowCount(), 0);
+    EXPECT_EQ(list.GetWindowText(), QStringLiteral("Breakdown (0 elements)"));
+    EXPECT_FALSE(list.CopyButton()->IsWindowEnabled());
+    EXPECT_FALSE(list.SaveButton()->IsWindowEnabled());
+
+    // Back on the window with a database, its breakdown is there again.
+    AppProgram::Click(water->FormulaField()->GetLineEdit());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.ShownWindow() == water; }, 5000));
+    EXPECT_EQ(list.GetRowCount(), 2);
+    EXPECT_TRUE(list.CopyButton()->IsWindowEnabled());
 }
 
 } // namespace
