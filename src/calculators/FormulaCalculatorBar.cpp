@@ -300,6 +300,11 @@ LRESULT CElementsListCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_FORMAT_CHANGED) {
         if (wParam == 0 && m_pFixed && !m_pFixed->GetCheck())
             ApplyDecimals(true);
+        // The element table panel shows its masses in the new format also
+        // when its table is not the breakdown's (no window shown, or one
+        // without its table).
+        if (wParam == 0 && m_pPeriodicTable)
+            m_pPeriodicTable->RefreshMasses(m_pPeriodicTable->GetShownIndex());
         return 0;
     }
     if (msg == WM_SHEETWND_CLOSED) {

@@ -16,7 +16,7 @@ namespace {
 
 using CalculatorsTest = MolarMassProgramTest;
 
-QString MassOf(CElementsListCtrl& list, const QString& symbol)
+QString MassOf(CKestrumListCtrl& list, const QString& symbol)
 {
     for (int i = 0; i < list.GetRowCount(); ++i)
         if (list.EntryAt(i).m_cells[1] == symbol)
@@ -56,6 +56,40 @@ TEST_F(CalculatorsTest, BreakdownFollowsTheNumberFormatAndForgetsAClosedWindow)
     EXPECT_FALSE(list.SaveButton()->IsWindowEnabled());
     EXPECT_EQ(list.ShownWindow(), nullptr);
     EXPECT_FALSE(list.CopyData());
+}
+
+// The list of the element table in use follows a number format changed
+// while no molar-mass window is on show: a new window on the same table shows
+// its masses in the new format, as its breakdown does.
+TEST_F(CalculatorsTest, ElementTableFollowsTheNumberFormatChangedWhileNoWindowShowsIt)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    CMainFrame* frame = program.Frame();
+    auto setDigits = [&](const char* digits) {
+        frame->GetRibbonBar()->FindByID(ID_SPIN_SIGDIGITS)->SetEditText(QString::fromLatin1(digits));
+        frame->GetRibbonBar()->SendCommand(ID_SPIN_SIGDIGITS);
+    };
+    setDigits("6");
+    CFormulaCalculatorWnd* w = AddMassWindow(program);
+    ASSERT_NE(w, nullptr);
+    CFormulaCalculatorBar* bar = MassBar(program);
+    ASSERT_NE(bar, nullptr);
+    CPeriodicTableCtrl& table = bar->PeriodicTable();
+    ASSERT_EQ(MassOf(table, "H").toStdString(), "1.00794");
+
+    frame->SendMessage(WM_COMMAND, ID_CLOSE_CURRENT_WINDOW, 0);
+    TestSupport::DeliverPosted();
+    ASSERT_TRUE(program.ActiveSheet()->Collection().GetWindows().empty());
+    setDigits("3");
+
+    w = AddMassWindow(program);
+    ASSERT_NE(w, nullptr);
+    w->FormulaField()->SetFocus();
+    QTest::keyClicks(w->FormulaField()->GetLineEdit(), "H2O");
+    ASSERT_EQ(MassOf(bar->List(), "H").toStdString(), "2.02");
+    EXPECT_EQ(MassOf(table, "H").toStdString(), "1.01");
+    EXPECT_EQ(MassOf(table, "O").toStdString(), "16.0");
 }
 
 // A window whose database is no longer there (its sheet was saved with an
