@@ -250,13 +250,19 @@ void CElementsListCtrl::ApplyDecimals(bool formatChanged)
         m_pPeriodicTable->RefreshMasses(info.listIndex);
     // A new number format re-formats masses that follow it, as the window's
     // own fields do.
-    if ((!changed && !formatChanged) || m_table.byComposition)
+    if (changed || formatChanged)
+        ShowMassCells(info.MassDecimals());
+}
+
+void CElementsListCtrl::ShowMassCells(int decimals)
+{
+    if (m_table.byComposition)
         return;
     for (int row = 0; row < GetRowCount(); ++row) {
         auto* r = static_cast<CBreakdownRow*>(EntryAt(row).m_pItem);
         if (!r)
             continue;
-        r->cells[3] = BreakdownMassText(*r, info.MassDecimals());
+        r->cells[3] = BreakdownMassText(*r, decimals);
         SetCellText(row, 3, r->cells[3]);
     }
     RedrawList(1);
@@ -298,8 +304,16 @@ void CElementsListCtrl::OnDatabaseChosen()
 LRESULT CElementsListCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_FORMAT_CHANGED) {
-        if (wParam == 0 && m_pFixed && !m_pFixed->GetCheck())
+        const CElementDatabase* db = ShownDatabase();
+        if (wParam == 0 && db && db->Info().compositionBased) {
+            // A table of composed groups has no decimals controls (what they
+            // show belongs to a table shown before): its masses follow its
+            // own decimals.
+            if (!db->Info().fixedDecimals)
+                ShowMassCells(db->Info().MassDecimals());
+        } else if (wParam == 0 && m_pFixed && !m_pFixed->GetCheck()) {
             ApplyDecimals(true);
+        }
         // The element table panel shows its masses in the new format also
         // when its table is not the breakdown's (no window shown, or one
         // without its table).

@@ -100,6 +100,9 @@ private:
     void ForgetWindow();
     // Empties the rows and the exported table.
     void ClearRows();
+    // Shows the mass cells of the rows with a number of decimals (-1: the
+    // number format's digits).
+    void ShowMassCells(int decimals);
 
     QPointer<CFormulaCalculatorWnd> m_pWnd;
     CBreakdownTable m_table;

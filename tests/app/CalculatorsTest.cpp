@@ -92,6 +92,46 @@ TEST_F(CalculatorsTest, ElementTableFollowsTheNumberFormatChangedWhileNoWindowSh
     EXPECT_EQ(MassOf(table, "O").toStdString(), "16.0");
 }
 
+// A breakdown of composed groups (whose masses follow the number format)
+// shows them in a new format at once, also when the decimals box, which such
+// a table does not show, was left ticked for a table of elements before.
+TEST_F(CalculatorsTest, BreakdownOfComposedGroupsFollowsTheNumberFormatWithTheDecimalsBoxTicked)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CMainFrame* frame = program.Frame();
+    auto setDigits = [&](const char* digits) {
+        frame->GetRibbonBar()->FindByID(ID_SPIN_SIGDIGITS)->SetEditText(QString::fromLatin1(digits));
+        frame->GetRibbonBar()->SendCommand(ID_SPIN_SIGDIGITS);
+    };
+    setDigits("6");
+    CFormulaCalculatorWnd* elements = AddMassWindow(program);
+    ASSERT_NE(elements, nullptr);
+    CFormulaCalculatorBar* bar = MassBar(program);
+    ASSERT_NE(bar, nullptr);
+    CElementsListCtrl& list = bar->List();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.DecimalsBox()->isVisible(); }, 5000));
+    ASSERT_FALSE(list.DecimalsBox()->GetCheck());
+    AppProgram::Click(list.DecimalsBox());
+    ASSERT_TRUE(list.DecimalsBox()->GetCheck());
+
+    CFormulaCalculatorWnd* peptide = AddMassWindow(program);
+    ASSERT_NE(peptide, nullptr);
+    const CElementDatabase* residues = FindElementDatabase(QStringLiteral("/elsewhere/Amino Acid Residues.elem"));
+    ASSERT_NE(residues, nullptr);
+    peptide->SelectDatabase(residues->Info().listIndex, true);
+    peptide->FormulaField()->SetFocus();
+    QTest::keyClicks(peptide->FormulaField()->GetLineEdit(), "Gly2");
+    ASSERT_EQ(list.ShownWindow(), peptide);
+    ASSERT_EQ(MassOf(list, "Gly").toStdString(), "114.103");
+
+    setDigits("3");
+    EXPECT_EQ(peptide->MolarMassField()->GetWindowText().toStdString(), "132");
+    EXPECT_EQ(MassOf(list, "Gly").toStdString(), "114");
+    EXPECT_EQ(MassOf(list, "(H)").toStdString(), "1.01");
+}
+
 // A window whose database is no longer there (its sheet was saved with an
 // element table since removed) has no breakdown: made current after a window
 // that has one, the side pane shows no rows of the other window and offers
