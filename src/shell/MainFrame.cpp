@@ -346,13 +346,16 @@ BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_EDIT_CUT:
     case ID_EDIT_PASTE:
     case ID_EDIT_UNDO: break;
-    default:
-        if (auto* field = dynamic_cast<CCustomRichEditCtrl*>(CWnd::GetFocus());
-            field && (IsChild(field) || (m_pSettingsPane && m_pSettingsPane->IsChild(field))))
-            field->CommitEntry();
-        break;
+    default: CommitFocusedEntry(); break;
     }
     return CMDIFrameWnd::OnCommand(wParam, lParam);
+}
+
+void CMainFrame::CommitFocusedEntry()
+{
+    if (auto* field = dynamic_cast<CCustomRichEditCtrl*>(CWnd::GetFocus());
+        field && (IsChild(field) || (m_pSettingsPane && m_pSettingsPane->IsChild(field))))
+        field->CommitEntry();
 }
 
 void CMainFrame::OnApplicationLook(unsigned id)

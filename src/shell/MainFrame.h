@@ -97,6 +97,12 @@ public:
     // Closes the window (posted) when a close was asked while a sheet was read.
     void CloseIfAskedDuringLoad();
 
+    // The entry being typed in a field of the main window (of a sheet's
+    // window or of the settings pane) is committed as leaving the field
+    // would commit it, the focus staying there: a command from elsewhere
+    // (the popped window, a close) then takes the value the field shows.
+    void CommitFocusedEntry();
+
     // The tray icon of "Hide When Minimized".
     void AddTrayIcon();
     void RemoveKestrumTrayIcon();

@@ -65,6 +65,16 @@ void HideTrackingTip()
         tip->HideTip();
 }
 
+// The popped window never takes the focus: a field of the main window keeps
+// it, with what the user typed there, while a row's button or a menu of the
+// popped window gives a command. The command takes the value the field
+// shows, as a command of the main window does.
+void CommitTypedEntry()
+{
+    if (CMainFrame* frame = GetMainFrame())
+        frame->CommitFocusedEntry();
+}
+
 } // namespace
 
 std::vector<CPoppedWnd*>& PoppedWindows()
@@ -431,6 +441,7 @@ BOOL CPopChild::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     // Everything else is the mirrored window's, as if clicked there.
+    CommitTypedEntry();
     if (m_wnd)
         m_wnd->PostMessage(WM_COMMAND, wParam, lParam);
     return TRUE;
@@ -653,6 +664,7 @@ void CPoppedWnd::FitToWorkArea()
 
 void CPoppedWnd::RunGroupCommand(UINT id)
 {
+    CommitTypedEntry();
     const CMsTime now = CMsTime::Now();
     for (const auto& e : m_entries) {
         auto* t = dynamic_cast<CTimerWnd*>(e->wnd.data());

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "../alerts/AlertsUiFixture.h"
 #include "CaretPicture.h"
@@ -1061,6 +1062,58 @@ TEST_F(TimerPanelsTest, PoppedMirrorsShowLooksStepsAlertsAndHighlights)
     ASSERT_TRUE(WaitFor([&] { return stir->IsHighlightRunning() && stir->GetHighlightAlpha() > 60; }, 2000));
     const QColor green = stirRow->grab().toImage().pixelColor(12, 45);
     EXPECT_GT(green.green(), green.red() + 20);
+}
+
+// The popped window never takes the focus, so a step field of the settings
+// pane keeps it, with what the user typed, while the user clicks a mirror's
+// button or a command of the popped window's menu: the timer takes the step
+// typed, as the ribbon's commands take it.
+TEST_F(TimerPanelsTest, PoppedWindowCommandsTakeTheStepBeingTyped)
+{
+    TestSupport::ScopedClock clock;
+    UiHooks hooks;
+    UINT menuChoice = 0;
+    const MenuHook oldMenu = SetMenuHook([&](const CMenu&, CPoint, CWnd*) { return std::exchange(menuChoice, 0); });
+    Program program;
+    ASSERT_TRUE(program.Open());
+    ASSERT_TRUE(program.ShowActive());
+    CTimerWnd* countDown = nullptr;
+    CCountDownDurationCtrl* panel = program.StepPanel(countDown, 1);
+    ASSERT_NE(panel, nullptr);
+    program.Command(ID_CHECK_SHOWINPOPUP);
+    CPoppedWnd* popped = program.Popped();
+    ASSERT_NE(popped, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return popped->isVisible(); }));
+    CPopChild* mirror = popped->FindRow(countDown);
+    ASSERT_NE(mirror, nullptr);
+    ASSERT_TRUE(program.ShowActive()); // the test platform activates the popped window as it shows
+    auto* minutes = static_cast<CCustomRichEditCtrl*>(panel->Rows()[0]->Field(IDC_STEP_MINUTES));
+    const auto typeMinutes = [&](const QString& text) {
+        Program::Click(minutes->GetLineEdit());
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(minutes); }));
+        TestSupport::DeliverPosted(); // what the focus settling in the field posts
+        QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+        Program::Type(text);
+    };
+
+    // The mirror's Play button.
+    typeMinutes("2");
+    CWnd* play = mirror->Button(ID_TIMER_PLAY);
+    ASSERT_TRUE(play && play->isVisible() && play->isEnabled());
+    Program::Click(play);
+    ASSERT_EQ(countDown->Model().GetState(), TIMER_PLAYING);
+    EXPECT_EQ(countDown->Model().GetDuration().seconds, 2 * 60) << "the step typed";
+    EXPECT_TRUE(HasFocus(minutes)) << "the focus stays where the user typed";
+
+    // Reset All of the popped window's menu.
+    typeMinutes("3");
+    menuChoice = ID_POPPED_RESET_ALL;
+    QTest::mouseClick(popped, Qt::LeftButton, {}, QPoint(popped->width() - 10, 10));
+    TestSupport::DeliverPosted();
+    EXPECT_EQ(menuChoice, 0u) << "the menu was shown";
+    EXPECT_EQ(countDown->Model().GetState(), TIMER_WAITING);
+    EXPECT_EQ(countDown->Model().GetDuration().seconds, 3 * 60) << "the step typed";
+    SetMenuHook(oldMenu);
 }
 
 // A field the focus has left shows no caret, though it selects its text as
