@@ -2,6 +2,7 @@
 
 #include "core/ModeFile.h"
 #include "platform/system/UiServices.h"
+#include "shell/MainFrame.h"
 #include "shell/TimeText.h"
 #include "shell/WimbrellTimerApp.h"
 #include "shell/WimbrellTimerView.h"
@@ -143,4 +144,13 @@ void CWimbrellTimerDoc::SetTitle(const QString& title)
     for (CView* v : Views())
         if (auto* sheet = dynamic_cast<CWimbrellTimerView*>(v))
             sheet->UpdatePoppedTitle();
+}
+
+bool CWimbrellTimerDoc::SaveModified()
+{
+    // A close (the sheet's tab, the main window's) leaves the focus where
+    // the user typed; leaving the field would have marked the sheet modified.
+    if (CMainFrame* frame = GetMainFrame())
+        frame->CommitFocusedEntry();
+    return CDocument::SaveModified();
 }

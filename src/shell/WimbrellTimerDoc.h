@@ -19,6 +19,10 @@ public:
     bool OnSaveDocument(const QString& path) override;
     void SetPathName(const QString& path, bool addToMRU = true) override;
     void SetTitle(const QString& title) override;
+    // Before a close asks whether to save: the entry being typed in a field
+    // is committed first, so that a value typed and not yet left is offered
+    // for saving with the rest of the sheet.
+    bool SaveModified() override;
 
     CWimbrellTimerView* GetSheetView() const;
     // The file's path as this document last opened or saved it; empty once

@@ -638,4 +638,73 @@ TEST_F(TimerKeysTest, CommandsTakeTheValueBeingTyped)
     EXPECT_EQ(counter->Model().GetLapCount(u' '), 7);
 }
 
+
+// A close (the sheet's tab, the main window's close button) leaves the focus
+// in the field being typed in: the value typed makes the sheet modified, so
+// the close offers to save it, and "Yes" writes it.
+TEST_F(TimerKeysTest, ClosingOffersToSaveTheStepBeingTyped)
+{
+    const QString path = TestSupport::ScratchDir() + "/typed-at-close.kest";
+    QFile::remove(path);
+    const auto typeMinutes = [](Program& program, CTimerWnd* countDown, const QString& text) {
+        ASSERT_TRUE(program.Show());
+        Program::ClickDisplay(countDown);
+        CCountDownBar* steps = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            steps = program.ShownBar<CCountDownBar>();
+            return steps && steps->DurationPanel().Timer() == countDown && !steps->DurationPanel().Rows().empty();
+        }));
+        auto* minutes = static_cast<CCustomRichEditCtrl*>(steps->DurationPanel().Rows()[0]->Field(IDC_STEP_MINUTES));
+        Program::Click(minutes->GetLineEdit());
+        ASSERT_EQ(Program::Focus(), minutes);
+        Program::Key(Qt::Key_A, Qt::ControlModifier);
+        Program::Type(text);
+    };
+    const auto openedMinutes = [&](Program& program) {
+        CDocument* doc = program.App().OpenDocumentFile(path);
+        const auto& windows = program.ActiveSheet()->Collection().GetWindows();
+        auto* countDown = doc && windows.size() == 1 ? dynamic_cast<CTimerWnd*>(windows[0]) : nullptr;
+        const CCountDownEntry* step = countDown ? countDown->Model().GetSequence().GetFirst() : nullptr;
+        return std::make_pair(countDown, step ? step->step.m_nMinutes : -1);
+    };
+
+    // The sheet's tab closed.
+    Program& program = *m_program;
+    CTimerWnd* countDown = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(countDown, nullptr);
+    CDocument* sheet = program.ActiveSheet()->GetSheetDocument();
+    ASSERT_TRUE(sheet->OnSaveDocument(path));
+    sheet->SetPathName(path, false);
+    ASSERT_FALSE(sheet->IsModified());
+    ASSERT_NO_FATAL_FAILURE(typeMinutes(program, countDown, "2"));
+    hooks.answers = {IDYES};
+    auto* tabs = program.Frame()->findChild<QTabWidget*>(QStringLiteral("FrameTabs"));
+    ASSERT_NE(tabs, nullptr);
+    QWidget* closeTab = tabs->tabBar()->tabButton(tabs->currentIndex(), QTabBar::RightSide);
+    if (!closeTab)
+        closeTab = tabs->tabBar()->tabButton(tabs->currentIndex(), QTabBar::LeftSide);
+    ASSERT_TRUE(closeTab && closeTab->isVisible());
+    Program::Click(closeTab);
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() == nullptr; }));
+    ASSERT_EQ(hooks.boxes.size(), 1);
+    EXPECT_TRUE(hooks.boxes[0].startsWith(QStringLiteral("Save changes to"))) << hooks.boxes[0].toStdString();
+    auto [opened, minutes] = openedMinutes(program);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(minutes, 2) << "the minutes typed before the tab was closed";
+
+    // The main window closed.
+    ASSERT_NO_FATAL_FAILURE(typeMinutes(program, opened, "3"));
+    hooks.boxes.clear();
+    hooks.answers = {IDYES};
+    program.Frame()->close();
+    ASSERT_TRUE(WaitFor([&] { return !program.Frame() || !program.Frame()->IsWindow(); }));
+    ASSERT_EQ(hooks.boxes.size(), 1);
+    EXPECT_TRUE(hooks.boxes[0].startsWith(QStringLiteral("Save changes to"))) << hooks.boxes[0].toStdString();
+    m_program.reset();
+    Program again;
+    ASSERT_TRUE(again.Started());
+    EXPECT_EQ(openedMinutes(again).second, 3) << "the minutes typed before the main window was closed";
+}
+
+
 } // namespace TimerKeysTestFile
