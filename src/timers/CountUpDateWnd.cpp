@@ -1,5 +1,6 @@
 #include "timers/CountUpDateWnd.h"
 
+#include "controls/RichEditCtrl.h"
 #include "foundation/KestrumMessages.h"
 #include "shell/SheetHost.h"
 #include "timers/TimerWnd.h"
@@ -145,6 +146,17 @@ int CCountUpBar::OnCreate(LPCREATESTRUCT cs)
 
 void CCountUpBar::SetTargetWnd(CWnd* target)
 {
+    if (m_shown && m_shown.data() != target) {
+        // A time field still being typed in gives its entry first, as
+        // leaving it does.
+        if (auto* field = dynamic_cast<CCustomRichEditCtrl*>(CWnd::GetFocus()); field && m_date.IsChild(field))
+            field->CommitEntry();
+        // A field left by the click that chose the other window tells the
+        // bar only afterwards: a date and time that differ from those the
+        // panel was filled with are the user's edit all the same.
+        if (m_date.GetStartTime() != m_panelShown)
+            m_bEdited = true;
+    }
     // Only an edit the user made reaches the window it was made for, and
     // only while that window exists: switching windows changes nothing.
     if (m_shown && m_shown.data() != target && m_bEdited)
@@ -162,6 +174,7 @@ void CCountUpBar::SetStartTime(const CMsTime& time)
         return;
     m_start = time;
     m_date.SetStartDate(time);
+    m_panelShown = m_date.GetStartTime();
 }
 
 void CCountUpBar::ApplyStartTime()
@@ -174,6 +187,7 @@ void CCountUpBar::ApplyStartTime()
     if (start.seconds == m_start.seconds && start.milliseconds == TenthsOf(m_start.milliseconds))
         return;
     m_start = start;
+    m_panelShown = start;
     timer->Model().SetStartTime(m_start);
     timer->MarkModified(MOD_TIMER_SETTINGS);
     timer->InvalidateDisplay();

@@ -78,6 +78,7 @@ private:
 
     CCountUpDateWnd m_date;
     CMsTime m_start;
+    CMsTime m_panelShown;   // the panel's date and time as last filled or applied, read back
     QPointer<CWnd> m_shown; // the window the panel's values belong to
     bool m_bEdited = false; // the user changed the panel since it showed the window
 };

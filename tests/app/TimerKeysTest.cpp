@@ -707,4 +707,34 @@ TEST_F(TimerKeysTest, ClosingOffersToSaveTheStepBeingTyped)
 }
 
 
+// A start time being typed for one count-up, with the focus still in its
+// field, goes to that count-up when the user chooses another: as an alarm's
+// time does, and as leaving the field would take it.
+TEST_F(TimerKeysTest, CountUpStartTypedStaysWithItsTimer)
+{
+    Program& program = *m_program;
+    CTimerWnd* first = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    CTimerWnd* second = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_TRUE(first && second);
+    Program::ClickDisplay(first);
+    CCountUpBar* bar = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (bar = program.ShownBar<CCountUpBar>()) && bar->GetTargetWnd() == first; }));
+    const CMsTime secondStart = second->Model().GetStartTime();
+    CUpDownNumberEdit& minuteField = bar->DatePanel().TimeSelector().m_minute;
+    const int typedMinute = (minuteField.GetWindowText().toInt() + 7) % 60;
+    Program::Click(minuteField.GetLineEdit());
+    ASSERT_EQ(Program::Focus(), &minuteField);
+    Program::Key(Qt::Key_A, Qt::ControlModifier);
+    Program::Type(QString::number(typedMinute));
+
+    Program::ClickDisplay(second);
+    ASSERT_TRUE(WaitFor([&] { return bar->GetTargetWnd() == second; }));
+    TestSupport::DeliverPosted();
+    CivilDate date;
+    int hour = 0, minute = 0, sec = 0;
+    ASSERT_TRUE(LocalDateOf(first->Model().GetStartTime().seconds, date, hour, minute, sec));
+    EXPECT_EQ(minute, typedMinute) << "the first count-up took the minute typed for it";
+    EXPECT_EQ(second->Model().GetStartTime(), secondStart) << "the second one kept its own";
+}
+
 } // namespace TimerKeysTestFile
