@@ -118,9 +118,14 @@ void CCustomButton::OnLButtonDown(UINT flags, CPoint point)
 void CCustomButton::OnLButtonUp(UINT flags, CPoint point)
 {
     (void)flags;
-    if (m_nState == Disabled || CWnd::GetCapture() != this)
+    if (CWnd::GetCapture() != this)
         return;
+    // A button disabled while it was held down (its timer changed under the
+    // press) lets go of the mouse all the same, without a click: else every
+    // later click of the program would come to it.
     ReleaseCapture();
+    if (m_nState == Disabled)
+        return;
     const bool over = GetClientRect().PtInRect(point);
     // Not left showing the pressed picture once the press is over.
     ChangeState(over ? Hover : Normal);
