@@ -4,6 +4,7 @@
 #include "controls/StandardButton.h"
 #include "foundation/HubMessages.h"
 #include "platform/system/HelpTopics.h"
+#include "platform/system/LoopOwner.h"
 #include "platform/system/PlatformControls.h"
 #include "platform/system/UiServices.h"
 #include "shell/AppSettings.h"
@@ -352,12 +353,18 @@ void CHistoryContainer::OnCopy()
 
 void CHistoryContainer::OnClear()
 {
+    // The question is about the sheet shown now. While it is up a timer's
+    // question can bring another sheet forward, or the sheet can close: the
+    // answer clears the history of the sheet asked about, and only that.
+    CHistoryListCtrl* list = GetCurrentList();
+    const CLoopOwnerWatch asked(list);
     if (MessageBox(
             this,
             QStringLiteral("Are you sure you want to clear the history for this sheet? This command is irreversible."),
-            QStringLiteral("Confirm"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            QStringLiteral("Confirm"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK ||
+        !asked)
         return;
-    if (CHistoryListCtrl* list = GetCurrentList()) {
+    if (list) {
         const bool hadRows = list->GetRowCount() > 0;
         list->DeleteAllEntries(1);
         if (list->IsWindow())
