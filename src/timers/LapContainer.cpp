@@ -3,6 +3,7 @@
 #include "controls/ListMessages.h"
 #include "controls/StandardButton.h"
 #include "platform/system/HelpTopics.h"
+#include "platform/system/LoopOwner.h"
 #include "platform/system/PlatformControls.h"
 #include "platform/system/UiServices.h"
 #include "shell/AppSettings.h"
@@ -394,10 +395,13 @@ void CLapContainer::OnClear()
     CTimerWnd* t = CurrentTimer();
     if (!t)
         return;
+    // The timer asked about can close while the question is up.
+    const CLoopOwnerWatch asked(t);
     if (MessageBox(
             this,
             QStringLiteral("Are you sure you want to clear all the laps for this timer? This command is irreversible."),
-            QStringLiteral("Confirm"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            QStringLiteral("Confirm"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK ||
+        !asked)
         return;
     // The lists let go of the records before the timer deletes them.
     for (CLapListCtrl& l : m_lists)
