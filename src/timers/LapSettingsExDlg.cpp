@@ -240,7 +240,10 @@ bool CLapSettingsExDlg::CreateCountField()
         v->m_dMaximum = kCountLimit;
     }
     m_count->setFont(placeholder->font());
-    QWidget::setTabOrder(placeholder, m_count.get());
+    // The keyboard visits the fields' input lines (the windows that hold them
+    // take no focus): the count's goes where the placeholder's was.
+    const auto focusTaker = [](QWidget* w) { return w->focusProxy() ? w->focusProxy() : w; };
+    QWidget::setTabOrder(focusTaker(placeholder), focusTaker(m_count.get()));
     placeholder->DestroyWindow();
     return true;
 }

@@ -847,6 +847,54 @@ TEST_F(TimerPanelsTest, LapSettingsDialogResizesAndValidatesTheCount)
     EXPECT_EQ(t->Model().GetLapCount(u' '), -12);
 }
 
+// The lap settings dialog by keyboard alone: Tab and Shift+Tab reach the
+// current lap count between the "Use" box and the default note, and a count
+// typed there after Shift+Tab from the note reaches the timer on OK.
+TEST_F(TimerPanelsTest, LapSettingsCountIsInTheTabOrder)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    CTimerWnd* t = nullptr;
+    CLapContainer* laps = program.LapsOfNewCountUp(t);
+    ASSERT_NE(laps, nullptr);
+    bool ran = false;
+    hooks.dialog = [&](CDialog& d) {
+        auto* dlg = dynamic_cast<CLapSettingsExDlg*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        ran = true;
+        dlg->ShowWindow(SW_SHOW); // as the modal run shows it
+        QApplication::setActiveWindow(dlg);
+        ASSERT_TRUE(WaitFor([&] { return dlg->isVisible(); }));
+        CUpDownNumberEdit& count = dlg->CountField();
+        CWnd* use = dlg->GetDlgItem(IDC_LAPSET_USE);
+        CWnd* note = dlg->GetDlgItem(IDC_LAPSET_NOTE);
+        ASSERT_TRUE(use && note);
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(&count); }));
+        // On the row of key 1 the "Use" box takes the focus too.
+        QTest::keyClick(Focused(), Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(Focused(), Qt::Key_Down, Qt::ControlModifier);
+        ASSERT_EQ(dlg->List().GetRowKey(dlg->List().GetCurrentRow()), u'1');
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(&count); }));
+
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(note); })) << "Tab from the count";
+        QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(&count); })) << "Shift+Tab from the note";
+        QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(use); })) << "Shift+Tab from the count";
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(&count); })) << "Tab from the Use box";
+
+        QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Focused(), "7");
+        ClickButton(d, IDOK);
+    };
+    laps->GetStrip().SendMessage(WM_COMMAND, ID_LAPS_SETTINGS, 0);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(t->Model().GetLapCount(u'1'), 7);
+}
+
 // The popped window's frame: the sizing cursor on its edges, the menu on a
 // press anywhere on the arrow (its right 5 px included), and a new fit when
 // the screens change.
