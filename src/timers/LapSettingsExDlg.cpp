@@ -434,6 +434,11 @@ void CLapSettingsExDlg::OnOK()
         if (CLapContainer* pane = GetLapContainer()) {
             if (pane->GetInfoList().GetTimer() == m_pTimer)
                 pane->GetInfoList().SetTimer(m_pTimer, 1, 1);
+            // The laps title counts the plain laps: a count set here shows at once.
+            const int kind = m_pTimer->GetWndKind();
+            if (pane->IsLapListMade(kind))
+                if (CLapListCtrl* list = pane->GetLapList(kind); list && list->GetTimer() == m_pTimer)
+                    list->UpdateCaption();
         }
     }
     CDialogEx::OnOK();

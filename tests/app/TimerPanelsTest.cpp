@@ -895,6 +895,38 @@ TEST_F(TimerPanelsTest, LapSettingsCountIsInTheTabOrder)
     EXPECT_EQ(t->Model().GetLapCount(u'1'), 7);
 }
 
+// The laps tab counts the plain laps: a current lap set for the space bar in
+// the lap settings dialog shows in the pane's title as the dialog closes,
+// not only at the next lap.
+TEST_F(TimerPanelsTest, LapSettingsCountShowsInTheLapsTitle)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    CTimerWnd* t = nullptr;
+    CLapContainer* laps = program.LapsOfNewCountUp(t);
+    ASSERT_NE(laps, nullptr);
+    ASSERT_EQ(laps->GetWindowText(), QStringLiteral("Laps (0)"));
+    hooks.dialog = [&](CDialog& d) {
+        auto* dlg = dynamic_cast<CLapSettingsExDlg*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        dlg->ShowWindow(SW_SHOW);
+        QApplication::setActiveWindow(dlg);
+        CUpDownNumberEdit& count = dlg->CountField();
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(&count); }));
+        QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Focused(), "5");
+        ClickButton(d, IDOK);
+    };
+    CCommandsWndEntry* settings = laps->GetStrip().FindEntry(ID_LAPS_SETTINGS);
+    ASSERT_TRUE(settings && settings->m_pControl && settings->m_pControl->isVisible());
+    Program::Click(settings->m_pControl.get());
+    ASSERT_EQ(t->Model().GetLapCount(u' '), 5);
+    EXPECT_EQ(laps->GetWindowText(), QStringLiteral("Laps (5)"));
+    ASSERT_NE(laps->GetCurrentLapList(), nullptr);
+    EXPECT_EQ(laps->GetCurrentLapList()->GetCaption(), QStringLiteral("Laps (5)"));
+}
+
 // The popped window's frame: the sizing cursor on its edges, the menu on a
 // press anywhere on the arrow (its right 5 px included), and a new fit when
 // the screens change.
