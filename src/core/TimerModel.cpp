@@ -363,6 +363,9 @@ void CTimerModel::UpdateControls(bool redraw)
         } else {
             b.play = {true, false, 0};
             b.reset.shown = true;
+            // A step of no length stops the sequence where it stands; the user
+            // can still take the timer back to its first step.
+            b.reset.enabled = cur && !(cur == m_sequence.GetFirst() && m_sequence.GetCurrentCycle() == 0);
             if (m_nState != TIMER_NONE)
                 SetState(TIMER_ENDED, false);
         }
