@@ -73,10 +73,7 @@ void RegisterTimerWindows(CAppSettings& settings, TimerWndConnector connect)
     WndFactory::Register(WT_TIMER, entry);
 }
 
-void StartNewTimer(CTimerWnd& wnd)
-{
-    wnd.Model().StartNew();
-}
+void StartNewTimer(CTimerWnd& wnd) { wnd.Model().StartNew(); }
 
 bool OfferKeyToTimerWindow(CWnd* current, UINT key, UINT repeat, UINT flags)
 {
@@ -200,10 +197,7 @@ void CTimerWnd::SetShowMilliseconds(bool show)
 
 CNotifyHub& CTimerWnd::SettingsHub() const { return m_settings.GetHub(); }
 
-void CTimerWnd::SetTickSuspended(bool suspended)
-{
-    m_model->SetTickSuspended(suspended);
-}
+void CTimerWnd::SetTickSuspended(bool suspended) { m_model->SetTickSuspended(suspended); }
 
 bool CTimerWnd::SaveRecords(CControlFile& file, QString* error)
 {
@@ -554,6 +548,9 @@ void CTimerWnd::ControlsChanged(bool redraw)
         m_reset.SetWindowText(QStringLiteral("Reset (Backspace)"));
     else if (m_model->GetKind() == KIND_COUNT_DOWN)
         m_reset.SetWindowText(QStringLiteral("Return to Start (Backspace)"));
+    // The mirror in the popped window shows the same buttons.
+    if (m_pPopChild)
+        m_pPopChild->RepaintMirror();
     if (redraw)
         InvalidateDisplay();
 }

@@ -1184,6 +1184,10 @@ TEST_F(TimerPanelsTest, PoppedWindowCommandsTakeTheStepBeingTyped)
     ASSERT_EQ(countDown->Model().GetState(), TIMER_PLAYING);
     EXPECT_EQ(countDown->Model().GetDuration().seconds, 2 * 60) << "the step typed";
     EXPECT_TRUE(HasFocus(minutes)) << "the focus stays where the user typed";
+    // The mirror's buttons follow the timer's at once, not at its next tick.
+    EXPECT_FALSE(play->isVisible());
+    CWnd* pause = mirror->Button(ID_TIMER_PAUSE);
+    EXPECT_TRUE(pause && pause->isVisible() && pause->isEnabled());
 
     // Reset All of the popped window's menu.
     typeMinutes("3");
