@@ -197,6 +197,25 @@ public:
     ScopedProgramDesktop& operator=(const ScopedProgramDesktop&) = delete;
 };
 
+// A program started on its own desktop and shown, on the test's clock, with a
+// short silent alert sound: the set-up of the tests that run timers to their end.
+class ClockedProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearEarlierQuit();
+        program = std::make_unique<AppProgram>();
+        ASSERT_TRUE(program->Started());
+        ASSERT_TRUE(program->ShowActive());
+        program->Settings().setDefSoundFile(WriteSilentWave("clocked-program.wav", 300));
+    }
+    void TearDown() override { program.reset(); }
+
+    ScopedProgramDesktop desktop{QStringLiteral("instance-clocked-program")};
+    TestSupport::ScopedClock clock{{kT0, 0}};
+    std::unique_ptr<AppProgram> program;
+};
+
 // The main window of a program shown at a screen's size.
 inline bool ShowMainWindowAt(AppProgram& program, int width, int height)
 {

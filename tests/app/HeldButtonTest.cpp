@@ -17,22 +17,7 @@ namespace HeldButtonTestFile {
 
 namespace {
 
-class HeldButtonTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ClearEarlierQuit();
-        program = std::make_unique<AppProgram>();
-        ASSERT_TRUE(program->Started());
-        ASSERT_TRUE(program->ShowActive());
-        program->Settings().setDefSoundFile(WriteSilentWave("held-button.wav", 300));
-    }
-    void TearDown() override { program.reset(); }
-
-    ScopedProgramDesktop desktop{QStringLiteral("instance-held-button")};
-    TestSupport::ScopedClock clock{{kT0, 0}};
-    std::unique_ptr<AppProgram> program;
-};
+class HeldButtonTest : public ClockedProgramTest {};
 
 } // namespace
 

@@ -16,22 +16,7 @@ namespace StepSequenceTestFile {
 
 namespace {
 
-class StepSequenceTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ClearEarlierQuit();
-        program = std::make_unique<AppProgram>();
-        ASSERT_TRUE(program->Started());
-        ASSERT_TRUE(program->ShowActive());
-        program->Settings().setDefSoundFile(WriteSilentWave("step-sequence.wav", 300));
-    }
-    void TearDown() override { program.reset(); }
-
-    ScopedProgramDesktop desktop{QStringLiteral("instance-step-sequence")};
-    TestSupport::ScopedClock clock{{kT0, 0}};
-    std::unique_ptr<AppProgram> program;
-};
+class StepSequenceTest : public ClockedProgramTest {};
 
 } // namespace
 

@@ -41,18 +41,8 @@ private:
     KeyStateHook m_old;
 };
 
-class WindowGoneTest : public ::testing::Test {
+class WindowGoneTest : public ClockedProgramTest {
 protected:
-    void SetUp() override
-    {
-        ClearEarlierQuit();
-        program = std::make_unique<AppProgram>();
-        ASSERT_TRUE(program->Started());
-        ASSERT_TRUE(program->ShowActive());
-        program->Settings().setDefSoundFile(WriteSilentWave("window-gone.wav", 300));
-    }
-    void TearDown() override { program.reset(); }
-
     // A count-down of one second.
     CTimerWnd* CountDown()
     {
@@ -100,10 +90,6 @@ protected:
                     return {x, y};
         return {-1, -1};
     }
-
-    ScopedProgramDesktop desktop{QStringLiteral("instance-window-gone")};
-    TestSupport::ScopedClock clock{{kT0, 0}};
-    std::unique_ptr<AppProgram> program;
 };
 
 } // namespace
