@@ -80,9 +80,9 @@ public:
         timer = AddTimer(ID_BUTTON_ADDCOUNTDOWN);
         CCountDownBar* bar = nullptr;
         const bool shown = timer && TestSupport::WaitFor([&] {
-            bar = ShownBar<CCountDownBar>();
-            return bar && bar->DurationPanel().Timer() == timer && bar->isVisible();
-        });
+                               bar = ShownBar<CCountDownBar>();
+                               return bar && bar->DurationPanel().Timer() == timer && bar->isVisible();
+                           });
         return shown ? bar : nullptr;
     }
     // A new count-down's step panel in the settings pane, with `rows` rows
@@ -803,8 +803,7 @@ TEST_F(TimerPanelsTest, LapSettingsDialogResizesAndValidatesTheCount)
             const CRect lastRow = list->RowArea(last);
             ASSERT_FALSE(lastRow.IsRectEmpty());
             EXPECT_LE(lastRow.bottom, rows.bottom);
-            EXPECT_EQ(dlg->grab().toImage().pixelColor(list->mapTo(dlg, QPoint(x, lastRow.CenterPoint().y))),
-                      current);
+            EXPECT_EQ(dlg->grab().toImage().pixelColor(list->mapTo(dlg, QPoint(x, lastRow.CenterPoint().y))), current);
         };
         // Made as small as it goes: 650 x 350.
         dlg->resize(400, 200);
@@ -847,10 +846,12 @@ TEST_F(TimerPanelsTest, LapSettingsDialogResizesAndValidatesTheCount)
     EXPECT_EQ(t->Model().GetLapCount(u' '), -12);
 }
 
-// The lap settings dialog by keyboard alone: Tab and Shift+Tab reach the
-// current lap count between the "Use" box and the default note, and a count
-// typed there after Shift+Tab from the note reaches the timer on OK.
-TEST_F(TimerPanelsTest, LapSettingsCountIsInTheTabOrder)
+// The lap settings dialog by keyboard alone, opened with a click on the laps
+// pane's "Settings...": a current lap typed for the space bar and, after
+// Ctrl+Down, for key 1 reach the timer on OK, and the space bar's shows in the
+// pane's title at once, not only at the next lap. Tab and Shift+Tab reach the
+// current lap count between the "Use" box and the default note.
+TEST_F(TimerPanelsTest, LapSettingsByKeyboardReachTheTimerAndTheLapsTitle)
 {
     UiHooks hooks;
     Program program;
@@ -858,6 +859,7 @@ TEST_F(TimerPanelsTest, LapSettingsCountIsInTheTabOrder)
     CTimerWnd* t = nullptr;
     CLapContainer* laps = program.LapsOfNewCountUp(t);
     ASSERT_NE(laps, nullptr);
+    ASSERT_EQ(laps->GetWindowText(), QStringLiteral("Laps (0)"));
     bool ran = false;
     hooks.dialog = [&](CDialog& d) {
         auto* dlg = dynamic_cast<CLapSettingsExDlg*>(&d);
@@ -871,6 +873,8 @@ TEST_F(TimerPanelsTest, LapSettingsCountIsInTheTabOrder)
         CWnd* note = dlg->GetDlgItem(IDC_LAPSET_NOTE);
         ASSERT_TRUE(use && note);
         ASSERT_TRUE(WaitFor([&] { return HasFocus(&count); }));
+        QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Focused(), "5");
         // On the row of key 1 the "Use" box takes the focus too.
         QTest::keyClick(Focused(), Qt::Key_Down, Qt::ControlModifier);
         QTest::keyClick(Focused(), Qt::Key_Down, Qt::ControlModifier);
@@ -890,37 +894,11 @@ TEST_F(TimerPanelsTest, LapSettingsCountIsInTheTabOrder)
         QTest::keyClicks(Focused(), "7");
         ClickButton(d, IDOK);
     };
-    laps->GetStrip().SendMessage(WM_COMMAND, ID_LAPS_SETTINGS, 0);
-    ASSERT_TRUE(ran);
-    EXPECT_EQ(t->Model().GetLapCount(u'1'), 7);
-}
-
-// The laps tab counts the plain laps: a current lap set for the space bar in
-// the lap settings dialog shows in the pane's title as the dialog closes,
-// not only at the next lap.
-TEST_F(TimerPanelsTest, LapSettingsCountShowsInTheLapsTitle)
-{
-    UiHooks hooks;
-    Program program;
-    ASSERT_TRUE(program.Open());
-    CTimerWnd* t = nullptr;
-    CLapContainer* laps = program.LapsOfNewCountUp(t);
-    ASSERT_NE(laps, nullptr);
-    ASSERT_EQ(laps->GetWindowText(), QStringLiteral("Laps (0)"));
-    hooks.dialog = [&](CDialog& d) {
-        auto* dlg = dynamic_cast<CLapSettingsExDlg*>(&d);
-        ASSERT_NE(dlg, nullptr);
-        dlg->ShowWindow(SW_SHOW);
-        QApplication::setActiveWindow(dlg);
-        CUpDownNumberEdit& count = dlg->CountField();
-        ASSERT_TRUE(WaitFor([&] { return HasFocus(&count); }));
-        QTest::keyClick(Focused(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(Focused(), "5");
-        ClickButton(d, IDOK);
-    };
     CCommandsWndEntry* settings = laps->GetStrip().FindEntry(ID_LAPS_SETTINGS);
     ASSERT_TRUE(settings && settings->m_pControl && settings->m_pControl->isVisible());
     Program::Click(settings->m_pControl.get());
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(t->Model().GetLapCount(u'1'), 7);
     ASSERT_EQ(t->Model().GetLapCount(u' '), 5);
     EXPECT_EQ(laps->GetWindowText(), QStringLiteral("Laps (5)"));
     ASSERT_NE(laps->GetCurrentLapList(), nullptr);
