@@ -673,7 +673,10 @@ bool CCustomRichEditCtrl::PreKeyDown(UINT vk)
 {
     if (vk == VK_ESCAPE) {
         HideTip();
-        if (GetWindowText() != m_strTextAtFocus)
+        // Escape takes back what the user typed; a read-only field shows
+        // what the program put there (a result written since the field got
+        // the focus stays).
+        if (!IsReadOnly() && GetWindowText() != m_strTextAtFocus)
             SetWindowText(m_strTextAtFocus);
     }
     const bool ctrl = CtrlHeld();

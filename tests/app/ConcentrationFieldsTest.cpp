@@ -1,0 +1,119 @@
+// The fields of the molarity and dilution calculators as a user edits them
+// in the whole program: real focus, clicks and keys.
+#include "calculators/DilutionWnd.h"
+#include "calculators/MolarityWnd.h"
+#include "shell/CommandIds.h"
+#include "shell/MainFrame.h"
+#include "shell/WimbrellTimerView.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "AppProgram.h"
+#include "TestSupport.h"
+
+// The file's own names, apart from those of the files it shares a unity batch with.
+namespace ConcentrationFieldsTestFile {
+
+namespace {
+
+class ConcentrationFieldsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_program = std::make_unique<AppProgram>();
+        ASSERT_TRUE(m_program->Started());
+        ASSERT_TRUE(m_program->ShowActive());
+    }
+    void TearDown() override { m_program.reset(); }
+
+    template <class Wnd>
+    Wnd* AddCalculator(UINT command)
+    {
+        CWimbrellTimerView* sheet = m_program->ActiveSheet();
+        if (!sheet)
+            return nullptr;
+        m_program->Frame()->SendMessage(WM_COMMAND, command, 0);
+        TestSupport::DeliverPosted();
+        const auto& windows = sheet->Collection().GetWindows();
+        return windows.empty() ? nullptr : dynamic_cast<Wnd*>(windows.back());
+    }
+    // The user clicks into the field and types over its text.
+    static void TypeInto(CCustomRichEditCtrl* field, const QString& text)
+    {
+        AppProgram::Click(field->GetLineEdit());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == field; }, 5000));
+        field->SetSel(0, -1);
+        AppProgram::Type(text);
+    }
+    static void Key(Qt::Key key)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+        TestSupport::DeliverPosted();
+    }
+
+    ScopedProgramDesktop desktop{QStringLiteral("instance-concentration-fields")};
+    std::unique_ptr<AppProgram> m_program;
+};
+
+} // namespace
+
+// The user types into a field and then, the focus still in it, makes that
+// field the one solved for: it now shows the result, and Escape leaves the
+// result there. It put back the text the field had when the user came into
+// it, a value that no longer agrees with the others (and went into the
+// calculators list as the result).
+TEST_F(ConcentrationFieldsTest, EscapeInAFieldThatBecameTheResultKeepsTheResult)
+{
+    // Molarity: mass typed, then solved for.
+    auto* molarity = AddCalculator<CMolarityWnd>(ID_BUTTON_ADDMOLARITY);
+    ASSERT_NE(molarity, nullptr);
+    TypeInto(molarity->ConcentrationField(), "0.1");
+    TypeInto(molarity->VolumeField(), "0.25");
+    TypeInto(molarity->MolarMassField(), "58.44");
+    ASSERT_EQ(molarity->MassField()->GetWindowText(), QStringLiteral("1.46100"));
+    AppProgram::Click(molarity->GetDlgItem(CMolarityWnd::IDC_SOLVE_CONCENTRATION));
+    TypeInto(molarity->MassField(), "2.922");
+    ASSERT_EQ(molarity->ConcentrationField()->GetWindowText(), QStringLiteral("0.200000"));
+    AppProgram::Click(molarity->GetDlgItem(CMolarityWnd::IDC_SOLVE_MASS));
+    ASSERT_EQ(CWnd::GetFocus(), molarity->MassField()) << "the solve-for button leaves the focus in the field";
+    ASSERT_EQ(molarity->MassField()->GetWindowText(), QStringLiteral("2.92200"));
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(molarity->MassField()->GetWindowText(), QStringLiteral("2.92200"));
+    EXPECT_EQ(molarity->GetListInfo(), QStringLiteral("Mass = 2.92200 g"));
+
+    // Dilution: the final volume typed, then solved for.
+    auto* dilution = AddCalculator<CDilutionWnd>(ID_BUTTON_ADDDILUTION);
+    ASSERT_NE(dilution, nullptr);
+    auto* c1 = dynamic_cast<CCustomRichEditCtrl*>(dilution->GetDlgItem(CDilutionWnd::IDC_C1));
+    auto* c2 = dynamic_cast<CCustomRichEditCtrl*>(dilution->GetDlgItem(CDilutionWnd::IDC_C2));
+    auto* v1 = dynamic_cast<CCustomRichEditCtrl*>(dilution->GetDlgItem(CDilutionWnd::IDC_V1));
+    auto* v2 = dynamic_cast<CCustomRichEditCtrl*>(dilution->GetDlgItem(CDilutionWnd::IDC_V2));
+    ASSERT_TRUE(c1 && c2 && v1 && v2);
+    TypeInto(c1, "1");
+    TypeInto(c2, "0.1");
+    TypeInto(v2, "0.05");
+    ASSERT_EQ(v1->GetWindowText(), QStringLiteral("0.00500000"));
+    AppProgram::Click(dilution->GetDlgItem(CDilutionWnd::IDC_SOLVE_V2));
+    TypeInto(v1, "0.02");
+    ASSERT_EQ(v2->GetWindowText(), QStringLiteral("0.200000"));
+    AppProgram::Click(dilution->GetDlgItem(CDilutionWnd::IDC_SOLVE_V1));
+    ASSERT_EQ(CWnd::GetFocus(), v1);
+    ASSERT_EQ(v1->GetWindowText(), QStringLiteral("0.0200000"));
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(v1->GetWindowText(), QStringLiteral("0.0200000"));
+    EXPECT_EQ(dilution->GetListInfo(), QStringLiteral("Stock (V1) = 0.0200000 L, Final (V2) = 0.200000 L"));
+
+    // In a field the user may type into, Escape still takes the typing back.
+    TypeInto(v2, "0.4");
+    ASSERT_EQ(v1->GetWindowText(), QStringLiteral("0.0400000"));
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(v2->GetWindowText(), QStringLiteral("0.200000"));
+    EXPECT_EQ(v1->GetWindowText(), QStringLiteral("0.0200000"));
+}
+
+} // namespace ConcentrationFieldsTestFile
