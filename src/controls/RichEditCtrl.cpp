@@ -430,7 +430,7 @@ int CCustomRichEditCtrl::InsertText(const QString& text, int start, int end, BOO
     if (!m_pValidator)
         return 0;
     QString inserted = text;
-    m_pValidator->Normalise(inserted);
+    m_pValidator->NormaliseInserted(inserted, GetWindowText().left(std::max(start, 0)));
     int s = 0, e = 0;
     GetSel(s, e);
     const CInsertPlan plan = PlanInsert(GetWindowText(), inserted, start, end, isMove, s, e);
@@ -546,8 +546,8 @@ void CCustomRichEditCtrl::ValidateInputMethodCommit(QInputMethodEvent* e)
         end = std::clamp(s + e->replacementLength(), s, len);
     }
     QString committed = e->commitString();
-    m_pValidator->Normalise(committed);
     const QString text = GetWindowText();
+    m_pValidator->NormaliseInserted(committed, text.left(s));
     if (m_pValidator->Validate(text.left(s) + committed + text.mid(end))) {
         e->setCommitString(committed, e->replacementStart(), e->replacementLength());
         return;

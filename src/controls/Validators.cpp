@@ -16,6 +16,8 @@ bool CStringValidator::Validate(const QString& text)
 
 void CStringValidator::Normalise(QString&) const {}
 
+void CStringValidator::NormaliseInserted(QString& text, const QString&) const { Normalise(text); }
+
 namespace {
 
 bool IsBare(const QString& part)
@@ -98,7 +100,16 @@ bool CNumberValidator::IsIncomplete(const QString& text) const
     return IsBare(t) && (0 < m_dMinimum || 0 > m_dMaximum);
 }
 
-void CNumberValidator::Normalise(QString& text) const
+void CNumberValidator::Normalise(QString& text) const { Tidy(text, Start::OfNumber); }
+
+void CNumberValidator::NormaliseInserted(QString& text, const QString& before) const
+{
+    const bool inside =
+        std::any_of(before.begin(), before.end(), [](QChar c) { return c.isDigit() || c == QLatin1Char('.'); });
+    Tidy(text, inside ? Start::InsideNumber : Start::OfNumber);
+}
+
+void CNumberValidator::Tidy(QString& text, Start start) const
 {
     if (text.isEmpty()) {
         text = QStringLiteral("0");
@@ -108,7 +119,7 @@ void CNumberValidator::Normalise(QString& text) const
     // three; anywhere else they stay and the validator refuses them.
     const bool dropCommas = CommasGroupProperly(text);
     QString kept;
-    bool leading = true;
+    bool leading = start == Start::OfNumber;
     for (const QChar c : text) {
         if (c == QLatin1Char('\b') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char(' '))
             continue;
@@ -122,11 +133,13 @@ void CNumberValidator::Normalise(QString& text) const
         }
         kept += c;
     }
+    // A number starts with a digit before its point; inside one, the
+    // number's own digits come before the text.
     if (kept.isEmpty())
         kept = QStringLiteral("0");
-    else if (kept.startsWith(QLatin1Char('.')) && kept.size() > 1)
+    else if (start == Start::OfNumber && kept.startsWith(QLatin1Char('.')) && kept.size() > 1)
         kept.prepend(QLatin1Char('0'));
-    else if (kept.startsWith(QLatin1String("-.")))
+    else if (start == Start::OfNumber && kept.startsWith(QLatin1String("-.")))
         kept = QStringLiteral("-0") + kept.mid(1);
     text = kept;
 }

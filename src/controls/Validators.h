@@ -10,6 +10,9 @@ public:
     virtual bool Validate(const QString& text);
     // Tidies a text before it is inserted or committed. Does nothing here.
     virtual void Normalise(QString& text) const;
+    // Tidies a text about to be inserted after before, the text left of
+    // where it goes; Normalise here.
+    virtual void NormaliseInserted(QString& text, const QString& before) const;
     // True for a text accepted while typing that the committed value must
     // not keep (nothing here).
     virtual bool IsIncomplete(const QString&) const { return false; }
@@ -23,6 +26,9 @@ class CNumberValidator : public CStringValidator {
 public:
     bool Validate(const QString& text) override;
     void Normalise(QString& text) const override;
+    // Zeros that lead the inserted text are digits of the number when it
+    // goes in after a digit or the point ("05" after "1." is 1.05).
+    void NormaliseInserted(QString& text, const QString& before) const override;
     bool IsIncomplete(const QString& text) const override;
 
     // One part of a number (a mantissa or an exponent).
@@ -34,6 +40,10 @@ public:
     bool m_bAllowExponent = false;
     double m_dMaximum = 0;
     double m_dMinimum = 1; // no range while minimum >= maximum
+
+private:
+    enum class Start { OfNumber, InsideNumber };
+    void Tidy(QString& text, Start start) const;
 };
 
 // Refusal texts.

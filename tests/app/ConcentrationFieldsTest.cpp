@@ -7,6 +7,7 @@
 #include "shell/WimbrellTimerView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -114,6 +115,41 @@ TEST_F(ConcentrationFieldsTest, EscapeInAFieldThatBecameTheResultKeepsTheResult)
     Key(Qt::Key_Escape);
     EXPECT_EQ(v2->GetWindowText(), QStringLiteral("0.200000"));
     EXPECT_EQ(v1->GetWindowText(), QStringLiteral("0.0200000"));
+}
+
+// Pasted text goes into a field as the number it is: blanks and commas that
+// group thousands drop out, and zeros that follow the digits or the point
+// already in the field stay digits. "05" pasted after "58." made 58.5.
+TEST_F(ConcentrationFieldsTest, PastedTextKeepsItsZerosAfterTheDigitsOfTheField)
+{
+    auto* molarity = AddCalculator<CMolarityWnd>(ID_BUTTON_ADDMOLARITY);
+    ASSERT_NE(molarity, nullptr);
+    TypeInto(molarity->ConcentrationField(), "1");
+    TypeInto(molarity->VolumeField(), "1");
+    struct Case {
+        const char* typed;
+        const char* pasted;
+        const char* shown;
+        const char* mass;
+    };
+    const Case cases[] = {
+        {"58.", "05", "58.05", "58.0500"},  {"1", "007", "1007", "1007.00"},
+        {"1.", "0", "1.0", "1.00000"},      {"", "007", "7", "7.00000"},
+        {"", " 1,000 ", "1000", "1000.00"}, {"", "2 500.5", "2500.5", "2500.50"},
+        {"", ".5", "0.5", "0.500000"},      {"2", "0.5", "20.5", "20.5000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " + " + c.pasted);
+        TypeInto(molarity->MolarMassField(), c.typed);
+        if (*c.typed == 0)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QApplication::clipboard()->setText(QString::fromLatin1(c.pasted));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        TestSupport::DeliverPosted();
+        EXPECT_EQ(molarity->MolarMassField()->GetWindowText(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(molarity->MassField()->GetWindowText(), QString::fromLatin1(c.mass));
+    }
 }
 
 } // namespace ConcentrationFieldsTestFile
