@@ -88,7 +88,8 @@ public:
         return tab->isVisible();
     }
     CLapContainer* ShowLapsTab() { return ShowTab(GetLapContainer()) ? GetLapContainer() : nullptr; }
-    template <class Bar> Bar* ShownBar() const
+    template <class Bar>
+    Bar* ShownBar() const
     {
         return dynamic_cast<Bar*>(Frame()->GetSettingsPane()->GetShownBar());
     }
@@ -118,6 +119,18 @@ protected:
         if (counter)
             Program::ClickDisplay(counter);
         return counter;
+    }
+
+    // The windows of `path` opened by the program started anew, after the
+    // first one ended; empty when either failed.
+    std::vector<CBaseWnd*> WindowsReopened(const QString& path)
+    {
+        m_program.reset();
+        m_program = std::make_unique<Program>();
+        hooks.dialog = [](CDialog& d) { d.EndDialog(IDCANCEL); };
+        if (!m_program->Started() || !m_program->App().OpenDocumentFile(path))
+            return {};
+        return m_program->ActiveSheet()->Collection().GetWindows();
     }
 
     ScopedProgramDesktop desktop{QStringLiteral("instance-keys")};
@@ -212,10 +225,13 @@ TEST_F(TimerKeysTest, RibbonSliderMovesTheCurrentCountDown)
     program.Frame()->OnIdleUpdateCmdUI();
     CTimerSliderWnd* slider = program.Frame()->GetTimerSlider()->GetSliderWnd();
     ASSERT_NE(slider, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return slider->isVisible(); })) << slider->width() << " " << program.Frame()->GetTimerSlider()->isVisible();
+    ASSERT_TRUE(WaitFor([&] { return slider->isVisible(); }))
+        << slider->width() << " " << program.Frame()->GetTimerSlider()->isVisible();
     ASSERT_TRUE(slider->isEnabled());
     const int w = slider->width(), y = slider->height() / 2;
-    const auto xAt = [&](double f) { return int(SliderGeometry::kThumbWidth / 2 + f * (w - SliderGeometry::kThumbWidth)); };
+    const auto xAt = [&](double f) {
+        return int(SliderGeometry::kThumbWidth / 2 + f * (w - SliderGeometry::kThumbWidth));
+    };
 
     QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(xAt(0.3), y));
     QTest::mouseMove(slider, QPoint(xAt(0.5), y));
@@ -458,12 +474,7 @@ TEST_F(TimerKeysTest, LapsClearedByClearDataAreKept)
         EXPECT_TRUE(sheet->IsModified());
         ASSERT_TRUE(sheet->OnSaveDocument(path));
     }
-    m_program.reset();
-    Program program;
-    ASSERT_TRUE(program.Started());
-    hooks.dialog = [](CDialog& d) { d.EndDialog(IDCANCEL); };
-    ASSERT_NE(program.App().OpenDocumentFile(path), nullptr);
-    const auto& windows = program.ActiveSheet()->Collection().GetWindows();
+    const std::vector<CBaseWnd*> windows = WindowsReopened(path);
     ASSERT_EQ(windows.size(), 1u);
     auto* reopened = dynamic_cast<CTimerWnd*>(windows[0]);
     ASSERT_NE(reopened, nullptr);
@@ -621,12 +632,7 @@ TEST_F(TimerKeysTest, CommandsTakeTheValueBeingTyped)
         TestSupport::DeliverPosted();
         EXPECT_FALSE(sheet->IsModified()) << "the ribbon's Save wrote the minute typed";
     }
-    m_program.reset();
-    Program program;
-    ASSERT_TRUE(program.Started());
-    hooks.dialog = [](CDialog& d) { d.EndDialog(IDCANCEL); };
-    ASSERT_NE(program.App().OpenDocumentFile(path), nullptr);
-    const auto& windows = program.ActiveSheet()->Collection().GetWindows();
+    const std::vector<CBaseWnd*> windows = WindowsReopened(path);
     ASSERT_EQ(windows.size(), 3u);
     auto* alarm = dynamic_cast<CTimerWnd*>(windows[1]);
     auto* counter = dynamic_cast<CAdvCounterWnd*>(windows[2]);
@@ -637,7 +643,6 @@ TEST_F(TimerKeysTest, CommandsTakeTheValueBeingTyped)
     EXPECT_EQ(minute, typedMinute);
     EXPECT_EQ(counter->Model().GetLapCount(u' '), 7);
 }
-
 
 // A close (the sheet's tab, the main window's close button) leaves the focus
 // in the field being typed in: the value typed makes the sheet modified, so
@@ -705,7 +710,6 @@ TEST_F(TimerKeysTest, ClosingOffersToSaveTheStepBeingTyped)
     ASSERT_TRUE(again.Started());
     EXPECT_EQ(openedMinutes(again).second, 3) << "the minutes typed before the main window was closed";
 }
-
 
 // A start time being typed for one count-up, with the focus still in its
 // field, goes to that count-up when the user chooses another: as an alarm's
