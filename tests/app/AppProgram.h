@@ -130,6 +130,14 @@ public:
         QTest::keyClicks(focus, text);
         TestSupport::DeliverPosted();
     }
+    // A key pressed in the widget that has the focus, and what it posts delivered.
+    static void Key(Qt::Key key, Qt::KeyboardModifiers mods = {})
+    {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key, mods);
+        TestSupport::DeliverPosted();
+    }
 
 private:
     CKestrumProgram m_program;

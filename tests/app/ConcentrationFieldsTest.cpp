@@ -49,13 +49,6 @@ protected:
         field->SetSel(0, -1);
         AppProgram::Type(text);
     }
-    static void Key(Qt::Key key)
-    {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, key);
-        TestSupport::DeliverPosted();
-    }
 
     ScopedProgramDesktop desktop{QStringLiteral("instance-concentration-fields")};
     std::unique_ptr<AppProgram> m_program;
@@ -83,7 +76,7 @@ TEST_F(ConcentrationFieldsTest, EscapeInAFieldThatBecameTheResultKeepsTheResult)
     AppProgram::Click(molarity->GetDlgItem(CMolarityWnd::IDC_SOLVE_MASS));
     ASSERT_EQ(CWnd::GetFocus(), molarity->MassField()) << "the solve-for button leaves the focus in the field";
     ASSERT_EQ(molarity->MassField()->GetWindowText(), QStringLiteral("2.92200"));
-    Key(Qt::Key_Escape);
+    AppProgram::Key(Qt::Key_Escape);
     EXPECT_EQ(molarity->MassField()->GetWindowText(), QStringLiteral("2.92200"));
     EXPECT_EQ(molarity->GetListInfo(), QStringLiteral("Mass = 2.92200 g"));
 
@@ -105,14 +98,14 @@ TEST_F(ConcentrationFieldsTest, EscapeInAFieldThatBecameTheResultKeepsTheResult)
     AppProgram::Click(dilution->GetDlgItem(CDilutionWnd::IDC_SOLVE_V1));
     ASSERT_EQ(CWnd::GetFocus(), v1);
     ASSERT_EQ(v1->GetWindowText(), QStringLiteral("0.0200000"));
-    Key(Qt::Key_Escape);
+    AppProgram::Key(Qt::Key_Escape);
     EXPECT_EQ(v1->GetWindowText(), QStringLiteral("0.0200000"));
     EXPECT_EQ(dilution->GetListInfo(), QStringLiteral("Stock (V1) = 0.0200000 L, Final (V2) = 0.200000 L"));
 
     // In a field the user may type into, Escape still takes the typing back.
     TypeInto(v2, "0.4");
     ASSERT_EQ(v1->GetWindowText(), QStringLiteral("0.0400000"));
-    Key(Qt::Key_Escape);
+    AppProgram::Key(Qt::Key_Escape);
     EXPECT_EQ(v2->GetWindowText(), QStringLiteral("0.200000"));
     EXPECT_EQ(v1->GetWindowText(), QStringLiteral("0.0200000"));
 }
@@ -133,10 +126,9 @@ TEST_F(ConcentrationFieldsTest, PastedTextKeepsItsZerosAfterTheDigitsOfTheField)
         const char* mass;
     };
     const Case cases[] = {
-        {"58.", "05", "58.05", "58.0500"},  {"1", "007", "1007", "1007.00"},
-        {"1.", "0", "1.0", "1.00000"},      {"", "007", "7", "7.00000"},
-        {"", " 1,000 ", "1000", "1000.00"}, {"", "2 500.5", "2500.5", "2500.50"},
-        {"", ".5", "0.5", "0.500000"},      {"2", "0.5", "20.5", "20.5000"},
+        {"58.", "05", "58.05", "58.0500"}, {"1", "007", "1007", "1007.00"},    {"1.", "0", "1.0", "1.00000"},
+        {"", "007", "7", "7.00000"},       {"", " 1,000 ", "1000", "1000.00"}, {"", "2 500.5", "2500.5", "2500.50"},
+        {"", ".5", "0.5", "0.500000"},     {"2", "0.5", "20.5", "20.5000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " + " + c.pasted);

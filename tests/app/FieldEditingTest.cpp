@@ -59,13 +59,6 @@ protected:
         if (QMenu* menu = field->GetContextMenu())
             menu->close();
     }
-    static void Key(Qt::Key key)
-    {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, key);
-        TestSupport::DeliverPosted();
-    }
 
     ScopedProgramDesktop desktop{QStringLiteral("instance-field-editing")};
     std::unique_ptr<AppProgram> m_program;
@@ -169,7 +162,7 @@ TEST_F(FieldEditingTest, EscapeInTheCountFieldKeepsTheCountOfTheButtons)
     ASSERT_EQ(CWnd::GetFocus(), count) << "the buttons leave the focus in the field";
     ASSERT_EQ(count->GetWindowText(), "2");
 
-    Key(Qt::Key_Escape);
+    AppProgram::Key(Qt::Key_Escape);
     EXPECT_EQ(count->GetWindowText(), "2");
     EXPECT_EQ(counter->GetCount(), 2);
 
@@ -178,7 +171,7 @@ TEST_F(FieldEditingTest, EscapeInTheCountFieldKeepsTheCountOfTheButtons)
     ASSERT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == count; }, 5000));
     count->SetSel(0, -1);
     AppProgram::Type(QStringLiteral("40"));
-    Key(Qt::Key_Escape);
+    AppProgram::Key(Qt::Key_Escape);
     EXPECT_EQ(count->GetWindowText(), "2");
     EXPECT_EQ(counter->GetCount(), 2);
 }

@@ -68,14 +68,6 @@ public:
         const CRect d = t->DisplayRect();
         Click(t, QPoint(d.left + 20, d.top + 20));
     }
-    // Keys go to the widget that has the focus, as the keyboard sends them.
-    static void Key(Qt::Key key, Qt::KeyboardModifiers mods = {})
-    {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, key, mods);
-        TestSupport::DeliverPosted();
-    }
     static CWnd* Focus() { return CWnd::GetFocus(); }
     // A tab of the lists pane brought forward by a click on it.
     bool ShowTab(CWnd* tab)
