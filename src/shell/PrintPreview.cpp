@@ -116,10 +116,15 @@ void CKestrumPreviewView::OnRefresh()
 
 void CKestrumPreviewView::SourceGone()
 {
-    ForgetSourceView();
+    // The groups and font size chosen in the panel live in the sheet's
+    // printer: written back now, while the closing sheet still has it, they
+    // are kept as when the preview is closed first.
     if (IPrintPreviewFrame* frame = GetPrintPreviewFrame())
-        if (CPrintPane* pane = frame->GetPrintPane(); pane && pane->IsWindow())
+        if (CPrintPane* pane = frame->GetPrintPane(); pane && pane->IsWindow()) {
+            pane->PrintWnd().SaveSettings();
             pane->PrintWnd().Unbind();
+        }
+    ForgetSourceView();
     if (!m_bClosing && IsWindow()) {
         m_bClosing = true;
         PostMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);

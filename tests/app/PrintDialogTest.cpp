@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QScopeGuard>
@@ -271,6 +272,58 @@ TEST_F(PrintDialogTest, TheStoredFontSizeLaysOutTheFirstPreviewAndAPrint)
     quickPrint->trigger();
     ASSERT_TRUE(QFile::exists(program.pdf));
     EXPECT_TRUE(laidOutIn(program.ActiveSheet()->GetSheetPrinter())) << "a print without a preview";
+    EXPECT_TRUE(program.boxes.empty());
+}
+
+// The sheet closed (File > Close) while its preview is shown: the preview
+// closes with it, and the font size and groups chosen there are kept for
+// the next preview, as when the preview is closed by itself.
+TEST_F(PrintDialogTest, ChoicesInThePreviewAreKeptWhenItsSheetIsClosed)
+{
+    const QString section = QString::fromLatin1(kPrintSection);
+    const auto restore = qScopeGuard([&] {
+        Profile::WriteInt(section, QStringLiteral("PrintFont"), 8);
+        Profile::WriteInt(section, QStringLiteral("PrintGroup-3"), 1);
+    });
+    PrintProgram program;
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(program.ShowActive());
+    QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return program.PreviewShown(); }));
+    CPrintWnd& panel = program.Frame()->GetPrintPane()->PrintWnd();
+    ASSERT_TRUE(WaitFor([&] { return panel.IsBound(); }));
+    ASSERT_EQ(panel.FontSizeField().GetWindowText(), QStringLiteral("8"));
+
+    QLineEdit* field = panel.FontSizeField().GetLineEdit();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("14"));
+    ASSERT_EQ(program.ActiveSheet()->GetSheetPrinter().GetFontSize(), 14);
+    QTest::mouseClick(&panel.GroupBox(3), Qt::LeftButton);
+    ASSERT_EQ(program.ActiveSheet()->GetSheetPrinter().GetPrintFlag(3), 0);
+
+    // The sheet has nothing to save: it closes without a question.
+    QWidget* menu = program.Frame()->GetRibbonBar()->ShowApplicationMenu();
+    auto* close =
+        menu ? menu->findChild<QToolButton*>(QStringLiteral("RibbonAppMenuItem%1").arg(ID_FILE_CLOSE)) : nullptr;
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() == nullptr && !program.PreviewShown(); }));
+    EXPECT_EQ(Profile::GetInt(section, QStringLiteral("PrintFont"), 0), 14);
+    EXPECT_EQ(Profile::GetInt(section, QStringLiteral("PrintGroup-3"), 1), 0);
+
+    // The next sheet's preview opens with them.
+    QTest::keyClick(program.Focused(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() != nullptr; }));
+    QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return program.PreviewShown() && panel.IsBound(); }));
+    EXPECT_EQ(panel.FontSizeField().GetWindowText(), QStringLiteral("14"));
+    EXPECT_EQ(panel.GroupBox(3).GetCheck(), 0);
+    auto* closePreview = program.Frame()->GetPreview()->findChild<QToolButton*>(
+        QStringLiteral("PreviewButton%1").arg(AFX_ID_PREVIEW_CLOSE));
+    ASSERT_NE(closePreview, nullptr);
+    QTest::mouseClick(closePreview, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
     EXPECT_TRUE(program.boxes.empty());
 }
 
