@@ -97,6 +97,7 @@ public:
     void ClearGroups();
 
     void SetDocumentTitle(const QString& title) { m_strDocTitle = title; }
+    const QString& GetDocumentTitle() const { return m_strDocTitle; }
 
     // false when a font cannot be made (none is kept then).
     bool Prepare(CDC* dc);

@@ -94,7 +94,13 @@ void CWimbrellTimerView::TakePrintSnapshot()
     m_printer.SetTimeTextSource(&SheetSettings());
 }
 
-void CWimbrellTimerView::OnBeginPrinting(CDC* dc, CPrintInfo* info) { BeginSheetPrinting(*this, dc, info); }
+void CWimbrellTimerView::OnBeginPrinting(CDC* dc, CPrintInfo* info)
+{
+    // The pages carry the sheet's name as it is now: a sheet saved under a
+    // new name while its preview is shown prints under that name.
+    m_printer.SetDocumentTitle(GetDocument() ? GetDocument()->GetTitle() : QString());
+    BeginSheetPrinting(*this, dc, info);
+}
 
 void CWimbrellTimerView::OnPrint(CDC* dc, CPrintInfo* info) { PrintSheetPage(*this, dc, info); }
 

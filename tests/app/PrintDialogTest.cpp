@@ -327,6 +327,56 @@ TEST_F(PrintDialogTest, ChoicesInThePreviewAreKeptWhenItsSheetIsClosed)
     EXPECT_TRUE(program.boxes.empty());
 }
 
+// The sheet saved under a new name while its preview is shown: the pages
+// laid out again, and the job printed from there, carry the new name in
+// their header, as the job itself does.
+TEST_F(PrintDialogTest, APreviewLaidOutAgainAfterSaveAsShowsTheNewName)
+{
+    const QString section = QString::fromLatin1(kPrintSection);
+    const auto restore = qScopeGuard([&] { Profile::WriteInt(section, QStringLiteral("PrintFont"), 8); });
+    PrintProgram program;
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(program.ShowActive());
+    ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+    const QString path = TestSupport::ScratchDir() + "/Gel run.kest";
+    QFile::remove(path);
+    const FileDialogHook oldFiles = SetFileDialogHook([&](const FileDialogRequest&) { return path; });
+    const auto restoreFiles = qScopeGuard([&] { SetFileDialogHook(oldFiles); });
+
+    QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return program.PreviewShown(); }));
+    CPrintWnd& panel = program.Frame()->GetPrintPane()->PrintWnd();
+    ASSERT_TRUE(WaitFor([&] { return panel.IsBound(); }));
+    const CSheetPrinter& printer = program.ActiveSheet()->GetSheetPrinter();
+    EXPECT_EQ(printer.GetDocumentTitle(), QStringLiteral("Kestrum1"));
+
+    QWidget* menu = program.Frame()->GetRibbonBar()->ShowApplicationMenu();
+    auto* saveAs =
+        menu ? menu->findChild<QToolButton*>(QStringLiteral("RibbonAppMenuItem%1").arg(ID_FILE_SAVE_AS)) : nullptr;
+    ASSERT_NE(saveAs, nullptr);
+    QTest::mouseClick(saveAs, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(path); }));
+    const QString title = program.ActiveSheet()->GetDocument()->GetTitle();
+    ASSERT_NE(title, QStringLiteral("Kestrum1"));
+
+    QLineEdit* field = panel.FontSizeField().GetLineEdit();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("10"));
+    ASSERT_EQ(printer.GetFontSize(), 10);
+    EXPECT_EQ(printer.GetDocumentTitle(), title) << "the pages laid out again";
+
+    auto* previewPrint = program.Frame()->GetPreview()->findChild<QToolButton*>(
+        QStringLiteral("PreviewButton%1").arg(AFX_ID_PREVIEW_PRINT));
+    ASSERT_NE(previewPrint, nullptr);
+    QTest::mouseClick(previewPrint, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
+    EXPECT_EQ(PdfTitle(program.pdf), title);
+    EXPECT_EQ(printer.GetDocumentTitle(), title) << "the printed pages";
+    EXPECT_TRUE(program.boxes.empty());
+    QFile::remove(path);
+}
+
 namespace {
 
 // Print to File onto a device that is full: the user is told which file and
