@@ -157,7 +157,11 @@ void CTimerSliderWnd::OnEnable(BOOL enable)
     Invalidate();
 }
 
-CRibbonTimerSlider::CRibbonTimerSlider(std::function<CWnd*()> target) : m_target(std::move(target)) {}
+CRibbonTimerSlider::CRibbonTimerSlider(std::function<CWnd*()> target) : m_target(std::move(target))
+{
+    // The ribbon's look colours its caption, as it colours the panel's other texts.
+    setObjectName(QStringLiteral("RibbonTimerSlider"));
+}
 
 CRibbonTimerSlider::~CRibbonTimerSlider()
 {

@@ -170,10 +170,12 @@ TEST_F(FrameLookTest, RibbonShowsEachLooksColoursOnEachOfItsParts)
     };
     QToolButton* play = pageButton("Play");
     QToolButton* add = pageButton("New");
-    ASSERT_TRUE(play && add);
+    auto* slider = page->findChild<QWidget*>("RibbonTimerSlider");
+    ASSERT_TRUE(play && add && slider);
     ribbon->UpdateStates();
     ASSERT_FALSE(play->isEnabled());
     ASSERT_TRUE(add->isEnabled());
+    ASSERT_FALSE(slider->isEnabled());
     // Their words, beside their pictures.
     auto words = [](QToolButton* b) {
         const int left = b->iconSize().width() + 6;
@@ -214,5 +216,7 @@ TEST_F(FrameLookTest, RibbonShowsEachLooksColoursOnEachOfItsParts)
         // A command that cannot run is written in a colour far from the panel's text.
         EXPECT_LE(NearestTo(shot, frame, add, l.panelText, words(add)), kText);
         EXPECT_GE(NearestTo(shot, frame, play, l.panelText, words(play)), 150);
+        // So is the slider's caption, above the slider, without a count-down.
+        EXPECT_GE(NearestTo(shot, frame, slider, l.panelText, QRect(0, 0, slider->width(), slider->height() / 2)), 150);
     }
 }

@@ -123,7 +123,10 @@ QString FrameLook::PanelsStyleSheet() const
     // text, so that it stands apart from the others on a dark panel as on a light one.
     const QColor off((panel.red() + panelText.red()) / 2, (panel.green() + panelText.green()) / 2,
                      (panel.blue() + panelText.blue()) / 2);
-    s += QString("QToolButton:disabled, QLabel:disabled, QCheckBox:disabled { color: %1; }").arg(Css(off));
+    s += QString("#RibbonTimerSlider { color: %1; }").arg(Css(panelText));
+    s +=
+        QString("QToolButton:disabled, QLabel:disabled, QCheckBox:disabled, #RibbonTimerSlider:disabled { color: %1; }")
+            .arg(Css(off));
     s += SplitArrowStyleSheet(QString());
     s += QString("QComboBox, QLineEdit { background: %1; color: %2; border: 1px solid %3; "
                  "border-radius: 2px; padding: 1px 4px; min-height: 18px; }")
