@@ -69,6 +69,19 @@ public:
         Click(t, QPoint(d.left + 20, d.top + 20));
     }
     static CWnd* Focus() { return CWnd::GetFocus(); }
+    // The minutes field of a count-down's first step in the settings pane,
+    // the count-down made current with a click on its display.
+    CCustomRichEditCtrl* FirstStepMinutes(CTimerWnd* countDown)
+    {
+        ClickDisplay(countDown);
+        CCountDownBar* steps = nullptr;
+        if (!TestSupport::WaitFor([&] {
+                steps = ShownBar<CCountDownBar>();
+                return steps && steps->DurationPanel().Timer() == countDown && !steps->DurationPanel().Rows().empty();
+            }))
+            return nullptr;
+        return static_cast<CCustomRichEditCtrl*>(steps->DurationPanel().Rows()[0]->Field(IDC_STEP_MINUTES));
+    }
     // A tab of the lists pane brought forward by a click on it.
     bool ShowTab(CWnd* tab)
     {
@@ -590,13 +603,8 @@ TEST_F(TimerKeysTest, CommandsTakeTheValueBeingTyped)
         };
 
         // The step's minutes typed, then the ribbon's Play.
-        Program::ClickDisplay(countDown);
-        CCountDownBar* steps = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            steps = program.ShownBar<CCountDownBar>();
-            return steps && steps->DurationPanel().Timer() == countDown && !steps->DurationPanel().Rows().empty();
-        }));
-        auto* minutes = static_cast<CCustomRichEditCtrl*>(steps->DurationPanel().Rows()[0]->Field(IDC_STEP_MINUTES));
+        CCustomRichEditCtrl* minutes = program.FirstStepMinutes(countDown);
+        ASSERT_NE(minutes, nullptr);
         typeInto(minutes, "2");
         ribbonClick(ID_BUTTON_PLAY);
         EXPECT_EQ(countDown->Model().GetState(), TIMER_PLAYING);
@@ -645,13 +653,8 @@ TEST_F(TimerKeysTest, ClosingOffersToSaveTheStepBeingTyped)
     QFile::remove(path);
     const auto typeMinutes = [](Program& program, CTimerWnd* countDown, const QString& text) {
         ASSERT_TRUE(program.Show());
-        Program::ClickDisplay(countDown);
-        CCountDownBar* steps = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            steps = program.ShownBar<CCountDownBar>();
-            return steps && steps->DurationPanel().Timer() == countDown && !steps->DurationPanel().Rows().empty();
-        }));
-        auto* minutes = static_cast<CCustomRichEditCtrl*>(steps->DurationPanel().Rows()[0]->Field(IDC_STEP_MINUTES));
+        CCustomRichEditCtrl* minutes = program.FirstStepMinutes(countDown);
+        ASSERT_NE(minutes, nullptr);
         Program::Click(minutes->GetLineEdit());
         ASSERT_EQ(Program::Focus(), minutes);
         Program::Key(Qt::Key_A, Qt::ControlModifier);

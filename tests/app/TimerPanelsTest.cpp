@@ -85,6 +85,17 @@ public:
                            });
         return shown ? bar : nullptr;
     }
+    // A new alarm and its settings bar, shown for it in the settings pane.
+    CAlarmBar* AddAlarm(CTimerWnd*& timer)
+    {
+        timer = AddTimer(ID_BUTTON_ADDALARM);
+        CAlarmBar* bar = nullptr;
+        const bool shown = timer && TestSupport::WaitFor([&] {
+                               bar = ShownBar<CAlarmBar>();
+                               return bar && bar->GetTargetWnd() == timer && bar->isVisible();
+                           });
+        return shown ? bar : nullptr;
+    }
     // A new count-down's step panel in the settings pane, with `rows` rows
     // standing at their places; nullptr when the panel never shows.
     CCountDownDurationCtrl* StepPanel(CTimerWnd*& timer, size_t rows)
@@ -468,14 +479,10 @@ TEST_F(TimerPanelsTest, AlertsDialogKeepsTheTimersSound)
         ClickButton(d, IDOK);
     };
 
-    CTimerWnd* alarm = program.AddTimer(ID_BUTTON_ADDALARM);
-    ASSERT_NE(alarm, nullptr);
+    CTimerWnd* alarm = nullptr;
+    CAlarmBar* alarmBar = program.AddAlarm(alarm);
+    ASSERT_NE(alarmBar, nullptr);
     alarm->Model().SetAlertSettings(custom);
-    CAlarmBar* alarmBar = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        alarmBar = program.ShownBar<CAlarmBar>();
-        return alarmBar && alarmBar->GetTargetWnd() == alarm && alarmBar->isVisible();
-    }));
     QTest::mouseClick(&alarmBar->OtherPanel().AlertsButton(), Qt::LeftButton);
     ASSERT_EQ(shownSounds.size(), 1);
     EXPECT_EQ(shownSounds[0], QStringLiteral("chime.wav"));
@@ -535,13 +542,9 @@ TEST_F(TimerPanelsTest, AlertsDialogShowsTheDefaultsAsTheyStand)
     ASSERT_NE(downBar, nullptr);
     ASSERT_FALSE(downBar->DurationPanel().Rows().empty());
     QPointer<CCountDownInfoCtrl> row = downBar->DurationPanel().Rows()[0];
-    CTimerWnd* alarm = program.AddTimer(ID_BUTTON_ADDALARM);
-    ASSERT_NE(alarm, nullptr);
-    CAlarmBar* alarmBar = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        alarmBar = program.ShownBar<CAlarmBar>();
-        return alarmBar && alarmBar->GetTargetWnd() == alarm && alarmBar->isVisible();
-    }));
+    CTimerWnd* alarm = nullptr;
+    CAlarmBar* alarmBar = program.AddAlarm(alarm);
+    ASSERT_NE(alarmBar, nullptr);
 
     // What the sound, flash and pop-up controls show, and whether they are on.
     struct Shown {
@@ -665,13 +668,9 @@ TEST_F(TimerPanelsTest, AlertsDialogRefusesAnEmptiedCount)
     Program program;
     ASSERT_TRUE(program.Open());
     ASSERT_TRUE(program.ShowActive());
-    CTimerWnd* alarm = program.AddTimer(ID_BUTTON_ADDALARM);
-    ASSERT_NE(alarm, nullptr);
-    CAlarmBar* alarmBar = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        alarmBar = program.ShownBar<CAlarmBar>();
-        return alarmBar && alarmBar->GetTargetWnd() == alarm && alarmBar->isVisible();
-    }));
+    CTimerWnd* alarm = nullptr;
+    CAlarmBar* alarmBar = program.AddAlarm(alarm);
+    ASSERT_NE(alarmBar, nullptr);
 
     bool stayedUp = false, focusBack = false;
     LoopProbe probe(LoopProbe::Modal, [&](QWidget* up) {
