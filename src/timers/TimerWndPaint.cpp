@@ -66,9 +66,11 @@ QRect DrawFitted(QPainter& p, std::vector<CTimerWnd::DisplayText>& noted, const 
     QFont f = base;
     const int needed = MeasureText(f, text).advance;
     if (needed > width && !text.isEmpty()) {
+        // The font may come narrowed already: narrow it further from there.
+        const int base100 = f.stretch() > 0 ? f.stretch() : 100;
         const int perChar = std::max(minimum, width / int(text.size()));
-        const int stretch = std::max(1, 100 * perChar * int(text.size()) / std::max(1, needed));
-        f.setStretch(std::min(100, stretch));
+        const int stretch = std::max(1, base100 * perChar * int(text.size()) / std::max(1, needed));
+        f.setStretch(std::min(base100, stretch));
     }
     p.setFont(f);
     return DrawNoted(p, noted, QRect(x, y, width, QFontMetrics(f).height()), align, text);
@@ -266,8 +268,8 @@ void CTimerWnd::PaintDisplay(QImage& frame)
             DrawNoted(p, noted, QRect(d.left + w, labelTop, d.right - 7 - d.left - w, labelHeight), Qt::AlignRight,
                       label2);
             p.setPen(KitQColor(kTimerColourFooterValue));
-            cells[F::Value2] = DrawFitted(p, noted, footerValue, value2, d.left + w, valueTop,
-                                          d.right - 7 - d.left - w, 3, Qt::AlignRight);
+            cells[F::Value2] = DrawFitted(p, noted, footerValue, value2, d.left + w, valueTop, d.right - 7 - d.left - w,
+                                          3, Qt::AlignRight);
         }
     }
     if (c.kind == KIND_COUNT_DOWN) {
@@ -307,8 +309,8 @@ void CTimerWnd::NotePaintedContent(const DisplayContent& c, const std::array<QRe
     // changed) brings those parts on screen up to date, the rest stays. What
     // is out of sight is painted afresh when it comes into sight.
     const CRect d = DisplayRect();
-    const QRegion painted = PaintRegion().isEmpty() ? QRegion(d.ToQRect())
-                                                    : PaintRegion() + (QRegion(rect()) - visibleRegion());
+    const QRegion painted =
+        PaintRegion().isEmpty() ? QRegion(d.ToQRect()) : PaintRegion() + (QRegion(rect()) - visibleRegion());
     const auto covers = [&painted](const QRect& r) { return !r.isEmpty() && painted.intersected(r) == QRegion(r); };
     if (!m_paintedContent || !m_paintedContent->SameLayout(c) || cells != m_displayCells) {
         if (covers(d.ToQRect()) || d.IsRectEmpty()) {

@@ -25,6 +25,7 @@
 #include "timers/LapSettingsExDlg.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <functional>
@@ -48,10 +49,7 @@ protected:
     ScopedProgramDesktop m_desktop{QStringLiteral("instance-texts"), CRect(0, 0, 1600, 1000)};
     UiHooks m_hooks;
 
-    void SetUp() override
-    {
-        ForgetWindowLayout();
-    }
+    void SetUp() override { ForgetWindowLayout(); }
 
     // Adds a window from the ribbon and waits for the settings pane to show its bar.
     static CBarBaseWnd* AddAndShowBar(AppProgram& program, UINT command, int barId)
@@ -143,7 +141,8 @@ protected:
 TEST_F(TextsFitTest, StepBoxesAndNotificationCaptionShowTheirWholeText)
 {
     OnEachScreen(ID_BUTTON_ADDCOUNTDOWN, BAR_COUNT_DOWN, [](CBarBaseWnd* bar) {
-        for (const QString& text : {QStringLiteral("Pause after each cycle"), QStringLiteral("Send texts and emails")}) {
+        for (const QString& text :
+             {QStringLiteral("Pause after each cycle"), QStringLiteral("Send texts and emails")}) {
             CStandardCheckBox* box = CheckBoxOf(bar, text);
             ASSERT_NE(box, nullptr) << text.toStdString();
             EXPECT_TRUE(Fits(box->ButtonFont(), text, box->LabelRect().ToQRect(), false));
@@ -217,8 +216,8 @@ TEST_F(TextsFitTest, CounterDisplayLabelsKeepClearOfTheirDigits)
                     const QRect a = texts[i].ink, b = texts[j].ink;
                     const bool sideBySide = a.right() < b.left() || b.right() < a.left();
                     const bool clear = a.bottom() + 1 < b.top() || b.bottom() + 1 < a.top();
-                    EXPECT_TRUE(sideBySide || clear) << '"' << texts[i].text.toStdString() << "\" and \""
-                                                     << texts[j].text.toStdString() << '"';
+                    EXPECT_TRUE(sideBySide || clear)
+                        << '"' << texts[i].text.toStdString() << "\" and \"" << texts[j].text.toStdString() << '"';
                 }
             }
         }
@@ -312,5 +311,41 @@ TEST_F(TextsFitTest, ConverterShowsItsCategoryWhole)
         category->grab();
         EXPECT_EQ(category->m_strShown, longest);
         EXPECT_TRUE(Fits(category->FaceFont(longest), longest, category->FaceTextRect(), false));
+    }
+}
+
+// A count-down of the longest step the fields take, many cycles over: its
+// display shows every value whole within the display, clear of the others,
+// expanded and compact.
+TEST_F(TextsFitTest, LongestCountDownShowsItsValuesWhole)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(ShowMainWindowAt(program, 1366, 768));
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(t, nullptr);
+    CCountDownStep longest = MakeStep("Longest", 59, 999);
+    longest.m_nDays = 999999;
+    longest.m_nHours = 23;
+    longest.m_nMinutes = 59;
+    longest.m_nTenths = 9;
+    longest.Invalidate();
+    SetSteps(t->Model(), {longest, MakeStep("Next", 5)});
+    for (const int state : {EXPAND_FULL, EXPAND_COMPACT}) {
+        SCOPED_TRACE(testing::Message() << "state " << state);
+        t->SetExpandState(state);
+        TestSupport::RunEventsFor(50);
+        t->grab();
+        const CRect d = t->DisplayRect();
+        // The value's cell: 210 pixels from 17 in when expanded, the display's
+        // width when compact. A value that runs past it is cut at its edge.
+        const int cellLeft = state == EXPAND_FULL ? d.left + 17 : d.left;
+        const int cellRight = state == EXPAND_FULL ? cellLeft + 210 - 1 : d.right - 1;
+        const auto& texts = t->PaintedDisplayTexts();
+        const auto value = std::find_if(texts.begin(), texts.end(),
+                                        [](const CTimerWnd::DisplayText& x) { return x.text.startsWith("999999."); });
+        ASSERT_NE(value, texts.end());
+        EXPECT_GT(value->ink.left(), cellLeft) << "the value runs past its cell's left edge";
+        EXPECT_LT(value->ink.right(), cellRight) << "the value runs past its cell's right edge";
     }
 }
