@@ -58,17 +58,18 @@ QRect DrawNoted(QPainter& p, std::vector<CTimerWnd::DisplayText>& noted, const Q
     return r;
 }
 
-// Draws text in a font narrowed so that it fits the width (never below
-// `minimum` pixels a character).
+// Draws text in a font narrowed so that it fits the width less `keepClear`
+// pixels (never below `minimum` pixels a character).
 QRect DrawFitted(QPainter& p, std::vector<CTimerWnd::DisplayText>& noted, const QFont& base, const QString& text, int x,
-                 int y, int width, int minimum, Qt::Alignment align = Qt::AlignLeft)
+                 int y, int width, int minimum, Qt::Alignment align = Qt::AlignLeft, int keepClear = 0)
 {
     QFont f = base;
     const int needed = MeasureText(f, text).advance;
-    if (needed > width && !text.isEmpty()) {
+    const int room = width - keepClear;
+    if (needed > room && !text.isEmpty()) {
         // The font may come narrowed already: narrow it further from there.
         const int base100 = f.stretch() > 0 ? f.stretch() : 100;
-        const int perChar = std::max(minimum, width / int(text.size()));
+        const int perChar = std::max(minimum, room / int(text.size()));
         const int stretch = std::max(1, base100 * perChar * int(text.size()) / std::max(1, needed));
         f.setStretch(std::min(base100, stretch));
     }
@@ -242,7 +243,8 @@ void CTimerWnd::PaintDisplay(QImage& frame)
         }
     } else {
         p.setPen(KitQColor(kTimerColourFitted));
-        cells[F::Value] = DrawFitted(p, noted, bigDigits, value, d.left, d.top, d.Width(), 8, Qt::AlignHCenter);
+        // Centred, clear of the step and cycle at the top right.
+        cells[F::Value] = DrawFitted(p, noted, bigDigits, value, d.left, d.top, d.Width(), 8, Qt::AlignHCenter, 72);
         const int band = d.bottom - 25;
         const int w = value2.isEmpty() ? d.Width() : int(d.Width() * 0.37333333333333335);
         const QFont& footerLabel = g_fontTiny.GetQFont();
@@ -282,12 +284,11 @@ void CTimerWnd::PaintDisplay(QImage& frame)
         p.setPen(KitQColor(kTimerColourTitle));
         p.setFont(labelFont);
         if (expanded) {
-            cells[F::Step] = QRect(d.left, d.top + 6, d.Width() - 5, 14);
-            p.drawText(cells[F::Step], Qt::AlignRight | Qt::AlignTop, step);
+            cells[F::Step] = DrawNoted(p, noted, QRect(d.left, d.top + 6, d.Width() - 5, 14), Qt::AlignRight, step);
         } else {
             const QRect upper(d.left, d.top + 2, d.Width() - 6, 12), lower(d.left, d.top + 10, d.Width() - 6, 12);
-            p.drawText(upper, Qt::AlignRight | Qt::AlignTop, step.section(u' ', 0, 0));
-            p.drawText(lower, Qt::AlignRight | Qt::AlignTop, step.section(u' ', 1));
+            DrawNoted(p, noted, upper, Qt::AlignRight, step.section(u' ', 0, 0));
+            DrawNoted(p, noted, lower, Qt::AlignRight, step.section(u' ', 1));
             cells[F::Step] = upper.united(lower);
         }
     }

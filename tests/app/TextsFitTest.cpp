@@ -314,9 +314,9 @@ TEST_F(TextsFitTest, ConverterShowsItsCategoryWhole)
     }
 }
 
-// A count-down of the longest step the fields take, many cycles over: its
-// display shows every value whole within the display, clear of the others,
-// expanded and compact.
+// A count-down of the longest step the fields take, many cycles over, playing:
+// its value shows whole within its place, clear of the display's other texts
+// (the step and cycle at the top right when compact), expanded and compact.
 TEST_F(TextsFitTest, LongestCountDownShowsItsValuesWhole)
 {
     AppProgram program;
@@ -331,6 +331,7 @@ TEST_F(TextsFitTest, LongestCountDownShowsItsValuesWhole)
     longest.m_nTenths = 9;
     longest.Invalidate();
     SetSteps(t->Model(), {longest, MakeStep("Next", 5)});
+    AppProgram::Click(t->GetDlgItem(ID_TIMER_PLAY)); // the step and cycle show while it plays
     for (const int state : {EXPAND_FULL, EXPAND_COMPACT}) {
         SCOPED_TRACE(testing::Message() << "state " << state);
         t->SetExpandState(state);
@@ -347,5 +348,10 @@ TEST_F(TextsFitTest, LongestCountDownShowsItsValuesWhole)
         ASSERT_NE(value, texts.end());
         EXPECT_GT(value->ink.left(), cellLeft) << "the value runs past its cell's left edge";
         EXPECT_LT(value->ink.right(), cellRight) << "the value runs past its cell's right edge";
+        for (const auto& other : texts)
+            if (&other != &*value) {
+                EXPECT_FALSE(other.ink.intersects(value->ink))
+                    << '"' << other.text.toStdString() << "\" over the value";
+            }
     }
 }
