@@ -358,6 +358,14 @@ void CTimerNotifyWnd::OnExport()
         m_strLastFile = dlg.m_strPath;
 }
 
+namespace {
+// Whether the list has a notifier for this address already.
+bool ListHolds(const CNotifierList& list, const CNotifierElement& element)
+{
+    return std::any_of(list.begin(), list.end(), [&](const auto& g) { return g->m_element == element; });
+}
+} // namespace
+
 void CTimerNotifyWnd::OnImport()
 {
     if (!List())
@@ -383,7 +391,7 @@ void CTimerNotifyWnd::OnImport()
         if (dlg.m_nReplace)
             list.clear();
         for (const auto& c : collected) {
-            if (std::any_of(list.begin(), list.end(), [&](const auto& g) { return g->m_element == c->m_element; }))
+            if (ListHolds(list, c->m_element))
                 continue;
             auto group = std::make_unique<CNotifierGroup>();
             group->m_element = c->m_element;
@@ -396,10 +404,7 @@ void CTimerNotifyWnd::OnImport()
         RemoveAllRows();
     BeginUpdate();
     for (const auto& c : collected) {
-        bool exists = false;
-        for (const auto& g : *List())
-            exists = exists || g->m_element == c->m_element;
-        if (exists)
+        if (ListHolds(*List(), c->m_element))
             continue;
         const CNotifierElement& el = c->m_element;
         if (el.m_kind == CNotifierElement::Text)

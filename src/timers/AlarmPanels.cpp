@@ -363,16 +363,13 @@ void CAlarmBar::ApplyToTimer(bool refresh)
         return;
     m_shown = fields;
     timer->MarkModified(MOD_TIMER_SETTINGS);
-    const CMsTime alarm = fields.time;
-    const std::array<int, 7> flags = fields.weekdays;
-    const bool weekdays = fields.hasWeekdays;
-    timer->Model().SetAlarm(alarm, weekdays ? flags.data() : nullptr);
+    timer->Model().SetAlarm(fields.time, fields.hasWeekdays ? fields.weekdays.data() : nullptr);
     timer->InvalidateDisplay();
     if (refresh) {
         CivilDate nd;
         int h, mi, s;
-        LocalDateOf(alarm.seconds, nd, h, mi, s);
-        m_date.Calendar().SetAlarmDate(nd, weekdays ? flags.data() : nullptr);
+        LocalDateOf(fields.time.seconds, nd, h, mi, s);
+        m_date.Calendar().SetAlarmDate(nd, fields.hasWeekdays ? fields.weekdays.data() : nullptr);
         m_date.SyncWeekdayBoxes();
     }
 }

@@ -88,12 +88,8 @@ INT_PTR CAlarmSoundSettingsDlg::EditDefaults(CWnd* parent, CAppSettings& setting
 {
     CAlarmSoundSettingsDlg dlg(parent, settings);
     dlg.m_bDefaultsMode = true;
-    dlg.m_nSoundTimes = settings.soundTimes();
-    dlg.m_nSoundBeh = settings.soundBeh();
-    dlg.m_nFlashTimes = settings.flashTimes();
-    dlg.m_nFlashBeh = settings.flashBeh();
+    dlg.TakeDefaultsAsOwnValues();
     dlg.m_strSoundFile = settings.defSoundFile();
-    dlg.m_nPopUp = settings.showDialogBox();
     settings.AddRecentSoundFile(settings.defSoundFile());
     return dlg.DoModal();
 }
@@ -161,13 +157,20 @@ void CAlarmSoundSettingsDlg::TakeOwnValues()
                                                                                    : FLASH_UNTIL_ENDED;
 }
 
+CAlarmSoundSettingsDlg::AlertValues CAlarmSoundSettingsDlg::DefaultValues() const
+{
+    return {m_settings.soundTimes(), m_settings.soundBeh(), m_settings.flashTimes(), m_settings.flashBeh(),
+            m_settings.showDialogBox() ? 1 : 0};
+}
+
 void CAlarmSoundSettingsDlg::TakeDefaultsAsOwnValues()
 {
-    m_nSoundTimes = m_settings.soundTimes();
-    m_nSoundBeh = m_settings.soundBeh();
-    m_nFlashTimes = m_settings.flashTimes();
-    m_nFlashBeh = m_settings.flashBeh();
-    m_nPopUp = m_settings.showDialogBox() ? 1 : 0;
+    const AlertValues d = DefaultValues();
+    m_nSoundTimes = d.soundTimes;
+    m_nSoundBeh = d.soundBeh;
+    m_nFlashTimes = d.flashTimes;
+    m_nFlashBeh = d.flashBeh;
+    m_nPopUp = d.popUp;
 }
 
 void CAlarmSoundSettingsDlg::ShowAlertValues()
@@ -175,23 +178,16 @@ void CAlarmSoundSettingsDlg::ShowAlertValues()
     // "Use default notification settings" shows, greyed, the defaults an
     // alert follows now; the dialog's own values wait behind them.
     m_bShowingDefaults = DefaultsChosen();
-    int soundTimes = m_nSoundTimes, soundBeh = m_nSoundBeh, flashTimes = m_nFlashTimes, flashBeh = m_nFlashBeh,
-        popUp = m_nPopUp;
-    if (m_bShowingDefaults) {
-        soundTimes = m_settings.soundTimes();
-        soundBeh = m_settings.soundBeh();
-        flashTimes = m_settings.flashTimes();
-        flashBeh = m_settings.flashBeh();
-        popUp = m_settings.showDialogBox() ? 1 : 0;
-    }
-    DDX_Text(false, IDC_ALERT_SOUND_COUNT, soundTimes);
-    DDX_Text(false, IDC_ALERT_FLASH_COUNT, flashTimes);
-    DDX_Check(false, IDC_ALERT_POPUP, popUp);
-    CheckDlgButton(IDC_ALERT_SOUND_UNTIL, soundBeh == 0);
-    CheckDlgButton(IDC_ALERT_SOUND_CUSTOM, soundBeh == 1);
-    CheckDlgButton(IDC_ALERT_FLASH_UNTIL, flashBeh == FLASH_UNTIL_ENDED);
-    CheckDlgButton(IDC_ALERT_FLASH_WHILE_SOUND, flashBeh == FLASH_WHILE_SOUND);
-    CheckDlgButton(IDC_ALERT_FLASH_CUSTOM, flashBeh == FLASH_CUSTOM_TIMES);
+    AlertValues v = m_bShowingDefaults ? DefaultValues()
+                                       : AlertValues{m_nSoundTimes, m_nSoundBeh, m_nFlashTimes, m_nFlashBeh, m_nPopUp};
+    DDX_Text(false, IDC_ALERT_SOUND_COUNT, v.soundTimes);
+    DDX_Text(false, IDC_ALERT_FLASH_COUNT, v.flashTimes);
+    DDX_Check(false, IDC_ALERT_POPUP, v.popUp);
+    CheckDlgButton(IDC_ALERT_SOUND_UNTIL, v.soundBeh == 0);
+    CheckDlgButton(IDC_ALERT_SOUND_CUSTOM, v.soundBeh == 1);
+    CheckDlgButton(IDC_ALERT_FLASH_UNTIL, v.flashBeh == FLASH_UNTIL_ENDED);
+    CheckDlgButton(IDC_ALERT_FLASH_WHILE_SOUND, v.flashBeh == FLASH_WHILE_SOUND);
+    CheckDlgButton(IDC_ALERT_FLASH_CUSTOM, v.flashBeh == FLASH_CUSTOM_TIMES);
     SelectShownSound();
 }
 

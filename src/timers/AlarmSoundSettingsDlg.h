@@ -91,6 +91,11 @@ private:
     // when those are chosen, else the dialog's own values.
     void ShowAlertValues();
     void SelectShownSound();
+    // The sound and flash behaviours and counts and the pop-up box.
+    struct AlertValues {
+        int soundTimes = 0, soundBeh = 0, flashTimes = 0, flashBeh = 0, popUp = 0;
+    };
+    AlertValues DefaultValues() const;
     void TakeOwnValues();
     void TakeDefaultsAsOwnValues();
     // Both counts hold whole numbers; else "Enter an integer." and the focus
