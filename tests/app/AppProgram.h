@@ -205,6 +205,22 @@ public:
     ScopedProgramDesktop& operator=(const ScopedProgramDesktop&) = delete;
 };
 
+// A program started on its own desktop with its main window shown and active,
+// so that clicks and keys reach its fields as the user's do.
+class ShownProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_program = std::make_unique<AppProgram>();
+        ASSERT_TRUE(m_program->Started());
+        ASSERT_TRUE(m_program->ShowActive());
+    }
+    void TearDown() override { m_program.reset(); }
+
+    ScopedProgramDesktop desktop{QStringLiteral("instance-shown-program")};
+    std::unique_ptr<AppProgram> m_program;
+};
+
 // A program started on its own desktop and shown, on the test's clock, with a
 // short silent alert sound: the set-up of the tests that run timers to their end.
 class ClockedProgramTest : public ::testing::Test {

@@ -20,16 +20,8 @@ namespace ConcentrationFieldsTestFile {
 
 namespace {
 
-class ConcentrationFieldsTest : public ::testing::Test {
+class ConcentrationFieldsTest : public ShownProgramTest {
 protected:
-    void SetUp() override
-    {
-        m_program = std::make_unique<AppProgram>();
-        ASSERT_TRUE(m_program->Started());
-        ASSERT_TRUE(m_program->ShowActive());
-    }
-    void TearDown() override { m_program.reset(); }
-
     template <class Wnd>
     Wnd* AddCalculator(UINT command)
     {
@@ -49,9 +41,6 @@ protected:
         field->SetSel(0, -1);
         AppProgram::Type(text);
     }
-
-    ScopedProgramDesktop desktop{QStringLiteral("instance-concentration-fields")};
-    std::unique_ptr<AppProgram> m_program;
 };
 
 } // namespace

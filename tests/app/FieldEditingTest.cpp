@@ -32,16 +32,8 @@ namespace FieldEditingTestFile {
 
 namespace {
 
-class FieldEditingTest : public ::testing::Test {
+class FieldEditingTest : public ShownProgramTest {
 protected:
-    void SetUp() override
-    {
-        m_program = std::make_unique<AppProgram>();
-        ASSERT_TRUE(m_program->Started());
-        ASSERT_TRUE(m_program->ShowActive());
-    }
-    void TearDown() override { m_program.reset(); }
-
     // The field's menu items by command, enabled or not, as a right click
     // on the field shows them; the menu is left open.
     static std::map<UINT, QAction*> RightClickMenu(CCustomRichEditCtrl* field)
@@ -59,9 +51,6 @@ protected:
         if (QMenu* menu = field->GetContextMenu())
             menu->close();
     }
-
-    ScopedProgramDesktop desktop{QStringLiteral("instance-field-editing")};
-    std::unique_ptr<AppProgram> m_program;
 };
 
 } // namespace
