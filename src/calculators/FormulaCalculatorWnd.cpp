@@ -193,8 +193,11 @@ void CFormulaCalculatorWnd::Recalculate(bool terminalsOnly)
         m_molarMass = kHPAZero;
     } else if (IsCompositionBased()) {
         // Weighed in the periodic table; a failure there is shown, never a
-        // mass of 0 that looks valid.
-        if (!m_ptParser.Database())
+        // mass of 0 that looks valid. A table that could not be read (its
+        // error was reported when it was loaded) is missing data: it has no
+        // symbols, and the formula, which is valid, is not blamed.
+        const CElementDatabase* table = m_ptParser.Database();
+        if (!table || !table->IsLoaded())
             m_strMassError = QString::fromLatin1(ConcCalc::kMissingData);
         else if (!m_ptParser.Calculate(m_parser.ElementalText()))
             m_strMassError =
@@ -404,7 +407,8 @@ void CFormulaCalculatorWnd::LayoutControls(int redraw)
         shown->ShowWindow(SW_SHOWNOACTIVATE);
         hidden->ShowWindow(SW_HIDE);
     }
-    for (auto [field, held] : {std::pair{m_pReduced.get(), &m_heldReduced}, std::pair{m_pElemental.get(), &m_heldElemental}})
+    for (auto [field, held] :
+         {std::pair{m_pReduced.get(), &m_heldReduced}, std::pair{m_pElemental.get(), &m_heldElemental}})
         if (field->isVisibleTo(this))
             ShowHeld(*field, *held);
     CConcentrationWnd::LayoutControls(redraw);

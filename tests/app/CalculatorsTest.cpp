@@ -7,10 +7,14 @@
 #include "platform/framework/Ribbon.h"
 #include "shell/KestrumRibbon.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -194,6 +198,109 @@ TEST_F(CalculatorsTest, BreakdownOfAWindowWithoutItsDatabaseShowsNothingOfTheWin
     ASSERT_TRUE(QTest::qWaitFor([&] { return list.ShownWindow() == water; }, 5000));
     EXPECT_EQ(list.GetRowCount(), 2);
     EXPECT_TRUE(list.CopyButton()->IsWindowEnabled());
+}
+
+// Answers every element file error dialog with its OK button, as the user
+// does, for as long as it lives.
+class FileErrorAnswerer {
+public:
+    FileErrorAnswerer()
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            QWidget* up = QApplication::activeModalWidget();
+            if (!up || !up->isVisible() || up->windowTitle() != QStringLiteral("Elements File Error"))
+                return;
+            for (QAbstractButton* b : up->findChildren<QAbstractButton*>())
+                if (b->text() == QStringLiteral("OK") && b->isVisible()) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+        });
+        m_poll.start(10);
+    }
+private:
+    QTimer m_poll;
+};
+
+// The user's copy of the default periodic table is damaged (cut short): a
+// peptide typed against the amino acid residues cannot be weighed. The
+// formula is valid and is not marked as invalid; the mass and the amount say
+// that the data are missing, not "Invalid Formula" and not a mass of 0 that
+// looks valid. The sheet keeps the formula and both tables when it is saved
+// and opened again.
+TEST_F(CalculatorsTest, PeptideWithADamagedPeriodicTableShowsMissingDataAndKeepsItsTables)
+{
+    const QString tables = GetUserDataFolder() + QStringLiteral("/Molar Mass Calculator/Periodic Tables");
+    const QString damaged = tables + QStringLiteral("/Periodic Table (Default).elem");
+    ASSERT_TRUE(QDir().mkpath(tables));
+    {
+        QFile good(QStringLiteral(KESTRUM_DATA_OUTPUT_DIR) +
+                   QStringLiteral("/Molar Mass Calculator/Periodic Tables/Periodic Table (Default).elem"));
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        QFile cut(damaged);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(cut.write(good.read(200)), 200);
+    }
+    struct RemoveAtEnd {
+        QString path;
+        ~RemoveAtEnd() { QFile::remove(path); }
+    } removeAtEnd{damaged};
+    const QString path = TestSupport::ScratchDir() + QStringLiteral("/peptide-damaged-table.kest");
+    FileErrorAnswerer answerer;
+
+    auto expectMissingData = [](CFormulaCalculatorWnd* w) {
+        EXPECT_EQ(w->MolarMassField()->GetWindowText().toStdString(), "Missing Data");
+        EXPECT_EQ(w->AmountField()->GetWindowText().toStdString(), "Missing Data");
+        EXPECT_EQ(w->GetListInfo().toStdString(), "H-GlyAla-OH = <undefined>");
+        EXPECT_EQ(w->ElementalField()->GetWindowText().toStdString(), "C5H10N2O3");
+        for (const CRangeFormat& f : w->FormulaField()->GetRangeFormats())
+            EXPECT_NE(f.style, CRangeFormat::ErrorMark);
+    };
+    {
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.ShowActive());
+        CFormulaCalculatorWnd* w = AddMassWindow(program);
+        ASSERT_NE(w, nullptr);
+        // The main window is active again once the file error has been
+        // answered.
+        ASSERT_TRUE(program.ShowActive());
+        CFormulaCalculatorBar* bar = MassBar(program);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+
+        // The residues picked in the side pane's list with the arrow keys.
+        QComboBox* list = bar->PeriodicTable().DatabaseList()->Combo();
+        const int wanted = list->findText(QStringLiteral("Amino Acid Residues"));
+        ASSERT_GE(wanted, 0);
+        list->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+        while (list->currentIndex() != wanted) {
+            const int before = list->currentIndex();
+            QTest::keyClick(list, before < wanted ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(list->currentIndex(), before);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); },
+                                    5000));
+        AppProgram::Type(QStringLiteral("GlyAla"));
+        ASSERT_EQ(w->FormulaField()->GetWindowText(), QStringLiteral("GlyAla"));
+        expectMissingData(w);
+        ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
+    }
+    ElementDatabaseList().ClearForTesting();
+
+    AppProgram program({path});
+    ASSERT_TRUE(program.Started());
+    const auto& windows = program.ActiveSheet()->Collection().GetWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    auto* w = dynamic_cast<CFormulaCalculatorWnd*>(windows[0]);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->Parser().Database(), nullptr);
+    EXPECT_EQ(w->Parser().Database()->Info().ListText(), QStringLiteral("Amino Acid Residues"));
+    ASSERT_NE(w->PeriodicTableParser().Database(), nullptr);
+    EXPECT_EQ(w->PeriodicTableParser().Database()->Info().path, damaged);
+    EXPECT_EQ(w->FormulaField()->GetWindowText(), QStringLiteral("GlyAla"));
+    expectMissingData(w);
 }
 
 } // namespace
