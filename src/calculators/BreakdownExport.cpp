@@ -41,12 +41,13 @@ QString GroupName(const CElementDatabase& db, int row)
     return row >= 0 && row < db.EntryCount() ? db.Entries()[static_cast<size_t>(row)].name : QString();
 }
 
-// One block; false when the parser has no database.
+// One block; false when the parser has no database, or one that could not
+// be read (its masses and the molar mass weighed in it are unknown).
 bool AppendPass(QStringList& lines, const CBreakdownExportSource& src, const IHPAFormatSettings& display,
                 const CFormulaParser& parser, bool first)
 {
     const CElementDatabase* db = parser.Database();
-    if (!db)
+    if (!db || !db->IsLoaded())
         return false;
     const CElementDatabaseInfo& info = db->Info();
     if (first) {
@@ -74,10 +75,10 @@ bool AppendPass(QStringList& lines, const CBreakdownExportSource& src, const IHP
         lines << Line({Cell(info.endGroupLabel), Cell(GroupName(*db, parser.EndGroupRow()))});
     const QString unit = info.unit;
     if (first) {
-        lines << Line(
-            {Cell(QStringLiteral("Molar Mass:")), BySettings(src.molarMass, display), Cell(unit + QStringLiteral("/mol"))});
-        lines << Line(
-            {Cell(QStringLiteral("1 ") + unit + QLatin1Char(':')), BySettings(src.amount, display), Cell(src.molPrefixText)});
+        lines << Line({Cell(QStringLiteral("Molar Mass:")), BySettings(src.molarMass, display),
+                       Cell(unit + QStringLiteral("/mol"))});
+        lines << Line({Cell(QStringLiteral("1 ") + unit + QLatin1Char(':')), BySettings(src.amount, display),
+                       Cell(src.molPrefixText)});
     }
     const bool byComposition = info.breakdownByComposition != 0;
     lines << QString();

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -226,8 +227,8 @@ private:
 // peptide typed against the amino acid residues cannot be weighed. The
 // formula is valid and is not marked as invalid; the mass and the amount say
 // that the data are missing, not "Invalid Formula" and not a mass of 0 that
-// looks valid. The sheet keeps the formula and both tables when it is saved
-// and opened again.
+// looks valid, and no breakdown with such a mass is copied. The sheet keeps
+// the formula and both tables when it is saved and opened again.
 TEST_F(CalculatorsTest, PeptideWithADamagedPeriodicTableShowsMissingDataAndKeepsItsTables)
 {
     const QString tables = GetUserDataFolder() + QStringLiteral("/Molar Mass Calculator/Periodic Tables");
@@ -285,6 +286,13 @@ TEST_F(CalculatorsTest, PeptideWithADamagedPeriodicTableShowsMissingDataAndKeeps
         AppProgram::Type(QStringLiteral("GlyAla"));
         ASSERT_EQ(w->FormulaField()->GetWindowText(), QStringLiteral("GlyAla"));
         expectMissingData(w);
+
+        // Nothing weighed in the unreadable table is exported as a mass of 0.
+        CElementsListCtrl& breakdown = bar->List();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return breakdown.CopyButton()->IsWindowEnabled(); }, 5000));
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        AppProgram::Click(breakdown.CopyButton());
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "before");
         ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
     }
     ElementDatabaseList().ClearForTesting();
