@@ -55,9 +55,8 @@ int CTimerModel::CheckEnd()
         return 0;
     if (m_nState != TIMER_PLAYING)
         return 0;
-    // A cycle that takes no time once cut never ends by itself: it would
-    // alert at every tick.
-    if (Cut(m_duration).IsZeroOrNegative())
+    // A loop that takes no time would alert at every tick.
+    if (LoopsWithoutEnd())
         return 0;
     while (m_nState == TIMER_PLAYING && IsCountDownEnded(&t)) {
         const CMsTimeSpan d = Cut(m_duration);

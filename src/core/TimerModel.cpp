@@ -225,7 +225,17 @@ void CTimerModel::OnStarted()
 bool CTimerModel::HasRunnableStep() const
 {
     const CCountDownEntry* cur = m_sequence.GetCurrent();
-    return cur && cur->step.m_nCycles > 0 && !Cut(cur->step.CycleDuration()).IsZeroOrNegative();
+    return cur && cur->step.m_nCycles > 0 && !LoopsWithoutEnd();
+}
+
+bool CTimerModel::LoopsWithoutEnd() const
+{
+    if (!m_sequence.GetLoop())
+        return false;
+    for (const CCountDownEntry* e = m_sequence.GetFirst(); e; e = e->next)
+        if (e->step.m_nPauseAfterCycle || !Cut(e->step.CycleDuration()).IsZeroOrNegative())
+            return false;
+    return true;
 }
 
 StepNavigation CTimerModel::GetStepNavigation() const
@@ -363,8 +373,8 @@ void CTimerModel::UpdateControls(bool redraw)
         } else {
             b.play = {true, false, 0};
             b.reset.shown = true;
-            // A step of no length stops the sequence where it stands; the user
-            // can still take the timer back to its first step.
+            // A loop that takes no time and never waits stops where it stands;
+            // the user can still take the timer back to its first step.
             b.reset.enabled = cur && !(cur == m_sequence.GetFirst() && m_sequence.GetCurrentCycle() == 0);
             if (m_nState != TIMER_NONE)
                 SetState(TIMER_ENDED, false);

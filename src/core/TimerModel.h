@@ -91,8 +91,7 @@ class CTimerModel : public QObject {
     Q_OBJECT
 
 public:
-    CTimerModel(int kind, ITimerEffects* effects, const TimerSettingsSources& settings,
-                int wndType = WND_TYPE_TIMER);
+    CTimerModel(int kind, ITimerEffects* effects, const TimerSettingsSources& settings, int wndType = WND_TYPE_TIMER);
     ~CTimerModel() override;
 
     // The settings as they are now.
@@ -140,9 +139,13 @@ public:
     void SelectStep(CCountDownEntry* entry);
     void BeginStep();
     void UpdateDurationFromSteps();
-    // The current step's duration once cut to the shown precision is not
-    // zero and it has cycles: the count-down can run.
+    // The current step has cycles and the sequence is not a loop without
+    // end: the count-down can run. A step of no length goes off as soon as
+    // it is played and the sequence moves past it.
     bool HasRunnableStep() const;
+    // Looping, every step takes no time once cut to the shown precision and
+    // none waits after its cycles: played, it would go off without end.
+    bool LoopsWithoutEnd() const;
 
     // ---- time values and scheduling ----
     CountUpTimes GetCountUpTimes(const CMsTime& t, bool cut) const;

@@ -153,30 +153,44 @@ TEST(TimerTick, CountDownEndsOnTimeAndTicksOnlyWhenTheTextChanges)
     EXPECT_EQ(h.fx.bubbles.size(), 1);
 }
 
-TEST(TimerTick, ZeroLengthStepNeverAlertsAndNeverBusyTicks)
+// A step of no length goes off as soon as it is played and the sequence
+// moves past it; only a loop that takes no time and never waits is not
+// played, as it would go off at every tick.
+TEST(TimerTick, AStepOfNoLengthGoesOffAtOnceAndNeverBusyTicks)
 {
-    TimerHarness h(KIND_COUNT_DOWN);
-    CTimerModel& m = *h.model;
-    CCountDownStep s = MakeStep("Blink", 0);
-    s.m_nTenths = 0;
-    s.Invalidate();
-    SetSteps(m, {s});
-    EXPECT_FALSE(m.CanPlay());
-    m.Play(nullptr, true);
-    EXPECT_LE(h.Run(2000), 21);
-    EXPECT_TRUE(h.fx.bubbles.isEmpty());
-
-    // 50 ms shown as tenths is zero once milliseconds are hidden.
-    TimerHarness g(KIND_COUNT_DOWN);
-    CCountDownStep tiny = MakeStep("Tiny", 0);
-    tiny.m_nTenths = 0;
-    tiny.m_nSeconds = 0;
-    tiny.Invalidate();
-    SetSteps(*g.model, {tiny});
-    g.model->SetShowMilliseconds(false);
-    g.model->Play(nullptr, true);
-    EXPECT_LE(g.Run(3000), 4);
-    EXPECT_TRUE(g.fx.bubbles.isEmpty());
+    struct Case {
+        const char* name;
+        int tenths;
+        bool showMs;
+        bool loop;
+        bool pause;
+        int bubbles;
+    };
+    const Case cases[] = {
+        {"no length", 0, true, false, false, 1},
+        {"half a second with milliseconds hidden", 5, false, false, false, 1},
+        {"no length, looping and waiting after its cycle", 0, true, true, true, 1},
+        {"no length, looping without a wait", 0, true, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        TimerHarness h(KIND_COUNT_DOWN);
+        CTimerModel& m = *h.model;
+        CCountDownStep s = MakeStep("Blink", 0, 1, c.pause);
+        s.m_nTenths = c.tenths;
+        s.Invalidate();
+        SetSteps(m, {s});
+        m.GetSequence().SetLoop(c.loop ? 1 : 0);
+        m.SetShowMilliseconds(c.showMs);
+        m.UpdateControls(false);
+        EXPECT_EQ(m.CanPlay(), c.bubbles > 0) << c.name;
+        m.Play(nullptr, true);
+        EXPECT_LE(h.Run(2000), 25) << c.name;
+        EXPECT_EQ(h.fx.bubbles.size(), c.bubbles) << c.name;
+        if (c.bubbles > 0) {
+            EXPECT_EQ(m.GetState(), c.loop ? TIMER_WAITING : TIMER_ENDED) << c.name;
+            EXPECT_TRUE(c.loop || h.fx.bubbles[0].endsWith("Finished!")) << c.name;
+        }
+    }
 }
 
 TEST(TimerTick, SliderHeldDoesNotBusyTick)
