@@ -307,6 +307,9 @@ void CCountDownInfoCtrl::OnAlerts()
 {
     if (!m_pEntry || !m_timer)
         return;
+    // The dialog is named after the step as the row shows it: what is being
+    // typed in the row goes to the step first.
+    CommitStep(nullptr);
     const CCountDownStep& s = m_pEntry->step;
     CAlarmSoundSettingsDlg dlg(this, m_timer->Settings());
     dlg.m_strCaption = QString::asprintf("Step %d: ", s.m_nIndex + 1) +

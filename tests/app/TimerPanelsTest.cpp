@@ -506,6 +506,32 @@ TEST_F(TimerPanelsTest, AlertsDialogKeepsTheTimersSound)
     EXPECT_EQ(row->Entry()->step.m_alert.m_strSoundFile, step.m_alert.m_strSoundFile);
 }
 
+// A step's Alerts... dialog is named after the title being typed in its
+// row, not after the title the step had before the typing.
+TEST_F(TimerPanelsTest, StepAlertsDialogNamesTheTitleBeingTyped)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    ASSERT_TRUE(program.ShowActive());
+    QString caption;
+    hooks.dialog = [&](CDialog& d) {
+        caption = d.GetWindowText();
+        d.EndDialog(IDCANCEL);
+    };
+    CTimerWnd* down = nullptr;
+    CCountDownBar* bar = program.AddCountDown(down);
+    ASSERT_NE(bar, nullptr);
+    CCountDownInfoCtrl* row = bar->DurationPanel().Rows()[0];
+    auto* title = static_cast<CCustomRichEditCtrl*>(row->Field(IDC_STEP_TITLE));
+    AppProgram::Click(title->GetLineEdit());
+    ASSERT_TRUE(HasFocus(title));
+    AppProgram::Type(QStringLiteral("Stain"));
+    AppProgram::Click(row->GetDlgItem(IDC_STEP_ALERTS));
+    EXPECT_EQ(caption, QStringLiteral("Step 1: Stain"));
+    EXPECT_EQ(row->Entry()->step.m_strTitle, QStringLiteral("Stain"));
+}
+
 // "Use default notification settings" shows, greyed, the defaults as they
 // stand: straight after "View/Modify Defaults..." changed them, when the
 // dialog is opened again, and for a step of a count-down made before the
