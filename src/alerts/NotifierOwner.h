@@ -16,8 +16,9 @@ public:
     // The notifiers changed: mark the sheet modified with reason 10 unless
     // the timer suppresses modification marks.
     virtual void NotifiersModified() = 0;
-    // The timer's window, as the application hub names it when it closes.
-    virtual const CWnd* NotifierOwnerWnd() const = 0;
+    // The timer's window, as the application hub names it when it closes; a
+    // dialog about the notifiers ends with it.
+    virtual CWnd* NotifierOwnerWnd() = 0;
 };
 
 // The sheet's modification reason for notifier changes.

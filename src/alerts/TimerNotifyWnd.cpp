@@ -354,7 +354,8 @@ void CTimerNotifyWnd::OnExport()
     dlg.m_strPath = m_strLastFile;
     if (CNotifierList* list = List())
         dlg.m_list.FillFromList(*list);
-    if (dlg.DoModal() == IDOK)
+    // Ends as cancelled when the timer closes while the dialog is up.
+    if (dlg.DoModalFor(m_pTimer ? m_pTimer->NotifierOwnerWnd() : nullptr) == IDOK)
         m_strLastFile = dlg.m_strPath;
 }
 
@@ -374,7 +375,8 @@ void CTimerNotifyWnd::OnImport()
     dlg.m_nMode = CNotifiersDlg::Import;
     dlg.m_strPath = m_strLastFile;
     m_pImportTarget = m_pTimer;
-    const INT_PTR result = dlg.DoModal();
+    // Ends as cancelled when the timer closes while the dialog is up.
+    const INT_PTR result = dlg.DoModalFor(m_pTimer->NotifierOwnerWnd());
     INotifierOwner* const target = std::exchange(m_pImportTarget, nullptr);
     if (result != IDOK)
         return;

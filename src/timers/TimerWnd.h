@@ -166,7 +166,7 @@ public:
     CNotifierList& Notifiers() override;
     QString NotifierOwnerTitle() const override { return GetTitleText(); }
     void NotifiersModified() override { MarkModified(kModifiedReasonNotifiers); }
-    const CWnd* NotifierOwnerWnd() const override { return this; }
+    CWnd* NotifierOwnerWnd() override { return this; }
     void AlertedChanged(bool alerted) override;
     bool IsCurrentWindow() const override;
     QString Title() const override { return GetTitleText(); }

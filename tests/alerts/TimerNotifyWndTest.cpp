@@ -22,7 +22,7 @@ public:
     CNotifierList& Notifiers() override { return list; }
     QString NotifierOwnerTitle() const override { return QStringLiteral("1) Count Down Timer"); }
     void NotifiersModified() override { ++modified; }
-    const CWnd* NotifierOwnerWnd() const override { return nullptr; }
+    CWnd* NotifierOwnerWnd() override { return nullptr; }
     void AddEmail(const QString& a)
     {
         CNotifierElement e;

@@ -165,3 +165,89 @@ TEST_F(NotifierImportTest, AnImportGoesToTheTimerThatOpenedItWhenAnotherCameForw
         second->SendMessage(WM_COMMAND, ID_TIMER_END_ALERT, 0);
     }
 }
+
+// The notifiers dialog ends with the timer it was opened for: closed by
+// another path while the export or import dialog is up, or while the import
+// still asks for its file, the timer takes its dialog with it, and the other
+// timer shown next keeps its own notifiers.
+TEST_F(NotifierImportTest, TheNotifiersDialogEndsWithTheTimerItWasOpenedFor)
+{
+    file = TestSupport::ScratchDir() + "/closing.mofo";
+    {
+        CNotifierList team;
+        CNotifierElement e;
+        e.SetEmail("team@example.com");
+        AppendNotifier(team, e);
+        ASSERT_TRUE(WriteNotifierFile(file, team));
+    }
+    struct Case {
+        const char* name;
+        UINT button;
+        bool underFileDialog;
+    };
+    const Case cases[] = {
+        {"export dialog up", CTimerNotifyWnd::IDC_EXPORT, false},
+        {"import dialog up", CTimerNotifyWnd::IDC_IMPORT, false},
+        {"import's file dialog up", CTimerNotifyWnd::IDC_IMPORT, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<CTimerWnd> other = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        ASSERT_TRUE(other);
+        AddEmailRecipient(*other, "other@example.com");
+        QPointer<CTimerWnd> timer = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        ASSERT_TRUE(timer);
+        AddEmailRecipient(*timer, "timer@example.com");
+        CCountDownBar* bar = BarShowing(timer);
+        ASSERT_NE(bar, nullptr);
+        CTimerNotifyWnd& panel = bar->NotifyPanel();
+        if (!panel.IsExpanded())
+            QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(20, panel.GetCaptionHeight() / 2));
+        ASSERT_TRUE(panel.IsExpanded());
+        CWnd* button = panel.GetDlgItem(c.button);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return button->isVisible(); }));
+
+        // Closed as from its close button, Shift held so that nothing asks.
+        const auto closeTimer = [&] {
+            const KeyStateHook old = SetKeyStateHook([](int vk) { return vk == VK_SHIFT; });
+            timer->PostMessage(WM_COMMAND, ID_CLOSE_WINDOW, 0);
+            const bool closed = WaitFor([&] { return !timer; });
+            SetKeyStateHook(old);
+            return closed;
+        };
+        bool closedUnderFileDialog = false;
+        const FileDialogHook oldFile = SetFileDialogHook([&](const FileDialogRequest&) {
+            if (c.underFileDialog)
+                closedUnderFileDialog = closeTimer();
+            return file;
+        });
+        bool closedUnderDialog = false;
+        // A dialog still up 3 s after the probe acted is ended by it (rescued).
+        LoopProbe probe(
+            LoopProbe::Modal,
+            [&](QWidget* up) {
+                ASSERT_NE(dynamic_cast<CNotifiersDlg*>(up), nullptr);
+                if (!c.underFileDialog) // else the timer is gone already and the dialog must not be up
+                    closedUnderDialog = closeTimer();
+            },
+            3000);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+        const bool settled = WaitFor([&] { return !timer && !LoopProbe::Up(LoopProbe::Modal); }, 20000);
+        SetFileDialogHook(oldFile);
+        ASSERT_TRUE(settled);
+        if (c.underFileDialog) {
+            EXPECT_TRUE(closedUnderFileDialog);
+            EXPECT_FALSE(probe.Acted()) << "the notifiers dialog came up for a timer closed under its file dialog";
+        } else {
+            EXPECT_TRUE(closedUnderDialog);
+            EXPECT_FALSE(probe.Rescued()) << "the notifiers dialog stayed up after its timer closed";
+        }
+        ASSERT_TRUE(other);
+        EXPECT_EQ(Addresses(*other), QStringList{"other@example.com"});
+        const KeyStateHook old = SetKeyStateHook([](int vk) { return vk == VK_SHIFT; });
+        other->PostMessage(WM_COMMAND, ID_CLOSE_WINDOW, 0);
+        EXPECT_TRUE(WaitFor([&] { return !other; }));
+        SetKeyStateHook(old);
+    }
+}

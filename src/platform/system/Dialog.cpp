@@ -274,10 +274,9 @@ INT_PTR CDialog::DoModal()
 
 INT_PTR CDialog::DoModalFor(CWnd* subject)
 {
-    const CLoopOwnerWatch watch(subject, [this] {
-        if (IsModalRunning())
-            EndDialog(IDCANCEL);
-    });
+    // The subject may also end before the loop runs, under a box or a file
+    // dialog of OnInitDialog: the dialog then ends without being shown.
+    const CLoopOwnerWatch watch(subject, [this] { EndDialog(IDCANCEL); });
     if (!watch)
         return IDCANCEL;
     return DoModal();
