@@ -165,11 +165,12 @@ void CTimeSelectorWnd::OnPaint()
 
 void CTimeSelectorWnd::Attach(ITimerMsSource* timer)
 {
-    if (timer == m_pTimer)
+    if (timer == m_pTimer && m_timerObject)
         return;
-    if (m_pTimer)
+    if (m_pTimer && m_timerObject)
         m_pTimer->UnsubscribeMsChanged(this);
     m_pTimer = timer;
+    m_timerObject = dynamic_cast<QObject*>(timer);
     if (m_pTimer)
         m_pTimer->SubscribeMsChanged(this);
 }
@@ -199,7 +200,7 @@ void CTimeSelectorWnd::SetTime(ITimerMsSource* timer, int64_t seconds, int milli
 
 void CTimeSelectorWnd::SetTimeOfDay(ITimerMsSource* timer, const CTimeOfDay& t)
 {
-    const bool changed = timer != m_pTimer;
+    const bool changed = timer != m_pTimer || !m_timerObject;
     Attach(timer);
     const CTwelveHour h12 = ToTwelveHour(t.hour);
     SetFieldQuietly(m_hour, FormatSpinNumber(m_b24Hour ? t.hour : h12.hour, m_hour.GetLeadingZeros(), 2));
@@ -308,7 +309,7 @@ LRESULT CTimeSelectorWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             ApplyFormat(m_bShowTenths);
         return 0;
     case WM_TIMER_MS_CHANGED:
-        if (m_pTimer)
+        if (m_pTimer && m_timerObject)
             ApplyFormat(m_pTimer->GetShowMilliseconds() ? 1 : 0);
         return 0;
     case WM_SHEETWND_CLOSED:

@@ -5,6 +5,7 @@
 #include "controls/SpinLogic.h"
 #include "controls/UpDownEdit.h"
 
+#include <QPointer>
 #include <cstdint>
 
 class CTabOrderList;
@@ -38,6 +39,7 @@ public:
 
     QString m_strLabel = QStringLiteral("Time:");
     ITimerMsSource* m_pTimer = nullptr;
+    QPointer<QObject> m_timerObject; // m_pTimer's window, while it exists
     CUpDownNumberEdit m_hour;
     CUpDownNumberEdit m_minute;
     CUpDownNumberEdit m_second;

@@ -333,7 +333,7 @@ void CAlarmBar::LoadFromTimer(CTimerWnd* timer)
     m_date.Calendar().SetAlarmDate(date, weekdays ? flags.data() : nullptr);
     m_date.SyncWeekdayBoxes();
     m_date.Calendar().SetSelection(m_date.Calendar().AlarmDate());
-    m_date.TimeSelector().SetTime(nullptr, shown.seconds, shown.milliseconds);
+    m_date.TimeSelector().SetTime(timer, shown.seconds, shown.milliseconds);
     m_shown = ReadFields();
     m_bRelayoutGuard = 0;
     RecalcLayout();

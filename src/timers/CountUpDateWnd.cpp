@@ -88,13 +88,13 @@ void CCountUpDateWnd::Layout(int width)
     SetWindowPos(nullptr, 0, 0, width, first + 65, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CCountUpDateWnd::SetStartDate(const CMsTime& time)
+void CCountUpDateWnd::SetStartDate(const CMsTime& time, ITimerMsSource* timer)
 {
     const CMsTime t = time.seconds == 0 && time.milliseconds == 0 ? CMsTime::Now() : time;
     m_cal.m_bold = DateOf(t);
     m_cal.SetSelection(m_cal.m_bold);
     m_cal.RefreshDayStates();
-    m_time->SetTime(nullptr, t.seconds, t.milliseconds);
+    m_time->SetTime(timer, t.seconds, t.milliseconds);
 }
 
 CMsTime CCountUpDateWnd::GetStartTime() const
@@ -170,10 +170,11 @@ void CCountUpBar::SetTargetWnd(CWnd* target)
 
 void CCountUpBar::SetStartTime(const CMsTime& time)
 {
-    if (!dynamic_cast<CTimerWnd*>(m_pTargetWnd))
+    auto* timer = dynamic_cast<CTimerWnd*>(m_pTargetWnd);
+    if (!timer)
         return;
     m_start = time;
-    m_date.SetStartDate(time);
+    m_date.SetStartDate(time, timer);
     m_panelShown = m_date.GetStartTime();
 }
 

@@ -37,8 +37,9 @@ public:
     CCountUpDateWnd();
     ~CCountUpDateWnd() override;
     void Layout(int width) override;
-    // Shows the time (zero: now) as the start date and time.
-    void SetStartDate(const CMsTime& time);
+    // Shows the time (zero: now) as the start date and time, the time's
+    // tenths as `timer` shows milliseconds (nullptr: as they were).
+    void SetStartDate(const CMsTime& time, ITimerMsSource* timer = nullptr);
     // The date chosen and the time of day entered, as one time.
     CMsTime GetStartTime() const;
     CStartDateCal& Calendar() { return m_cal; }

@@ -12,6 +12,7 @@
 // makes each window.
 #include "alerts/NotifierOwner.h"
 #include "alerts/NotifyBubble.h"
+#include "controls/ControlHost.h"
 #include "controls/CustomButton.h"
 #include "shell/BaseWnd.h"
 #include "shell/NotifyHub.h"
@@ -88,7 +89,8 @@ class CTimerWnd : public CBaseWnd,
                   public INotifyBubbleSource,
                   public INotifierOwner,
                   public IHistoryTimeSource,
-                  public ITimerControl {
+                  public ITimerControl,
+                  public ITimerMsSource {
     Q_OBJECT
 
 public:
@@ -157,6 +159,12 @@ public:
 
     // IHistoryTimeSource: the window's history rows show tenths as it does.
     int HistoryShowsMilliseconds() const override { return m_model->ShowsMilliseconds(); }
+
+    // ITimerMsSource: the time fields of the alarm and count-up panels show
+    // tenths as the timer shows milliseconds.
+    bool GetShowMilliseconds() const override { return m_model->ShowsMilliseconds(); }
+    void SubscribeMsChanged(CWnd* wnd) override { m_hub.Subscribe(wnd, 0); }
+    void UnsubscribeMsChanged(CWnd* wnd) override { m_hub.Unsubscribe(wnd, 0); }
 
     // ITimerEffects
     void StateChanged(int oldState, int newState) override;

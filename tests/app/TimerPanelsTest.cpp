@@ -6,6 +6,7 @@
 #include "controls/ToolTipCtrl.h"
 #include "controls/UpDownEdit.h"
 #include "foundation/ColourTable.h"
+#include "platform/framework/Ribbon.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/SingleInstance.h"
 #include "shell/CommandIds.h"
@@ -458,6 +459,74 @@ TEST_F(TimerPanelsTest, TheFocusedTimeFieldStandsOut)
             EXPECT_EQ(coloured, 0);
         }
         EXPECT_NE(KitQColor(8), KitQColor(9));
+    }
+}
+
+// The time fields of the alarm and count-up panels show tenths only while
+// their timer shows milliseconds: they follow the ribbon's Show Milliseconds,
+// and going on to another timer shows that timer's choice.
+TEST_F(TimerPanelsTest, TimeFieldsShowTenthsAsTheirTimerDoes)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    ASSERT_TRUE(program.ShowActive());
+    ASSERT_TRUE(ShowMainWindowAt(program, 1280, 1000)); // the ribbon's Timer Controls shown whole
+    CRibbonBar* ribbon = program.Frame()->GetRibbonBar();
+    for (int c = 0; c < ribbon->GetCategoryCount(); ++c)
+        if (ribbon->GetCategoryName(c) == QStringLiteral("Timers and Controls"))
+            ribbon->SetActiveCategory(c);
+    CRibbonElement* showMs = ribbon->FindByID(ID_CHECK_SHOWMS);
+    ASSERT_NE(showMs, nullptr);
+    const auto clickShowMs = [&] {
+        QWidget* box = showMs->Control();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(WaitFor([&] {
+            program.Frame()->OnIdleUpdateCmdUI();
+            return box->isVisible() && box->isEnabled();
+        }));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    };
+    const auto clickDisplay = [](CTimerWnd* t) {
+        QTest::mouseClick(t, Qt::LeftButton, {}, t->DisplayRect().CenterPoint().ToQPoint());
+    };
+    for (UINT command : {ID_BUTTON_ADDALARM, ID_BUTTON_ADDCOUNTUP}) {
+        SCOPED_TRACE(command);
+        CTimerWnd* first = program.AddTimer(command);
+        ASSERT_NE(first, nullptr);
+        CTimeSelectorWnd* selector = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (selector = ShownTimeSelector(program, first)) != nullptr; }));
+        ASSERT_TRUE(first->Model().ShowsMilliseconds());
+        EXPECT_TRUE(selector->m_tenths.isVisible());
+
+        clickShowMs();
+        ASSERT_FALSE(first->Model().ShowsMilliseconds());
+        EXPECT_TRUE(WaitFor([&] { return !selector->m_tenths.isVisible(); }));
+        EXPECT_TRUE(selector->m_second.isVisible());
+
+        // Another timer of the kind shows its milliseconds: so do the fields.
+        CTimerWnd* second = program.AddTimer(command);
+        ASSERT_NE(second, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return ShownTimeSelector(program, second) == selector; }));
+        ASSERT_TRUE(second->Model().ShowsMilliseconds());
+        EXPECT_TRUE(WaitFor([&] { return selector->m_tenths.isVisible(); }));
+
+        // Back on the first one, they show none.
+        clickDisplay(first);
+        ASSERT_TRUE(WaitFor([&] { return ShownTimeSelector(program, first) == selector; }));
+        EXPECT_TRUE(WaitFor([&] { return !selector->m_tenths.isVisible(); }));
+        clickShowMs();
+        ASSERT_TRUE(first->Model().ShowsMilliseconds());
+        EXPECT_TRUE(WaitFor([&] { return selector->m_tenths.isVisible(); }));
+
+        // A timer closed while its fields show leaves them showing what they did.
+        clickShowMs();
+        ASSERT_TRUE(WaitFor([&] { return !selector->m_tenths.isVisible(); }));
+        first->GetSheetHost()->CloseWindow(first);
+        TestSupport::DeliverPosted();
+        clickDisplay(second);
+        ASSERT_TRUE(WaitFor([&] { return ShownTimeSelector(program, second) == selector; }));
+        EXPECT_TRUE(WaitFor([&] { return selector->m_tenths.isVisible(); }));
     }
 }
 
