@@ -429,13 +429,15 @@ BOOL CAlarmSoundSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         if (EditDefaults(this, m_settings) != IDOK || !self)
             return TRUE;
         // The defaults shown greyed, and the recent sound files offered, are
-        // those just chosen; the sound chosen here stays on offer.
+        // those just chosen; the sound chosen here stays on offer. Custom
+        // settings being chosen stay as the user left them.
         QStringList recent;
         m_settings.GetRecentSoundFiles(recent);
         if (!recent.contains(m_strSoundFile))
             m_settings.AddRecentSoundFile(m_strSoundFile);
         FillSoundList(m_strSoundFile);
-        ShowAlertValues();
+        if (m_bShowingDefaults)
+            ShowAlertValues();
         return TRUE;
     }
     default: return CDialogEx::OnCommand(wParam, lParam);

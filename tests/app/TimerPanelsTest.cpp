@@ -752,6 +752,99 @@ TEST_F(TimerPanelsTest, AlertsDialogShowsTheDefaultsAsTheyStand)
     EXPECT_EQ(mine.m_strSoundFile, QStringLiteral("<default>"));
 }
 
+// Custom choices made in the alert settings dialog stay as they were chosen
+// while "View/Modify Defaults..." is answered (OK or Cancel), and OK gives
+// them to the timer; a count stays editable only beside its chosen radio.
+TEST_F(TimerPanelsTest, AlertsDialogKeepsItsChoicesAcrossTheDefaults)
+{
+    UiHooks hooks; // message boxes answered; the dialogs run their own loops
+    SetDialogHook({});
+    ClearEarlierQuit();
+    Program program;
+    ASSERT_TRUE(program.Open());
+    ASSERT_TRUE(program.ShowActive());
+    CTimerWnd* alarm = nullptr;
+    CAlarmBar* alarmBar = program.AddAlarm(alarm);
+    ASSERT_NE(alarmBar, nullptr);
+    const CTimerDefaults defaults = program.Settings().GetTimerDefaults();
+
+    struct Shown {
+        bool popUp = false, soundCustom = false, flashCustom = false, soundCountOn = false, flashCountOn = false;
+        QString soundCount, flashCount;
+    };
+    const auto shown = [](CDialog* d) {
+        Shown s;
+        s.popUp = d->IsDlgButtonChecked(kAlertPopUp) == BST_CHECKED;
+        s.soundCustom = d->IsDlgButtonChecked(kAlertSoundCustom) == BST_CHECKED;
+        s.flashCustom = d->IsDlgButtonChecked(kAlertFlashCustom) == BST_CHECKED;
+        s.soundCountOn = d->GetDlgItem(kAlertSoundCount)->IsWindowEnabled();
+        s.flashCountOn = d->GetDlgItem(kAlertFlashCount)->IsWindowEnabled();
+        s.soundCount = d->GetDlgItemText(kAlertSoundCount);
+        s.flashCount = d->GetDlgItemText(kAlertFlashCount);
+        return s;
+    };
+    const auto type = [](CDialog* d, int id, const QString& text) {
+        QWidget* field = d->GetDlgItem(id);
+        QWidget* line = field->focusProxy() ? field->focusProxy() : field;
+        QTest::mouseClick(line, Qt::LeftButton);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, text);
+    };
+    for (const int answer : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(answer);
+        Shown chosen, back;
+        bool nestedUp = false;
+        LoopProbe outer(LoopProbe::Modal, [&](QWidget* up) {
+            auto* d = qobject_cast<CDialog*>(up);
+            if (!d)
+                return;
+            QApplication::setActiveWindow(d);
+            if (!QTest::qWaitForWindowActive(d))
+                return;
+            UserClick(*d, kAlertUseCustom);
+            if ((d->IsDlgButtonChecked(kAlertPopUp) == BST_CHECKED) == (defaults.showDialogBox != 0))
+                UserClick(*d, kAlertPopUp); // the other way from the defaults
+            UserClick(*d, kAlertSoundCustom);
+            type(d, kAlertSoundCount, QStringLiteral("4"));
+            UserClick(*d, kAlertFlashCustom);
+            type(d, kAlertFlashCount, QStringLiteral("2"));
+            chosen = shown(d);
+            LoopProbe nested(LoopProbe::Modal, [&](QWidget* inner) {
+                nestedUp = inner != up;
+                if (auto* n = qobject_cast<CDialog*>(inner))
+                    UserClick(*n, answer);
+            });
+            UserClick(*d, kAlertEditDefaults);
+            back = shown(d);
+            UserClick(*d, IDOK);
+        });
+        QTest::mouseClick(&alarmBar->OtherPanel().AlertsButton(), Qt::LeftButton);
+        ASSERT_TRUE(outer.Acted());
+        EXPECT_FALSE(outer.Rescued());
+        EXPECT_TRUE(nestedUp);
+        EXPECT_EQ(chosen.popUp, defaults.showDialogBox == 0);
+        EXPECT_TRUE(chosen.soundCustom);
+        EXPECT_EQ(chosen.soundCount, QStringLiteral("4"));
+        EXPECT_EQ(back.popUp, chosen.popUp);
+        EXPECT_TRUE(back.soundCustom);
+        EXPECT_TRUE(back.flashCustom);
+        EXPECT_EQ(back.soundCount, QStringLiteral("4"));
+        EXPECT_EQ(back.flashCount, QStringLiteral("2"));
+        EXPECT_TRUE(back.soundCountOn);
+        EXPECT_TRUE(back.flashCountOn);
+        const CSoundFlashInfo mine = alarm->Model().GetAlertSettings();
+        EXPECT_EQ(mine.m_nUseDefaults, 0);
+        EXPECT_EQ(mine.m_nShowDialogBox, chosen.popUp ? 1 : 0);
+        EXPECT_EQ(mine.m_nSoundBeh, 1);
+        EXPECT_EQ(mine.m_nSoundTimes, 4);
+        EXPECT_EQ(mine.m_nFlashBeh, FLASH_CUSTOM_TIMES);
+        EXPECT_EQ(mine.m_nFlashTimes, 2);
+        // Back to the defaults for the next round.
+        CSoundFlashInfo reset(defaults);
+        alarm->Model().SetAlertSettings(reset);
+    }
+}
+
 // A count emptied in the alert settings dialog is refused with "Enter an
 // integer." and the focus back on it, rather than taken as 0 (no flash);
 // the number typed then is the timer's.
