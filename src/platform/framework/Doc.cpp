@@ -5,6 +5,7 @@
 #include "platform/base/Profile.h"
 #include "platform/base/SaveFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QBuffer>
@@ -117,6 +118,14 @@ bool CDocument::OnSaveDocument(const QString& path)
     return true;
 }
 
+bool CDocument::IsOpenElsewhere(const QString& path) const
+{
+    if (!m_pDocTemplate)
+        return false;
+    CDocument* open = m_pDocTemplate->FindOpenDocument(path);
+    return open && open != this;
+}
+
 bool CDocument::ReadDocument(QIODevice&) { return true; }
 bool CDocument::WriteDocument(QIODevice&) { return true; }
 
@@ -181,6 +190,14 @@ bool CDocument::DoSave(const QString& path, bool replace)
             return false;
         if (!ext.isEmpty() && QFileInfo(newName).suffix().isEmpty())
             newName += ext;
+        // Another open document with this file would write over this one's
+        // work at its next save (and this one over its): refused.
+        if (IsOpenElsewhere(newName)) {
+            AfxMessageBox(QString("%1\nis open in another tab.\nClose it there first, or save under another name.")
+                              .arg(QDir::toNativeSeparators(QFileInfo(newName).absoluteFilePath())),
+                          MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
         const bool other = QFileInfo(newName).absoluteFilePath() != m_strPathName;
         if (other && QFileInfo::exists(newName)) {
             const int answer = AfxMessageBox(

@@ -75,8 +75,9 @@ public:
     virtual bool SaveModified();
     // Saves under `path`; with an empty path asks for one in the save dialog
     // (default name: the title with the template's extension) and, when the
-    // file chosen exists, whether to replace it. `replace`: the document
-    // takes the new path (Save As) or not (save a copy).
+    // file chosen exists, whether to replace it; a file that another open
+    // document has is refused. `replace`: the document takes the new path
+    // (Save As) or not (save a copy).
     bool DoSave(const QString& path, bool replace = true);
     // Save: under the present path, or asks for one when there is none.
     bool DoFileSave();
@@ -86,6 +87,9 @@ signals:
     void changed();
 
 protected:
+    // True when another document of the template has `path` open (or is
+    // reading it).
+    bool IsOpenElsewhere(const QString& path) const;
     // Shows one of the standard failure messages for `path`.
     virtual void ReportSaveLoadError(const QString& path, const QString& message);
 

@@ -1,0 +1,189 @@
+// Sheets and their files as the user handles them from the File menu: two
+// tabs never share one file.
+#include "platform/base/Profile.h"
+#include "platform/framework/Ribbon.h"
+#include "platform/system/UiServices.h"
+#include "shell/CommandIds.h"
+#include "shell/WimbrellTimerDoc.h"
+#include "shell/WimbrellTimerView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "../alerts/AlertsUiFixture.h"
+
+#include "AppProgram.h"
+#include "TestSupport.h"
+
+// The file's own names, apart from those of the files it shares a unity batch with.
+namespace SheetFilesTestFile {
+
+using TestSupport::WaitFor;
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+int CountContaining(const QStringList& texts, const QString& part)
+{
+    int n = 0;
+    for (const QString& t : texts)
+        n += t.contains(part) ? 1 : 0;
+    return n;
+}
+
+class SheetFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AppProgram::UseTestDesktop("instance-sheet-files");
+        ForgetWindowLayout();
+        Profile::RemoveSection(QStringLiteral("Recent File List"));
+        program = std::make_unique<AppProgram>();
+        ASSERT_TRUE(program->Started());
+        ASSERT_TRUE(program->ShowActive());
+    }
+    void TearDown() override
+    {
+        program.reset();
+        Profile::RemoveSection(QStringLiteral("Recent File List"));
+        AppProgram::EndTestDesktop();
+    }
+
+    static QString Folder(const QString& name)
+    {
+        const QString dir = TestSupport::ScratchDir() + "/" + name;
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        return dir;
+    }
+
+    CWimbrellTimerDoc* Doc() const { return program->ActiveSheet()->GetSheetDocument(); }
+
+    // A key on the widget that has the focus (the main window when none has).
+    void Press(Qt::Key key, Qt::KeyboardModifiers mods = {})
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : program->Frame();
+        QTest::keyClick(target, key, mods);
+        TestSupport::DeliverPosted();
+    }
+
+    // The File menu (the ribbon's application button), open.
+    QWidget* OpenFileMenu()
+    {
+        AppProgram::Click(program->Frame()->GetRibbonBar()->ApplicationButton());
+        QWidget* menu = QApplication::activePopupWidget();
+        EXPECT_NE(menu, nullptr);
+        return menu;
+    }
+
+    // A command of the File menu, clicked.
+    void ClickFileMenu(UINT command)
+    {
+        QWidget* menu = OpenFileMenu();
+        ASSERT_NE(menu, nullptr);
+        auto* item = menu->findChild<QToolButton*>(QStringLiteral("RibbonAppMenuItem%1").arg(command));
+        ASSERT_NE(item, nullptr) << command;
+        AppProgram::Click(item);
+    }
+
+    // The names in the File menu's Recent Documents, as shown.
+    QStringList RecentDocuments()
+    {
+        QStringList names;
+        QWidget* menu = OpenFileMenu();
+        if (!menu)
+            return names;
+        for (int i = 0;; ++i) {
+            auto* item = menu->findChild<QToolButton*>(QStringLiteral("RibbonRecent%1").arg(i));
+            if (!item)
+                break;
+            names << item->text().section(QStringLiteral("  "), 1);
+        }
+        menu->close();
+        TestSupport::DeliverPosted();
+        return names;
+    }
+
+    // A new sheet (Ctrl+N) with a count-down, saved as `path` with Ctrl+S.
+    void NewSheetSavedAs(UiHooks& hooks, const QString& path)
+    {
+        CWimbrellTimerView* before = program->ActiveSheet();
+        Press(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return program->ActiveSheet() && program->ActiveSheet() != before; }));
+        ASSERT_NE(program->AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+        hooks.files = {path};
+        Press(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(path) && !Doc()->IsModified(); }))
+            << hooks.boxes.join("\n").toStdString();
+    }
+
+    std::unique_ptr<AppProgram> program;
+};
+
+// Save As onto the file of another tab is refused with a message naming the
+// file: the other tab's file stays as it was, this sheet keeps its changes
+// and no name, and the two are never saved over each other. A sheet saved
+// as itself, or under a free name, saves as before.
+TEST_F(SheetFilesTest, SaveAsOntoTheFileOfAnotherTabIsRefused)
+{
+    UiHooks hooks;
+    const QString dir = Folder("sheet-files-save-as");
+    const QString bench = dir + "/bench.kest";
+    ASSERT_NO_FATAL_FAILURE(NewSheetSavedAs(hooks, bench));
+    CWimbrellTimerDoc* benchDoc = Doc();
+    const QByteArray benchBytes = ReadAll(bench);
+
+    CWimbrellTimerView* before = program->ActiveSheet();
+    Press(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return program->ActiveSheet() && program->ActiveSheet() != before; }));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(program->AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+    CWimbrellTimerDoc* other = Doc();
+    ASSERT_NE(other, benchDoc);
+    ASSERT_TRUE(other->IsModified());
+
+    hooks.boxes.clear();
+    hooks.answers = {IDYES}; // a "replace it?" question would be answered Yes
+    hooks.files = {bench};
+    ASSERT_NO_FATAL_FAILURE(ClickFileMenu(ID_FILE_SAVE_AS));
+    TestSupport::RunEventsFor(50);
+    ASSERT_EQ(hooks.boxes.size(), 1u) << hooks.boxes.join("\n").toStdString();
+    EXPECT_TRUE(hooks.boxes[0].contains(QDir::toNativeSeparators(bench))) << hooks.boxes[0].toStdString();
+    EXPECT_EQ(CountContaining(hooks.boxes, "is open in another tab"), 1) << hooks.boxes[0].toStdString();
+    EXPECT_EQ(ReadAll(bench), benchBytes);
+    EXPECT_TRUE(other->GetPathName().isEmpty());
+    EXPECT_TRUE(other->IsModified());
+    EXPECT_EQ(benchDoc->GetPathName(), QFileInfo(bench).absoluteFilePath());
+    hooks.answers.clear();
+
+    // Ctrl+S of the unnamed sheet asks again, and the same file is refused again.
+    hooks.boxes.clear();
+    hooks.files = {bench};
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(CountContaining(hooks.boxes, "is open in another tab"), 1) << hooks.boxes.join("\n").toStdString();
+    EXPECT_EQ(ReadAll(bench), benchBytes);
+
+    // Under a free name it saves; Save As onto its own file again needs no question.
+    const QString free = dir + "/other.kest";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "a free name" : "its own file");
+        ASSERT_NE(program->AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+        hooks.boxes.clear();
+        hooks.files = {free};
+        ASSERT_NO_FATAL_FAILURE(ClickFileMenu(ID_FILE_SAVE_AS));
+        ASSERT_TRUE(WaitFor([&] { return !other->IsModified(); })) << hooks.boxes.join("\n").toStdString();
+        EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join("\n").toStdString();
+        EXPECT_EQ(other->GetPathName(), QFileInfo(free).absoluteFilePath());
+    }
+    EXPECT_EQ(ReadAll(bench), benchBytes);
+}
+
+} // namespace SheetFilesTestFile
