@@ -131,6 +131,11 @@ void CWimbrellTimerDoc::SetPathName(const QString& path, bool addToMRU)
         // A sheet that loaded with parts passed over keeps no path: the next
         // save asks for a name, so the file is never written back short.
         m_strFilePath = QFileInfo(path).absoluteFilePath();
+        // The file was opened all the same: it stays at hand in the recent
+        // documents, to be opened again.
+        if (addToMRU)
+            if (CWinApp* app = AfxGetApp())
+                app->AddToRecentFileList(m_strFilePath);
         view->MarkIncomplete();
         return;
     }

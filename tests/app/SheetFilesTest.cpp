@@ -1,5 +1,6 @@
 // Sheets and their files as the user handles them from the File menu: two
-// tabs never share one file.
+// tabs never share one file, and a damaged sheet that opened is among the
+// recent documents.
 #include "platform/base/Profile.h"
 #include "platform/framework/Ribbon.h"
 #include "platform/system/UiServices.h"
@@ -184,6 +185,41 @@ TEST_F(SheetFilesTest, SaveAsOntoTheFileOfAnotherTabIsRefused)
         EXPECT_EQ(other->GetPathName(), QFileInfo(free).absoluteFilePath());
     }
     EXPECT_EQ(ReadAll(bench), benchBytes);
+}
+
+// A sheet opened from a damaged file shows as "(Incomplete)" and keeps no
+// path, yet the file was opened: it is first in Recent Documents, and the
+// entry opens it again.
+TEST_F(SheetFilesTest, DamagedSheetThatOpenedIsAmongTheRecentDocuments)
+{
+    UiHooks hooks;
+    hooks.dialog = [](CDialog& d) { d.EndDialog(IDOK); }; // the later-version notice
+    const QString dir = Folder("sheet-files-damaged");
+    const QString whole = dir + "/whole.kest";
+    ASSERT_NO_FATAL_FAILURE(NewSheetSavedAs(hooks, whole));
+    const QString damaged = dir + "/damaged.kest";
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_GT(f.write(ReadAll(whole) + QByteArray("\x07\x00\x00\x00", 4)), 0); // past the end
+    }
+
+    hooks.files = {damaged};
+    ASSERT_NO_FATAL_FAILURE(ClickFileMenu(ID_FILE_OPEN));
+    ASSERT_TRUE(WaitFor([&] { return Doc()->GetTitle() == QStringLiteral("damaged (Incomplete)"); }))
+        << Doc()->GetTitle().toStdString();
+    CWimbrellTimerDoc* first = Doc();
+    EXPECT_TRUE(first->GetPathName().isEmpty());
+    EXPECT_EQ(RecentDocuments(), (QStringList{"damaged.kest", "whole.kest"}));
+
+    QWidget* menu = OpenFileMenu();
+    ASSERT_NE(menu, nullptr);
+    auto* recent = menu->findChild<QToolButton*>(QStringLiteral("RibbonRecent0"));
+    ASSERT_NE(recent, nullptr);
+    AppProgram::Click(recent);
+    ASSERT_TRUE(WaitFor([&] { return Doc() != first && Doc()->GetTitle() == QStringLiteral("damaged (Incomplete)"); }))
+        << Doc()->GetTitle().toStdString();
+    EXPECT_EQ(RecentDocuments(), (QStringList{"damaged.kest", "whole.kest"}));
 }
 
 } // namespace SheetFilesTestFile
