@@ -1,6 +1,7 @@
 // Sheets and their files as the user handles them from the File menu: two
-// tabs never share one file, and a damaged sheet that opened is among the
-// recent documents.
+// tabs never share one file, a damaged sheet that opened is among the recent
+// documents, and recent documents of one name in different folders are told
+// apart.
 #include "platform/base/Profile.h"
 #include "platform/framework/Ribbon.h"
 #include "platform/system/UiServices.h"
@@ -220,6 +221,41 @@ TEST_F(SheetFilesTest, DamagedSheetThatOpenedIsAmongTheRecentDocuments)
     ASSERT_TRUE(WaitFor([&] { return Doc() != first && Doc()->GetTitle() == QStringLiteral("damaged (Incomplete)"); }))
         << Doc()->GetTitle().toStdString();
     EXPECT_EQ(RecentDocuments(), (QStringList{"damaged.kest", "whole.kest"}));
+}
+
+// Two sheets of one name saved in different folders show in Recent
+// Documents with the folder that tells them apart; a name of its own shows
+// alone; each entry opens its own file.
+TEST_F(SheetFilesTest, RecentDocumentsOfOneNameShowTheirFolders)
+{
+    UiHooks hooks;
+    const QString dir = Folder("sheet-files-names");
+    QDir().mkpath(dir + "/monday");
+    QDir().mkpath(dir + "/tuesday");
+    const QString monday = dir + "/monday/plate.kest";
+    const QString tuesday = dir + "/tuesday/plate.kest";
+    const QString single = dir + "/tuesday/single.kest";
+    ASSERT_NO_FATAL_FAILURE(NewSheetSavedAs(hooks, monday));
+    ASSERT_NO_FATAL_FAILURE(NewSheetSavedAs(hooks, single));
+    ASSERT_NO_FATAL_FAILURE(NewSheetSavedAs(hooks, tuesday));
+
+    const QString dots = QStringLiteral("\u2026");
+    EXPECT_EQ(RecentDocuments(),
+              (QStringList{dots + "/tuesday/plate.kest", "single.kest", dots + "/monday/plate.kest"}));
+
+    // Closed, each opens again from its entry: the Monday one from the third.
+    while (program->ActiveSheet()) {
+        CWimbrellTimerView* closing = program->ActiveSheet();
+        program->Frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+        ASSERT_TRUE(WaitFor([&] { return program->ActiveSheet() != closing; }));
+    }
+    QWidget* menu = OpenFileMenu();
+    ASSERT_NE(menu, nullptr);
+    auto* third = menu->findChild<QToolButton*>(QStringLiteral("RibbonRecent2"));
+    ASSERT_NE(third, nullptr);
+    AppProgram::Click(third);
+    ASSERT_TRUE(WaitFor([&] { return program->ActiveSheet() != nullptr; }));
+    EXPECT_EQ(Doc()->GetPathName(), QFileInfo(monday).absoluteFilePath());
 }
 
 } // namespace SheetFilesTestFile

@@ -247,6 +247,37 @@ TEST(RecentFiles, EightMostRecentFirstKeptInTheProfile)
     EXPECT_FALSE(Profile::Exists("Recent File List", "File8"));
 }
 
+// Entries of one file name show as much of their folders as tells them
+// apart (the home folder as "~"); a name of its own shows alone.
+TEST(RecentFiles, EntriesOfOneNameShowTheFoldersThatTellThemApart)
+{
+    const QString home = QDir::homePath();
+    const QString dots = QStringLiteral("\u2026");
+    struct Case {
+        QStringList paths; // most recent first
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {{"/data/a/plate.kest", "/data/b/plate.kest", "/data/b/other.kest"},
+         {dots + "/a/plate.kest", dots + "/b/plate.kest", "other.kest"}},
+        {{"/x/d/plate.kest", "/d/plate.kest"}, {dots + "/x/d/plate.kest", "/d/plate.kest"}},
+        {{"/data/plate.kest", "/data/Plate.kest"}, {"plate.kest", "Plate.kest"}},
+        {{home + "/plate.kest", "/plate.kest"}, {"~/plate.kest", "/plate.kest"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paths.join(", ").toStdString());
+        Profile::RemoveSection("Recent File List");
+        CRecentFileList list(8);
+        for (auto it = c.paths.rbegin(); it != c.paths.rend(); ++it)
+            list.Add(*it);
+        QStringList shown;
+        for (int i = 0; i < list.GetCount(); ++i)
+            shown << list.GetDisplayName(i);
+        EXPECT_EQ(shown, c.shown);
+    }
+    Profile::RemoveSection("Recent File List");
+}
+
 TEST(RecentFiles, AnEntryThatCannotBeOpenedLeavesTheList)
 {
     Fixture f;

@@ -358,7 +358,40 @@ QString CRecentFileList::operator[](int index) const
     return index >= 0 && index < m_paths.size() ? m_paths[index] : QString();
 }
 
-QString CRecentFileList::GetDisplayName(int index) const { return QFileInfo((*this)[index]).fileName(); }
+QString CRecentFileList::GetDisplayName(int index) const
+{
+    const QString path = (*this)[index];
+    const QString name = QFileInfo(path).fileName();
+    if (path.isEmpty())
+        return name;
+    // The file name alone, unless another entry has the same: then as much
+    // of the folder as tells the two apart ("…/2024/week/plate.kest"), from
+    // "~" for the home folder.
+    auto parts = [](const QString& p) {
+        QString shown = QDir::toNativeSeparators(p);
+        const QString home = QDir::toNativeSeparators(QDir::homePath());
+        if (home.size() > 1 && (shown == home || shown.startsWith(home + QDir::separator())))
+            shown = QStringLiteral("~") + shown.mid(home.size());
+        return shown.split(QDir::separator());
+    };
+    const QStringList mine = parts(path);
+    int shown = 1; // trailing parts of the path shown
+    for (int j = 0; j < m_paths.size(); ++j) {
+        if (j == index || QFileInfo(m_paths[j]).fileName() != name)
+            continue;
+        const QStringList theirs = parts(m_paths[j]);
+        int same = 0;
+        while (same < mine.size() && same < theirs.size() &&
+               mine[mine.size() - 1 - same] == theirs[theirs.size() - 1 - same])
+            ++same;
+        shown = std::max(shown, same + 1);
+    }
+    if (shown == 1)
+        return name;
+    if (shown >= mine.size())
+        return mine.join(QDir::separator());
+    return QStringLiteral("\u2026") + QDir::separator() + mine.mid(mine.size() - shown).join(QDir::separator());
+}
 
 void CRecentFileList::Add(const QString& path)
 {

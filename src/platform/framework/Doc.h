@@ -169,7 +169,8 @@ public:
     int GetSize() const { return m_size; }
     int GetCount() const { return static_cast<int>(m_paths.size()); }
     QString operator[](int index) const;
-    // The name shown in menus: the file name without its folder.
+    // The name shown in menus: the file name without its folder, or with
+    // as much of it as tells it from another entry of the same name.
     QString GetDisplayName(int index) const;
     // Puts `path` first (moving it up when already listed) and writes the list.
     void Add(const QString& path);
