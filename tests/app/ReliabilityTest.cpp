@@ -318,6 +318,52 @@ TEST_F(ReliabilityTest, HandOffDuringAQuestionRaisesItAndOpensAfterTheLoad)
     EXPECT_FALSE(program.ActiveSheet()->GetDocument()->GetTitle().endsWith("*"));
 }
 
+// A sheet handed over while the running copy tells that the sheet it opens
+// was read in part (the notice of unrecognised sections): it opens once that
+// sheet has loaded, and in front of it, as the user last asked.
+TEST_F(ReliabilityTest, HandOffDuringTheNoticeOfADamagedSheetOpensInFront)
+{
+    const QString handed = Scratch("handed-during-notice.kest");
+    const QByteArray whole = SheetWithOneTimer(handed);
+    ASSERT_FALSE(whole.isEmpty());
+    const QString damaged = Scratch("damaged-with-notice.kest");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_GT(f.write(whole + QByteArray("\x07\x00\x00\x00", 4)), 0); // past the end
+    }
+    UiHooks hooks;
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    RealCopies copies(InstanceDir());
+    int notices = 0;
+    int openedDuringNotice = -1;
+    hooks.dialog = [&](CDialog& d) {
+        if (dynamic_cast<CLoadVerErrorDlg*>(&d) && ++notices == 1) {
+            // The notice as the user sees it: shown and modal.
+            d.setWindowModality(Qt::ApplicationModal);
+            d.ShowWindow(SW_SHOW);
+            QProcess& second = copies.Start({handed});
+            ASSERT_TRUE(WaitFor([&] { return Ended(second); }, kStartMs));
+            EXPECT_EQ(second.exitCode(), 0) << Output(second);
+            TestSupport::RunEventsFor(300);
+            openedDuringNotice = OpenCopiesOf(program, handed);
+        }
+        d.EndDialog(IDOK);
+    };
+    CDocument* doc = program.App().OpenDocumentFile(damaged);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(openedDuringNotice, 0);
+    ASSERT_TRUE(WaitFor([&] { return OpenCopiesOf(program, handed) == 1; }));
+    TestSupport::DeliverPosted();
+    ASSERT_NE(program.ActiveSheet(), nullptr);
+    EXPECT_EQ(program.ActiveSheet()->GetDocument()->GetPathName(), QFileInfo(handed).absoluteFilePath())
+        << "in front: " << program.ActiveSheet()->GetDocument()->GetTitle().toStdString();
+    EXPECT_TRUE(doc->GetTitle().endsWith(" (Incomplete)")) << doc->GetTitle().toStdString();
+}
+
 // A copy that is ending (its "Save changes" question is up) takes no sheet
 // from a second start: the start waits, and once the ending copy has gone it
 // runs as the first copy with that sheet open.

@@ -278,14 +278,17 @@ CDocument* CDocTemplate::OpenDocumentFile(const QString& path)
     } else {
         // A second request for the same file while this one is read (from a
         // dialog's event loop) finds it instead of opening another copy.
+        // It is being read until it has taken its path, whose notices (a
+        // sheet read in part) belong to the read as well.
         doc->m_openingPath = QFileInfo(path).absoluteFilePath();
         const bool read = doc->OnOpenDocument(path);
-        doc->m_openingPath.clear();
         if (!read) {
+            doc->m_openingPath.clear();
             discard();
             return nullptr;
         }
         doc->SetPathName(path);
+        doc->m_openingPath.clear();
         SetDocumentFolder(QFileInfo(path).absolutePath());
     }
     emit documentAdded(doc);

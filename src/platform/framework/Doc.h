@@ -96,7 +96,7 @@ protected:
 private:
     friend class CDocTemplate;
     QString m_strPathName;
-    QString m_openingPath; // while OnOpenDocument reads it
+    QString m_openingPath; // while it is read and takes its path
     QString m_strTitle;
     bool m_bModified = false;
     CDocTemplate* m_pDocTemplate = nullptr;
