@@ -10,6 +10,7 @@
 #include "platform/system/UiServices.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
+#include "shell/KestrumSheetView.h"
 #include "shell/WindowTypes.h"
 #include "timers/AlarmPanels.h"
 
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -200,6 +203,60 @@ TEST_F(WindowGoneTest, TheWentOffQuestionEndsWhenItsTimerIsClosed)
     ASSERT_TRUE(WaitFor([&] { return probe.Acted() && !LoopProbe::Up(LoopProbe::Modal); }, 15000));
     EXPECT_FALSE(probe.Rescued()) << "the question stayed up after its timer closed";
     EXPECT_FALSE(t);
+}
+
+// The current timer closed with its close button, the question answered OK:
+// its neighbour becomes current with the keyboard, so that the next key (a
+// lap with Space) goes to it; and it is still the current window when the
+// user comes back to its sheet from another one.
+TEST_F(WindowGoneTest, TheNeighbourOfAWindowClosedAfterItsQuestionTakesTheKeys)
+{
+    CTimerWnd* first = program->AddTimer(ID_BUTTON_ADDCOUNTUP);
+    CTimerWnd* neighbour = program->AddTimer(ID_BUTTON_ADDCOUNTUP);
+    QPointer<CTimerWnd> closed = program->AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_TRUE(first && neighbour && closed);
+    auto* sheet = dynamic_cast<CKestrumSheetView*>(program->ActiveSheet());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return closed->isVisible() && !sheet->IsAnimating(); }));
+    const CRect display = closed->DisplayRect();
+    AppProgram::Click(closed.data(), QPoint(display.left + 20, display.top + 20));
+    ASSERT_EQ(program->Frame()->GetCurrentWindow(), closed.data());
+    ASSERT_TRUE(WaitFor([&] { QWidget* f = QApplication::focusWidget(); return f && (f == closed || closed->isAncestorOf(f)); }));
+
+    // "Close Window": answered with its OK button, as the user does.
+    LoopProbe answer(LoopProbe::Modal, [](QWidget* box) {
+        for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+            if (b->text().remove(QLatin1Char('&')) == QStringLiteral("OK") && b->isVisible()) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+    });
+    AppProgram::Click(closed->GetCloseButton());
+    ASSERT_TRUE(WaitFor([&] { return answer.Acted() && !closed && !QApplication::activeModalWidget(); }));
+    EXPECT_FALSE(answer.Rescued());
+    // The window system makes the main window active again once the box has
+    // gone, and the main window hands out its focus.
+    ASSERT_TRUE(program->ShowActive());
+    TestSupport::DeliverPosted();
+    ASSERT_EQ(program->Frame()->GetCurrentWindow(), neighbour);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && (focus == neighbour || neighbour->isAncestorOf(focus)));
+    AppProgram::Key(Qt::Key_Space);
+    int laps = 0;
+    for (const auto& r : neighbour->Model().GetRecords())
+        laps += r->m_nKind == LAP_KIND_LAP ? 1 : 0;
+    EXPECT_EQ(laps, 1) << "Space took no lap of the current timer";
+
+    // Another sheet, then back: the same window is current.
+    program->Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+    ASSERT_TRUE(WaitFor([&] { return program->ActiveSheet() && program->ActiveSheet() != sheet; }));
+    auto* tabs = program->Frame()->findChild<QTabWidget*>(QStringLiteral("FrameTabs"));
+    ASSERT_TRUE(tabs && tabs->count() == 2);
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+    ASSERT_TRUE(WaitFor([&] { return program->ActiveSheet() == sheet; }));
+    TestSupport::DeliverPosted();
+    EXPECT_EQ(program->Frame()->GetCurrentWindow(), neighbour);
+    EXPECT_EQ(sheet->GetCurrentWindow(), neighbour);
 }
 
 // An alarm's alert settings dialog, opened from the settings pane, ends when
