@@ -278,8 +278,17 @@ void CAdvCounterWnd::ComposeFrame(const CSize* size)
         m_paintedFrequency = text;
 }
 
+void CAdvCounterWnd::CommitCountEntry()
+{
+    // The buttons take no focus: the field keeps it, and what was typed there.
+    CWnd* focus = CWnd::GetFocus();
+    if (focus && (focus == &m_count || m_count.IsChild(focus)))
+        m_count.CommitEntry();
+}
+
 void CAdvCounterWnd::Step(bool up)
 {
+    CommitCountEntry();
     // The model adds the increase step when (up XOR reverse) holds.
     Model().RecordLapKey(u' ', up);
     MarkModified(MOD_VALUE_CHANGED);
@@ -534,11 +543,13 @@ BOOL CAdvCounterWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     switch (id) {
     case ID_COUNTER_INCREASE:
+        CommitCountEntry();
         Model().RecordLapKey(u' ', !Model().ReversesLapKeys());
         MarkModified(MOD_VALUE_CHANGED);
         ShowCount();
         return TRUE;
     case ID_COUNTER_DECREASE:
+        CommitCountEntry();
         Model().RecordLapKey(u' ', Model().ReversesLapKeys());
         MarkModified(MOD_VALUE_CHANGED);
         ShowCount();

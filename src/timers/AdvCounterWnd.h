@@ -62,7 +62,8 @@ public:
     CAdvCounterWnd(int kind, CAppSettings& settings);
 
     int GetCount() const;
-    // One step of the count: up adds the increase step unless reversed.
+    // One step of the count: up adds the increase step unless reversed. A
+    // count being typed into the count field is taken first.
     void Step(bool up);
     // A counter key press (WM_KEYDOWN's key, with Shift, auto-repeat):
     // true when consumed.
@@ -118,6 +119,9 @@ protected:
 
 private:
     void ReadSteps();
+    // A count typed into the count field, the focus still in it, becomes the
+    // count (as leaving the field makes it): the buttons step from it.
+    void CommitCountEntry();
     // Each kind button shows its picture, the current kind's the selected one.
     void UpdateKindButtons();
 

@@ -393,6 +393,47 @@ TEST_F(TimerKeysTest, CounterFieldFollowsTheCount)
     EXPECT_EQ(counter->Model().GetRecords().size(), 0u);
 }
 
+// A count typed into the field, the focus still in it, is the count that the
+// counter's buttons and the laps pane's "Add" step from, as a click anywhere
+// else takes it: typed 10, + gives 11, - gives 9, Add gives 11, each with
+// the typed count's lap record and the step's.
+TEST_F(TimerKeysTest, CounterButtonsStepFromATypedCount)
+{
+    Program& program = *m_program;
+    CAdvCounterWnd* counter = AddCounter();
+    ASSERT_NE(counter, nullptr);
+    auto* field = dynamic_cast<CCustomRichEditCtrl*>(counter->GetDlgItem(IDC_COUNTER_COUNT));
+    ASSERT_NE(field, nullptr);
+    CLapContainer* laps = program.ShowLapsTab();
+    ASSERT_NE(laps, nullptr);
+    CCommandsWndEntry* add = laps->GetStrip().FindEntry(ID_LAPS_LAP);
+    ASSERT_TRUE(add && add->m_pControl && add->m_pControl->isVisible());
+    const struct {
+        const char* name;
+        QWidget* button;
+        int count;
+    } cases[] = {{"+", counter->GetDlgItem(ID_COUNTER_INCREASE), 11},
+                 {"-", counter->GetDlgItem(ID_COUNTER_DECREASE), 9},
+                 {"Add", add->m_pControl.get(), 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.button, nullptr);
+        const int records = LapRecords(counter);
+        Program::Click(field->GetLineEdit());
+        ASSERT_EQ(Program::Focus(), field);
+        Program::Key(Qt::Key_A, Qt::ControlModifier);
+        Program::Type("10");
+        Program::Click(c.button);
+        EXPECT_EQ(counter->Model().GetLapCount(u' '), c.count);
+        EXPECT_EQ(field->GetWindowText(), QString::number(c.count));
+        ASSERT_EQ(LapRecords(counter), records + 2);
+        EXPECT_EQ(counter->Model().GetRecords().back()->m_nLapNumber, c.count);
+        // Leaving the field afterwards records nothing more.
+        Program::ClickDisplay(counter);
+        EXPECT_EQ(LapRecords(counter), records + 2);
+    }
+}
+
 // The laps pane stays with the current timer while other timers of its kind
 // start (each start resets their lap counts) or have their laps cleared:
 // its list, its lap keys and its "Settings..." are the current timer's.
