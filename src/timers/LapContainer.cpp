@@ -7,6 +7,7 @@
 #include "platform/system/PlatformControls.h"
 #include "platform/system/UiServices.h"
 #include "shell/AppSettings.h"
+#include "shell/MainFrame.h"
 #include "shell/SheetHost.h"
 #include "timers/AdvCounterWnd.h"
 #include "timers/LapSettingsExDlg.h"
@@ -430,6 +431,21 @@ void CLapContainer::OnSize(UINT type, int cx, int cy)
 
 BOOL CLapContainer::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    switch (LOWORD(wParam)) {
+    case ID_LAPS_LAP:
+    case ID_LAPS_SAVE:
+    case ID_LAPS_COPY:
+    case ID_LAPS_CLEAR:
+    case ID_LAPS_SETTINGS:
+        // The strip's buttons take no focus: a field being typed in (a
+        // counter's count) keeps it. Its entry is taken first, so that the
+        // command (and the lap settings it opens) starts from what the field
+        // shows, as after a click anywhere else.
+        if (CMainFrame* frame = GetMainFrame())
+            frame->CommitFocusedEntry();
+        break;
+    default: break;
+    }
     switch (LOWORD(wParam)) {
     case ID_LAPS_LAP: OnLap(); return TRUE;
     case ID_LAPS_SAVE: OnSave(); return TRUE;

@@ -434,6 +434,38 @@ TEST_F(TimerKeysTest, CounterButtonsStepFromATypedCount)
     }
 }
 
+// The laps pane's "Settings..." opens on the count typed into the counter's
+// field, the focus still in it: the dialog shows it as the space bar's
+// current lap, and OK keeps it.
+TEST_F(TimerKeysTest, LapSettingsOpenOnATypedCount)
+{
+    Program& program = *m_program;
+    CAdvCounterWnd* counter = AddCounter();
+    ASSERT_NE(counter, nullptr);
+    auto* field = dynamic_cast<CCustomRichEditCtrl*>(counter->GetDlgItem(IDC_COUNTER_COUNT));
+    ASSERT_NE(field, nullptr);
+    CLapContainer* laps = program.ShowLapsTab();
+    ASSERT_NE(laps, nullptr);
+    CCommandsWndEntry* settings = laps->GetStrip().FindEntry(ID_LAPS_SETTINGS);
+    ASSERT_TRUE(settings && settings->m_pControl && settings->m_pControl->isVisible());
+
+    Program::Click(field->GetLineEdit());
+    ASSERT_EQ(Program::Focus(), field);
+    Program::Key(Qt::Key_A, Qt::ControlModifier);
+    Program::Type("50");
+    QString shown;
+    hooks.dialog = [&](CDialog& d) {
+        if (auto* dlg = dynamic_cast<CLapSettingsExDlg*>(&d)) {
+            shown = dlg->GetDlgItem(IDC_LAPSET_COUNT)->GetWindowText();
+            d.GetDlgItemAs<CButton>(IDOK)->Click();
+        }
+    };
+    Program::Click(settings->m_pControl.get());
+    EXPECT_EQ(shown, "50");
+    EXPECT_EQ(counter->Model().GetLapCount(u' '), 50);
+    EXPECT_EQ(field->GetWindowText(), "50");
+}
+
 // The laps pane stays with the current timer while other timers of its kind
 // start (each start resets their lap counts) or have their laps cleared:
 // its list, its lap keys and its "Settings..." are the current timer's.
