@@ -71,7 +71,7 @@ public:
     {
         m_oldBox = SetMessageBoxHook([this](const MessageBoxRequest& r) {
             boxes.push_back(r.text);
-            return IDOK;
+            return onBox ? onBox(r) : IDOK;
         });
         m_oldPrint = SetPrintDialogHook([this](QPrinter* printer, CPrintInfo*) {
             dialogs.push_back(printer->docName());
@@ -114,6 +114,8 @@ public:
     // What the user does in the print dialog before Print.
     std::function<void(QPrinter*)> inDialog;
     std::vector<QString> boxes;
+    // The user's answer to a message box (OK when not set).
+    std::function<int(const MessageBoxRequest&)> onBox;
     QString pdf;
 
 private:
@@ -194,6 +196,76 @@ TEST_F(PrintDialogTest, PreviewPrintAsksForThePrinterQuickPrintDoesNot)
     EXPECT_EQ(PdfTitle(program.pdf), "Kestrum2");
     EXPECT_GT(program.SnapshotRows(), 0u);
     EXPECT_TRUE(program.boxes.empty());
+}
+
+// Quick Print into a PDF file that is already there asks first: No keeps
+// the earlier file as it was, Yes prints the sheet over it, also from the
+// preview; a sheet closed while the question is up prints nothing.
+TEST_F(PrintDialogTest, QuickPrintAsksBeforeReplacingAnEarlierFile)
+{
+    PrintProgram program;
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(program.ShowActive());
+    ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    const QByteArray earlier("the bench notes printed last week");
+    const auto writeEarlier = [&] {
+        QFile file(program.pdf);
+        return file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size();
+    };
+    const auto fileNow = [&] {
+        QFile file(program.pdf);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto quickPrint = [&] {
+        QAction* a = QuickPrintInApplicationMenu(program.Frame());
+        if (a)
+            a->trigger();
+        return a != nullptr;
+    };
+    const std::vector<QString> asked{program.pdf + QStringLiteral(" already exists.\nDo you want to replace it?")};
+    ASSERT_TRUE(writeEarlier());
+
+    program.onBox = [](const MessageBoxRequest&) { return IDNO; };
+    ASSERT_TRUE(quickPrint());
+    EXPECT_EQ(program.boxes, asked);
+    EXPECT_EQ(fileNow(), earlier);
+
+    program.boxes.clear();
+    program.onBox = [](const MessageBoxRequest&) { return IDYES; };
+    ASSERT_TRUE(quickPrint());
+    EXPECT_EQ(program.boxes, asked);
+    EXPECT_EQ(PdfTitle(program.pdf), QStringLiteral("Kestrum1"));
+
+    // From the preview: No keeps the file, and the preview closes.
+    ASSERT_TRUE(writeEarlier());
+    program.boxes.clear();
+    program.onBox = [](const MessageBoxRequest&) { return IDNO; };
+    QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return program.PreviewShown(); }));
+    ASSERT_TRUE(quickPrint());
+    ASSERT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
+    EXPECT_EQ(program.boxes, asked);
+    EXPECT_EQ(fileNow(), earlier);
+
+    // The sheet closed (File > Close, its changes not saved) while the
+    // question is up; Yes then prints nothing.
+    program.boxes.clear();
+    program.onBox = [&](const MessageBoxRequest& r) {
+        if (r.text != asked[0])
+            return IDNO;
+        QWidget* menu = program.Frame()->GetRibbonBar()->ShowApplicationMenu();
+        if (auto* close = menu ? menu->findChild<QToolButton*>(
+                                     QStringLiteral("RibbonAppMenuItem%1").arg(ID_FILE_CLOSE))
+                               : nullptr)
+            QTest::mouseClick(close, Qt::LeftButton);
+        return IDYES;
+    };
+    ASSERT_TRUE(quickPrint());
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() == nullptr; }));
+    ASSERT_EQ(program.boxes.size(), 2u) << "the question, then Save changes?";
+    EXPECT_EQ(program.boxes[0], asked[0]);
+    EXPECT_EQ(fileNow(), earlier);
+    TestSupport::RunEventsFor(50);
 }
 
 // A zoomed preview of a sheet longer than a page: the page scrolls within

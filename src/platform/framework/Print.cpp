@@ -9,6 +9,7 @@
 #include "platform/system/UiServices.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageSetupDialog>
@@ -52,6 +53,17 @@ void NamePrintJob(const CView* view, QPrinter* printer)
 {
     const CDocument* doc = view->GetDocument();
     printer->setDocName(doc ? doc->GetTitle() : QString());
+}
+
+// A job into a file that is already there would replace it: the user is
+// asked first, as the print dialog asks for a file chosen in it. True to go on.
+bool MayReplacePrintFile(CWnd* owner, const QPrinter* printer)
+{
+    const QString target = printer->outputFileName();
+    if (target.isEmpty() || !QFileInfo(target).isFile())
+        return true;
+    const QString text = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target);
+    return MessageBox(owner, text, QStringLiteral("Quick Print"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 // A failed job says so, with the reason; an empty reason is a job done.
@@ -245,6 +257,9 @@ void CView::OnFilePrintDirect()
     if (!OnPreparePrinting(&info))
         return;
     FindPrinter(ApplicationPrinter());
+    const CLoopOwnerWatch alive(this);
+    if (!MayReplacePrintFile(this, ApplicationPrinter()) || !alive)
+        return; // kept the file, or the sheet closed under the question
     ReportPrintFailure(this, PrintView(this, &info, ApplicationPrinter(), &reason) < 0 ? reason : QString());
 }
 
