@@ -7,6 +7,7 @@
 // goes.
 #include "platform/framework/DocView.h"
 #include "platform/framework/Print.h"
+#include "shell/MouseScroller.h"
 #include "shell/SheetPrinter.h"
 
 #include <functional>
@@ -53,7 +54,8 @@ IPrintPreviewFrame* GetPrintPreviewFrame();
 // The message the preview posts itself when it becomes active (0x68A).
 inline constexpr UINT kPreviewRefreshMessage = 0x68A;
 
-class CKestrumPreviewView : public CPreviewView {
+// The mouse scroller moves a zoomed page; a page shown whole stays.
+class CKestrumPreviewView : public CPreviewView, public IAutoScrollView {
     Q_OBJECT
 
 public:
@@ -68,6 +70,8 @@ public:
 
     // Print: after the print dialog, from the snapshot shown; then closes.
     void OnPreviewPrint() override;
+
+    void AutoScrollBy(int dx, int dy) override { ScrollBy(dx, dy); }
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

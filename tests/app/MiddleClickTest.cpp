@@ -1,6 +1,7 @@
 // The middle button: on the sheet it starts the mouse scroller; in a text
 // field it pastes the desktop's selection, as every text field does, and
 // starts nothing.
+#include "platform/framework/Print.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/MouseScroller.h"
@@ -11,7 +12,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "../alerts/AlertsUiFixture.h"
@@ -88,4 +91,47 @@ TEST_F(MiddleClickTest, ScrollerOnTheSheetSelectionPasteInATextField)
     if (selection) {
         EXPECT_EQ(field->text(), QStringLiteral("Buffer B"));
     }
+}
+
+// In the print preview the scroller moves a zoomed page under the marker,
+// down and back up to its top; a page shown whole stays where it is, though
+// the marker shows.
+TEST_F(MiddleClickTest, ScrollerMovesAZoomedPreviewPageOnly)
+{
+    for (int i = 0; i < 30; ++i)
+        ASSERT_NE(m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    AppProgram::Key(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return Frame()->IsPreviewShown(); }));
+    CPreviewView* preview = Frame()->GetPreview();
+    ASSERT_GE(preview->GetPageCount(), 2u);
+    auto* bar = preview->findChild<QScrollBar*>(QStringLiteral("PreviewVerticalBar"));
+    ASSERT_NE(bar, nullptr);
+    const QPoint at(preview->width() / 2, preview->height() / 2);
+    const QPoint centre = preview->mapToGlobal(at);
+
+    // The whole page: no page turns and nothing scrolls.
+    MiddleClick(preview, at);
+    ASSERT_TRUE(Scroller().IsScrolling());
+    EXPECT_EQ(Scroller().GetTarget(), preview);
+    QCursor::setPos(centre + QPoint(0, 60));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return Scroller().GetCursorId() == IDC_SCROLL_DOWN; }));
+    TestSupport::RunEventsFor(100);
+    EXPECT_EQ(preview->GetCurrentPage(), 1u);
+    EXPECT_FALSE(bar->isVisible());
+    MiddleClick(preview, at); // a second press stops it
+    ASSERT_FALSE(Scroller().IsScrolling());
+
+    auto* zoomIn = preview->findChild<QToolButton*>(QStringLiteral("PreviewButton%1").arg(AFX_ID_PREVIEW_ZOOMIN));
+    ASSERT_NE(zoomIn, nullptr);
+    AppProgram::Click(zoomIn);
+    ASSERT_TRUE(bar->isVisible()) << "the zoomed page is taller than the window";
+    ASSERT_EQ(bar->value(), 0);
+    MiddleClick(preview, at);
+    ASSERT_TRUE(Scroller().IsScrolling());
+    QCursor::setPos(centre + QPoint(0, 60));
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return bar->value() >= 20; })) << bar->value();
+    QCursor::setPos(centre + QPoint(0, -60));
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return bar->value() == 0; })) << bar->value();
+    EXPECT_EQ(preview->GetCurrentPage(), 1u);
+    Scroller().Stop();
 }

@@ -367,6 +367,15 @@ void CPreviewView::Relayout()
     Invalidate();
 }
 
+void CPreviewView::ScrollBy(int dx, int dy)
+{
+    if (m_zoom == 0 || !m_hBar || !m_vBar)
+        return;
+    // The bars hold the ranges of the zoomed page (0 where it fits).
+    m_hBar->setValue(m_hBar->value() + dx);
+    m_vBar->setValue(m_vBar->value() + dy);
+}
+
 unsigned CPreviewView::GetPageCount() const
 {
     if (!m_info)

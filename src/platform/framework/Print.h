@@ -114,6 +114,9 @@ public:
     // Ends and begins the job again (new settings or printer) and shows the
     // same page again.
     void Relayout();
+    // Moves a zoomed page by (dx, dy) pixels, within its edges; pages shown
+    // whole stay where they are.
+    void ScrollBy(int dx, int dy);
 
     virtual void OnPreviewClose();
     virtual void OnPreviewPrint();
