@@ -275,12 +275,26 @@ CPrintPane::~CPrintPane()
 
 BOOL CPrintPane::Create(CMDIFrameWnd* frame)
 {
-    if (!CDockablePane::Create(QStringLiteral("Kestrum Printing"), frame, CSize(295, 550), kPaneId,
+    if (!CDockablePane::Create(QStringLiteral("Kestrum Printing"), frame, CSize(kWidth, 550), kPaneId,
                                Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea, Qt::LeftDockWidgetArea, false))
         return FALSE;
     SetCaption(QStringLiteral("Kestrum Printing"));
     ShowPane(true, false, false);
     return TRUE;
+}
+
+void CPrintPane::ShowAtItsWidth()
+{
+    ShowPane(true, false, false);
+    SetPaneSize(m_nWidth);
+}
+
+void CPrintPane::HideKeepingItsWidth()
+{
+    if (IsPaneVisible())
+        if (const int width = GetPaneSize(); width > 0)
+            m_nWidth = width;
+    ShowPane(false, false, false);
 }
 
 int CPrintPane::OnCreate(LPCREATESTRUCT cs)

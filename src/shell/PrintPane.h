@@ -110,9 +110,19 @@ public:
     CPrintBar& Bar() { return m_bar; }
     CPrintWnd& PrintWnd() { return m_bar.PrintWnd(); }
 
+    // The pane takes the side of the settings pane while a preview is shown:
+    // shown, it comes back at its own width (the one it is made with, then
+    // the one it had when it was last hidden), not at the settings pane's.
+    void ShowAtItsWidth();
+    void HideKeepingItsWidth();
+
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnSize(UINT type, int cx, int cy) override;
 
     CPrintBar m_bar;
+
+private:
+    static constexpr int kWidth = 295;
+    int m_nWidth = kWidth;
 };

@@ -91,7 +91,7 @@ int CKestrumPreviewView::OnCreate(LPCREATESTRUCT cs)
             if (!pane->IsWindow() && GetMainFrame())
                 pane->Create(GetMainFrame());
             if (pane->IsWindow())
-                pane->ShowPane(true, false, false);
+                pane->ShowAtItsWidth();
         }
     }
     if (GetSourceView())
@@ -209,6 +209,9 @@ void CKestrumPreviewView::OnDestroy()
             hub->Unsubscribe(this, APP_EVENT_PRINT_SETUP_CHANGED);
         }
     m_bSubscribed = false;
+    // The print pane's width is read before the settings pane takes the side again.
+    if (pane && pane->IsWindow())
+        pane->HideKeepingItsWidth();
     CDockablePane* settings = frame ? frame->GetPreviewSettingsPane() : nullptr;
     if (frame) {
         if (CDockablePane* lists = frame->GetPreviewListsPane())
@@ -216,8 +219,6 @@ void CKestrumPreviewView::OnDestroy()
         if (settings)
             settings->ShowPane(m_bSettingsShown, false, false);
     }
-    if (pane && pane->IsWindow())
-        pane->ShowPane(false, false, false);
     // The print pane shared the settings pane's side: the side would keep the
     // print pane's width, and the stored layout with it.
     if (settings && m_bSettingsShown)

@@ -1,6 +1,6 @@
 // The main window's parts fit the screens the program is used on: 1366 x 768,
 // and 1920 x 1080 at a scale factor of 2 (960 x 540 in the program's pixels):
-// a panel dropped from the ribbon, the settings pane after a print preview,
+// a panel dropped from the ribbon, the settings and print panes across print previews,
 // the key tips, the application menu's split arrow, the laps headers.
 #include "controls/KestrumListCtrl.h"
 #include "foundation/DrawKit.h"
@@ -11,6 +11,7 @@
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
 #include "shell/MainFrame.h"
+#include "shell/PrintPane.h"
 #include "timers/LapContainer.h"
 #include "timers/LapListCtrl.h"
 
@@ -194,6 +195,51 @@ TEST_F(LayoutsFitTest, SettingsPaneKeepsItsWidthAfterAPrintPreview)
     CKestrumPane* pane = again->GetSettingsPane();
     EXPECT_TRUE(WaitFor([&] { return pane->IsPaneVisible() && pane->DockWidget()->width() == before; }))
         << pane->DockWidget()->width() << " after a restart, " << before << " before";
+}
+
+// The print pane takes the settings pane's side while a print preview is
+// shown: each preview shows it at its own width, the one it had when the
+// last preview closed (dragged narrower there); the settings pane comes back
+// at its width.
+TEST_F(LayoutsFitTest, PrintPaneKeepsItsWidthFromPreviewToPreview)
+{
+    CMainFrame* frame = Start(1366, 768);
+    ASSERT_NE(frame, nullptr);
+    CKestrumPane* settings = frame->GetSettingsPane();
+    ASSERT_TRUE(WaitFor([&] { return settings->IsPaneVisible() && settings->DockWidget()->width() > 100; }));
+    TestSupport::RunEventsFor(50);
+    const int settingsWidth = settings->DockWidget()->width();
+    const auto preview = [&](bool show) {
+        frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+        const bool done =
+            WaitFor([&] { return frame->IsPreviewShown() == show && settings->IsPaneVisible() == !show; });
+        TestSupport::RunEventsFor(50);
+        return done;
+    };
+    ASSERT_TRUE(preview(true));
+    QDockWidget* print = frame->GetPrintPane()->DockWidget();
+    const int first = print->width();
+    ASSERT_TRUE(preview(false));
+    ASSERT_TRUE(preview(true));
+    EXPECT_EQ(print->width(), first);
+
+    // Dragged 40 pixels narrower by the edge beside the preview.
+    QWidget* shell = print->parentWidget();
+    const int dragged = print->width() - 40;
+    const QPoint edge(print->geometry().right() + 2, print->geometry().center().y());
+    QTest::mousePress(shell, Qt::LeftButton, {}, edge);
+    for (int by = 10; by <= 40; by += 10) {
+        QTest::mouseMove(shell, edge - QPoint(by, 0));
+        TestSupport::RunEventsFor(20); // the shell moves its edge after the move
+    }
+    QTest::mouseRelease(shell, Qt::LeftButton, {}, edge - QPoint(40, 0));
+    ASSERT_TRUE(WaitFor([&] { return print->width() == dragged; })) << print->width();
+    ASSERT_TRUE(preview(false));
+    EXPECT_EQ(settings->DockWidget()->width(), settingsWidth);
+    ASSERT_TRUE(preview(true));
+    EXPECT_EQ(print->width(), dragged);
+    ASSERT_TRUE(preview(false));
+    EXPECT_EQ(settings->DockWidget()->width(), settingsWidth);
 }
 
 // In every category the key tips leave every text of the ribbon readable:
