@@ -354,6 +354,15 @@ void CWimbrellTimerView::CloseWindow(CBaseWnd* wnd)
             neighbour = dynamic_cast<CBaseWnd*>(other->entry->GetWindow());
         m_arranger.Remove(slot, true);
     }
+    // The keys held in the closing window go to the neighbour that takes its
+    // place before the window goes: hidden, it would pass them on down the
+    // focus chain (another window's title field, the sheet tabs), where the
+    // next keys typed would land.
+    if (wasCurrent && neighbour && neighbour->IsWindow()) {
+        QWidget* held = wnd->window()->focusWidget();
+        if (held && (held == wnd || wnd->isAncestorOf(held)))
+            neighbour->setFocus(Qt::OtherFocusReason);
+    }
     m_collection.RemoveWnd(wnd);
     // The settings pane never keeps the bar of a window that is gone. The
     // panes and the status bar show the sheet in front: in a sheet behind it
@@ -779,8 +788,8 @@ bool CWimbrellTimerView::Load(CFileObject& file)
         if (disk)
             EchoSheetOpenFailure(disk->GetFilePath(), QStringLiteral("not a Kestrum sheet, or it is damaged"));
         MessageBox(this,
-                   SaveFailureText(kLoadErrorText,
-                                   disk ? QDir::toNativeSeparators(disk->GetFilePath()) : QString(), m_strLoadError),
+                   SaveFailureText(kLoadErrorText, disk ? QDir::toNativeSeparators(disk->GetFilePath()) : QString(),
+                                   m_strLoadError),
                    QStringLiteral("Load Error"), MB_OK | MB_ICONEXCLAMATION);
         m_bLoadDone = true;
         progress.DestroyWindow();

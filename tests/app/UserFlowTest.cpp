@@ -17,6 +17,7 @@
 #include "timers/PoppedWnd.h"
 #include "timers/TimerWnd.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
@@ -152,6 +153,58 @@ TEST_F(UserFlowTest, CloseButtonAsksBeforeClosing)
     QTest::mouseClick(t->GetCloseButton(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return sheet->Collection().GetCount() == 0; }));
     EXPECT_EQ(hooks.boxes.size(), 2);
+}
+
+// Ctrl+W on the window that has the keys, the question answered OK or
+// skipped with Shift: the window of the next place becomes current and takes
+// the keys, so that the next key (P) plays it; the keys never land in another
+// control (a title field they would rename, the sheet tabs).
+TEST_F(UserFlowTest, AClosedWindowHandsTheKeysToItsNeighbour)
+{
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "the question answered OK" : "Shift held");
+        ClearEarlierQuit(); // the question runs its own loop
+        Program program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.ShowActive());
+        CWimbrellTimerView* sheet = program.ActiveSheet();
+        QPointer<CTimerWnd> closing = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        CTimerWnd* next = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        ASSERT_TRUE(closing && next);
+        ASSERT_TRUE(WaitFor([&] { return !sheet->Motion().IsAnimating(); }));
+        const QString title = next->GetTitleText();
+        // The first timer taken with the mouse, in its title field.
+        AppProgram::Click(closing->GetTitleField()->GetLineEdit());
+        ASSERT_TRUE(WaitFor([&] { return sheet->GetCurrentWindow() == closing; }));
+        ASSERT_TRUE(closing->isAncestorOf(QApplication::focusWidget()));
+
+        QString caption;
+        LoopProbe answer(LoopProbe::Modal, [&caption](QWidget* box) {
+            caption = box->windowTitle();
+            for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+                if (b->text() == QStringLiteral("OK") && b->isVisible()) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+        });
+        AppProgram::Key(Qt::Key_W, asked ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(WaitFor([&] { return !closing && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(answer.Acted(), asked);
+        EXPECT_FALSE(answer.Rescued());
+        EXPECT_EQ(caption, asked ? QStringLiteral("Close Window") : QString());
+        // The window system makes the main window active again once the
+        // question has gone, and the main window hands out its focus.
+        ASSERT_TRUE(program.ShowActive());
+        TestSupport::DeliverPosted();
+
+        EXPECT_EQ(sheet->GetCurrentWindow(), next);
+        TwoSheets::ExpectPanesWith(program, next);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus, next) << (focus ? focus->metaObject()->className() : "no focus");
+        AppProgram::Key(Qt::Key_P);
+        EXPECT_TRUE(WaitFor([&] { return next->Model().GetState() == TIMER_PLAYING; }));
+        EXPECT_EQ(next->GetTitleText(), title);
+    }
 }
 
 // "Close Timer" in the popped window's menu of a sheet behind the one in
