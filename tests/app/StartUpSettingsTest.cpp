@@ -1,6 +1,7 @@
 // What one run of the program leaves for the next: its recent sheets and its
 // settings, there from the first moment of the next start.
 #include "platform/base/Profile.h"
+#include "platform/framework/FrameLook.h"
 #include "platform/framework/Ribbon.h"
 #include "alerts/EmailSettingsDlg.h"
 #include "platform/system/UiServices.h"
@@ -46,6 +47,7 @@ protected:
     {
         Profile::RemoveSection(QStringLiteral("Recent File List"));
         Profile::RemoveSection(QStringLiteral("Settings"));
+        Profile::Remove(QString(), QStringLiteral("ApplicationLook"));
     }
 
     static QString Folder(const QString& name)
@@ -162,6 +164,38 @@ TEST_F(StartUpSettingsTest, EmailSubjectIsWrittenWithTheAccount)
     EXPECT_EQ(program.Settings().emailTextSubject(), "Lab Alert");
     EXPECT_EQ(Profile::GetString(QStringLiteral("Settings"), QStringLiteral("EmailTextSubject")), "Lab Alert");
     EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join("|").toStdString();
+}
+
+// The look chosen in the Style menu is the look of the next run from its
+// first picture, on the ribbon as on the rest of the main window.
+TEST_F(StartUpSettingsTest, StoredLookColoursTheRibbonAtTheStart)
+{
+    for (int look : {ID_VIEW_APPLOOK_WINDOWS_7, ID_VIEW_APPLOOK_OFF_2007_BLACK}) {
+        SCOPED_TRACE(look);
+        Profile::WriteInt(QString(), QStringLiteral("ApplicationLook"), look);
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(ShowMainWindowAt(program, 1600, 900));
+        CMainFrame* frame = program.Frame();
+        EXPECT_EQ(frame->GetLook().id, look);
+        CRibbonBar* ribbon = frame->GetRibbonBar();
+        ASSERT_NE(ribbon, nullptr);
+        QWidget* row = ribbon->findChild<QWidget*>("RibbonTabRow");
+        ASSERT_NE(row, nullptr);
+        const QList<QToolButton*> tabs = row->findChildren<QToolButton*>("RibbonCategoryTab");
+        ASSERT_FALSE(tabs.isEmpty());
+        QToolButton* app = ribbon->ApplicationButton();
+        ASSERT_NE(app, nullptr);
+        const FrameLook l = FrameLook::ForLook(look);
+        // What the user sees: the tab row beyond its last tab, and the File button.
+        auto seen = [&](QWidget* w, QPoint at) {
+            return frame->grab().toImage().pixelColor(w->mapTo(frame, at)).rgb();
+        };
+        const QPoint beyondTabs(tabs.back()->geometry().right() + 10, 2);
+        EXPECT_TRUE(WaitFor([&] { return seen(row, beyondTabs) == l.tabRow.rgb(); }))
+            << std::hex << seen(row, beyondTabs) << " shown, " << l.tabRow.rgb() << " stored";
+        EXPECT_EQ(seen(app, QPoint(2, app->height() / 2)), l.accent.darker(app->underMouse() ? 130 : 112).rgb());
+    }
 }
 
 } // namespace StartUpSettingsTestFile

@@ -301,8 +301,12 @@ void CRibbonBar::SetLook(int look)
     m_look = FrameLook::ForLook(look);
     // Setting a style sheet polishes every child again: only on a change.
     auto setIfChanged = [](QWidget* widget, const QString& sheet) {
-        if (widget && sheet != widget->styleSheet())
+        if (widget && sheet != widget->styleSheet()) {
+            // A new sheet restyles only a widget that has been polished: one
+            // not shown yet would keep, in the children it has, the old look.
+            widget->ensurePolished();
             widget->setStyleSheet(sheet);
+        }
     };
     setIfChanged(this, m_look.StyleSheet());
     setIfChanged(m_row, m_look.TabRowStyleSheet());
