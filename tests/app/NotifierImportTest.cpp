@@ -73,6 +73,30 @@ protected:
         });
         return shown ? bar : nullptr;
     }
+    // A button of `t`'s notification panel, the panel shown for it and
+    // expanded with a click on its caption; nullptr when it never shows.
+    CWnd* PanelButton(CTimerWnd* t, UINT id)
+    {
+        CCountDownBar* bar = BarShowing(t);
+        if (!bar)
+            return nullptr;
+        CTimerNotifyWnd& panel = bar->NotifyPanel();
+        if (!panel.IsExpanded())
+            QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(20, panel.GetCaptionHeight() / 2));
+        CWnd* button = panel.IsExpanded() ? panel.GetDlgItem(id) : nullptr;
+        return button && WaitFor([&] { return button->isVisible(); }) ? button : nullptr;
+    }
+    // A notifiers file of one e-mail notifier, team@example.com, that the
+    // file dialog then picks.
+    bool WriteTeamFile(const QString& name)
+    {
+        file = TestSupport::ScratchDir() + QLatin1Char('/') + name;
+        CNotifierList team;
+        CNotifierElement e;
+        e.SetEmail("team@example.com");
+        AppendNotifier(team, e);
+        return WriteNotifierFile(file, team);
+    }
 
     ScopedProgramDesktop desktop{QStringLiteral("instance-notifier-import")};
     TestSupport::ScopedClock clock{{kT0, 0}};
@@ -94,14 +118,7 @@ private:
 // the first timer was closed meanwhile, nothing is imported anywhere.
 TEST_F(NotifierImportTest, AnImportGoesToTheTimerThatOpenedItWhenAnotherCameForwardMeanwhile)
 {
-    file = TestSupport::ScratchDir() + "/team.mofo";
-    {
-        CNotifierList team;
-        CNotifierElement e;
-        e.SetEmail("team@example.com");
-        AppendNotifier(team, e);
-        ASSERT_TRUE(WriteNotifierFile(file, team));
-    }
+    ASSERT_TRUE(WriteTeamFile("team.mofo"));
     for (const bool closeFirst : {false, true}) {
         SCOPED_TRACE(closeFirst ? "first timer closed under the dialog" : "first timer still open");
         QPointer<CTimerWnd> second = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
@@ -111,15 +128,9 @@ TEST_F(NotifierImportTest, AnImportGoesToTheTimerThatOpenedItWhenAnotherCameForw
         QPointer<CTimerWnd> first = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
         ASSERT_TRUE(first);
         AddEmailRecipient(*first, "first@example.com");
-        CCountDownBar* bar = BarShowing(first);
-        ASSERT_NE(bar, nullptr);
-        CTimerNotifyWnd& panel = bar->NotifyPanel();
-        if (!panel.IsExpanded())
-            QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(20, panel.GetCaptionHeight() / 2));
-        ASSERT_TRUE(panel.IsExpanded());
-        CWnd* import = panel.GetDlgItem(CTimerNotifyWnd::IDC_IMPORT);
+        CWnd* import = PanelButton(first, CTimerNotifyWnd::IDC_IMPORT);
         ASSERT_NE(import, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return import->isVisible(); }));
+        CTimerNotifyWnd& panel = BarShowing(first)->NotifyPanel();
         program->ActiveSheet()->GetDocument()->SetModifiedFlag(false);
 
         bool secondCameForward = false;
@@ -172,14 +183,7 @@ TEST_F(NotifierImportTest, AnImportGoesToTheTimerThatOpenedItWhenAnotherCameForw
 // timer shown next keeps its own notifiers.
 TEST_F(NotifierImportTest, TheNotifiersDialogEndsWithTheTimerItWasOpenedFor)
 {
-    file = TestSupport::ScratchDir() + "/closing.mofo";
-    {
-        CNotifierList team;
-        CNotifierElement e;
-        e.SetEmail("team@example.com");
-        AppendNotifier(team, e);
-        ASSERT_TRUE(WriteNotifierFile(file, team));
-    }
+    ASSERT_TRUE(WriteTeamFile("closing.mofo"));
     struct Case {
         const char* name;
         UINT button;
@@ -198,15 +202,8 @@ TEST_F(NotifierImportTest, TheNotifiersDialogEndsWithTheTimerItWasOpenedFor)
         QPointer<CTimerWnd> timer = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
         ASSERT_TRUE(timer);
         AddEmailRecipient(*timer, "timer@example.com");
-        CCountDownBar* bar = BarShowing(timer);
-        ASSERT_NE(bar, nullptr);
-        CTimerNotifyWnd& panel = bar->NotifyPanel();
-        if (!panel.IsExpanded())
-            QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(20, panel.GetCaptionHeight() / 2));
-        ASSERT_TRUE(panel.IsExpanded());
-        CWnd* button = panel.GetDlgItem(c.button);
+        CWnd* button = PanelButton(timer, c.button);
         ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return button->isVisible(); }));
 
         // Closed as from its close button, Shift held so that nothing asks.
         const auto closeTimer = [&] {

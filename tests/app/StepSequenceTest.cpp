@@ -18,18 +18,8 @@ namespace StepSequenceTestFile {
 
 namespace {
 
-class StepSequenceTest : public ::testing::Test {
+class StepSequenceTest : public ClockedProgramTest {
 protected:
-    void SetUp() override
-    {
-        ClearEarlierQuit();
-        program = std::make_unique<AppProgram>();
-        ASSERT_TRUE(program->Started());
-        ASSERT_TRUE(program->ShowActive());
-        program->Settings().setDefSoundFile(WriteSilentWave("step-sequence.wav", 300));
-    }
-    void TearDown() override { program.reset(); }
-
     // A click on the window's display, away from its buttons and fields.
     static void ClickDisplay(CTimerWnd* t)
     {
@@ -55,10 +45,6 @@ protected:
             n += r->m_nKind == LAP_KIND_END ? 1 : 0;
         return n;
     }
-
-    ScopedProgramDesktop desktop{QStringLiteral("instance-step-sequence")};
-    TestSupport::ScopedClock clock{{kT0, 0}};
-    std::unique_ptr<AppProgram> program;
 };
 
 } // namespace

@@ -93,6 +93,27 @@ public:
         return tab->isVisible();
     }
     CLapContainer* ShowLapsTab() { return ShowTab(GetLapContainer()) ? GetLapContainer() : nullptr; }
+    // A button of the laps pane's strip, the laps tab brought forward.
+    CWnd* LapsButton(unsigned id)
+    {
+        CLapContainer* laps = ShowLapsTab();
+        CCommandsWndEntry* e = laps ? laps->GetStrip().FindEntry(id) : nullptr;
+        return e && e->m_pControl && e->m_pControl->isVisible() ? e->m_pControl.get() : nullptr;
+    }
+    // The counter's count field with a count typed over what it showed, the
+    // focus left in it.
+    static CCustomRichEditCtrl* TypeCount(CAdvCounterWnd* counter, const char* count)
+    {
+        auto* field = dynamic_cast<CCustomRichEditCtrl*>(counter->GetDlgItem(IDC_COUNTER_COUNT));
+        if (!field)
+            return nullptr;
+        Click(field->GetLineEdit());
+        if (Focus() != field)
+            return nullptr;
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Type(count);
+        return field;
+    }
     template <class Bar>
     Bar* ShownBar() const
     {
@@ -402,27 +423,19 @@ TEST_F(TimerKeysTest, CounterButtonsStepFromATypedCount)
     Program& program = *m_program;
     CAdvCounterWnd* counter = AddCounter();
     ASSERT_NE(counter, nullptr);
-    auto* field = dynamic_cast<CCustomRichEditCtrl*>(counter->GetDlgItem(IDC_COUNTER_COUNT));
-    ASSERT_NE(field, nullptr);
-    CLapContainer* laps = program.ShowLapsTab();
-    ASSERT_NE(laps, nullptr);
-    CCommandsWndEntry* add = laps->GetStrip().FindEntry(ID_LAPS_LAP);
-    ASSERT_TRUE(add && add->m_pControl && add->m_pControl->isVisible());
     const struct {
         const char* name;
         QWidget* button;
         int count;
     } cases[] = {{"+", counter->GetDlgItem(ID_COUNTER_INCREASE), 11},
                  {"-", counter->GetDlgItem(ID_COUNTER_DECREASE), 9},
-                 {"Add", add->m_pControl.get(), 11}};
+                 {"Add", program.LapsButton(ID_LAPS_LAP), 11}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(c.button, nullptr);
         const int records = LapRecords(counter);
-        Program::Click(field->GetLineEdit());
-        ASSERT_EQ(Program::Focus(), field);
-        Program::Key(Qt::Key_A, Qt::ControlModifier);
-        Program::Type("10");
+        CCustomRichEditCtrl* field = Program::TypeCount(counter, "10");
+        ASSERT_NE(field, nullptr);
         Program::Click(c.button);
         EXPECT_EQ(counter->Model().GetLapCount(u' '), c.count);
         EXPECT_EQ(field->GetWindowText(), QString::number(c.count));
@@ -442,17 +455,10 @@ TEST_F(TimerKeysTest, LapSettingsOpenOnATypedCount)
     Program& program = *m_program;
     CAdvCounterWnd* counter = AddCounter();
     ASSERT_NE(counter, nullptr);
-    auto* field = dynamic_cast<CCustomRichEditCtrl*>(counter->GetDlgItem(IDC_COUNTER_COUNT));
+    QWidget* settings = program.LapsButton(ID_LAPS_SETTINGS);
+    ASSERT_NE(settings, nullptr);
+    CCustomRichEditCtrl* field = Program::TypeCount(counter, "50");
     ASSERT_NE(field, nullptr);
-    CLapContainer* laps = program.ShowLapsTab();
-    ASSERT_NE(laps, nullptr);
-    CCommandsWndEntry* settings = laps->GetStrip().FindEntry(ID_LAPS_SETTINGS);
-    ASSERT_TRUE(settings && settings->m_pControl && settings->m_pControl->isVisible());
-
-    Program::Click(field->GetLineEdit());
-    ASSERT_EQ(Program::Focus(), field);
-    Program::Key(Qt::Key_A, Qt::ControlModifier);
-    Program::Type("50");
     QString shown;
     hooks.dialog = [&](CDialog& d) {
         if (auto* dlg = dynamic_cast<CLapSettingsExDlg*>(&d)) {
@@ -460,7 +466,7 @@ TEST_F(TimerKeysTest, LapSettingsOpenOnATypedCount)
             d.GetDlgItemAs<CButton>(IDOK)->Click();
         }
     };
-    Program::Click(settings->m_pControl.get());
+    Program::Click(settings);
     EXPECT_EQ(shown, "50");
     EXPECT_EQ(counter->Model().GetLapCount(u' '), 50);
     EXPECT_EQ(field->GetWindowText(), "50");

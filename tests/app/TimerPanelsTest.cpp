@@ -153,6 +153,24 @@ bool HasFocus(const QWidget* field)
     return f && field && (f == field || field->isAncestorOf(f));
 }
 
+// A dialog put in front, as the window manager puts it, so that keys reach it.
+bool InFront(QWidget* dialog)
+{
+    QApplication::setActiveWindow(dialog);
+    return QTest::qWaitForWindowActive(dialog);
+}
+
+// A dialog's field clicked into and its text selected, with `text` typed
+// over it (an empty text leaves it selected).
+void TypeOver(CDialog* d, int id, const QString& text)
+{
+    QWidget* field = d->GetDlgItem(id);
+    QWidget* line = field->focusProxy() ? field->focusProxy() : field;
+    QTest::mouseClick(line, Qt::LeftButton);
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(line, text);
+}
+
 } // namespace
 
 // The step rows follow the ribbon's Show Milliseconds, mark the current step
@@ -783,13 +801,6 @@ TEST_F(TimerPanelsTest, AlertsDialogKeepsItsChoicesAcrossTheDefaults)
         s.flashCount = d->GetDlgItemText(kAlertFlashCount);
         return s;
     };
-    const auto type = [](CDialog* d, int id, const QString& text) {
-        QWidget* field = d->GetDlgItem(id);
-        QWidget* line = field->focusProxy() ? field->focusProxy() : field;
-        QTest::mouseClick(line, Qt::LeftButton);
-        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(line, text);
-    };
     for (const int answer : {IDOK, IDCANCEL}) {
         SCOPED_TRACE(answer);
         Shown chosen, back;
@@ -798,16 +809,15 @@ TEST_F(TimerPanelsTest, AlertsDialogKeepsItsChoicesAcrossTheDefaults)
             auto* d = qobject_cast<CDialog*>(up);
             if (!d)
                 return;
-            QApplication::setActiveWindow(d);
-            if (!QTest::qWaitForWindowActive(d))
+            if (!InFront(d))
                 return;
             UserClick(*d, kAlertUseCustom);
             if ((d->IsDlgButtonChecked(kAlertPopUp) == BST_CHECKED) == (defaults.showDialogBox != 0))
                 UserClick(*d, kAlertPopUp); // the other way from the defaults
             UserClick(*d, kAlertSoundCustom);
-            type(d, kAlertSoundCount, QStringLiteral("4"));
+            TypeOver(d, kAlertSoundCount, QStringLiteral("4"));
             UserClick(*d, kAlertFlashCustom);
-            type(d, kAlertFlashCount, QStringLiteral("2"));
+            TypeOver(d, kAlertFlashCount, QStringLiteral("2"));
             chosen = shown(d);
             LoopProbe nested(LoopProbe::Modal, [&](QWidget* inner) {
                 nestedUp = inner != up;
@@ -866,16 +876,12 @@ TEST_F(TimerPanelsTest, AlertsDialogRefusesAnEmptiedCount)
         CWnd* count = d ? d->GetDlgItem(kAlertFlashCount) : nullptr;
         if (!count)
             return;
-        // In front, as the window manager puts it, so that keys reach it.
-        QApplication::setActiveWindow(d);
-        if (!QTest::qWaitForWindowActive(d))
+        if (!InFront(d))
             return;
         UserClick(*d, kAlertUseCustom);
         UserClick(*d, kAlertFlashCustom);
-        QWidget* line = count->focusProxy() ? count->focusProxy() : count;
-        QTest::mouseClick(line, Qt::LeftButton);
-        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(line, Qt::Key_Backspace);
+        TypeOver(d, kAlertFlashCount, QString());
+        QTest::keyClick(Focused(), Qt::Key_Backspace);
         UserClick(*d, IDOK);
         stayedUp = d->isVisible() && QApplication::activeModalWidget() == d;
         focusBack = HasFocus(count);
