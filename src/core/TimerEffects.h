@@ -42,6 +42,8 @@ public:
     virtual void StepRowsChanged() {}
     virtual void SetAlertingMarks(bool /*on*/) {}
     virtual void CountUpStartChanged(const CMsTime& /*start*/) {}
+    // A repeating alarm went off and moved on to its next day.
+    virtual void AlarmMovedOn(const CMsTime& /*nextEnd*/) {}
 
     // Alert.
     virtual void FlashTaskbar() {}

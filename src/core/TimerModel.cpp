@@ -212,8 +212,10 @@ void CTimerModel::OnStarted()
     m_nState = TIMER_PLAYING;
     if (m_nKind == KIND_COUNT_UP)
         m_fx->CountUpStartChanged(m_startTime);
-    if (m_nKind == KIND_ALARM)
+    if (m_nKind == KIND_ALARM) {
+        m_fx->AlarmMovedOn(m_nextEnd);
         return;
+    }
     if (m_nResetLapsWhenStarted) {
         m_lapCounts.fill(0);
         m_fx->LapsChanged();
@@ -343,11 +345,13 @@ void CTimerModel::UpdateControls(bool redraw)
         b.reset.row = 1;
         const CCountDownEntry* cur = m_sequence.GetCurrent();
         if (m_sequence.GetCount() > 0 && HasRunnableStep()) {
+            // An ended timer that can go on waits; Previous and Next are those
+            // of the state it is left in.
+            if (m_nState == TIMER_ENDED && GetStepNavigation().next)
+                SetState(TIMER_WAITING, false);
             const StepNavigation nav = GetStepNavigation();
             b.previous.enabled = nav.answered && nav.previous;
             b.next.enabled = nav.answered && nav.next;
-            if (m_nState == TIMER_ENDED && nav.next)
-                SetState(TIMER_WAITING, false);
             switch (m_nState) {
             case TIMER_WAITING:
                 b.play = {true, true, 0};

@@ -133,6 +133,8 @@ int CAlarmDateWnd::OnCreate(LPCREATESTRUCT cs)
     }
     if (!m_time->Create(this))
         return -1;
+    // The calendar first, as it stands above the time fields.
+    m_tabOrder.Add(&m_cal);
     m_time->AppendTabStops(m_tabOrder);
     m_tabOrder.SetOwner(this);
     return 0;
@@ -337,6 +339,25 @@ void CAlarmBar::LoadFromTimer(CTimerWnd* timer)
     m_shown = ReadFields();
     m_bRelayoutGuard = 0;
     RecalcLayout();
+}
+
+void CAlarmBar::ShowNextAlarmDay(CTimerWnd* timer)
+{
+    if (!timer || timer != dynamic_cast<CTimerWnd*>(m_pTargetWnd))
+        return;
+    CivilDate date;
+    int h = 0, mi = 0, s = 0;
+    if (!LocalDateOf(timer->Model().GetNextEnd().seconds, date, h, mi, s))
+        return;
+    CAlarmCal& cal = m_date.Calendar();
+    const std::array<int, 7> flags = cal.Weekdays();
+    cal.SetAlarmDate(date, cal.HasWeekdays() ? flags.data() : nullptr);
+    cal.SetSelection(cal.AlarmDate());
+    // The fields as shown are now on that day: a time being typed in them
+    // still differs and reaches the alarm when it is left.
+    CivilDate shownDay;
+    if (LocalDateOf(m_shown.time.seconds, shownDay, h, mi, s))
+        m_shown.time.SetDateTime(date.year, date.month, date.day, h, mi, s, m_shown.time.milliseconds);
 }
 
 CAlarmBar::FieldsAlarm CAlarmBar::ReadFields()

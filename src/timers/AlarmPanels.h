@@ -79,7 +79,7 @@ private:
     CAlarmCal m_cal;
     std::array<CStandardCheckBox, 7> m_boxes; // by weekday index, 0 Sunday
     std::unique_ptr<CTimeSelectorWnd> m_time;
-    CTabOrderList m_tabOrder; // the time selector's fields
+    CTabOrderList m_tabOrder; // the calendar, then the time selector's fields
     int m_nEveryX = 10;
     int m_nEveryY = 0;
 };
@@ -109,6 +109,9 @@ public:
     void RegisterPanels() override;
     void SetTargetWnd(CWnd* target) override;
     void LoadFromTimer(CTimerWnd* timer);
+    // The calendar moves to the day the timer's alarm goes off next (a
+    // repeating alarm that went off); the time fields are left as they are.
+    void ShowNextAlarmDay(CTimerWnd* timer);
     void ApplyToTimer(bool refresh);
     CAlarmDateWnd& DatePanel() { return m_date; }
     CTimerNotifyWnd& NotifyPanel() { return m_notify; }

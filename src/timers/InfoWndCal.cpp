@@ -1,6 +1,7 @@
 #include "timers/InfoWndCal.h"
 
 #include "foundation/ColourTable.h"
+#include "platform/system/UiServices.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -52,7 +53,10 @@ BOOL CInfoWndCal::Create(CWnd* parent, UINT id, const CRect& rect)
     CRect r = rect;
     if (r.Height() <= 0)
         r.bottom = r.top + MinHeight();
-    return CWnd::Create(QString(), WS_CHILD | WS_VISIBLE, r, parent, id);
+    if (!CWnd::Create(QString(), WS_CHILD | WS_VISIBLE, r, parent, id))
+        return FALSE;
+    setFocusPolicy(Qt::ClickFocus);
+    return TRUE;
 }
 
 void CInfoWndCal::ShowMonth(int year, int month)
@@ -158,6 +162,52 @@ void CInfoWndCal::OnLButtonDown(UINT flags, CPoint point)
     CWnd::OnLButtonDown(flags, point);
 }
 
+BOOL CInfoWndCal::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->hwnd == GetSafeHwnd() && !(GetKeyState(VK_CONTROL) & 0x8000)) {
+        switch (msg->wParam) {
+        case VK_LEFT: ChooseByKey(-1, 0); return TRUE;
+        case VK_RIGHT: ChooseByKey(1, 0); return TRUE;
+        case VK_UP: ChooseByKey(-7, 0); return TRUE;
+        case VK_DOWN: ChooseByKey(7, 0); return TRUE;
+        case VK_PRIOR: ChooseByKey(0, -1); return TRUE;
+        case VK_NEXT: ChooseByKey(0, 1); return TRUE;
+        default: break;
+        }
+    }
+    return CWnd::PreTranslateMessage(msg);
+}
+
+void CInfoWndCal::ChooseByKey(int days, int months)
+{
+    CivilDate d = m_selection;
+    if (months != 0) {
+        // The same day of that month, or its last day when it has fewer.
+        const int index = d.year * 12 + d.month - 1 + months;
+        const int64_t first = DaysFromCivil({index / 12, index % 12 + 1, 1});
+        const int64_t next = DaysFromCivil({(index + 1) / 12, (index + 1) % 12 + 1, 1});
+        d = {index / 12, index % 12 + 1, int(std::min<int64_t>(d.day, next - first))};
+    } else {
+        d = CivilFromDays(DaysFromCivil(d) + days);
+    }
+    if (d.year < kFirstYear || d.year > kLastYear)
+        return;
+    SetSelection(d);
+    OnSelect(d);
+}
+
+void CInfoWndCal::OnSetFocus(CWnd* oldWnd)
+{
+    CWnd::OnSetFocus(oldWnd);
+    update();
+}
+
+void CInfoWndCal::OnKillFocus(CWnd* newWnd)
+{
+    CWnd::OnKillFocus(newWnd);
+    update();
+}
+
 void CInfoWndCal::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -189,6 +239,13 @@ void CInfoWndCal::paintEvent(QPaintEvent*)
         const bool inMonth = d.month == m_nMonth;
         if (first + i == selected) {
             p.fillRect(cell.adjusted(1, 0, -1, 0), KitQColor(kColourTitleBack));
+            // The day the keys move from, while they reach the calendar.
+            if (hasFocus()) {
+                p.save();
+                p.setPen(QPen(KitQColor(kColourText), 1, Qt::DotLine));
+                p.drawRect(cell.adjusted(1, 0, -2, -1));
+                p.restore();
+            }
         }
         font.setBold(inMonth && (mask & (1u << (d.day - 1))));
         p.setFont(font);

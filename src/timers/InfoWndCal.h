@@ -3,6 +3,9 @@
 // with its title and arrows, the day-of-week headings (Sunday first) and six
 // rows of days; days of the month may be bold. Colours come from the active
 // colour table. The selectable range is 1 January 1970 to 31 December 3000.
+// It takes the focus when clicked; with the focus the arrow keys choose the
+// day before or after (Up and Down a week) and Page Up and Page Down the same
+// day a month before or after, as a click on that day does.
 #include "platform/system/Wnd.h"
 #include "core/AlarmCalendar.h"
 
@@ -59,13 +62,20 @@ public:
 protected:
     // The bold days of the shown month (one month); none by default.
     virtual std::vector<uint32_t> GetDayStates(int year, int month, int count);
-    // A day was chosen with the mouse.
+    // A day was chosen with the mouse or the keyboard.
     virtual void OnSelect(const CivilDate& date);
 
     void paintEvent(QPaintEvent* e) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
+    // The keys that move the chosen day stay with the calendar that has the
+    // focus (the main window would give them to the current tool window).
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnSetFocus(CWnd* oldWnd) override;
+    void OnKillFocus(CWnd* newWnd) override;
 
 private:
+    // Chooses the day `days` days or `months` months from the chosen one.
+    void ChooseByKey(int days, int months);
     int CellWidth() const;
     int64_t FirstCellDay() const;
 

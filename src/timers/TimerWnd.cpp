@@ -19,6 +19,7 @@
 #include "shell/TimerSlider.h"
 #include "shell/WimbrellTimerView.h"
 #include "shell/WndFactory.h"
+#include "timers/AlarmPanels.h"
 #include "timers/CountDownPanels.h"
 #include "timers/CountUpDateWnd.h"
 
@@ -475,6 +476,16 @@ void CTimerWnd::CountUpStartChanged(const CMsTime& start)
     auto* bar = pane ? dynamic_cast<CCountUpBar*>(pane->FindBar(GetSettingsBarId())) : nullptr;
     if (bar && bar->GetTargetWnd() == this)
         bar->SetStartTime(start);
+}
+
+void CTimerWnd::AlarmMovedOn(const CMsTime&)
+{
+    // The settings bar showing this alarm shows the day it goes off next.
+    IToolWindowFrame* frame = GetToolWindowFrame();
+    CKestrumPane* pane = frame ? frame->GetSettingsPane() : nullptr;
+    auto* bar = pane ? dynamic_cast<CAlarmBar*>(pane->FindBar(GetSettingsBarId())) : nullptr;
+    if (bar && bar->GetTargetWnd() == this)
+        bar->ShowNextAlarmDay(this);
 }
 
 void CTimerWnd::SetFlashTimer(bool run)

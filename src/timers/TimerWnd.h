@@ -182,6 +182,7 @@ public:
     void SetTickTimer(int delayMs, const CMsTime& from) override;
     void SetFlashTimer(bool run) override;
     void CountUpStartChanged(const CMsTime& start) override;
+    void AlarmMovedOn(const CMsTime& nextEnd) override;
     void DisplayChanged(bool refreshListRow) override;
     // A timer's row shows its display texts, one a column of its list.
     void FillListCells(CKestrumListEntry& row) override;

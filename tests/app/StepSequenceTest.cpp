@@ -98,4 +98,34 @@ TEST_F(StepSequenceTest, AStepOfNoLengthInTheMiddleIsPassed)
     EXPECT_FALSE(t->IsCommandButtonDisabled(ID_TIMER_RESET));
 }
 
+// Steps of no length that never wait stand ended while they loop; with Loop
+// to start unticked the timer waits at its first step again, and Previous
+// is off there, as for any timer waiting at its start: Next and Play go on.
+TEST_F(StepSequenceTest, AnEndedLoopUntickedWaitsAtItsStartWithoutPrevious)
+{
+    CTimerWnd* t = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(t, nullptr);
+    CCountDownStep first = MakeStep("Mix", 0), second = MakeStep("Spin", 0);
+    for (CCountDownStep* s : {&first, &second}) {
+        s->m_nTenths = 0;
+        s->Invalidate();
+    }
+    SetSteps(t->Model(), {first, second});
+    CCountDownDurationCtrl* steps = StepsOf(t);
+    ASSERT_NE(steps, nullptr);
+    QTest::mouseClick(&steps->LoopBox(), Qt::LeftButton, {}, QPoint(6, 9));
+    ASSERT_TRUE(t->Model().GetSequence().GetLoop());
+    ASSERT_EQ(t->Model().GetState(), TIMER_ENDED);
+    EXPECT_TRUE(t->IsCommandButtonDisabled(ID_TIMER_PLAY));
+
+    QTest::mouseClick(&steps->LoopBox(), Qt::LeftButton, {}, QPoint(6, 9));
+    ASSERT_FALSE(t->Model().GetSequence().GetLoop());
+    ASSERT_EQ(t->Model().GetState(), TIMER_WAITING);
+    ASSERT_EQ(t->Model().GetSequence().GetCurrent(), t->Model().GetSequence().GetFirst());
+    ASSERT_EQ(t->Model().GetSequence().GetCurrentCycle(), 0);
+    EXPECT_TRUE(t->IsCommandButtonDisabled(ID_TIMER_PREVIOUS)) << "Previous is offered where it does nothing";
+    EXPECT_FALSE(t->IsCommandButtonDisabled(ID_TIMER_NEXT));
+    EXPECT_FALSE(t->IsCommandButtonDisabled(ID_TIMER_PLAY));
+}
+
 } // namespace StepSequenceTestFile

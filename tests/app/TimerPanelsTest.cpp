@@ -1457,4 +1457,139 @@ TEST_F(TimerPanelsTest, LapExportIsTakenWhenTheFileIsChosen)
     EXPECT_EQ(ends, 1) << lines.join('\n').toStdString();
 }
 
+namespace {
+// The calendar and time fields of the alarm or count-up panel that the
+// settings pane shows for `t`, once they show.
+struct DatePanelParts {
+    CInfoWndCal* calendar = nullptr;
+    CTimeSelectorWnd* selector = nullptr;
+};
+DatePanelParts ShownDatePanel(Program& program, CTimerWnd* t)
+{
+    DatePanelParts parts;
+    if (auto* alarm = program.ShownBar<CAlarmBar>(); alarm && alarm->GetTargetWnd() == t && alarm->isVisible())
+        parts = {&alarm->DatePanel().Calendar(), &alarm->DatePanel().TimeSelector()};
+    if (auto* up = program.ShownBar<CCountUpBar>(); up && up->GetTargetWnd() == t && up->isVisible())
+        parts = {&up->DatePanel().Calendar(), &up->DatePanel().TimeSelector()};
+    return parts.calendar && parts.calendar->isVisible() ? parts : DatePanelParts{};
+}
+int64_t LocalDay(const CMsTime& time)
+{
+    CivilDate date;
+    int h = 0, m = 0, s = 0;
+    LocalDateOf(time.seconds, date, h, m, s);
+    return DaysFromCivil(date);
+}
+} // namespace
+
+// The calendars of the alarm, count-up and counter-alarm panels take the
+// focus from a click and from Shift+Tab off the first time field; with the
+// focus the arrow keys choose the day before or after (Up and Down a week)
+// and Page Up and Page Down a month, which the timer takes as it takes a
+// clicked day; a counter does not count those keys. Tab goes on to the time.
+TEST_F(TimerPanelsTest, CalendarsTakeTheFocusAndChooseDaysByKey)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    ASSERT_TRUE(program.ShowActive());
+    struct Case {
+        const char* name;
+        UINT command;
+        bool counter;
+    };
+    for (const Case& c : {Case{"alarm", ID_BUTTON_ADDALARM, false}, Case{"count-up", ID_BUTTON_ADDCOUNTUP, false},
+                          Case{"counter with an alarm", ID_BUTTON_ADDCOUNTER, true}}) {
+        SCOPED_TRACE(c.name);
+        CTimerWnd* t = program.AddTimer(c.command);
+        ASSERT_NE(t, nullptr);
+        if (c.counter)
+            t->SendMessage(WM_COMMAND, ID_COUNTER_KIND_ALARM, 0);
+        DatePanelParts panel;
+        ASSERT_TRUE(WaitFor([&] { return (panel = ShownDatePanel(program, t)).calendar != nullptr; }));
+        CInfoWndCal* cal = panel.calendar;
+        const auto timersDay = [&] {
+            return LocalDay(t->Model().GetKind() == KIND_COUNT_UP ? t->Model().GetStartTime()
+                                                                   : t->Model().GetAlarmTime());
+        };
+        const int64_t start = DaysFromCivil(cal->Selection());
+
+        QTest::mouseClick(panel.selector->m_hour.GetLineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(&panel.selector->m_hour); }));
+        QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_TRUE(HasFocus(cal)) << "Shift+Tab from the first time field does not reach the calendar";
+
+        const struct {
+            Qt::Key key;
+            int64_t day;
+        } steps[] = {{Qt::Key_Right, start + 1}, {Qt::Key_Down, start + 8}, {Qt::Key_Up, start + 1},
+                     {Qt::Key_Left, start}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.key);
+            QTest::keyClick(Focused(), step.key);
+            TestSupport::DeliverPosted();
+            EXPECT_EQ(DaysFromCivil(cal->Selection()), step.day);
+            EXPECT_EQ(timersDay(), step.day);
+            EXPECT_TRUE(HasFocus(cal));
+        }
+        const CivilDate first = cal->Selection();
+        QTest::keyClick(Focused(), Qt::Key_PageDown);
+        EXPECT_EQ(cal->Selection().month, first.month % 12 + 1);
+        EXPECT_EQ(cal->Selection().day, first.day);
+        EXPECT_EQ(cal->ShownMonth(), first.month % 12 + 1);
+        EXPECT_EQ(timersDay(), DaysFromCivil(cal->Selection()));
+        QTest::keyClick(Focused(), Qt::Key_PageUp);
+        EXPECT_EQ(DaysFromCivil(cal->Selection()), start);
+        EXPECT_EQ(timersDay(), start);
+        EXPECT_EQ(t->Model().GetLapCount(u' '), 0) << "the calendar's keys counted";
+
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        EXPECT_TRUE(HasFocus(&panel.selector->m_hour));
+        // A click on the calendar's title gives it the focus, choosing nothing.
+        QTest::mouseClick(cal, Qt::LeftButton, {}, QPoint(cal->width() / 2, 5));
+        EXPECT_TRUE(HasFocus(cal));
+        EXPECT_EQ(DaysFromCivil(cal->Selection()), start);
+    }
+}
+
+// A repeating alarm that goes off moves on to its next day, and the
+// calendar of its settings bar selects that day.
+TEST_F(TimerPanelsTest, ARepeatingAlarmsCalendarSelectsItsNextDay)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    ASSERT_TRUE(program.ShowActive());
+    program.Settings().setDefSoundFile(WriteSilentWave("calendar-next-day.wav", 300));
+    CTimerWnd* t = nullptr;
+    CAlarmBar* bar = program.AddAlarm(t);
+    ASSERT_NE(bar, nullptr);
+    CAlarmDateWnd& panel = bar->DatePanel();
+    // A minute from now, on today's weekday.
+    QTest::mouseClick(panel.TimeSelector().m_minute.GetLineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return HasFocus(&panel.TimeSelector().m_minute); }));
+    QTest::keyClick(Focused(), Qt::Key_Up);
+    const int64_t today = LocalDay(CMsTime(kT0, 0));
+    QTest::mouseClick(&panel.Box(WeekdayFromDays(today)), Qt::LeftButton, {}, QPoint(6, 9));
+    TestSupport::DeliverPosted();
+    ASSERT_TRUE(t->Model().RepeatsOnWeekdays());
+    ASSERT_EQ(t->Model().GetNextEnd(), CMsTime(kT0 + 60, 0));
+    ASSERT_EQ(DaysFromCivil(panel.Calendar().Selection()), today);
+
+    clock.AdvanceMs(61 * 1000);
+    ASSERT_TRUE(WaitFor([&] { return t->Model().GetNextEnd() == CMsTime(kT0 + 60 + 7 * 86400, 0); }));
+    EXPECT_EQ(DaysFromCivil(panel.Calendar().Selection()), today + 7) << "the calendar stays on the day gone by";
+    EXPECT_EQ(panel.Calendar().ShownMonth(), CivilFromDays(today + 7).month);
+    EXPECT_TRUE(panel.Calendar().HasWeekdays());
+    EXPECT_TRUE(panel.Box(WeekdayFromDays(today)).GetCheck());
+    // Passing through the time fields leaves the alarm where it went on to.
+    QTest::mouseClick(panel.TimeSelector().m_hour.GetLineEdit(), Qt::LeftButton);
+    QTest::mouseClick(&panel.Calendar(), Qt::LeftButton, {}, QPoint(panel.Calendar().width() / 2, 5));
+    TestSupport::DeliverPosted();
+    EXPECT_EQ(t->Model().GetNextEnd(), CMsTime(kT0 + 60 + 7 * 86400, 0));
+    EXPECT_EQ(DaysFromCivil(panel.Calendar().Selection()), today + 7);
+}
+
 } // namespace TimerPanelsTestFile
