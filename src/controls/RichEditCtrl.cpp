@@ -739,7 +739,19 @@ LRESULT CCustomRichEditCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             g_dropCharsOfKey = true;
             return 0;
         }
-    } else if (msg == WM_KEYUP) {
+    } else if (msg == WM_SYSKEYDOWN) {
+        g_dropCharsOfKey = false;
+        // Alt+Backspace is the field's other undo key, as Ctrl+Z.
+        if (wParam == VK_BACK && !CtrlHeld()) {
+            if (m_pEdit)
+                m_pEdit->undo();
+            g_dropCharsOfKey = true;
+            return 0;
+        }
+    } else if (msg == WM_SYSCHAR) {
+        if (g_dropCharsOfKey)
+            return 0;
+    } else if (msg == WM_KEYUP || msg == WM_SYSKEYUP) {
         g_dropCharsOfKey = false;
     } else if (msg == WM_PASTE) {
         PasteFromClipboard(TRUE, FALSE);

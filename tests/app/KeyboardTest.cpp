@@ -4,6 +4,7 @@
 #include "controls/KestrumListCtrl.h"
 #include "controls/ListContainer.h"
 #include "controls/ListMan.h"
+#include "controls/RichEditCtrl.h"
 #include "controls/WndListCtrl.h"
 #include "platform/framework/FocusMark.h"
 #include "platform/framework/Ribbon.h"
@@ -533,4 +534,27 @@ TEST_F(KeyboardTest, KeysPassedOnByAScreenReaderStillWork)
     pass(Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), before);
     EXPECT_EQ(AreaOf(areas, QApplication::focusWidget()), 1) << Describe(QApplication::focusWidget());
+}
+
+// Alt+Backspace is the other undo key of a field, as Ctrl+Z: it takes back
+// what was typed, where it used to delete one more character. (Qt's own
+// keys of the offscreen platform already read it as undo; on X11, where the
+// program runs, they do not: run this with QT_QPA_PLATFORM=xcb to see it.)
+TEST_F(KeyboardTest, AltBackspaceUndoesTheTypingInAField)
+{
+    CTimerWnd* t = m_program->AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_NE(t, nullptr);
+    Settle();
+    ASSERT_TRUE(t->GetTitleField());
+    QLineEdit* line = t->GetTitleField()->GetLineEdit();
+    ASSERT_NE(line, nullptr);
+    QTest::mouseClick(line, Qt::LeftButton);
+    TestSupport::DeliverPosted();
+    ASSERT_EQ(QApplication::focusWidget(), line);
+    const QString before = t->GetTitleText();
+    Key(Qt::Key_End);
+    Type("AB");
+    ASSERT_EQ(t->GetTitleText(), before + "ab");
+    Key(Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_EQ(t->GetTitleText(), before);
 }
