@@ -66,12 +66,18 @@ int QtOptionLength(const QString& a)
 
 void CKestrumCommandLineInfo::Parse(const QStringList& arguments)
 {
+    bool optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments[i];
         const bool isLast = i + 1 == arguments.size();
+        // "--" ends the options: "kestrum -- -x.kest" opens the file "-x.kest".
+        if (!optionsEnded && a == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
         // "-top" and "/TOP" are flags; "/home/x.kest" is a path, not a flag.
         const bool slashFlag = a.startsWith(QLatin1Char('/')) && kSwitches.contains(a.mid(1).toLower());
-        if (IsDashOption(a) || slashFlag)
+        if (!optionsEnded && (IsDashOption(a) || slashFlag))
             ParseParam(a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1), true, isLast);
         else
             ParseParam(a, false, isLast);

@@ -18,9 +18,10 @@ struct ProgramRun {
 // `untilError` ends a program that goes on to open its window once its
 // standard error holds that text.
 // Screen::None starts it as from a terminal without any display.
+// `folder` is the terminal's current folder (the test's when empty).
 enum class Screen { Offscreen, None };
 ProgramRun RunProgram(const QStringList& arguments, const QString& untilError = {},
-                      Screen display = Screen::Offscreen)
+                      Screen display = Screen::Offscreen, const QString& folder = {})
 {
     QTemporaryDir home;
     QProcess program;
@@ -36,6 +37,8 @@ ProgramRun RunProgram(const QStringList& arguments, const QString& untilError = 
             env.remove(name);
     }
     program.setProcessEnvironment(env);
+    if (!folder.isEmpty())
+        program.setWorkingDirectory(folder);
     program.start(KESTRUM_PROGRAM, arguments);
     ProgramRun run;
     if (!program.waitForStarted(10000))
@@ -111,4 +114,17 @@ TEST(CommandLine, SheetThatCannotBeOpenedIsNamedWithTheReason)
         const ProgramRun run = RunProgram(c.arguments, "cannot open");
         EXPECT_TRUE(run.err.contains(c.line)) << run.err.toStdString();
     }
+}
+
+// "--" ends the options: a sheet whose name begins with a dash is opened
+// (here a damaged one, so that the terminal names the file it tried).
+TEST(CommandLine, DoubleDashEndsTheOptions)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("-x.kest"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("halvorenkestrum0001 and then no sheet at all");
+    file.close();
+    const ProgramRun run = RunProgram({"--", "-x.kest"}, "cannot open", Screen::Offscreen, dir.path());
+    EXPECT_TRUE(run.err.contains("-x.kest': not a Kestrum sheet, or it is damaged\n")) << run.err.toStdString();
 }
