@@ -5,6 +5,7 @@
 #include "foundation/HubMessages.h"
 #include "platform/framework/DocView.h"
 #include "platform/framework/Frame.h"
+#include "platform/system/LoopOwner.h"
 #include "shell/NotifyHub.h"
 #include "shell/PrintPane.h"
 #include "shell/SheetHost.h"
@@ -146,7 +147,21 @@ void CKestrumPreviewView::PrintFromPreview(UINT command)
         IPrintedSheet* sheet = GetPrintedSheet();
         if (sheet)
             sheet->SetKeepSnapshot(true);
+        // Another sheet brought forward while the print dialog is up closes
+        // the preview; the job still prints the pages that were shown, and
+        // lets their snapshot go once it has.
+        const QPointer<CView> source(view);
+        const CLoopOwnerWatch alive(this);
+        m_bPrinting = true;
         view->SendMessage(WM_COMMAND, command, 0);
+        if (!alive) {
+            if (auto* printed = dynamic_cast<IPrintedSheet*>(source.data())) {
+                printed->SetKeepSnapshot(false);
+                printed->GetSheetPrinter().ClearGroups();
+            }
+            return;
+        }
+        m_bPrinting = false;
         // A job that never began (the dialog cancelled, the printer refused
         // to start) leaves the flag set; the next print takes its own snapshot.
         if ((sheet = GetPrintedSheet()))
@@ -199,9 +214,10 @@ void CKestrumPreviewView::OnDestroy()
         pane->PrintWnd().SaveSettings();
         pane->PrintWnd().Unbind();
     }
-    // The pages are gone; so is the snapshot.
+    // The pages are gone; so is the snapshot, unless a print from them is
+    // still under way (it lets the snapshot go when it ends).
     CPreviewView::OnDestroy();
-    if (IPrintedSheet* sheet = GetPrintedSheet())
+    if (IPrintedSheet* sheet = GetPrintedSheet(); sheet && !m_bPrinting)
         sheet->GetSheetPrinter().ClearGroups();
     if (m_bSubscribed)
         if (CNotifyHub* hub = GetAppHub()) {

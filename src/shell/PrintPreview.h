@@ -94,4 +94,5 @@ private:
     int m_nSettingsSize = 0; // its width when the preview opened
     bool m_bSubscribed = false;
     bool m_bClosing = false;
+    bool m_bPrinting = false; // a print from the preview is under way
 };

@@ -6,13 +6,20 @@
 #include "platform/framework/Ribbon.h"
 #include "platform/system/UiServices.h"
 #include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
 #include "shell/MainFrame.h"
 #include "shell/PrintPane.h"
+#include "shell/SheetMotion.h"
 #include "shell/SheetPrinter.h"
 #include "shell/WimbrellTimerView.h"
+#include "timers/PoppedWindowAdapter.h"
+#include "timers/PoppedWnd.h"
+#include "timers/TimerWnd.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -61,6 +68,15 @@ QString PdfTitle(const QString& path)
     for (qsizetype k = 2; k + 1 < raw.size(); k += 2)
         title.append(QChar(char16_t((uchar(raw[k]) << 8) | uchar(raw[k + 1]))));
     return title;
+}
+
+// The pages of a PDF: its page objects.
+int PdfPageCount(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return int(QString::fromLatin1(file.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page\\b"))));
 }
 
 // The program, shown and active, printing into a PDF file; the print dialog
@@ -447,6 +463,133 @@ TEST_F(PrintDialogTest, APreviewLaidOutAgainAfterSaveAsShowsTheNewName)
     EXPECT_EQ(printer.GetDocumentTitle(), title) << "the printed pages";
     EXPECT_TRUE(program.boxes.empty());
     QFile::remove(path);
+}
+
+// A sheet brought forward while the print preview is shown comes out from
+// behind it, and the preview closes first: a new sheet (Ctrl+N), a sheet
+// opened (Ctrl+O) or handed over by a second start of the program, and the
+// previewed sheet itself when the user goes to one of its timers from the
+// popped window. The window's title, the keys and the panes are then the
+// sheet's in front; before, the preview stayed over the sheet in front,
+// showing the other sheet, and Escape no longer closed it.
+TEST_F(PrintDialogTest, ASheetBroughtForwardClosesThePrintPreviewFirst)
+{
+    const QString other = TestSupport::ScratchDir() + "/Plate reader.kest";
+    QFile::remove(other);
+    {
+        AppProgram maker;
+        ASSERT_TRUE(maker.Started());
+        ASSERT_NE(maker.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+        ASSERT_TRUE(maker.ActiveSheet()->GetSheetDocument()->OnSaveDocument(other));
+    }
+    const FileDialogHook oldFiles = SetFileDialogHook([&](const FileDialogRequest&) { return other; });
+    const auto restoreFiles = qScopeGuard([&] { SetFileDialogHook(oldFiles); });
+
+    enum class Way { NewSheet, OpenSheet, HandedOver, GoToTimer };
+    const std::pair<Way, const char*> ways[] = {{Way::NewSheet, "Ctrl+N"},
+                                                {Way::OpenSheet, "Ctrl+O"},
+                                                {Way::HandedOver, "handed over by a second start"},
+                                                {Way::GoToTimer, "a mirror of the popped window double-clicked"}};
+    for (const auto& [way, name] : ways) {
+        SCOPED_TRACE(name);
+        ClearEarlierQuit();
+        PrintProgram program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.ShowActive());
+        CMainFrame* frame = program.Frame();
+        CWimbrellTimerView* previewed = program.ActiveSheet();
+        CTimerWnd* timer = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+        ASSERT_NE(timer, nullptr);
+        frame->SendMessage(WM_COMMAND, ID_CHECK_SHOWINPOPUP, 0); // the ribbon's Show In Popup
+        auto* popped = dynamic_cast<CSheetPoppedWindow*>(previewed->GetPoppedWindow());
+        ASSERT_NE(popped, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return popped->Window().isVisible(); }));
+        const bool listsShown = frame->GetListsPane()->IsPaneVisible();
+        const bool settingsShown = frame->GetSettingsPane()->IsPaneVisible();
+
+        QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+        CPrintWnd& panel = frame->GetPrintPane()->PrintWnd();
+        ASSERT_TRUE(WaitFor([&] { return program.PreviewShown() && panel.IsBound(); }));
+        switch (way) {
+        case Way::NewSheet: QTest::keyClick(program.Focused(), Qt::Key_N, Qt::ControlModifier); break;
+        case Way::OpenSheet: QTest::keyClick(program.Focused(), Qt::Key_O, Qt::ControlModifier); break;
+        case Way::HandedOver: frame->QueueHandedOverPath(other); break;
+        case Way::GoToTimer:
+            QTest::mouseDClick(popped->Window().FindRow(timer), Qt::LeftButton, {}, QPoint(30, 30));
+            break;
+        }
+        ASSERT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
+        CWimbrellTimerView* front = program.ActiveSheet();
+        ASSERT_NE(front, nullptr);
+        EXPECT_EQ(front == previewed, way == Way::GoToTimer);
+        if (way == Way::OpenSheet || way == Way::HandedOver)
+            EXPECT_EQ(front->GetDocument()->GetPathName(), QFileInfo(other).absoluteFilePath());
+        EXPECT_TRUE(frame->windowTitle().startsWith(front->GetDocument()->GetTitle()))
+            << frame->windowTitle().toStdString();
+        EXPECT_TRUE(front->isVisible());
+        TestSupport::DeliverPosted();
+        EXPECT_TRUE(front->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == front);
+        EXPECT_EQ(frame->GetListsPane()->IsPaneVisible(), listsShown);
+        EXPECT_EQ(frame->GetSettingsPane()->IsPaneVisible(), settingsShown);
+        EXPECT_FALSE(frame->GetPrintPane()->IsPaneVisible());
+        EXPECT_FALSE(panel.IsBound());
+        if (way == Way::GoToTimer)
+            EXPECT_TRUE(WaitFor([&] { return frame->GetCurrentWindow() == timer; }));
+        EXPECT_TRUE(program.boxes.empty());
+    }
+    QFile::remove(other);
+}
+
+// A sheet handed over while the print dialog of the preview is up comes to
+// the front and the preview closes under the dialog; Print in the dialog
+// still prints the pages the preview showed, all of them.
+TEST_F(PrintDialogTest, ThePreviewClosedUnderItsPrintDialogStillPrintsItsPages)
+{
+    const QString section = QString::fromLatin1(kPrintSection);
+    const auto restore = qScopeGuard([&] { Profile::WriteInt(section, QStringLiteral("PrintFont"), 8); });
+    Profile::WriteInt(section, QStringLiteral("PrintFont"), 40); // a page holds a few rows
+    const QString other = TestSupport::ScratchDir() + "/Handed over while printing.kest";
+    QFile::remove(other);
+    {
+        AppProgram maker;
+        ASSERT_TRUE(maker.Started());
+        ASSERT_TRUE(maker.ActiveSheet()->GetSheetDocument()->OnSaveDocument(other));
+    }
+    ClearEarlierQuit();
+    PrintProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    for (int i = 0; i < 6; ++i)
+        ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+    CWimbrellTimerView* printed = program.ActiveSheet();
+
+    QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return program.PreviewShown(); }));
+    const unsigned pages = program.Frame()->GetPreview()->GetPageCount();
+    ASSERT_GT(pages, 1u);
+    bool closedUnderTheDialog = false;
+    program.inDialog = [&](QPrinter*) {
+        program.Frame()->QueueHandedOverPath(other);
+        closedUnderTheDialog = WaitFor([&] {
+            return !program.PreviewShown() && program.ActiveSheet() && program.ActiveSheet() != printed;
+        });
+    };
+    auto* previewPrint = program.Frame()->GetPreview()->findChild<QToolButton*>(
+        QStringLiteral("PreviewButton%1").arg(AFX_ID_PREVIEW_PRINT));
+    ASSERT_NE(previewPrint, nullptr);
+    QTest::mouseClick(previewPrint, Qt::LeftButton);
+    TestSupport::DeliverPosted();
+    EXPECT_TRUE(closedUnderTheDialog);
+    EXPECT_FALSE(program.PreviewShown());
+    EXPECT_EQ(program.dialogs, std::vector<QString>{"Kestrum1"});
+    EXPECT_EQ(PdfTitle(program.pdf), "Kestrum1");
+    EXPECT_EQ(PdfPageCount(program.pdf), int(pages));
+    // The snapshot is let go: the next print takes its own.
+    EXPECT_FALSE(printed->GetKeepSnapshot());
+    for (int g = 0; g < 4; ++g)
+        EXPECT_TRUE(printed->GetSheetPrinter().Group(g).m_rows.empty()) << g;
+    EXPECT_TRUE(program.boxes.empty());
+    QFile::remove(other);
 }
 
 namespace {

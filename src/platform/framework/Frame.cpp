@@ -410,6 +410,11 @@ void CMDIFrameWnd::MDIActivate(CMDIChildWnd* child)
         m_tabs->setCurrentIndex(index); // TabChanged follows
     else
         TabChanged(index);
+    // A document brought forward comes out from behind the print preview,
+    // which closes: the preview would go on showing the pages of one
+    // document while the title, the keys and the commands went to another.
+    if (m_preview)
+        EndPreview();
 }
 
 void CMDIFrameWnd::MDINext(bool previous)

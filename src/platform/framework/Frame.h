@@ -15,7 +15,8 @@
 // clicked window for WM_HELPHITTEST (its help context id) or WM_COMMANDHELP;
 // both end in HtmlHelp, which opens the topic through HelpTopics. Alt
 // pressed and released alone, or F10, shows the ribbon's key tips. The print
-// preview (Print.h) takes the place of the tabbed area while it is open.
+// preview (Print.h) takes the place of the tabbed area while it is open; a
+// child frame activated meanwhile (MDIActivate) closes it first.
 // Docking layout and window placement are kept in the profile.
 //
 // CMDIChildWnd: the frame of one document in the tabbed area; it holds the
