@@ -592,6 +592,51 @@ TEST_F(PrintDialogTest, ThePreviewClosedUnderItsPrintDialogStillPrintsItsPages)
     QFile::remove(other);
 }
 
+// The preview closed from its print pane, with the keyboard in the font-size
+// field (Escape cancels, Enter prints), hands the keys back to the window that
+// was current before it opened. Before, the field's focus went down the focus
+// chain as the pane hid, into another window of the sheet, which became
+// current in its place.
+TEST_F(PrintDialogTest, ThePreviewClosedFromItsPrintPaneKeepsTheCurrentWindow)
+{
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Escape ? "Escape" : "Enter");
+        ClearEarlierQuit();
+        PrintProgram program;
+        program.answer = false; // Enter's print dialog is cancelled
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.ShowActive());
+        CTimerWnd* first = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+        ASSERT_NE(first, nullptr);
+        // A first preview (which makes the print pane), then a window added.
+        QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return program.PreviewShown(); }));
+        QTest::keyClick(program.Focused(), Qt::Key_Escape);
+        ASSERT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
+        CTimerWnd* second = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        ASSERT_NE(second, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return !program.ActiveSheet()->Motion().IsAnimating(); }));
+        const QPoint inDisplay(first->width() / 3, first->height() * 2 / 3); // its time display
+        ASSERT_EQ(first->childAt(inDisplay), nullptr);
+        AppProgram::Click(first, inDisplay);
+        ASSERT_TRUE(WaitFor([&] { return program.Frame()->GetCurrentWindow() == first; }));
+
+        QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+        CPrintWnd& panel = program.Frame()->GetPrintPane()->PrintWnd();
+        ASSERT_TRUE(WaitFor([&] { return program.PreviewShown() && panel.IsBound(); }));
+        QLineEdit* field = panel.FontSizeField().GetLineEdit();
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return field->hasFocus(); }));
+        QTest::keyClick(field, key);
+        ASSERT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
+        TestSupport::DeliverPosted();
+        EXPECT_TRUE(WaitFor([&] { return program.Frame()->GetCurrentWindow() == first; }));
+        EXPECT_TRUE(first->IsCurrent());
+        EXPECT_FALSE(second->IsCurrent());
+        EXPECT_TRUE(program.ActiveSheet()->isAncestorOf(QApplication::focusWidget()));
+    }
+}
+
 namespace {
 
 // Print to File onto a device that is full: the user is told which file and

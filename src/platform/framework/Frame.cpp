@@ -638,6 +638,12 @@ void CMDIFrameWnd::EndPreview()
         return;
     m_preview = nullptr;
     m_center->setCurrentWidget(m_tabs);
+    // The document takes the keyboard back before the preview goes: a field
+    // of the preview's own panes, hidden with the focus in it, would hand the
+    // focus down the focus chain, to whatever window of the document comes
+    // next there.
+    if (CView* v = GetActiveView())
+        v->SetFocus();
     m_center->removeWidget(preview);
     preview->hide();
     preview->DestroyWindow();
