@@ -522,8 +522,9 @@ TEST_F(PrintDialogTest, ASheetBroughtForwardClosesThePrintPreviewFirst)
         CWimbrellTimerView* front = program.ActiveSheet();
         ASSERT_NE(front, nullptr);
         EXPECT_EQ(front == previewed, way == Way::GoToTimer);
-        if (way == Way::OpenSheet || way == Way::HandedOver)
+        if (way == Way::OpenSheet || way == Way::HandedOver) {
             EXPECT_EQ(front->GetDocument()->GetPathName(), QFileInfo(other).absoluteFilePath());
+        }
         EXPECT_TRUE(frame->windowTitle().startsWith(front->GetDocument()->GetTitle()))
             << frame->windowTitle().toStdString();
         EXPECT_TRUE(front->isVisible());
@@ -533,8 +534,9 @@ TEST_F(PrintDialogTest, ASheetBroughtForwardClosesThePrintPreviewFirst)
         EXPECT_EQ(frame->GetSettingsPane()->IsPaneVisible(), settingsShown);
         EXPECT_FALSE(frame->GetPrintPane()->IsPaneVisible());
         EXPECT_FALSE(panel.IsBound());
-        if (way == Way::GoToTimer)
+        if (way == Way::GoToTimer) {
             EXPECT_TRUE(WaitFor([&] { return frame->GetCurrentWindow() == timer; }));
+        }
         EXPECT_TRUE(program.boxes.empty());
     }
     QFile::remove(other);
