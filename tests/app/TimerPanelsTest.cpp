@@ -153,6 +153,16 @@ bool HasFocus(const QWidget* field)
     return f && field && (f == field || field->isAncestorOf(f));
 }
 
+// A program shown with a new alarm whose bar the settings pane shows; the
+// message boxes answered, the dialogs left to run their own loops.
+struct ShownAlarm {
+    UiHooks hooks;
+    bool hooked = (SetDialogHook({}), ClearEarlierQuit(), true);
+    Program program;
+    CTimerWnd* alarm = nullptr;
+    CAlarmBar* bar = program.Open() && program.ShowActive() ? program.AddAlarm(alarm) : nullptr;
+};
+
 // A dialog put in front, as the window manager puts it, so that keys reach it.
 bool InFront(QWidget* dialog)
 {
@@ -775,16 +785,11 @@ TEST_F(TimerPanelsTest, AlertsDialogShowsTheDefaultsAsTheyStand)
 // them to the timer; a count stays editable only beside its chosen radio.
 TEST_F(TimerPanelsTest, AlertsDialogKeepsItsChoicesAcrossTheDefaults)
 {
-    UiHooks hooks; // message boxes answered; the dialogs run their own loops
-    SetDialogHook({});
-    ClearEarlierQuit();
-    Program program;
-    ASSERT_TRUE(program.Open());
-    ASSERT_TRUE(program.ShowActive());
-    CTimerWnd* alarm = nullptr;
-    CAlarmBar* alarmBar = program.AddAlarm(alarm);
-    ASSERT_NE(alarmBar, nullptr);
-    const CTimerDefaults defaults = program.Settings().GetTimerDefaults();
+    ShownAlarm start;
+    ASSERT_NE(start.bar, nullptr);
+    CTimerWnd* alarm = start.alarm;
+    CAlarmBar* alarmBar = start.bar;
+    const CTimerDefaults defaults = start.program.Settings().GetTimerDefaults();
 
     struct Shown {
         bool popUp = false, soundCustom = false, flashCustom = false, soundCountOn = false, flashCountOn = false;
@@ -860,15 +865,10 @@ TEST_F(TimerPanelsTest, AlertsDialogKeepsItsChoicesAcrossTheDefaults)
 // the number typed then is the timer's.
 TEST_F(TimerPanelsTest, AlertsDialogRefusesAnEmptiedCount)
 {
-    UiHooks hooks; // the box answered; the dialog runs its own loop
-    SetDialogHook({});
-    ClearEarlierQuit();
-    Program program;
-    ASSERT_TRUE(program.Open());
-    ASSERT_TRUE(program.ShowActive());
-    CTimerWnd* alarm = nullptr;
-    CAlarmBar* alarmBar = program.AddAlarm(alarm);
-    ASSERT_NE(alarmBar, nullptr);
+    ShownAlarm start;
+    ASSERT_NE(start.bar, nullptr);
+    CTimerWnd* alarm = start.alarm;
+    CAlarmBar* alarmBar = start.bar;
 
     bool stayedUp = false, focusBack = false;
     LoopProbe probe(LoopProbe::Modal, [&](QWidget* up) {
@@ -892,7 +892,7 @@ TEST_F(TimerPanelsTest, AlertsDialogRefusesAnEmptiedCount)
     QTest::mouseClick(&alarmBar->OtherPanel().AlertsButton(), Qt::LeftButton);
     ASSERT_TRUE(probe.Acted());
     EXPECT_FALSE(probe.Rescued());
-    EXPECT_EQ(hooks.boxes, QStringList{QStringLiteral("Enter an integer.")});
+    EXPECT_EQ(start.hooks.boxes, QStringList{QStringLiteral("Enter an integer.")});
     EXPECT_TRUE(stayedUp);
     EXPECT_TRUE(focusBack);
     const CSoundFlashInfo mine = alarm->Model().GetAlertSettings();
@@ -1511,7 +1511,7 @@ TEST_F(TimerPanelsTest, CalendarsTakeTheFocusAndChooseDaysByKey)
         CInfoWndCal* cal = panel.calendar;
         const auto timersDay = [&] {
             return LocalDay(t->Model().GetKind() == KIND_COUNT_UP ? t->Model().GetStartTime()
-                                                                   : t->Model().GetAlarmTime());
+                                                                  : t->Model().GetAlarmTime());
         };
         const int64_t start = DaysFromCivil(cal->Selection());
 
@@ -1523,8 +1523,8 @@ TEST_F(TimerPanelsTest, CalendarsTakeTheFocusAndChooseDaysByKey)
         const struct {
             Qt::Key key;
             int64_t day;
-        } steps[] = {{Qt::Key_Right, start + 1}, {Qt::Key_Down, start + 8}, {Qt::Key_Up, start + 1},
-                     {Qt::Key_Left, start}};
+        } steps[] = {
+            {Qt::Key_Right, start + 1}, {Qt::Key_Down, start + 8}, {Qt::Key_Up, start + 1}, {Qt::Key_Left, start}};
         for (const auto& step : steps) {
             SCOPED_TRACE(step.key);
             QTest::keyClick(Focused(), step.key);
