@@ -7,6 +7,7 @@
 #include "foundation/DrawKit.h"
 #include "platform/system/UiServices.h"
 #include "shell/KestrumPane.h"
+#include "shell/MainFrame.h"
 #include "shell/SheetHost.h"
 #include "shell/WndFactory.h"
 #include "platform/system/Accessible.h"
@@ -278,17 +279,8 @@ void CAdvCounterWnd::ComposeFrame(const CSize* size)
         m_paintedFrequency = text;
 }
 
-void CAdvCounterWnd::CommitCountEntry()
-{
-    // The buttons take no focus: the field keeps it, and what was typed there.
-    CWnd* focus = CWnd::GetFocus();
-    if (focus && (focus == &m_count || m_count.IsChild(focus)))
-        m_count.CommitEntry();
-}
-
 void CAdvCounterWnd::Step(bool up)
 {
-    CommitCountEntry();
     // The model adds the increase step when (up XOR reverse) holds.
     Model().RecordLapKey(u' ', up);
     MarkModified(MOD_VALUE_CHANGED);
@@ -543,14 +535,12 @@ BOOL CAdvCounterWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     switch (id) {
     case ID_COUNTER_INCREASE:
-        CommitCountEntry();
-        Model().RecordLapKey(u' ', !Model().ReversesLapKeys());
-        MarkModified(MOD_VALUE_CHANGED);
-        ShowCount();
-        return TRUE;
     case ID_COUNTER_DECREASE:
-        CommitCountEntry();
-        Model().RecordLapKey(u' ', Model().ReversesLapKeys());
+        // The buttons take no focus: a count being typed in the field keeps
+        // it, and is taken first, so that the step starts from it.
+        if (CMainFrame* frame = GetMainFrame())
+            frame->CommitFocusedEntry();
+        Model().RecordLapKey(u' ', (id == ID_COUNTER_INCREASE) != Model().ReversesLapKeys());
         MarkModified(MOD_VALUE_CHANGED);
         ShowCount();
         return TRUE;

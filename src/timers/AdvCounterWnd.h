@@ -119,9 +119,6 @@ protected:
 
 private:
     void ReadSteps();
-    // A count typed into the count field, the focus still in it, becomes the
-    // count (as leaving the field makes it): the buttons step from it.
-    void CommitCountEntry();
     // Each kind button shows its picture, the current kind's the selected one.
     void UpdateKindButtons();
 

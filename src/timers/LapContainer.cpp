@@ -431,29 +431,23 @@ void CLapContainer::OnSize(UINT type, int cx, int cy)
 
 BOOL CLapContainer::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    void (CLapContainer::*handler)() = nullptr;
     switch (LOWORD(wParam)) {
-    case ID_LAPS_LAP:
-    case ID_LAPS_SAVE:
-    case ID_LAPS_COPY:
-    case ID_LAPS_CLEAR:
-    case ID_LAPS_SETTINGS:
-        // The strip's buttons take no focus: a field being typed in (a
-        // counter's count) keeps it. Its entry is taken first, so that the
-        // command (and the lap settings it opens) starts from what the field
-        // shows, as after a click anywhere else.
-        if (CMainFrame* frame = GetMainFrame())
-            frame->CommitFocusedEntry();
-        break;
-    default: break;
-    }
-    switch (LOWORD(wParam)) {
-    case ID_LAPS_LAP: OnLap(); return TRUE;
-    case ID_LAPS_SAVE: OnSave(); return TRUE;
-    case ID_LAPS_COPY: OnCopy(); return TRUE;
-    case ID_LAPS_CLEAR: OnClear(); return TRUE;
-    case ID_LAPS_SETTINGS: OnSettings(); return TRUE;
+    case ID_LAPS_LAP: handler = &CLapContainer::OnLap; break;
+    case ID_LAPS_SAVE: handler = &CLapContainer::OnSave; break;
+    case ID_LAPS_COPY: handler = &CLapContainer::OnCopy; break;
+    case ID_LAPS_CLEAR: handler = &CLapContainer::OnClear; break;
+    case ID_LAPS_SETTINGS: handler = &CLapContainer::OnSettings; break;
     default: return CWnd::OnCommand(wParam, lParam);
     }
+    // The strip's buttons take no focus: a field being typed in (a counter's
+    // count) keeps it. Its entry is taken first, so that the command (and
+    // the lap settings it opens) starts from what the field shows, as after
+    // a click anywhere else.
+    if (CMainFrame* frame = GetMainFrame())
+        frame->CommitFocusedEntry();
+    (this->*handler)();
+    return TRUE;
 }
 
 LRESULT CLapContainer::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
