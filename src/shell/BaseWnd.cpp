@@ -676,16 +676,11 @@ int CBaseWnd::Activate(int focusFirst)
         // and this window becomes current. When the focus the main window
         // gives out once it is active again lies in another tool window,
         // that window would become current again: the focus goes to this
-        // window instead, without activating anything now. So it does when
-        // the main window has no focus to give back (the window that had it
-        // closed, the question about closing it answered): the first
-        // widget that takes the focus would get it, and the keys would not
-        // reach this window.
-        QWidget* given = window()->focusWidget();
+        // window instead, without activating anything now.
         CBaseWnd* other = nullptr;
-        for (QWidget* w = given; w && !other; w = w->parentWidget())
+        for (QWidget* w = window()->focusWidget(); w && !other; w = w->parentWidget())
             other = dynamic_cast<CBaseWnd*>(w);
-        if (other != this && (other || !given)) {
+        if (other && other != this) {
             QWidget* next = focusFirst && m_focusOrder.IsEnabled() ? m_focusOrder.MoveFocus(true, false) : nullptr;
             if (!next || next == m_pTitleField.get() ||
                 (m_pTitleField && next == static_cast<QWidget*>(m_pTitleField->GetLineEdit())))
