@@ -17,6 +17,7 @@
 #include "timers/TimerWnd.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -282,6 +283,81 @@ TEST_F(PrintDialogTest, QuickPrintAsksBeforeReplacingAnEarlierFile)
     EXPECT_EQ(program.boxes[0], asked[0]);
     EXPECT_EQ(fileNow(), earlier);
     TestSupport::RunEventsFor(50);
+}
+
+// A PDF is named after the sheet it prints: after a sheet printed into a PDF
+// file, another sheet's job is offered, and Quick Print writes, a file of
+// that sheet's name in the same folder, leaving the first sheet's pages as
+// they were. Another job of the first sheet keeps the name chosen for it.
+TEST_F(PrintDialogTest, APdfIsNamedAfterTheSheetItPrints)
+{
+    PrintProgram program;
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(program.ShowActive());
+    ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    const QString folder = TestSupport::ScratchDir() + "/pdf-names";
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString plates = folder + "/plates.pdf";
+    std::vector<QString> offered;
+    program.inDialog = [&](QPrinter* printer) {
+        offered.push_back(printer->outputFileName());
+        if (offered.size() == 1)
+            printer->setOutputFileName(plates); // the user's name for the first sheet's PDF
+    };
+    const auto quickPrint = [&] {
+        QAction* a = QuickPrintInApplicationMenu(program.Frame());
+        if (a)
+            a->trigger();
+        return a != nullptr;
+    };
+    const auto printFromPreview = [&] {
+        QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+        if (!WaitFor([&] { return program.PreviewShown(); }))
+            return false;
+        QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+        return WaitFor([&] { return !program.PreviewShown(); });
+    };
+
+    // Kestrum1 through the print dialog into plates.pdf.
+    ASSERT_TRUE(printFromPreview());
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(PdfTitle(plates), "Kestrum1");
+
+    // Quick Print of the same sheet goes to plates.pdf again (after asking).
+    program.onBox = [](const MessageBoxRequest&) { return IDYES; };
+    ASSERT_TRUE(quickPrint());
+    EXPECT_EQ(program.boxes,
+              std::vector<QString>{plates + QStringLiteral(" already exists.\nDo you want to replace it?")});
+    EXPECT_EQ(PdfTitle(plates), "Kestrum1");
+
+    // Another sheet: Quick Print writes Kestrum2.pdf beside it without a
+    // question, and plates.pdf keeps the first sheet's pages.
+    program.boxes.clear();
+    program.onBox = nullptr;
+    ASSERT_TRUE(program.NewSheetWithATimer("Kestrum2"));
+    ASSERT_TRUE(quickPrint());
+    EXPECT_TRUE(program.boxes.empty()) << program.boxes.front().toStdString();
+    EXPECT_EQ(PdfTitle(folder + "/Kestrum2.pdf"), "Kestrum2");
+    EXPECT_EQ(PdfTitle(plates), "Kestrum1");
+
+    // The print dialog of a sheet saved under a name offers that name
+    // without its extension.
+    const QString path = folder + "/Gel run.kest";
+    const FileDialogHook oldFiles = SetFileDialogHook([&](const FileDialogRequest&) { return path; });
+    const auto restoreFiles = qScopeGuard([&] { SetFileDialogHook(oldFiles); });
+    QWidget* menu = program.Frame()->GetRibbonBar()->ShowApplicationMenu();
+    auto* saveAs =
+        menu ? menu->findChild<QToolButton*>(QStringLiteral("RibbonAppMenuItem%1").arg(ID_FILE_SAVE_AS)) : nullptr;
+    ASSERT_NE(saveAs, nullptr);
+    QTest::mouseClick(saveAs, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(path); }));
+    ASSERT_TRUE(printFromPreview());
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[1], folder + "/Gel run.pdf");
+    EXPECT_EQ(PdfTitle(folder + "/Gel run.pdf"), "Gel run.kest");
+    EXPECT_TRUE(program.boxes.empty());
+    QDir(folder).removeRecursively();
 }
 
 // A zoomed preview of a sheet longer than a page: the page scrolls within

@@ -9,6 +9,7 @@
 #include "platform/system/UiServices.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QPrinterInfo>
 #include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -47,12 +49,31 @@ CMDIFrameWnd* MainFrameOf(CView* view)
     return nullptr;
 }
 
+// The PDF file a document prints into by default, as the print dialog names
+// it: the document's name without its extension, and ".pdf".
+QString PdfFileNameFor(const QString& docName)
+{
+    const qsizetype dot = docName.lastIndexOf(QLatin1Char('.'));
+    const bool extension = dot > 0 && dot + 1 < docName.size() &&
+                           std::none_of(docName.begin() + dot + 1, docName.end(), [](QChar c) { return c.isSpace(); });
+    return (extension ? docName.left(dot) : docName) + QStringLiteral(".pdf");
+}
+
 // The job carries the document's name (the print queue and a PDF's title
-// show it).
+// show it). A PDF file chosen for another document's job is named after this
+// document, in the same folder: the print dialog offers that name, and Quick
+// Print writes there instead of over the other document's pages. Another job
+// of the same document keeps the file it printed into.
 void NamePrintJob(const CView* view, QPrinter* printer)
 {
     const CDocument* doc = view->GetDocument();
-    printer->setDocName(doc ? doc->GetTitle() : QString());
+    const QString name = doc ? doc->GetTitle() : QString();
+    const QString before = printer->docName();
+    const QString file = printer->outputFileName();
+    if (printer->outputFormat() == QPrinter::PdfFormat && !file.isEmpty() && !before.isEmpty() && !name.isEmpty() &&
+        before != name)
+        printer->setOutputFileName(QFileInfo(file).dir().filePath(PdfFileNameFor(name)));
+    printer->setDocName(name);
 }
 
 // A job into a file that is already there would replace it: the user is
