@@ -269,6 +269,16 @@ int CKestrumTabCtrl::OnCreate(LPCREATESTRUCT cs)
         m_tabs.erase(m_tabs.begin() + from);
         m_tabs.insert(m_tabs.begin() + to, moved);
     });
+    // A click on another tab hides the page in front. The focus in that page
+    // would then go down the focus chain to a window of the sheet and make it
+    // the current window; the tab control takes the focus first, as
+    // SetActiveTab does.
+    connect(m_pTabWidget->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
+        QWidget* page = m_pTabWidget->currentWidget();
+        CWnd* focus = CWnd::GetFocus();
+        if (index != m_pTabWidget->currentIndex() && page && focus && page->isAncestorOf(focus))
+            SetFocus();
+    });
     connect(m_pTabWidget, &QTabWidget::currentChanged, this, [this](int index) {
         CWnd* wnd = GetTabWnd(index);
         if (auto* pane = dynamic_cast<CKestrumSplitPane*>(GetParent()); pane && wnd)

@@ -5,6 +5,7 @@
 #include "app/KestrumProgram.h"
 #include "core/AlarmCalendar.h"
 #include "controls/CommandsWnd.h"
+#include "controls/ListCommands.h"
 #include "controls/ListContainer.h"
 #include "controls/ListMan.h"
 #include "controls/WndListCtrl.h"
@@ -22,6 +23,7 @@
 #include "timers/AlarmPanels.h"
 #include "timers/CountDownPanels.h"
 #include "timers/CountUpDateWnd.h"
+#include "timers/HistoryContainer.h"
 #include "timers/LapContainer.h"
 #include "timers/LapSettingsExDlg.h"
 #include "timers/TimerWnd.h"
@@ -525,6 +527,42 @@ TEST_F(TimerKeysTest, LapsPaneStaysWithTheCurrentTimerWhileOthersStart)
     program.Ribbon(ID_BUTTON_CLEARDATA);
     ASSERT_TRUE(shown->Model().GetRecords().empty());
     paneShows("Clear History/Laps");
+}
+
+// A click on another tab of the lists pane, with a note being typed in the
+// laps pane, keeps the current window: the history tab shows, the keys still
+// reach that timer, and coming back to the laps shows its note.
+TEST_F(TimerKeysTest, AnotherListsTabKeepsTheCurrentWindow)
+{
+    Program& program = *m_program;
+    CTimerWnd* first = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    CTimerWnd* shown = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_TRUE(first && shown);
+    Program::ClickDisplay(shown);
+    ASSERT_EQ(program.Frame()->GetCurrentWindow(), shown);
+    QWidget* newNote = program.LapsButton(CListCommands::kNewNoteId);
+    ASSERT_NE(newNote, nullptr);
+    Program::Click(newNote);
+    CLapContainer* laps = GetLapContainer();
+    CCommandsWndEntry* noteField = laps->GetStrip().GetNoteEdit();
+    ASSERT_TRUE(noteField && noteField->m_pControl);
+    ASSERT_TRUE(noteField->m_pControl->isAncestorOf(QApplication::focusWidget()) ||
+                noteField->m_pControl.get() == QApplication::focusWidget());
+    Program::Type(QStringLiteral("pH 7.4"));
+
+    ASSERT_TRUE(program.ShowTab(GetHistoryContainer()));
+    EXPECT_EQ(program.Frame()->GetCurrentWindow(), shown);
+    EXPECT_EQ(LapRecords(first, LAP_KIND_NOTE) + LapRecords(first), 0);
+    Program::Key(Qt::Key_Space);
+    EXPECT_EQ(LapRecords(shown), 1) << "Space takes a lap of the current timer";
+    EXPECT_EQ(LapRecords(first), 0);
+
+    ASSERT_TRUE(program.ShowTab(laps));
+    EXPECT_EQ(program.Frame()->GetCurrentWindow(), shown);
+    ASSERT_NE(laps->GetCurrentLapList(), nullptr);
+    EXPECT_EQ(laps->GetCurrentLapList()->GetTimer(), shown);
+    ASSERT_EQ(LapRecords(shown, LAP_KIND_NOTE), 1);
+    EXPECT_EQ(shown->Model().GetRecords().front()->m_strNote, QStringLiteral("pH 7.4"));
 }
 
 // Laps cleared with "Clear History/Laps" while the sheet history is kept
