@@ -148,7 +148,9 @@ int ReplicateWindow(CWimbrellTimerView& source, CBaseWnd& window, CWimbrellTimer
         }
         records.ResetReadMarks();
     }
-    target.EndReplicate(WndFailed(result) ? nullptr : first);
+    // The copies made before the limit or a failure stay, and are shown as
+    // any copies are.
+    target.EndReplicate(first);
     if (progress)
         progress->DestroyWindow();
     if (WndFailed(result))
