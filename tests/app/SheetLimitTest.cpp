@@ -83,7 +83,8 @@ TEST_F(SheetLimitTest, CopiesIntoAnotherSheetUpToItsLimitAreShown)
     CWimbrellTimerView* to = program.ActiveSheet();
     ASSERT_TRUE(FillSheet(program, kMaxSheetWindows - 2));
     program.Frame()->MDIActivate(from->GetParentFrame());
-    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() == from && program.Frame()->GetCurrentWindow() == source; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return program.ActiveSheet() == from && program.Frame()->GetCurrentWindow() == source; }));
 
     ASSERT_TRUE(Replicate(program, 1)); // the second sheet
     TestSupport::DeliverPosted();
