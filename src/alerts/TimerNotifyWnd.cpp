@@ -10,6 +10,7 @@
 #include "platform/drawing/Gdi.h"
 #include "platform/framework/Frame.h"
 #include "platform/system/HelpTopics.h"
+#include "platform/system/LoopOwner.h"
 #include "shell/SheetHost.h"
 
 #include <QPointer>
@@ -183,6 +184,10 @@ void CTimerNotifyWnd::SetNotifiers(INotifierOwner* timer)
         for (const auto& g : *list)
             groups.push_back(g.get());
         for (CNotifierGroup* g : groups) {
+            // A text row's gateway error dialog may let the panel move on
+            // to another timer, whose rows are then shown.
+            if (m_pTimer != timer)
+                break;
             const CNotifierElement& el = g->m_element;
             if (el.m_kind == CNotifierElement::Text)
                 AddTextRow(false, el.m_provider, el.m_template, el.m_phone, g);
@@ -229,11 +234,30 @@ CSMSNotifyCtrl* CTimerNotifyWnd::AddTextRow(bool layoutNow, const QString& provi
     CNotifierList* list = List();
     if (!list)
         return nullptr;
+    // The first text row of the run loads the gateway files and may show
+    // their error dialog: while it is up, the panel can move on to another
+    // timer (one brought forward from its question), and this one can close.
+    INotifierOwner* const owner = m_pTimer;
+    const CLoopOwnerWatch ownerAlive(owner->NotifierOwnerWnd());
     auto* row = new CSMSNotifyCtrl;
     BeginUpdate();
     if (!row->Create(QString(), WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 70), this, 1)) {
         EndUpdate();
         delete row;
+        return nullptr;
+    }
+    if (m_pTimer != owner || !ownerAlive) {
+        // The row is not for the timer shown now: it goes, and a notifier
+        // asked for here still goes to its own timer, shown when that one is.
+        row->DestroyRowWindow();
+        delete row;
+        EndUpdate();
+        if (!group && ownerAlive) {
+            list->insert(list->begin(), std::make_unique<CNotifierGroup>())
+                ->get()
+                ->m_element.SetText(provider, addressTemplate, phone);
+            owner->NotifiersModified();
+        }
         return nullptr;
     }
     row->SetValues(provider, phone, addressTemplate);
@@ -262,8 +286,10 @@ void CTimerNotifyWnd::OnAddEmail()
 
 void CTimerNotifyWnd::OnAddText()
 {
-    if (CSMSNotifyCtrl* row = AddTextRow(true, QString::fromLatin1(kSelectProvider), QString(), QString(), nullptr))
-        row->Field().SetFocus();
+    CSMSNotifyCtrl* row = AddTextRow(true, QString::fromLatin1(kSelectProvider), QString(), QString(), nullptr);
+    if (!row)
+        return; // not made, or made for a timer that the panel no longer shows
+    row->Field().SetFocus();
     RedrawWindow();
     MarkModified();
 }

@@ -1,8 +1,11 @@
 // Importing notifiers from the notification panel of the settings pane while
 // the pane moves on to another timer: the timer that went off under the
 // dialog is brought forward from its question, and the import still goes to
-// the timer whose panel opened the dialog.
+// the timer whose panel opened the dialog. The same for a text-message row
+// added while the gateway files' error dialog is up.
+#include "alerts/Gateways.h"
 #include "alerts/NotifiersDlg.h"
+#include "alerts/NotifyRows.h"
 #include "alerts/TimerNotifyWnd.h"
 #include "core/NotifierFile.h"
 #include "platform/system/UiServices.h"
@@ -12,6 +15,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -246,5 +251,99 @@ TEST_F(NotifierImportTest, TheNotifiersDialogEndsWithTheTimerItWasOpenedFor)
         other->PostMessage(WM_COMMAND, ID_CLOSE_WINDOW, 0);
         EXPECT_TRUE(WaitFor([&] { return !other; }));
         SetKeyStateHook(old);
+    }
+}
+
+// The first text-message row of the run loads the gateway files, and a
+// damaged one brings up their error dialog. While it is up the second timer
+// goes off and its question's Yes makes it current, so the panel shows the
+// second timer: once the dialog is answered, the row asked for belongs to
+// the first timer (shown when it is current again) and never appears among
+// the second timer's notifiers; when the first timer was closed meanwhile,
+// no row is added anywhere.
+TEST_F(NotifierImportTest, ATextRowAddedUnderTheGatewayErrorGoesToItsTimerWhenAnotherCameForward)
+{
+    const QString gateways = TestSupport::ScratchDir() + QStringLiteral("/notifier-row-gateways");
+    QDir().mkpath(gateways);
+    QFile damaged(gateways + QStringLiteral("/damaged.gate"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a gateway file");
+    damaged.close();
+    struct Gateways {
+        explicit Gateways(const QString& folder) { ResetGatewaysForTesting({folder}); }
+        ~Gateways() { ResetGatewaysForTesting(); }
+    };
+    const auto visibleTextRows = [](CTimerNotifyWnd& panel) {
+        int n = 0;
+        for (CSMSNotifyCtrl* row : panel.findChildren<CSMSNotifyCtrl*>())
+            n += row->isVisible() ? 1 : 0;
+        return n;
+    };
+    for (const bool closeFirst : {false, true}) {
+        SCOPED_TRACE(closeFirst ? "first timer closed under the dialog" : "first timer still open");
+        const Gateways loadedAgain(gateways); // the error dialog comes with the next text row
+        QPointer<CTimerWnd> second = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        ASSERT_TRUE(second);
+        SetSteps(second->Model(), {MakeStep("Incubate", 1)});
+        AddEmailRecipient(*second, "second@example.com");
+        QPointer<CTimerWnd> first = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        ASSERT_TRUE(first);
+        CWnd* addText = PanelButton(first, CTimerNotifyWnd::IDC_ADD_TEXT);
+        ASSERT_NE(addText, nullptr);
+        CTimerNotifyWnd& panel = BarShowing(first)->NotifyPanel();
+        program->ActiveSheet()->GetDocument()->SetModifiedFlag(false);
+
+        bool secondCameForward = false;
+        LoopProbe probe(
+            LoopProbe::Modal,
+            [&](QWidget* up) {
+                EXPECT_EQ(up->windowTitle(), QStringLiteral("Gateway File Error"));
+                second->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+                clock.AdvanceMs(1000);
+                secondCameForward = WaitFor([&] {
+                    return second && program->Frame()->GetCurrentWindow() == second.data() &&
+                           panel.GetTimer() == static_cast<INotifierOwner*>(second.data());
+                });
+                if (closeFirst) {
+                    const KeyStateHook old = SetKeyStateHook([](int vk) { return vk == VK_SHIFT; });
+                    first->PostMessage(WM_COMMAND, ID_CLOSE_WINDOW, 0);
+                    EXPECT_TRUE(WaitFor([&] { return !first; }));
+                    SetKeyStateHook(old);
+                }
+                for (QAbstractButton* b : up->findChildren<QAbstractButton*>())
+                    if (b->text() == QStringLiteral("OK") && b->isVisible()) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        return;
+                    }
+            },
+            15000);
+        QTest::mouseClick(addText, Qt::LeftButton, {}, QPoint(6, addText->height() / 2));
+        ASSERT_TRUE(WaitFor([&] { return probe.Acted() && !LoopProbe::Up(LoopProbe::Modal); }, 20000));
+        EXPECT_FALSE(probe.Rescued()) << "the gateway error dialog was not answered";
+        ASSERT_TRUE(secondCameForward) << "the second timer's question did not bring it forward: "
+                                       << boxes.join(" | ").toStdString();
+        TestSupport::DeliverPosted();
+
+        // The panel goes on showing the second timer and its one e-mail row.
+        ASSERT_TRUE(second);
+        EXPECT_EQ(Addresses(*second), QStringList{"second@example.com"});
+        EXPECT_EQ(panel.GetTimer(), static_cast<INotifierOwner*>(second.data()));
+        EXPECT_EQ(panel.m_nTextCount, 0);
+        EXPECT_EQ(visibleTextRows(panel), 0) << "a text row of another timer is shown for the second timer";
+        if (closeFirst) {
+            EXPECT_FALSE(first);
+        } else {
+            ASSERT_TRUE(first);
+            ASSERT_EQ(first->Notifiers().size(), 1u);
+            EXPECT_EQ(first->Notifiers().front()->m_element.m_kind, CNotifierElement::Text);
+            EXPECT_TRUE(program->ActiveSheet()->GetDocument()->IsModified());
+            // The first timer current again: its panel shows the one row.
+            const CRect display = first->DisplayRect();
+            AppProgram::Click(first.data(), QPoint(display.left + 20, display.top + 20));
+            ASSERT_NE(BarShowing(first), nullptr);
+            EXPECT_EQ(panel.m_nTextCount, 1);
+            EXPECT_EQ(visibleTextRows(panel), 1);
+        }
+        second->SendMessage(WM_COMMAND, ID_TIMER_END_ALERT, 0);
     }
 }
