@@ -430,17 +430,34 @@ void CTimerNotifyWnd::OnImport()
     }
     if (dlg.m_nReplace)
         RemoveAllRows();
+    // The first text row of the run may show the gateway files' error
+    // dialog, under which the panel can move on to another timer or the
+    // timer imported into can close.
+    const CLoopOwnerWatch targetAlive(target->NotifierOwnerWnd());
     BeginUpdate();
     for (const auto& c : collected) {
-        if (ListHolds(*List(), c->m_element))
-            continue;
+        if (!targetAlive)
+            break;
         const CNotifierElement& el = c->m_element;
+        if (target != m_pTimer) {
+            // The rest still goes to the timer imported into, without rows.
+            CNotifierList& list = target->Notifiers();
+            if (!ListHolds(list, el)) {
+                list.insert(list.begin(), std::make_unique<CNotifierGroup>())->get()->m_element = el;
+                target->NotifiersModified();
+            }
+            continue;
+        }
+        if (ListHolds(*List(), el))
+            continue;
         if (el.m_kind == CNotifierElement::Text)
             AddTextRow(false, el.m_provider, el.m_template, el.m_phone, nullptr);
         else if (el.m_kind == CNotifierElement::Email)
             AddEmailRow(false, el.m_email, nullptr);
     }
     EndUpdate();
+    if (target != m_pTimer)
+        return; // the panel shows another timer, laid out for it already
     MarkModified();
     ResizeAndNotify();
 }

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTest>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "AppProgram.h"
@@ -255,13 +256,15 @@ TEST_F(NotifierImportTest, TheNotifiersDialogEndsWithTheTimerItWasOpenedFor)
 }
 
 // The first text-message row of the run loads the gateway files, and a
-// damaged one brings up their error dialog. While it is up the second timer
-// goes off and its question's Yes makes it current, so the panel shows the
-// second timer: once the dialog is answered, the row asked for belongs to
-// the first timer (shown when it is current again) and never appears among
-// the second timer's notifiers; when the first timer was closed meanwhile,
-// no row is added anywhere.
-TEST_F(NotifierImportTest, ATextRowAddedUnderTheGatewayErrorGoesToItsTimerWhenAnotherCameForward)
+// damaged one brings up their error dialog; the row is asked for with "Add
+// Text Message" or made by an import of an e-mail and two text notifiers.
+// While the dialog is up the second timer goes off and its question's Yes
+// makes it current, so the panel shows the second timer: once the dialog is
+// answered, what was asked for belongs to the first timer (its rows shown
+// when it is current again) and never appears among the second timer's
+// notifiers; when the first timer was closed meanwhile, nothing is added
+// anywhere.
+TEST_F(NotifierImportTest, TextRowsMadeUnderTheGatewayErrorGoToTheirTimerWhenAnotherCameForward)
 {
     const QString gateways = TestSupport::ScratchDir() + QStringLiteral("/notifier-row-gateways");
     QDir().mkpath(gateways);
@@ -269,6 +272,18 @@ TEST_F(NotifierImportTest, ATextRowAddedUnderTheGatewayErrorGoesToItsTimerWhenAn
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a gateway file");
     damaged.close();
+    file = TestSupport::ScratchDir() + QStringLiteral("/text-and-mail.mofo");
+    {
+        CNotifierList three;
+        CNotifierElement text, text2, mail;
+        text.SetText("Bench Mobile", "%s@sms.example.com", "5550100");
+        text2.SetText("Bench Mobile", "%s@sms.example.com", "5550101");
+        mail.SetEmail("team@example.com");
+        AppendNotifier(three, mail);
+        AppendNotifier(three, text);
+        AppendNotifier(three, text2);
+        ASSERT_TRUE(WriteNotifierFile(file, three));
+    }
     struct Gateways {
         explicit Gateways(const QString& folder) { ResetGatewaysForTesting({folder}); }
         ~Gateways() { ResetGatewaysForTesting(); }
@@ -279,24 +294,36 @@ TEST_F(NotifierImportTest, ATextRowAddedUnderTheGatewayErrorGoesToItsTimerWhenAn
             n += row->isVisible() ? 1 : 0;
         return n;
     };
-    for (const bool closeFirst : {false, true}) {
-        SCOPED_TRACE(closeFirst ? "first timer closed under the dialog" : "first timer still open");
-        const Gateways loadedAgain(gateways); // the error dialog comes with the next text row
-        QPointer<CTimerWnd> second = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
-        ASSERT_TRUE(second);
-        SetSteps(second->Model(), {MakeStep("Incubate", 1)});
-        AddEmailRecipient(*second, "second@example.com");
-        QPointer<CTimerWnd> first = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
-        ASSERT_TRUE(first);
-        CWnd* addText = PanelButton(first, CTimerNotifyWnd::IDC_ADD_TEXT);
-        ASSERT_NE(addText, nullptr);
-        CTimerNotifyWnd& panel = BarShowing(first)->NotifyPanel();
-        program->ActiveSheet()->GetDocument()->SetModifiedFlag(false);
+    // Clicks the dialog's OK (or, in the notifiers dialog, "Import Checked").
+    const auto confirm = [](QWidget* up) {
+        if (auto* notifiers = dynamic_cast<CNotifiersDlg*>(up)) {
+            ClickItem(*notifiers, IDC_NOTIFIERS_SUBMIT);
+            return;
+        }
+        for (QAbstractButton* b : up->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("OK") && b->isVisible()) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+    };
+    for (const bool import : {false, true})
+        for (const bool closeFirst : {false, true}) {
+            SCOPED_TRACE(import ? "import" : "Add Text Message");
+            SCOPED_TRACE(closeFirst ? "first timer closed under the dialog" : "first timer still open");
+            const Gateways loadedAgain(gateways); // the error dialog comes with the next text row
+            QPointer<CTimerWnd> second = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+            ASSERT_TRUE(second);
+            SetSteps(second->Model(), {MakeStep("Incubate", 1)});
+            AddEmailRecipient(*second, "second@example.com");
+            QPointer<CTimerWnd> first = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+            ASSERT_TRUE(first);
+            CWnd* button = PanelButton(first, import ? CTimerNotifyWnd::IDC_IMPORT : CTimerNotifyWnd::IDC_ADD_TEXT);
+            ASSERT_NE(button, nullptr);
+            CTimerNotifyWnd& panel = BarShowing(first)->NotifyPanel();
+            program->ActiveSheet()->GetDocument()->SetModifiedFlag(false);
 
-        bool secondCameForward = false;
-        LoopProbe probe(
-            LoopProbe::Modal,
-            [&](QWidget* up) {
+            bool secondCameForward = false;
+            const auto underGatewayError = [&](QWidget* up) {
                 EXPECT_EQ(up->windowTitle(), QStringLiteral("Gateway File Error"));
                 second->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
                 clock.AdvanceMs(1000);
@@ -310,40 +337,58 @@ TEST_F(NotifierImportTest, ATextRowAddedUnderTheGatewayErrorGoesToItsTimerWhenAn
                     EXPECT_TRUE(WaitFor([&] { return !first; }));
                     SetKeyStateHook(old);
                 }
-                for (QAbstractButton* b : up->findChildren<QAbstractButton*>())
-                    if (b->text() == QStringLiteral("OK") && b->isVisible()) {
-                        QTest::mouseClick(b, Qt::LeftButton);
+                confirm(up);
+            };
+            // The import's dialog first; the error dialog comes once it is confirmed.
+            std::unique_ptr<LoopProbe> errorProbe;
+            LoopProbe probe(
+                LoopProbe::Modal,
+                [&](QWidget* up) {
+                    if (!import) {
+                        underGatewayError(up);
                         return;
                     }
-            },
-            15000);
-        QTest::mouseClick(addText, Qt::LeftButton, {}, QPoint(6, addText->height() / 2));
-        ASSERT_TRUE(WaitFor([&] { return probe.Acted() && !LoopProbe::Up(LoopProbe::Modal); }, 20000));
-        EXPECT_FALSE(probe.Rescued()) << "the gateway error dialog was not answered";
-        ASSERT_TRUE(secondCameForward) << "the second timer's question did not bring it forward: "
-                                       << boxes.join(" | ").toStdString();
-        TestSupport::DeliverPosted();
+                    errorProbe = std::make_unique<LoopProbe>(LoopProbe::Modal, underGatewayError, 15000);
+                    confirm(up);
+                },
+                15000);
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    return probe.Acted() && (!import || (errorProbe && errorProbe->Acted())) &&
+                           !LoopProbe::Up(LoopProbe::Modal);
+                },
+                20000));
+            EXPECT_FALSE(probe.Rescued() || (errorProbe && errorProbe->Rescued())) << "a dialog was not answered";
+            ASSERT_TRUE(secondCameForward)
+                << "the second timer's question did not bring it forward: " << boxes.join(" | ").toStdString();
+            TestSupport::DeliverPosted();
 
-        // The panel goes on showing the second timer and its one e-mail row.
-        ASSERT_TRUE(second);
-        EXPECT_EQ(Addresses(*second), QStringList{"second@example.com"});
-        EXPECT_EQ(panel.GetTimer(), static_cast<INotifierOwner*>(second.data()));
-        EXPECT_EQ(panel.m_nTextCount, 0);
-        EXPECT_EQ(visibleTextRows(panel), 0) << "a text row of another timer is shown for the second timer";
-        if (closeFirst) {
-            EXPECT_FALSE(first);
-        } else {
-            ASSERT_TRUE(first);
-            ASSERT_EQ(first->Notifiers().size(), 1u);
-            EXPECT_EQ(first->Notifiers().front()->m_element.m_kind, CNotifierElement::Text);
-            EXPECT_TRUE(program->ActiveSheet()->GetDocument()->IsModified());
-            // The first timer current again: its panel shows the one row.
-            const CRect display = first->DisplayRect();
-            AppProgram::Click(first.data(), QPoint(display.left + 20, display.top + 20));
-            ASSERT_NE(BarShowing(first), nullptr);
-            EXPECT_EQ(panel.m_nTextCount, 1);
-            EXPECT_EQ(visibleTextRows(panel), 1);
+            // The panel goes on showing the second timer and its one e-mail row.
+            ASSERT_TRUE(second);
+            EXPECT_EQ(Addresses(*second), QStringList{"second@example.com"});
+            EXPECT_EQ(panel.GetTimer(), static_cast<INotifierOwner*>(second.data()));
+            EXPECT_EQ(panel.m_nTextCount, 0);
+            EXPECT_EQ(panel.m_nEmailCount, 1);
+            EXPECT_EQ(visibleTextRows(panel), 0) << "a text row of another timer is shown for the second timer";
+            if (closeFirst) {
+                EXPECT_FALSE(first);
+            } else {
+                ASSERT_TRUE(first);
+                int texts = 0;
+                for (const auto& g : first->Notifiers())
+                    texts += g->m_element.m_kind == CNotifierElement::Text ? 1 : 0;
+                EXPECT_EQ(texts, import ? 2 : 1);
+                EXPECT_EQ(Addresses(*first).contains("team@example.com"), import);
+                EXPECT_TRUE(program->ActiveSheet()->GetDocument()->IsModified());
+                // The first timer current again: its panel shows its rows.
+                const CRect display = first->DisplayRect();
+                AppProgram::Click(first.data(), QPoint(display.left + 20, display.top + 20));
+                ASSERT_NE(BarShowing(first), nullptr);
+                EXPECT_EQ(panel.m_nTextCount, import ? 2 : 1);
+                EXPECT_EQ(panel.m_nEmailCount, import ? 1 : 0);
+                EXPECT_EQ(visibleTextRows(panel), import ? 2 : 1);
+            }
+            second->SendMessage(WM_COMMAND, ID_TIMER_END_ALERT, 0);
         }
-        second->SendMessage(WM_COMMAND, ID_TIMER_END_ALERT, 0);
-    }
 }
