@@ -711,8 +711,17 @@ int CBaseWnd::MakeCurrent()
             bar->m_bLayoutSuppressed = 0;
         return 0;
     }
-    if (!bar || bar->GetTargetWnd() != this)
+    if (!bar || bar->GetTargetWnd() != this) {
         ShowSettingsBar(1);
+        // A panel of the bar can show a dialog (a data file that cannot be
+        // read) under which the user makes another window current, from a
+        // timer's question: that window stays the current one.
+        if (frame && frame->GetCurrentWindow() != this) {
+            if (bar)
+                bar->m_bLayoutSuppressed = 0;
+            return 0;
+        }
+    }
     m_bCurrent = 1;
     if (MakeTitleField())
         m_pTitleField->SetColours(kTitleColourCurrent, kTitleColourCurrent, TRUE);

@@ -11,6 +11,7 @@
 #include "platform/system/UiServices.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
+#include "shell/KestrumSheetView.h"
 #include "timers/CountDownPanels.h"
 
 #include <QAbstractButton>
@@ -391,4 +392,82 @@ TEST_F(NotifierImportTest, TextRowsMadeUnderTheGatewayErrorGoToTheirTimerWhenAno
             }
             second->SendMessage(WM_COMMAND, ID_TIMER_END_ALERT, 0);
         }
+}
+
+// The same error dialog, met when the user clicks a timer with a text and
+// an e-mail notifier and its panel makes their rows: the second timer,
+// brought forward meanwhile from its question, stays the current window
+// with its own rows only, and a click on the first timer then shows both of
+// its rows.
+TEST_F(NotifierImportTest, ATimerBroughtForwardUnderTheGatewayErrorOfAClickedTimerStaysCurrent)
+{
+    const QString gateways = TestSupport::ScratchDir() + QStringLiteral("/notifier-shown-gateways");
+    QDir().mkpath(gateways);
+    QFile damaged(gateways + QStringLiteral("/damaged.gate"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a gateway file");
+    damaged.close();
+    ResetGatewaysForTesting({gateways});
+    struct GatewaysBack {
+        ~GatewaysBack() { ResetGatewaysForTesting(); }
+    } gatewaysBack;
+    QPointer<CTimerWnd> second = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_TRUE(second);
+    SetSteps(second->Model(), {MakeStep("Incubate", 1)});
+    AddEmailRecipient(*second, "second@example.com");
+    QPointer<CTimerWnd> first = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_TRUE(first);
+    CNotifierElement text;
+    text.SetText("Bench Mobile", "%s@sms.example.com", "5550100");
+    AppendNotifier(first->Notifiers(), text);
+    AddEmailRecipient(*first, "first@example.com");
+    // A third timer is current; then the user clicks the first one.
+    CTimerWnd* third = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_TRUE(third && BarShowing(third));
+    CTimerNotifyWnd& panel = BarShowing(third)->NotifyPanel();
+    auto* sheet = dynamic_cast<CKestrumSheetView*>(program->ActiveSheet());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !sheet->IsAnimating(); }));
+
+    bool secondCameForward = false;
+    LoopProbe probe(
+        LoopProbe::Modal,
+        [&](QWidget* up) {
+            EXPECT_EQ(up->windowTitle(), QStringLiteral("Gateway File Error"));
+            second->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+            clock.AdvanceMs(1000);
+            secondCameForward = WaitFor([&] {
+                return second && program->Frame()->GetCurrentWindow() == second.data() &&
+                       panel.GetTimer() == static_cast<INotifierOwner*>(second.data());
+            });
+            for (QAbstractButton* b : up->findChildren<QAbstractButton*>())
+                if (b->text() == QStringLiteral("OK") && b->isVisible()) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+        },
+        15000);
+    const CRect display = first->DisplayRect();
+    AppProgram::Click(first.data(), QPoint(display.left + 20, display.top + 20));
+    ASSERT_TRUE(WaitFor([&] { return probe.Acted() && !LoopProbe::Up(LoopProbe::Modal); }, 20000));
+    EXPECT_FALSE(probe.Rescued()) << "the gateway error dialog was not answered";
+    ASSERT_TRUE(secondCameForward) << "the second timer's question did not bring it forward: "
+                                   << boxes.join(" | ").toStdString();
+    TestSupport::DeliverPosted();
+
+    ASSERT_TRUE(second && first);
+    EXPECT_EQ(program->Frame()->GetCurrentWindow(), second.data());
+    EXPECT_EQ(sheet->GetCurrentWindow(), second.data());
+    EXPECT_EQ(panel.GetTimer(), static_cast<INotifierOwner*>(second.data()));
+    EXPECT_EQ(panel.m_nTextCount, 0);
+    EXPECT_EQ(panel.m_nEmailCount, 1);
+    EXPECT_EQ(Addresses(*second), QStringList{"second@example.com"});
+    EXPECT_EQ(first->Notifiers().size(), 2u);
+
+    AppProgram::Click(first.data(), QPoint(display.left + 20, display.top + 20));
+    EXPECT_EQ(sheet->GetCurrentWindow(), first.data());
+    ASSERT_NE(BarShowing(first), nullptr) << "the settings pane stayed with the second timer";
+    EXPECT_EQ(panel.m_nTextCount, 1);
+    EXPECT_EQ(panel.m_nEmailCount, 1);
+    second->SendMessage(WM_COMMAND, ID_TIMER_END_ALERT, 0);
 }
