@@ -289,19 +289,26 @@ void CMainFrame::MapFrameCommands()
     MapCommand(ID_CHECK_MSBYDEFAULT, [this] { m_settings.setUseMSDefault(!m_settings.useMSDefault()); });
     MapUpdate(ID_CHECK_MSBYDEFAULT, [this](CCmdUI* ui) { ui->SetCheck(m_settings.useMSDefault() ? 1 : 0); });
 
+    // The print preview hides both panes and gives them back as they were
+    // when it closes; until then their toggles wait.
     MapCommand(ID_CHECK_SHOWPANE, [this] {
-        if (!m_pSettingsPane)
+        if (!m_pSettingsPane || IsPreviewShown())
             return;
         m_pSettingsPane->ShowPane(!m_pSettingsPane->IsPaneVisible(), false, true);
     });
-    MapUpdate(ID_CHECK_SHOWPANE,
-              [this](CCmdUI* ui) { ui->SetCheck(m_pSettingsPane && m_pSettingsPane->IsPaneVisible()); });
+    MapUpdate(ID_CHECK_SHOWPANE, [this](CCmdUI* ui) {
+        ui->Enable(!IsPreviewShown());
+        ui->SetCheck(m_pSettingsPane && m_pSettingsPane->IsPaneVisible());
+    });
     MapCommand(ID_CHECK_WINDOWLIST, [this] {
-        if (!m_pListsPane)
+        if (!m_pListsPane || IsPreviewShown())
             return;
         m_pListsPane->ShowPane(!m_pListsPane->IsPaneVisible(), false, false);
     });
-    MapUpdate(ID_CHECK_WINDOWLIST, [this](CCmdUI* ui) { ui->SetCheck(m_pListsPane && m_pListsPane->IsPaneVisible()); });
+    MapUpdate(ID_CHECK_WINDOWLIST, [this](CCmdUI* ui) {
+        ui->Enable(!IsPreviewShown());
+        ui->SetCheck(m_pListsPane && m_pListsPane->IsPaneVisible());
+    });
 
     MapCommand(ID_BUTTON_DEFAULTALERTS, [this] { FrameServices().ShowDefaultAlertSettings(this); });
     MapCommand(ID_BUTTON_POPUPNOTIFICATIONS, [this] { FrameServices().ShowPopupNotificationSettings(this); });

@@ -153,6 +153,49 @@ TEST_F(RibbonStateTest, ThePrintPreviewLeavesTheSheetBehindItAlone)
     EXPECT_TRUE(WaitFor([&] { return timer->Model().GetState() == TIMER_PAUSED; }));
 }
 
+// The print pane takes the side of the sheet's panes while the preview is
+// shown: the ribbon's toggles of the settings and lists panes wait, disabled,
+// and neither their click nor their key tip brings a pane beside the preview;
+// closing the preview gives each pane back as it was before.
+TEST_F(RibbonStateTest, ThePaneTogglesWaitBehindThePrintPreview)
+{
+    CRibbonBar* ribbon = Frame()->GetRibbonBar();
+    for (int c = 0; c < ribbon->GetCategoryCount(); ++c)
+        if (ribbon->GetCategoryName(c) == QStringLiteral("Kestrum Settings"))
+            ribbon->SetActiveCategory(c);
+    CDockablePane* settings = Frame()->GetSettingsPane();
+    CDockablePane* lists = Frame()->GetListsPane();
+    ASSERT_TRUE(settings->IsPaneVisible());
+    ASSERT_TRUE(lists->IsPaneVisible());
+    ASSERT_TRUE(ShownEnabled(ID_CHECK_WINDOWLIST, true));
+    QTest::mouseClick(Element(ID_CHECK_WINDOWLIST)->Control(), Qt::LeftButton); // the lists pane hidden
+    ASSERT_TRUE(WaitFor([&] { return !lists->IsPaneVisible(); }));
+
+    Key(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return Frame()->IsPreviewShown(); }));
+    ASSERT_FALSE(settings->IsPaneVisible());
+    for (unsigned id : {unsigned(ID_CHECK_SHOWPANE), unsigned(ID_CHECK_WINDOWLIST)})
+        EXPECT_TRUE(ShownEnabled(id, false)) << id;
+    QTest::mouseClick(Element(ID_CHECK_SHOWPANE)->Control(), Qt::LeftButton);
+    ribbon->SendCommand(ID_CHECK_WINDOWLIST); // as a key tip does
+    TestSupport::DeliverPosted();
+    EXPECT_FALSE(settings->IsPaneVisible());
+    EXPECT_FALSE(lists->IsPaneVisible());
+    EXPECT_TRUE(Frame()->IsPreviewShown());
+
+    auto* close =
+        Frame()->GetPreview()->findChild<QToolButton*>(QStringLiteral("PreviewButton%1").arg(AFX_ID_PREVIEW_CLOSE));
+    ASSERT_NE(close, nullptr);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !Frame()->IsPreviewShown(); }));
+    EXPECT_TRUE(settings->IsPaneVisible());
+    EXPECT_FALSE(lists->IsPaneVisible());
+    EXPECT_TRUE(ShownEnabled(ID_CHECK_SHOWPANE, true));
+    EXPECT_TRUE(ShownEnabled(ID_CHECK_WINDOWLIST, true));
+    QTest::mouseClick(Element(ID_CHECK_WINDOWLIST)->Control(), Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return lists->IsPaneVisible(); }));
+}
+
 // Add Left and Add Right add to the sheet in front: with no sheet open they
 // are disabled as every other command of a sheet is, and come back with a
 // new sheet; the add counts beside them stay for the user to set.
