@@ -481,7 +481,8 @@ void CMainFrame::SetActiveWindowPane(const QString& text)
 
 void CMainFrame::UpdateStateCountPanes(CView* view)
 {
-    if (view && view != GetActiveView())
+    // The print preview in front of the sheet shows no counts until it closes.
+    if (view && (view != GetActiveView() || IsPreviewShown()))
         return;
     SheetStateCounts counts;
     if (auto* source = dynamic_cast<ISheetStatusSource*>(view))
