@@ -73,11 +73,12 @@ int CTimerNotifyWnd::OnCreate(LPCREATESTRUCT cs)
         UINT id;
         int width;
     } const specs[] = {
+        // In the order they stand, which Tab follows.
+        {&m_btnConfigure, "Configure...", IDC_CONFIGURE, kButtonWidth},
         {&m_btnImport, "Import...", IDC_IMPORT, kButtonWidth},
         {&m_btnExport, "Export...", IDC_EXPORT, kButtonWidth},
         {&m_btnAddEmail, "Add Email", IDC_ADD_EMAIL, kButtonWidth},
         {&m_btnAddText, "Add Text Message", IDC_ADD_TEXT, kWideButtonWidth},
-        {&m_btnConfigure, "Configure...", IDC_CONFIGURE, kButtonWidth},
     };
     for (const Spec& s : specs) {
         if (!s.button->Create(QString::fromLatin1(s.text), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
@@ -130,7 +131,13 @@ void CTimerNotifyWnd::Layout(int width)
 {
     CKestrumWnd::Layout(width);
     int y = GetCaptionHeight() + kButtonLeft;
-    const auto place = [](CStandardButton& b, int x, int top, int w) { b.MoveWindow(x, top, w, kButtonHeight); };
+    // Collapsed, the buttons and rows are hidden under the caption: Tab
+    // passes them by.
+    const int show = IsExpanded() ? SW_SHOWNA : SW_HIDE;
+    const auto place = [show](CStandardButton& b, int x, int top, int w) {
+        b.MoveWindow(x, top, w, kButtonHeight);
+        b.ShowWindow(show);
+    };
     place(m_btnConfigure, kButtonLeft, y, kButtonWidth);
     y += kButtonHeight + kButtonGap;
     place(m_btnImport, kButtonLeft, y, kButtonWidth);
@@ -147,6 +154,7 @@ void CTimerNotifyWnd::Layout(int width)
             row->MoveWindow(0, y, width, row->GetClientRect().Height());
             const int h = row->Layout(width);
             row->MoveWindow(0, y, width, h);
+            row->ShowWindow(show);
             y += h - 1;
         }
     }

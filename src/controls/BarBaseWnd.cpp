@@ -97,7 +97,28 @@ void CBarBaseWnd::RecalcLayout()
     if (GetBarClientRect().Width() != width)
         SendMessage(WM_BAR_RECALC_LAYOUT, 0, 0);
     m_bRelayoutGuard = 0;
+    ChainTabStops();
     Invalidate(TRUE);
+}
+
+void CBarBaseWnd::ChainTabStops()
+{
+    // The panels and their rows are made in an order of their own (a counter's
+    // options panel last, a step row when it is added): the keyboard goes
+    // through the panels as they stand, top to bottom, each panel's controls
+    // in the order they were made.
+    QWidget* top = window();
+    std::vector<QWidget*> stops;
+    for (CKestrumWnd* panel : m_panels) {
+        if (!panel || !panel->IsWindow())
+            continue;
+        for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain())
+            if (panel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy())
+                stops.push_back(w);
+    }
+    for (size_t i = 1; i < stops.size(); ++i)
+        if (stops[i - 1]->nextInFocusChain() != stops[i])
+            QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 void CBarBaseWnd::LayoutPanels(int width, int /*height*/)

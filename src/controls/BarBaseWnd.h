@@ -82,6 +82,8 @@ protected:
     void MovePanelsDownFirst(int panelWidth);
     // Measures the content and sets the scroll range.
     void MeasureAndSetRange();
+    // Puts the controls that Tab reaches in the order the panels stand.
+    void ChainTabStops();
     void ApplyScrollPos(int position);
     // The banner's shown size (the bitmap from the source corner on).
     CSize BannerSize() const;

@@ -20,6 +20,17 @@ const QImage& CheckImages()
 
 } // namespace
 
+int CStandardButton::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    // A button with a tab stop is reached by Tab (a click gives it the
+    // focus by itself, below).
+    if (cs && (cs->style & WS_TABSTOP))
+        setFocusPolicy(static_cast<Qt::FocusPolicy>(focusPolicy() | Qt::TabFocus));
+    return 0;
+}
+
 void CStandardButton::Click()
 {
     if (CWnd* parent = GetParent())
@@ -194,10 +205,20 @@ void CStandardButton::OnCaptureChanged(CWnd* newCapture)
     Invalidate();
 }
 
+void CStandardButton::OnKeyDown(UINT nChar, UINT repeat, UINT flags)
+{
+    CWnd::OnKeyDown(nChar, repeat, flags);
+    if ((nChar == VK_RETURN || nChar == VK_SPACE) && CWnd::GetFocus() == this)
+        m_nKeyPressed = nChar;
+}
+
 void CStandardButton::OnKeyUp(UINT nChar, UINT repeat, UINT flags)
 {
     CWnd::OnKeyUp(nChar, repeat, flags);
-    if ((nChar == VK_RETURN || nChar == VK_SPACE) && CWnd::GetFocus() == this)
+    const bool pressed = nChar == m_nKeyPressed;
+    if (pressed)
+        m_nKeyPressed = 0;
+    if (pressed && (nChar == VK_RETURN || nChar == VK_SPACE) && CWnd::GetFocus() == this)
         Click();
 }
 
@@ -209,6 +230,7 @@ void CStandardButton::OnSetFocus(CWnd* oldWnd)
 
 void CStandardButton::OnKillFocus(CWnd* newWnd)
 {
+    m_nKeyPressed = 0;
     if (m_bHideTipOnFocusLoss)
         ControlHost().HideTrackingToolTip();
     CWnd::OnKillFocus(newWnd);
@@ -336,9 +358,8 @@ void CStandardCheckBox::OnPaint()
             } else {
                 // A box is repainted whenever the panel around it grows or
                 // shrinks: its label comes from glyphs kept between paints.
-                const QString shown = KeptLineAdvance(ButtonFont(), text) <= label.Width()
-                                          ? text
-                                          : ElideToFit(fm, text, label.Width());
+                const QString shown =
+                    KeptLineAdvance(ButtonFont(), text) <= label.Width() ? text : ElideToFit(fm, text, label.Width());
                 const int flags = align | Qt::TextSingleLine;
                 if (!DrawShapedLineIn(q, label.ToQRect(), flags, shown))
                     q.drawText(label.ToQRect(), flags, shown);

@@ -48,12 +48,14 @@ public:
     const CFont* m_pFont = nullptr; // nullptr: the label font
 
 protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
     void OnPaint() override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnCaptureChanged(CWnd* newCapture) override;
+    void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
     void OnKeyUp(UINT nChar, UINT repeat, UINT flags) override;
     void OnSetFocus(CWnd* oldWnd) override;
     void OnKillFocus(CWnd* newWnd) override;
@@ -61,6 +63,12 @@ protected:
 
     // Draws the focus rectangle (alternate dots, colour 71) when due.
     void DrawFocusMark(class QPainter& p, const CRect& r);
+
+private:
+    // Enter or Space pressed on the button while it had the focus: its
+    // release clicks. A key taken on its way down (by the current timer, a
+    // dialog) leaves the button alone when it is let go.
+    UINT m_nKeyPressed = 0;
 };
 
 class CStandardCheckBox : public CStandardButton {

@@ -133,8 +133,11 @@ int CAlarmDateWnd::OnCreate(LPCREATESTRUCT cs)
     }
     if (!m_time->Create(this))
         return -1;
-    // The calendar first, as it stands above the time fields.
+    // In the order they stand: the calendar, the weekdays under "Every:"
+    // (Monday to Sunday, down the columns), then the time fields.
     m_tabOrder.Add(&m_cal);
+    for (int i = 0; i < 7; ++i)
+        m_tabOrder.Add(&m_boxes[size_t(WeekdayOfBox(IDC_ALARM_MONDAY + UINT(i)))]);
     m_time->AppendTabStops(m_tabOrder);
     m_tabOrder.SetOwner(this);
     return 0;
@@ -232,7 +235,7 @@ int CAlarmOtherSettingsWnd::OnCreate(LPCREATESTRUCT cs)
 {
     if (CKestrumWnd::OnCreate(cs) == -1)
         return -1;
-    return m_alerts.Create(QStringLiteral("Alerts..."), WS_CHILD | WS_VISIBLE, CRect(0, 0, 105, 25), this,
+    return m_alerts.Create(QStringLiteral("Alerts..."), WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 105, 25), this,
                            ID_ALARM_ALERTS)
                ? 0
                : -1;

@@ -120,6 +120,11 @@ int CCountDownInfoCtrl::OnCreate(LPCREATESTRUCT cs)
                          IDC_STEP_ALERTS) ||
         !m_remove.Create(QStringLiteral("X"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), this, IDC_STEP_REMOVE))
         return -1;
+    // After the fields, the row's check boxes and buttons as they stand;
+    // the remove button last.
+    for (CStandardButton* b :
+         std::initializer_list<CStandardButton*>{&m_pause, &m_send, &m_begin, &m_alerts, &m_remove})
+        m_tabOrder.Add(b);
     JoinHubs(true);
     FillFromStep();
     LayoutRow();
@@ -486,9 +491,10 @@ int CCountDownDurationCtrl::OnCreate(LPCREATESTRUCT cs)
 {
     if (CKestrumWnd::OnCreate(cs) == -1)
         return -1;
-    if (!m_loop.Create(QStringLiteral("Loop to start at end"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 160, 18), this,
-                       IDC_DURATION_LOOP) ||
-        !m_add.Create(QStringLiteral("Add Step"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 80, 25), this, IDC_DURATION_ADD))
+    if (!m_loop.Create(QStringLiteral("Loop to start at end"), WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 160, 18),
+                       this, IDC_DURATION_LOOP) ||
+        !m_add.Create(QStringLiteral("Add Step"), WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 80, 25), this,
+                      IDC_DURATION_ADD))
         return -1;
     m_animator.SetOwner(this);
     m_animator.SetGeometry(0, m_nRowsTop, STEP_ROW_PITCH);

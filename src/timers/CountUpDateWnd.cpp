@@ -49,9 +49,12 @@ int CCountUpDateWnd::OnCreate(LPCREATESTRUCT cs)
         !m_now.Create(QStringLiteral("Start at Current Time"), WS_CHILD | WS_VISIBLE, CRect(0, 0, 160, 25), this,
                       ID_COUNTUP_START_NOW))
         return -1;
-    // The calendar first, as it stands above the time fields.
+    // In the order they stand: the calendar, the time fields below it, then
+    // the two buttons under them.
     m_tabOrder.Add(&m_cal);
     m_time->AppendTabStops(m_tabOrder);
+    m_tabOrder.Add(&m_specified);
+    m_tabOrder.Add(&m_now);
     m_tabOrder.SetOwner(this);
     return 0;
 }

@@ -54,7 +54,7 @@ protected:
 private:
     CStartDateCal m_cal;
     std::unique_ptr<CTimeSelectorWnd> m_time;
-    CTabOrderList m_tabOrder; // the calendar, then the time selector's fields
+    CTabOrderList m_tabOrder; // the calendar, the time selector's fields, the two buttons
     CStandardButton m_specified, m_now;
 };
 

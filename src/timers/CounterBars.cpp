@@ -12,9 +12,9 @@ int CCounterOptionsWnd::OnCreate(LPCREATESTRUCT cs)
     if (CKestrumWnd::OnCreate(cs) == -1)
         return -1;
     if (!m_lock.Create(QStringLiteral("Lock counter keyboard keys when timer is stopped, paused, or ended"),
-                       WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 36), this, IDC_COUNTER_LOCK) ||
+                       WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 200, 36), this, IDC_COUNTER_LOCK) ||
         !m_reverse.Create(QStringLiteral("Reverse increase/decrease keyboard keys (useful for some laser-pointers)"),
-                          WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 36), this, IDC_COUNTER_REVERSE))
+                          WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 200, 36), this, IDC_COUNTER_REVERSE))
         return -1;
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "controls/BarBaseWnd.h"
 #include "controls/ControlHost.h"
 #include "controls/ToolTipCtrl.h"
+#include "controls/RichEditCtrl.h"
 #include "controls/UpDownEdit.h"
 #include "foundation/ColourTable.h"
 #include "platform/framework/Ribbon.h"
@@ -445,6 +446,177 @@ TEST_F(TimerPanelsTest, TimePanelsTakeTabThroughTheirFieldsAndOn)
         EXPECT_FALSE(program.ActiveSheet()->isAncestorOf(Focused()));
         QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_TRUE(HasFocus(shown.back()));
+    }
+}
+
+// Tab goes through every control of a timer's settings bar, panel by panel
+// as they stand: the calendar, the weekdays and the time fields, the
+// count-up's two start buttons, the alarm's "Alerts...", a counter's options
+// before its timer's panels, the count-down's loop box, "Add Step" and each
+// step row's fields, boxes and buttons. Shift+Tab walks back; past the last
+// control the keyboard goes on out of the bar and Shift+Tab comes back. A
+// button reached so is pressed by Enter; Space given to the current timer
+// as its lap key does not press the button as well.
+TEST_F(TimerPanelsTest, TabReachesEveryControlOfTheSettingsBars)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    ASSERT_TRUE(program.ShowActive());
+    const auto timeFields = [](CTimeSelectorWnd& t) {
+        std::vector<QWidget*> fields;
+        for (CWnd* f : std::initializer_list<CWnd*>{&t.m_hour, &t.m_minute, &t.m_second, &t.m_tenths, &t.m_ampm})
+            if (f->isVisible())
+                fields.push_back(f);
+        return fields;
+    };
+    const auto weekdays = [](CAlarmDateWnd& panel) {
+        std::vector<QWidget*> boxes;
+        for (int weekday : {1, 2, 3, 4, 5, 6, 0})
+            boxes.push_back(&panel.Box(weekday));
+        return boxes;
+    };
+    // Walks from `start` back to the first control and on to the last.
+    const auto walk = [&](CBarBaseWnd* bar, QWidget* start, const std::vector<QWidget*>& controls) {
+        // Every control the bar shows is one of them.
+        for (QWidget* w : bar->findChildren<QWidget*>()) {
+            const bool control = dynamic_cast<CStandardButton*>(w) || dynamic_cast<CCustomRichEditCtrl*>(w) ||
+                                 dynamic_cast<CInfoWndCal*>(w);
+            if (control && w->isVisible() && w->isEnabled())
+                EXPECT_NE(std::find(controls.begin(), controls.end(), w), controls.end())
+                    << w->metaObject()->className() << " " << dynamic_cast<CWnd*>(w)->GetWindowText().toStdString()
+                    << " is left out";
+        }
+        const auto at = std::find(controls.begin(), controls.end(), start);
+        ASSERT_NE(at, controls.end());
+        auto* line = start->findChild<QLineEdit*>();
+        QTest::mouseClick(line ? static_cast<QWidget*>(line) : start, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(start); }));
+        for (auto i = at - controls.begin(); i > 0; --i) {
+            QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+            ASSERT_TRUE(HasFocus(controls[size_t(i - 1)]))
+                << "Shift+Tab to control " << i - 1 << ", focus on "
+                << (Focused() ? Focused()->metaObject()->className() : "nothing") << " "
+                << (dynamic_cast<CWnd*>(Focused()) ? dynamic_cast<CWnd*>(Focused())->GetWindowText().toStdString()
+                                                    : std::string());
+        }
+        for (size_t i = 1; i < controls.size(); ++i) {
+            QTest::keyClick(Focused(), Qt::Key_Tab);
+            ASSERT_TRUE(HasFocus(controls[i])) << "Tab to control " << i << ", focus on "
+                                               << (Focused() ? Focused()->metaObject()->className() : "nothing");
+        }
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        EXPECT_FALSE(bar->isAncestorOf(Focused())) << "Tab past the last control stays in the bar";
+        EXPECT_FALSE(program.ActiveSheet()->isAncestorOf(Focused()));
+        QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(HasFocus(controls.back()));
+    };
+
+    {
+        SCOPED_TRACE("count-up");
+        CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+        ASSERT_NE(t, nullptr);
+        CCountUpBar* bar = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (bar = program.ShownBar<CCountUpBar>()) && bar->isVisible(); }));
+        CCountUpDateWnd& panel = bar->DatePanel();
+        std::vector<QWidget*> controls{&panel.Calendar()};
+        for (QWidget* f : timeFields(panel.TimeSelector()))
+            controls.push_back(f);
+        QWidget* specified = panel.GetDlgItem(ID_COUNTUP_START_SPECIFIED);
+        QWidget* now = panel.GetDlgItem(ID_COUNTUP_START_NOW);
+        controls.push_back(specified);
+        controls.push_back(now);
+        walk(bar, &panel.TimeSelector().m_hour, controls);
+
+        // Paused, with "Start at Current Time" in focus: Space is the
+        // timer's lap; Enter starts it anew.
+        t->Play();
+        clock.AdvanceMs(2000);
+        t->Pause();
+        ASSERT_EQ(t->Model().GetState(), TIMER_PAUSED);
+        QTest::keyClick(Focused(), Qt::Key_Tab);
+        QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_TRUE(HasFocus(now));
+        const int laps = t->Model().GetLapCount(u' ');
+        QTest::keyClick(Focused(), Qt::Key_Space);
+        TestSupport::DeliverPosted();
+        EXPECT_EQ(t->Model().GetLapCount(u' '), laps + 1);
+        EXPECT_EQ(t->Model().GetState(), TIMER_PAUSED) << "Space also pressed the button";
+        QTest::keyClick(Focused(), Qt::Key_Return);
+        TestSupport::DeliverPosted();
+        EXPECT_EQ(t->Model().GetState(), TIMER_PLAYING);
+        EXPECT_EQ(t->Model().GetStartTime().seconds, kT0 + 2);
+    }
+    {
+        SCOPED_TRACE("alarm");
+        CTimerWnd* t = nullptr;
+        CAlarmBar* bar = program.AddAlarm(t);
+        ASSERT_NE(bar, nullptr);
+        CAlarmDateWnd& panel = bar->DatePanel();
+        std::vector<QWidget*> controls{&panel.Calendar()};
+        for (QWidget* b : weekdays(panel))
+            controls.push_back(b);
+        for (QWidget* f : timeFields(panel.TimeSelector()))
+            controls.push_back(f);
+        controls.push_back(bar->OtherPanel().GetDlgItem(ID_ALARM_ALERTS));
+        walk(bar, &panel.TimeSelector().m_hour, controls);
+        // The notifications opened by a click on their caption: their
+        // buttons follow, top to bottom.
+        CTimerNotifyWnd& notify = bar->NotifyPanel();
+        QTest::mouseClick(&notify, Qt::LeftButton, {}, QPoint(30, 5));
+        ASSERT_TRUE(WaitFor([&] { return notify.IsExpanded(); }));
+        for (UINT id : {CTimerNotifyWnd::IDC_CONFIGURE, CTimerNotifyWnd::IDC_IMPORT, CTimerNotifyWnd::IDC_EXPORT,
+                        CTimerNotifyWnd::IDC_ADD_EMAIL, CTimerNotifyWnd::IDC_ADD_TEXT})
+            controls.push_back(notify.GetDlgItem(id));
+        walk(bar, &panel.TimeSelector().m_hour, controls);
+        QTest::mouseClick(&notify, Qt::LeftButton, {}, QPoint(30, 5));
+        ASSERT_TRUE(WaitFor([&] { return !notify.IsExpanded(); }));
+
+        // Enter on the Monday box ticks it: the alarm repeats on Mondays.
+        QTest::mouseClick(panel.TimeSelector().m_hour.GetLineEdit(), Qt::LeftButton);
+        while (!HasFocus(&panel.Box(1)) && HasFocus(&panel))
+            QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_TRUE(HasFocus(&panel.Box(1)));
+        QTest::keyClick(Focused(), Qt::Key_Return);
+        TestSupport::DeliverPosted();
+        EXPECT_TRUE(panel.Box(1).GetCheck());
+        EXPECT_TRUE(t->Model().RepeatsOnWeekdays());
+    }
+    {
+        SCOPED_TRACE("counter with an alarm");
+        CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTER);
+        ASSERT_NE(t, nullptr);
+        t->SendMessage(WM_COMMAND, ID_COUNTER_KIND_ALARM, 0);
+        CAlarmCounterBar* bar = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            return (bar = program.ShownBar<CAlarmCounterBar>()) && bar->GetTargetWnd() == t && bar->isVisible();
+        }));
+        auto* options = dynamic_cast<CCounterOptionsWnd*>(bar->Panels().front());
+        ASSERT_NE(options, nullptr);
+        CAlarmDateWnd& panel = bar->DatePanel();
+        std::vector<QWidget*> controls{&options->LockBox(), &options->ReverseBox(), &panel.Calendar()};
+        for (QWidget* b : weekdays(panel))
+            controls.push_back(b);
+        for (QWidget* f : timeFields(panel.TimeSelector()))
+            controls.push_back(f);
+        walk(bar, &panel.TimeSelector().m_hour, controls);
+    }
+    {
+        SCOPED_TRACE("count-down");
+        CTimerWnd* t = nullptr;
+        CCountDownDurationCtrl* panel = program.StepPanel(t, 2);
+        ASSERT_NE(panel, nullptr);
+        auto* bar = program.ShownBar<CCountDownBar>();
+        ASSERT_NE(bar, nullptr);
+        std::vector<QWidget*> controls{panel->GetDlgItem(IDC_DURATION_LOOP), panel->GetDlgItem(IDC_DURATION_ADD)};
+        for (CCountDownInfoCtrl* row : panel->Rows())
+            for (UINT id : {IDC_STEP_TITLE, IDC_STEP_DAYS, IDC_STEP_HOURS, IDC_STEP_MINUTES, IDC_STEP_SECONDS,
+                            IDC_STEP_TENTHS, IDC_STEP_CYCLES, IDC_STEP_PAUSE, IDC_STEP_SEND, IDC_STEP_BEGIN,
+                            IDC_STEP_ALERTS, IDC_STEP_REMOVE})
+                if (QWidget* c = row->GetDlgItem(id); c && c->isVisible())
+                    controls.push_back(c);
+        walk(bar, panel->Rows().front()->GetDlgItem(IDC_STEP_TITLE), controls);
     }
 }
 
@@ -1483,10 +1655,11 @@ int64_t LocalDay(const CMsTime& time)
 } // namespace
 
 // The calendars of the alarm, count-up and counter-alarm panels take the
-// focus from a click and from Shift+Tab off the first time field; with the
-// focus the arrow keys choose the day before or after (Up and Down a week)
-// and Page Up and Page Down a month, which the timer takes as it takes a
-// clicked day; a counter does not count those keys. Tab goes on to the time.
+// focus from a click and from Shift+Tab off the first time field (past an
+// alarm's weekday boxes); with the focus the arrow keys choose the day
+// before or after (Up and Down a week) and Page Up and Page Down a month,
+// which the timer takes as it takes a clicked day; a counter does not count
+// those keys. Tab goes on to the control below the calendar.
 TEST_F(TimerPanelsTest, CalendarsTakeTheFocusAndChooseDaysByKey)
 {
     TestSupport::ScopedClock clock({kT0, 0});
@@ -1517,7 +1690,11 @@ TEST_F(TimerPanelsTest, CalendarsTakeTheFocusAndChooseDaysByKey)
 
         QTest::mouseClick(panel.selector->m_hour.GetLineEdit(), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return HasFocus(&panel.selector->m_hour); }));
-        QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+        // An alarm's seven weekday boxes stand between the calendar and the time.
+        auto* alarmPanel = dynamic_cast<CAlarmDateWnd*>(cal->GetParent());
+        const int boxes = alarmPanel ? 7 : 0;
+        for (int i = 0; i <= boxes; ++i)
+            QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
         ASSERT_TRUE(HasFocus(cal)) << "Shift+Tab from the first time field does not reach the calendar";
 
         const struct {
@@ -1545,7 +1722,10 @@ TEST_F(TimerPanelsTest, CalendarsTakeTheFocusAndChooseDaysByKey)
         EXPECT_EQ(t->Model().GetLapCount(u' '), 0) << "the calendar's keys counted";
 
         QTest::keyClick(Focused(), Qt::Key_Tab);
-        EXPECT_TRUE(HasFocus(&panel.selector->m_hour));
+        if (alarmPanel)
+            EXPECT_TRUE(HasFocus(&alarmPanel->Box(1)));
+        else
+            EXPECT_TRUE(HasFocus(&panel.selector->m_hour));
         // A click on the calendar's title gives it the focus, choosing nothing.
         QTest::mouseClick(cal, Qt::LeftButton, {}, QPoint(cal->width() / 2, 5));
         EXPECT_TRUE(HasFocus(cal));
