@@ -74,7 +74,12 @@ int CPrintWnd::OnCreate(LPCREATESTRUCT cs)
     m_fontSize.SetValue(kDefaultPrintFont);
     m_fontSize.SuspendChangeNotifications(false);
     m_tabOrder.SetOwner(this);
+    // Top to bottom, as they stand.
+    for (CStandardCheckBox& box : m_groups)
+        m_tabOrder.Add(&box);
     m_tabOrder.Add(&m_fontSize);
+    for (CStandardButton* b : {&m_setup, &m_cancel, &m_print})
+        m_tabOrder.Add(b);
     return 0;
 }
 
@@ -225,6 +230,16 @@ BOOL CPrintWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CPrintWnd::PreTranslateMessage(MSG* msg)
 {
+    // The check box or button that has the focus, if any.
+    CStandardButton* focused = nullptr;
+    for (CStandardButton* b : {static_cast<CStandardButton*>(&m_setup), static_cast<CStandardButton*>(&m_cancel),
+                               static_cast<CStandardButton*>(&m_print)})
+        if (CWnd::GetFocus() == b)
+            focused = b;
+    for (CStandardCheckBox& box : m_groups)
+        if (CWnd::GetFocus() == &box)
+            focused = &box;
+    const bool pushButton = focused && !dynamic_cast<CStandardCheckBox*>(focused);
     if (msg->message == WM_KEYDOWN) {
         const bool ctrl = GetKeyState(VK_CONTROL) < 0;
         switch (msg->wParam) {
@@ -234,9 +249,25 @@ BOOL CPrintWnd::PreTranslateMessage(MSG* msg)
             m_tabOrder.MoveFocus(GetKeyState(VK_SHIFT) >= 0, true);
             return TRUE;
         case VK_ESCAPE: OnCancel(); return TRUE;
-        case VK_RETURN: OnPrint(); return TRUE;
+        case VK_RETURN:
+            // Enter presses the button that has the focus, else prints.
+            if (pushButton)
+                focused->Click();
+            else
+                OnPrint();
+            return TRUE;
+        case VK_SPACE:
+            // Space is the focused box's or button's (the sheet's preview
+            // behind takes no keys); it acts when let go.
+            if (focused)
+                return TRUE;
+            break;
         default: break;
         }
+    }
+    if (msg->message == WM_KEYUP && msg->wParam == VK_SPACE && focused) {
+        focused->Click();
+        return TRUE;
     }
     return CKestrumWnd::PreTranslateMessage(msg);
 }

@@ -491,6 +491,54 @@ TEST_F(PrintDialogTest, ChoicesInThePreviewAreKeptWhenItsSheetIsClosed)
     EXPECT_TRUE(program.boxes.empty());
 }
 
+// The print pane by keyboard: Tab goes round its group boxes, the font size
+// and its three buttons as they stand, Shift+Tab back; Space ticks the box
+// that has the focus (the preview lays its pages out again), and Enter on a
+// button presses that button: Cancel closes the preview, printing nothing.
+TEST_F(PrintDialogTest, ThePrintPaneIsWorkedByKeyboard)
+{
+    const QString section = QString::fromLatin1(kPrintSection);
+    const auto restore = qScopeGuard([&] { Profile::WriteInt(section, QStringLiteral("PrintGroup-1"), 1); });
+    PrintProgram program;
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(program.ShowActive());
+    ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return program.PreviewShown(); }));
+    CPrintWnd& panel = program.Frame()->GetPrintPane()->PrintWnd();
+    ASSERT_TRUE(WaitFor([&] { return panel.IsBound(); }));
+    const std::vector<QWidget*> order{&panel.GroupBox(0),    &panel.GroupBox(1),     &panel.GroupBox(2),
+                                      &panel.GroupBox(3),    &panel.FontSizeField(), &panel.SetupButton(),
+                                      &panel.CancelButton(), &panel.PrintButton()};
+    const auto focusIs = [](QWidget* w) {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == w || w->isAncestorOf(f));
+    };
+    QTest::mouseClick(panel.FontSizeField().GetLineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(focusIs(&panel.FontSizeField()));
+    for (size_t i = 1; i <= order.size(); ++i) {
+        QTest::keyClick(program.Focused(), Qt::Key_Tab);
+        EXPECT_TRUE(focusIs(order[(4 + i) % order.size()])) << "Tab " << i;
+    }
+    for (size_t i = 1; i <= 3; ++i) {
+        QTest::keyClick(program.Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(focusIs(order[4 - i])) << "Shift+Tab " << i;
+    }
+    ASSERT_TRUE(focusIs(&panel.GroupBox(1)));
+    ASSERT_EQ(program.ActiveSheet()->GetSheetPrinter().GetPrintFlag(1), 1);
+    QTest::keyClick(program.Focused(), Qt::Key_Space);
+    EXPECT_EQ(panel.GroupBox(1).GetCheck(), 0);
+    EXPECT_EQ(program.ActiveSheet()->GetSheetPrinter().GetPrintFlag(1), 0);
+    EXPECT_TRUE(program.PreviewShown());
+
+    while (!focusIs(&panel.CancelButton()) && focusIs(&panel))
+        QTest::keyClick(program.Focused(), Qt::Key_Tab);
+    ASSERT_TRUE(focusIs(&panel.CancelButton()));
+    QTest::keyClick(program.Focused(), Qt::Key_Return);
+    EXPECT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
+    EXPECT_TRUE(program.dialogs.empty()) << "Enter on Cancel printed";
+}
+
 // The sheet saved under a new name while its preview is shown: the pages
 // laid out again, and the job printed from there, carry the new name in
 // their header, as the job itself does.
