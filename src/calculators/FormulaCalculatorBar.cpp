@@ -58,33 +58,35 @@ int CElementsListCtrl::OnCreate(LPCREATESTRUCT cs)
         return -1;
     ControlHost().SubscribeAppEvent(this, 0);
     m_bSubscribed = true;
-    m_pCopy = std::make_unique<CStandardButton>();
-    m_pSave = std::make_unique<CStandardButton>();
-    if (!m_pCopy->Create(QStringLiteral("Copy Data"), WS_CHILD | WS_VISIBLE, CRect(0, 0, kButtonWidth, kButtonHeight),
-                         this, IDC_COPY_DATA) ||
-        !m_pSave->Create(QStringLiteral("Save Data..."), WS_CHILD | WS_VISIBLE,
-                         CRect(0, 0, kButtonWidth, kButtonHeight), this, IDC_SAVE_DATA))
-        return -1;
-    m_pCopy->EnableWindow(FALSE);
-    m_pSave->EnableWindow(FALSE);
     m_pBreakdown = std::make_unique<CStandardButton>();
     m_pElements = std::make_unique<CStandardButton>();
-    if (!m_pBreakdown->Create(QStringLiteral("Breakdown"), WS_CHILD | WS_VISIBLE, CRect(0, 0, kViewButtonWidth, 20),
-                              this, IDC_VIEW_BREAKDOWN) ||
-        !m_pElements->Create(QStringLiteral("Periodic Table"), WS_CHILD, CRect(0, 0, kViewButtonWidth, 20), this,
-                             IDC_VIEW_PERIODIC_TABLE))
+    // Made in the order they stand, which Tab follows: the view buttons, the
+    // footer's choices, then "Save Data..." and "Copy Data".
+    if (!m_pBreakdown->Create(QStringLiteral("Breakdown"), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                              CRect(0, 0, kViewButtonWidth, 20), this, IDC_VIEW_BREAKDOWN) ||
+        !m_pElements->Create(QStringLiteral("Periodic Table"), WS_CHILD | WS_TABSTOP, CRect(0, 0, kViewButtonWidth, 20),
+                             this, IDC_VIEW_PERIODIC_TABLE))
         return -1;
     m_pBreakdown->SetBorders();
     m_pElements->SetBorders();
     m_pChoice = std::make_unique<CStandardComboBox>();
     m_pFixed = std::make_unique<CStandardCheckBox>();
     m_pDecimals = std::make_unique<CUpDownNumberEdit>();
-    if (!m_pChoice->Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, CRect(0, 0, 200, 300), this,
-                           IDC_DATABASE_CHOICE) ||
-        !m_pFixed->Create(QStringLiteral("Fixed # of decimals:"), WS_CHILD, CRect(0, 0, 20, 20), this,
+    if (!m_pChoice->Create(WS_CHILD | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT, CRect(0, 0, 200, 300),
+                           this, IDC_DATABASE_CHOICE) ||
+        !m_pFixed->Create(QStringLiteral("Fixed # of decimals:"), WS_CHILD | WS_TABSTOP, CRect(0, 0, 20, 20), this,
                           IDC_FIXED_DECIMALS) ||
         !m_pDecimals->Create(WS_CHILD | WS_BORDER | WS_TABSTOP, CRect(0, 0, kDecimalsWidth, 20), this, IDC_DECIMALS))
         return -1;
+    m_pSave = std::make_unique<CStandardButton>();
+    m_pCopy = std::make_unique<CStandardButton>();
+    if (!m_pSave->Create(QStringLiteral("Save Data..."), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                         CRect(0, 0, kButtonWidth, kButtonHeight), this, IDC_SAVE_DATA) ||
+        !m_pCopy->Create(QStringLiteral("Copy Data"), WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                         CRect(0, 0, kButtonWidth, kButtonHeight), this, IDC_COPY_DATA))
+        return -1;
+    m_pCopy->EnableWindow(FALSE);
+    m_pSave->EnableWindow(FALSE);
     SetFieldName(m_pDecimals.get(), QStringLiteral("Fixed # of decimals:"));
     // The database choice stands in the breakdown's footer, under its caption.
     SetFieldName(m_pChoice.get(), QStringLiteral("Breakdown Database"));
