@@ -240,10 +240,19 @@ bool CLapSettingsExDlg::CreateCountField()
         v->m_dMaximum = kCountLimit;
     }
     m_count->setFont(placeholder->font());
-    // The keyboard visits the fields' input lines (the windows that hold them
-    // take no focus): the count's goes where the placeholder's was.
+    // The keyboard visits the fields' input lines; the window that holds one
+    // hands its focus on to it. The count goes where the placeholder was,
+    // its window with its line: a holding window left behind, after the
+    // buttons, would take Tab from "Cancel" on to the count.
     const auto focusTaker = [](QWidget* w) { return w->focusProxy() ? w->focusProxy() : w; };
-    QWidget::setTabOrder(focusTaker(placeholder), focusTaker(m_count.get()));
+    QWidget* line = focusTaker(m_count.get());
+    const Qt::FocusPolicy policy = m_count->focusPolicy();
+    m_count->setFocusProxy(nullptr);
+    m_count->setFocusPolicy(Qt::TabFocus);
+    QWidget::setTabOrder(focusTaker(placeholder), m_count.get());
+    QWidget::setTabOrder(m_count.get(), line);
+    m_count->setFocusPolicy(policy);
+    m_count->setFocusProxy(line);
     placeholder->DestroyWindow();
     return true;
 }

@@ -1216,6 +1216,57 @@ TEST_F(TimerPanelsTest, LapSettingsDialogResizesAndValidatesTheCount)
 // Ctrl+Down, for key 1 reach the timer on OK, and the space bar's shows in the
 // pane's title at once, not only at the next lap. Tab and Shift+Tab reach the
 // current lap count between the "Use" box and the default note.
+// Tab goes round every control of the lap settings dialog as they stand:
+// the title, the reset box, the "Use" box (on a row other than the space
+// bar's), the count, the note and the four buttons; Shift+Tab goes back. The
+// reset box ticked by Space is the timer's once OK is pressed.
+TEST_F(TimerPanelsTest, LapSettingsTabGoesRoundEveryControl)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    CTimerWnd* t = nullptr;
+    CLapContainer* laps = program.LapsOfNewCountUp(t);
+    ASSERT_NE(laps, nullptr);
+    const bool resetBefore = t->Model().ResetsLapsWhenStarted();
+    bool ran = false;
+    hooks.dialog = [&](CDialog& d) {
+        auto* dlg = dynamic_cast<CLapSettingsExDlg*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        ran = true;
+        dlg->ShowWindow(SW_SHOW);
+        QApplication::setActiveWindow(dlg);
+        ASSERT_TRUE(WaitFor([&] { return dlg->isVisible(); }));
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(&dlg->CountField()); }));
+        // The row of key 1, whose "Use" box can be changed.
+        QTest::keyClick(Focused(), Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(Focused(), Qt::Key_Down, Qt::ControlModifier);
+        ASSERT_EQ(dlg->List().GetRowKey(dlg->List().GetCurrentRow()), u'1');
+        const std::vector<QWidget*> round{dlg->GetDlgItem(IDC_LAPSET_TITLE),  dlg->GetDlgItem(IDC_LAPSET_RESET),
+                                          dlg->GetDlgItem(IDC_LAPSET_USE),    &dlg->CountField(),
+                                          dlg->GetDlgItem(IDC_LAPSET_NOTE),   dlg->GetDlgItem(IDC_LAPSET_CHECK_ALL),
+                                          dlg->GetDlgItem(IDC_LAPSET_UNCHECK_ALL), dlg->GetDlgItem(IDOK),
+                                          dlg->GetDlgItem(IDCANCEL)};
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(&dlg->CountField()); }));
+        for (size_t i = 1; i <= round.size(); ++i) {
+            QTest::keyClick(Focused(), Qt::Key_Tab);
+            EXPECT_TRUE(HasFocus(round[(3 + i) % round.size()])) << "Tab " << i;
+        }
+        for (size_t i = 1; i <= 2; ++i) {
+            QTest::keyClick(Focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_TRUE(HasFocus(round[3 - i])) << "Shift+Tab " << i;
+        }
+        ASSERT_TRUE(HasFocus(dlg->GetDlgItem(IDC_LAPSET_RESET)));
+        QTest::keyClick(Focused(), Qt::Key_Space);
+        ClickButton(d, IDOK);
+    };
+    CCommandsWndEntry* settings = laps->GetStrip().FindEntry(ID_LAPS_SETTINGS);
+    ASSERT_TRUE(settings && settings->m_pControl && settings->m_pControl->isVisible());
+    Program::Click(settings->m_pControl.get());
+    ASSERT_TRUE(ran);
+    EXPECT_NE(t->Model().ResetsLapsWhenStarted(), resetBefore);
+}
+
 TEST_F(TimerPanelsTest, LapSettingsByKeyboardReachTheTimerAndTheLapsTitle)
 {
     UiHooks hooks;
