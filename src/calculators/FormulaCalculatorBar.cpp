@@ -464,7 +464,10 @@ int CElementsListCtrl::CompareRows(int a, int b)
 
 QString CElementsListCtrl::ExportText() const
 {
-    if (!m_pWnd)
+    // A formula that could not be weighed has no molar mass and no amount
+    // to export: its fields show the reason, not the numbers of a formula
+    // weighed before.
+    if (!m_pWnd || !m_pWnd->IsMassKnown())
         return QString();
     CBreakdownExportSource src;
     src.primary = &m_pWnd->Parser();

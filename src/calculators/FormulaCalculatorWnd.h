@@ -47,6 +47,9 @@ public:
     const CFormulaParser& Parser() const { return m_parser; }
     const CFormulaParser& PeriodicTableParser() const { return m_ptParser; }
     const CHPANumber& MolarMass() const { return m_molarMass; }
+    // False while the molar-mass and amount fields show why the formula
+    // could not be weighed instead of numbers.
+    bool IsMassKnown() const { return m_strMassError.isEmpty(); }
     CCustomRichEditCtrl* FormulaField() const { return m_pFormula.get(); }
     CHPANumberRichEditCtrl* MolarMassField() const { return m_pMolarMass.get(); }
     CHPANumberRichEditCtrl* AmountField() const { return m_pAmount.get(); }

@@ -3,7 +3,9 @@
 // that closes.
 #include "MolarMassProgram.h"
 
+#include "CalcFixtures.h"
 #include "core/DataFolders.h"
+#include "core/ControlFile.h"
 #include "platform/framework/Ribbon.h"
 #include "shell/KestrumRibbon.h"
 
@@ -199,6 +201,87 @@ TEST_F(CalculatorsTest, BreakdownOfAWindowWithoutItsDatabaseShowsNothingOfTheWin
     ASSERT_TRUE(QTest::qWaitFor([&] { return list.ShownWindow() == water; }, 5000));
     EXPECT_EQ(list.GetRowCount(), 2);
     EXPECT_TRUE(list.CopyButton()->IsWindowEnabled());
+}
+
+// Picks an item of a list in the side pane with the arrow keys, as the user
+// does.
+void PickWithKeys(QComboBox* list, const QString& text)
+{
+    const int wanted = list->findText(text);
+    ASSERT_GE(wanted, 0);
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+    while (list->currentIndex() != wanted) {
+        const int before = list->currentIndex();
+        QTest::keyClick(list, before < wanted ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_NE(list->currentIndex(), before);
+    }
+    TestSupport::DeliverPosted();
+}
+
+// A peptide weighed first in the default periodic table, then in a periodic
+// table of the user's that lacks nitrogen: the mass and the amount show why it
+// cannot be weighed, and the breakdown exports nothing: not the amount of the
+// table before (beside a molar mass of 0), also not after the amount's unit
+// changed.
+TEST_F(CalculatorsTest, PeptideThatTheChosenPeriodicTableCannotWeighExportsNoAmount)
+{
+    const QString tables = GetUserDataFolder() + QStringLiteral("/Molar Mass Calculator/Periodic Tables");
+    const QString tiny = tables + QStringLiteral("/Tiny Table.elem");
+    ASSERT_TRUE(QDir().mkpath(tables));
+    {
+        CalcTest::ElemOptions plain;
+        plain.compositionBased = false;
+        const QByteArray bytes =
+            CalcTest::ElemRecords({{"H", "1.008", 0, {}}, {"C", "12.011", 0, {}}, {"O", "15.999", 0, {}}}, plain).Bytes(MAGIC_ELEMENTS);
+        QFile f(tiny);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    struct RemoveAtEnd {
+        QString path;
+        ~RemoveAtEnd() { QFile::remove(path); }
+    } removeAtEnd{tiny};
+
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    program.Frame()->GetRibbonBar()->FindByID(ID_SPIN_SIGDIGITS)->SetEditText(QStringLiteral("6"));
+    program.Frame()->GetRibbonBar()->SendCommand(ID_SPIN_SIGDIGITS);
+    CFormulaCalculatorWnd* w = AddMassWindow(program);
+    ASSERT_NE(w, nullptr);
+    CFormulaCalculatorBar* bar = MassBar(program);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(
+        PickWithKeys(bar->PeriodicTable().DatabaseList()->Combo(), QStringLiteral("Amino Acid Residues")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
+    AppProgram::Type(QStringLiteral("Gly"));
+    ASSERT_EQ(w->MolarMassField()->GetWindowText().toStdString(), "75.0666");
+    ASSERT_EQ(w->AmountField()->GetWindowText().toStdString(), "0.0133215");
+
+    CElementsListCtrl& breakdown = bar->List();
+    AppProgram::Click(breakdown.ViewButton(CElementsListCtrl::VIEW_PERIODIC_TABLE));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return breakdown.DatabaseChoice()->isVisible(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(PickWithKeys(breakdown.DatabaseChoice()->Combo(), QStringLiteral("Tiny Table")));
+    ASSERT_EQ(w->PeriodicTableParser().Database()->Info().path, tiny);
+    const std::string shown = w->MolarMassField()->GetWindowText().toStdString();
+    EXPECT_EQ(shown, "Invalid Formula");
+    EXPECT_EQ(w->AmountField()->GetWindowText().toStdString(), shown);
+
+    // Back on the formula's own breakdown, which has its rows.
+    AppProgram::Click(breakdown.ViewButton(CElementsListCtrl::VIEW_BREAKDOWN));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return breakdown.CopyButton()->IsWindowEnabled(); }, 5000));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    AppProgram::Click(breakdown.CopyButton());
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "before");
+
+    // Another unit of the amount: still nothing to show, nothing exported.
+    ASSERT_NO_FATAL_FAILURE(PickWithKeys(w->MolPrefix()->Combo(), QStringLiteral("mmol")));
+    EXPECT_EQ(w->AmountField()->GetWindowText().toStdString(), shown);
+    AppProgram::Click(breakdown.CopyButton());
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "before");
 }
 
 // Answers every element file error dialog with its OK button, as the user
