@@ -544,9 +544,24 @@ inline constexpr uint64_t kLow48 = (uint64_t(1) << 48) - 1;
     // b.lead k + C with C = b5 (k >> 16) + b6 (k >> 32) + b7 (k >> 48), where
     // k >> 16 j is v >> (16 j - 10) (nothing waits for k). The sum is 2^127 +
     // 2^17 t + r with r below 2^17: shifted by 17, its low 64 bits are t.
+    //
+    // Only those 64 bits are wanted, so the full 128-bit product b.lead k is
+    // not formed (its high half, an add with carry and a double shift would
+    // lie on the path from the estimate to r1). With k = M 2^11 (M = v >> 1)
+    // and b.lead = B 2^11 + L (B b's leading 53 bits, L the next 11), the
+    // sum is 2^22 B M + 2^11 L M + C, and shifted by 17 it is
+    //   2^5 B M + (X >> 6) + (((X mod 2^6) 2^11 + C) >> 17),   X = L M,
+    // exactly: the first two terms are whole multiples of 2^17 before the
+    // shift. Modulo 2^64 the first term needs only B M's low 64 bits, and X
+    // fits (below 2^11 2^53). The last bracket stays below 2^64: C is at most
+    // (2^16 - 1)(2^48 + 2^32 + 2^16 - 3) for k below 2^64, below 2^64 - 2^18
+    // + 4, and the other term below 2^17. (When k wraps to zero, C may come
+    // closer, but r1 is then zero whatever t is.)
     const uint64_t c = b.d5 * (v >> 6) + b.d6 * (v >> 22) + b.d7 * (v >> 38);
-    const u128 sum = static_cast<u128>(b.lead) * k + c;
-    const int64_t nt = int64_t(0 - uint64_t(sum >> 17)); // -t, |t| < 2^59
+    const uint64_t m = v >> 1;
+    const uint64_t x = (b.lead & 0x7ff) * m;
+    const uint64_t whole = 0 - (((b.lead >> 11) * m) << 5) - (x >> 6);    // the first two terms, negated
+    const int64_t nt = int64_t(whole - ((((x & 0x3f) << 11) + c) >> 17)); // -t, |t| < 2^59
 
     // S 2^e = k_1 Y + sum over j >= 2 of k_j floor(Y / 2^(16 (j - 1))), the
     // last bit of each floor cleared for e = 1 (2 floor(x / 2) = x with its
@@ -677,9 +692,10 @@ U DivUGeneral(const U& a, const U& b);
 {
     int e = 0;
     u128 sum;
-    if (__builtin_expect(HasNormalReciprocal(b) && QuotientExponent(ExpU(a), ExpU(b), &e) &&
-                             QuotientDigitSum(DigitsOf(b.m), ReciprocalEstimate(Lead64(b.m) >> 11), DigitsOf(a.m), &sum),
-                         1)) {
+    if (__builtin_expect(
+            HasNormalReciprocal(b) && QuotientExponent(ExpU(a), ExpU(b), &e) &&
+                QuotientDigitSum(DigitsOf(b.m), ReciprocalEstimate(Lead64(b.m) >> 11), DigitsOf(a.m), &sum),
+            1)) {
         const u128 m = NormalisedSum(sum, &e) >> 16;
         return {((a.w0 ^ b.w0) & 0x8000) | uint32_t(e), m};
     }
