@@ -560,7 +560,11 @@ inline constexpr uint64_t kLow48 = (uint64_t(1) << 48) - 1;
     const uint64_t c = b.d5 * (v >> 6) + b.d6 * (v >> 22) + b.d7 * (v >> 38);
     const uint64_t m = v >> 1;
     const uint64_t x = (b.lead & 0x7ff) * m;
-    const uint64_t whole = 0 - (((b.lead >> 11) * m) << 5) - (x >> 6);    // the first two terms, negated
+    // The first two terms, negated, are ready before C; the empty statement
+    // keeps them apart, so that the last term is subtracted in one step (the
+    // compiler would add the terms and negate the sum, one step more).
+    uint64_t whole = 0 - (((b.lead >> 11) * m) << 5) - (x >> 6);
+    asm("" : "+r"(whole));
     const int64_t nt = int64_t(whole - ((((x & 0x3f) << 11) + c) >> 17)); // -t, |t| < 2^59
 
     // S 2^e = k_1 Y + sum over j >= 2 of k_j floor(Y / 2^(16 (j - 1))), the

@@ -157,8 +157,16 @@ struct LateWords {
     const uint64_t last = r1.low & kLow48;
     const uint64_t r16 = r1.lead >> 16, r32 = r1.lead >> 32, r48 = r1.lead >> 48;
     // The second step: MulDigitsLow (r1, b), its two corners written out.
-    const uint64_t s = r1.lead * late.bLead + (kept[1].w[5] * r16 + kept[1].w[6] * r32 + kept[1].w[7] * r48) +
-                       ((last >> 32) * late.b16 + ((last >> 16) & 0xffff) * late.b32 + (last & 0xffff) * late.b48);
+    // r1's last three digits come two steps before its lead, so their corner
+    // is summed apart and the lead's four products in pairs; the empty
+    // statements keep that order (the compiler would add the seven products
+    // one after another, the early ones last).
+    uint64_t lastCorner = (last >> 32) * late.b16 + ((last >> 16) & 0xffff) * late.b32 + (last & 0xffff) * late.b48;
+    asm("" : "+r"(lastCorner));
+    uint64_t lead12 = r1.lead * late.bLead + kept[1].w[5] * r16;
+    uint64_t lead34 = kept[1].w[6] * r32 + kept[1].w[7] * r48;
+    asm("" : "+r"(lead12), "+r"(lead34));
+    const uint64_t s = (lead12 + lead34) + lastCorner;
     const int64_t s17 = int64_t(s) >> 17; // -d
     const uint64_t delta = uint64_t(s17 * -int64_t(r48)) >> 14;
     const bool step = uint64_t(-s17 - 1) < 0x7fff; // d in [1, 2^15)
