@@ -195,7 +195,12 @@ struct LateWords {
     const uint32_t w0 = signExp - 1 + uint32_t(hi >> 63);
     CHPANumber q;
 #if defined(__SSE2__)
-    const __m128i s = _mm_unpacklo_epi64(_mm_cvtsi64_si128(int64_t(uint64_t(sum))), _mm_cvtsi64_si128(int64_t(hi)));
+    // The high half moved over as the low one is: the empty statement keeps
+    // the compiler from passing it through memory instead (a store and a
+    // load that waits for it, on the path to the result).
+    __m128i high = _mm_cvtsi64_si128(int64_t(hi));
+    asm("" : "+x"(high));
+    const __m128i s = _mm_unpacklo_epi64(_mm_cvtsi64_si128(int64_t(uint64_t(sum))), high);
     const __m128i twice = _mm_or_si128(_mm_slli_epi64(s, 1), _mm_slli_si128(_mm_srli_epi64(s, 63), 8));
     const __m128i top = _mm_srai_epi32(_mm_shuffle_epi32(s, 0xff), 31); // all ones when the top bit is set
     __m128i m = _mm_or_si128(_mm_and_si128(top, s), _mm_andnot_si128(top, twice));
