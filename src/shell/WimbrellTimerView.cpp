@@ -247,6 +247,10 @@ void CWimbrellTimerView::RefreshOnActivation()
     if (hooks.updateStateCounts)
         hooks.updateStateCounts(*this);
     m_motion.GetMarker().raise();
+    // The ribbon's colour buttons show this sheet's colours, also when no
+    // window of it is current (a sheet without windows): "Use Current Color
+    // As Default" takes the colour the button shows.
+    UpdateRibbonColors();
     if (m_pCurrent && m_pCurrent->IsWindow()) {
         if (!m_pPendingScroll)
             m_pCurrent->Activate(0);

@@ -12,8 +12,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QMenu>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -62,6 +64,59 @@ protected:
                    Frame()->OnIdleUpdateCmdUI();
                    return e->Control() && e->Control()->isEnabled() == enabled;
                });
+    }
+
+    // A category of the ribbon brought forward by a click on its tab.
+    void ShowCategory(const QString& title) const
+    {
+        for (auto* tab : Frame()->GetRibbonBar()->findChildren<QAbstractButton*>("RibbonCategoryTab"))
+            if (tab->text() == title) {
+                AppProgram::Click(tab);
+                return;
+            }
+        ADD_FAILURE() << "no ribbon tab " << title.toStdString();
+    }
+    // The menu of a ribbon button, dropped down below it as a click drops it.
+    QMenu* DropDown(unsigned id) const
+    {
+        auto* button = qobject_cast<QToolButton*>(Element(id)->Control());
+        if (!button || !button->menu() || !button->isVisible())
+            return nullptr;
+        button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+        return WaitFor([&] { return button->menu()->isVisible(); }) ? button->menu() : nullptr;
+    }
+    // A colour of a colour button's palette clicked in its menu.
+    void PickColour(unsigned id, const QString& name) const
+    {
+        QMenu* menu = DropDown(id);
+        ASSERT_NE(menu, nullptr);
+        for (auto* swatch : menu->findChildren<QToolButton*>("RibbonSwatch"))
+            if (swatch->toolTip() == name) {
+                AppProgram::Click(swatch);
+                return;
+            }
+        ADD_FAILURE() << "no colour " << name.toStdString();
+    }
+    // An item of a ribbon button's menu clicked.
+    void ChooseMenuItem(unsigned id, const QString& text) const
+    {
+        QMenu* menu = DropDown(id);
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->text() == text && action->isEnabled()) {
+                AppProgram::Click(menu, menu->actionGeometry(action).center());
+                return;
+            }
+        menu->close();
+        ADD_FAILURE() << "no menu item " << text.toStdString();
+    }
+    // The tab of the i-th sheet clicked.
+    void ClickSheetTab(int index) const
+    {
+        auto* tabs = Frame()->findChild<QTabWidget*>("FrameTabs");
+        ASSERT_NE(tabs, nullptr);
+        QTabBar* bar = tabs->tabBar();
+        AppProgram::Click(bar, bar->tabRect(index).center());
     }
 
     std::unique_ptr<AppProgram> m_program;
@@ -213,6 +268,52 @@ TEST_F(RibbonStateTest, WithoutASheetTheAddButtonsAreDisabled)
     ASSERT_TRUE(WaitFor([&] { return m_program->ActiveSheet() != nullptr; }));
     EXPECT_TRUE(ShownEnabled(ID_BUTTON_ADDLEFT, true));
     EXPECT_TRUE(ShownEnabled(ID_BUTTON_ADDRIGHT, true));
+}
+
+// Each sheet has its own background colour. The ribbon's Background Colors
+// button shows the colour of the sheet in front, also of a sheet without
+// windows, so that "Use Current Color As Default" keeps the colour of the
+// sheet the user is on, not that of the sheet they were on before.
+TEST_F(RibbonStateTest, TheBackgroundColourButtonShowsTheSheetInFront)
+{
+    constexpr COLORREF kLightRed = RGB(255, 20, 24), kYellow = RGB(255, 255, 49);
+    CWimbrellTimerView* first = m_program->ActiveSheet();
+    ASSERT_NE(first, nullptr);
+    ShowCategory(QStringLiteral("Current Sheet"));
+    PickColour(ID_BUTTON_BACKGROUNDCOLOR, QStringLiteral("Light Red"));
+    ASSERT_EQ(first->GetBackgroundColor(), kLightRed);
+
+    Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return m_program->ActiveSheet() && m_program->ActiveSheet() != first; }));
+    CWimbrellTimerView* second = m_program->ActiveSheet();
+    const COLORREF fresh = second->GetBackgroundColor();
+    ASSERT_NE(fresh, kLightRed);
+    CRibbonElement* button = Element(ID_BUTTON_BACKGROUNDCOLOR);
+    EXPECT_TRUE(WaitFor([&] { return button->GetColor() == fresh; }));
+    PickColour(ID_BUTTON_BACKGROUNDCOLOR, QStringLiteral("Yellow"));
+    ASSERT_EQ(second->GetBackgroundColor(), kYellow);
+    EXPECT_EQ(first->GetBackgroundColor(), kLightRed);
+
+    // Back to the first sheet, and forward again.
+    ClickSheetTab(0);
+    ASSERT_TRUE(WaitFor([&] { return m_program->ActiveSheet() == first; }));
+    EXPECT_TRUE(WaitFor([&] { return button->GetColor() == kLightRed; }));
+    ClickSheetTab(1);
+    ASSERT_TRUE(WaitFor([&] { return m_program->ActiveSheet() == second; }));
+    EXPECT_TRUE(WaitFor([&] { return button->GetColor() == kYellow; }));
+
+    // The first sheet's colour becomes the colour of new sheets.
+    ClickSheetTab(0);
+    ASSERT_TRUE(WaitFor([&] { return m_program->ActiveSheet() == first; }));
+    ChooseMenuItem(ID_BUTTON_BACKGROUNDCOLOR, QStringLiteral("Use Current Color As Default"));
+    EXPECT_EQ(m_program->Settings().defaultBackground(), kLightRed);
+    EXPECT_EQ(first->GetBackgroundColor(), kLightRed);
+    EXPECT_EQ(second->GetBackgroundColor(), kYellow);
+    Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] {
+        return m_program->ActiveSheet() && m_program->ActiveSheet() != first && m_program->ActiveSheet() != second;
+    }));
+    EXPECT_EQ(m_program->ActiveSheet()->GetBackgroundColor(), kLightRed);
 }
 
 } // namespace RibbonStateTestFile
