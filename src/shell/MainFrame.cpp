@@ -236,6 +236,15 @@ void CMainFrame::InitRibbonControls()
     }
 }
 
+// Icon Color colours the current window; the other commands act on the
+// sheet in front.
+QObject* CMainFrame::CommandSubject(unsigned id) const
+{
+    if (id == ID_BUTTON_ICONCOLOR)
+        return GetCurrentWindow();
+    return CMDIFrameWnd::CommandSubject(id);
+}
+
 void CMainFrame::OnIdleUpdateCmdUI()
 {
     CView* active = GetActiveView();

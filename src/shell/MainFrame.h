@@ -120,6 +120,7 @@ public:
     void HtmlHelp(uintptr_t data, UINT command = HH_HELP_CONTEXT) override;
     // At idle time: the ribbon's states, and the panes of a newly active sheet.
     void OnIdleUpdateCmdUI() override;
+    QObject* CommandSubject(unsigned id) const override;
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

@@ -520,6 +520,7 @@ CRibbonBar* CMDIFrameWnd::CreateRibbon(const RibbonDesc& desc)
     // A click on the ribbon reaches the frame as its command keys do.
     m_ribbon->SetCommandSink([this](unsigned id) { SendMessage(WM_COMMAND, id, 0); });
     m_ribbon->SetStateQuery([this](CCmdUI& ui) { QueryCommandState(this, ui); });
+    m_ribbon->SetSubjectQuery([this](unsigned id) { return CommandSubject(id); });
     m_ribbon->SetLook(m_look.id);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_ribbon);
     m_ribbon->UpdateStates();
@@ -652,6 +653,8 @@ void CMDIFrameWnd::EndPreview()
         v->SetFocus();
     OnIdleUpdateCmdUI();
 }
+
+QObject* CMDIFrameWnd::CommandSubject(unsigned /*id*/) const { return GetActiveView(); }
 
 void CMDIFrameWnd::OnIdleUpdateCmdUI()
 {

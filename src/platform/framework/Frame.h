@@ -181,6 +181,9 @@ public:
 
     // The state of the ribbon's elements, asked along the route.
     virtual void OnIdleUpdateCmdUI();
+    // What a ribbon command acts on (CRibbonBar::CommandSubject): the active
+    // view, to which the commands are routed.
+    virtual QObject* CommandSubject(unsigned id) const;
 
     // Help.
     virtual void HtmlHelp(uintptr_t data, UINT command = HH_HELP_CONTEXT);

@@ -239,6 +239,14 @@ public:
     // Kept for menus opened later; UpdateStates asks it for every element now.
     void SetStateQuery(StateQuery query) { m_query = std::move(query); }
     void UpdateStates();
+    // What a command acts on (a window, a document; nullptr when nothing in
+    // particular). "More Colors..." asks it as its dialog opens and again
+    // once it returns: a colour chosen while its subject went or another
+    // took its place (a timer's question brings another window forward) is
+    // dropped rather than given to the other one.
+    using SubjectQuery = std::function<QObject*(unsigned id)>;
+    void SetSubjectQuery(SubjectQuery query) { m_subject = std::move(query); }
+    QObject* CommandSubject(unsigned id) const { return m_subject ? m_subject(id) : nullptr; }
 
     // The first element with the id in the panels, else in the quick-access
     // bar or the tab row; nullptr when none.
@@ -304,6 +312,7 @@ private:
     FrameLook m_look;
     CommandSink m_sink;
     StateQuery m_query;
+    SubjectQuery m_subject;
     std::vector<std::unique_ptr<CRibbonElement>> m_elements; // panels, tab row, quick access
     std::vector<QToolButton*> m_tabs;
     std::vector<Category> m_categories;

@@ -4,6 +4,7 @@
 #include "platform/framework/RibbonPage.h"
 #include "platform/framework/RibbonParts.h"
 #include "platform/system/ControlText.h"
+#include "platform/system/LoopOwner.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -461,9 +462,12 @@ bool CRibbonBar::RunColorDialog(QColor* color)
 {
     if (g_colorDialog)
         return g_colorDialog(color);
-    const QColor c = QColorDialog::getColor(*color, nullptr, "Colors");
-    if (!c.isValid())
+    // Listed as a running loop: a close of the program ends it first.
+    QColorDialog dialog(*color);
+    dialog.setWindowTitle(QStringLiteral("Colors"));
+    CModalLoopScope scope([&dialog] { dialog.reject(); });
+    if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid())
         return false;
-    *color = c;
+    *color = dialog.selectedColor();
     return true;
 }

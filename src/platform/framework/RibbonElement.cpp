@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -319,9 +320,15 @@ void CRibbonElement::FillColorMenu(QMenu* menu)
         QAction* a = menu->addAction(m_desc.otherText);
         a->setObjectName("RibbonMoreColors");
         QObject::connect(a, &QAction::triggered, m_bar, [this] {
+            QPointer<CRibbonBar> bar = m_bar;
+            QPointer<QObject> subject = m_bar->CommandSubject(m_desc.id);
+            const bool hadSubject = subject;
             QColor c = ToQColor(m_color);
-            if (CRibbonBar::RunColorDialog(&c) && c.isValid())
-                ChooseColor(FromQColor(c), false);
+            if (!CRibbonBar::RunColorDialog(&c) || !c.isValid() || !bar)
+                return;
+            if (hadSubject && (!subject || bar->CommandSubject(m_desc.id) != subject))
+                return;
+            ChooseColor(FromQColor(c), false);
         });
     }
     if (!m_desc.subItems.empty())
