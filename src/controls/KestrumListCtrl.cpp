@@ -1165,11 +1165,16 @@ BOOL CKestrumListCtrl::PreTranslateMessage(MSG* msg)
                     EnsureVisible(current, 0);
                 } else {
                     m_bKeyActivation = true;
+                    m_bKeyTaken = false;
                     const QPointer<CKestrumListCtrl> alive(this);
                     OnRowClick(current, 1);
                     if (!alive)
                         return TRUE;
                     m_bKeyActivation = false;
+                    if (m_bKeyTaken) {
+                        m_bKeyTaken = false;
+                        return TRUE;
+                    }
                 }
             }
             break;

@@ -204,6 +204,10 @@ protected:
     int m_nResizedColumn = -1;
     // Set while Space activates the current row.
     bool m_bKeyActivation = false;
+    // Set by OnRowClick while Space activates a row, when the activation
+    // used the key up (it made another window current): the key goes no
+    // further, so that the window just made current takes no lap from it.
+    bool m_bKeyTaken = false;
     // Set while the parent lays the list out for a new number of rows.
     bool m_bResizingForRows = false;
     CSize m_sizeRowBuffer;

@@ -18,6 +18,10 @@ void CBaseWndList::OnRowClick(int row, int left)
     if (!wnd)
         return;
     QPointer<CBaseWnd> guard(wnd);
+    // Space on the row of a window that was not current only makes it
+    // current; on the current window's row the key goes on to that window.
+    if (m_bKeyActivation && !wnd->IsListedCurrent())
+        m_bKeyTaken = true;
     wnd->SendMessage(WM_SHEETWND_REFRESH, left ? 1 : 0, 0);
     if (!guard)
         return;

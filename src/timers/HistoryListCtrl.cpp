@@ -1,5 +1,6 @@
 #include "timers/HistoryListCtrl.h"
 
+#include "controls/ListedWnd.h"
 #include "platform/system/LoopOwner.h"
 #include "core/ControlFile.h"
 #include "foundation/HubMessages.h"
@@ -430,8 +431,14 @@ void CHistoryListCtrl::OnRowClick(int row, int left)
         m_bNoteDragPending = true;
     }
     if (left) {
-        if (!note && rec && rec->m_pWindow && m_pSheet)
+        if (!note && rec && rec->m_pWindow && m_pSheet) {
+            // Space on the row of a window that was not current only makes
+            // it current.
+            const auto* listed = dynamic_cast<IListedWnd*>(rec->m_pWindow.data());
+            if (m_bKeyActivation && listed && !listed->IsListedCurrent())
+                m_bKeyTaken = true;
             m_pSheet->GoToWindow(rec->m_pWindow);
+        }
         return;
     }
     m_nMenuRow = GetCurrentRow();

@@ -24,6 +24,7 @@
 #include "timers/CountDownPanels.h"
 #include "timers/CountUpDateWnd.h"
 #include "timers/HistoryContainer.h"
+#include "timers/HistoryListCtrl.h"
 #include "timers/LapContainer.h"
 #include "timers/LapSettingsExDlg.h"
 #include "timers/TimerWnd.h"
@@ -340,6 +341,55 @@ TEST_F(TimerKeysTest, CurrentTimerTakesKeysWithTheFocusInAPane)
     EXPECT_EQ(t->Model().GetState(), TIMER_PLAYING);
     Program::Key(Qt::Key_Space);
     EXPECT_EQ(LapRecords(t), 2);
+}
+
+// Space on the row of another window, in a window list or in the history,
+// makes that window current and nothing more: it takes no lap. Once it is
+// current, Space takes its laps as it does with the focus in a pane.
+TEST_F(TimerKeysTest, SpaceOnAnotherWindowsRowOnlyMakesItCurrent)
+{
+    Program& program = *m_program;
+    CTimerWnd* a = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    CTimerWnd* b = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_TRUE(a && b);
+    Program::ClickDisplay(b);
+    ASSERT_EQ(program.Frame()->GetCurrentWindow(), b);
+
+    // The window list: a click below the rows, Up to the first timer's row.
+    CListContainer* container = GetListMan()->GetContainer(a);
+    ASSERT_TRUE(program.ShowTab(container));
+    CWndListCtrl* list = container->GetList(a->ListedSheet());
+    ASSERT_TRUE(list && list->isVisible());
+    Program::Click(list, QPoint(list->width() / 3, list->height() - 6));
+    ASSERT_EQ(Program::Focus(), list);
+    ASSERT_EQ(list->GetCurSel(), b->GetRowIndex());
+    Program::Key(Qt::Key_Up);
+    ASSERT_EQ(list->GetCurSel(), a->GetRowIndex());
+    Program::Key(Qt::Key_Space);
+    ASSERT_EQ(program.Frame()->GetCurrentWindow(), a);
+    EXPECT_EQ(LapRecords(a), 0) << "the Space that made it current took a lap";
+    EXPECT_EQ(LapRecords(b), 0);
+    Program::Key(Qt::Key_Space);
+    EXPECT_EQ(LapRecords(a), 1);
+
+    // The history: both timers started, the second one current.
+    Program::Key(Qt::Key_P);
+    ASSERT_EQ(a->Model().GetState(), TIMER_PLAYING);
+    Program::ClickDisplay(b);
+    Program::Key(Qt::Key_P);
+    ASSERT_EQ(b->Model().GetState(), TIMER_PLAYING);
+    CHistoryContainer* history = GetHistoryContainer();
+    ASSERT_TRUE(history && program.ShowTab(history));
+    CHistoryListCtrl* rows = history->GetCurrentList();
+    ASSERT_TRUE(rows && rows->isVisible() && rows->GetRowCount() == 2);
+    Program::Click(rows, QPoint(rows->width() / 3, rows->height() - 6));
+    ASSERT_EQ(Program::Focus(), rows);
+    Program::Key(Qt::Key_Home);
+    ASSERT_EQ(rows->GetCurSel(), 0);
+    Program::Key(Qt::Key_Space);
+    ASSERT_EQ(program.Frame()->GetCurrentWindow(), a);
+    EXPECT_EQ(LapRecords(a), 1) << "the Space that made it current took a lap";
+    EXPECT_EQ(LapRecords(b), 0);
 }
 
 // A current counter leaves the keys typed into its own title field to it.
