@@ -76,6 +76,16 @@ void CTimerWiring::Connect(CTimerWnd& wnd)
         if (CMainFrame* frame = GetMainFrame())
             frame->PostMessage(WM_SHOW_POSTED_MESSAGE, 0, kPostedMessageStyle, QVariant(text));
     });
+    // A sound that cannot be played is told once: the alerts that follow
+    // (other timers going off at the same moment, a looping count-down)
+    // still flash, show their bubbles and ask, without a box each.
+    QObject::connect(&wnd, &CTimerWnd::soundFailed, &wnd, [told = m_soundFailuresTold](const QString& text) {
+        if (told->contains(text))
+            return;
+        told->insert(text);
+        if (CMainFrame* frame = GetMainFrame())
+            frame->PostMessage(WM_SHOW_POSTED_MESSAGE, 0, kPostedMessageStyle, QVariant(text));
+    });
     QObject::connect(&wnd, &CTimerWnd::progressChanged, &wnd, [](double fraction, bool alerted, bool paused) {
         g_timerProgress.fraction = fraction;
         g_timerProgress.alerting = alerted;

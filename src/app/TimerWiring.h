@@ -5,6 +5,9 @@
 // settings hub, the panes), the sheet commands' view of them, and their
 // registration with the factory. Made after the application object and
 // gone before it.
+#include <QSet>
+#include <QString>
+
 #include <memory>
 
 class CHistoryContainer;
@@ -31,4 +34,6 @@ private:
     // lists pane; they outlive the frame.
     std::unique_ptr<CHistoryContainer> m_history;
     std::unique_ptr<CLapContainer> m_laps;
+    // The texts of the sound failures already shown to the user in this run.
+    std::shared_ptr<QSet<QString>> m_soundFailuresTold = std::make_shared<QSet<QString>>();
 };

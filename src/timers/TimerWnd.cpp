@@ -592,7 +592,7 @@ void CTimerWnd::PlaySound(const CSoundFlashInfo& settings)
 {
     QString error;
     if (!m_player.PlayAlert(settings, m_model->Defaults(), &error))
-        PostMessageText(error);
+        emit soundFailed(error);
 }
 
 void CTimerWnd::AskQuestion(const QString& text) { PostMessage(WM_TIMER_WENT_OFF, 0, 0, QVariant(text)); }

@@ -228,8 +228,10 @@ signals:
     // receiver takes the job (a window without a receiver drops it) and may
     // move `lastDue`. Connect it directly.
     void notificationReady(CTimerWnd* timer, CEmailThread* job, const CMsTime& due, CMsTime& lastDue);
-    // A message for the user (a failed sound, a dropped notification).
+    // A message for the user (a dropped notification).
     void messagePosted(const QString& text);
+    // The alert's sound could not be played; `text` says which file and why.
+    void soundFailed(const QString& text);
     // Where the ribbon slider stands for the current timer.
     void progressChanged(double fraction, bool alerted, bool paused);
     // Any new record of the log, as the laps show it.
