@@ -5,11 +5,20 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTcpServer>
 
 quint16 LoopbackSmtp::FreePort()
 {
+    // Below the system's range of ports for outgoing connections: a port
+    // from that range, free when probed, can become the local end of another
+    // test's connection before the server binds it.
     QTcpServer probe;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto port = static_cast<quint16>(20000 + QRandomGenerator::global()->bounded(12000));
+        if (probe.listen(QHostAddress::LocalHost, port))
+            return port;
+    }
     if (!probe.listen(QHostAddress::LocalHost, 0))
         return 0;
     return probe.serverPort();
@@ -36,7 +45,7 @@ bool LoopbackSmtp::Start(const QStringList& modes)
         return false;
     // A probed free port can be taken by another test process before the
     // server binds it: try again with new ports.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
         if (StartServers(modes))
             return true;
         Stop();

@@ -261,7 +261,15 @@ def main():
             ctl_kw["ssl_context"] = tls
         c = (StrictController if mode == "strict" else Controller)(handler, hostname="127.0.0.1", port=port, server_hostname="kestrum.test",
                        ready_timeout=10, **ctl_kw, **kw)
-        c.start()
+        try:
+            c.start()
+        except Exception as e:
+            # A port taken since it was chosen: end at once, so that the
+            # caller tries again with other ports rather than wait.
+            for started in controllers:
+                started.stop()
+            print("cannot serve %s on port %d: %s" % (mode, port, e), file=sys.stderr, flush=True)
+            os._exit(1)
         controllers.append(c)
 
     loop = asyncio.new_event_loop()
@@ -269,7 +277,13 @@ def main():
     async def start_scripted():
         for s in scripted:
             await asyncio.start_server(s.serve, "127.0.0.1", s.port)
-    loop.run_until_complete(start_scripted())
+    try:
+        loop.run_until_complete(start_scripted())
+    except OSError as e:
+        for started in controllers:
+            started.stop()
+        print("cannot serve: %s" % e, file=sys.stderr, flush=True)
+        os._exit(1)
     print("READY", flush=True)
     try:
         loop.run_forever()
