@@ -70,6 +70,27 @@ protected:
         SetMessageBoxHook(m_oldBox);
         SetFileDialogHook(m_oldFile);
     }
+    // `second`, a count-down of a second, played to its end from inside a
+    // dialog's loop: its question's Yes brings it forward, and the panel
+    // moves on to it. With `closeFirst` the timer `first` then closes, as a
+    // Shift+click on its close button closes it without asking.
+    bool GoesOffAndComesForward(const QPointer<CTimerWnd>& second, CTimerNotifyWnd& panel,
+                                QPointer<CTimerWnd>* closeFirst = nullptr)
+    {
+        second->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+        clock.AdvanceMs(1000);
+        const bool cameForward = WaitFor([&] {
+            return second && program->Frame()->GetCurrentWindow() == second.data() &&
+                   panel.GetTimer() == static_cast<INotifierOwner*>(second.data());
+        });
+        if (closeFirst) {
+            const KeyStateHook old = SetKeyStateHook([](int vk) { return vk == VK_SHIFT; });
+            (*closeFirst)->PostMessage(WM_COMMAND, ID_CLOSE_WINDOW, 0);
+            EXPECT_TRUE(WaitFor([&] { return !*closeFirst; }));
+            SetKeyStateHook(old);
+        }
+        return cameForward;
+    }
     // The count-down bar of the settings pane once it shows `t`.
     CCountDownBar* BarShowing(CTimerWnd* t)
     {
@@ -146,18 +167,7 @@ TEST_F(NotifierImportTest, AnImportGoesToTheTimerThatOpenedItWhenAnotherCameForw
             [&](QWidget* up) {
                 auto* dlg = dynamic_cast<CNotifiersDlg*>(up);
                 ASSERT_NE(dlg, nullptr);
-                second->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
-                clock.AdvanceMs(1000);
-                secondCameForward = WaitFor([&] {
-                    return second && program->Frame()->GetCurrentWindow() == second.data() &&
-                           panel.GetTimer() == static_cast<INotifierOwner*>(second.data());
-                });
-                if (closeFirst) {
-                    const KeyStateHook old = SetKeyStateHook([](int vk) { return vk == VK_SHIFT; });
-                    first->PostMessage(WM_COMMAND, ID_CLOSE_WINDOW, 0);
-                    EXPECT_TRUE(WaitFor([&] { return !first; }));
-                    SetKeyStateHook(old);
-                }
+                secondCameForward = GoesOffAndComesForward(second, panel, closeFirst ? &first : nullptr);
                 ClickItem(*dlg, IDC_NOTIFIERS_REPLACE);
                 ClickItem(*dlg, IDC_NOTIFIERS_SUBMIT);
             },
@@ -326,18 +336,7 @@ TEST_F(NotifierImportTest, TextRowsMadeUnderTheGatewayErrorGoToTheirTimerWhenAno
             bool secondCameForward = false;
             const auto underGatewayError = [&](QWidget* up) {
                 EXPECT_EQ(up->windowTitle(), QStringLiteral("Gateway File Error"));
-                second->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
-                clock.AdvanceMs(1000);
-                secondCameForward = WaitFor([&] {
-                    return second && program->Frame()->GetCurrentWindow() == second.data() &&
-                           panel.GetTimer() == static_cast<INotifierOwner*>(second.data());
-                });
-                if (closeFirst) {
-                    const KeyStateHook old = SetKeyStateHook([](int vk) { return vk == VK_SHIFT; });
-                    first->PostMessage(WM_COMMAND, ID_CLOSE_WINDOW, 0);
-                    EXPECT_TRUE(WaitFor([&] { return !first; }));
-                    SetKeyStateHook(old);
-                }
+                secondCameForward = GoesOffAndComesForward(second, panel, closeFirst ? &first : nullptr);
                 confirm(up);
             };
             // The import's dialog first; the error dialog comes once it is confirmed.
@@ -434,12 +433,7 @@ TEST_F(NotifierImportTest, ATimerBroughtForwardUnderTheGatewayErrorOfAClickedTim
         LoopProbe::Modal,
         [&](QWidget* up) {
             EXPECT_EQ(up->windowTitle(), QStringLiteral("Gateway File Error"));
-            second->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
-            clock.AdvanceMs(1000);
-            secondCameForward = WaitFor([&] {
-                return second && program->Frame()->GetCurrentWindow() == second.data() &&
-                       panel.GetTimer() == static_cast<INotifierOwner*>(second.data());
-            });
+            secondCameForward = GoesOffAndComesForward(second, panel);
             for (QAbstractButton* b : up->findChildren<QAbstractButton*>())
                 if (b->text() == QStringLiteral("OK") && b->isVisible()) {
                     QTest::mouseClick(b, Qt::LeftButton);
