@@ -1211,11 +1211,6 @@ TEST_F(TimerPanelsTest, LapSettingsDialogResizesAndValidatesTheCount)
     EXPECT_EQ(t->Model().GetLapCount(u' '), -12);
 }
 
-// The lap settings dialog by keyboard alone, opened with a click on the laps
-// pane's "Settings...": a current lap typed for the space bar and, after
-// Ctrl+Down, for key 1 reach the timer on OK, and the space bar's shows in the
-// pane's title at once, not only at the next lap. Tab and Shift+Tab reach the
-// current lap count between the "Use" box and the default note.
 // Tab goes round every control of the lap settings dialog as they stand:
 // the title, the reset box, the "Use" box (on a row other than the space
 // bar's), the count, the note and the four buttons; Shift+Tab goes back. The
@@ -1267,6 +1262,11 @@ TEST_F(TimerPanelsTest, LapSettingsTabGoesRoundEveryControl)
     EXPECT_NE(t->Model().ResetsLapsWhenStarted(), resetBefore);
 }
 
+// The lap settings dialog by keyboard alone, opened with a click on the laps
+// pane's "Settings...": a current lap typed for the space bar and, after
+// Ctrl+Down, for key 1 reach the timer on OK, and the space bar's shows in the
+// pane's title at once, not only at the next lap. Tab and Shift+Tab reach the
+// current lap count between the "Use" box and the default note.
 TEST_F(TimerPanelsTest, LapSettingsByKeyboardReachTheTimerAndTheLapsTitle)
 {
     UiHooks hooks;
