@@ -483,10 +483,11 @@ TEST_F(TimerPanelsTest, TabReachesEveryControlOfTheSettingsBars)
         for (QWidget* w : bar->findChildren<QWidget*>()) {
             const bool control = dynamic_cast<CStandardButton*>(w) || dynamic_cast<CCustomRichEditCtrl*>(w) ||
                                  dynamic_cast<CInfoWndCal*>(w);
-            if (control && w->isVisible() && w->isEnabled())
+            if (control && w->isVisible() && w->isEnabled()) {
                 EXPECT_NE(std::find(controls.begin(), controls.end(), w), controls.end())
                     << w->metaObject()->className() << " " << dynamic_cast<CWnd*>(w)->GetWindowText().toStdString()
                     << " is left out";
+            }
         }
         const auto at = std::find(controls.begin(), controls.end(), start);
         ASSERT_NE(at, controls.end());
