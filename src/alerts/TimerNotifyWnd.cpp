@@ -261,9 +261,9 @@ CSMSNotifyCtrl* CTimerNotifyWnd::AddTextRow(bool layoutNow, const QString& provi
         delete row;
         EndUpdate();
         if (!group && ownerAlive) {
-            list->insert(list->begin(), std::make_unique<CNotifierGroup>())
-                ->get()
-                ->m_element.SetText(provider, addressTemplate, phone);
+            CNotifierElement asked;
+            asked.SetText(provider, addressTemplate, phone);
+            PrependNotifier(*list, asked);
             owner->NotifiersModified();
         }
         return nullptr;
@@ -451,7 +451,7 @@ void CTimerNotifyWnd::OnImport()
             // The rest still goes to the timer imported into, without rows.
             CNotifierList& list = target->Notifiers();
             if (!ListHolds(list, el)) {
-                list.insert(list.begin(), std::make_unique<CNotifierGroup>())->get()->m_element = el;
+                PrependNotifier(list, el);
                 target->NotifiersModified();
             }
             continue;

@@ -72,19 +72,19 @@ void CTimerWiring::Connect(CTimerWnd& wnd)
                 queue->AddEmail(std::move(owned), due, timer, timer->WindowId(), lastDue);
         },
         Qt::DirectConnection);
-    QObject::connect(&wnd, &CTimerWnd::messagePosted, &wnd, [](const QString& text) {
+    const auto tell = [](const QString& text) {
         if (CMainFrame* frame = GetMainFrame())
             frame->PostMessage(WM_SHOW_POSTED_MESSAGE, 0, kPostedMessageStyle, QVariant(text));
-    });
+    };
+    QObject::connect(&wnd, &CTimerWnd::messagePosted, &wnd, tell);
     // A sound that cannot be played is told once: the alerts that follow
     // (other timers going off at the same moment, a looping count-down)
     // still flash, show their bubbles and ask, without a box each.
-    QObject::connect(&wnd, &CTimerWnd::soundFailed, &wnd, [told = m_soundFailuresTold](const QString& text) {
+    QObject::connect(&wnd, &CTimerWnd::soundFailed, &wnd, [tell, told = m_soundFailuresTold](const QString& text) {
         if (told->contains(text))
             return;
         told->insert(text);
-        if (CMainFrame* frame = GetMainFrame())
-            frame->PostMessage(WM_SHOW_POSTED_MESSAGE, 0, kPostedMessageStyle, QVariant(text));
+        tell(text);
     });
     QObject::connect(&wnd, &CTimerWnd::progressChanged, &wnd, [](double fraction, bool alerted, bool paused) {
         g_timerProgress.fraction = fraction;

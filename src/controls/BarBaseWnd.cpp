@@ -106,16 +106,23 @@ void CBarBaseWnd::ChainTabStops()
     // The panels and their rows are made in an order of their own (a counter's
     // options panel last, a step row when it is added): the keyboard goes
     // through the panels as they stand, top to bottom, each panel's controls
-    // in the order they were made.
+    // in the order they were made. One walk of the window's focus chain
+    // (which holds every tool window of the sheet too) puts each stop of the
+    // bar in its panel's list.
     QWidget* top = window();
-    std::vector<QWidget*> stops;
-    for (CKestrumWnd* panel : m_panels) {
-        if (!panel || !panel->IsWindow())
+    std::vector<std::vector<QWidget*>> byPanel(m_panels.size());
+    for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || w->focusProxy() || !isAncestorOf(w))
             continue;
-        for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain())
-            if (panel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy())
-                stops.push_back(w);
+        for (size_t p = 0; p < m_panels.size(); ++p)
+            if (m_panels[p] && m_panels[p]->IsWindow() && m_panels[p]->isAncestorOf(w)) {
+                byPanel[p].push_back(w);
+                break;
+            }
     }
+    std::vector<QWidget*> stops;
+    for (const std::vector<QWidget*>& panel : byPanel)
+        stops.insert(stops.end(), panel.begin(), panel.end());
     for (size_t i = 1; i < stops.size(); ++i)
         if (stops[i - 1]->nextInFocusChain() != stops[i])
             QWidget::setTabOrder(stops[i - 1], stops[i]);

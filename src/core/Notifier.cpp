@@ -44,6 +44,11 @@ void AppendNotifier(CNotifierList& list, const CNotifierElement& element)
     list.emplace_back(std::make_unique<CNotifierGroup>())->m_element = element;
 }
 
+void PrependNotifier(CNotifierList& list, const CNotifierElement& element)
+{
+    list.insert(list.begin(), std::make_unique<CNotifierGroup>())->get()->m_element = element;
+}
+
 namespace {
 
 // Walks a template: calls piece() for literal text and conversion() for

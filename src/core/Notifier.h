@@ -50,6 +50,8 @@ using CNotifierList = std::vector<std::unique_ptr<CNotifierGroup>>;
 
 // A row-less group holding a copy of the element, at the end of the list.
 void AppendNotifier(CNotifierList& list, const CNotifierElement& element);
+// The same at the front of the list, where the panel puts the rows it adds.
+void PrependNotifier(CNotifierList& list, const CNotifierElement& element);
 
 // The recipient address of a text message: the template with the digits of
 // the phone number in place of its first "%s" ("%%" stands for "%"). The

@@ -230,16 +230,21 @@ BOOL CPrintWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CPrintWnd::PreTranslateMessage(MSG* msg)
 {
-    // The check box or button that has the focus, if any.
+    if (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP)
+        return CKestrumWnd::PreTranslateMessage(msg);
+    // The push button or check box that has the focus, if any.
+    CWnd* const focus = CWnd::GetFocus();
     CStandardButton* focused = nullptr;
+    bool pushButton = false;
     for (CStandardButton* b : {static_cast<CStandardButton*>(&m_setup), static_cast<CStandardButton*>(&m_cancel),
                                static_cast<CStandardButton*>(&m_print)})
-        if (CWnd::GetFocus() == b)
+        if (focus == b) {
             focused = b;
+            pushButton = true;
+        }
     for (CStandardCheckBox& box : m_groups)
-        if (CWnd::GetFocus() == &box)
+        if (focus == &box)
             focused = &box;
-    const bool pushButton = focused && !dynamic_cast<CStandardCheckBox*>(focused);
     if (msg->message == WM_KEYDOWN) {
         const bool ctrl = GetKeyState(VK_CONTROL) < 0;
         switch (msg->wParam) {
