@@ -48,6 +48,27 @@ void ClickItem(CDialog& d, int id)
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
+// A folder of text-message gateways holding one damaged file, in the
+// scratch folder; empty when it cannot be written.
+QString DamagedGatewayFolder(const QString& name)
+{
+    const QString folder = TestSupport::ScratchDir() + QLatin1Char('/') + name;
+    QDir().mkpath(folder);
+    QFile damaged(folder + QStringLiteral("/damaged.gate"));
+    if (!damaged.open(QIODevice::WriteOnly) || damaged.write("not a gateway file") < 0)
+        return QString();
+    return folder;
+}
+
+// The gateways are read from `folder`, at the next text row, while the
+// object lives.
+struct GatewaysFrom {
+    explicit GatewaysFrom(const QString& folder) { ResetGatewaysForTesting({folder}); }
+    ~GatewaysFrom() { ResetGatewaysForTesting(); }
+    GatewaysFrom(const GatewaysFrom&) = delete;
+    GatewaysFrom& operator=(const GatewaysFrom&) = delete;
+};
+
 class NotifierImportTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -277,12 +298,8 @@ TEST_F(NotifierImportTest, TheNotifiersDialogEndsWithTheTimerItWasOpenedFor)
 // anywhere.
 TEST_F(NotifierImportTest, TextRowsMadeUnderTheGatewayErrorGoToTheirTimerWhenAnotherCameForward)
 {
-    const QString gateways = TestSupport::ScratchDir() + QStringLiteral("/notifier-row-gateways");
-    QDir().mkpath(gateways);
-    QFile damaged(gateways + QStringLiteral("/damaged.gate"));
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write("not a gateway file");
-    damaged.close();
+    const QString gateways = DamagedGatewayFolder(QStringLiteral("notifier-row-gateways"));
+    ASSERT_FALSE(gateways.isEmpty());
     file = TestSupport::ScratchDir() + QStringLiteral("/text-and-mail.mofo");
     {
         CNotifierList three;
@@ -295,10 +312,6 @@ TEST_F(NotifierImportTest, TextRowsMadeUnderTheGatewayErrorGoToTheirTimerWhenAno
         AppendNotifier(three, text2);
         ASSERT_TRUE(WriteNotifierFile(file, three));
     }
-    struct Gateways {
-        explicit Gateways(const QString& folder) { ResetGatewaysForTesting({folder}); }
-        ~Gateways() { ResetGatewaysForTesting(); }
-    };
     const auto visibleTextRows = [](CTimerNotifyWnd& panel) {
         int n = 0;
         for (CSMSNotifyCtrl* row : panel.findChildren<CSMSNotifyCtrl*>())
@@ -321,7 +334,7 @@ TEST_F(NotifierImportTest, TextRowsMadeUnderTheGatewayErrorGoToTheirTimerWhenAno
         for (const bool closeFirst : {false, true}) {
             SCOPED_TRACE(import ? "import" : "Add Text Message");
             SCOPED_TRACE(closeFirst ? "first timer closed under the dialog" : "first timer still open");
-            const Gateways loadedAgain(gateways); // the error dialog comes with the next text row
+            const GatewaysFrom loadedAgain(gateways); // the error dialog comes with the next text row
             QPointer<CTimerWnd> second = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
             ASSERT_TRUE(second);
             SetSteps(second->Model(), {MakeStep("Incubate", 1)});
@@ -400,16 +413,9 @@ TEST_F(NotifierImportTest, TextRowsMadeUnderTheGatewayErrorGoToTheirTimerWhenAno
 // its rows.
 TEST_F(NotifierImportTest, ATimerBroughtForwardUnderTheGatewayErrorOfAClickedTimerStaysCurrent)
 {
-    const QString gateways = TestSupport::ScratchDir() + QStringLiteral("/notifier-shown-gateways");
-    QDir().mkpath(gateways);
-    QFile damaged(gateways + QStringLiteral("/damaged.gate"));
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write("not a gateway file");
-    damaged.close();
-    ResetGatewaysForTesting({gateways});
-    struct GatewaysBack {
-        ~GatewaysBack() { ResetGatewaysForTesting(); }
-    } gatewaysBack;
+    const QString gateways = DamagedGatewayFolder(QStringLiteral("notifier-shown-gateways"));
+    ASSERT_FALSE(gateways.isEmpty());
+    const GatewaysFrom damagedGateways(gateways);
     QPointer<CTimerWnd> second = program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
     ASSERT_TRUE(second);
     SetSteps(second->Model(), {MakeStep("Incubate", 1)});
