@@ -63,7 +63,19 @@ TEST(SheetScrollTest, WheelMovesWhatStaysInViewAndPaintsOnlyWhatComesIn)
         },
         10000));
     ASSERT_GT(sheet->GetScrollLimit().y, 0);
-    TestSupport::RunEventsFor(400); // the new windows' highlight fades
+    // The slide ends by scrolling to the last window and highlighting it; the
+    // highlights fade out before the paints are counted.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (sheet->Motion().IsAnimating() || sheet->GetPendingScrollTarget())
+                return false;
+            for (CBaseWnd* w : sheet->Collection().GetWindows())
+                if (w->IsHighlightRunning())
+                    return false;
+            return true;
+        },
+        10000));
+    TestSupport::DeliverPosted();
 
     QWidget* canvas = sheet->ChildContainer();
     QWidget* viewport = canvas->parentWidget();
