@@ -353,8 +353,16 @@ void CAdvCounterWnd::SetTimerKind(int kind)
     SetTypeAndKind(WND_TYPE_COUNTER, kind);
     Model().SetKind(kind);
     Model().SetStartTime(CMsTime::Now());
-    if (kind == KIND_ALARM && Model().GetAlarmTime().seconds == 0)
-        Model().SetAlarm(CMsTime::Now(), nullptr);
+    if (kind == KIND_ALARM) {
+        // The alarm is set again from now: a time that passed while the
+        // counter was of another kind is over and does not go off.
+        if (Model().GetAlarmTime().seconds == 0) {
+            Model().SetAlarm(CMsTime::Now(), nullptr);
+        } else {
+            const std::array<int, 7> weekdays = Model().GetWeekdays();
+            Model().SetAlarm(Model().GetAlarmTime(), Model().RepeatsOnWeekdays() ? weekdays.data() : nullptr);
+        }
+    }
     Reset();
     if (kind == KIND_NO_TIMER)
         Model().KillTick();

@@ -1824,4 +1824,78 @@ TEST_F(TimerPanelsTest, ARepeatingAlarmsCalendarSelectsItsNextDay)
     EXPECT_EQ(DaysFromCivil(panel.Calendar().Selection()), today + 7);
 }
 
+// A counter's alarm goes off only while the counter is an alarm: put back on
+// its alarm after the alarm time has passed, it does not go off for that
+// time; put back before it, it still goes off when the time comes.
+TEST_F(TimerPanelsTest, ACounterBackOnItsAlarmGoesOffOnlyForATimeAhead)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    ASSERT_TRUE(program.ShowActive());
+    program.Settings().setDefSoundFile(WriteSilentWave("counter-alarm-back.wav", 300));
+    auto* counter = dynamic_cast<CAdvCounterWnd*>(program.AddTimer(ID_BUTTON_ADDCOUNTER));
+    ASSERT_NE(counter, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return counter->GetExpandButton() && counter->GetExpandButton()->isVisible(); }));
+    QTest::mouseClick(counter->GetExpandButton(), Qt::LeftButton);
+    const auto chooseKind = [&](UINT id) {
+        CWnd* button = counter->GetDlgItem(id);
+        if (!button || !WaitFor([&] { return button->isVisible() && button->width() > 0; }))
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        TestSupport::DeliverPosted();
+        return counter->GetWndKind() == int(id - ID_COUNTER_KIND_UP) + KIND_COUNT_UP;
+    };
+    // The alarm a minute later, typed into the bar's time fields and left.
+    const auto minuteLater = [&] {
+        CAlarmCounterBar* bar = nullptr;
+        if (!WaitFor([&] {
+                bar = program.ShownBar<CAlarmCounterBar>();
+                return bar && bar->GetTargetWnd() == counter && bar->isVisible();
+            }))
+            return false;
+        CAlarmDateWnd& panel = bar->DatePanel();
+        QTest::mouseClick(panel.TimeSelector().m_minute.GetLineEdit(), Qt::LeftButton);
+        if (!WaitFor([&] { return HasFocus(&panel.TimeSelector().m_minute); }))
+            return false;
+        QTest::keyClick(Focused(), Qt::Key_Up);
+        QTest::mouseClick(&panel.Calendar(), Qt::LeftButton, {}, QPoint(panel.Calendar().width() / 2, 5));
+        TestSupport::DeliverPosted();
+        return true;
+    };
+    const auto alarmRecords = [&] {
+        const LapList& log = counter->Model().GetRecords();
+        return std::count_if(log.begin(), log.end(), [](const auto& r) { return r->m_nKind == LAP_KIND_ALARM; });
+    };
+    // The display tick has run at the clock's time.
+    const auto ticked = [&] {
+        clock.AdvanceMs(200);
+        return WaitFor([&] { return counter->Model().GetShownTime() == CMsTime::Now(); });
+    };
+
+    ASSERT_TRUE(chooseKind(ID_COUNTER_KIND_ALARM));
+    ASSERT_TRUE(minuteLater());
+    ASSERT_EQ(counter->Model().GetNextEnd(), CMsTime(kT0 + 60, 0));
+    ASSERT_TRUE(chooseKind(ID_COUNTER_KIND_UP));
+    clock.AdvanceMs(90 * 1000);
+    ASSERT_TRUE(chooseKind(ID_COUNTER_KIND_ALARM));
+    ASSERT_TRUE(ticked());
+    EXPECT_FALSE(counter->IsAlerted()) << "the alarm went off for a time that passed while it counted up";
+    EXPECT_EQ(alarmRecords(), 0);
+    EXPECT_EQ(counter->Model().GetNextEnd(), CMsTime(kT0 + 60, 0));
+
+    // Two minutes after the start, half a minute ahead: away and back before it.
+    ASSERT_TRUE(minuteLater());
+    ASSERT_EQ(counter->Model().GetNextEnd(), CMsTime(kT0 + 120, 0));
+    ASSERT_TRUE(chooseKind(ID_COUNTER_KIND_UP));
+    clock.AdvanceMs(10 * 1000);
+    ASSERT_TRUE(chooseKind(ID_COUNTER_KIND_ALARM));
+    ASSERT_TRUE(ticked());
+    EXPECT_FALSE(counter->IsAlerted());
+    clock.AdvanceMs(20 * 1000);
+    ASSERT_TRUE(WaitFor([&] { return counter->IsAlerted(); }));
+    EXPECT_EQ(alarmRecords(), 1);
+}
+
 } // namespace TimerPanelsTestFile
