@@ -260,10 +260,21 @@ void CTimerModel::OnClockChanged()
         break;
     case KIND_ALARM:
         if (t < m_lastCheck) {
+            // The occurrence that went off last has gone off: a clock put
+            // back before it does not bring it round a second time.
+            const CMsTime wentOff = m_lastAlarm;
             m_lastAlarm = CMsTime();
             m_lastEnd = t;
             m_nextEnd = CMsTime();
             UpdateAlarmState(t, false);
+            if (!wentOff.IsZero() && m_nextEnd == wentOff) {
+                if (m_nWeekdayRepeat) {
+                    UpdateAlarmState(wentOff, false);
+                } else {
+                    m_lastAlarm = m_lastEnd = m_nextEnd;
+                    SetState(TIMER_ENDED, true);
+                }
+            }
         } else {
             CheckEnd();
         }

@@ -8,6 +8,7 @@
 #include "controls/UpDownEdit.h"
 #include "foundation/ColourTable.h"
 #include "platform/framework/Ribbon.h"
+#include "platform/system/ClockChangeWatcher.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/SingleInstance.h"
 #include "shell/CommandIds.h"
@@ -1896,6 +1897,70 @@ TEST_F(TimerPanelsTest, ACounterBackOnItsAlarmGoesOffOnlyForATimeAhead)
     clock.AdvanceMs(20 * 1000);
     ASSERT_TRUE(WaitFor([&] { return counter->IsAlerted(); }));
     EXPECT_EQ(alarmRecords(), 1);
+}
+
+// The system clock put back after an alarm went off (a correction of the
+// clock) does not bring the same alarm round a second time: an alarm set
+// once stays over, one repeating on a weekday goes on to its next day. Put
+// back before the alarm went off, it still goes off at its time.
+TEST_F(TimerPanelsTest, AnAlarmGoneOffStaysGoneOffWhenTheClockIsPutBack)
+{
+    for (const bool repeating : {false, true}) {
+        SCOPED_TRACE(repeating ? "repeating on today's weekday" : "set once");
+        ClearEarlierQuit();
+        TestSupport::ScopedClock clock({kT0, 0});
+        UiHooks hooks;
+        Program program;
+        ASSERT_TRUE(program.Open());
+        ASSERT_TRUE(program.ShowActive());
+        program.Settings().setDefSoundFile(WriteSilentWave("alarm-clock-back.wav", 300));
+        CTimerWnd* t = nullptr;
+        CAlarmBar* bar = program.AddAlarm(t);
+        ASSERT_NE(bar, nullptr);
+        auto* watcher = program.Frame()->findChild<CClockChangeWatcher*>();
+        ASSERT_NE(watcher, nullptr);
+        // A minute from now, typed into the time fields and left.
+        CAlarmDateWnd& panel = bar->DatePanel();
+        QTest::mouseClick(panel.TimeSelector().m_minute.GetLineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(&panel.TimeSelector().m_minute); }));
+        QTest::keyClick(Focused(), Qt::Key_Up);
+        if (repeating)
+            QTest::mouseClick(&panel.Box(WeekdayFromDays(LocalDay(CMsTime(kT0, 0)))), Qt::LeftButton, {}, QPoint(6, 9));
+        else
+            QTest::mouseClick(&panel.Calendar(), Qt::LeftButton, {}, QPoint(panel.Calendar().width() / 2, 5));
+        TestSupport::DeliverPosted();
+        ASSERT_EQ(t->Model().RepeatsOnWeekdays(), repeating);
+        ASSERT_EQ(t->Model().GetNextEnd(), CMsTime(kT0 + 60, 0));
+        const auto alarmRecords = [&] {
+            const LapList& log = t->Model().GetRecords();
+            return std::count_if(log.begin(), log.end(), [](const auto& r) { return r->m_nKind == LAP_KIND_ALARM; });
+        };
+
+        // Put back before it goes off, it still goes off at its time.
+        clock.AdvanceMs(20 * 1000);
+        clock.AdvanceMs(-10 * 1000);
+        watcher->SimulateClockChangeForTesting();
+        TestSupport::DeliverPosted();
+        clock.AdvanceMs(51 * 1000);
+        ASSERT_TRUE(WaitFor([&] { return t->IsAlerted(); }));
+        ASSERT_EQ(alarmRecords(), 1);
+        program.Command(ID_BUTTON_ENDALERTALL);
+        ASSERT_TRUE(WaitFor([&] { return !t->IsAlerted(); }));
+
+        // The clock is put back half a minute, then runs past the alarm time again.
+        clock.AdvanceMs(-30 * 1000);
+        watcher->SimulateClockChangeForTesting();
+        TestSupport::DeliverPosted();
+        clock.AdvanceMs(40 * 1000);
+        ASSERT_TRUE(WaitFor([&] { return t->Model().GetShownTime() == CMsTime::Now(); }));
+        TestSupport::DeliverPosted();
+        EXPECT_FALSE(t->IsAlerted()) << "the alarm went off a second time";
+        EXPECT_EQ(alarmRecords(), 1);
+        if (repeating)
+            EXPECT_EQ(t->Model().GetNextEnd(), CMsTime(kT0 + 60 + 7 * 86400, 0));
+        else
+            EXPECT_EQ(t->Model().GetState(), TIMER_ENDED);
+    }
 }
 
 } // namespace TimerPanelsTestFile
