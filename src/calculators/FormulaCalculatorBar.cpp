@@ -410,6 +410,13 @@ void CElementsListCtrl::RebuildRows()
     // already on show is left as it is, and one with as many rows as the last
     // is repainted without laying the pane out again.
     CBreakdownTable table = BuildBreakdownTable(*parser);
+    if (!m_pWnd->IsMassKnown()) {
+        // Nor has a formula that could not be weighed (its mass field says
+        // why): its shares would be of a mass the window does not have.
+        table.rows.clear();
+        table.unitTotal = table.molarMass = kHPAZero;
+        table.terminalCount = 0;
+    }
     const bool shown = GetRowCount() == static_cast<int>(m_table.rows.size());
     if (shown && table == m_table)
         return;

@@ -221,9 +221,10 @@ void PickWithKeys(QComboBox* list, const QString& text)
 
 // A peptide weighed first in the default periodic table, then in a periodic
 // table of the user's that lacks nitrogen: the mass and the amount show why it
-// cannot be weighed, and the breakdown exports nothing: not the amount of the
-// table before (beside a molar mass of 0), also not after the amount's unit
-// changed.
+// cannot be weighed, and the breakdown shows and exports nothing: no shares of
+// a mass the window does not have, in either view, not the amount of the
+// table before, also not after the amount's unit changed. Weighed in the
+// default table again, the breakdown is back.
 TEST_F(CalculatorsTest, PeptideThatTheChosenPeriodicTableCannotWeighExportsNoAmount)
 {
     const QString tables = GetUserDataFolder() + QStringLiteral("/Molar Mass Calculator/Periodic Tables");
@@ -270,18 +271,39 @@ TEST_F(CalculatorsTest, PeptideThatTheChosenPeriodicTableCannotWeighExportsNoAmo
     EXPECT_EQ(shown, "Invalid Formula");
     EXPECT_EQ(w->AmountField()->GetWindowText().toStdString(), shown);
 
-    // Back on the formula's own breakdown, which has its rows.
+    auto expectNoBreakdown = [&] {
+        EXPECT_EQ(breakdown.GetRowCount(), 0);
+        EXPECT_EQ(breakdown.GetWindowText().toStdString(), "Breakdown (0 elements)");
+        EXPECT_FALSE(breakdown.CopyButton()->IsWindowEnabled());
+        EXPECT_FALSE(breakdown.SaveButton()->IsWindowEnabled());
+    };
+    expectNoBreakdown();
+
+    // The formula's own breakdown neither: its shares would be of the residues'
+    // masses, beside a mass field that says the formula cannot be weighed.
     AppProgram::Click(breakdown.ViewButton(CElementsListCtrl::VIEW_BREAKDOWN));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return breakdown.CopyButton()->IsWindowEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !breakdown.DatabaseChoice()->isVisible(); }, 5000));
+    expectNoBreakdown();
+    EXPECT_EQ(breakdown.GetColumn(0).caption.toStdString(), "#"); // the residues' heading
     QApplication::clipboard()->setText(QStringLiteral("before"));
-    AppProgram::Click(breakdown.CopyButton());
+    EXPECT_FALSE(breakdown.CopyData());
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "before");
 
     // Another unit of the amount: still nothing to show, nothing exported.
     ASSERT_NO_FATAL_FAILURE(PickWithKeys(w->MolPrefix()->Combo(), QStringLiteral("mmol")));
     EXPECT_EQ(w->AmountField()->GetWindowText().toStdString(), shown);
+    expectNoBreakdown();
+
+    // Weighed in the default table again: the rows and the export are back.
+    AppProgram::Click(breakdown.ViewButton(CElementsListCtrl::VIEW_PERIODIC_TABLE));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return breakdown.DatabaseChoice()->isVisible(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(
+        PickWithKeys(breakdown.DatabaseChoice()->Combo(), QStringLiteral("Periodic Table (Default)")));
+    ASSERT_EQ(w->MolarMassField()->GetWindowText().toStdString(), "75.0666");
+    EXPECT_EQ(breakdown.GetRowCount(), 4);
+    ASSERT_TRUE(breakdown.CopyButton()->IsWindowEnabled());
     AppProgram::Click(breakdown.CopyButton());
-    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "before");
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("\"Molar Mass:\",75.0666,\"g/mol\"")));
 }
 
 // Answers every element file error dialog with its OK button, as the user
@@ -370,11 +392,14 @@ TEST_F(CalculatorsTest, PeptideWithADamagedPeriodicTableShowsMissingDataAndKeeps
         ASSERT_EQ(w->FormulaField()->GetWindowText(), QStringLiteral("GlyAla"));
         expectMissingData(w);
 
-        // Nothing weighed in the unreadable table is exported as a mass of 0.
+        // Nothing weighed in the unreadable table is shown or exported: no
+        // shares beside the missing mass.
         CElementsListCtrl& breakdown = bar->List();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return breakdown.CopyButton()->IsWindowEnabled(); }, 5000));
+        EXPECT_EQ(breakdown.GetRowCount(), 0);
+        EXPECT_FALSE(breakdown.CopyButton()->IsWindowEnabled());
+        EXPECT_FALSE(breakdown.SaveButton()->IsWindowEnabled());
         QApplication::clipboard()->setText(QStringLiteral("before"));
-        AppProgram::Click(breakdown.CopyButton());
+        EXPECT_FALSE(breakdown.CopyData());
         EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "before");
         ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
     }
@@ -392,6 +417,63 @@ TEST_F(CalculatorsTest, PeptideWithADamagedPeriodicTableShowsMissingDataAndKeeps
     EXPECT_EQ(w->PeriodicTableParser().Database()->Info().path, damaged);
     EXPECT_EQ(w->FormulaField()->GetWindowText(), QStringLiteral("GlyAla"));
     expectMissingData(w);
+}
+
+// A table of the user's whose entry has no mass ("N/A"): a formula with that
+// entry cannot be weighed, and its breakdown shows no shares of it (before,
+// hydrogen was 100 % of a mass shown as Invalid Data); without the entry the
+// breakdown is back.
+TEST_F(CalculatorsTest, FormulaWithAnEntryOfNoMassShowsNoShares)
+{
+    const QString tables = GetUserDataFolder() + QStringLiteral("/Molar Mass Calculator");
+    const QString odd = tables + QStringLiteral("/Odd Table.elem");
+    ASSERT_TRUE(QDir().mkpath(tables));
+    {
+        CalcTest::ElemOptions plain;
+        plain.compositionBased = false;
+        const QByteArray bytes =
+            CalcTest::ElemRecords({{"H", "1.008", 0, {}}, {"Q", "N/A", 0, {}}}, plain).Bytes(MAGIC_ELEMENTS);
+        QFile f(odd);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    struct RemoveAtEnd {
+        QString path;
+        ~RemoveAtEnd() { QFile::remove(path); }
+    } removeAtEnd{odd};
+
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    program.Frame()->GetRibbonBar()->FindByID(ID_SPIN_SIGDIGITS)->SetEditText(QStringLiteral("6"));
+    program.Frame()->GetRibbonBar()->SendCommand(ID_SPIN_SIGDIGITS);
+    CFormulaCalculatorWnd* w = AddMassWindow(program);
+    ASSERT_NE(w, nullptr);
+    CFormulaCalculatorBar* bar = MassBar(program);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(PickWithKeys(bar->PeriodicTable().DatabaseList()->Combo(), QStringLiteral("Odd Table")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
+    CElementsListCtrl& breakdown = bar->List();
+
+    AppProgram::Type(QStringLiteral("H"));
+    ASSERT_EQ(w->MolarMassField()->GetWindowText().toStdString(), "1.00800");
+    ASSERT_EQ(breakdown.GetRowCount(), 1);
+
+    AppProgram::Type(QStringLiteral("Q"));
+    EXPECT_EQ(w->MolarMassField()->GetWindowText().toStdString(), "Invalid Data");
+    EXPECT_EQ(w->GetListInfo().toStdString(), "HQ = <undefined>");
+    EXPECT_EQ(breakdown.GetRowCount(), 0);
+    EXPECT_EQ(breakdown.GetWindowText().toStdString(), "Breakdown (0 elements)");
+    EXPECT_FALSE(breakdown.CopyButton()->IsWindowEnabled());
+    EXPECT_FALSE(breakdown.SaveButton()->IsWindowEnabled());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    ASSERT_EQ(w->MolarMassField()->GetWindowText().toStdString(), "1.00800");
+    ASSERT_EQ(breakdown.GetRowCount(), 1);
+    EXPECT_EQ(breakdown.EntryAt(0).m_cells[4].toStdString(), "100.00000");
+    EXPECT_TRUE(breakdown.CopyButton()->IsWindowEnabled());
 }
 
 } // namespace
