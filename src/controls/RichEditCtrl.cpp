@@ -430,6 +430,12 @@ int CCustomRichEditCtrl::InsertText(const QString& text, int start, int end, BOO
     if (!m_pValidator)
         return 0;
     QString inserted = text;
+    // The field holds one line: a line copied with its line end (a cell of a
+    // spreadsheet, a line of a document) goes in without it.
+    while (inserted.endsWith(QLatin1Char('\n')) || inserted.endsWith(QLatin1Char('\r')))
+        inserted.chop(1);
+    if (inserted.isEmpty() && !text.isEmpty())
+        return 0; // an empty line: nothing to paste
     m_pValidator->NormaliseInserted(inserted, GetWindowText().left(std::max(start, 0)));
     int s = 0, e = 0;
     GetSel(s, e);

@@ -4,6 +4,7 @@
 #include "MolarMassProgram.h"
 
 #include "CalcFixtures.h"
+#include "calculators/ConverterWnd.h"
 #include "core/DataFolders.h"
 #include "core/ControlFile.h"
 #include "platform/framework/Ribbon.h"
@@ -474,6 +475,51 @@ TEST_F(CalculatorsTest, FormulaWithAnEntryOfNoMassShowsNoShares)
     ASSERT_EQ(breakdown.GetRowCount(), 1);
     EXPECT_EQ(breakdown.EntryAt(0).m_cells[4].toStdString(), "100.00000");
     EXPECT_TRUE(breakdown.CopyButton()->IsWindowEnabled());
+}
+
+// A formula or a value copied with its line end (from a cell of a
+// spreadsheet, a line of a document) is pasted without it: before, the
+// formula field took the line end for a bracket left open (Missing
+// Bracket(s), a mass of 0 beside a formula that looked right), and the
+// converter refused the value ("Only numbers are allowed").
+TEST_F(CalculatorsTest, LineCopiedWithItsLineEndIsPastedWithoutIt)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    program.Frame()->GetRibbonBar()->FindByID(ID_SPIN_SIGDIGITS)->SetEditText(QStringLiteral("6"));
+    program.Frame()->GetRibbonBar()->SendCommand(ID_SPIN_SIGDIGITS);
+    CFormulaCalculatorWnd* w = AddMassWindow(program);
+    ASSERT_NE(w, nullptr);
+    AppProgram::Click(w->FormulaField()->GetLineEdit());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
+    for (const char* copied : {"H2O\n", "H2O\r\n"}) {
+        SCOPED_TRACE(copied);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QApplication::clipboard()->setText(QString::fromLatin1(copied));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        TestSupport::DeliverPosted();
+        EXPECT_EQ(w->FormulaField()->GetWindowText().toStdString(), "H2O");
+        EXPECT_EQ(w->MolarMassField()->GetWindowText().toStdString(), "18.0153");
+        EXPECT_EQ(w->ReducedField()->GetWindowText().toStdString(), "H2O");
+    }
+
+    program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_ADDCONVERTER, 0);
+    const auto& windows = program.ActiveSheet()->Collection().GetWindows();
+    auto* converter = dynamic_cast<CConverterWnd*>(windows.back());
+    ASSERT_NE(converter, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PickWithKeys(converter->CategoryList()->Combo(), QStringLiteral("Length")));
+    ASSERT_EQ(converter->FromUnitList()->GetLBText(converter->FromUnitList()->GetCurSel()), QStringLiteral("metre"));
+    ASSERT_EQ(converter->ToUnitList()->GetLBText(converter->ToUnitList()->GetCurSel()), QStringLiteral("foot"));
+    AppProgram::Click(converter->InputField()->GetLineEdit());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::focusWidget() == converter->InputField()->GetLineEdit(); }, 5000));
+    QApplication::clipboard()->setText(QStringLiteral("2.5\r\n"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    TestSupport::DeliverPosted();
+    EXPECT_EQ(converter->InputField()->GetWindowText().toStdString(), "2.5");
+    EXPECT_EQ(converter->ResultField()->GetWindowText().toStdString(), "8.20210");
 }
 
 } // namespace
