@@ -3,6 +3,7 @@
 #include "platform/system/Dialog.h"
 #include "shell/DialogArt.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -62,8 +63,18 @@ void CWaitForThreadDlg::Poll()
         m_progress->setText(QStringLiteral("%1/%2").arg(m_total - running).arg(m_total));
         m_progress->repaint();
     }
-    if (running == 0)
-        accept();
+    // Every send has ended. What one told (a failure, posted to the main
+    // window before its thread ended) comes first: the dialog ends behind the
+    // messages posted so far, and never while a box stands above it, which
+    // ending the dialog would take away before the user has read it.
+    if (running == 0 && QApplication::activeModalWidget() == this)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (QApplication::activeModalWidget() == this)
+                    accept();
+            },
+            Qt::QueuedConnection);
 }
 
 int RunWaitForThreadDialog(int total, const std::function<int()>& runningCount)

@@ -1,7 +1,8 @@
 // Notifications of the whole program against real SMTP servers on loopback:
 // past alerts sent on request leave all at once, the test e-mail trusts the
-// account's own CA file as real notifications do, and closing the program
-// never waits for a host-name lookup that does not answer.
+// account's own CA file as real notifications do, closing the program
+// never waits for a host-name lookup that does not answer, and a
+// notification sent as the program closes that fails is told before it ends.
 #include "alerts/EmailSettingsDlg.h"
 #include "alerts/EmailViewMan.h"
 #include "alerts/PastAlertsDlg.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -121,7 +123,7 @@ private:
 
 class AlertsDeliveryTest : public LoopbackSmtpSuite {
 protected:
-    static void SetUpTestSuite() { StartServers({"plain", "tls"}); }
+    static void SetUpTestSuite() { StartServers({"plain", "tls", "dropatrcpt"}); }
     void SetUp() override
     {
         LoopbackSmtpSuite::SetUp();
@@ -261,4 +263,81 @@ TEST_F(AlertsDeliveryTest, ClosingNeverWaitsForAnUnansweredLookup)
         ASSERT_EQ(hooks.boxes.size(), 2) << hooks.boxes.join("|").toStdString();
         EXPECT_TRUE(hooks.boxes[1].startsWith("There are email/text message notifications in the queue"));
     }
+}
+
+// A count-down of two cycles alerts twice: the first notification leaves at
+// once, the second waits in the queue behind it. Both go to a server that
+// refuses the recipient. Closing the program and answering Yes to sending
+// the waiting one, its failure is told in a box that stays, the wait dialog
+// under it, until the user has read it and pressed OK; only then does the
+// program end.
+TEST_F(AlertsDeliveryTest, ASendFailingWhileTheProgramClosesIsTold)
+{
+    ClearEarlierQuit(); // the wait dialog and the box run their own loops
+    const quint16 port = server->Port("dropatrcpt");
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    // The failure told while closing comes in a real box. The user reads it
+    // for a while and then presses OK; it must still be there by then.
+    bool closing = false, readToTheEnd = false, waitUnderTheBox = false;
+    QTimer user;
+    QElapsedTimer reading;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                box = b;
+        if (!box) {
+            reading.invalidate();
+            return;
+        }
+        if (!reading.isValid())
+            reading.start();
+        if (reading.elapsed() < 500)
+            return;
+        readToTheEnd = true;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* wait = dynamic_cast<CWaitForThreadDlg*>(w); wait && wait->isVisible())
+                waitUnderTheBox = true;
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    const MessageBoxHook hooked = SetMessageBoxHook(nullptr);
+    SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        if (!closing || !r.text.startsWith("Your Kestrum notification"))
+            return hooked(r);
+        hooks.boxes << r.text;
+        const MessageBoxHook mine = SetMessageBoxHook(nullptr);
+        const int answer = MessageBox(r.owner, r.text, r.caption, r.type);
+        SetMessageBoxHook(mine);
+        return answer;
+    });
+    {
+        Program program(Account("127.0.0.1", port, 0));
+        ASSERT_TRUE(program.Started());
+        CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        ASSERT_NE(t, nullptr);
+        SetSteps(t->Model(), {MakeStep("Incubate", 2, 2)});
+        AddEmailRecipient(*t, "bob@example.com");
+        t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+        clock.AdvanceMs(2000);
+        ASSERT_TRUE(WaitFor([&] { return !hooks.boxes.isEmpty(); })) << "the first send was not told";
+        clock.AdvanceMs(2000);
+        ASSERT_TRUE(WaitFor([&] { return t->Model().GetState() == TIMER_ENDED; }));
+        ASSERT_EQ(program.Services().PendingCount(), 1) << "the second notification waits in the queue";
+        ASSERT_EQ(hooks.boxes.size(), 1) << hooks.boxes.join("|").toStdString();
+
+        hooks.answers = {IDNO, IDYES}; // not saving the sheet; sending the notification
+        closing = true;
+        user.start(20);
+        program.Frame()->SendMessage(WM_CLOSE, 0, 0);
+    }
+    SetMessageBoxHook(hooked);
+    EXPECT_EQ(MessageCount(server->Entries(port)), 0);
+    ASSERT_EQ(hooks.boxes.size(), 4) << hooks.boxes.join("|").toStdString();
+    EXPECT_TRUE(hooks.boxes[0].startsWith("Your Kestrum notification email message could not be sent"));
+    EXPECT_TRUE(hooks.boxes[2].startsWith("There are email/text message notifications in the queue"));
+    EXPECT_EQ(hooks.boxes[3], hooks.boxes[0]);
+    EXPECT_TRUE(readToTheEnd) << "the box went before the user had read it";
+    // Ending the wait under the box would take the box with it.
+    EXPECT_TRUE(waitUnderTheBox) << "the wait ended while the box was up";
 }
