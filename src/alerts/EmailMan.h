@@ -69,6 +69,10 @@ public:
     uintptr_t SetQueueTimer(unsigned id, uint32_t delayMs);
     void KillQueueTimer(unsigned id);
     CSmtpHostInfo Account() const { return m_account ? m_account() : CSmtpHostInfo{}; }
+    // pending: true while the account's password is still on its way (the
+    // keyring has not answered yet); the queues release nothing until then.
+    void SetAccountPending(std::function<bool()> pending) { m_accountPending = std::move(pending); }
+    bool IsAccountPending() const { return m_accountPending && m_accountPending(); }
     QString Subject() const;
     // The queues in the order they were made (pointers stay the manager's).
     std::vector<CEmailViewMan*> ViewMans() const;
@@ -94,6 +98,7 @@ private:
     IEmailFrame* m_frame;
     std::function<CSmtpHostInfo()> m_account;
     std::function<QString()> m_subject;
+    std::function<bool()> m_accountPending;
 
     std::mutex m_gateMutex;
     std::condition_variable m_gateCv;

@@ -105,6 +105,14 @@ void CEmailViewMan::SendDue()
         ScheduleNext();
         return;
     }
+    // The password is still to come from the keyring: the due jobs stay
+    // here until it has come. Released now, their send would wait for it
+    // inside this call, under the window or timer that called, which the
+    // user may close meanwhile.
+    if (m_manager->IsAccountPending()) {
+        m_activeTimer = m_manager->SetQueueTimer(m_id, kAccountPendingRetryMs);
+        return;
+    }
     if (Ms(now) > Ms(m_windowStart) + kRateWindowMs)
         m_sendsInWindow = 0;
     const int n = std::min(int(m_entries.size()), kSendsPerWindow - m_sendsInWindow);

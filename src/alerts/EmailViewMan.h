@@ -24,6 +24,8 @@ class CEmailViewMan {
 public:
     static constexpr int kRateWindowMs = 30000;
     static constexpr int kSendsPerWindow = 5;
+    // How soon a queue looks again when its due jobs wait for the account's password.
+    static constexpr int kAccountPendingRetryMs = 200;
 
     // owner: the sheet view the queue serves (null once the view has gone).
     CEmailViewMan(CEmailMan* manager, const CWimbrellTimerView* owner);

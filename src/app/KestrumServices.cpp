@@ -16,6 +16,11 @@ CKestrumServices::CKestrumServices(CAppSettings& settings)
       m_emailMan(std::make_unique<CEmailMan>(
           nullptr, [this] { return AccountToSend(); }, [this] { return m_settings.emailTextSubject(); }))
 {
+    // A queue asking begins a read left for later, as a send would.
+    m_emailMan->SetAccountPending([this] {
+        m_emailSettings.ReadPassword();
+        return m_emailSettings.IsPasswordPending();
+    });
 }
 
 CSmtpHostInfo CKestrumServices::AccountToSend()
@@ -46,6 +51,9 @@ void CKestrumServices::DetachFrame()
 void CKestrumServices::SendAllAndWait()
 {
     m_emailMan->ResetGate();
+    // A password still to come is waited for before any queue gives up its
+    // jobs: the wait runs the event loop, in which a queue may send or go.
+    m_emailSettings.WaitForPassword();
     for (CEmailViewMan* queue : m_emailMan->ViewMans())
         queue->SendAll();
     m_emailMan->WaitForThreads();

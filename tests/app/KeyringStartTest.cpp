@@ -2,7 +2,8 @@
 // window is up while the keyring still has to answer; the notification
 // panel's caption follows the password when it comes; a save before the
 // answer (or after a read that failed) keeps the password the keyring holds;
-// mail sent before the answer waits for it and logs in with it.
+// mail sent before the answer waits for it and logs in with it, also when
+// the program closes meanwhile.
 #include "alerts/EmailMan.h"
 #include "alerts/EmailSettingsDlg.h"
 #include "alerts/SmtpHostInfo.h"
@@ -270,6 +271,43 @@ const TestSupport::ChildEntry g_alert("keyring-start-alert", [] {
     return 0;
 });
 
+// A count-down that ends before the keyring answered, and the program closed
+// while its notification waits for the password, the user asking for the
+// notifications to be sent: the notification leaves once the keyring
+// answers, while the program closes.
+const TestSupport::ChildEntry g_alertThenClose("keyring-start-alert-close", [] {
+    ServedChild served;
+    if (!served.error.isEmpty())
+        return ChildFailed(served.error);
+    AppProgram& program = served.child->program;
+    UiHooks& hooks = served.child->hooks;
+    CEmailSettings& settings = served.child->settings;
+    CTimerWnd* timer = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    if (!timer)
+        return ChildFailed("no count-down was added");
+    SetSteps(timer->Model(), {MakeStep("Incubate", 1)});
+    CNotifierElement recipient;
+    recipient.SetEmail("bob@example.com");
+    AppendNotifier(timer->Notifiers(), recipient);
+    timer->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+    // Well after the end the user closes the program, not saving the sheet
+    // and sending the notifications; the keyring answers meanwhile.
+    bool waitingAtTheClose = false;
+    QTimer::singleShot(2500, [&] {
+        waitingAtTheClose = settings.IsPasswordPending() && program.Services().PendingCount() == 1;
+        hooks.answers = {IDNO, IDYES};
+        QTimer::singleShot(1000, [] { LateKeyring::OpenGateOfThisChild(); });
+        program.Frame()->SendMessage(WM_CLOSE, 0, 0);
+    });
+    if (!WaitFor([&] { return MessageCount(served.server, served.port) == 1; }, 30000))
+        return ChildFailed("the notification was not sent; messages shown: " + hooks.boxes.join("\n"));
+    if (!waitingAtTheClose)
+        return ChildFailed("the notification was not waiting for the password when the program closed");
+    if (!hooks.boxes.join("\n").contains("There are email/text message notifications in the queue"))
+        return ChildFailed("the user was not asked about the notification; messages: " + hooks.boxes.join("\n"));
+    return 0;
+});
+
 // ---------------------------------------------------------------- storing the password
 
 // The keyring the alias "default" names on the session bus ("/": none).
@@ -440,7 +478,7 @@ TEST(KeyringStartTest, StartDoesNotWaitForTheKeyringAndKeepsItsPassword)
         GTEST_SKIP() << keyring.Unusable().toStdString();
     const QString failures = keyring.RunSeededChildren(
         "keyring-start-seed", {"keyring-start-late", "keyring-start-no-answer", "keyring-start-dialog",
-                               "keyring-start-send", "keyring-start-alert"});
+                               "keyring-start-send", "keyring-start-alert", "keyring-start-alert-close"});
     EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
 }
 
