@@ -148,6 +148,13 @@ void CAlarmCounterBar::SetTargetWnd(CWnd* target)
     ShowCounterOptions(m_options, target);
 }
 
+CNoTimerOptionsBar::CNoTimerOptionsBar() : CNoTimerCounterBar(std::make_unique<CCounterOptionsWnd>()) {}
+void CNoTimerOptionsBar::SetTargetWnd(CWnd* target)
+{
+    CNoTimerCounterBar::SetTargetWnd(target);
+    ShowCounterOptions(static_cast<CCounterOptionsWnd&>(*m_pOptions), target);
+}
+
 void RegisterCounterBars(const NotifyPanelConnector& connect)
 {
     CKestrumPane::RegisterBar(368, [] { return std::make_unique<CCountUpCounterBar>(); });
@@ -155,8 +162,7 @@ void RegisterCounterBars(const NotifyPanelConnector& connect)
                               [connect] { return WithNotifyPanel(std::make_unique<CCountDownCounterBar>(), connect); });
     CKestrumPane::RegisterBar(455,
                               [connect] { return WithNotifyPanel(std::make_unique<CAlarmCounterBar>(), connect); });
-    CKestrumPane::RegisterBar(
-        378, [] { return std::make_unique<CNoTimerCounterBar>(std::make_unique<CCounterOptionsWnd>()); });
+    CKestrumPane::RegisterBar(378, [] { return std::make_unique<CNoTimerOptionsBar>(); });
 }
 
 bool OfferKeyToCounterWindow(CWnd* current, UINT key, UINT repeat, UINT flags)

@@ -72,6 +72,15 @@ protected:
     CCounterOptionsWnd m_options;
 };
 
+// The bar of a counter without a timer: its one panel, the options, shows
+// those of the counter the bar serves.
+class CNoTimerOptionsBar : public CNoTimerCounterBar {
+    Q_OBJECT
+public:
+    CNoTimerOptionsBar();
+    void SetTargetWnd(CWnd* target) override;
+};
+
 // Registers the four counter bars (368, 369, 455, 378) with the settings
 // pane; the notification panel of every bar they make goes through `connect`.
 void RegisterCounterBars(const NotifyPanelConnector& connect = {});

@@ -401,6 +401,45 @@ TEST_F(TimerPanelsTest, AlarmCounterBarStacksItsNotificationPanel)
     EXPECT_GT(options->ReverseBox().y(), lockTop);
 }
 
+// The Counter Options panel of a counter without a timer shows the options
+// of the counter it serves: the boxes of a new counter are its own, not those
+// ticked on the counter before, a box clicked there changes only what it
+// says, and the first counter made current again shows its boxes again.
+TEST_F(TimerPanelsTest, CounterOptionsFollowTheCurrentCounter)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    auto shownFor = [&](CTimerWnd* counter) -> CCounterOptionsWnd* {
+        CNoTimerCounterBar* bar = nullptr;
+        const bool shown = WaitFor([&] {
+            bar = program.ShownBar<CNoTimerCounterBar>();
+            return bar && bar->GetTargetWnd() == counter && bar->isVisible();
+        });
+        return shown && !bar->Panels().empty() ? dynamic_cast<CCounterOptionsWnd*>(bar->Panels().front()) : nullptr;
+    };
+    auto* reversed = dynamic_cast<CAdvCounterWnd*>(program.AddTimer(ID_BUTTON_ADDCOUNTER));
+    ASSERT_NE(reversed, nullptr);
+    CCounterOptionsWnd* options = shownFor(reversed);
+    ASSERT_NE(options, nullptr);
+    QTest::mouseClick(&options->ReverseBox(), Qt::LeftButton);
+    ASSERT_TRUE(reversed->Model().ReversesLapKeys());
+
+    auto* plain = dynamic_cast<CAdvCounterWnd*>(program.AddTimer(ID_BUTTON_ADDCOUNTER));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(shownFor(plain), options);
+    EXPECT_FALSE(options->ReverseBox().GetCheck());
+    EXPECT_FALSE(options->LockBox().GetCheck());
+    QTest::mouseClick(&options->LockBox(), Qt::LeftButton);
+    EXPECT_TRUE(plain->Model().LocksLapKeys());
+    EXPECT_FALSE(plain->Model().ReversesLapKeys());
+
+    QTest::mouseClick(reversed->GetTitleField()->GetLineEdit(), Qt::LeftButton);
+    ASSERT_EQ(shownFor(reversed), options);
+    EXPECT_TRUE(options->ReverseBox().GetCheck());
+    EXPECT_FALSE(options->LockBox().GetCheck());
+}
+
 namespace {
 // The time fields of the alarm or count-up panel that the settings pane shows
 // for `t`, once they show.
