@@ -370,9 +370,11 @@ CTimerWnd* CLapContainer::CurrentTimer() const
 
 void CLapContainer::OnLap()
 {
-    // A counter counts one up (and shows it); a timer takes a plain lap.
+    // A counter counts one up (and shows it), as its + button does: the
+    // reverse option turns the keys round, not the buttons. A timer takes a
+    // plain lap.
     if (auto* counter = dynamic_cast<CAdvCounterWnd*>(CurrentTimer()))
-        counter->Step(true);
+        counter->Step(!counter->Model().ReversesLapKeys());
     else if (CTimerWnd* t = CurrentTimer())
         t->Model().RecordLapKey(u' ', true);
 }

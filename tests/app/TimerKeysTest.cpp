@@ -23,6 +23,7 @@
 #include "timers/AlarmPanels.h"
 #include "timers/CountDownPanels.h"
 #include "timers/CountUpDateWnd.h"
+#include "timers/CounterBars.h"
 #include "timers/HistoryContainer.h"
 #include "timers/HistoryListCtrl.h"
 #include "timers/LapContainer.h"
@@ -496,6 +497,37 @@ TEST_F(TimerKeysTest, CounterButtonsStepFromATypedCount)
         // Leaving the field afterwards records nothing more.
         Program::ClickDisplay(counter);
         EXPECT_EQ(LapRecords(counter), records + 2);
+    }
+}
+
+// The reverse option turns the counter's keys round, not its buttons: with
+// it ticked in Counter Options, the laps pane's "Add" adds the increase step,
+// as the counter's + button does.
+TEST_F(TimerKeysTest, ReversedCounterKeysLeaveTheAddButtonAdding)
+{
+    Program& program = *m_program;
+    CAdvCounterWnd* counter = AddCounter();
+    ASSERT_NE(counter, nullptr);
+    CNoTimerCounterBar* bar = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        bar = program.ShownBar<CNoTimerCounterBar>();
+        return bar && bar->GetTargetWnd() == counter && bar->isVisible() && !bar->Panels().empty();
+    }));
+    auto* options = dynamic_cast<CCounterOptionsWnd*>(bar->Panels().front());
+    ASSERT_NE(options, nullptr);
+    Program::Click(&options->ReverseBox());
+    ASSERT_TRUE(counter->Model().ReversesLapKeys());
+
+    const struct {
+        const char* name;
+        QWidget* button;
+    } cases[] = {{"Add", program.LapsButton(ID_LAPS_LAP)}, {"+", counter->GetDlgItem(ID_COUNTER_INCREASE)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.button, nullptr);
+        const int count = counter->Model().GetLapCount(u' ');
+        Program::Click(c.button);
+        EXPECT_EQ(counter->Model().GetLapCount(u' '), count + 1);
     }
 }
 
