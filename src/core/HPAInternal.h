@@ -494,12 +494,17 @@ inline U FromNormalDoubleU(double x)
 // division, with no trip through the floating-point registers. Returns
 // v = q + 1, so that k = (v >> 1) << 11; for b53 = 1, M is 2^53 and k
 // wraps to zero. B must have its bit 52 set (the quotient must fit).
+//
+// The division gives v itself: with B in the dividend's low word it is
+// floor((2^106 + B) / B) = q + 1, and B is ready when the divisor is, so no
+// addition waits for the division. (Dividing 2^105 + floor(B / 2) by B
+// gives M directly, but measured slower than the steps it saves.)
 [[gnu::always_inline]] inline uint64_t ReciprocalEstimate(uint64_t lead53)
 {
 #if defined(__x86_64__)
-    uint64_t q, rem;
-    asm volatile("divq %4" : "=a"(q), "=d"(rem) : "a"(uint64_t(0)), "d"(uint64_t(1) << 42), "rm"(lead53) : "cc");
-    return q + 1;
+    uint64_t v, rem;
+    asm volatile("divq %4" : "=a"(v), "=d"(rem) : "a"(lead53), "d"(uint64_t(1) << 42), "rm"(lead53) : "cc");
+    return v;
 #else
     if (lead53 == (uint64_t(1) << 52))
         return 0;
