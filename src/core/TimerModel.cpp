@@ -108,6 +108,13 @@ CMsTimeSpan CTimerModel::Cut(const CMsTimeSpan& s) const
     return CMsTimeSpan(s.seconds, m_nShowMs ? TenthsOf(s.milliseconds) : 0);
 }
 
+void CTimerModel::SetKind(int kind)
+{
+    if (kind != m_nKind)
+        m_mirror.fill(QString());
+    m_nKind = kind;
+}
+
 void CTimerModel::SetState(int state, bool notify)
 {
     if (state == m_nState)

@@ -222,8 +222,9 @@ public:
 
     // ---- state ----
     int GetKind() const { return m_nKind; }
-    // A counter changes its kind (the window follows).
-    void SetKind(int kind) { m_nKind = kind; }
+    // A counter changes its kind (the window follows). The mirror's texts
+    // start empty: each kind fills only those of its own values.
+    void SetKind(int kind);
     int GetWndType() const { return m_nWndType; }
     void SetWndType(int type) { m_nWndType = type; }
     int GetState() const { return m_nState; }

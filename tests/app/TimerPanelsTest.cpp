@@ -1635,6 +1635,62 @@ TEST_F(TimerPanelsTest, PoppedWindowCommandsTakeTheStepBeingTyped)
     SetMenuHook(oldMenu);
 }
 
+// A counter shown in the popped window changes its timer from a count-down
+// to another kind with its kind buttons: its mirror shows the values of the
+// new kind and nothing of the count-down's (no step, no end times beside
+// the count-up's or the alarm's values, no time at all without a timer).
+TEST_F(TimerPanelsTest, ACountersMirrorShowsOnlyTheValuesOfItsNewKind)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    ASSERT_TRUE(program.ShowActive());
+    auto* counter = dynamic_cast<CAdvCounterWnd*>(program.AddTimer(ID_BUTTON_ADDCOUNTER));
+    ASSERT_NE(counter, nullptr);
+    program.Command(ID_CHECK_SHOWINPOPUP);
+    CPoppedWnd* popped = program.Popped();
+    ASSERT_NE(popped, nullptr);
+    CPopChild* mirror = popped->FindRow(counter);
+    ASSERT_NE(mirror, nullptr);
+    ASSERT_TRUE(program.ShowActive()); // the test platform activates the popped window as it shows
+    Program::Click(counter->GetExpandButton());
+    ASSERT_EQ(counter->GetExpandState(), EXPAND_FULL);
+    const auto clickKind = [&](UINT kindButton) {
+        CWnd* button = counter->GetDlgItem(kindButton);
+        ASSERT_TRUE(button && button->isVisible());
+        Program::Click(button);
+    };
+    const auto shownValues = [&] {
+        int shown = 0;
+        for (int i = 0; i < 6; ++i)
+            shown += mirror->Text(i).isEmpty() ? 0 : 1;
+        return shown;
+    };
+
+    struct Case {
+        const char* kind;
+        UINT button;
+        int values; // the mirror's values of that kind
+    };
+    const Case cases[] = {
+        {"count up", ID_COUNTER_KIND_UP, 3},
+        {"alarm", ID_COUNTER_KIND_ALARM, 2},
+        {"no timer", ID_COUNTER_KIND_NONE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        clickKind(ID_COUNTER_KIND_DOWN);
+        ASSERT_EQ(counter->GetWndKind(), KIND_COUNT_DOWN);
+        ASSERT_TRUE(WaitFor([&] { return shownValues() == 6; })) << "a count-down shows six values";
+        clickKind(c.button);
+        ASSERT_NE(counter->GetWndKind(), KIND_COUNT_DOWN);
+        TestSupport::DeliverPosted();
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(mirror->Text(i).isEmpty(), i >= c.values)
+                << "value " << i << ": " << mirror->Text(i).toStdString();
+    }
+}
+
 // A field the focus has left shows no caret, though it selects its text as
 // it is refilled: in a count-down's step row and in the alarm's time panel,
 // on screen and painted afresh.
