@@ -599,7 +599,7 @@ void CMainFrame::QueueHandedOverPath(const QString& path)
     // it comes forward, and the main window with it.
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->window() != this) {
         if (isMinimized())
-            showNormal();
+            RestoreMinimizedWindow(this);
         BringWindowToForeground(modal->window());
     } else {
         BringWindowToForeground(this);
@@ -771,10 +771,8 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_OPEN_QUEUED_FILE: OpenNextQueuedFile(); return 0;
     case WM_TRAY_NOTIFY:
         if (lParam == WM_LBUTTONDOWN || lParam == WM_LBUTTONDBLCLK) {
-            if (isMinimized() || isHidden()) {
-                showNormal();
-                show();
-            }
+            if (isMinimized() || isHidden())
+                RestoreMinimizedWindow(this);
             PostMessage(WM_ACTIVATE_MAIN);
         }
         return 0;

@@ -42,7 +42,7 @@ void BringWindowToForeground(QWidget* window)
     if (!window)
         return;
     if (window->isMinimized()) {
-        window->showNormal();
+        RestoreMinimizedWindow(window);
         return;
     }
     if (window->isHidden())
@@ -52,6 +52,16 @@ void BringWindowToForeground(QWidget* window)
     // Raising and asking for activation; no desktop-wide setting is touched.
     window->raise();
     window->activateWindow();
+}
+
+void RestoreMinimizedWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    // A minimised window keeps its maximised state beside the minimised one;
+    // showNormal() would drop both.
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
 }
 
 CWimbrellTimerApp::CWimbrellTimerApp(CAppSettings& settings) : CWinApp(QStringLiteral("Kestrum")), m_settings(settings)

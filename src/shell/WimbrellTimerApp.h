@@ -106,3 +106,6 @@ CWimbrellTimerApp* KestrumApp();
 // Brings a top-level window forward: a minimised one is restored (and
 // nothing else happens); otherwise it is raised and activated.
 void BringWindowToForeground(QWidget* window);
+// Shows a minimised or hidden top-level window again as it stood before it
+// was minimised: maximised when it was maximised.
+void RestoreMinimizedWindow(QWidget* window);

@@ -20,6 +20,7 @@
 #include "shell/SheetGeometry.h"
 #include "shell/SheetLoadHooks.h"
 #include "shell/TimeText.h"
+#include "shell/WimbrellTimerApp.h"
 #include "shell/WimbrellTimerDoc.h"
 
 #include <QDir>
@@ -439,7 +440,7 @@ void CWimbrellTimerView::BringSheetToFront()
         frame->MDIActivate();
     if (QWidget* top = window()) {
         if (top->isMinimized())
-            top->showNormal();
+            RestoreMinimizedWindow(top);
         top->raise();
         top->activateWindow();
     }

@@ -3,6 +3,7 @@
 #include "app/KestrumProgram.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/SingleInstance.h"
+#include "platform/system/TrayIcon.h"
 #include "platform/framework/FrameStatusBar.h"
 #include "controls/BarBaseWnd.h"
 #include "shell/CommandIds.h"
@@ -24,6 +25,8 @@
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "../alerts/AlertsUiFixture.h"
 #include "../timers/TimerHarness.h"
@@ -281,6 +284,53 @@ TEST_F(UserFlowTest, DoubleClickOnAMirrorOfASheetBehindBringsItsSheetForward)
     TwoSheets::ExpectPanesWith(program, sheets.mirrored);
     EXPECT_EQ(sheets.behind->GetCurrentWindow(), sheets.mirrored);
     EXPECT_FALSE(sheets.up->IsCurrent());
+}
+
+// The main window, maximised and then minimised, comes back maximised when
+// the popped window brings its timer or its sheet forward (a double click on
+// a mirror or on the caption) and when the user clicks the tray icon of
+// "Hide When Minimized": never at the smaller size it had before.
+TEST_F(UserFlowTest, AMinimisedMaximisedMainWindowComesBackMaximised)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CTimerWnd* timer = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(timer, nullptr);
+    program.Frame()->SendMessage(WM_COMMAND, ID_CHECK_SHOWINPOPUP, 0);
+    auto* popped = dynamic_cast<CSheetPoppedWindow*>(program.ActiveSheet()->GetPoppedWindow());
+    ASSERT_NE(popped, nullptr);
+    CPopChild* row = popped->Window().FindRow(timer);
+    ASSERT_NE(row, nullptr);
+    CMainFrame* frame = program.Frame();
+    frame->SendMessage(WM_COMMAND, ID_CHECK_HIDEFROMTASKBAR, 0);
+    ASSERT_TRUE(frame->GetTrayIcon().IsAdded());
+
+    struct Case {
+        const char* what;
+        std::function<void()> bringBack;
+    };
+    const Case cases[] = {
+        {"a mirror's double click", [&] { QTest::mouseDClick(row, Qt::LeftButton, {}, QPoint(30, 30)); }},
+        {"the caption's double click",
+         [&] { QTest::mouseDClick(&popped->Window(), Qt::LeftButton, {}, QPoint(30, 10)); }},
+        {"the tray icon's click", [&] { frame->GetTrayIcon().ClickForTesting(TrayIcon::kLeftButtonDown); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->showMaximized();
+        ASSERT_TRUE(WaitFor([&] { return frame->isMaximized() && !frame->isMinimized(); }));
+        frame->showMinimized();
+        ASSERT_TRUE(WaitFor([&] { return frame->isMinimized(); }));
+        c.bringBack();
+        TestSupport::DeliverPosted();
+        ASSERT_TRUE(WaitFor([&] { return !frame->isMinimized(); }));
+        EXPECT_TRUE(frame->isMaximized());
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(frame->GetCurrentWindow(), timer);
+    }
+    frame->SendMessage(WM_COMMAND, ID_CHECK_HIDEFROMTASKBAR, 0);
 }
 
 // Going back and forth between two sheets whose current windows are alarms
