@@ -467,7 +467,7 @@ bool CAlarmSoundSettingsDlg::CountsAreNumbers()
         GetDlgItemInt(id, &ok, FALSE);
         if (ok)
             continue;
-        AfxMessageBox(QStringLiteral("Enter an integer."), MB_ICONEXCLAMATION | MB_OK);
+        MessageBox(this, QStringLiteral("Enter an integer."), ApplicationCaption(), MB_ICONEXCLAMATION | MB_OK);
         if (CWnd* count = GetDlgItem(id); count && count->IsWindowEnabled())
             GotoDlgCtrl(count);
         return false;

@@ -13,9 +13,12 @@
 #include "shell/KestrumSheetView.h"
 #include "shell/WindowTypes.h"
 #include "timers/AlarmPanels.h"
+#include "timers/AlarmSoundSettingsDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTabBar>
@@ -24,6 +27,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "../alerts/AlertsUiFixture.h"
 #include "AppProgram.h"
 #include "LoopProbe.h"
 #include "TestSupport.h"
@@ -281,3 +285,67 @@ TEST_F(WindowGoneTest, AnAlarmsAlertSettingsDialogEndsWhenTheAlarmIsClosed)
     EXPECT_FALSE(probe.Rescued()) << "the dialog stayed up after its alarm closed";
     EXPECT_FALSE(t);
 }
+
+// What the alarm's alert settings dialog opened over itself (Browse...'s
+// file dialog, View/Modify Defaults..., the box refusing an emptied count)
+// ends with the dialog when the alarm is closed under them: nothing is left
+// on the screen asking for an answer that would go to a dialog already over.
+TEST_F(WindowGoneTest, WhatTheAlertSettingsDialogOpenedEndsWithItWhenTheAlarmIsClosed)
+{
+    CKestrumPane* pane = program->Frame()->GetSettingsPane();
+    CBarBaseWnd* bar = pane->FindBar(BAR_ALARM);
+    const struct {
+        const char* name;
+        int button;
+        bool emptiedCount;
+        bool (*isNested)(QWidget*);
+    } cases[] = {
+        {"Browse...", IDC_ALERT_BROWSE, false,
+         [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }},
+        {"View/Modify Defaults...", IDC_ALERT_EDIT_DEFAULTS, false,
+         [](QWidget* w) { return qobject_cast<CAlarmSoundSettingsDlg*>(w) != nullptr; }},
+        {"Enter an integer.", IDOK, true, [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<CTimerWnd> t = program->AddTimer(ID_BUTTON_ADDALARM);
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(WaitFor([&] { return pane->GetShownBar() == bar && bar->isVisible(); }));
+        auto* panel = bar->findChild<CAlarmOtherSettingsWnd*>();
+        ASSERT_NE(panel, nullptr);
+        QPointer<CWnd> button = panel->GetDlgItem(ID_ALARM_ALERTS);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(WaitFor([&] { return button->isVisible(); }));
+
+        ShiftHeld shift;
+        bool nestedUp = false, nestedRescued = false;
+        LoopProbe probe(LoopProbe::Modal, [&](QWidget* up) {
+            auto* d = qobject_cast<CAlarmSoundSettingsDlg*>(up);
+            ASSERT_NE(d, nullptr);
+            UserClick(*d, IDC_ALERT_USE_CUSTOM);
+            if (c.emptiedCount) {
+                UserClick(*d, IDC_ALERT_FLASH_CUSTOM);
+                QWidget* field = d->GetDlgItem(IDC_ALERT_FLASH_COUNT);
+                ASSERT_NE(field, nullptr);
+                QWidget* line = field->focusProxy() ? field->focusProxy() : field;
+                QTest::mouseClick(line, Qt::LeftButton);
+                QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(line, Qt::Key_Backspace);
+            }
+            // The alarm closes while the nested window waits for the user.
+            LoopProbe nested(LoopProbe::Modal, [&](QWidget* inner) {
+                nestedUp = inner != up && c.isNested(inner);
+                t->PostMessage(WM_COMMAND, ID_CLOSE_WINDOW, 0);
+            });
+            UserClick(*d, c.button);
+            nestedRescued = nested.Rescued();
+        });
+        Click(button, Qt::LeftButton, QPoint(6, button->height() / 2));
+        ASSERT_TRUE(WaitFor([&] { return probe.Acted() && !LoopProbe::Up(LoopProbe::Modal); }, 15000));
+        EXPECT_TRUE(nestedUp);
+        EXPECT_FALSE(nestedRescued) << "it stayed up after the alert settings dialog ended with its alarm";
+        EXPECT_FALSE(probe.Rescued());
+        EXPECT_FALSE(t);
+    }
+}
+

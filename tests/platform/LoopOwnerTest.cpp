@@ -7,6 +7,7 @@
 #include "platform/system/Wnd.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -149,6 +150,63 @@ TEST(LoopOwner, ADialogForASubjectEndsWithTheSubject)
     EXPECT_EQ(dlg.DoModalFor(stays), IDOK);
     EXPECT_FALSE(ok.Rescued());
     delete stays.data();
+}
+
+// A dialog ended by code (its subject went) while a box, file dialog, menu or
+// dialog it opened over itself is up takes that with it: the answer would go
+// to a dialog that is over. A box of another window opened meanwhile stays
+// for the user.
+TEST(LoopOwner, WhatADialogOpenedEndsWhenItsSubjectEnds)
+{
+    enum class Opened { Box, FileDialog, MenuOfAControl, Dialog, BoxOfAnother };
+    const struct {
+        const char* name;
+        Opened opened;
+    } cases[] = {
+        {"box", Opened::Box},
+        {"file dialog", Opened::FileDialog},
+        {"menu of a control", Opened::MenuOfAControl},
+        {"dialog", Opened::Dialog},
+        {"box of another window", Opened::BoxOfAnother},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<CCommandWnd> subject(MakeShownWindow());
+        QPointer<CCommandWnd> another(MakeShownWindow());
+        CDialog dlg(&kNote);
+        bool openedUp = false, openedRescued = false;
+        LoopProbe outer(LoopProbe::Modal, [&](QWidget*) {
+            LoopProbe inner(
+                c.opened == Opened::MenuOfAControl ? LoopProbe::Popup : LoopProbe::Modal,
+                [&](QWidget* up) {
+                    openedUp = up != &dlg;
+                    End(subject, Ending::Delete);
+                },
+                3000);
+            switch (c.opened) {
+            case Opened::Box: MessageBox(&dlg, "Enter an integer.", "Kestrum", MB_OK); break;
+            case Opened::FileDialog: {
+                CFileDialog file(TRUE, "wav", QString(), OFN_FILEMUSTEXIST, "All Files (*.*)|*.*||", &dlg);
+                file.DoModal();
+                break;
+            }
+            case Opened::MenuOfAControl: TwoItems().TrackPopupMenu(TPM_RETURNCMD, 150, 150, dlg.GetDlgItem(1200)); break;
+            case Opened::Dialog: {
+                CDialog nested(&kNote, &dlg);
+                nested.DoModal();
+                break;
+            }
+            case Opened::BoxOfAnother: MessageBox(another, "Timer went off.", "Kestrum", MB_OK); break;
+            }
+            openedRescued = inner.Rescued();
+        });
+        EXPECT_EQ(dlg.DoModalFor(subject), IDCANCEL);
+        EXPECT_TRUE(openedUp);
+        EXPECT_EQ(openedRescued, c.opened == Opened::BoxOfAnother);
+        EXPECT_FALSE(outer.Rescued());
+        EXPECT_FALSE(IsModalLoopRunning());
+        delete another.data();
+    }
 }
 
 // Every running loop is listed and can be ended from outside, innermost

@@ -308,6 +308,9 @@ void CDialog::EndDialog(int result)
         m_loop->quit();
     else if (!m_running)
         ShowWindow(SW_HIDE);
+    // A file dialog, box or menu opened over this one ends too: its answer
+    // would go to a dialog that is over.
+    emit dialogEnded();
 }
 
 BOOL CDialog::OnInitDialog()

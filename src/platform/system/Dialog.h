@@ -10,7 +10,9 @@
 // the close box send IDCANCEL. OnOK and OnCancel end the dialog.
 //
 // A dialog ends (IDCANCEL) when its window ends with its owner's; it is
-// never freed by its owner (see LoopOwner.h).
+// never freed by its owner (see LoopOwner.h). The menus, boxes, file dialogs
+// and dialogs opened over a dialog end with it, also when code ends it while
+// one of them is up (DoModalFor's subject went, a close ended the loops).
 //
 // Tests answer modal dialogs through SetDialogHook: the hook gets the dialog,
 // created and initialised but never shown, and plays the user (sets fields,
@@ -85,6 +87,11 @@ public:
     // still size it (SetWindowPos, MoveWindow).
     void SetResizable(bool resizable) { m_bResizable = resizable; }
 
+signals:
+    // EndDialog was called: the dialog's run is over, or will not start.
+    void dialogEnded();
+
+public:
     // Dialog units to pixels.
     static void MapDialogRect(CRect* rect);
     static CRect DialogToPixels(int x, int y, int cx, int cy);

@@ -1,5 +1,6 @@
 #include "platform/system/LoopOwner.h"
 
+#include "platform/system/Dialog.h"
 #include "platform/system/Wnd.h"
 
 #include <algorithm>
@@ -16,6 +17,13 @@ CLoopOwnerWatch::CLoopOwnerWatch(CWnd* owner, std::function<void()> end)
         return;
     connect(owner, &CWnd::WindowEnded, this, &CLoopOwnerWatch::Ended);
     connect(owner, &QObject::destroyed, this, &CLoopOwnerWatch::Ended);
+    // A loop opened over a dialog (the dialog or one of its controls as its
+    // owner) ends when the dialog is ended, also by code while the loop is
+    // up: the dialog's window stays until its run returns, and that waits
+    // for the loop.
+    for (QWidget* w = owner; w; w = w->parentWidget())
+        if (auto* dialog = qobject_cast<CDialog*>(w))
+            connect(dialog, &CDialog::dialogEnded, this, &CLoopOwnerWatch::Ended);
 }
 
 CLoopOwnerWatch::~CLoopOwnerWatch() = default;

@@ -30,13 +30,15 @@ class CLoopOwnerWatch : public QObject {
 
 public:
     // Watches `owner` (nullptr: nothing to watch, always alive); `end` runs
-    // once, when the owner's window ends or the object is deleted.
+    // once, when the owner's window ends or the object is deleted, or a
+    // dialog that the owner is or stands in is ended (CDialog::EndDialog).
     explicit CLoopOwnerWatch(CWnd* owner, std::function<void()> end = {});
     ~CLoopOwnerWatch() override;
     CLoopOwnerWatch(const CLoopOwnerWatch&) = delete;
     CLoopOwnerWatch& operator=(const CLoopOwnerWatch&) = delete;
 
-    // True while the owner's object and window are both there (or there was no owner).
+    // True while the owner's object and window are both there and no dialog
+    // it stands in has been ended since (or there was no owner).
     bool OwnerAlive() const;
     explicit operator bool() const { return OwnerAlive(); }
 
