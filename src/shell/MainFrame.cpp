@@ -5,6 +5,7 @@
 #include "foundation/DrawKit.h"
 #include "platform/framework/App.h"
 #include "platform/system/Dialog.h"
+#include "platform/system/LoopOwner.h"
 #include "platform/framework/FrameStatusBar.h"
 #include "platform/framework/Print.h"
 #include "shell/PrintPane.h"
@@ -653,6 +654,10 @@ void CMainFrame::OnClose()
         m_closeAfterLoad = true;
         if (CWimbrellTimerApp* app = KestrumApp())
             app->SetEnding(true);
+        // What was opened over the read's question (the e-mail account
+        // dialog of the alerted timers) ends with it: left up, it would hold
+        // the read, and the close, until the user answered both.
+        EndModalLoops();
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* dialog = qobject_cast<CDialog*>(modal))
             dialog->EndDialog(IDCANCEL);

@@ -1,5 +1,7 @@
 // Ending the program from outside: a SIGTERM (shutdown, `kill`) and the
 // session manager's commit request at logout.
+#include "alerts/EmailSettingsDlg.h"
+#include "alerts/PastAlertsDlg.h"
 #include "platform/base/Profile.h"
 #include "platform/system/TerminationSignal.h"
 #include "platform/system/UiServices.h"
@@ -9,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <memory>
@@ -195,6 +200,55 @@ TEST_F(ShutdownSignalTest, SignalDuringTheResumeQuestionEndsTheReadAndTheProgram
     ASSERT_TRUE(TestSupport::WaitFor([&] { return !program.Frame()->IsWindow(); }));
     EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join("\n").toStdString();
     EXPECT_EQ(ReadAll(path), saved);
+}
+
+// SIGTERM while a sheet being read shows its alerted timers, and the e-mail
+// account dialog opened from them is up: both end, the half-read sheet is
+// dropped and the program ends, with no dialog left waiting for the user.
+TEST_F(ShutdownSignalTest, SignalUnderADialogOfTheAlertedTimersEndsTheReadAndTheProgram)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    const QString path = TestSupport::ScratchDir() + "/alerted-at-sigterm.kest";
+    ASSERT_TRUE(SaveSheetWithARunningAlarm(path, kT0));
+    clock.AdvanceMs(2 * 3600 * 1000); // the alarm went off while the sheet was closed
+    ClearEarlierQuit(); // the saving program's end, so that the dialogs run their loops
+
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    std::unique_ptr<TerminationSignal> signal;
+    ASSERT_NO_FATAL_FAILURE(WatchSignal(program, signal));
+    // The user's answers, from inside the dialogs' own loops: Yes to resume,
+    // Configure Email Settings... in the alerted timers, then the signal.
+    QPointer<CPastAlertsDlg> alerted;
+    bool signalled = false, rescued = false;
+    QElapsedTimer sinceSignal;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* up = QApplication::activeModalWidget();
+        if (signalled) {
+            if (alerted && alerted->isVisible() && sinceSignal.elapsed() > 5000) {
+                rescued = true;
+                alerted->EndDialog(IDCANCEL);
+            }
+            return;
+        }
+        if (auto* resume = qobject_cast<CAskResumeDlg*>(up)) {
+            UserClick(*resume, IDOK);
+        } else if (auto* past = qobject_cast<CPastAlertsDlg*>(up); past && !alerted) {
+            alerted = past;
+            QTimer::singleShot(0, past, [past] { UserClick(*past, IDC_PAST_CONFIGURE); });
+        } else if (qobject_cast<CEmailSettingsDlg*>(up)) {
+            signalled = true;
+            sinceSignal.start();
+            Signal();
+        }
+    });
+    user.start(10);
+    EXPECT_EQ(program.App().OpenDocumentFile(path), nullptr);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return !program.Frame()->IsWindow(); }, 15000));
+    EXPECT_TRUE(signalled);
+    EXPECT_FALSE(rescued) << "the alerted timers stayed up after the signal";
 }
 
 } // namespace ShutdownTestFile
