@@ -10,6 +10,7 @@
 #include "platform/system/UiServices.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
+#include "shell/MainFrame.h"
 #include "shell/KestrumSheetView.h"
 #include "shell/WindowTypes.h"
 #include "timers/AlarmPanels.h"
@@ -349,3 +350,34 @@ TEST_F(WindowGoneTest, WhatTheAlertSettingsDialogOpenedEndsWithItWhenTheAlarmIsC
     }
 }
 
+// A minimised main window brought forward (a timer's question answered Yes,
+// a second start handing over) comes back as it stood: maximised, not at
+// its normal size.
+TEST_F(WindowGoneTest, AMinimisedMainWindowComesBackAsItStood)
+{
+    program->Settings().setShowDialogBox(true);
+    CMainFrame* frame = program->Frame();
+    for (const bool fromQuestion : {true, false}) {
+        SCOPED_TRACE(fromQuestion ? "question answered Yes" : "second start");
+        frame->showMaximized();
+        ASSERT_TRUE(WaitFor([&] { return frame->isMaximized() && !frame->isMinimized(); }));
+        frame->showMinimized();
+        ASSERT_TRUE(WaitFor([&] { return frame->isMinimized(); }));
+        if (fromQuestion) {
+            LoopProbe yes(LoopProbe::Modal, [](QWidget* box) {
+                for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+                    if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Yes") && b->isVisible()) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        return;
+                    }
+            });
+            ASSERT_NE(EndedCountDown(), nullptr);
+            ASSERT_TRUE(WaitFor([&] { return yes.Acted() && !LoopProbe::Up(LoopProbe::Modal); }, 15000));
+            EXPECT_FALSE(yes.Rescued());
+        } else {
+            frame->QueueHandedOverPath(QString());
+        }
+        EXPECT_TRUE(WaitFor([&] { return !frame->isMinimized(); }));
+        EXPECT_TRUE(frame->isMaximized()) << "the main window came back at its normal size";
+    }
+}
