@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -91,7 +92,7 @@ TEST_F(CalculatorsTest, ElementTableFollowsTheNumberFormatChangedWhileNoWindowSh
     ASSERT_TRUE(program.ActiveSheet()->Collection().GetWindows().empty());
     setDigits("3");
 
-    w = AddMassWindow(program);
+    w = MolarMassProgramTest::AddMassWindow(program);
     ASSERT_NE(w, nullptr);
     w->FormulaField()->SetFocus();
     QTest::keyClicks(w->FormulaField()->GetLineEdit(), "H2O");
@@ -220,6 +221,41 @@ void PickWithKeys(QComboBox* list, const QString& text)
     TestSupport::DeliverPosted();
 }
 
+// A file of the user's that a test puts in place, taken away at its end.
+struct UserFileAtEnd {
+    QString path;
+    ~UserFileAtEnd() { QFile::remove(path); }
+};
+
+// Writes a periodic table of the user's own that weighs by the masses given
+// (not by composition).
+void WritePlainTable(const QString& path, const std::vector<CalcTest::ElemEntry>& entries)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    CalcTest::ElemOptions plain;
+    plain.compositionBased = false;
+    const QByteArray bytes = CalcTest::ElemRecords(entries, plain).Bytes(MAGIC_ELEMENTS);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A molar mass window at 6 significant digits, its side pane's database
+// list set to `database` by keys, the formula field taking the keys.
+void AddMassWindowWith(AppProgram& program, const QString& database, CFormulaCalculatorWnd*& w,
+                       CFormulaCalculatorBar*& bar)
+{
+    program.Frame()->GetRibbonBar()->FindByID(ID_SPIN_SIGDIGITS)->SetEditText(QStringLiteral("6"));
+    program.Frame()->GetRibbonBar()->SendCommand(ID_SPIN_SIGDIGITS);
+    w = MolarMassProgramTest::AddMassWindow(program);
+    ASSERT_NE(w, nullptr);
+    bar = MolarMassProgramTest::MassBar(program);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(PickWithKeys(bar->PeriodicTable().DatabaseList()->Combo(), database));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
+}
+
 // A peptide weighed first in the default periodic table, then in a periodic
 // table of the user's that lacks nitrogen: the mass and the amount show why it
 // cannot be weighed, and the breakdown shows and exports nothing: no shares of
@@ -228,37 +264,17 @@ void PickWithKeys(QComboBox* list, const QString& text)
 // default table again, the breakdown is back.
 TEST_F(CalculatorsTest, PeptideThatTheChosenPeriodicTableCannotWeighExportsNoAmount)
 {
-    const QString tables = GetUserDataFolder() + QStringLiteral("/Molar Mass Calculator/Periodic Tables");
-    const QString tiny = tables + QStringLiteral("/Tiny Table.elem");
-    ASSERT_TRUE(QDir().mkpath(tables));
-    {
-        CalcTest::ElemOptions plain;
-        plain.compositionBased = false;
-        const QByteArray bytes =
-            CalcTest::ElemRecords({{"H", "1.008", 0, {}}, {"C", "12.011", 0, {}}, {"O", "15.999", 0, {}}}, plain).Bytes(MAGIC_ELEMENTS);
-        QFile f(tiny);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-    struct RemoveAtEnd {
-        QString path;
-        ~RemoveAtEnd() { QFile::remove(path); }
-    } removeAtEnd{tiny};
+    const UserFileAtEnd tiny{GetUserDataFolder() +
+                             QStringLiteral("/Molar Mass Calculator/Periodic Tables/Tiny Table.elem")};
+    ASSERT_NO_FATAL_FAILURE(
+        WritePlainTable(tiny.path, {{"H", "1.008", 0, {}}, {"C", "12.011", 0, {}}, {"O", "15.999", 0, {}}}));
 
     AppProgram program;
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(program.ShowActive());
-    program.Frame()->GetRibbonBar()->FindByID(ID_SPIN_SIGDIGITS)->SetEditText(QStringLiteral("6"));
-    program.Frame()->GetRibbonBar()->SendCommand(ID_SPIN_SIGDIGITS);
-    CFormulaCalculatorWnd* w = AddMassWindow(program);
-    ASSERT_NE(w, nullptr);
-    CFormulaCalculatorBar* bar = MassBar(program);
-    ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
-    ASSERT_NO_FATAL_FAILURE(
-        PickWithKeys(bar->PeriodicTable().DatabaseList()->Combo(), QStringLiteral("Amino Acid Residues")));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
+    CFormulaCalculatorWnd* w = nullptr;
+    CFormulaCalculatorBar* bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddMassWindowWith(program, QStringLiteral("Amino Acid Residues"), w, bar));
     AppProgram::Type(QStringLiteral("Gly"));
     ASSERT_EQ(w->MolarMassField()->GetWindowText().toStdString(), "75.0666");
     ASSERT_EQ(w->AmountField()->GetWindowText().toStdString(), "0.0133215");
@@ -267,7 +283,7 @@ TEST_F(CalculatorsTest, PeptideThatTheChosenPeriodicTableCannotWeighExportsNoAmo
     AppProgram::Click(breakdown.ViewButton(CElementsListCtrl::VIEW_PERIODIC_TABLE));
     ASSERT_TRUE(QTest::qWaitFor([&] { return breakdown.DatabaseChoice()->isVisible(); }, 5000));
     ASSERT_NO_FATAL_FAILURE(PickWithKeys(breakdown.DatabaseChoice()->Combo(), QStringLiteral("Tiny Table")));
-    ASSERT_EQ(w->PeriodicTableParser().Database()->Info().path, tiny);
+    ASSERT_EQ(w->PeriodicTableParser().Database()->Info().path, tiny.path);
     const std::string shown = w->MolarMassField()->GetWindowText().toStdString();
     EXPECT_EQ(shown, "Invalid Formula");
     EXPECT_EQ(w->AmountField()->GetWindowText().toStdString(), shown);
@@ -325,6 +341,7 @@ public:
         });
         m_poll.start(10);
     }
+
 private:
     QTimer m_poll;
 };
@@ -348,10 +365,7 @@ TEST_F(CalculatorsTest, PeptideWithADamagedPeriodicTableShowsMissingDataAndKeeps
         ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(cut.write(good.read(200)), 200);
     }
-    struct RemoveAtEnd {
-        QString path;
-        ~RemoveAtEnd() { QFile::remove(path); }
-    } removeAtEnd{damaged};
+    const UserFileAtEnd removeAtEnd{damaged};
     const QString path = TestSupport::ScratchDir() + QStringLiteral("/peptide-damaged-table.kest");
     FileErrorAnswerer answerer;
 
@@ -387,8 +401,8 @@ TEST_F(CalculatorsTest, PeptideWithADamagedPeriodicTableShowsMissingDataAndKeeps
             QTest::keyClick(list, before < wanted ? Qt::Key_Down : Qt::Key_Up);
             ASSERT_NE(list->currentIndex(), before);
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); },
-                                    5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
         AppProgram::Type(QStringLiteral("GlyAla"));
         ASSERT_EQ(w->FormulaField()->GetWindowText(), QStringLiteral("GlyAla"));
         expectMissingData(w);
@@ -426,36 +440,15 @@ TEST_F(CalculatorsTest, PeptideWithADamagedPeriodicTableShowsMissingDataAndKeeps
 // breakdown is back.
 TEST_F(CalculatorsTest, FormulaWithAnEntryOfNoMassShowsNoShares)
 {
-    const QString tables = GetUserDataFolder() + QStringLiteral("/Molar Mass Calculator");
-    const QString odd = tables + QStringLiteral("/Odd Table.elem");
-    ASSERT_TRUE(QDir().mkpath(tables));
-    {
-        CalcTest::ElemOptions plain;
-        plain.compositionBased = false;
-        const QByteArray bytes =
-            CalcTest::ElemRecords({{"H", "1.008", 0, {}}, {"Q", "N/A", 0, {}}}, plain).Bytes(MAGIC_ELEMENTS);
-        QFile f(odd);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-    struct RemoveAtEnd {
-        QString path;
-        ~RemoveAtEnd() { QFile::remove(path); }
-    } removeAtEnd{odd};
+    const UserFileAtEnd odd{GetUserDataFolder() + QStringLiteral("/Molar Mass Calculator/Odd Table.elem")};
+    ASSERT_NO_FATAL_FAILURE(WritePlainTable(odd.path, {{"H", "1.008", 0, {}}, {"Q", "N/A", 0, {}}}));
 
     AppProgram program;
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(program.ShowActive());
-    program.Frame()->GetRibbonBar()->FindByID(ID_SPIN_SIGDIGITS)->SetEditText(QStringLiteral("6"));
-    program.Frame()->GetRibbonBar()->SendCommand(ID_SPIN_SIGDIGITS);
-    CFormulaCalculatorWnd* w = AddMassWindow(program);
-    ASSERT_NE(w, nullptr);
-    CFormulaCalculatorBar* bar = MassBar(program);
-    ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
-    ASSERT_NO_FATAL_FAILURE(PickWithKeys(bar->PeriodicTable().DatabaseList()->Combo(), QStringLiteral("Odd Table")));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
+    CFormulaCalculatorWnd* w = nullptr;
+    CFormulaCalculatorBar* bar = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddMassWindowWith(program, QStringLiteral("Odd Table"), w, bar));
     CElementsListCtrl& breakdown = bar->List();
 
     AppProgram::Type(QStringLiteral("H"));
@@ -492,8 +485,7 @@ TEST_F(CalculatorsTest, LineCopiedWithItsLineEndIsPastedWithoutIt)
     CFormulaCalculatorWnd* w = AddMassWindow(program);
     ASSERT_NE(w, nullptr);
     AppProgram::Click(w->FormulaField()->GetLineEdit());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
     for (const char* copied : {"H2O\n", "H2O\r\n"}) {
         SCOPED_TRACE(copied);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
@@ -513,8 +505,8 @@ TEST_F(CalculatorsTest, LineCopiedWithItsLineEndIsPastedWithoutIt)
     ASSERT_EQ(converter->FromUnitList()->GetLBText(converter->FromUnitList()->GetCurSel()), QStringLiteral("metre"));
     ASSERT_EQ(converter->ToUnitList()->GetLBText(converter->ToUnitList()->GetCurSel()), QStringLiteral("foot"));
     AppProgram::Click(converter->InputField()->GetLineEdit());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QApplication::focusWidget() == converter->InputField()->GetLineEdit(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::focusWidget() == converter->InputField()->GetLineEdit(); }, 5000));
     QApplication::clipboard()->setText(QStringLiteral("2.5\r\n"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     TestSupport::DeliverPosted();

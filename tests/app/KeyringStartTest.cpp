@@ -237,6 +237,21 @@ const TestSupport::ChildEntry g_send("keyring-start-send", [] {
     return 0;
 });
 
+// A count-down of one second that mails bob@example.com when it ends,
+// played; null when none could be added.
+CTimerWnd* PlayCountDownThatMails(AppProgram& program)
+{
+    CTimerWnd* timer = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    if (!timer)
+        return nullptr;
+    SetSteps(timer->Model(), {MakeStep("Incubate", 1)});
+    CNotifierElement recipient;
+    recipient.SetEmail("bob@example.com");
+    AppendNotifier(timer->Notifiers(), recipient);
+    timer->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+    return timer;
+}
+
 // A count-down that ends before the keyring answered: its notification
 // waits in the queue for the password rather than being dropped as one for
 // an incomplete account, and leaves once the password is there.
@@ -246,16 +261,11 @@ const TestSupport::ChildEntry g_alert("keyring-start-alert", [] {
         return ChildFailed(served.error);
     AppProgram& program = served.child->program;
     CEmailSettings& settings = served.child->settings;
-    CTimerWnd* timer = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    CTimerWnd* timer = PlayCountDownThatMails(program);
     if (!timer)
         return ChildFailed("no count-down was added");
     QStringList posted;
     QObject::connect(timer, &CTimerWnd::messagePosted, [&posted](const QString& text) { posted << text; });
-    SetSteps(timer->Model(), {MakeStep("Incubate", 1)});
-    CNotifierElement recipient;
-    recipient.SetEmail("bob@example.com");
-    AppendNotifier(timer->Notifiers(), recipient);
-    timer->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
     // Well after the end the keyring starts (the send may already be waiting for it).
     bool queuedBeforeTheAnswer = false;
     QTimer::singleShot(3000, [&] {
@@ -282,14 +292,8 @@ const TestSupport::ChildEntry g_alertThenClose("keyring-start-alert-close", [] {
     AppProgram& program = served.child->program;
     UiHooks& hooks = served.child->hooks;
     CEmailSettings& settings = served.child->settings;
-    CTimerWnd* timer = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
-    if (!timer)
+    if (!PlayCountDownThatMails(program))
         return ChildFailed("no count-down was added");
-    SetSteps(timer->Model(), {MakeStep("Incubate", 1)});
-    CNotifierElement recipient;
-    recipient.SetEmail("bob@example.com");
-    AppendNotifier(timer->Notifiers(), recipient);
-    timer->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
     // Well after the end the user closes the program, not saving the sheet
     // and sending the notifications; the keyring answers meanwhile.
     bool waitingAtTheClose = false;
@@ -460,7 +464,10 @@ const TestSupport::ChildEntry g_storeNoAnswer("password-keyring-no-answer", [] {
     LateKeyring::OpenGateOfThisChild();
     if (!WaitFor(
             [] {
-                return QDBusConnection::sessionBus().interface()->isServiceRegistered("org.freedesktop.secrets").value();
+                return QDBusConnection::sessionBus()
+                    .interface()
+                    ->isServiceRegistered("org.freedesktop.secrets")
+                    .value();
             },
             20000))
         return ChildFailed("the keyring did not start");

@@ -41,6 +41,7 @@ protected:
         KnownFolders::SetForTesting(KnownFolders::Folder::Documents, QString());
         KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QString());
     }
+public:
     // A molar-mass window added from the ribbon; null when none was added.
     static CFormulaCalculatorWnd* AddMassWindow(AppProgram& program)
     {
@@ -56,6 +57,7 @@ protected:
         return dynamic_cast<CFormulaCalculatorBar*>(program.Frame()->GetSettingsPane()->FindBar(BAR_MOLAR_MASS));
     }
 
+protected:
     MessageBoxHook previousHook;
 };
 

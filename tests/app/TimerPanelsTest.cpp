@@ -540,7 +540,7 @@ TEST_F(TimerPanelsTest, TabReachesEveryControlOfTheSettingsBars)
                 << "Shift+Tab to control " << i - 1 << ", focus on "
                 << (Focused() ? Focused()->metaObject()->className() : "nothing") << " "
                 << (dynamic_cast<CWnd*>(Focused()) ? dynamic_cast<CWnd*>(Focused())->GetWindowText().toStdString()
-                                                    : std::string());
+                                                   : std::string());
         }
         for (size_t i = 1; i < controls.size(); ++i) {
             QTest::keyClick(Focused(), Qt::Key_Tab);
@@ -652,9 +652,9 @@ TEST_F(TimerPanelsTest, TabReachesEveryControlOfTheSettingsBars)
         ASSERT_NE(bar, nullptr);
         std::vector<QWidget*> controls{panel->GetDlgItem(IDC_DURATION_LOOP), panel->GetDlgItem(IDC_DURATION_ADD)};
         for (CCountDownInfoCtrl* row : panel->Rows())
-            for (UINT id : {IDC_STEP_TITLE, IDC_STEP_DAYS, IDC_STEP_HOURS, IDC_STEP_MINUTES, IDC_STEP_SECONDS,
-                            IDC_STEP_TENTHS, IDC_STEP_CYCLES, IDC_STEP_PAUSE, IDC_STEP_SEND, IDC_STEP_BEGIN,
-                            IDC_STEP_ALERTS, IDC_STEP_REMOVE})
+            for (UINT id :
+                 {IDC_STEP_TITLE, IDC_STEP_DAYS, IDC_STEP_HOURS, IDC_STEP_MINUTES, IDC_STEP_SECONDS, IDC_STEP_TENTHS,
+                  IDC_STEP_CYCLES, IDC_STEP_PAUSE, IDC_STEP_SEND, IDC_STEP_BEGIN, IDC_STEP_ALERTS, IDC_STEP_REMOVE})
                 if (QWidget* c = row->GetDlgItem(id); c && c->isVisible())
                     controls.push_back(c);
         walk(bar, panel->Rows().front()->GetDlgItem(IDC_STEP_TITLE), controls);
@@ -1278,10 +1278,14 @@ TEST_F(TimerPanelsTest, LapSettingsTabGoesRoundEveryControl)
         QTest::keyClick(Focused(), Qt::Key_Down, Qt::ControlModifier);
         QTest::keyClick(Focused(), Qt::Key_Down, Qt::ControlModifier);
         ASSERT_EQ(dlg->List().GetRowKey(dlg->List().GetCurrentRow()), u'1');
-        const std::vector<QWidget*> round{dlg->GetDlgItem(IDC_LAPSET_TITLE),  dlg->GetDlgItem(IDC_LAPSET_RESET),
-                                          dlg->GetDlgItem(IDC_LAPSET_USE),    &dlg->CountField(),
-                                          dlg->GetDlgItem(IDC_LAPSET_NOTE),   dlg->GetDlgItem(IDC_LAPSET_CHECK_ALL),
-                                          dlg->GetDlgItem(IDC_LAPSET_UNCHECK_ALL), dlg->GetDlgItem(IDOK),
+        const std::vector<QWidget*> round{dlg->GetDlgItem(IDC_LAPSET_TITLE),
+                                          dlg->GetDlgItem(IDC_LAPSET_RESET),
+                                          dlg->GetDlgItem(IDC_LAPSET_USE),
+                                          &dlg->CountField(),
+                                          dlg->GetDlgItem(IDC_LAPSET_NOTE),
+                                          dlg->GetDlgItem(IDC_LAPSET_CHECK_ALL),
+                                          dlg->GetDlgItem(IDC_LAPSET_UNCHECK_ALL),
+                                          dlg->GetDlgItem(IDOK),
                                           dlg->GetDlgItem(IDCANCEL)};
         ASSERT_TRUE(WaitFor([&] { return HasFocus(&dlg->CountField()); }));
         for (size_t i = 1; i <= round.size(); ++i) {
@@ -1881,6 +1885,34 @@ TEST_F(TimerPanelsTest, CalendarsTakeTheFocusAndChooseDaysByKey)
     }
 }
 
+namespace {
+
+// Types an alarm a minute ahead into a date panel's time fields and leaves
+// them: for a repeating alarm by a click on the box of the weekday of
+// repeatDay, else (repeatDay < 0) by a click on the calendar's title.
+bool SetAMinuteAhead(CAlarmDateWnd& panel, int64_t repeatDay = -1)
+{
+    QTest::mouseClick(panel.TimeSelector().m_minute.GetLineEdit(), Qt::LeftButton);
+    if (!WaitFor([&] { return HasFocus(&panel.TimeSelector().m_minute); }))
+        return false;
+    QTest::keyClick(Focused(), Qt::Key_Up);
+    if (repeatDay >= 0)
+        QTest::mouseClick(&panel.Box(WeekdayFromDays(repeatDay)), Qt::LeftButton, {}, QPoint(6, 9));
+    else
+        QTest::mouseClick(&panel.Calendar(), Qt::LeftButton, {}, QPoint(panel.Calendar().width() / 2, 5));
+    TestSupport::DeliverPosted();
+    return true;
+}
+
+// The alarms a timer has recorded as gone off.
+long AlarmRecords(const CTimerWnd* t)
+{
+    const LapList& log = t->Model().GetRecords();
+    return std::count_if(log.begin(), log.end(), [](const auto& r) { return r->m_nKind == LAP_KIND_ALARM; });
+}
+
+} // namespace
+
 // A repeating alarm that goes off moves on to its next day, and the
 // calendar of its settings bar selects that day.
 TEST_F(TimerPanelsTest, ARepeatingAlarmsCalendarSelectsItsNextDay)
@@ -1896,12 +1928,8 @@ TEST_F(TimerPanelsTest, ARepeatingAlarmsCalendarSelectsItsNextDay)
     ASSERT_NE(bar, nullptr);
     CAlarmDateWnd& panel = bar->DatePanel();
     // A minute from now, on today's weekday.
-    QTest::mouseClick(panel.TimeSelector().m_minute.GetLineEdit(), Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return HasFocus(&panel.TimeSelector().m_minute); }));
-    QTest::keyClick(Focused(), Qt::Key_Up);
     const int64_t today = LocalDay(CMsTime(kT0, 0));
-    QTest::mouseClick(&panel.Box(WeekdayFromDays(today)), Qt::LeftButton, {}, QPoint(6, 9));
-    TestSupport::DeliverPosted();
+    ASSERT_TRUE(SetAMinuteAhead(panel, today));
     ASSERT_TRUE(t->Model().RepeatsOnWeekdays());
     ASSERT_EQ(t->Model().GetNextEnd(), CMsTime(kT0 + 60, 0));
     ASSERT_EQ(DaysFromCivil(panel.Calendar().Selection()), today);
@@ -1951,19 +1979,9 @@ TEST_F(TimerPanelsTest, ACounterBackOnItsAlarmGoesOffOnlyForATimeAhead)
                 return bar && bar->GetTargetWnd() == counter && bar->isVisible();
             }))
             return false;
-        CAlarmDateWnd& panel = bar->DatePanel();
-        QTest::mouseClick(panel.TimeSelector().m_minute.GetLineEdit(), Qt::LeftButton);
-        if (!WaitFor([&] { return HasFocus(&panel.TimeSelector().m_minute); }))
-            return false;
-        QTest::keyClick(Focused(), Qt::Key_Up);
-        QTest::mouseClick(&panel.Calendar(), Qt::LeftButton, {}, QPoint(panel.Calendar().width() / 2, 5));
-        TestSupport::DeliverPosted();
-        return true;
+        return SetAMinuteAhead(bar->DatePanel());
     };
-    const auto alarmRecords = [&] {
-        const LapList& log = counter->Model().GetRecords();
-        return std::count_if(log.begin(), log.end(), [](const auto& r) { return r->m_nKind == LAP_KIND_ALARM; });
-    };
+    const auto alarmRecords = [&] { return AlarmRecords(counter); };
     // The display tick has run at the clock's time.
     const auto ticked = [&] {
         clock.AdvanceMs(200);
@@ -2015,21 +2033,10 @@ TEST_F(TimerPanelsTest, AnAlarmGoneOffStaysGoneOffWhenTheClockIsPutBack)
         auto* watcher = program.Frame()->findChild<CClockChangeWatcher*>();
         ASSERT_NE(watcher, nullptr);
         // A minute from now, typed into the time fields and left.
-        CAlarmDateWnd& panel = bar->DatePanel();
-        QTest::mouseClick(panel.TimeSelector().m_minute.GetLineEdit(), Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return HasFocus(&panel.TimeSelector().m_minute); }));
-        QTest::keyClick(Focused(), Qt::Key_Up);
-        if (repeating)
-            QTest::mouseClick(&panel.Box(WeekdayFromDays(LocalDay(CMsTime(kT0, 0)))), Qt::LeftButton, {}, QPoint(6, 9));
-        else
-            QTest::mouseClick(&panel.Calendar(), Qt::LeftButton, {}, QPoint(panel.Calendar().width() / 2, 5));
-        TestSupport::DeliverPosted();
+        ASSERT_TRUE(SetAMinuteAhead(bar->DatePanel(), repeating ? LocalDay(CMsTime(kT0, 0)) : -1));
         ASSERT_EQ(t->Model().RepeatsOnWeekdays(), repeating);
         ASSERT_EQ(t->Model().GetNextEnd(), CMsTime(kT0 + 60, 0));
-        const auto alarmRecords = [&] {
-            const LapList& log = t->Model().GetRecords();
-            return std::count_if(log.begin(), log.end(), [](const auto& r) { return r->m_nKind == LAP_KIND_ALARM; });
-        };
+        const auto alarmRecords = [&] { return AlarmRecords(t); };
 
         // Put back before it goes off, it still goes off at its time.
         clock.AdvanceMs(20 * 1000);

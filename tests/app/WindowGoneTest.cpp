@@ -77,6 +77,20 @@ protected:
             return nullptr;
         return NotifyBubbleList().front()->bubble;
     }
+    // The Alerts... button of a new alarm's settings bar, once it shows.
+    QPointer<CWnd> AlertsButtonOfNewAlarm(QPointer<CTimerWnd>& t)
+    {
+        t = program->AddTimer(ID_BUTTON_ADDALARM);
+        CKestrumPane* pane = program->Frame()->GetSettingsPane();
+        CBarBaseWnd* bar = pane->FindBar(BAR_ALARM);
+        if (!t || !WaitFor([&] { return pane->GetShownBar() == bar && bar->isVisible(); }))
+            return nullptr;
+        auto* panel = bar->findChild<CAlarmOtherSettingsWnd*>();
+        QPointer<CWnd> button = panel ? panel->GetDlgItem(ID_ALARM_ALERTS) : nullptr;
+        if (!button || !WaitFor([&] { return button->isVisible(); }))
+            return nullptr;
+        return button;
+    }
     // A press and release of a mouse button on a window, as Qt hands them to
     // it (the press of the right button opens the window's menu).
     static void Click(QPointer<CWnd> wnd, Qt::MouseButton button, QPoint at)
@@ -226,7 +240,10 @@ TEST_F(WindowGoneTest, TheNeighbourOfAWindowClosedAfterItsQuestionTakesTheKeys)
     const CRect display = closed->DisplayRect();
     AppProgram::Click(closed.data(), QPoint(display.left + 20, display.top + 20));
     ASSERT_EQ(program->Frame()->GetCurrentWindow(), closed.data());
-    ASSERT_TRUE(WaitFor([&] { QWidget* f = QApplication::focusWidget(); return f && (f == closed || closed->isAncestorOf(f)); }));
+    ASSERT_TRUE(WaitFor([&] {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == closed || closed->isAncestorOf(f));
+    }));
 
     // "Close Window": answered with its OK button, as the user does.
     LoopProbe answer(LoopProbe::Modal, [](QWidget* box) {
@@ -268,16 +285,9 @@ TEST_F(WindowGoneTest, TheNeighbourOfAWindowClosedAfterItsQuestionTakesTheKeys)
 // the alarm is closed under it (nothing is written to the closed alarm).
 TEST_F(WindowGoneTest, AnAlarmsAlertSettingsDialogEndsWhenTheAlarmIsClosed)
 {
-    QPointer<CTimerWnd> t = program->AddTimer(ID_BUTTON_ADDALARM);
-    ASSERT_TRUE(t);
-    CKestrumPane* pane = program->Frame()->GetSettingsPane();
-    CBarBaseWnd* bar = pane->FindBar(BAR_ALARM);
-    ASSERT_TRUE(WaitFor([&] { return pane->GetShownBar() == bar && bar->isVisible(); }));
-    auto* panel = bar->findChild<CAlarmOtherSettingsWnd*>();
-    ASSERT_NE(panel, nullptr);
-    QPointer<CWnd> button = panel->GetDlgItem(ID_ALARM_ALERTS);
+    QPointer<CTimerWnd> t;
+    QPointer<CWnd> button = AlertsButtonOfNewAlarm(t);
     ASSERT_TRUE(button);
-    ASSERT_TRUE(WaitFor([&] { return button->isVisible(); }));
 
     ShiftHeld shift;
     LoopProbe probe(LoopProbe::Modal, [&](QWidget*) { t->PostMessage(WM_COMMAND, ID_CLOSE_WINDOW, 0); });
@@ -293,30 +303,22 @@ TEST_F(WindowGoneTest, AnAlarmsAlertSettingsDialogEndsWhenTheAlarmIsClosed)
 // on the screen asking for an answer that would go to a dialog already over.
 TEST_F(WindowGoneTest, WhatTheAlertSettingsDialogOpenedEndsWithItWhenTheAlarmIsClosed)
 {
-    CKestrumPane* pane = program->Frame()->GetSettingsPane();
-    CBarBaseWnd* bar = pane->FindBar(BAR_ALARM);
     const struct {
         const char* name;
         int button;
         bool emptiedCount;
         bool (*isNested)(QWidget*);
     } cases[] = {
-        {"Browse...", IDC_ALERT_BROWSE, false,
-         [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }},
+        {"Browse...", IDC_ALERT_BROWSE, false, [](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }},
         {"View/Modify Defaults...", IDC_ALERT_EDIT_DEFAULTS, false,
          [](QWidget* w) { return qobject_cast<CAlarmSoundSettingsDlg*>(w) != nullptr; }},
         {"Enter an integer.", IDOK, true, [](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QPointer<CTimerWnd> t = program->AddTimer(ID_BUTTON_ADDALARM);
-        ASSERT_TRUE(t);
-        ASSERT_TRUE(WaitFor([&] { return pane->GetShownBar() == bar && bar->isVisible(); }));
-        auto* panel = bar->findChild<CAlarmOtherSettingsWnd*>();
-        ASSERT_NE(panel, nullptr);
-        QPointer<CWnd> button = panel->GetDlgItem(ID_ALARM_ALERTS);
+        QPointer<CTimerWnd> t;
+        QPointer<CWnd> button = AlertsButtonOfNewAlarm(t);
         ASSERT_TRUE(button);
-        ASSERT_TRUE(WaitFor([&] { return button->isVisible(); }));
 
         ShiftHeld shift;
         bool nestedUp = false, nestedRescued = false;
