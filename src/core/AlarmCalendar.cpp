@@ -1,6 +1,7 @@
 #include "core/AlarmCalendar.h"
 
 #include <ctime>
+#include <utility>
 
 int64_t DaysFromCivil(const CivilDate& date)
 {
@@ -70,22 +71,47 @@ bool LocalDateOf(int64_t seconds, CivilDate& date, int& hour, int& minute, int& 
     return true;
 }
 
+namespace {
+
+// The instants at which the local clock shows the date and time of day: the
+// offsets in force a day either side cover any one change. `count` is 2 in
+// the repeated hour (earlier first), 1 otherwise, 0 in a gap.
+struct Showings {
+    int64_t at[2] = {0, 0};
+    int count = 0;
+    int64_t wall = 0;
+    long before = 0;
+    long after = 0;
+};
+
+Showings ShowingsOf(const CivilDate& date, int hour, int minute, int second)
+{
+    Showings r;
+    r.wall = DaysFromCivil(date) * 86400 + int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
+    r.before = OffsetAt(r.wall - 86400);
+    r.after = OffsetAt(r.wall + 86400);
+    const int64_t a = r.wall - r.before;
+    const int64_t b = r.wall - r.after;
+    if (Shows(a, date, hour, minute, second))
+        r.at[r.count++] = a;
+    if (b != a && Shows(b, date, hour, minute, second))
+        r.at[r.count++] = b;
+    if (r.count == 2 && r.at[1] < r.at[0])
+        std::swap(r.at[0], r.at[1]);
+    return r;
+}
+
+} // namespace
+
 int64_t LocalInstant(const CivilDate& date, int hour, int minute, int second)
 {
-    const int64_t wall = DaysFromCivil(date) * 86400 + int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
-    // The offsets in force a day either side cover any one change.
-    const long before = OffsetAt(wall - 86400);
-    const long after = OffsetAt(wall + 86400);
-    const int64_t a = wall - before;
+    const Showings s = ShowingsOf(date, hour, minute, second);
+    if (s.count > 0)
+        return s.at[0];
+    const int64_t wall = s.wall;
+    const long after = s.after;
+    const int64_t a = wall - s.before;
     const int64_t b = wall - after;
-    const bool aOk = Shows(a, date, hour, minute, second);
-    const bool bOk = Shows(b, date, hour, minute, second);
-    if (aOk && bOk)
-        return a < b ? a : b;
-    if (aOk)
-        return a;
-    if (bOk)
-        return b;
     // In a gap: the first instant whose offset is the later one.
     int64_t lo = a < b ? a : b;
     int64_t hi = a < b ? b : a;
@@ -99,4 +125,19 @@ int64_t LocalInstant(const CivilDate& date, int hour, int minute, int second)
             lo = mid + 1;
     }
     return hi;
+}
+
+CMsTime LocalInstantAhead(const CMsTime& at, const CMsTime& now)
+{
+    CivilDate date;
+    int hour = 0, minute = 0, second = 0;
+    if (!LocalDateOf(at.seconds, date, hour, minute, second))
+        return at;
+    const Showings s = ShowingsOf(date, hour, minute, second);
+    for (int i = 0; i < s.count; ++i) {
+        const CMsTime candidate(s.at[i], at.milliseconds);
+        if (now < candidate)
+            return candidate;
+    }
+    return CMsTime(LocalInstant(date, hour, minute, second), at.milliseconds);
 }

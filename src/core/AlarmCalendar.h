@@ -2,6 +2,8 @@
 // Local wall-clock times of calendar days, for alarms that repeat on
 // weekdays: days are stepped on the calendar (never by adding 86400 s), so
 // a daylight-saving change keeps 09:00 at 09:00 and Sunday on Sunday.
+#include "core/MsTime.h"
+
 #include <cstdint>
 
 struct CivilDate {
@@ -24,3 +26,10 @@ bool LocalDateOf(int64_t seconds, CivilDate& date, int& hour, int& minute, int& 
 // gives the first instant after it, the moment of the change; a time that
 // occurs twice (in the repeated hour) gives its first occurrence.
 int64_t LocalInstant(const CivilDate& date, int hour, int minute, int second);
+
+// The local date and time of day that `at` shows, as a one-time alarm set at
+// `now` takes it: the first instant after now at which the clock shows it (in
+// the repeated hour of a fall-back change, its second showing once the first
+// has passed); when none lies after now, its first showing. The milliseconds
+// are those of `at`.
+CMsTime LocalInstantAhead(const CMsTime& at, const CMsTime& now);

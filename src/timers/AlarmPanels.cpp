@@ -1,5 +1,6 @@
 #include "timers/AlarmPanels.h"
 
+#include "core/AlarmCalendar.h"
 #include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
@@ -33,6 +34,19 @@ CivilDate Today()
     int h, m, s;
     LocalDateOf(CMsTime::Now().seconds, d, h, m, s);
     return d;
+}
+
+// The alarm that a calendar day and a time of day make. A time that the
+// clock skips that day (a spring-forward change) is the moment of the change,
+// and a time it shows twice (a fall-back change) its first showing, as a
+// repeating alarm takes them; fields out of range give the zero time.
+CMsTime AlarmAt(const CivilDate& day, int hour, int minute, int second, int milliseconds)
+{
+    CMsTime t;
+    t.SetDateTime(day.year, day.month, day.day, hour, minute, second, milliseconds);
+    if (t.seconds != 0)
+        t.seconds = LocalInstant(CivilFromDays(DaysFromCivil(day)), hour, minute, second);
+    return t;
 }
 
 } // namespace
@@ -360,7 +374,7 @@ void CAlarmBar::ShowNextAlarmDay(CTimerWnd* timer)
     // still differs and reaches the alarm when it is left.
     CivilDate shownDay;
     if (LocalDateOf(m_shown.time.seconds, shownDay, h, mi, s))
-        m_shown.time.SetDateTime(date.year, date.month, date.day, h, mi, s, m_shown.time.milliseconds);
+        m_shown.time = AlarmAt(date, h, mi, s, m_shown.time.milliseconds);
 }
 
 CAlarmBar::FieldsAlarm CAlarmBar::ReadFields()
@@ -368,7 +382,7 @@ CAlarmBar::FieldsAlarm CAlarmBar::ReadFields()
     FieldsAlarm fields;
     const CivilDate d = m_date.Calendar().AlarmDate();
     const CTimeOfDay t = m_date.TimeSelector().GetTime();
-    fields.time.SetDateTime(d.year, d.month, d.day, t.hour, t.minute, t.second, t.milliseconds);
+    fields.time = AlarmAt(d, t.hour, t.minute, t.second, t.milliseconds);
     fields.weekdays = m_date.Calendar().Weekdays();
     fields.hasWeekdays = m_date.Calendar().HasWeekdays();
     return fields;
@@ -387,7 +401,23 @@ void CAlarmBar::ApplyToTimer(bool refresh)
         return;
     m_shown = fields;
     timer->MarkModified(MOD_TIMER_SETTINGS);
-    timer->Model().SetAlarm(fields.time, fields.hasWeekdays ? fields.weekdays.data() : nullptr);
+    CMsTime at = fields.time;
+    if (fields.hasWeekdays) {
+        // The time of day typed is what repeats: when the clock skips it on
+        // the day shown, it is taken from the day before, which shows it.
+        const CTimeOfDay typed = m_date.TimeSelector().GetTime();
+        CivilDate day;
+        int h = 0, mi = 0, s = 0;
+        if (!at.IsZero() && LocalDateOf(at.seconds, day, h, mi, s) &&
+            (h != typed.hour || mi != typed.minute || s != typed.second))
+            at = AlarmAt(CivilFromDays(DaysFromCivil(m_date.Calendar().AlarmDate()) - 1), typed.hour, typed.minute,
+                         typed.second, typed.milliseconds);
+    } else if (!at.IsZero()) {
+        // A one-time alarm goes off the next time the clock shows its time:
+        // in the repeated hour, the second showing once the first has passed.
+        at = LocalInstantAhead(at, CMsTime::Now());
+    }
+    timer->Model().SetAlarm(at, fields.hasWeekdays ? fields.weekdays.data() : nullptr);
     timer->InvalidateDisplay();
     if (refresh) {
         CivilDate nd;

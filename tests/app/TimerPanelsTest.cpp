@@ -2065,4 +2065,97 @@ TEST_F(TimerPanelsTest, AnAlarmGoneOffStaysGoneOffWhenTheClockIsPutBack)
     }
 }
 
+namespace {
+
+// Sets TZ for the lifetime of the object and restores it.
+class ScopedLocalZone {
+public:
+    explicit ScopedLocalZone(const char* tz) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~ScopedLocalZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+int64_t UtcOf(int y, int mo, int d, int h, int mi, int s = 0)
+{
+    return DaysFromCivil({y, mo, d}) * 86400 + h * 3600 + mi * 60 + s;
+}
+
+} // namespace
+
+// An alarm typed into the time fields on a night the clock changes goes off
+// the next time the clock shows that time; a time the clock skips goes off
+// at the change. A one-time alarm and one repeating on that weekday agree.
+TEST_F(TimerPanelsTest, AnAlarmTypedOnAClockChangeNightGoesOffWhenTheClockShowsIt)
+{
+    ScopedLocalZone zone("Europe/Berlin");
+    struct Case {
+        const char* name;
+        int64_t now;   // UTC; the new alarm starts at this time of day
+        bool hour;     // the field stepped: the hour, else the minute
+        int steps;     // Up when positive, Down when negative
+        int64_t due;   // UTC
+        bool repeatAgrees;
+        int64_t weekAfter; // UTC: a repeating alarm's next showing after `due`
+    } cases[] = {
+        // 2024-10-27: 02:59:59 CEST is followed by 02:00:00 CET.
+        {"02:31 typed at 02:30 summer time, a minute away", UtcOf(2024, 10, 27, 0, 30), false, 1,
+         UtcOf(2024, 10, 27, 0, 31), true, UtcOf(2024, 11, 3, 1, 31)},
+        {"02:45 typed at 02:50 summer time, at 02:45 winter time", UtcOf(2024, 10, 27, 0, 50), false, -5,
+         UtcOf(2024, 10, 27, 1, 45), false, 0},
+        // 2024-03-31: 01:59:59 CET is followed by 03:00:00 CEST; the week
+        // after, 02:59:30 is there again.
+        {"02:59:30, skipped, at 03:00 summer time", UtcOf(2024, 3, 31, 0, 59, 30), true, 1,
+         UtcOf(2024, 3, 31, 1, 0), true, UtcOf(2024, 4, 7, 0, 59, 30)},
+    };
+    for (const Case& c : cases) {
+        for (const bool repeat : {false, true}) {
+            if (repeat && !c.repeatAgrees)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (repeat ? ", repeating" : ", one-time"));
+            TestSupport::ScopedClock clock({c.now, 0});
+            UiHooks hooks;
+            Program program;
+            ASSERT_TRUE(program.Open());
+            ASSERT_TRUE(program.ShowActive());
+            CTimerWnd* t = nullptr;
+            CAlarmBar* bar = program.AddAlarm(t);
+            ASSERT_NE(bar, nullptr);
+            CAlarmDateWnd& panel = bar->DatePanel();
+            CUpDownNumberEdit& field = c.hour ? panel.TimeSelector().m_hour : panel.TimeSelector().m_minute;
+            QTest::mouseClick(field.GetLineEdit(), Qt::LeftButton);
+            ASSERT_TRUE(WaitFor([&] { return HasFocus(&field); }));
+            for (int i = 0; i < std::abs(c.steps); ++i)
+                QTest::keyClick(Focused(), c.steps > 0 ? Qt::Key_Up : Qt::Key_Down);
+            if (repeat)
+                QTest::mouseClick(&panel.Box(WeekdayFromDays(LocalDay(CMsTime(c.now, 0)))), Qt::LeftButton, {},
+                                  QPoint(6, 9));
+            else
+                QTest::mouseClick(&panel.Calendar(), Qt::LeftButton, {}, QPoint(panel.Calendar().width() / 2, 5));
+            TestSupport::DeliverPosted();
+            EXPECT_EQ(t->Model().RepeatsOnWeekdays() != 0, repeat);
+            EXPECT_EQ(t->Model().GetNextEnd().seconds, c.due);
+            EXPECT_EQ(t->Model().GetState(), TIMER_PLAYING);
+            if (repeat) {
+                CMsTime next;
+                t->Model().FindAlarmOccurrence(next, t->Model().GetNextEnd(), true);
+                EXPECT_EQ(next.seconds, c.weekAfter) << "the typed time of day repeats";
+            }
+        }
+    }
+}
+
 } // namespace TimerPanelsTestFile

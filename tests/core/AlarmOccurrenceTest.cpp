@@ -68,3 +68,33 @@ TEST(AlarmOccurrence, RepeatOnMondayAndWednesdayAndWithoutDays)
     m.SetAlarm(CMsTime(Utc(2024, 1, 1, 9, 0), 0), none);
     EXPECT_EQ(m.RepeatsOnWeekdays(), 0) << "a repeat without a ticked day is switched off";
 }
+
+// A one-time alarm is set for the next time the clock shows its local time:
+// in the repeated hour its first showing while that is ahead, else its second.
+TEST(AlarmOccurrence, OneTimeAlarmInTheRepeatedHourTakesTheNextShowing)
+{
+    ScopedTimeZone tz("Europe/Berlin");
+    // 2024-10-27: 02:59:59 CEST (00:59:59 UTC) is followed by 02:00:00 CET.
+    const CMsTime first245(Utc(2024, 10, 27, 0, 45), 500);
+    const CMsTime second245(Utc(2024, 10, 27, 1, 45), 500);
+    struct Case {
+        const char* name;
+        CMsTime at, now, expected;
+    } cases[] = {
+        {"at 02:30 summer time, the first 02:45", second245, CMsTime(Utc(2024, 10, 27, 0, 30), 0), first245},
+        {"at 02:50 summer time, the second 02:45", first245, CMsTime(Utc(2024, 10, 27, 0, 50), 0), second245},
+        {"a millisecond before the first", second245, CMsTime(first245.seconds, 499), first245},
+        {"at the first to the millisecond, the second", first245, first245, second245},
+        {"both past, the first", second245, CMsTime(Utc(2024, 10, 27, 3, 0), 0), first245},
+        {"an hour shown once stays", CMsTime(Utc(2024, 10, 27, 8, 0), 0), CMsTime(Utc(2024, 10, 27, 9, 0), 0),
+         CMsTime(Utc(2024, 10, 27, 8, 0), 0)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LocalInstantAhead(c.at, c.now), c.expected) << c.name;
+        // The alarm goes off then, or is over at once when that is past.
+        TimerHarness h(KIND_ALARM, c.now.seconds * 1000 + c.now.milliseconds);
+        h.model->SetAlarm(LocalInstantAhead(c.at, c.now), nullptr);
+        EXPECT_EQ(h.model->GetNextEnd(), c.expected) << c.name;
+        EXPECT_EQ(h.model->GetState(), c.now < c.expected ? TIMER_PLAYING : TIMER_ENDED) << c.name;
+    }
+}
