@@ -331,10 +331,14 @@ void CPopChild::paintEvent(QPaintEvent*)
             std::max(8, big.pixelSize() * mainBox.width() / std::max(1, fm.horizontalAdvance(m_texts[0]))));
     p.setFont(big);
     p.setPen(KitQColor(kColourValue));
-    p.drawText(mainBox, Qt::AlignCenter, m_texts[0]);
+    // Even the narrowest font may leave the value too long: it then ends in an ellipsis.
+    p.drawText(mainBox, Qt::AlignCenter, p.fontMetrics().elidedText(m_texts[0], Qt::ElideRight, mainBox.width()));
     QFont mono(QStringLiteral("Courier New"));
     mono.setPixelSize(11);
     p.setFont(mono);
+    // A value too long for its box ends in an ellipsis rather than being
+    // cut off mid-character.
+    const QFontMetrics monoMetrics = p.fontMetrics();
     const QStringList labels = timer ? timer->Model().MirrorLabels() : QStringList();
     int pair = 1;
     for (int col = 1; col < columns && pair < 6; ++col) {
@@ -344,11 +348,12 @@ void CPopChild::paintEvent(QPaintEvent*)
         const int right = std::min(text.right(), left + 185);
         for (int row = 0; row < 2 && pair < 6; ++row, ++pair) {
             const int y = text.top() + 13 + 13 * row;
+            const int valueWidth = std::max(0, right - left - 50);
             p.setPen(KitQColor(kColourLabel));
             p.drawText(QRect(left, y, 50, 13), Qt::AlignLeft | Qt::AlignVCenter, labels.value(pair));
             p.setPen(KitQColor(kColourValue));
-            p.drawText(QRect(left + 50, y, std::max(0, right - left - 50), 13), Qt::AlignLeft | Qt::AlignVCenter,
-                       m_texts[size_t(pair)]);
+            p.drawText(QRect(left + 50, y, valueWidth, 13), Qt::AlignLeft | Qt::AlignVCenter,
+                       monoMetrics.elidedText(m_texts[size_t(pair)], Qt::ElideRight, valueWidth));
         }
     }
 }

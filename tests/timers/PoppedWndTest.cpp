@@ -1,6 +1,6 @@
 // The popped window: its column geometry, fitting into the work area, rows
-// dragged with real events, the mirrors driving their timers, and a picture
-// with two timers.
+// dragged with real events, the mirrors driving their timers, a picture with
+// two timers, and values too long for their boxes shortened with an ellipsis.
 #include "platform/system/Desktop.h"
 #include "platform/system/UiServices.h"
 #include "timers/PoppedWnd.h"
@@ -226,4 +226,76 @@ TEST_F(PoppedTest, MirrorTakesTheTimersTextsLabelsAndTicks)
     up->Play();
     const QString before = row->Text(0);
     ASSERT_TRUE(TestSupport::WaitFor([&] { return row->Text(0) != before && row->Text(0) == up->Model().MirrorText(0); }, 4000));
+}
+
+namespace {
+
+// What the row's picture shows of a text drawn in `box`: the rightmost column
+// with ink and how many rows the ink covers near it (a run of dots covers
+// two or three, a letter or a digit cut at the box's edge many more).
+struct TextEnd {
+    int right = -1;
+    int height = 0;
+};
+
+TextEnd InkEnd(const QImage& img, const QRect& box)
+{
+    // The texts are green on a darkened skin; ink is what is clearly greener
+    // and brighter than that background.
+    auto ink = [&](int x, int y) {
+        const QColor c = img.pixelColor(x, y);
+        return c.green() >= 75 && c.green() > c.red() + 15;
+    };
+    TextEnd end;
+    for (int x = box.right(); x >= box.left() && end.right < 0; --x)
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            if (ink(x, y))
+                end.right = x;
+    if (end.right < 0)
+        return end;
+    int top = box.bottom() + 1, bottom = box.top() - 1;
+    for (int x = std::max(box.left(), end.right - 1); x <= end.right; ++x)
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            if (ink(x, y)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    end.height = bottom - top + 1;
+    return end;
+}
+
+} // namespace
+
+TEST_F(PoppedTest, ValuesTooLongForTheirBoxesEndInAnEllipsis)
+{
+    // A started count-up's start date and time is longer than the 135-pixel
+    // box of its column; its total is short.
+    CTimerWnd* up = Make(KIND_COUNT_UP, "Up");
+    ASSERT_TRUE(popped.AddTimer(up, true, 0));
+    up->Play();
+    up->Pause();
+    popped.SetWindowPos(nullptr, 0, 0, 640, popped.GetWindowRect().Height(), SWP_NOMOVE | SWP_NOZORDER);
+    popped.ShowWindow(SW_SHOWNA);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popped));
+    CPopChild* row = popped.FindRow(up);
+    ASSERT_GT(row->width(), 440); // the first value column ends 5 px before the second
+
+    // The values of the second column run from x 253 up to x 387; its first
+    // row lies at y 20, its second at y 33.
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setPixelSize(11);
+    const QFontMetrics fm(mono);
+    const QImage picture = row->grab().toImage();
+    const QRect totalBox(253, 20, 135, 13), startBox(253, 33, 135, 13);
+    ASSERT_EQ(up->Model().MirrorLabels().value(2), "Start:");
+    ASSERT_GT(fm.horizontalAdvance(row->Text(2)), startBox.width()) << row->Text(2).toStdString();
+    const TextEnd start = InkEnd(picture, startBox);
+    ASSERT_GE(start.right, 0);
+    EXPECT_LT(start.right, startBox.right() - 1) << "the start runs to the edge of its box";
+    EXPECT_LE(start.height, 3) << "the start does not end in an ellipsis";
+
+    ASSERT_LT(fm.horizontalAdvance(row->Text(1)), totalBox.width() - 10) << row->Text(1).toStdString();
+    const TextEnd total = InkEnd(picture, totalBox);
+    EXPECT_GE(total.right, totalBox.left() + fm.horizontalAdvance(row->Text(1)) - 8) << "the total is not drawn whole";
+    EXPECT_GT(total.height, 3) << "a total that fits ends in an ellipsis";
 }
