@@ -108,18 +108,16 @@ int64_t LocalInstant(const CivilDate& date, int hour, int minute, int second)
     const Showings s = ShowingsOf(date, hour, minute, second);
     if (s.count > 0)
         return s.at[0];
-    const int64_t wall = s.wall;
-    const long after = s.after;
-    const int64_t a = wall - s.before;
-    const int64_t b = wall - after;
     // In a gap: the first instant whose offset is the later one.
+    const int64_t a = s.wall - s.before;
+    const int64_t b = s.wall - s.after;
     int64_t lo = a < b ? a : b;
     int64_t hi = a < b ? b : a;
-    if (OffsetAt(hi) != after)
-        return wall - OffsetAt(wall);
+    if (OffsetAt(hi) != s.after)
+        return s.wall - OffsetAt(s.wall);
     while (lo < hi) {
         const int64_t mid = lo + (hi - lo) / 2;
-        if (OffsetAt(mid) == after)
+        if (OffsetAt(mid) == s.after)
             hi = mid;
         else
             lo = mid + 1;

@@ -205,22 +205,6 @@ TEST_F(CalculatorsTest, BreakdownOfAWindowWithoutItsDatabaseShowsNothingOfTheWin
     EXPECT_TRUE(list.CopyButton()->IsWindowEnabled());
 }
 
-// Picks an item of a list in the side pane with the arrow keys, as the user
-// does.
-void PickWithKeys(QComboBox* list, const QString& text)
-{
-    const int wanted = list->findText(text);
-    ASSERT_GE(wanted, 0);
-    list->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
-    while (list->currentIndex() != wanted) {
-        const int before = list->currentIndex();
-        QTest::keyClick(list, before < wanted ? Qt::Key_Down : Qt::Key_Up);
-        ASSERT_NE(list->currentIndex(), before);
-    }
-    TestSupport::DeliverPosted();
-}
-
 // A file of the user's that a test puts in place, taken away at its end.
 struct UserFileAtEnd {
     QString path;
@@ -252,7 +236,7 @@ void AddMassWindowWith(AppProgram& program, const QString& database, CFormulaCal
     bar = MolarMassProgramTest::MassBar(program);
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
-    ASSERT_NO_FATAL_FAILURE(PickWithKeys(bar->PeriodicTable().DatabaseList()->Combo(), database));
+    ASSERT_NO_FATAL_FAILURE(MolarMassProgramTest::PickWithKeys(bar->PeriodicTable().DatabaseList()->Combo(), database));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
 }
 
@@ -391,16 +375,8 @@ TEST_F(CalculatorsTest, PeptideWithADamagedPeriodicTableShowsMissingDataAndKeeps
         ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }, 5000));
 
         // The residues picked in the side pane's list with the arrow keys.
-        QComboBox* list = bar->PeriodicTable().DatabaseList()->Combo();
-        const int wanted = list->findText(QStringLiteral("Amino Acid Residues"));
-        ASSERT_GE(wanted, 0);
-        list->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
-        while (list->currentIndex() != wanted) {
-            const int before = list->currentIndex();
-            QTest::keyClick(list, before < wanted ? Qt::Key_Down : Qt::Key_Up);
-            ASSERT_NE(list->currentIndex(), before);
-        }
+        ASSERT_NO_FATAL_FAILURE(
+            PickWithKeys(bar->PeriodicTable().DatabaseList()->Combo(), QStringLiteral("Amino Acid Residues")));
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return QApplication::focusWidget() == w->FormulaField()->GetLineEdit(); }, 5000));
         AppProgram::Type(QStringLiteral("GlyAla"));

@@ -25,16 +25,7 @@ protected:
     // Picks a database in the side pane's list of databases with the arrow keys.
     void ChooseDatabase(const QString& listText)
     {
-        QComboBox* list = bar->PeriodicTable().DatabaseList()->Combo();
-        const int wanted = list->findText(listText);
-        ASSERT_GE(wanted, 0) << listText.toStdString();
-        list->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
-        while (list->currentIndex() != wanted) {
-            const int before = list->currentIndex();
-            QTest::keyClick(list, before < wanted ? Qt::Key_Down : Qt::Key_Up);
-            ASSERT_NE(list->currentIndex(), before);
-        }
+        ASSERT_NO_FATAL_FAILURE(PickWithKeys(bar->PeriodicTable().DatabaseList()->Combo(), listText));
         ASSERT_TRUE(QTest::qWaitFor([&] { return w->Parser().Database()->Info().ListText() == listText; }, 5000));
     }
     // Types at the end of the formula; '<' is a Backspace.

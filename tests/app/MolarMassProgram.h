@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
@@ -41,6 +42,7 @@ protected:
         KnownFolders::SetForTesting(KnownFolders::Folder::Documents, QString());
         KnownFolders::SetForTesting(KnownFolders::Folder::ProgramData, QString());
     }
+
 public:
     // A molar-mass window added from the ribbon; null when none was added.
     static CFormulaCalculatorWnd* AddMassWindow(AppProgram& program)
@@ -55,6 +57,21 @@ public:
     static CFormulaCalculatorBar* MassBar(AppProgram& program)
     {
         return dynamic_cast<CFormulaCalculatorBar*>(program.Frame()->GetSettingsPane()->FindBar(BAR_MOLAR_MASS));
+    }
+    // Picks an item of a list (a side pane's database list, a unit list)
+    // with the arrow keys, as the user does.
+    static void PickWithKeys(QComboBox* list, const QString& text)
+    {
+        const int wanted = list->findText(text);
+        ASSERT_GE(wanted, 0) << text.toStdString();
+        list->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, 5000));
+        while (list->currentIndex() != wanted) {
+            const int before = list->currentIndex();
+            QTest::keyClick(list, before < wanted ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(list->currentIndex(), before);
+        }
+        TestSupport::DeliverPosted();
     }
 
 protected:
