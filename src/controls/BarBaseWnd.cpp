@@ -283,7 +283,15 @@ LRESULT CBarBaseWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_ERASEBKGND: return 1;
     case WM_PANEL_LAYOUT_CHANGED: RecalcLayout(); return 0;
-    case WM_BAR_RECALC_LAYOUT: MeasureAndSetRange(); return 0;
+    case WM_BAR_RECALC_LAYOUT: {
+        // A panel or list that grew or shrank may bring the scroll bar or take
+        // it away: the panels then take the width that is left beside it.
+        const int width = GetBarClientRect().Width();
+        MeasureAndSetRange();
+        if (GetBarClientRect().Width() != width)
+            MeasureAndSetRange();
+        return 0;
+    }
     case WM_SCROLL_INTO_VIEW: {
         CWnd* child = CWnd::FromHandle(LParamToHandle(lParam));
         if (!child)

@@ -1,7 +1,11 @@
 // The main window's parts fit the screens the program is used on: 1366 x 768,
 // and 1920 x 1080 at a scale factor of 2 (960 x 540 in the program's pixels):
 // a panel dropped from the ribbon, the settings and print panes across print previews,
-// the key tips, the application menu's split arrow, the laps headers.
+// the key tips, the application menu's split arrow, the laps headers, the
+// settings panels beside the settings pane's scroll bar.
+#include "alerts/NotifyRows.h"
+#include "alerts/TimerNotifyWnd.h"
+#include "controls/BarBaseWnd.h"
 #include "controls/KestrumListCtrl.h"
 #include "foundation/DrawKit.h"
 #include "platform/base/Profile.h"
@@ -12,6 +16,7 @@
 #include "shell/KestrumPane.h"
 #include "shell/MainFrame.h"
 #include "shell/PrintPane.h"
+#include "timers/CountDownPanels.h"
 #include "timers/LapContainer.h"
 #include "timers/LapListCtrl.h"
 
@@ -377,4 +382,54 @@ TEST_F(LayoutsFitTest, LapHeadersShowWholeOnANarrowWindow)
     list->GetListRect(&rows, 0);
     EXPECT_EQ(total, rows.Width()) << "the columns fill the list";
     EXPECT_LT(rows.Width(), 695) << "narrower than the columns' own widths";
+}
+
+// At 1366 x 768 the settings pane is short: a count-down's notifications,
+// opened and given recipients, grow past its bottom; its scroll bar comes
+// and every panel narrows beside it, none reaching under it. With the
+// recipients removed again, the scroll bar goes and the panels widen.
+TEST_F(LayoutsFitTest, SettingsPanelsStandBesideThePanesScrollBar)
+{
+    ASSERT_NE(Start(1366, 768), nullptr);
+    ASSERT_NE(m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    CCountDownBar* bar = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        bar = dynamic_cast<CCountDownBar*>(m_program->Frame()->GetSettingsPane()->GetShownBar());
+        return bar && bar->isVisible();
+    }));
+    const auto panelsBesideTheScrollBar = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const CRect client = bar->GetBarClientRect();
+        for (CKestrumWnd* panel : bar->Panels()) {
+            if (!panel->isVisible())
+                continue;
+            CRect r = panel->GetWindowRect();
+            bar->ScreenToClient(&r);
+            EXPECT_EQ(r.right, client.right - CBarBaseWnd::kGap) << panel->metaObject()->className();
+        }
+    };
+
+    CTimerNotifyWnd& notify = bar->NotifyPanel();
+    QTest::mouseClick(&notify, Qt::LeftButton, {}, QPoint(30, 5));
+    ASSERT_TRUE(WaitFor([&] { return notify.IsExpanded(); }));
+    ASSERT_FALSE(bar->IsScrollBarShown()) << "the pane scrolls already: the test shows nothing";
+    for (int added = 0; added < 8 && !bar->IsScrollBarShown(); ++added) {
+        QTest::mouseClick(notify.GetDlgItem(CTimerNotifyWnd::IDC_ADD_EMAIL), Qt::LeftButton);
+        TestSupport::DeliverPosted();
+    }
+    ASSERT_TRUE(bar->IsScrollBarShown());
+    panelsBesideTheScrollBar("scroll bar come");
+
+    // The recipients removed by their own buttons, one by one.
+    for (int removed = 0; removed < 8 && bar->IsScrollBarShown(); ++removed) {
+        CWnd* remove = nullptr;
+        for (CEmailNotifyCtrl* row : notify.findChildren<CEmailNotifyCtrl*>())
+            if (row->isVisible())
+                remove = row->GetDlgItem(CTimerNotifyCtrl::IDC_REMOVE);
+        ASSERT_NE(remove, nullptr);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        TestSupport::DeliverPosted();
+    }
+    ASSERT_FALSE(bar->IsScrollBarShown());
+    panelsBesideTheScrollBar("scroll bar gone");
 }
