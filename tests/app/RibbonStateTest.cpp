@@ -1,10 +1,12 @@
 // What the ribbon offers as the user sees it: a command that cannot act is
 // shown disabled and does nothing from its button or its key, also while the
 // print preview stands in front of the sheet.
+#include "controls/BarBaseWnd.h"
 #include "core/TimerModel.h"
 #include "platform/framework/Print.h"
 #include "platform/framework/Ribbon.h"
 #include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
 #include "shell/MainFrame.h"
 #include "shell/WimbrellTimerView.h"
 #include "timers/TimerWnd.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -314,6 +317,87 @@ TEST_F(RibbonStateTest, TheBackgroundColourButtonShowsTheSheetInFront)
         return m_program->ActiveSheet() && m_program->ActiveSheet() != first && m_program->ActiveSheet() != second;
     }));
     EXPECT_EQ(m_program->ActiveSheet()->GetBackgroundColor(), kLightRed);
+}
+
+// A number typed into a ribbon field and left by a click on another tab of
+// the ribbon takes effect, and the sheet keeps its current window: the focus
+// that leaves the hidden field does not pass to a tool window of the sheet,
+// which would become current, scroll into view and take the settings pane.
+TEST_F(RibbonStateTest, AnotherTabLeavesTheCurrentWindowCurrent)
+{
+    // The user has been through the tabs before adding the windows.
+    ShowCategory(QStringLiteral("Calculators"));
+    ShowCategory(QStringLiteral("Kestrum Settings"));
+    ShowCategory(QStringLiteral("Timers and Controls"));
+    std::vector<CTimerWnd*> timers;
+    for (int i = 0; i < 3; ++i)
+        timers.push_back(m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN));
+    ASSERT_TRUE(timers.front() && timers.back());
+    TestSupport::DeliverPosted();
+    AppProgram::Click(timers.back(), QPoint(timers.back()->width() - 4, timers.back()->height() - 4));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->GetCurrentWindow() == timers.back(); }));
+
+    ShowCategory(QStringLiteral("Calculators"));
+    auto* field = qobject_cast<QLineEdit*>(Element(ID_SPIN_SIGDIGITS)->Control());
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return field->isVisible(); }));
+    AppProgram::Click(field);
+    ASSERT_TRUE(WaitFor([&] { return field->hasFocus(); }));
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    AppProgram::Type(QStringLiteral("4"));
+    ShowCategory(QStringLiteral("Kestrum Settings"));
+    ASSERT_TRUE(WaitFor([&] { return !field->isVisible(); }));
+    TestSupport::DeliverPosted();
+
+    EXPECT_EQ(m_program->Settings().sigDigits(), 4);
+    EXPECT_EQ(Frame()->GetCurrentWindow(), timers.back());
+    CBarBaseWnd* bar = Frame()->GetSettingsPane()->GetShownBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetTargetWnd(), timers.back());
+    const QWidget* focus = QApplication::focusWidget();
+    for (CTimerWnd* t : timers)
+        EXPECT_FALSE(t != timers.back() && focus && t->isAncestorOf(focus));
+}
+
+// The settings pane hidden from the ribbon while a field of the current
+// window's settings has the focus: the sheet keeps its current window, and
+// the keys go back to it.
+TEST_F(RibbonStateTest, HidingTheSettingsPaneLeavesTheCurrentWindowCurrent)
+{
+    std::vector<CTimerWnd*> timers;
+    for (int i = 0; i < 3; ++i)
+        timers.push_back(m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN));
+    ASSERT_TRUE(timers.front() && timers.back());
+    TestSupport::DeliverPosted();
+    AppProgram::Click(timers.back(), QPoint(timers.back()->width() - 4, timers.back()->height() - 4));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->GetCurrentWindow() == timers.back(); }));
+    CBarBaseWnd* bar = Frame()->GetSettingsPane()->GetShownBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetTargetWnd(), timers.back());
+    QLineEdit* field = nullptr;
+    for (QLineEdit* e : bar->findChildren<QLineEdit*>())
+        if (!field && e->isVisible() && e->isEnabled() && !e->isReadOnly())
+            field = e;
+    ASSERT_NE(field, nullptr);
+    AppProgram::Click(field);
+    ASSERT_TRUE(WaitFor([&] { return field->hasFocus(); }));
+
+    ShowCategory(QStringLiteral("Kestrum Settings"));
+    ASSERT_TRUE(field->hasFocus());
+    QWidget* toggle = Element(ID_CHECK_SHOWPANE)->Control();
+    ASSERT_TRUE(WaitFor([&] { return toggle->isVisible(); }));
+    AppProgram::Click(toggle);
+    ASSERT_TRUE(WaitFor([&] { return !Frame()->GetSettingsPane()->IsPaneVisible(); }));
+    TestSupport::DeliverPosted();
+
+    EXPECT_EQ(Frame()->GetCurrentWindow(), timers.back());
+    const QWidget* focus = QApplication::focusWidget();
+    for (CTimerWnd* t : timers)
+        EXPECT_FALSE(t != timers.back() && focus && t->isAncestorOf(focus));
+    EXPECT_TRUE(WaitFor([&] {
+        const QWidget* f = QApplication::focusWidget();
+        return f && (f == timers.back() || timers.back()->isAncestorOf(f));
+    }));
 }
 
 } // namespace RibbonStateTestFile

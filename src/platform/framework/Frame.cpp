@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QStackedWidget>
@@ -52,6 +53,38 @@ bool DeferCloseUntilLoopsEnd(CWnd* wnd)
 constexpr UINT kFirstPaneId = 0xE900; // the view's control id in its frame
 const char* const kWorkspace = "Workspace";
 const char* const kPlacement = "WindowPlacement";
+
+// A pane hidden while the focus is in it (its toggle, its close button) gives
+// the focus to the document in front. Left to itself, the focus would go on
+// to the next control of the main window, in a tool window of the sheet,
+// which would then become the current window. The hide event comes before
+// that move, and the main window stays shown.
+class CPaneFocusHandOver : public QObject {
+public:
+    CPaneFocusHandOver(CMDIFrameWnd* frame, QDockWidget* dock) : QObject(dock), m_frame(frame)
+    {
+        dock->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::Hide || !watched->isWidgetType())
+            return false;
+        auto* dock = static_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !dock->isAncestorOf(focus) || !dock->window()->isVisible())
+            return false;
+        CView* view = m_frame ? m_frame->GetActiveView() : nullptr;
+        if (view && view->isVisible())
+            view->SetFocus();
+        else
+            focus->clearFocus();
+        return false;
+    }
+
+private:
+    QPointer<CMDIFrameWnd> m_frame;
+};
 
 } // namespace
 
@@ -573,6 +606,7 @@ void CMDIFrameWnd::AttachPane(CDockablePane* pane, CSize size, Qt::DockWidgetAre
     m_shell->resizeDocks({dock}, {horizontal ? static_cast<int>(size.cy) : static_cast<int>(size.cx)},
                          horizontal ? Qt::Vertical : Qt::Horizontal);
     QObject::connect(dock, &QDockWidget::visibilityChanged, pane, [pane](bool shown) { pane->OnPaneShown(shown); });
+    new CPaneFocusHandOver(this, dock);
     m_panes.push_back(pane);
 }
 

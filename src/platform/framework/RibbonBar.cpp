@@ -6,6 +6,7 @@
 #include "platform/system/ControlText.h"
 #include "platform/system/LoopOwner.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QFrame>
@@ -292,6 +293,14 @@ void CRibbonBar::SetActiveCategory(int index)
         return;
     BuildCategory(index);
     m_tabs[index]->setChecked(true);
+    // A field of the panels being left that has the focus (a number being
+    // typed) hands it to the chosen tab: hidden with the focus, it would pass
+    // it on to the next control of the window, in a tool window of the sheet,
+    // which would then become the current window.
+    QWidget* leaving = m_pages->currentWidget();
+    QWidget* focus = QApplication::focusWidget();
+    if (leaving && index != m_pages->currentIndex() && focus && leaving->isAncestorOf(focus))
+        m_tabs[index]->setFocus(Qt::OtherFocusReason);
     m_pages->setCurrentIndex(index);
 }
 
