@@ -864,12 +864,14 @@ void CWimbrellTimerView::FinishLoad(const SheetFileValues& v, const SheetReadOut
         if (m_bPoppedVisible)
             m_popped->Show();
     }
-    if (hooks.pastAlertCount && hooks.showPastAlerts && hooks.pastAlertCount(*this) > 0)
-        hooks.showPastAlerts(*this);
     if (!resumed && hooks.resetTimers)
         hooks.resetTimers(*this);
+    // The timers run again before the alerted timers are listed: they go on
+    // timing, and go off, while the user reads the list.
     if (hooks.restartTicks)
         hooks.restartTicks(*this);
+    if (hooks.pastAlertCount && hooks.showPastAlerts && hooks.pastAlertCount(*this) > 0)
+        hooks.showPastAlerts(*this);
     if (unknown > 0 || outcome.windowLimit || outcome.cut) {
         if (m_pProgress)
             m_pProgress->ShowWindow(SW_HIDE);

@@ -24,9 +24,12 @@
 #include "timers/AdvCounterWnd.h"
 #include "timers/TimerWnd.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "../alerts/AlertsUiFixture.h"
@@ -445,6 +448,73 @@ TEST_F(ProgramTest, WindowListRowsShowTheTimersDisplayTexts)
         EXPECT_EQ(row.m_cells[size_t(i)], t->Model().Text(i)) << i;
     EXPECT_EQ(row.m_cells[0], "00:05:00.0");
     EXPECT_EQ(row.m_cells[6], "1/1 (1/1)");
+}
+
+// A sheet reopened after its alarm went off, with a count-down still running:
+// while the alerted-timers dialog lists the alarm, the count-down goes on
+// timing and goes off at its end, before the user closes the list.
+TEST_F(ProgramTest, TimersGoOnWhileTheAlertedTimersAreListed)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    const QString path = TestSupport::ScratchDir() + "/alerted-while-running.kest";
+    {
+        Program program(port);
+        ASSERT_TRUE(program.Started());
+        CTimerWnd* alarm = program.AddTimer(ID_BUTTON_ADDALARM);
+        ASSERT_NE(alarm, nullptr);
+        alarm->Model().SetAlarm(CMsTime(kT0 + 60, 0), nullptr);
+        CTimerWnd* countDown = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        ASSERT_NE(countDown, nullptr);
+        SetSteps(countDown->Model(), {MakeStep("Incubate", 300)});
+        countDown->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+        ASSERT_EQ(countDown->Model().GetState(), TIMER_PLAYING);
+        ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
+    }
+    clock.AdvanceMs(120 * 1000); // the alarm went off; the count-down has 3 minutes to go
+    ClearEarlierQuit();          // the saving program's end, so that the dialogs run their loops
+
+    Program program(port);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    // The user's answers, from inside the dialogs' own loops: Yes to resume;
+    // then the list stays up while the count-down's end comes, and OK.
+    CWimbrellTimerView* loading = nullptr;
+    QPointer<CTimerWnd> countDown;
+    int listed = -1;
+    bool endedUnderTheList = false, closed = false;
+    QElapsedTimer sinceEnd;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        QWidget* up = QApplication::activeModalWidget();
+        if (auto* resume = qobject_cast<CAskResumeDlg*>(up)) {
+            loading = dynamic_cast<CWimbrellTimerView*>(resume->GetParent());
+            UserClick(*resume, IDOK);
+        } else if (auto* past = qobject_cast<CPastAlertsDlg*>(up)) {
+            if (listed < 0) {
+                listed = past->m_list.GetRowCount();
+                if (loading)
+                    for (CBaseWnd* w : loading->Collection().GetWindows())
+                        if (auto* t = dynamic_cast<CTimerWnd*>(w); t && t->Model().GetKind() == KIND_COUNT_DOWN)
+                            countDown = t;
+                clock.AdvanceMs(180 * 1000 + 500); // the count-down's end passes
+                sinceEnd.start();
+                return;
+            }
+            endedUnderTheList = countDown && countDown->Model().GetState() == TIMER_ENDED;
+            if (!closed && (endedUnderTheList || sinceEnd.elapsed() > 5000)) {
+                closed = true;
+                UserClick(*past, IDOK);
+            }
+        }
+    });
+    user.start(10);
+    ASSERT_NE(program.App().OpenDocumentFile(path), nullptr);
+    user.stop();
+    ASSERT_EQ(listed, 1) << "the alarm alone went off while the sheet was closed, and is listed";
+    ASSERT_TRUE(countDown);
+    EXPECT_TRUE(endedUnderTheList) << "the count-down stood still while the alerted timers were listed";
+    ASSERT_TRUE(WaitFor([&] { return countDown->Model().GetState() == TIMER_ENDED; }));
+    countDown->EndAlert();
 }
 
 } // namespace ProgramTestFile
