@@ -6,6 +6,7 @@
 #include "shell/WimbrellTimerView.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCursor>
 #include <QScreen>
 #include <QTest>
@@ -42,6 +43,11 @@ TEST(SheetScrollTest, WheelMovesWhatStaysInViewAndPaintsOnlyWhatComesIn)
 {
     ScopedProgramDesktop desktop{QStringLiteral("instance-sheet-scroll")};
     UiHooks hooks;
+    // A blinking caret would make the screen and a fresh paint differ by the
+    // blink that falls between the two pictures.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restoreFlash = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
     AppProgram program;
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(program.ShowActive());
