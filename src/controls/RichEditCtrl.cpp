@@ -234,6 +234,11 @@ void CCustomRichEditCtrl::SetColours(int unfocused, int focused, BOOL redraw)
 
 void CCustomRichEditCtrl::SetReadOnly(BOOL readOnly)
 {
+    // A field handed back to the user starts the entry from the text it
+    // shows now: Escape goes back to that, never to a text the program
+    // showed in it before (a result or an error text it has since removed).
+    if (!readOnly && IsReadOnly())
+        m_strTextAtFocus = GetWindowText();
     if (m_pEdit)
         m_pEdit->setReadOnly(readOnly);
     if (readOnly) {

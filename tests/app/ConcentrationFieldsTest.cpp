@@ -99,6 +99,46 @@ TEST_F(ConcentrationFieldsTest, EscapeInAFieldThatBecameTheResultKeepsTheResult)
     EXPECT_EQ(v1->GetWindowText(), QStringLiteral("0.0200000"));
 }
 
+// The user clicks into a result that shows an error, then makes another
+// field the one solved for: the error text leaves the field, which the user
+// may now type into. Escape there put the error text back into the field as
+// if the user had typed it, and the calculator read it as a number.
+TEST_F(ConcentrationFieldsTest, EscapeInAFormerResultDoesNotBringBackItsErrorText)
+{
+    auto* molarity = AddCalculator<CMolarityWnd>(ID_BUTTON_ADDMOLARITY);
+    ASSERT_NE(molarity, nullptr);
+    TypeInto(molarity->VolumeField(), "0.25");
+    TypeInto(molarity->MolarMassField(), "58.44");
+    CHPANumberRichEditCtrl* mass = molarity->MassField();
+    ASSERT_EQ(mass->GetWindowText(), QStringLiteral("Missing Data"));
+    AppProgram::Click(mass->GetLineEdit());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == mass; }, 5000));
+    AppProgram::Click(molarity->GetDlgItem(CMolarityWnd::IDC_SOLVE_CONCENTRATION));
+    ASSERT_EQ(CWnd::GetFocus(), mass);
+    ASSERT_EQ(mass->GetWindowText(), QString());
+    AppProgram::Key(Qt::Key_Escape);
+    EXPECT_EQ(mass->GetWindowText(), QString());
+    EXPECT_EQ(molarity->ConcentrationField()->GetWindowText(), QStringLiteral("Missing Data"));
+    TypeInto(mass, "2.922");
+    EXPECT_EQ(molarity->ConcentrationField()->GetWindowText(), QStringLiteral("0.200000"));
+
+    auto* dilution = AddCalculator<CDilutionWnd>(ID_BUTTON_ADDDILUTION);
+    ASSERT_NE(dilution, nullptr);
+    TypeInto(dilution->C1Field(), "1");
+    TypeInto(dilution->C2Field(), "0.1");
+    CHPANumberRichEditCtrl* v1 = dilution->V1Field();
+    ASSERT_EQ(v1->GetWindowText(), QStringLiteral("Missing Data"));
+    AppProgram::Click(v1->GetLineEdit());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == v1; }, 5000));
+    AppProgram::Click(dilution->GetDlgItem(CDilutionWnd::IDC_SOLVE_V2));
+    ASSERT_EQ(CWnd::GetFocus(), v1);
+    ASSERT_EQ(v1->GetWindowText(), QString());
+    AppProgram::Key(Qt::Key_Escape);
+    EXPECT_EQ(v1->GetWindowText(), QString());
+    EXPECT_EQ(dilution->V2Field()->GetWindowText(), QStringLiteral("Missing Data"));
+    EXPECT_EQ(dilution->GetListInfo(), QStringLiteral("Stock (V1) = <empty>, Final (V2) = Missing Data"));
+}
+
 // Pasted text goes into a field as the number it is: blanks and commas that
 // group thousands drop out, and zeros that follow the digits or the point
 // already in the field stay digits. "05" pasted after "58." made 58.5.
