@@ -143,6 +143,12 @@ bool CEmailMan::OnQueueTimer(unsigned id)
     return true;
 }
 
+void CEmailMan::OnClockSet(int64_t setMs)
+{
+    for (auto& q : m_queues)
+        q->OnClockSet(setMs);
+}
+
 void CEmailMan::DeleteAllViewMans()
 {
     // Taken out first: a queue going away reaches back for the frame and the

@@ -52,6 +52,9 @@ public:
     // The frame's timer `id` fired: the frame has killed it; the queue sends
     // what is due, and goes when that was the last job of a closed sheet.
     bool OnQueueTimer(unsigned id);
+    // The system clock was set `setMs` milliseconds beyond the time that
+    // passed: every queue's jobs keep their delays.
+    void OnClockSet(int64_t setMs);
 
     // Pending count: queued notifications plus send threads not yet finished.
     int GetPendingCount() const { return m_pending.load(); }

@@ -156,6 +156,17 @@ void CEmailViewMan::SendAll()
     }
 }
 
+void CEmailViewMan::OnClockSet(int64_t setMs)
+{
+    // The queue's timer counts its delay on a clock nobody sets: it still
+    // fires when the head job is due.
+    const CMsTimeSpan set = CMsTimeSpan::FromMilliseconds(setMs);
+    for (CEmailEntry& e : m_entries)
+        e.m_job->m_due += set;
+    if (!m_windowStart.IsZero())
+        m_windowStart += set;
+}
+
 void CEmailViewMan::Hold()
 {
     m_held = 1;

@@ -40,6 +40,10 @@ public:
     void ScheduleNext();
     void SendAll();
     void RemoveAll();
+    // The system clock was set `setMs` milliseconds beyond the time that
+    // passed: the due times and the rate window move with it, so that each
+    // job still goes after the delay it was queued with.
+    void OnClockSet(int64_t setMs);
     // Holds the queue: nothing is released and no timer is set until SendAllAtOnce.
     void Hold();
     // Ends the hold, starts a new rate window and starts every waiting job

@@ -34,6 +34,7 @@ public:
     int PendingCount() const override { return m_emailMan->GetPendingCount(); }
     void StopQueueMessages() override { m_emailMan->SetClosing(); }
     bool OnQueueTimer(unsigned id) override { return m_emailMan->OnQueueTimer(id); }
+    void OnClockSet(int64_t setMs) override { m_emailMan->OnClockSet(setMs); }
     void SendAllAndWait() override;
     void DeleteAllAndCancel() override;
     void DismissAllNotifyBubbles() override;

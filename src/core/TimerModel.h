@@ -158,7 +158,9 @@ public:
     void KillTick();
     // The display tick fired.
     void OnTick();
-    void OnClockChanged();
+    // The system clock was set: `set` is how far (back when negative) beyond
+    // the time that passed.
+    void OnClockChanged(const CMsTimeSpan& set);
     void SetStartTime(const CMsTime& t);
     void SetAlarm(const CMsTime& alarm, const int* weekdays);
     bool FindAlarmOccurrence(CMsTime& out, const CMsTime& from, bool forward);

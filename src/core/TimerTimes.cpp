@@ -220,11 +220,32 @@ void CTimerModel::OnTick()
     ArmTick(&t);
 }
 
-void CTimerModel::OnClockChanged()
+void CTimerModel::OnClockChanged(const CMsTimeSpan& set)
 {
-    m_lastNotificationDue = CMsTime();
     const CMsTime t = CMsTime::Now();
     const bool paused = m_nState == TIMER_PAUSED;
+    // Setting the clock is no time passing: a running or paused count-down
+    // or count-up has run as long as before, so the clock times its run is
+    // measured from move with the clock. An alarm keeps its time of day, and
+    // a count-up whose start was typed for a time still to come starts when
+    // the clock shows it.
+    if (set != CMsTimeSpan()) {
+        const bool running = m_nState == TIMER_PLAYING || paused;
+        const bool started = !(m_startTime > t - set);
+        if (running && (m_nKind == KIND_COUNT_DOWN || (m_nKind == KIND_COUNT_UP && started))) {
+            m_startTime += set;
+            if (paused)
+                m_pauseStart += set;
+            if (m_nKind == KIND_COUNT_DOWN && !m_lastCheck.IsZero())
+                m_lastCheck += set;
+        }
+        // A notification still queued keeps its delay, and the next one its
+        // spacing from it.
+        if (!m_lastNotificationDue.IsZero())
+            m_lastNotificationDue += set;
+    } else {
+        m_lastNotificationDue = CMsTime();
+    }
     switch (m_nKind) {
     case KIND_COUNT_DOWN:
         if ((m_nState == TIMER_PLAYING || paused) && t < m_lastCheck) {

@@ -41,6 +41,9 @@ public:
         (void)id;
         return false;
     }
+    // The system clock was set `setMs` milliseconds (back when negative)
+    // beyond the time that passed: queued notifications keep their delays.
+    virtual void OnClockSet(int64_t setMs) { (void)setMs; }
     // Shut-down "Yes": every queue sends at once; the wait dialog runs
     // until every send has ended.
     virtual void SendAllAndWait() {}

@@ -184,9 +184,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 
     // Clock changes reach every window through the application hub.
     m_clockWatcher = new CClockChangeWatcher(this);
-    QObject::connect(m_clockWatcher, &CClockChangeWatcher::ClockChanged, this, [this] {
+    QObject::connect(m_clockWatcher, &CClockChangeWatcher::ClockChanged, this, [this](qint64 setMs) {
+        FrameServices().OnClockSet(setMs);
         if (CWimbrellTimerApp* app = KestrumApp())
-            app->GetAppHub().Broadcast(APP_EVENT_CLOCK_CHANGED, 0);
+            app->GetAppHub().Broadcast(APP_EVENT_CLOCK_CHANGED, LPARAM(setMs));
         UpdateClockPane();
     });
 

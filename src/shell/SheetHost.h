@@ -110,7 +110,7 @@ IToolWindowFrame* GetToolWindowFrame();
 // Events of the application hub.
 enum : unsigned {
     APP_EVENT_WINDOW_CLOSED = 0, // WM_SHEETWND_CLOSED, lParam the window
-    APP_EVENT_CLOCK_CHANGED = 1,
+    APP_EVENT_CLOCK_CHANGED = 1, // WM_CLOCK_CHANGED, lParam the milliseconds set
     APP_EVENT_PRINT_SETUP_CHANGED = 2,
     APP_EVENT_SHEET_VIEW_CLOSED = 3,
 };

@@ -312,7 +312,7 @@ BOOL CTimerWnd::PreTranslateMessage(MSG* msg)
 LRESULT CTimerWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_CLOCK_CHANGED: m_model->OnClockChanged(); return 0;
+    case WM_CLOCK_CHANGED: m_model->OnClockChanged(CMsTimeSpan::FromMilliseconds(int64_t(lParam))); return 0;
     case WM_FORMAT_CHANGED:
         if (wParam == 1) {
             m_model->UpdateDurationFromSteps();

@@ -147,6 +147,32 @@ TEST_F(EmailQueueTest, DueOrderAndTimer)
     EXPECT_EQ(frame.timers.at(q->GetId()), 4294967295u);
 }
 
+// Setting the system clock is no time passing: a queued job still goes
+// after the delay it was queued with, and the rate window still ends 30000 ms
+// after its first send.
+TEST_F(EmailQueueTest, AJobKeepsItsDelayWhenTheClockIsSet)
+{
+    for (int w = 1; w <= 6; ++w)
+        Add(Job(w, {"x@y.z"}), CMsTime::Now());
+    Add(Job(7, {"x@y.z"}), In(40000));
+    ASSERT_EQ(q->GetCount(), 2);
+    clock.AdvanceMs(10000);
+    clock.clock().StepMs(-60000);
+    man.OnClockSet(-60000);
+    clock.AdvanceMs(20001);
+    Fire();
+    EXPECT_EQ(q->GetCount(), 1) << "the sixth job waited for a rate window that ended 30000 ms after the first send";
+    EXPECT_EQ(frame.timers.at(q->GetId()), 9999u);
+    clock.clock().StepMs(3600000);
+    man.OnClockSet(3600000);
+    clock.AdvanceMs(9998);
+    Fire();
+    EXPECT_EQ(q->GetCount(), 1) << "went early";
+    clock.AdvanceMs(1);
+    Fire();
+    EXPECT_EQ(q->GetCount(), 0);
+}
+
 TEST_F(EmailQueueTest, MergingKeepsCountAndPlace)
 {
     Add(Job(1, {"x@y.z"}, "first"), In(10000));

@@ -2040,7 +2040,7 @@ TEST_F(TimerPanelsTest, AnAlarmGoneOffStaysGoneOffWhenTheClockIsPutBack)
 
         // Put back before it goes off, it still goes off at its time.
         clock.AdvanceMs(20 * 1000);
-        clock.AdvanceMs(-10 * 1000);
+        clock.clock().StepMs(-10 * 1000);
         watcher->SimulateClockChangeForTesting();
         TestSupport::DeliverPosted();
         clock.AdvanceMs(51 * 1000);
@@ -2050,7 +2050,7 @@ TEST_F(TimerPanelsTest, AnAlarmGoneOffStaysGoneOffWhenTheClockIsPutBack)
         ASSERT_TRUE(WaitFor([&] { return !t->IsAlerted(); }));
 
         // The clock is put back half a minute, then runs past the alarm time again.
-        clock.AdvanceMs(-30 * 1000);
+        clock.clock().StepMs(-30 * 1000);
         watcher->SimulateClockChangeForTesting();
         TestSupport::DeliverPosted();
         clock.AdvanceMs(40 * 1000);

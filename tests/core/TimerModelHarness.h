@@ -109,13 +109,12 @@ struct BasicTimerHarness {
         const int64_t end = clock.clock().Now().TotalMilliseconds() + ms;
         int ticks = 0;
         while (fx.tickDelay >= 0 && fx.tickDue <= end) {
-            clock.clock().Set(
-                ClockReading::FromMilliseconds(std::max(fx.tickDue, clock.clock().Now().TotalMilliseconds())));
+            clock.AdvanceMs(std::max<int64_t>(fx.tickDue - clock.clock().Now().TotalMilliseconds(), 0));
             fx.tickDelay = -1;
             model->OnTick();
             ++ticks;
         }
-        clock.clock().Set(ClockReading::FromMilliseconds(end));
+        clock.AdvanceMs(end - clock.clock().Now().TotalMilliseconds());
         return ticks;
     }
     void Advance(int64_t ms) { clock.AdvanceMs(ms); }

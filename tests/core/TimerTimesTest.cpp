@@ -1,6 +1,7 @@
 // Display texts, the display tick's delay and the timer in virtual time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "TimerHarness.h"
@@ -221,24 +222,71 @@ TEST(TimerSlider, DraggingAWaitingCountDownStartsItPaused)
     EXPECT_EQ(m.GetElapsed(h.Now(), false).TotalMilliseconds(), 50000) << "whole seconds snap";
 }
 
-TEST(TimerClock, ClockSetBackKeepsElapsedFromGoingNegative)
+// Setting the clock is no time passing: a count-down or count-up, running or
+// paused, has run as long as before, and a count-down ends when its time is
+// up, whichever way and however far the clock was set.
+TEST(TimerClock, ASetOfTheClockKeepsWhatACountDownOrCountUpHasRun)
 {
-    TimerHarness h(KIND_COUNT_UP);
-    CTimerModel& m = *h.model;
-    m.Play(nullptr, true);
-    h.Advance(5000);
-    h.clock.clock().Set({kT0 - 3600, 0});
-    m.OnClockChanged();
-    m.UpdateDisplay(h.Now(), false, true);
-    EXPECT_EQ(m.Text(2), "00:00:00.0") << "shows 0, not a negative time";
-    EXPECT_EQ(m.GetPausedTotal(), CMsTimeSpan());
+    for (const int kind : {KIND_COUNT_DOWN, KIND_COUNT_UP}) {
+        for (const bool paused : {false, true}) {
+            for (const int64_t setMs : {-60'000LL, 60'000LL, -3'600'000LL, 3'600'000LL}) {
+                SCOPED_TRACE(testing::Message() << (kind == KIND_COUNT_DOWN ? "count-down" : "count-up")
+                                                << (paused ? " paused" : " playing") << ", set " << setMs << " ms");
+                TimerHarness h(kind);
+                CTimerModel& m = *h.model;
+                if (kind == KIND_COUNT_DOWN)
+                    SetSteps(m, {MakeStep("Incubate", 120)});
+                const auto elapsed = [&] {
+                    return kind == KIND_COUNT_DOWN ? m.GetElapsed(h.Now(), false)
+                                                   : m.GetCountUpTimes(h.Now(), false).elapsed;
+                };
+                m.Play(nullptr, true);
+                h.Run(20'000);
+                if (paused) {
+                    m.Pause(nullptr);
+                    h.Run(5'000);
+                }
+                h.clock.clock().StepMs(setMs);
+                h.fx.tickDue += setMs; // the armed tick counts on a clock nobody sets
+                m.OnClockChanged(CMsTimeSpan::FromMilliseconds(setMs));
+                EXPECT_EQ(elapsed(), CMsTimeSpan(20, 0));
+                if (paused)
+                    m.Play(nullptr, true);
+                h.Run(99'000);
+                EXPECT_EQ(elapsed(), CMsTimeSpan(119, 0));
+                if (kind != KIND_COUNT_DOWN)
+                    continue;
+                EXPECT_TRUE(h.fx.bubbles.isEmpty()) << "ended early";
+                h.Run(1'000);
+                EXPECT_EQ(h.fx.bubbles.size(), 1) << "not ended on time";
+                EXPECT_EQ(m.GetState(), TIMER_ENDED);
+                ASSERT_FALSE(h.fx.history.empty());
+                EXPECT_EQ(h.fx.history.back()->m_nKind, LAP_KIND_END);
+                EXPECT_EQ(h.fx.history.back()->m_time, CMsTime(kT0 + 120 + (paused ? 5 : 0) + setMs / 1000, 0))
+                    << "the End record carries the time the clock showed at the end";
+            }
+        }
+    }
+}
 
-    TimerHarness p(KIND_COUNT_UP);
-    p.model->Play(nullptr, true);
-    p.Advance(1000);
-    p.model->Pause(nullptr);
-    p.clock.clock().Set({kT0 - 60, 0});
-    p.model->OnClockChanged();
-    p.model->Play(nullptr, true);
-    EXPECT_EQ(p.model->GetPausedTotal(), CMsTimeSpan()) << "resuming after the clock went back before the start";
+// A count-up whose start was typed for a time still to come starts when the
+// clock shows that time, wherever the clock was set meanwhile.
+TEST(TimerClock, ACountUpStartTypedAheadStartsWhenTheClockShowsIt)
+{
+    for (const int64_t setS : {900LL, -3600LL}) {
+        SCOPED_TRACE(setS);
+        TimerHarness h(KIND_COUNT_UP);
+        CTimerModel& m = *h.model;
+        m.Play(nullptr, true);
+        m.SetStartTime(CMsTime(kT0 + 600, 0));
+        h.clock.clock().StepMs(setS * 1000);
+        m.OnClockChanged(CMsTimeSpan(setS, 0));
+        EXPECT_EQ(m.GetStartTime(), CMsTime(kT0 + 600, 0));
+        EXPECT_EQ(m.GetPausedTotal(), CMsTimeSpan());
+        // Set on past it, it has run since then; set back, it runs once the
+        // clock shows its start again.
+        const int64_t at = std::max<int64_t>(h.Now().seconds, kT0 + 610);
+        h.Advance((at - h.Now().seconds) * 1000);
+        EXPECT_EQ(m.GetCountUpTimes(h.Now(), false).elapsed, CMsTimeSpan(at - (kT0 + 600), 0));
+    }
 }

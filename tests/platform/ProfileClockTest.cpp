@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 TEST(Profile, RoundTripsEachTypeAndKeepsTypesApart)
 {
     EXPECT_TRUE(Profile::WriteInt("Settings", "SigDigits", -7));
@@ -36,6 +38,31 @@ TEST(Clock, FixedClockReplacesNowAndCarriesMilliseconds)
     clock.AdvanceMs(-2100);
     EXPECT_EQ(ClockNow(), (ClockReading{98, 950}));
     EXPECT_EQ(ClockReading::FromMilliseconds(-1), (ClockReading{-1, 999}));
+}
+
+// Time passing moves both readings; a set of the wall clock moves only the
+// wall clock, and only the set counts.
+TEST(Clock, ASetOfTheWallClockIsToldFromTimePassing)
+{
+    TestSupport::ScopedClock clock({1000, 0});
+    const ClockPair start = ClockPairNow();
+    clock.AdvanceMs(20000);
+    EXPECT_EQ(WallClockSetMs(start, ClockPairNow()), 0);
+    clock.clock().StepMs(-60000);
+    EXPECT_EQ(ClockNow(), (ClockReading{960, 0}));
+    clock.AdvanceMs(5000);
+    EXPECT_EQ(WallClockSetMs(start, ClockPairNow()), -60000);
+    const ClockPair back = ClockPairNow();
+    clock.clock().Set({2000, 250});
+    EXPECT_EQ(WallClockSetMs(back, ClockPairNow()), 1035250);
+
+    // The system's clocks, read twice with nobody setting the clock between.
+    SetClockForTesting(nullptr);
+    const ClockPair a = ClockPairNow();
+    const ClockPair b = ClockPairNow();
+    EXPECT_LE(std::abs(WallClockSetMs(a, b)), 5);
+    EXPECT_GT(a.bootMs, 0);
+    SetClockForTesting(&clock.clock());
 }
 
 #include "platform/system/Geometry.h"

@@ -17,6 +17,7 @@
 #include "CommandWnd.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -232,6 +233,25 @@ TEST(ClockChange, WatcherArmsAndDeliversOnTheOwningThread)
     EXPECT_EQ(notices, 0);
     watcher.SimulateClockChangeForTesting();
     EXPECT_EQ(notices, 1);
+}
+
+// A notice says how far the wall clock was set since the last one; the time
+// that passed meanwhile is no set.
+TEST(ClockChange, ANoticeCarriesWhatWasSetSinceTheLastOne)
+{
+    TestSupport::ScopedClock clock({1'700'000'000, 0});
+    CClockChangeWatcher watcher;
+    std::vector<qint64> sets;
+    QObject::connect(&watcher, &CClockChangeWatcher::ClockChanged, [&](qint64 set) { sets.push_back(set); });
+    clock.AdvanceMs(20'000);
+    clock.clock().StepMs(-60'000);
+    clock.AdvanceMs(1'000);
+    watcher.SimulateClockChangeForTesting();
+    clock.AdvanceMs(30'000);
+    clock.clock().StepMs(3'600'000);
+    watcher.SimulateClockChangeForTesting();
+    watcher.SimulateClockChangeForTesting();
+    EXPECT_EQ(sets, (std::vector<qint64>{-60'000, 3'600'000, 0}));
 }
 
 TEST(ClockChange, StepsOfTheWallClockFromTenMillisecondsAreChanges)

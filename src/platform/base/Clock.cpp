@@ -28,6 +28,13 @@ ClockReading SystemClock::Now() const
     return ClockReading{static_cast<int64_t>(ts.tv_sec), static_cast<int32_t>(ts.tv_nsec / 1000000)};
 }
 
+int64_t SystemClock::BootTimeMs() const
+{
+    timespec ts{};
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 int64_t SystemClock::NanosecondsUntil(const ClockReading& at) const
 {
     timespec ts{};
@@ -36,6 +43,17 @@ int64_t SystemClock::NanosecondsUntil(const ClockReading& at) const
 }
 
 ClockReading ClockNow() { return g_clock.load(std::memory_order_acquire)->Now(); }
+
+ClockPair ClockPairNow()
+{
+    const IClock* clock = g_clock.load(std::memory_order_acquire);
+    return ClockPair{clock->Now().TotalMilliseconds(), clock->BootTimeMs()};
+}
+
+int64_t WallClockSetMs(const ClockPair& before, const ClockPair& after)
+{
+    return (after.wallMs - before.wallMs) - (after.bootMs - before.bootMs);
+}
 
 int64_t MonotonicMs()
 {

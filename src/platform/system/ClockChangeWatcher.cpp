@@ -28,7 +28,7 @@ bool CClockChangeWatcher::IsClockStep(qint64 beforeNs, qint64 afterNs)
     return step >= kMinClockStepNs || step <= -kMinClockStepNs;
 }
 
-CClockChangeWatcher::CClockChangeWatcher(QObject* parent) : QObject(parent)
+CClockChangeWatcher::CClockChangeWatcher(QObject* parent) : QObject(parent), m_reading(ClockPairNow())
 {
     m_fd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (m_fd < 0)
@@ -77,7 +77,20 @@ void CClockChangeWatcher::OnReadable()
         const qint64 offset = WallClockOffsetNs();
         changed = IsClockStep(m_offsetNs, offset);
         m_offsetNs = offset;
+        // Every set seen starts a new measure, so that what the small ones
+        // set is not counted in a later change either.
+        const qint64 set = TakeSet();
+        if (changed)
+            emit ClockChanged(set);
     }
-    if (changed)
-        emit ClockChanged();
 }
+
+qint64 CClockChangeWatcher::TakeSet()
+{
+    const ClockPair now = ClockPairNow();
+    const qint64 set = WallClockSetMs(m_reading, now);
+    m_reading = now;
+    return set;
+}
+
+void CClockChangeWatcher::SimulateClockChangeForTesting() { emit ClockChanged(TakeSet()); }
