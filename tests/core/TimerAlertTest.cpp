@@ -173,6 +173,27 @@ TEST(TimerAlert, IncompleteAccountAndDisabledNotifications)
     EXPECT_TRUE(d.fx.posted.isEmpty());
 }
 
+// The system clock set between two notifications of a timer: the second is
+// still spaced half a minute after the first, on the clock as it now stands.
+TEST(TimerAlert, NotificationsKeepTheirSpacingWhenTheClockIsSet)
+{
+    TimerHarness h(KIND_COUNT_DOWN);
+    CTimerModel& m = *h.model;
+    CompleteAccount(h.fx);
+    AddEmail(m, "tech@example.org");
+    SetSteps(m, {MakeStep("Rinse", 5, 2)});
+    m.Play(nullptr, true);
+    h.Run(5100);
+    ASSERT_EQ(h.fx.jobs.size(), 1u);
+    EXPECT_EQ(h.fx.jobs[0].due, CMsTime(kT0 + 5, 0));
+    h.clock.clock().StepMs(-60000);
+    h.fx.tickDue -= 60000; // the armed tick counts on a clock nobody sets
+    m.OnClockChanged(CMsTimeSpan(-60, 0));
+    h.Run(5000);
+    ASSERT_EQ(h.fx.jobs.size(), 2u);
+    EXPECT_EQ(h.fx.jobs[1].due, CMsTime(kT0 + 5 + 30 - 60, 0));
+}
+
 TEST(TimerAlert, StepWithoutSendingAlertsWithoutAJob)
 {
     TimerHarness h(KIND_COUNT_DOWN);
