@@ -493,19 +493,24 @@ inline U FromNormalDoubleU(double x)
 // exactly when the remainder of 2^105 / B exceeds B / 2. One integer
 // division, with no trip through the floating-point registers. Returns
 // v = q + 1, so that k = (v >> 1) << 11; for b53 = 1, M is 2^53 and k
-// wraps to zero. B must have its bit 52 set (the quotient must fit).
+// wraps to zero. top is B 2^11, b's leading four digits with the last 11
+// bits cleared; its top bit must be set (the quotient must fit).
 //
-// The division gives v itself: with B in the dividend's low word it is
-// floor((2^106 + B) / B) = q + 1, and B is ready when the divisor is, so no
-// addition waits for the division. (Dividing 2^105 + floor(B / 2) by B
-// gives M directly, but measured slower than the steps it saves.)
-[[gnu::always_inline]] inline uint64_t ReciprocalEstimate(uint64_t lead53)
+// The division gives v itself: with top in the dividend's low word it is
+// floor((2^117 + top) / top) = floor(2^106 / B) + 1 = q + 1, and top is
+// ready when the divisor is, so no addition waits for the division. The
+// divisor is B 2^11 rather than B because b's words give it in fewer steps
+// (see HPADivide); the division takes as long. (Dividing 2^105 +
+// floor(B / 2) by B gives M directly, but measured slower than the steps it
+// saves.)
+[[gnu::always_inline]] inline uint64_t ReciprocalEstimate(uint64_t top)
 {
 #if defined(__x86_64__)
     uint64_t v, rem;
-    asm volatile("divq %4" : "=a"(v), "=d"(rem) : "a"(lead53), "d"(uint64_t(1) << 42), "rm"(lead53) : "cc");
+    asm volatile("divq %4" : "=a"(v), "=d"(rem) : "a"(top), "d"(uint64_t(1) << 53), "rm"(top) : "cc");
     return v;
 #else
+    const uint64_t lead53 = top >> 11;
     if (lead53 == (uint64_t(1) << 52))
         return 0;
     const double inv = 1.0 / std::bit_cast<double>(0x3ff0000000000000ull | (lead53 & ((uint64_t(1) << 52) - 1)));
@@ -537,12 +542,18 @@ inline constexpr uint64_t kLow48 = (uint64_t(1) << 48) - 1;
 // top bit set for t > 0 and clear for t <= 0. Outside it (b near 2 or 1)
 // the steps run as written; the lead's top bit is then clear.
 //
-// v is ReciprocalEstimate (b.lead >> 11). When k wraps to zero (b53 = 1)
-// its digits are zero, and so is r1: out of its range.
+// v is ReciprocalEstimate (b.lead with its last 11 bits cleared). When k
+// wraps to zero (b53 = 1) its digits are zero, and so is r1: out of its
+// range.
 [[gnu::always_inline]] inline LeadLow FirstNewtonStep(const Digits& b, uint64_t v)
 {
+    // k's digits k1..k3 are v's bits from 38, 22 and 6 up (k = (v >> 1)
+    // 2^11), the shifts that C below takes too: one mask each instead of a
+    // shift and a mask. (When k wraps to zero, v is 2^54 + 1 and those
+    // digits are zero as well.)
     const uint64_t k = (v >> 1) << 11;
-    const uint64_t k1 = k >> 48, k2 = (k >> 32) & 0xffff, k3 = (k >> 16) & 0xffff, k4 = k & 0xffff;
+    const uint64_t v6 = v >> 6, v22 = v >> 22, v38 = v >> 38;
+    const uint64_t k1 = v38 & 0xffff, k2 = v22 & 0xffff, k3 = v6 & 0xffff, k4 = k & 0xffff;
 
     // t: the digit sum of b x r0 shifted by 17, its low 64 bits as signed
     // (see ReciprocalSteps). r0's last three digits are zero, so the sum is
@@ -562,7 +573,7 @@ inline constexpr uint64_t kLow48 = (uint64_t(1) << 48) - 1;
     // (2^16 - 1)(2^48 + 2^32 + 2^16 - 3) for k below 2^64, below 2^64 - 2^18
     // + 4, and the other term below 2^17. (When k wraps to zero, C may come
     // closer, but r1 is then zero whatever t is.)
-    const uint64_t c = b.d5 * (v >> 6) + b.d6 * (v >> 22) + b.d7 * (v >> 38);
+    const uint64_t c = b.d5 * v6 + b.d6 * v22 + b.d7 * v38;
     const uint64_t m = v >> 1;
     const uint64_t x = (b.lead & 0x7ff) * m;
     // The first two terms, negated, are ready before C; the empty statement
@@ -609,7 +620,7 @@ inline constexpr uint64_t kLow48 = (uint64_t(1) << 48) - 1;
 // digits, as digits; false for the divisors that take the steps as written.
 [[gnu::always_inline]] inline bool ReciprocalDigits(const Digits& b, Digits* r)
 {
-    const LeadLow r1 = FirstNewtonStep(b, ReciprocalEstimate(b.lead >> 11));
+    const LeadLow r1 = FirstNewtonStep(b, ReciprocalEstimate(b.lead & ~uint64_t(0x7ff)));
     uint64_t delta = 0;
     if (__builtin_expect(!(r1.lead >> 63) || !SecondNewtonStep(b, r1, &delta), 0))
         return false;
@@ -701,10 +712,10 @@ U DivUGeneral(const U& a, const U& b);
 {
     int e = 0;
     u128 sum;
-    if (__builtin_expect(
-            HasNormalReciprocal(b) && QuotientExponent(ExpU(a), ExpU(b), &e) &&
-                QuotientDigitSum(DigitsOf(b.m), ReciprocalEstimate(Lead64(b.m) >> 11), DigitsOf(a.m), &sum),
-            1)) {
+    if (__builtin_expect(HasNormalReciprocal(b) && QuotientExponent(ExpU(a), ExpU(b), &e) &&
+                             QuotientDigitSum(DigitsOf(b.m), ReciprocalEstimate(Lead64(b.m) & ~uint64_t(0x7ff)),
+                                              DigitsOf(a.m), &sum),
+                         1)) {
         const u128 m = NormalisedSum(sum, &e) >> 16;
         return {((a.w0 ^ b.w0) & 0x8000) | uint32_t(e), m};
     }

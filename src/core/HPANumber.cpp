@@ -197,17 +197,19 @@ struct LateWords {
 #if defined(__SSE2__)
     // The high half moved over as the low one is: the empty statement keeps
     // the compiler from passing it through memory instead (a store and a
-    // load that waits for it, on the path to the result).
+    // load that waits for it, on the path to the result). The high half
+    // goes to the lower lane, so that reversing the words of each lane
+    // reverses all eight, with no exchange of the lanes after.
     __m128i high = _mm_cvtsi64_si128(int64_t(hi));
     asm("" : "+x"(high));
-    const __m128i s = _mm_unpacklo_epi64(_mm_cvtsi64_si128(int64_t(uint64_t(sum))), high);
-    const __m128i twice = _mm_or_si128(_mm_slli_epi64(s, 1), _mm_slli_si128(_mm_srli_epi64(s, 63), 8));
-    const __m128i top = _mm_srai_epi32(_mm_shuffle_epi32(s, 0xff), 31); // all ones when the top bit is set
+    const __m128i s = _mm_unpacklo_epi64(high, _mm_cvtsi64_si128(int64_t(uint64_t(sum))));
+    const __m128i twice = _mm_or_si128(_mm_slli_epi64(s, 1), _mm_srli_si128(_mm_srli_epi64(s, 63), 8));
+    const __m128i top = _mm_srai_epi32(_mm_shuffle_epi32(s, 0x55), 31); // all ones when the top bit is set
     __m128i m = _mm_or_si128(_mm_and_si128(top, s), _mm_andnot_si128(top, twice));
-    // All eight words reversed, moved up one word, w0 put in below.
-    m = _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0x1b), 0x1b), 0x4e);
-    m = _mm_insert_epi16(_mm_slli_si128(m, 2), int(w0), 0);
-    const uint64_t front = uint64_t(_mm_cvtsi128_si64(m)), back = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(m, m)));
+    // The words reversed, moved up one word, w0 put in below.
+    m = _mm_insert_epi16(_mm_slli_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0x1b), 0x1b), 2), int(w0), 0);
+    const uint64_t front = uint64_t(_mm_cvtsi128_si64(m));
+    const uint64_t back = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(m, m)));
 #else
     const u128 m = (hi >> 63) ? sum : sum + sum;
     const uint64_t mh = uint64_t(m >> 64), ml = uint64_t(m);
@@ -219,15 +221,19 @@ struct LateWords {
     return q;
 }
 
-// ReverseWords in the vector unit where there is one: one word shuffle
+// A mantissa's leading four digits w1..w4 as one word (w1 highest), from
+// the stored words w0..w3 (front) and w4..w7 (back). Where there is a vector
+// unit it is done there: w4 put in place of w0, then one word shuffle
 // between two moves, which leaves the integer units to the steps that wait
-// for the reciprocal (a's leading words take this way).
-[[gnu::always_inline]] inline uint64_t ReverseWordsInVector(uint64_t v)
+// for the reciprocal (in the integer registers it takes about three times
+// as many instructions).
+[[gnu::always_inline]] inline uint64_t LeadingDigits(uint64_t front, uint64_t back)
 {
 #if defined(__SSE2__)
-    return uint64_t(_mm_cvtsi128_si64(_mm_shufflelo_epi16(_mm_cvtsi64_si128(int64_t(v)), 0x1b)));
+    const __m128i words = _mm_insert_epi16(_mm_cvtsi64_si128(int64_t(front)), int(back & 0xffff), 0); // w4 w1 w2 w3
+    return uint64_t(_mm_cvtsi128_si64(_mm_shufflelo_epi16(words, 0x6c)));                             // w4 w3 w2 w1
 #else
-    return ReverseWords(v);
+    return (ReverseWords(front) << 16) | (back & 0xffff);
 #endif
 }
 
@@ -244,15 +250,19 @@ CHPANumber HPADivide(CHPANumber a, CHPANumber b)
     std::memcpy(&bFront, &b.w[0], 8);
     std::memcpy(&bBack, &b.w[4], 8);
     // The division that the reciprocal's steps wait for comes first in the
-    // instruction stream, its divisor (b's leading 53 bits) formed straight
-    // from the words, so that the processor issues it at once. A divisor
-    // without its leading bit, for which the quotient would not fit, is sent
-    // away before.
+    // instruction stream, so that the processor issues it at once: each step
+    // before it delays the division, and with it everything after, more
+    // than any other step of the path. A divisor without its leading bit,
+    // for which the quotient would not fit, is sent away before.
     if (__builtin_expect(!((bFront >> 31) & 1), 0))
         return DivideGeneral(a, b);
-    const uint64_t lead53 = (uint64_t(std::rotl(uint32_t(bFront >> 16), 16)) << 21) | ((bFront >> 43) & 0x1fffe0) |
-                            ((bBack >> 11) & 0x1f); // w1 w2 w3 w4, shifted by 11
-    const uint64_t v = ReciprocalEstimate(lead53);
+    // Its divisor, b's leading four digits w1..w4 with the last 11 bits
+    // cleared, in three steps from the words (b's leading 53 bits took
+    // four): w0..w3 turned by 32 bits put w1 and w3 in place, w2 is in place
+    // as it lies, and w4's top five bits are in place in w4.
+    const uint64_t top = (std::rotl(bFront, 32) & 0xffff0000ffff0000) | ((bFront & 0xffff00000000) | (bBack & 0xf800));
+    const uint64_t v = ReciprocalEstimate(top);
+    const uint64_t bLead = top | (bBack & 0x7ff);
     // The operands wait in memory for the divisors that the steps turn away,
     // so that no register holds them through the steps. The single digits
     // that the products read are loaded from there as words: a load each,
@@ -261,31 +271,26 @@ CHPANumber HPADivide(CHPANumber a, CHPANumber b)
     // they queue behind this one's steps.
     CHPANumber kept[2] = {a, b};
     asm volatile("" : "+m"(kept));
-    // b's leading four digits are lead53 with the last 11 bits of w4 put
-    // back; its last three are w5..w7.
-    const Digits bDigits{(lead53 << 11) | (bBack & 0x7ff), kept[1].w[5], kept[1].w[6], kept[1].w[7]};
+    const Digits bDigits{bLead, kept[1].w[5], kept[1].w[6], kept[1].w[7]};
     // HasNormalReciprocal and QuotientExponent on the words. The small
-    // integers' words w3..w7 are zero, which is rarely so: that test comes
-    // first.
+    // integers that DivUGeneral takes from its table need no test: its
+    // entries are made by the same steps as these, so they give the same
+    // bits here.
     const uint32_t bw0 = uint16_t(bFront);
     const int eb = int(bw0 & 0x7fff);
-    const bool smallInteger = (bFront >> 32) == 0 && bBack == 0 && bw0 >= 0x3fff && bw0 <= 0x4004;
     int e = 0;
-    if (__builtin_expect(unsigned(eb - 0x20) > unsigned(0x7fe0 - 0x20) || smallInteger ||
-                             !QuotientExponent(int(aFront & 0x7fff), eb, &e),
-                         0))
+    if (__builtin_expect(
+            unsigned(eb - 0x20) > unsigned(0x7fe0 - 0x20) || !QuotientExponent(int(aFront & 0x7fff), eb, &e), 0))
         return DivideGeneral(a, b);
     // The quotient's word 0 before the last shift, which lowers the exponent
     // by one or not: e is at least 2, so that never reaches the sign bit.
     const uint32_t signExp = ((bw0 ^ uint32_t(aFront)) & 0x8000) | uint32_t(e);
-    // a's leading four digits are w1..w4: w0..w3 reversed, moved up by one
-    // word, with w4 below. It and the words that the steps after r1 read
-    // of b are formed here and stored: instructions placed after the steps
-    // wait behind them for a place in the processor's queues, and hold up
-    // the next division's as much as a step's own (while a load, done apart
-    // from the integer units, does not).
-    LateWords late{bDigits.lead, bDigits.lead >> 16, bDigits.lead >> 32, kept[1].w[1],
-                   (ReverseWordsInVector(aFront) << 16) | (aBack & 0xffff)};
+    // a's leading four digits and the words that the steps after r1 read of
+    // b are formed here and stored: instructions placed after the steps wait
+    // behind them for a place in the processor's queues, and hold up the
+    // next division's as much as a step's own (while a load, done apart from
+    // the integer units, does not).
+    LateWords late{bLead, bLead >> 16, bLead >> 32, kept[1].w[1], LeadingDigits(aFront, aBack)};
     asm volatile("" : "+m"(late));
     u128 sum;
     if (__builtin_expect(!QuotientDigitSumFromMemory(bDigits, v, kept, late, &sum), 0)) {
