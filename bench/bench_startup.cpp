@@ -13,6 +13,7 @@
 // server).
 #include "common/Median.h"
 #include "platform/framework/Doc.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Profile.h"
 #include "platform/system/SingleInstance.h"
 #include "shell/AppSettings.h"
@@ -39,13 +40,6 @@
 #include <memory>
 
 namespace {
-
-// The system's monotonic clock, the same in every process of the machine.
-qint64 MonotonicNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // A child tells its parent when it first painted.
 void ReportFirstPaint(qint64 ns)
