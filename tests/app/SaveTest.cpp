@@ -30,7 +30,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -488,4 +494,69 @@ TEST_F(SaveTest, FirstSaveWithoutADocumentsFolderStartsAtHome)
     ASSERT_TRUE(started);
     ASSERT_FALSE(program.fileRequests.empty());
     EXPECT_EQ(program.fileRequests[0].initialDir, QDir::homePath());
+}
+
+// A file name as long as the folder takes (255 bytes, in letters or in
+// characters of three bytes each) saves, saves again over itself, and leaves
+// nothing else in its folder.
+TEST_F(SaveTest, LongestFileNameSavesAndSavesAgain)
+{
+    const QString names[] = {
+        QString(250, QLatin1Char('x')) + ".kest",
+        QString(83, QChar(0x6F22)) + ".kest",
+    };
+    SaveProgram program;
+    ASSERT_TRUE(program.Started());
+    for (const QString& name : names) {
+        SCOPED_TRACE(QFile::encodeName(name).size());
+        ASSERT_LE(QFile::encodeName(name).size(), 255);
+        const QString dir = Folder("long-name");
+        const QString path = dir + "/" + name;
+        program.Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+        ASSERT_NO_FATAL_FAILURE(MakeSavedSheet(program, path));
+        const QByteArray first = ReadAll(path);
+
+        ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+        program.PressCtrlS();
+        ASSERT_TRUE(WaitFor([&] { return !program.Doc()->IsModified() || !program.boxes.empty(); }));
+        ASSERT_TRUE(program.boxes.empty()) << program.boxes[0].text.toStdString();
+        EXPECT_NE(ReadAll(path), first);
+        EXPECT_EQ(FolderEntries(dir), QStringList{name});
+    }
+}
+
+// File > Open of a name that is a pipe, not a file: the program says so at
+// once instead of waiting, without end, for something to be written into it.
+TEST_F(SaveTest, OpenOfAPipeSaysItIsNoFile)
+{
+    SaveProgram program;
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(program.ShowActive());
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    const QString pipe = Folder("open-pipe") + "/results.kest";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Should the open wait on the pipe after all, a writer comes after a
+    // while and lets it go on, so that the test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread release([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (done)
+            return;
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    program.nextFile = pipe;
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_OPEN, 0);
+    const bool told = WaitFor([&] { return !program.boxes.empty(); });
+    done = true;
+    release.join();
+    ASSERT_TRUE(told);
+    TestSupport::RunEventsFor(50);
+    ASSERT_EQ(program.boxes.size(), 1u);
+    EXPECT_TRUE(program.boxes[0].text.startsWith("Failed to open document.")) << program.boxes[0].text.toStdString();
+    EXPECT_TRUE(program.boxes[0].text.contains(pipe)) << program.boxes[0].text.toStdString();
+    EXPECT_TRUE(program.boxes[0].text.contains("not a regular file")) << program.boxes[0].text.toStdString();
+    EXPECT_EQ(program.ActiveSheet(), sheet);
 }

@@ -59,7 +59,21 @@ CSaveFile::~CSaveFile() { Discard(); }
 QString CSaveFile::TemporaryPrefix(const QString& target)
 {
     const QFileInfo info(target);
-    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".save-");
+    // The temporary name must fit where the target's name fits: a name as
+    // long as the folder takes gives up its end, whole characters at a time.
+    long limit = ::pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_NAME_MAX);
+    if (limit <= 0)
+        limit = 255;
+    // "." before the name; ".save-", the process id (up to 10 digits), "-"
+    // and the 8-letter tag after it.
+    constexpr long kAround = 1 + 6 + 10 + 1 + 8;
+    QString name = info.fileName();
+    while (!name.isEmpty() && QFile::encodeName(name).size() > limit - kAround) {
+        name.chop(1);
+        if (!name.isEmpty() && name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    return info.absolutePath() + QStringLiteral("/.") + name + QStringLiteral(".save-");
 }
 
 bool CSaveFile::Open(const QString& target)

@@ -2,7 +2,8 @@
 // A file saved in place of another only once all of it is on the disk.
 //
 // CSaveFile writes to a temporary file beside the target
-// (".<name>.save-<pid>-<random>", hidden) and, on Commit, writes out what it
+// (".<name>.save-<pid>-<random>", hidden; the name cut short when the whole
+// would be longer than the folder takes) and, on Commit, writes out what it
 // buffered, syncs the file to the disk, closes it and renames it over the
 // target. Every one of these steps is checked: the first that fails removes
 // the temporary file, leaves the target byte for byte as it was and keeps the
