@@ -3,6 +3,7 @@
 #include "platform/base/SaveFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -74,6 +75,12 @@ bool CModeFile::OpenForLoad(const QString& path)
 {
     Abort();
     m_path = path;
+    // A pipe or a device would hold the open (and the program) until
+    // something is written into it: only files are read.
+    if (const QFileInfo info(path); info.exists() && !info.isFile() && !info.isDir()) {
+        m_error = QStringLiteral("It is not a regular file (a device, pipe or socket).");
+        return false;
+    }
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
         m_error = file->errorString();
