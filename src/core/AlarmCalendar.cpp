@@ -139,3 +139,14 @@ CMsTime LocalInstantAhead(const CMsTime& at, const CMsTime& now)
     }
     return CMsTime(LocalInstant(date, hour, minute, second), at.milliseconds);
 }
+
+CMsTime LocalInstantSince(const CivilDate& date, int hour, int minute, int second, int milliseconds, const CMsTime& now)
+{
+    const Showings s = ShowingsOf(date, hour, minute, second);
+    for (int i = s.count - 1; i >= 0; --i) {
+        const CMsTime candidate(s.at[i], milliseconds);
+        if (!(now < candidate))
+            return candidate;
+    }
+    return CMsTime(LocalInstant(date, hour, minute, second), milliseconds);
+}

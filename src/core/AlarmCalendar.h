@@ -33,3 +33,11 @@ int64_t LocalInstant(const CivilDate& date, int hour, int minute, int second);
 // has passed); when none lies after now, its first showing. The milliseconds
 // are those of `at`.
 CMsTime LocalInstantAhead(const CMsTime& at, const CMsTime& now);
+
+// The instant at which the local clock showed the date and time of day, as a
+// start typed at `now` takes it: in the repeated hour of a fall-back change,
+// the latest showing not after now (the first while the second is still
+// ahead); a time that does not exist that day gives the moment of the change,
+// and a time still ahead its first showing, as LocalInstant does.
+CMsTime LocalInstantSince(const CivilDate& date, int hour, int minute, int second, int milliseconds,
+                          const CMsTime& now);

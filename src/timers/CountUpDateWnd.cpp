@@ -1,6 +1,7 @@
 #include "timers/CountUpDateWnd.h"
 
 #include "controls/RichEditCtrl.h"
+#include "core/AlarmCalendar.h"
 #include "foundation/KestrumMessages.h"
 #include "shell/SheetHost.h"
 #include "timers/TimerWnd.h"
@@ -96,6 +97,7 @@ void CCountUpDateWnd::Layout(int width)
 void CCountUpDateWnd::SetStartDate(const CMsTime& time, ITimerMsSource* timer)
 {
     const CMsTime t = time.seconds == 0 && time.milliseconds == 0 ? CMsTime::Now() : time;
+    m_shown = t;
     m_cal.m_bold = DateOf(t);
     m_cal.SetSelection(m_cal.m_bold);
     m_cal.RefreshDayStates();
@@ -108,6 +110,18 @@ CMsTime CCountUpDateWnd::GetStartTime() const
     const CTimeOfDay t = m_time->GetTime();
     CMsTime out;
     out.SetDateTime(d.year, d.month, d.day, t.hour, t.minute, t.second, TenthsOf(t.milliseconds));
+    if (out.seconds == 0)
+        return out; // fields out of range
+    // While the fields show what the panel was filled with, the start stays
+    // that instant (in the repeated hour of a fall-back change one wall time
+    // is two instants). Another entry is when the clock last showed it.
+    CivilDate shownDay;
+    int h = 0, m = 0, s = 0;
+    if (LocalDateOf(m_shown.seconds, shownDay, h, m, s) && DaysFromCivil(shownDay) == DaysFromCivil(d) && h == t.hour &&
+        m == t.minute && s == t.second)
+        out.seconds = m_shown.seconds;
+    else
+        out = LocalInstantSince(d, t.hour, t.minute, t.second, out.milliseconds, CMsTime::Now());
     return out;
 }
 

@@ -40,7 +40,10 @@ public:
     // Shows the time (zero: now) as the start date and time, the time's
     // tenths as `timer` shows milliseconds (nullptr: as they were).
     void SetStartDate(const CMsTime& time, ITimerMsSource* timer = nullptr);
-    // The date chosen and the time of day entered, as one time.
+    // The date chosen and the time of day entered, as one time: the instant
+    // the fields were filled with while they still show it, else the time
+    // the clock showed them last (in the repeated hour of a fall-back change
+    // the showing at or before now; a time the clock skipped, the change).
     CMsTime GetStartTime() const;
     CStartDateCal& Calendar() { return m_cal; }
     CTimeSelectorWnd& TimeSelector() { return *m_time; }
@@ -56,6 +59,7 @@ private:
     std::unique_ptr<CTimeSelectorWnd> m_time;
     CTabOrderList m_tabOrder; // the calendar, the time selector's fields, the two buttons
     CStandardButton m_specified, m_now;
+    CMsTime m_shown; // the instant the fields were filled with
 };
 
 class CCountUpBar : public CBarBaseWnd {

@@ -2158,4 +2158,64 @@ TEST_F(TimerPanelsTest, AnAlarmTypedOnAClockChangeNightGoesOffWhenTheClockShowsI
     }
 }
 
+// A count-up's start typed on a night the clock changes is the time the
+// clock showed it: in the repeated hour the showing at or before now, a time
+// the clock skipped the moment of the change. A field entered and left
+// unchanged keeps the start the timer has, whichever showing it was.
+TEST_F(TimerPanelsTest, ACountUpStartTypedOnAClockChangeNightIsWhenTheClockShowedIt)
+{
+    ScopedLocalZone zone("Europe/Berlin");
+    struct Case {
+        const char* name;
+        int64_t now;    // UTC; the panel shows this time
+        bool started;   // "Start at Current Time" at `now`, then the clock moves on by `later`
+        int64_t later;  // seconds
+        int steps;      // on the minute field (the hour field when `hour`), Up when positive
+        bool hour;
+        int64_t start;  // UTC
+    } cases[] = {
+        // 2024-03-31: 01:59:59 CET is followed by 03:00:00 CEST.
+        {"02:30, skipped, at 03:00 summer time", UtcOf(2024, 3, 31, 1, 30), false, 0, -1, true,
+         UtcOf(2024, 3, 31, 1, 0)},
+        // 2024-10-27: 02:59:59 CEST is followed by 02:00:00 CET.
+        {"02:45 typed at 02:50 summer time, the one just gone", UtcOf(2024, 10, 27, 0, 50), false, 0, -5, false,
+         UtcOf(2024, 10, 27, 0, 45)},
+        {"02:45 typed at 02:50 winter time, the second", UtcOf(2024, 10, 27, 1, 50), false, 0, -5, false,
+         UtcOf(2024, 10, 27, 1, 45)},
+        {"02:30 summer time left unchanged at 02:40 winter time", UtcOf(2024, 10, 27, 0, 30), true, 70 * 60, 0,
+         false, UtcOf(2024, 10, 27, 0, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::ScopedClock clock({c.now, 0});
+        UiHooks hooks;
+        Program program;
+        ASSERT_TRUE(program.Open());
+        ASSERT_TRUE(program.ShowActive());
+        CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+        ASSERT_NE(t, nullptr);
+        CCountUpBar* bar = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            return (bar = program.ShownBar<CCountUpBar>()) && bar->GetTargetWnd() == t && bar->isVisible();
+        }));
+        CCountUpDateWnd& panel = bar->DatePanel();
+        if (c.started) {
+            QTest::mouseClick(panel.GetDlgItem(ID_COUNTUP_START_NOW), Qt::LeftButton);
+            TestSupport::DeliverPosted();
+            ASSERT_EQ(t->Model().GetState(), TIMER_PLAYING);
+            ASSERT_EQ(t->Model().GetStartTime().seconds, c.now);
+            clock.AdvanceMs(c.later * 1000);
+        }
+        CUpDownNumberEdit& field = c.hour ? panel.TimeSelector().m_hour : panel.TimeSelector().m_minute;
+        QTest::mouseClick(field.GetLineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return HasFocus(&field); }));
+        for (int i = 0; i < std::abs(c.steps); ++i)
+            QTest::keyClick(Focused(), c.steps > 0 ? Qt::Key_Up : Qt::Key_Down);
+        QTest::mouseClick(&panel.Calendar(), Qt::LeftButton, {}, QPoint(panel.Calendar().width() / 2, 5));
+        TestSupport::DeliverPosted();
+        EXPECT_FALSE(HasFocus(&field));
+        EXPECT_EQ(t->Model().GetStartTime().seconds, c.start);
+    }
+}
+
 } // namespace TimerPanelsTestFile

@@ -98,3 +98,32 @@ TEST(AlarmOccurrence, OneTimeAlarmInTheRepeatedHourTakesTheNextShowing)
         EXPECT_EQ(h.model->GetState(), c.now < c.expected ? TIMER_PLAYING : TIMER_ENDED) << c.name;
     }
 }
+
+// A start typed on a night the clock changes is the time the clock showed it:
+// in the repeated hour the latest showing not after now, a skipped time the
+// change, and a time still ahead its first showing.
+TEST(AlarmOccurrence, StartInTheRepeatedHourIsTheShowingAtOrBeforeNow)
+{
+    ScopedTimeZone tz("Europe/Berlin");
+    const CivilDate autumn{2024, 10, 27}; // 02:59:59 CEST (00:59:59 UTC) is followed by 02:00:00 CET
+    const CivilDate spring{2024, 3, 31};  // 01:59:59 CET (00:59:59 UTC) is followed by 03:00:00 CEST
+    struct Case {
+        const char* name;
+        CivilDate day;
+        int hour, minute;
+        CMsTime now, expected;
+    } cases[] = {
+        {"at 02:50 summer time, the first 02:45", autumn, 2, 45, CMsTime(Utc(2024, 10, 27, 0, 50), 0),
+         CMsTime(Utc(2024, 10, 27, 0, 45), 500)},
+        {"at 02:50 winter time, the second", autumn, 2, 45, CMsTime(Utc(2024, 10, 27, 1, 50), 0),
+         CMsTime(Utc(2024, 10, 27, 1, 45), 500)},
+        {"at the second to the millisecond, the second", autumn, 2, 45, CMsTime(Utc(2024, 10, 27, 1, 45), 500),
+         CMsTime(Utc(2024, 10, 27, 1, 45), 500)},
+        {"still ahead, the first", autumn, 2, 45, CMsTime(Utc(2024, 10, 26, 12, 0), 0),
+         CMsTime(Utc(2024, 10, 27, 0, 45), 500)},
+        {"skipped, the change", spring, 2, 30, CMsTime(Utc(2024, 3, 31, 1, 30), 0),
+         CMsTime(Utc(2024, 3, 31, 1, 0), 500)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LocalInstantSince(c.day, c.hour, c.minute, 0, 500, c.now), c.expected) << c.name;
+}
