@@ -234,7 +234,7 @@ void CKestrumSheetView::InstallFrameHooks()
     };
     hooks.updateWindowCount = [inBatch](CWimbrellTimerView& view) {
         CMainFrame* frame = GetMainFrame();
-        if (frame && frame->GetActiveView() == &view && !inBatch(view))
+        if (frame && frame->StatusView() == &view && !inBatch(view))
             frame->UpdateWindowCountPane(view.Collection().GetCount());
     };
     hooks.updateStateCounts = [inBatch](CWimbrellTimerView& view) {

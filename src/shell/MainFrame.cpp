@@ -247,9 +247,19 @@ QObject* CMainFrame::CommandSubject(unsigned id) const
     return CMDIFrameWnd::CommandSubject(id);
 }
 
+CView* CMainFrame::StatusView() const
+{
+    if (CView* active = GetActiveView())
+        return active;
+    for (CMDIChildWnd* child : GetChildFrames())
+        if (!child->isHidden())
+            return child->GetActiveView();
+    return nullptr;
+}
+
 void CMainFrame::OnIdleUpdateCmdUI()
 {
-    CView* active = GetActiveView();
+    CView* active = StatusView();
     if (active != m_lastActiveView.data()) {
         m_lastActiveView = active;
         UpdateStateCountPanes(active);
@@ -493,7 +503,7 @@ void CMainFrame::SetActiveWindowPane(const QString& text)
 void CMainFrame::UpdateStateCountPanes(CView* view)
 {
     // The print preview in front of the sheet shows no counts until it closes.
-    if (view && (view != GetActiveView() || IsPreviewShown()))
+    if (view && (view != StatusView() || IsPreviewShown()))
         return;
     SheetStateCounts counts;
     if (auto* source = dynamic_cast<ISheetStatusSource*>(view))

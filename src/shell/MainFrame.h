@@ -61,8 +61,12 @@ public:
 
     void SetActiveWindowPane(const QString& text) override;
     // The counts of `view` (a sheet view reporting its counts), unless it is
-    // not the active sheet; nullptr shows zeros.
+    // not the sheet the status bar shows (StatusView); nullptr shows zeros.
     void UpdateStateCountPanes(CView* view);
+    // The sheet whose counts the status bar shows: the active one; while none
+    // is, the sheet the tab area shows (one still being read, which becomes
+    // active once it is loaded).
+    CView* StatusView() const;
     void UpdateWindowCountPane(int count);
     void UpdateQueuePane(bool queueEmpty);
     void UpdateClockPane();

@@ -826,6 +826,13 @@ void CWimbrellTimerView::FinishLoad(const SheetFileValues& v, const SheetReadOut
     m_arranger.RebuildOrder();
     if (m_pProgress)
         m_pProgress->SetDlgItemText(IDC_MESSAGE_TEXT, QStringLiteral("Load Finished!"));
+    // The status bar counts the windows read and their states, also while
+    // the questions below are up (it shows this sheet when no other is in front).
+    const SheetFrameHooks& frame = GetSheetFrameHooks();
+    if (frame.updateWindowCount)
+        frame.updateWindowCount(*this);
+    if (frame.updateStateCounts)
+        frame.updateStateCounts(*this);
     if (hooks.clearPastAlerts)
         hooks.clearPastAlerts(*this);
 

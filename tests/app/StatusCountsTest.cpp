@@ -2,11 +2,14 @@
 // stands in front of it: the preview shows no windows and no timer states,
 // and a timer of the sheet that goes off behind it leaves them so; once the
 // preview is closed the sheet's counts are back, with what happened meanwhile.
+// A sheet opened into an empty main window is counted while its questions are up.
+#include "alerts/PastAlertsDlg.h"
 #include "core/TimerModel.h"
 #include "platform/framework/FrameStatusBar.h"
 #include "platform/framework/Print.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
+#include "shell/SheetDialogs.h"
 #include "timers/TimerWnd.h"
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "../alerts/AlertsUiFixture.h"
 #include "AppProgram.h"
 #include "TestSupport.h"
 
@@ -72,6 +76,51 @@ TEST_F(StatusCountsTest, ATimerGoingOffBehindThePrintPreviewLeavesItsPanesEmpty)
     EXPECT_TRUE(WaitFor([&] {
         return Panes().join(u'|') == "1 Window|0 Playing|0 Paused|0 Waiting|1 Ended|1 Alerted";
     })) << Panes().join(u'|').toStdString();
+}
+
+// A sheet opened into a main window that holds no other shows its windows and
+// their states in the status bar as soon as they are read: "Resume Timers"
+// and the alerted timers' list are answered with them in view, not with zeros.
+TEST_F(StatusCountsTest, ASheetBeingOpenedIsCountedWhileItsQuestionsAreUp)
+{
+    UiHooks hooks;
+    CTimerWnd* alarm = program->AddTimer(ID_BUTTON_ADDALARM);
+    ASSERT_NE(alarm, nullptr);
+    AddEmailRecipient(*alarm, QStringLiteral("bench@example.com"));
+    alarm->Model().SetAlarm(CMsTime(kT0 + 60, 0), nullptr);
+    for (UINT add : {ID_BUTTON_ADDCOUNTDOWN, ID_BUTTON_ADDCOUNTUP}) {
+        CTimerWnd* t = program->AddTimer(add);
+        ASSERT_NE(t, nullptr);
+        AppProgram::Click(t->GetDlgItem(ID_TIMER_PLAY));
+        ASSERT_TRUE(WaitFor([&] { return t->Model().GetState() == TIMER_PLAYING; }));
+    }
+    const QString running = QStringLiteral("3 Windows|2 Playing|0 Paused|0 Waiting|0 Ended|0 Alerted");
+    ASSERT_TRUE(WaitFor([&] { return Panes().join(u'|') == running; })) << Panes().join(u'|').toStdString();
+    const QString path = TestSupport::ScratchDir() + "/counted-while-asked.kest";
+    ASSERT_TRUE(program->ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
+    program->Frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+    ASSERT_TRUE(WaitFor([&] { return program->ActiveSheet() == nullptr; }));
+    const QString none = QStringLiteral("0 Windows|0 Playing|0 Paused|0 Waiting|0 Ended|0 Alerted");
+    ASSERT_TRUE(WaitFor([&] { return Panes().join(u'|') == none; })) << Panes().join(u'|').toStdString();
+
+    // Two minutes later the alarm has gone off; the count-down still runs.
+    clock.AdvanceMs(2 * 60 * 1000);
+    QStringList shown;
+    hooks.dialog = [&](CDialog& d) {
+        TestSupport::DeliverPosted();
+        if (dynamic_cast<CAskResumeDlg*>(&d)) {
+            shown << "resume: " + Panes().join(u'|');
+            d.EndDialog(IDOK);
+        } else if (dynamic_cast<CPastAlertsDlg*>(&d)) {
+            shown << "alerted: " + Panes().join(u'|');
+            d.EndDialog(IDCANCEL);
+        } else {
+            d.EndDialog(IDCANCEL);
+        }
+    };
+    ASSERT_NE(program->App().OpenDocumentFile(path), nullptr);
+    EXPECT_EQ(shown, (QStringList{"resume: " + running, "alerted: " + running}));
+    EXPECT_TRUE(WaitFor([&] { return Panes().join(u'|') == running; })) << Panes().join(u'|').toStdString();
 }
 
 } // namespace StatusCountsTestFile
