@@ -345,7 +345,10 @@ void CPopChild::paintEvent(QPaintEvent*)
         const int left = text.left() + 194 + 190 * (col - 1);
         if (left > text.right() - 50)
             break;
-        const int right = std::min(text.right(), left + 185);
+        // A column ends 5 px before the next; the last one shown runs on
+        // to the right edge.
+        const bool last = col + 1 >= columns || left + 190 > text.right() - 50;
+        const int right = last ? text.right() : std::min(text.right(), left + 185);
         for (int row = 0; row < 2 && pair < 6; ++row, ++pair) {
             const int y = text.top() + 13 + 13 * row;
             const int valueWidth = std::max(0, right - left - 50);

@@ -299,3 +299,33 @@ TEST_F(PoppedTest, ValuesTooLongForTheirBoxesEndInAnEllipsis)
     EXPECT_GE(total.right, totalBox.left() + fm.horizontalAdvance(row->Text(1)) - 8) << "the total is not drawn whole";
     EXPECT_GT(total.height, 3) << "a total that fits ends in an ellipsis";
 }
+
+TEST_F(PoppedTest, TheLastColumnRunsToTheRightEdge)
+{
+    // A count-down's third column holds only "To Final:"; held long enough,
+    // the time to its end is wider than the 135 pixels a column between two
+    // others gives its value.
+    CTimerWnd* down = Make(KIND_COUNT_DOWN, "Long-term storage");
+    SetSteps(down->Model(), {MakeStep("Hold", 2000000000, 10000000)});
+    ASSERT_TRUE(popped.AddTimer(down, true, 0));
+    down->Play();
+    down->Pause();
+    popped.SetWindowPos(nullptr, 0, 0, 1000, popped.GetWindowRect().Height(), SWP_NOMOVE | SWP_NOZORDER);
+    popped.ShowWindow(SW_SHOWNA);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popped));
+    CPopChild* row = popped.FindRow(down);
+    ASSERT_EQ(down->Model().MirrorLabels().value(5), "To Final:");
+
+    // Its value starts at x 633, 50 px into the column at 583, in the first
+    // row (y 20), and may run up to the text area's right edge.
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setPixelSize(11);
+    const QFontMetrics fm(mono);
+    const QString toFinal = row->Text(5);
+    const QRect box(633, 20, row->width() - 45 - 633, 13);
+    ASSERT_GT(fm.horizontalAdvance(toFinal), 135) << toFinal.toStdString();
+    ASSERT_LT(fm.horizontalAdvance(toFinal), box.width() - 10) << row->width();
+    const TextEnd end = InkEnd(row->grab().toImage(), box);
+    EXPECT_GE(end.right, box.left() + fm.horizontalAdvance(toFinal) - 8) << "the time to the end is cut short";
+    EXPECT_GT(end.height, 3) << "a time to the end that fits ends in an ellipsis";
+}
