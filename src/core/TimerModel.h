@@ -167,6 +167,8 @@ public:
     bool UpdateAlarmState(const CMsTime& from, bool catchUp);
     void SetSliderPosition(double fraction, bool dragging);
     void ApplySliderPosition(bool again);
+    // A drag of the slider ends where it last put the timer.
+    void EndSliderDrag();
     void UpdateDisplay(const CMsTime& t, bool refreshListRow, bool force);
 
     // ---- alert road ----

@@ -342,6 +342,12 @@ void CTimerModel::SetSliderPosition(double fraction, bool dragging)
     UpdateDisplay(CMsTime::Now(), false, true);
 }
 
+void CTimerModel::EndSliderDrag()
+{
+    if (m_nSliderDragging)
+        SetSliderPosition(m_dSliderFraction, false);
+}
+
 void CTimerModel::ApplySliderPosition(bool again)
 {
     if (m_nKind != KIND_COUNT_DOWN || m_nState == TIMER_NONE)

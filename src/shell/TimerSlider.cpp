@@ -86,13 +86,21 @@ void SetTaskbarProgressShown(bool on)
 
 void CTimerSliderWnd::SendToTarget()
 {
-    CWnd* target = m_target ? m_target() : nullptr;
+    // The release goes to the window the drag began on even when another is
+    // current by now, so that it lets go of its time; the press and the
+    // moves go to the current window.
+    CWnd* target = m_nNotify == Released ? m_dragTarget.data() : (m_target ? m_target() : nullptr);
     if (target && target->IsWindow())
         target->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), 0), reinterpret_cast<LPARAM>(GetSafeHwnd()));
 }
 
 void CTimerSliderWnd::SetFromPoint(int x, NotifyState notify)
 {
+    CWnd* current = m_target ? m_target() : nullptr;
+    if (notify == Pressed)
+        m_dragTarget = current;
+    else if (current != m_dragTarget)
+        return; // another window became current (or the dragged one closed): the thumb shows that one
     g_timerProgress.fraction = SliderGeometry::FractionFromX(x, m_rcTrack);
     m_nNotify = notify;
     PositionThumb();
@@ -149,6 +157,7 @@ void CTimerSliderWnd::OnCaptureChanged(CWnd*)
     m_nNotify = Released;
     SendToTarget();
     m_nNotify = Idle;
+    m_dragTarget = nullptr;
 }
 
 void CTimerSliderWnd::OnEnable(BOOL enable)

@@ -5,11 +5,13 @@
 // taskbar entry shows the fraction (error while alerting, paused while
 // paused). Dragging the thumb sends ID_TIMER_SLIDER (lParam the slider's
 // handle) to the main frame's current tool window, which reads the fraction
-// and the notify state.
+// and the notify state; a drag stays with the window it began on, which also
+// gets the release when another has become current meanwhile.
 //
 // User-interface thread only.
 #include "platform/system/Wnd.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -68,6 +70,9 @@ private:
     void SendToTarget();
 
     std::function<CWnd*()> m_target;
+    // The window that was current when the thumb was pressed: the drag is its
+    // own, to the release, whichever window is current meanwhile.
+    QPointer<CWnd> m_dragTarget;
     CRect m_rcTrack;
     CRect m_rcThumb;
     int m_nNotify = Idle;

@@ -297,6 +297,12 @@ void CTimerWnd::OnTimerSlider(LPARAM sliderHandle)
 {
     const auto* slider = dynamic_cast<CTimerSliderWnd*>(CWnd::FromHandle(reinterpret_cast<HWND>(sliderHandle)));
     const int type = GetWndType();
+    if (slider && !IsCurrent() && slider->GetNotifyState() == CTimerSliderWnd::Released) {
+        // Another window became current while the thumb was held: the drag
+        // ends where it left this timer, not where the thumb was let go.
+        m_model->EndSliderDrag();
+        return;
+    }
     if (!slider || !IsCurrent() || (type != WT_TIMER && type != WT_COUNTER) || m_model->GetKind() != KIND_COUNT_DOWN)
         return;
     m_model->SetSliderPosition(g_timerProgress.fraction, slider->GetNotifyState() != CTimerSliderWnd::Released);

@@ -287,6 +287,62 @@ TEST_F(TimerKeysTest, RibbonSliderMovesTheCurrentCountDown)
     t->EndAlert();
 }
 
+// A drag of the slider belongs to the count-down it began on: when the
+// keyboard makes another window current while the thumb is held, that one is
+// not moved by the rest of the drag nor by the release, and the dragged one
+// lets go where it was left and runs on from there when played.
+TEST_F(TimerKeysTest, RibbonSliderDragStaysWithItsCountDownWhenAnotherBecomesCurrent)
+{
+    Program& program = *m_program;
+    program.Frame()->resize(1900, 1000);
+    CTimerWnd* dragged = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    CTimerWnd* other = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_TRUE(dragged && other);
+    SetSteps(dragged->Model(), {MakeStep("Spin", 100)});
+    SetSteps(other->Model(), {MakeStep("Rest", 100)});
+    Program::ClickDisplay(dragged);
+    ASSERT_EQ(program.Frame()->GetCurrentWindow(), dragged);
+    program.Frame()->OnIdleUpdateCmdUI();
+    CTimerSliderWnd* slider = program.Frame()->GetTimerSlider()->GetSliderWnd();
+    ASSERT_TRUE(WaitFor([&] { return slider->isVisible() && slider->isEnabled(); }));
+    const int w = slider->width(), y = slider->height() / 2;
+    const auto xAt = [&](double f) {
+        return int(SliderGeometry::kThumbWidth / 2 + f * (w - SliderGeometry::kThumbWidth));
+    };
+    const auto elapsedMs = [](CTimerWnd* t) {
+        return double(t->Model().GetElapsed(CMsTime::Now(), false).TotalMilliseconds());
+    };
+
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(xAt(0.5), y));
+    QTest::mouseMove(slider, QPoint(xAt(0.6), y));
+    ASSERT_TRUE(dragged->Model().IsSliderDragging());
+    EXPECT_NEAR(elapsedMs(dragged), 60000.0, 1500.0);
+
+    // The thumb still held, Tab walks the keys on to the other count-down.
+    for (int i = 0; i < 40 && program.Frame()->GetCurrentWindow() != other; ++i)
+        Program::Key(Qt::Key_Tab);
+    ASSERT_EQ(program.Frame()->GetCurrentWindow(), other);
+
+    QTest::mouseMove(slider, QPoint(xAt(0.8), y));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(xAt(0.9), y));
+    TestSupport::DeliverPosted();
+    EXPECT_EQ(other->Model().GetState(), TIMER_WAITING) << "the window made current was not dragged";
+    EXPECT_EQ(LapRecords(other, LAP_KIND_START), 0);
+    EXPECT_FALSE(other->Model().IsSliderDragging());
+    EXPECT_FALSE(dragged->Model().IsSliderDragging()) << "the drag ended with the release";
+    EXPECT_EQ(dragged->Model().GetState(), TIMER_PAUSED);
+    EXPECT_EQ(LapRecords(dragged, LAP_KIND_START), 1);
+    EXPECT_NEAR(elapsedMs(dragged), 60000.0, 1500.0);
+
+    Program::Click(dragged->GetDlgItem(ID_TIMER_PLAY));
+    ASSERT_EQ(dragged->Model().GetState(), TIMER_PLAYING);
+    clock.AdvanceMs(10000);
+    ASSERT_TRUE(WaitFor([&] { return elapsedMs(dragged) > 68000.0; })) << "runs on from where it was left";
+    clock.AdvanceMs(35000);
+    ASSERT_TRUE(WaitFor([&] { return dragged->Model().GetState() == TIMER_ENDED; }));
+    dragged->EndAlert();
+}
+
 // A new alarm from the ribbon is set to the moment it was made (tenths),
 // and so has ended, showing that time rather than dashes.
 TEST_F(TimerKeysTest, NewAlarmFromTheRibbonIsSetToNow)
