@@ -105,19 +105,24 @@ TEST_F(ConcentrationFieldsTest, EscapeInAFieldThatBecameTheResultKeepsTheResult)
 // if the user had typed it, and the calculator read it as a number.
 TEST_F(ConcentrationFieldsTest, EscapeInAFormerResultDoesNotBringBackItsErrorText)
 {
+    // A click into the result showing its error, a click on another field's
+    // solve button, then Escape in the field the user was given back.
+    const auto EscapeInTheFormerResult = [](CHPANumberRichEditCtrl* result, CWnd* solveOther) {
+        ASSERT_EQ(result->GetWindowText(), QStringLiteral("Missing Data"));
+        AppProgram::Click(result->GetLineEdit());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == result; }, 5000));
+        AppProgram::Click(solveOther);
+        ASSERT_EQ(CWnd::GetFocus(), result);
+        ASSERT_EQ(result->GetWindowText(), QString());
+        AppProgram::Key(Qt::Key_Escape);
+        EXPECT_EQ(result->GetWindowText(), QString());
+    };
     auto* molarity = AddCalculator<CMolarityWnd>(ID_BUTTON_ADDMOLARITY);
     ASSERT_NE(molarity, nullptr);
     TypeInto(molarity->VolumeField(), "0.25");
     TypeInto(molarity->MolarMassField(), "58.44");
     CHPANumberRichEditCtrl* mass = molarity->MassField();
-    ASSERT_EQ(mass->GetWindowText(), QStringLiteral("Missing Data"));
-    AppProgram::Click(mass->GetLineEdit());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == mass; }, 5000));
-    AppProgram::Click(molarity->GetDlgItem(CMolarityWnd::IDC_SOLVE_CONCENTRATION));
-    ASSERT_EQ(CWnd::GetFocus(), mass);
-    ASSERT_EQ(mass->GetWindowText(), QString());
-    AppProgram::Key(Qt::Key_Escape);
-    EXPECT_EQ(mass->GetWindowText(), QString());
+    ASSERT_NO_FATAL_FAILURE(EscapeInTheFormerResult(mass, molarity->GetDlgItem(CMolarityWnd::IDC_SOLVE_CONCENTRATION)));
     EXPECT_EQ(molarity->ConcentrationField()->GetWindowText(), QStringLiteral("Missing Data"));
     TypeInto(mass, "2.922");
     EXPECT_EQ(molarity->ConcentrationField()->GetWindowText(), QStringLiteral("0.200000"));
@@ -126,15 +131,8 @@ TEST_F(ConcentrationFieldsTest, EscapeInAFormerResultDoesNotBringBackItsErrorTex
     ASSERT_NE(dilution, nullptr);
     TypeInto(dilution->C1Field(), "1");
     TypeInto(dilution->C2Field(), "0.1");
-    CHPANumberRichEditCtrl* v1 = dilution->V1Field();
-    ASSERT_EQ(v1->GetWindowText(), QStringLiteral("Missing Data"));
-    AppProgram::Click(v1->GetLineEdit());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == v1; }, 5000));
-    AppProgram::Click(dilution->GetDlgItem(CDilutionWnd::IDC_SOLVE_V2));
-    ASSERT_EQ(CWnd::GetFocus(), v1);
-    ASSERT_EQ(v1->GetWindowText(), QString());
-    AppProgram::Key(Qt::Key_Escape);
-    EXPECT_EQ(v1->GetWindowText(), QString());
+    ASSERT_NO_FATAL_FAILURE(
+        EscapeInTheFormerResult(dilution->V1Field(), dilution->GetDlgItem(CDilutionWnd::IDC_SOLVE_V2)));
     EXPECT_EQ(dilution->V2Field()->GetWindowText(), QStringLiteral("Missing Data"));
     EXPECT_EQ(dilution->GetListInfo(), QStringLiteral("Stock (V1) = <empty>, Final (V2) = Missing Data"));
 }

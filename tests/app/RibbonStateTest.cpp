@@ -51,6 +51,17 @@ protected:
     CRibbonElement* Element(unsigned id) const { return Frame()->GetRibbonBar()->FindByID(id); }
     size_t SheetWindows() const { return m_program->ActiveSheet()->Collection().GetWindows().size(); }
     static QWidget* Focused() { return QApplication::focusWidget(); }
+    // Count-downs added to the sheet, the last made current by a click on it.
+    void AddCountDownsWithTheLastCurrent(int count, std::vector<CTimerWnd*>* timers)
+    {
+        for (int i = 0; i < count; ++i)
+            timers->push_back(m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN));
+        ASSERT_TRUE(timers->front() && timers->back());
+        TestSupport::DeliverPosted();
+        CTimerWnd* last = timers->back();
+        AppProgram::Click(last, QPoint(last->width() - 4, last->height() - 4));
+        ASSERT_TRUE(WaitFor([&] { return Frame()->GetCurrentWindow() == last; }));
+    }
     static void Key(Qt::Key key, Qt::KeyboardModifiers mods = {})
     {
         QWidget* to = Focused();
@@ -330,12 +341,7 @@ TEST_F(RibbonStateTest, AnotherTabLeavesTheCurrentWindowCurrent)
     ShowCategory(QStringLiteral("Kestrum Settings"));
     ShowCategory(QStringLiteral("Timers and Controls"));
     std::vector<CTimerWnd*> timers;
-    for (int i = 0; i < 3; ++i)
-        timers.push_back(m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN));
-    ASSERT_TRUE(timers.front() && timers.back());
-    TestSupport::DeliverPosted();
-    AppProgram::Click(timers.back(), QPoint(timers.back()->width() - 4, timers.back()->height() - 4));
-    ASSERT_TRUE(WaitFor([&] { return Frame()->GetCurrentWindow() == timers.back(); }));
+    ASSERT_NO_FATAL_FAILURE(AddCountDownsWithTheLastCurrent(3, &timers));
 
     ShowCategory(QStringLiteral("Calculators"));
     auto* field = qobject_cast<QLineEdit*>(Element(ID_SPIN_SIGDIGITS)->Control());
@@ -365,12 +371,7 @@ TEST_F(RibbonStateTest, AnotherTabLeavesTheCurrentWindowCurrent)
 TEST_F(RibbonStateTest, HidingTheSettingsPaneLeavesTheCurrentWindowCurrent)
 {
     std::vector<CTimerWnd*> timers;
-    for (int i = 0; i < 3; ++i)
-        timers.push_back(m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN));
-    ASSERT_TRUE(timers.front() && timers.back());
-    TestSupport::DeliverPosted();
-    AppProgram::Click(timers.back(), QPoint(timers.back()->width() - 4, timers.back()->height() - 4));
-    ASSERT_TRUE(WaitFor([&] { return Frame()->GetCurrentWindow() == timers.back(); }));
+    ASSERT_NO_FATAL_FAILURE(AddCountDownsWithTheLastCurrent(3, &timers));
     CBarBaseWnd* bar = Frame()->GetSettingsPane()->GetShownBar();
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->GetTargetWnd(), timers.back());
