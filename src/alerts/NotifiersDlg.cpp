@@ -5,6 +5,8 @@
 #include "shell/DialogArt.h"
 #include "shell/LoadErrDlg.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 namespace {
@@ -170,7 +172,8 @@ void CNotifiersDlg::OnSubmit()
     if (!ok) {
         ShowFileError(this, error == QLatin1String(kSaveFailed)
                                 ? error
-                                : error + QStringLiteral("\n\nYour notifiers have not been saved."));
+                                : QDir::toNativeSeparators(m_strPath) + QStringLiteral("\n") + error +
+                                      QStringLiteral("\n\nYour notifiers have not been saved."));
         return;
     }
     EndDialog(IDOK);

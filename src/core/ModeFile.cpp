@@ -78,7 +78,7 @@ bool CModeFile::OpenForLoad(const QString& path)
     // A pipe or a device would hold the open (and the program) until
     // something is written into it: only files are read.
     if (const QFileInfo info(path); info.exists() && !info.isFile() && !info.isDir()) {
-        m_error = QStringLiteral("It is not a regular file (a device, pipe or socket).");
+        m_error = NotARegularFileText();
         return false;
     }
     auto file = std::make_unique<QFile>(path);

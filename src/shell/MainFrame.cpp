@@ -12,6 +12,7 @@
 #include "platform/framework/Ribbon.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Profile.h"
+#include "platform/base/SaveFile.h"
 #include "platform/system/TrayIcon.h"
 #include "platform/system/UiServices.h"
 #include "shell/AppIcon.h"
@@ -588,7 +589,7 @@ static QString WhyNotASheetFile(const QString& path)
     if (info.isDir())
         return QStringLiteral("It is a folder, not a file.");
     if (!info.isFile())
-        return QStringLiteral("It is not a regular file (a device, pipe or socket).");
+        return NotARegularFileText();
     return QString();
 }
 

@@ -67,7 +67,7 @@ public:
     {
         m_oldBox = SetMessageBoxHook([this](const MessageBoxRequest& r) {
             boxes.push_back(r);
-            return IDOK;
+            return (r.type & 0x0F) == MB_YESNO ? yesNoAnswer : IDOK;
         });
         m_oldFile = SetFileDialogHook([this](const FileDialogRequest& r) {
             fileRequests.push_back(r);
@@ -95,6 +95,7 @@ public:
     std::vector<MessageBoxRequest> boxes;
     std::vector<FileDialogRequest> fileRequests;
     QString nextFile;
+    int yesNoAnswer = IDOK; // a question such as "Do you want to replace it?"
 
 private:
     MessageBoxHook m_oldBox;
@@ -559,4 +560,39 @@ TEST_F(SaveTest, OpenOfAPipeSaysItIsNoFile)
     EXPECT_TRUE(program.boxes[0].text.contains(pipe)) << program.boxes[0].text.toStdString();
     EXPECT_TRUE(program.boxes[0].text.contains("not a regular file")) << program.boxes[0].text.toStdString();
     EXPECT_EQ(program.ActiveSheet(), sheet);
+}
+
+// Save As onto a pipe, or onto a link to one, is refused before anything is
+// written: the box names the file and says it is no regular file, the pipe
+// stays a pipe, and the sheet keeps its name and its changes.
+TEST_F(SaveTest, SaveAsOntoAPipeIsRefusedAndThePipeStays)
+{
+    SaveProgram program;
+    ASSERT_TRUE(program.Started());
+    const QString dir = Folder("save-pipe");
+    const QString path = dir + "/bench.kest";
+    ASSERT_NO_FATAL_FAILURE(MakeSavedSheet(program, path));
+    const QString pipe = dir + "/pipe.kest";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(pipe, dir + "/link.kest"));
+    ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+    program.yesNoAnswer = IDYES; // replace it
+    for (const QString& target : {pipe, dir + "/link.kest"}) {
+        SCOPED_TRACE(target.toStdString());
+        const QStringList entries = FolderEntries(dir);
+        program.boxes.clear();
+        program.nextFile = target;
+        program.Frame()->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+        ASSERT_FALSE(program.boxes.empty());
+        const QString told = program.boxes.back().text;
+        EXPECT_EQ(program.boxes.back().caption, "Save Error");
+        EXPECT_TRUE(told.contains(target)) << told.toStdString();
+        EXPECT_TRUE(told.contains("It is not a regular file (a device, pipe or socket).")) << told.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        EXPECT_EQ(FolderEntries(dir), entries);
+        EXPECT_TRUE(program.Doc()->IsModified());
+        EXPECT_EQ(program.Doc()->GetPathName(), QFileInfo(path).absoluteFilePath());
+    }
 }

@@ -52,6 +52,8 @@ void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 QString SystemErrorText(int error) { return qt_error_string(error); }
 
+QString NotARegularFileText() { return QStringLiteral("It is not a regular file (a device, pipe or socket)."); }
+
 CSaveFile::CSaveFile(size_t bufferSize) : m_bufferSize(bufferSize == 0 ? 1 : bufferSize) {}
 
 CSaveFile::~CSaveFile() { Discard(); }
@@ -85,17 +87,23 @@ bool CSaveFile::Open(const QString& target)
     // A link is followed: the file it names is the one replaced.
     const QFileInfo info(target);
     m_target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    if (info.isDir()) {
-        m_error = SystemErrorText(EISDIR);
-        return false;
-    }
-    RemoveLeftovers();
-
-    // The new file keeps the permissions of the one it replaces.
+    // Only a regular file is replaced: renamed over a device, a pipe or a
+    // socket, the new file would take the node's place (and its name).
     mode_t mode = 0666;
     struct stat st {};
-    if (::stat(QFile::encodeName(m_target).constData(), &st) == 0)
+    if (::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            m_error = SystemErrorText(EISDIR);
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            m_error = NotARegularFileText();
+            return false;
+        }
+        // The new file keeps the permissions of the one it replaces.
         mode = st.st_mode & 07777;
+    }
+    RemoveLeftovers();
 
     const QString prefix = TemporaryPrefix(m_target) + QString::number(::getpid()) + QLatin1Char('-');
     for (int attempt = 0; attempt < 16; ++attempt) {

@@ -32,6 +32,9 @@ void IgnoreFileSizeSignal();
 // The system's message for an error number ("No space left on device").
 QString SystemErrorText(int error);
 
+// Why a device, pipe or socket is neither read as a file nor replaced by one.
+QString NotARegularFileText();
+
 class CSaveFile {
 public:
     // Bytes gathered before they are handed to the system.
@@ -43,7 +46,9 @@ public:
     CSaveFile& operator=(const CSaveFile&) = delete;
 
     // Creates the temporary file beside `target`; false with the reason
-    // (the folder is missing or refuses new files).
+    // (the folder is missing or refuses new files, or `target`, or the file
+    // a link names, is a folder, a device, a pipe or a socket: a save never
+    // puts a regular file in the place of one).
     bool Open(const QString& target);
     bool IsOpen() const { return m_fd >= 0; }
     // All n bytes, or false with the reason; after a failure the file is
