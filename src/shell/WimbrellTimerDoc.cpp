@@ -51,10 +51,15 @@ bool CWimbrellTimerDoc::OnOpenDocument(const QString& path)
     if (!view)
         return false;
     m_strFilePath = path;
+    // A file of no bytes is an empty sheet that is not read: it opens as a
+    // new one would, under its own name, and its first save fills it.
+    if (file.GetLength() == 0) {
+        file.Close();
+        SetModifiedFlag(false);
+        return true;
+    }
     SetModifiedFlag(true);
     try {
-        // An empty file is no sheet either: the reader refuses it by its
-        // missing signature, naming the file.
         if (!view->LoadSave(file)) {
             file.Abort();
             return false;

@@ -591,8 +591,7 @@ SheetLayout SheetWithThreeTimersAndHistory(const QString& path)
 
 // A sheet cut short anywhere after its header opens with the windows and
 // history rows read before the cut, marked incomplete (no path, so a save
-// asks for a new name), and the user is told once, naming the file. An empty
-// file is no sheet: refused, naming it.
+// asks for a new name), and the user is told once, naming the file.
 TEST_F(ReliabilityTest, SheetCutShortKeepsWhatWasReadBeforeTheCut)
 {
     const SheetLayout sheet = SheetWithThreeTimersAndHistory(Scratch("three-timers.kest"));
@@ -651,15 +650,6 @@ TEST_F(ReliabilityTest, SheetCutShortKeepsWhatWasReadBeforeTheCut)
         TestSupport::DeliverPosted();
     }
     EXPECT_EQ(lastRows, 3) << "the rows before the last bytes are all kept";
-
-    Write(path, QByteArray());
-    hooks.boxes.clear();
-    const int documents = program.App().GetFirstDocTemplate()->DocumentCount();
-    EXPECT_EQ(program.App().OpenDocumentFile(path), nullptr);
-    EXPECT_EQ(program.App().GetFirstDocTemplate()->DocumentCount(), documents);
-    ASSERT_EQ(hooks.boxes.size(), 1) << hooks.boxes.join("\n").toStdString();
-    EXPECT_TRUE(hooks.boxes[0].contains("not a Kestrum file")) << hooks.boxes[0].toStdString();
-    EXPECT_TRUE(hooks.boxes[0].contains(path)) << hooks.boxes[0].toStdString();
 }
 
 // Alarm times far beyond any calendar in a sheet: the sheet opens and the

@@ -223,6 +223,45 @@ TEST_F(SheetFilesTest, DamagedSheetThatOpenedIsAmongTheRecentDocuments)
     EXPECT_EQ(RecentDocuments(), (QStringList{"damaged.kest", "whole.kest"}));
 }
 
+// A file of no bytes (made with touch) is an empty sheet: it opens without a
+// word, under its own name and path, among the recent documents, and Ctrl+S
+// fills that file without asking for a name.
+TEST_F(SheetFilesTest, EmptyFileOpensAsAnEmptySheetThatKeepsItsPath)
+{
+    UiHooks hooks;
+    int dialogs = 0;
+    hooks.dialog = [&](CDialog& d) {
+        ++dialogs;
+        d.EndDialog(IDCANCEL);
+    };
+    const QString empty = Folder("sheet-files-empty") + "/plates.kest";
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    CWimbrellTimerDoc* before = Doc();
+    hooks.files = {empty};
+    ASSERT_NO_FATAL_FAILURE(ClickFileMenu(ID_FILE_OPEN));
+    ASSERT_TRUE(WaitFor([&] { return Doc() != before || !hooks.boxes.isEmpty(); }));
+    TestSupport::RunEventsFor(50);
+    EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join("\n").toStdString();
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_NE(Doc(), before);
+    EXPECT_EQ(Doc()->GetTitle(), QStringLiteral("plates.kest"));
+    EXPECT_EQ(Doc()->GetPathName(), QFileInfo(empty).absoluteFilePath());
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_TRUE(program->ActiveSheet()->Collection().GetWindows().empty());
+    EXPECT_EQ(RecentDocuments().value(0), QStringLiteral("plates.kest"));
+
+    ASSERT_NE(program->AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    const size_t asked = hooks.fileRequests.size();
+    Press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return !Doc()->IsModified(); })) << hooks.boxes.join("\n").toStdString();
+    EXPECT_EQ(hooks.fileRequests.size(), asked) << "no name asked for";
+    EXPECT_GT(QFileInfo(empty).size(), 0);
+    EXPECT_EQ(Doc()->GetPathName(), QFileInfo(empty).absoluteFilePath());
+}
+
 // Two sheets of one name saved in different folders show in Recent
 // Documents with the folder that tells them apart; a name of its own shows
 // alone; each entry opens its own file.
