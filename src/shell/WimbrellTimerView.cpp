@@ -33,9 +33,11 @@ namespace {
 const QString kSaveErrorText = QString::fromLatin1(kSheetSaveErrorText);
 const QString kLoadErrorText = QStringLiteral(
     "An error occurred while trying to load your file! The file is not a Kestrum file or it may be corrupt.");
+// A file that ends inside a value and one whose count runs past its end read
+// alike: either may have been cut, or damaged.
 const QString kCutShortText =
-    QStringLiteral("The file ends before the sheet does: it was cut short. The windows and history read before "
-                   "the cut are shown; save the sheet under a new name to keep them.");
+    QStringLiteral("The file ends before the sheet does: it was cut short or it is damaged. The windows and "
+                   "history read before that point are shown; save the sheet under a new name to keep them.");
 constexpr CSize kMinPoppedSize{120, 60};
 
 // Clears a flag on every way out.

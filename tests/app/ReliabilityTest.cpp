@@ -652,6 +652,42 @@ TEST_F(ReliabilityTest, SheetCutShortKeepsWhatWasReadBeforeTheCut)
     EXPECT_EQ(lastRows, 3) << "the rows before the last bytes are all kept";
 }
 
+// A whole file whose window entry claims more bytes than the file holds:
+// the windows before it open, the sheet is incomplete, and the box says the
+// file ends before the sheet does, cut short or damaged, naming the file.
+TEST_F(ReliabilityTest, CountPastTheEndKeepsTheWindowsBeforeIt)
+{
+    const SheetLayout sheet = SheetWithThreeTimersAndHistory(Scratch("three-timers-count.kest"));
+    ASSERT_EQ(sheet.windowEnds.size(), 3u);
+    UiHooks hooks;
+    hooks.dialog = [](CDialog& d) { d.EndDialog(IDCANCEL); };
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    const QString path = Scratch("count-past-the-end.kest");
+    for (size_t damaged = 0; damaged < 3; ++damaged) {
+        SCOPED_TRACE(testing::Message() << "entry " << damaged);
+        // 200, then the entry's block: 100, 2, the total of its records.
+        const qsizetype entry = damaged == 0 ? sheet.bytes.indexOf(TestSupport::Ints({11000})) + 4
+                                             : sheet.windowEnds[damaged - 1];
+        QByteArray bytes = sheet.bytes;
+        ASSERT_EQ(bytes.mid(entry, 12), TestSupport::Ints({200, 100, 2}));
+        bytes.replace(entry + 12, 4, TestSupport::Ints({int32_t(sheet.bytes.size()) * 4}));
+        Write(path, bytes);
+        hooks.boxes.clear();
+        CDocument* doc = program.App().OpenDocumentFile(path);
+        ASSERT_NE(doc, nullptr) << hooks.boxes.join("\n").toStdString();
+        TestSupport::DeliverPosted();
+        EXPECT_EQ(program.ActiveSheet()->Collection().GetWindows().size(), damaged);
+        EXPECT_TRUE(doc->GetTitle().endsWith(" (Incomplete)")) << doc->GetTitle().toStdString();
+        ASSERT_EQ(hooks.boxes.size(), 1) << hooks.boxes.join("\n").toStdString();
+        EXPECT_TRUE(hooks.boxes[0].contains("The file ends before the sheet does: it was cut short or it is damaged."))
+            << hooks.boxes[0].toStdString();
+        EXPECT_TRUE(hooks.boxes[0].contains(path)) << hooks.boxes[0].toStdString();
+        doc->OnCloseDocument();
+        TestSupport::DeliverPosted();
+    }
+}
+
 // Alarm times far beyond any calendar in a sheet: the sheet opens and the
 // times are held to the range every time value keeps.
 TEST_F(ReliabilityTest, AlarmTimesBeyondTheCalendarAreHeldToRange)
