@@ -75,6 +75,8 @@ CWimbrellTimerApp::CWimbrellTimerApp(CAppSettings& settings) : CWinApp(QStringLi
 
 CWimbrellTimerApp::~CWimbrellTimerApp()
 {
+    if (m_settingsLoaded)
+        Profile::SetWriteFailureHandler(nullptr);
     if (m_scroller.IsWindow())
         m_scroller.DestroyWindow();
     if (m_frame && m_frame->IsWindow())
@@ -156,6 +158,15 @@ bool CWimbrellTimerApp::InitInstance()
         });
 
     // 8, 9. Profile, recent files, settings.
+    // A settings file that cannot be written is told once, at the first
+    // change that does not reach it: whatever is set from then on is lost
+    // when the program ends.
+    Profile::SetWriteFailureHandler([](const QString& path, const QString& reason) {
+        AfxMessageBox(QStringLiteral("Kestrum cannot save its settings in\n%1\n%2\n\nSettings made now will not be "
+                                     "kept when Kestrum ends.")
+                          .arg(QDir::toNativeSeparators(path), reason),
+                      MB_OK | MB_ICONEXCLAMATION);
+    });
     LoadStdProfileSettings(8);
     m_settings.Load();
     FrameServices().LoadEmailSettings();

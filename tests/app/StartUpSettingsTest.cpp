@@ -1,12 +1,14 @@
 // What one run of the program leaves for the next: its recent sheets and its
 // settings, there from the first moment of the next start.
 #include "platform/base/Profile.h"
+#include "platform/base/SaveFile.h"
 #include "platform/framework/FrameLook.h"
 #include "platform/framework/Ribbon.h"
 #include "alerts/EmailSettingsDlg.h"
 #include "platform/system/UiServices.h"
 #include "shell/CommandIds.h"
 #include "shell/WimbrellTimerDoc.h"
+#include "shell/WimbrellTimerView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -196,6 +198,52 @@ TEST_F(StartUpSettingsTest, StoredLookColoursTheRibbonAtTheStart)
             << std::hex << seen(row, beyondTabs) << " shown, " << l.tabRow.rgb() << " stored";
         EXPECT_EQ(seen(app, QPoint(2, app->height() / 2)), l.accent.darker(app->underMouse() ? 130 : 112).rgb());
     }
+}
+
+// A settings file whose folder cannot be made (a file stands where it should
+// be): the first change that does not reach the disk (a saved sheet among the
+// recent documents) is told at once, with the file and the reason and that
+// what is set now is lost; later changes, and the end, do not tell it again.
+TEST_F(StartUpSettingsTest, UnwritableSettingsAreToldOnceAtTheFirstWrite)
+{
+    const QString home = QFileInfo(Profile::FilePath()).absolutePath();
+    const QString dir = Folder("startup-unwritable");
+    {
+        QFile blocker(dir + "/config");
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    Profile::SetDirectoryForTesting(dir + "/config/Halvoren Rovidizozo");
+    QStringList boxes;
+    SetMessageBoxHook([&](const MessageBoxRequest& r) {
+        boxes << r.text;
+        return IDNO;
+    });
+    QStringList files{dir + "/first.kest", dir + "/second.kest"};
+    SetFileDialogHook([&](const FileDialogRequest&) { return files.isEmpty() ? QString() : files.takeFirst(); });
+    const QString told = QStringLiteral("Kestrum cannot save its settings in\n%1\n%2\n\nSettings made now will not "
+                                        "be kept when Kestrum ends.")
+                             .arg(Profile::FilePath(), SystemErrorText(ENOTDIR));
+    {
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.ShowActive());
+        for (const QString& path : {dir + "/first.kest", dir + "/second.kest"}) {
+            SCOPED_TRACE(path.toStdString());
+            CWimbrellTimerView* before = program.ActiveSheet();
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : program.Frame();
+            QTest::keyClick(target, Qt::Key_N, Qt::ControlModifier);
+            ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() && program.ActiveSheet() != before; }));
+            ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+            target = QApplication::focusWidget() ? QApplication::focusWidget() : program.Frame();
+            QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+            ASSERT_TRUE(WaitFor([&] { return QFile::exists(path) && boxes.contains(told); }))
+                << boxes.join("\n").toStdString();
+            TestSupport::RunEventsFor(50);
+            EXPECT_EQ(boxes.count(told), 1) << boxes.join("\n").toStdString();
+        }
+    }
+    EXPECT_EQ(boxes.count(told), 1) << boxes.join("\n").toStdString();
+    Profile::SetDirectoryForTesting(home);
 }
 
 } // namespace StartUpSettingsTestFile

@@ -1,17 +1,78 @@
 #include "platform/base/Profile.h"
 
+#include "platform/base/SaveFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 QString g_directory;
 std::unique_ptr<QSettings> g_settings;
+Profile::WriteFailureHandler g_writeFailure;
+bool g_writeFailureTold = false;
+bool g_checkPending = false;
+
+// Why the profile's file cannot be written: its folder cannot be made, the
+// file refuses to be opened for writing, or the folder refuses the new file
+// that replaces it.
+QString WhyNotWritten(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        const int error = ::mkdir(QFile::encodeName(folder).constData(), 0777) == 0 ? 0 : errno;
+        return SystemErrorText(error != 0 ? error : EACCES);
+    }
+    const QByteArray file = QFile::encodeName(path);
+    if (::access(file.constData(), F_OK) == 0) {
+        const int fd = ::open(file.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return SystemErrorText(errno);
+        ::close(fd);
+    }
+    QByteArray probe = QFile::encodeName(folder) + "/.Kestrum.ini.probe-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return SystemErrorText(errno);
+    ::close(fd);
+    ::unlink(probe.constData());
+    return QStringLiteral("The settings file could not be written.");
+}
+
+void ReportWriteFailure()
+{
+    if (g_writeFailureTold || !g_writeFailure)
+        return;
+    g_writeFailureTold = true;
+    const QString path = Profile::FilePath();
+    // A copy: the handler may replace itself while it is told.
+    const Profile::WriteFailureHandler handler = g_writeFailure;
+    handler(path, WhyNotWritten(path));
+}
+
+// A change is flushed from the event loop, so that a refusal is told while
+// the program runs, not only when it ends.
+void CheckSoon()
+{
+    if (g_checkPending || g_writeFailureTold || !g_writeFailure)
+        return;
+    g_checkPending = true;
+    QTimer::singleShot(0, [] {
+        g_checkPending = false;
+        Profile::Flush();
+    });
+}
 
 // Values carry their type in the INI file: "i:42", "s:text", "b:<base64>",
 // so that a string that looks like a number stays a string.
@@ -52,6 +113,7 @@ bool Read(const QString& section, const QString& entry, QChar type, QString* pay
 bool Write(const QString& section, const QString& entry, QChar type, const QString& payload)
 {
     Store().setValue(Key(section, entry), QString(type) + QLatin1Char(':') + payload);
+    CheckSoon();
     return Store().status() == QSettings::NoError;
 }
 
@@ -104,6 +166,7 @@ bool Exists(const QString& section, const QString& entry) { return Store().conta
 bool Remove(const QString& section, const QString& entry)
 {
     Store().remove(Key(section, entry));
+    CheckSoon();
     return true;
 }
 
@@ -112,6 +175,7 @@ bool RemoveSection(const QString& section)
     QString s = section;
     s.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
     Store().remove(s);
+    CheckSoon();
     return true;
 }
 
@@ -126,7 +190,9 @@ bool CanWrite()
     return true;
 }
 
-bool Flush()
+namespace {
+
+bool SyncStore()
 {
     QSettings& store = Store();
     store.sync();
@@ -143,6 +209,22 @@ bool Flush()
         return false;
     g_settings.reset(); // the next use reads the file as written, without the stale error
     return true;
+}
+
+} // namespace
+
+bool Flush()
+{
+    if (SyncStore())
+        return true;
+    ReportWriteFailure();
+    return false;
+}
+
+void SetWriteFailureHandler(WriteFailureHandler handler)
+{
+    g_writeFailure = std::move(handler);
+    g_writeFailureTold = false;
 }
 
 QString FilePath() { return Store().fileName(); }

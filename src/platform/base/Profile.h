@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace Profile {
 
 int GetInt(const QString& section, const QString& entry, int defaultValue);
@@ -28,6 +30,13 @@ bool RemoveSection(const QString& section);
 bool CanWrite();
 // Writes pending changes to disk; false when they did not reach it.
 bool Flush();
+
+// Told once, at the first change of the profile that does not reach the
+// disk (the file or its folder refuse it), with the file's path and the
+// system's reason. A change is checked from the event loop soon after it is
+// made, and at every Flush. Setting a handler (nullptr: none) starts afresh.
+using WriteFailureHandler = std::function<void(const QString& path, const QString& reason)>;
+void SetWriteFailureHandler(WriteFailureHandler handler);
 
 // The file that holds the profile.
 QString FilePath();
