@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "../alerts/AlertsUiFixture.h"
 
 #include "AppProgram.h"
@@ -186,6 +188,83 @@ TEST_F(SheetFilesTest, SaveAsOntoTheFileOfAnotherTabIsRefused)
         EXPECT_EQ(other->GetPathName(), QFileInfo(free).absoluteFilePath());
     }
     EXPECT_EQ(ReadAll(bench), benchBytes);
+}
+
+// One file by another name (a link to it, a path through "..", a second hard
+// link) is the sheet already open: File > Open, Recent Documents and a second
+// start's hand-over bring its tab forward instead of opening a second tab
+// whose save would undo the first's, and Save As of another sheet onto such
+// a name is refused as onto the file itself.
+TEST_F(SheetFilesTest, OneFileByAnotherNameIsTheSheetAlreadyOpen)
+{
+    UiHooks hooks;
+    const QString dir = Folder("sheet-files-names-of-one");
+    QDir().mkpath(dir + "/sub");
+    CWimbrellTimerDoc* first = Doc();
+    const QString bench = dir + "/bench.kest";
+    ASSERT_NO_FATAL_FAILURE(NewSheetSavedAs(hooks, bench));
+    CWimbrellTimerDoc* benchDoc = Doc();
+    const QString link = dir + "/link.kest";
+    const QString hard = dir + "/hard.kest";
+    const QString dots = dir + "/sub/../bench.kest";
+    ASSERT_TRUE(QFile::link(bench, link));
+    ASSERT_EQ(::link(QFile::encodeName(bench).constData(), QFile::encodeName(hard).constData()), 0);
+    program->App().AddToRecentFileList(link);
+    const int documents = program->App().GetFirstDocTemplate()->DocumentCount();
+
+    enum class Way { FileOpen, Recent, HandedOver };
+    const struct {
+        const char* name;
+        Way way;
+        QString path;
+    } ways[] = {
+        {"File > Open of a link", Way::FileOpen, link},
+        {"File > Open through ..", Way::FileOpen, dots},
+        {"File > Open of a hard link", Way::FileOpen, hard},
+        {"Recent Documents' link", Way::Recent, link},
+        {"hand-over through ..", Way::HandedOver, dots},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        program->App().GetFirstDocTemplate()->ActivateFrame(first);
+        ASSERT_TRUE(WaitFor([&] { return Doc() == first; }));
+        hooks.boxes.clear();
+        switch (w.way) {
+        case Way::FileOpen:
+            hooks.files = {w.path};
+            ASSERT_NO_FATAL_FAILURE(ClickFileMenu(ID_FILE_OPEN));
+            break;
+        case Way::Recent: {
+            QWidget* menu = OpenFileMenu();
+            ASSERT_NE(menu, nullptr);
+            auto* recent = menu->findChild<QToolButton*>(QStringLiteral("RibbonRecent0"));
+            ASSERT_NE(recent, nullptr);
+            ASSERT_TRUE(recent->text().endsWith("link.kest")) << recent->text().toStdString();
+            AppProgram::Click(recent);
+            break;
+        }
+        case Way::HandedOver: program->Frame()->QueueHandedOverPath(w.path); break;
+        }
+        ASSERT_TRUE(WaitFor([&] { return Doc() == benchDoc; })) << hooks.boxes.join("\n").toStdString();
+        TestSupport::RunEventsFor(50);
+        EXPECT_EQ(program->App().GetFirstDocTemplate()->DocumentCount(), documents);
+        EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join("\n").toStdString();
+    }
+
+    // Save As of the first sheet onto the link: refused, the file kept.
+    program->App().GetFirstDocTemplate()->ActivateFrame(first);
+    ASSERT_TRUE(WaitFor([&] { return Doc() == first; }));
+    ASSERT_NE(program->AddTimer(ID_BUTTON_ADDCOUNTUP), nullptr);
+    const QByteArray benchBytes = ReadAll(bench);
+    hooks.boxes.clear();
+    hooks.answers = {IDYES}; // a "replace it?" question would be answered Yes
+    hooks.files = {link};
+    ASSERT_NO_FATAL_FAILURE(ClickFileMenu(ID_FILE_SAVE_AS));
+    TestSupport::RunEventsFor(50);
+    EXPECT_EQ(CountContaining(hooks.boxes, "is open in another tab"), 1) << hooks.boxes.join("\n").toStdString();
+    EXPECT_EQ(ReadAll(bench), benchBytes);
+    EXPECT_TRUE(first->GetPathName().isEmpty());
+    EXPECT_TRUE(first->IsModified());
 }
 
 // A sheet opened from a damaged file shows as "(Incomplete)" and keeps no

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QBuffer>
 
+#include <sys/stat.h>
+
 namespace {
 const char* const kFailedToOpen = "Failed to open document.";
 const char* const kFailedToSave = "Failed to save document.";
@@ -21,6 +23,18 @@ QString WithReason(const char* message, const QString& path, const QString& reas
     return QStringLiteral("%1\n\n%2\n%3").arg(QString::fromLatin1(message), path, reason);
 }
 } // namespace
+
+bool IsSameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    // One file by any of its names: a link to it, a path through "..", a
+    // second hard link. A missing file is told by its path alone.
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
 
 // ---------------------------------------------------------------- document
 
@@ -198,7 +212,7 @@ bool CDocument::DoSave(const QString& path, bool replace)
                           MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
-        const bool other = QFileInfo(newName).absoluteFilePath() != m_strPathName;
+        const bool other = !IsSameFile(newName, m_strPathName);
         if (other && QFileInfo::exists(newName)) {
             const int answer = AfxMessageBox(
                 QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(newName).fileName()),
@@ -301,9 +315,8 @@ CDocument* CDocTemplate::FindOpenDocument(const QString& path) const
 {
     if (path.isEmpty())
         return nullptr;
-    const QString abs = QFileInfo(path).absoluteFilePath();
     for (const auto& d : m_docs)
-        if (d->GetPathName() == abs || d->m_openingPath == abs)
+        if (IsSameFile(d->GetPathName(), path) || IsSameFile(d->m_openingPath, path))
             return d.get();
     return nullptr;
 }

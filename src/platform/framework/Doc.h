@@ -29,6 +29,10 @@ class QIODevice;
 class CDocTemplate;
 class CView;
 
+// Whether the two paths name one file (through a link, "..", or another hard
+// link of it); paths of missing files are compared as written, cleaned.
+bool IsSameFile(const QString& a, const QString& b);
+
 class CDocument : public QObject, public CCmdTarget {
     Q_OBJECT
 
@@ -129,7 +133,8 @@ public:
     // Returns nullptr when it could not be made or read (the document then
     // showed its message and is gone).
     CDocument* OpenDocumentFile(const QString& path);
-    // The document open with this path or still being read from it, or nullptr.
+    // The document open with this file, by whatever name, or still being
+    // read from it, or nullptr.
     CDocument* FindOpenDocument(const QString& path) const;
     // True while the document is being read (its frame is not shown yet).
     static bool IsOpening(const CDocument* doc) { return !doc->m_openingPath.isEmpty(); }
