@@ -22,7 +22,10 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -249,6 +252,105 @@ TEST_F(KeyboardTest, F10AppMenuCheckBoxAndEdit)
     auto* edit = qobject_cast<QLineEdit*>(Ribbon()->FindByID(ID_SPIN_SIGDIGITS)->Control());
     ASSERT_NE(edit, nullptr);
     EXPECT_TRUE(edit->hasFocus());
+}
+
+// The File menu's Print drop-down opens by its tip with the File menu still
+// up, its first command active, and its commands run by their letters. The
+// arrows move in the File menu as in any menu: Down and Up go through the
+// commands and round, Right drops Print's menu down and Escape folds it back
+// onto Print, Enter runs the item; Escape closes the menu and the focus goes
+// back where it was.
+TEST_F(KeyboardTest, FileMenuPrintDropDownAndArrowsByKeys)
+{
+    QWidget* before = QApplication::focusWidget();
+    auto item = [&](unsigned id) {
+        QWidget* menu = Ribbon()->ApplicationMenu();
+        return menu ? menu->findChild<QToolButton*>(QStringLiteral("RibbonAppMenuItem%1").arg(id)) : nullptr;
+    };
+    // Acts in the drop-down from inside its own loop, once it is up.
+    struct DropDown {
+        bool fileMenuUp = false;
+        QString active;
+        QStringList commands;
+    };
+    auto whenDroppedDown = [&](DropDown* seen, Qt::Key key) {
+        auto* poll = new QTimer(Frame());
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, seen, key] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible() || !menu->activeAction())
+                return;
+            poll->deleteLater();
+            poll->stop();
+            seen->fileMenuUp = Ribbon()->ApplicationMenu() && Ribbon()->ApplicationMenu()->isVisible();
+            seen->active = menu->activeAction()->text();
+            for (QAction* a : menu->actions())
+                if (a->isEnabled()) // not its caption
+                    seen->commands << a->text();
+            QTest::keyClick(menu, key);
+        });
+        poll->start(10);
+    };
+
+    Key(Qt::Key_F10);
+    Type("F");
+    ASSERT_NE(Ribbon()->ApplicationMenu(), nullptr);
+    DropDown byTip;
+    whenDroppedDown(&byTip, Qt::Key_V);
+    Type("W");
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return !byTip.active.isEmpty(); }));
+    EXPECT_TRUE(byTip.fileMenuUp);
+    EXPECT_EQ(byTip.commands, QStringList({"&Quick Print", "Print Pre&view", "Print Set&up"}));
+    EXPECT_EQ(byTip.active, "&Quick Print");
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return Frame()->GetPreview() != nullptr; })) << "V ran no Print Preview";
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return !Ribbon()->ApplicationMenu(); }));
+    TestSupport::DeliverPosted();
+    EXPECT_TRUE(Frame()->GetPreview()->isAncestorOf(QApplication::focusWidget()) ||
+                Frame()->GetPreview()->hasFocus())
+        << "the preview keeps the focus it took: " << Describe(QApplication::focusWidget());
+    Frame()->EndPreview();
+    TestSupport::DeliverPosted();
+    before = QApplication::focusWidget();
+
+    // Arrows.
+    Key(Qt::Key_F10);
+    Type("F");
+    QPointer<QWidget> menu = Ribbon()->ApplicationMenu();
+    ASSERT_TRUE(menu);
+    const std::pair<Qt::Key, unsigned> steps[] = {
+        {Qt::Key_Down, ID_FILE_NEW}, {Qt::Key_Down, ID_FILE_OPEN}, {Qt::Key_Up, ID_FILE_NEW},
+        {Qt::Key_Up, ID_APP_EXIT},   {Qt::Key_Up, ID_FILE_CLOSE},  {Qt::Key_Up, ID_FILE_PRINT},
+    };
+    for (const auto& [key, id] : steps) {
+        Key(key);
+        ASSERT_TRUE(menu && menu->isVisible()) << "an arrow closed the menu";
+        EXPECT_FALSE(Ribbon()->KeyTipsShown());
+        ASSERT_NE(item(id), nullptr);
+        EXPECT_TRUE(item(id)->hasFocus()) << id << ": " << Describe(QApplication::focusWidget());
+    }
+    DropDown byArrow;
+    whenDroppedDown(&byArrow, Qt::Key_Escape);
+    Key(Qt::Key_Right);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return !byArrow.active.isEmpty(); }));
+    EXPECT_TRUE(byArrow.fileMenuUp);
+    EXPECT_EQ(byArrow.active, "&Quick Print");
+    TestSupport::DeliverPosted();
+    ASSERT_TRUE(menu && menu->isVisible()) << "Escape in the drop-down closed the File menu";
+    EXPECT_TRUE(item(ID_FILE_PRINT)->hasFocus()) << Describe(QApplication::focusWidget());
+    Key(Qt::Key_Up);
+    EXPECT_TRUE(item(ID_FILE_SAVE_AS)->hasFocus());
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return !menu; }));
+    EXPECT_EQ(QApplication::focusWidget(), before) << Describe(QApplication::focusWidget());
+
+    // Enter runs the item with the focus: Print opens the preview.
+    Key(Qt::Key_F10);
+    Type("F");
+    for (int i = 0; i < 5; ++i)
+        Key(Qt::Key_Down);
+    ASSERT_NE(item(ID_FILE_PRINT), nullptr);
+    ASSERT_TRUE(item(ID_FILE_PRINT)->hasFocus());
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return Frame()->GetPreview() != nullptr; }));
 }
 
 // Tab past a tool window's last control goes on to the next window of the

@@ -278,6 +278,9 @@ public:
     QToolButton* ApplicationButton() const { return m_appButton; }
     QWidget* ApplicationMenu() const { return m_appMenu; }
     void CloseApplicationMenu();
+    // Drops the menu of an application menu item down from the keyboard:
+    // the item keeps the focus and the menu's first command is active.
+    static void DropDown(QToolButton* button);
 
     // Key tips (shown by the frame on Alt or F10).
     void ShowKeyTips();

@@ -11,13 +11,141 @@
 #include <QColorDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace RibbonParts;
+
+// ---------------------------------------------------------------- application menu keys
+
+namespace {
+
+// The application menu by the keyboard, as any menu: Up and Down go through
+// the commands (the left column, then the bottom row) and round, Home and
+// End to the first and last, Right opens an item's drop-down or goes over to
+// the recent documents, Left comes back, Enter or Space runs the item.
+class CAppMenuKeys : public QObject {
+public:
+    CAppMenuKeys(QWidget* menu, std::vector<QToolButton*> commands, std::vector<QToolButton*> recent)
+        : QObject(menu), m_menu(menu)
+    {
+        for (QToolButton* b : commands)
+            m_commands.emplace_back(b);
+        for (QToolButton* b : recent)
+            m_recent.emplace_back(b);
+        menu->installEventFilter(this);
+        for (QToolButton* b : menu->findChildren<QToolButton*>())
+            b->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (ke->modifiers() & ~(Qt::KeypadModifier))
+            return false;
+        QWidget* focus = m_menu->focusWidget();
+        auto* current = focus && focus->hasFocus() ? qobject_cast<QToolButton*>(focus) : nullptr;
+        const bool inRecent = current && Index(m_recent, current) >= 0;
+        const auto& column = inRecent ? m_recent : m_commands;
+        switch (ke->key()) {
+        case Qt::Key_Down: return Step(column, current, +1);
+        case Qt::Key_Up: return Step(column, current, -1);
+        case Qt::Key_Home: return Step(column, nullptr, +1);
+        case Qt::Key_End: return Step(column, nullptr, -1);
+        case Qt::Key_Right:
+            if (current && current->menu() && current->isEnabled()) {
+                CRibbonBar::DropDown(current);
+                return true;
+            }
+            if (!inRecent && Step(m_recent, nullptr, +1))
+                m_lastCommand = current;
+            return true;
+        case Qt::Key_Left:
+            if (inRecent) {
+                if (m_lastCommand && m_lastCommand->isEnabled())
+                    m_lastCommand->setFocus(Qt::TabFocusReason);
+                else
+                    Step(m_commands, nullptr, +1);
+            }
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!current)
+                return false;
+            current->click();
+            return true;
+        default: return false;
+        }
+    }
+
+private:
+    static int Index(const std::vector<QPointer<QToolButton>>& items, const QToolButton* b)
+    {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i] == b)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // The next item that takes the keys after `from` (from the ends without one).
+    static bool Step(const std::vector<QPointer<QToolButton>>& items, QToolButton* from, int step)
+    {
+        const int n = static_cast<int>(items.size());
+        if (n == 0)
+            return false;
+        const int at = Index(items, from);
+        int i = at < 0 ? (step > 0 ? n - 1 : 0) : at;
+        for (int tries = 0; tries < n; ++tries) {
+            i = (i + step + n) % n;
+            QToolButton* b = items[static_cast<size_t>(i)];
+            if (b && b->isEnabled() && b->isVisible()) {
+                b->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    QWidget* m_menu;
+    std::vector<QPointer<QToolButton>> m_commands;
+    std::vector<QPointer<QToolButton>> m_recent;
+    QPointer<QToolButton> m_lastCommand;
+};
+
+} // namespace
+
+void CRibbonBar::DropDown(QToolButton* button)
+{
+    // The item keeps the focus, so that the menu hands it back when it
+    // closes; the keys start on its first command. After the key at hand:
+    // the menu runs its own loop.
+    button->setFocus(Qt::TabFocusReason);
+    QMetaObject::invokeMethod(
+        button,
+        [button] {
+            QMenu* menu = button->menu();
+            if (!menu)
+                return;
+            QTimer::singleShot(0, menu, [menu] {
+                if (!menu->isVisible())
+                    return;
+                for (QAction* a : menu->actions())
+                    if (a->isEnabled() && !a->isSeparator()) {
+                        menu->setActiveAction(a);
+                        break;
+                    }
+            });
+            button->showMenu();
+        },
+        Qt::QueuedConnection);
+}
 
 // ---------------------------------------------------------------- bar
 
@@ -335,7 +463,7 @@ QWidget* CRibbonBar::ShowApplicationMenu()
     popup->setStyleSheet(QString("#RibbonAppMenu { background: %1; border: 1px solid %2; }"
                                  "#RibbonAppMenu QToolButton { text-align: left; padding: 6px 12px; border: none; "
                                  "color: %3; background: transparent; }"
-                                 "#RibbonAppMenu QToolButton:hover { background: %4; }"
+                                 "#RibbonAppMenu QToolButton:hover, #RibbonAppMenu QToolButton:focus { background: %4; }"
                                  "#RibbonAppMenu QToolButton:disabled { color: %5; }"
                                  "#RibbonAppMenu QLabel { color: %6; font-weight: bold; padding: 6px 10px; }"
                                  "#RibbonAppMenu QFrame#RibbonAppMenuLine { background: %2; }")
@@ -349,6 +477,7 @@ QWidget* CRibbonBar::ShowApplicationMenu()
     cols->setSpacing(0);
     auto* left = new QVBoxLayout();
     left->setSpacing(0);
+    std::vector<QToolButton*> commands, recent;
     auto addButton = [&](QBoxLayout* lay, const RibbonItemDesc& d) {
         if (d.kind == RibbonKind::Separator) {
             auto* line = new QFrame(popup);
@@ -368,6 +497,7 @@ QWidget* CRibbonBar::ShowApplicationMenu()
         b->setEnabled(QueryState(d.id).IsEnabled());
         b->setProperty("keyTip", d.keyTip);
         b->setProperty("menuKeyTip", d.menuKeyTip);
+        commands.push_back(b);
         if (!d.subItems.empty()) {
             auto* menu = new QMenu(b);
             for (const auto& s : d.subItems) {
@@ -416,6 +546,7 @@ QWidget* CRibbonBar::ShowApplicationMenu()
             if (i < 9)
                 b->setProperty("keyTip", QString::number(i + 1));
             b->setToolTip(m_recent[i]);
+            recent.push_back(b);
             b->setIcon(Blank(4));
             b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -441,6 +572,7 @@ QWidget* CRibbonBar::ShowApplicationMenu()
                 w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         outer->addLayout(bottom);
     }
+    new CAppMenuKeys(popup, std::move(commands), std::move(recent));
     popup->setMinimumWidth(260 + (m_desc.recentLabel.isEmpty() ? 0 : m_desc.recentWidth));
     popup->move(m_appButton->mapToGlobal(QPoint(0, m_appButton->height())));
     popup->show();

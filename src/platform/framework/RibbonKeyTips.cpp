@@ -223,8 +223,8 @@ std::vector<KeyTipTarget> CRibbonBar::KeyTipTargets(int level)
                 targets.push_back({b->property("menuKeyTip").toString(), b, [button] {
                                        if (!button || !button->isEnabled())
                                            return KeyTipOutcome::Refused;
-                                       QMetaObject::invokeMethod(button, &QToolButton::showMenu, Qt::QueuedConnection);
-                                       return KeyTipOutcome::FocusMoved;
+                                       CRibbonBar::DropDown(button);
+                                       return KeyTipOutcome::MenuStays;
                                    }});
                 texts << QString();
             }
@@ -245,6 +245,7 @@ CRibbonKeyTips::~CRibbonKeyTips() { ClearLabels(); }
 
 void CRibbonKeyTips::Show()
 {
+    m_afterMenu = nullptr;
     QWidget* focus = QApplication::focusWidget();
     if (m_level == Level::Off)
         m_restoreFocus = focus && !m_bar->isAncestorOf(focus) ? focus : nullptr;
@@ -272,6 +273,8 @@ void CRibbonKeyTips::Close(bool closeAppMenu, bool restoreFocus)
         m_restoreFocus->setFocus(Qt::ShortcutFocusReason);
     else if (restoreFocus && m_bar->hasFocus())
         m_bar->clearFocus();
+    // The keys go on in the menu: the focus goes back once it closes.
+    m_afterMenu = appMenu && !closeAppMenu && m_bar->ApplicationMenu() ? m_restoreFocus : nullptr;
     m_restoreFocus = nullptr;
 }
 
@@ -282,8 +285,16 @@ void CRibbonKeyTips::Enter(Level level)
         if (QWidget* menu = m_bar->ApplicationMenu())
             // Closed by a click elsewhere: the tips go with it.
             connect(menu, &QObject::destroyed, this, [this] {
-                if (m_level == Level::AppMenu && !m_bar->ApplicationMenu())
+                if (m_level == Level::AppMenu && !m_bar->ApplicationMenu()) {
                     Close(false, true);
+                    return;
+                }
+                // Left by the keys of the menu: a command that placed the
+                // focus itself keeps it, else it goes back.
+                QWidget* now = QApplication::focusWidget();
+                if (m_level == Level::Off && m_afterMenu && (!now || now == m_bar || m_bar->isAncestorOf(now)))
+                    m_afterMenu->setFocus(Qt::ShortcutFocusReason);
+                m_afterMenu = nullptr;
             });
     Rebuild();
 }
@@ -329,6 +340,14 @@ bool CRibbonKeyTips::HandleKey(unsigned vk)
     if (vk == VK_ESCAPE) {
         Back();
         return true;
+    }
+    // In the application menu the arrows move as in any menu: the tips go,
+    // the menu stays and takes the key.
+    const bool arrow = vk == VK_UP || vk == VK_DOWN || vk == VK_LEFT || vk == VK_RIGHT || vk == VK_HOME ||
+                       vk == VK_END;
+    if (arrow && m_level == Level::AppMenu && m_bar->ApplicationMenu()) {
+        Close(false, false);
+        return false;
     }
     const bool letter = vk >= 'A' && vk <= 'Z';
     const bool digit = (vk >= '0' && vk <= '9') || (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9);

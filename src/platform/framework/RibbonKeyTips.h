@@ -83,4 +83,5 @@ private:
     std::vector<KeyTipTarget> m_targets;
     std::vector<QPointer<QLabel>> m_labels;
     QPointer<QWidget> m_restoreFocus;
+    QPointer<QWidget> m_afterMenu; // where the focus goes when the application menu left open closes
 };
