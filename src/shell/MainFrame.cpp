@@ -807,8 +807,13 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg)
                                         LOWORD(static_cast<uintptr_t>(msg->lParam)),
                                         HIWORD(static_cast<uintptr_t>(msg->lParam))))
         return TRUE;
-    if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_SPACE && IsPreviewShown())
-        return TRUE;
+    // Space does nothing on the preview's pages; a button of its toolbar with
+    // the focus takes it.
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_SPACE && IsPreviewShown()) {
+        const QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus == GetPreview() || !GetPreview()->isAncestorOf(focus))
+            return TRUE;
+    }
     return CMDIFrameWnd::PreTranslateMessage(msg);
 }
 

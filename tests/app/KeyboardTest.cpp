@@ -7,6 +7,7 @@
 #include "controls/RichEditCtrl.h"
 #include "controls/WndListCtrl.h"
 #include "platform/framework/FocusMark.h"
+#include "platform/framework/Print.h"
 #include "platform/framework/Ribbon.h"
 #include "shell/KestrumPane.h"
 #include "shell/CommandIds.h"
@@ -123,6 +124,10 @@ protected:
             if (w && (areas[i] == w || areas[i]->isAncestorOf(w)))
                 return static_cast<int>(i);
         return -1;
+    }
+    static bool Holds(const QWidget* outer, const QWidget* inner)
+    {
+        return outer && inner && (outer == inner || outer->isAncestorOf(inner));
     }
     // In F6's order: the sheet, the settings pane, the lists pane, the ribbon.
     std::vector<QWidget*> Areas() const
@@ -351,6 +356,52 @@ TEST_F(KeyboardTest, FileMenuPrintDropDownAndArrowsByKeys)
     ASSERT_TRUE(item(ID_FILE_PRINT)->hasFocus());
     Key(Qt::Key_Return);
     EXPECT_TRUE(TestSupport::WaitFor([&] { return Frame()->GetPreview() != nullptr; }));
+}
+
+// While the print preview is up its toolbar is in the Tab round after the
+// pages, each button drawn as focused; Space and Enter press it. F6 goes on
+// to the print pane and the ribbon and comes back to the same button.
+TEST_F(KeyboardTest, PrintPreviewToolbarInTheTabAndF6Round)
+{
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+    QPointer<CPreviewView> preview = Frame()->GetPreview();
+    ASSERT_TRUE(preview);
+    TestSupport::DeliverPosted();
+    ASSERT_TRUE(preview->hasFocus()) << Describe(QApplication::focusWidget());
+    auto button = [&](unsigned id) -> QWidget* {
+        return preview->findChild<QToolButton*>(QStringLiteral("PreviewButton%1").arg(id));
+    };
+    // One page: Previous, Next and Two Pages are off, and so out of the round.
+    EXPECT_EQ(MoveFocusBy(Qt::Key_Tab), button(AFX_ID_PREVIEW_PRINT));
+    EXPECT_EQ(MoveFocusBy(Qt::Key_Tab), button(AFX_ID_PREVIEW_ZOOMIN));
+    Key(Qt::Key_Space);
+    EXPECT_EQ(preview->GetZoom(), 1);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(preview->GetZoom(), 2);
+    // Zoom In is off now: the focus went on to Zoom Out.
+    EXPECT_EQ(QApplication::focusWidget(), button(AFX_ID_PREVIEW_ZOOMOUT));
+    EXPECT_EQ(MoveFocusBy(Qt::Key_Tab), button(AFX_ID_PREVIEW_CLOSE));
+    QWidget* past = MoveFocusBy(Qt::Key_Tab);
+    EXPECT_TRUE(Holds(Frame()->GetPrintPane(), past)) << Describe(past);
+    // Shift+Tab comes back through the toolbar to the pages.
+    button(AFX_ID_PREVIEW_CLOSE)->setFocus();
+    EXPECT_EQ(MoveFocusBy(Qt::Key_Backtab, Qt::ShiftModifier), button(AFX_ID_PREVIEW_ZOOMOUT));
+    EXPECT_EQ(MoveFocusBy(Qt::Key_Backtab, Qt::ShiftModifier), button(AFX_ID_PREVIEW_PRINT));
+    EXPECT_EQ(MoveFocusBy(Qt::Key_Backtab, Qt::ShiftModifier), preview);
+    EXPECT_EQ(MoveFocusBy(Qt::Key_Tab), button(AFX_ID_PREVIEW_PRINT));
+    EXPECT_EQ(MoveFocusBy(Qt::Key_Tab), button(AFX_ID_PREVIEW_ZOOMOUT));
+
+    // F6: the print pane, the ribbon, back on Zoom Out.
+    std::vector<QWidget*> areas;
+    for (int press = 0; press < 4 && !Holds(preview, areas.empty() ? nullptr : areas.back()); ++press)
+        areas.push_back(MoveFocusBy(Qt::Key_F6));
+    ASSERT_EQ(areas.size(), 3u) << Describe(areas[0]) << ", " << Describe(areas[1]);
+    EXPECT_TRUE(Holds(Frame()->GetPrintPane(), areas[0])) << Describe(areas[0]);
+    EXPECT_TRUE(Holds(Ribbon(), areas[1])) << Describe(areas[1]);
+    EXPECT_EQ(areas[2], button(AFX_ID_PREVIEW_ZOOMOUT));
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return !Frame()->GetPreview(); })) << "Enter on Close Preview";
 }
 
 // Tab past a tool window's last control goes on to the next window of the

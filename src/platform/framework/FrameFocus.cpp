@@ -81,7 +81,11 @@ std::vector<QWidget*> PartsOf(QWidget* area)
 {
     if (auto* view = qobject_cast<CView*>(area); view && Parts().parts)
         return Parts().parts(view);
-    return ChainStops(area);
+    std::vector<QWidget*> stops = ChainStops(area);
+    // The print preview's pages take the keys (the pages turn) before its toolbar.
+    if (qobject_cast<CPreviewView*>(area))
+        stops.insert(stops.begin(), area);
+    return stops;
 }
 
 void Enter(QWidget* area, QWidget* part, bool forward)
@@ -152,6 +156,9 @@ void MoveInRing(CMDIFrameWnd* frame, bool forward)
     // in an area: then it stands just before the first of them.
     int at = -1;
     bool before = false;
+    for (int i = 0; i < n && at < 0; ++i)
+        if (ring[i].second == focus) // a part itself before a part that holds it
+            at = i;
     for (int i = 0; i < n && at < 0; ++i)
         if (Holds(ring[i].second, focus))
             at = i;

@@ -474,7 +474,7 @@ int CPreviewView::OnCreate(LPCREATESTRUCT cs)
         auto* b = new QToolButton(m_toolbar);
         b->setText(text);
         b->setObjectName(QString("PreviewButton%1").arg(id));
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus); // in the main window's Tab round; a click leaves the focus on the pages
         b->setAutoRaise(true);
         const unsigned cmd = id;
         QObject::connect(b, &QToolButton::clicked, this, [this, cmd] {
@@ -642,6 +642,13 @@ BOOL CPreviewView::OnMouseWheel(UINT, short delta, CPoint)
 
 void CPreviewView::OnKeyDown(UINT nChar, UINT, UINT)
 {
+    // Enter on a button of the toolbar presses it, as Space does.
+    if (nChar == VK_RETURN)
+        for (const auto& [id, button] : m_buttons)
+            if (button->hasFocus() && button->isEnabled()) {
+                button->click();
+                return;
+            }
     if (m_zoom > 0 && m_hBar && m_vBar) {
         // A zoomed page scrolls; the toolbar turns the pages.
         switch (nChar) {
