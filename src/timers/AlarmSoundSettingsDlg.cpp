@@ -444,6 +444,29 @@ BOOL CAlarmSoundSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     }
 }
 
+BOOL CAlarmSoundSettingsDlg::PreTranslateMessage(MSG* msg)
+{
+    // "View/Modify Defaults..." and the group box stand between the two
+    // choices in their group: the arrows go from one choice to the other, as
+    // in any group of radio buttons, and choose it.
+    const auto key = msg->wParam;
+    if (msg->message == WM_KEYDOWN && (key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT)) {
+        CWnd* focus = GetFocus();
+        const int from = focus ? focus->GetDlgCtrlID() : 0;
+        if (focus && focus->GetParent() == this && (from == IDC_ALERT_USE_DEFAULTS || from == IDC_ALERT_USE_CUSTOM)) {
+            auto* other = GetDlgItemAs<CButton>(from == IDC_ALERT_USE_DEFAULTS ? IDC_ALERT_USE_CUSTOM
+                                                                               : IDC_ALERT_USE_DEFAULTS);
+            if (other && other->IsWindowVisible() && other->IsWindowEnabled()) {
+                other->SetFocus();
+                if (other->GetCheck() != BST_CHECKED)
+                    other->Click();
+            }
+            return TRUE;
+        }
+    }
+    return CDialogEx::PreTranslateMessage(msg);
+}
+
 void CAlarmSoundSettingsDlg::OnTimer(UINT_PTR id)
 {
     if (id != kPreviewPoll)

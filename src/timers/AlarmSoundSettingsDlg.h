@@ -79,6 +79,7 @@ protected:
     void OnOK() override;
     void DoDataExchange(bool save) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
     void OnTimer(UINT_PTR id) override;
     void OnDestroy() override;
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;

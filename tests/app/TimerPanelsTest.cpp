@@ -16,6 +16,7 @@
 #include "shell/MainFrame.h"
 #include "shell/WimbrellTimerView.h"
 #include "timers/AlarmPanels.h"
+#include "timers/AlarmSoundSettingsDlg.h"
 #include "timers/AdvCounterWnd.h"
 #include "timers/CountDownPanels.h"
 #include "timers/CounterBars.h"
@@ -814,6 +815,51 @@ TEST_F(TimerPanelsTest, AlertsDialogKeepsTheTimersSound)
     ASSERT_EQ(shownSounds.size(), 2);
     EXPECT_EQ(shownSounds[1], QStringLiteral("gong.wav"));
     EXPECT_EQ(row->Entry()->step.m_alert.m_strSoundFile, step.m_alert.m_strSoundFile);
+}
+
+// In the alert settings dialog the arrows go between "Use default
+// notification settings" and "Use custom settings:" and choose the one they
+// reach, passing over "View/Modify Defaults..." between them.
+TEST_F(TimerPanelsTest, AlertsDialogArrowsGoBetweenTheTwoChoices)
+{
+    UiHooks hooks;
+    Program program;
+    ASSERT_TRUE(program.Open());
+    struct Step {
+        int focus;
+        bool custom, customEnabled;
+    };
+    std::vector<Step> steps;
+    hooks.dialog = [&](CDialog& d) {
+        d.ShowWindow(SW_SHOW);
+        QApplication::setActiveWindow(&d);
+        (void)QTest::qWaitForWindowActive(&d);
+        auto* defaults = d.GetDlgItemAs<CButton>(IDC_ALERT_USE_DEFAULTS);
+        if (defaults && defaults->GetCheck() == BST_CHECKED) {
+            defaults->SetFocus();
+            for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Right, Qt::Key_Left, Qt::Key_Up}) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                const CWnd* focus = CWnd::FromWidget(QApplication::focusWidget());
+                steps.push_back({focus ? focus->GetDlgCtrlID() : 0,
+                                 d.IsDlgButtonChecked(IDC_ALERT_USE_CUSTOM) == BST_CHECKED,
+                                 d.GetDlgItem(IDC_ALERT_POPUP)->IsWindowEnabled() != FALSE});
+            }
+        }
+        ClickButton(d, IDCANCEL);
+    };
+    CTimerWnd* alarm = nullptr;
+    CAlarmBar* alarmBar = program.AddAlarm(alarm);
+    ASSERT_NE(alarmBar, nullptr);
+    QTest::mouseClick(&alarmBar->OtherPanel().AlertsButton(), Qt::LeftButton);
+    ASSERT_EQ(steps.size(), 5u) << "the dialog did not open on the defaults";
+    const int custom = IDC_ALERT_USE_CUSTOM, defaults = IDC_ALERT_USE_DEFAULTS;
+    const int expected[] = {custom, defaults, custom, defaults, custom};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(steps[i].focus, expected[i]);
+        EXPECT_EQ(steps[i].custom, expected[i] == custom);
+        EXPECT_EQ(steps[i].customEnabled, expected[i] == custom);
+    }
 }
 
 // A step's Alerts... dialog is named after the title being typed in its
