@@ -30,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <cmath>
+#include <map>
 #include <algorithm>
 
 #include "../alerts/AlertsUiFixture.h"
@@ -402,6 +404,93 @@ TEST_F(KeyboardTest, PrintPreviewToolbarInTheTabAndF6Round)
     Key(Qt::Key_Tab);
     Key(Qt::Key_Return);
     EXPECT_TRUE(TestSupport::WaitFor([&] { return !Frame()->GetPreview(); })) << "Enter on Close Preview";
+}
+
+namespace {
+
+// The contrast ratio of two colours, from 1 (the same) to 21 (black and white).
+double Contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour in the middle by lightness of the pixels of `image` in `area`.
+QColor MiddleColour(const QImage& image, const QRect& area)
+{
+    std::vector<QColor> pixels;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            pixels.push_back(image.pixelColor(x, y));
+    std::nth_element(pixels.begin(), pixels.begin() + long(pixels.size() / 2), pixels.end(),
+                     [](const QColor& a, const QColor& b) { return a.lightness() < b.lightness(); });
+    return pixels[pixels.size() / 2];
+}
+
+} // namespace
+
+// The focus ring stands out from what is beside it all over the ribbon: on
+// the dark tab row (File, the quick-access bar, the category tabs, Style and
+// help) as on the light panels, each side by at least the 3 to 1 that a mark
+// needs to be seen.
+TEST_F(KeyboardTest, FocusRingStandsOutOnTheTabRowAsOnThePanels)
+{
+    auto* mark = Frame()->findChild<CFocusMark*>();
+    ASSERT_NE(mark, nullptr);
+    for (int press = 0; press < 5 && AreaOf(Areas(), QApplication::focusWidget()) != 3; ++press)
+        MoveFocusBy(Qt::Key_F6);
+    ASSERT_EQ(AreaOf(Areas(), QApplication::focusWidget()), 3);
+    std::map<std::string, double> contrast; // by kind of control
+    for (int press = 0; press < 120 && contrast.size() < 5; ++press) {
+        QWidget* w = QApplication::focusWidget();
+        std::string kind = "a panel's control";
+        if (w->objectName() == "RibbonAppButton")
+            kind = "File";
+        else if (w->objectName() == "RibbonQuickAccess")
+            kind = "the quick-access bar";
+        else if (w->objectName() == "RibbonCategoryTab")
+            kind = "a category tab";
+        else if (w->objectName() == "RibbonTabRowElement")
+            kind = "Style or help";
+        if (!contrast.count(kind) && Ribbon()->isAncestorOf(w)) {
+            ASSERT_TRUE(TestSupport::WaitFor([&] { return mark->MarkedWidget() == w; })) << Describe(w);
+            const QImage shot = Frame()->grab().toImage();
+            QRect control(w->mapTo(Frame(), QPoint(0, 0)), w->size());
+            for (QWidget* p = w->parentWidget(); p && p != Frame(); p = p->parentWidget())
+                control &= QRect(p->mapTo(Frame(), QPoint(0, 0)), p->size());
+            // Each side of the ring (less its corners) against the pixels
+            // just outside it, where the window goes on there.
+            const int k = CFocusMark::kWidth;
+            const QRect sides[] = {
+                QRect(control.left(), control.top() - k, control.width(), k),
+                QRect(control.left(), control.bottom() + 1, control.width(), k),
+                QRect(control.left() - k, control.top(), k, control.height()),
+                QRect(control.right() + 1, control.top(), k, control.height()),
+            };
+            const QPoint outwards[] = {QPoint(0, -k - 1), QPoint(0, k + 1), QPoint(-k - 1, 0), QPoint(k + 1, 0)};
+            double least = 21;
+            for (int side = 0; side < 4; ++side) {
+                const QRect beside = sides[side].translated(outwards[side]);
+                if (!shot.rect().contains(sides[side]) || !shot.rect().contains(beside))
+                    continue;
+                const QColor ring = MiddleColour(shot, sides[side]), around = MiddleColour(shot, beside);
+                least = std::min(least, Contrast(ring, around));
+                EXPECT_GE(Contrast(ring, around), 3.0) << kind << ", side " << side << ": ring "
+                                                        << ring.name().toStdString() << " beside "
+                                                        << around.name().toStdString() << ", " << Describe(w);
+            }
+            contrast[kind] = least;
+        }
+        Key(Qt::Key_Tab);
+    }
+    EXPECT_EQ(contrast.size(), 5u) << "Tab missed a kind of control of the ribbon";
 }
 
 // Tab past a tool window's last control goes on to the next window of the

@@ -6,9 +6,11 @@
 // user sees where he clicked); it follows the focus and the control's moves.
 //
 // User-interface thread only.
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <vector>
 
 class CFocusMark : public QWidget {
@@ -37,4 +39,6 @@ private:
     std::vector<QPointer<QWidget>> m_watched; // the target and its parents
     bool m_keyboard = false;
     bool m_placePending = false;
+    std::array<QColor, 4> m_colours; // top, bottom, left, right: each to stand out from what is beside it
+    QPointer<QWidget> m_colourFor; // the control it was chosen around
 };
