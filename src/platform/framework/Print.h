@@ -85,7 +85,9 @@ bool RunPrintSetupDialog(QPrinter* printer);
 
 // The preview: a toolbar (Print, Previous, Next, One/Two Pages, Zoom In, Zoom
 // Out, Close) over the pages. Its commands (AFX_ID_PREVIEW_...) go through
-// the main frame's route, where the preview comes first.
+// the main frame's route, where the preview comes first. In the main
+// window's Tab round the pages (whose keys turn them) come first, then the
+// toolbar's buttons, which Space or Enter presses.
 class CPreviewView : public CWnd, public CCmdTarget {
     Q_OBJECT
 
