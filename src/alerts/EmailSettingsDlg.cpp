@@ -3,6 +3,7 @@
 #include "alerts/DialogHelp.h"
 #include "alerts/EmailMan.h"
 #include "core/EmailThread.h"
+#include "core/Smtp.h"
 #include "alerts/TestEmailDlg.h"
 #include "shell/AppSettings.h"
 #include "shell/DialogArt.h"
@@ -58,9 +59,16 @@ const int kRadioIds[3] = {IDC_EMAIL_TLS, IDC_EMAIL_SSL, IDC_EMAIL_NONE};
 
 } // namespace
 
-int SecurityTypeToChoice(int securityType) { return securityType == 1 ? 0 : securityType == 2 ? 1 : 2; }
+// The radio buttons in kRadioIds' order: STARTTLS, TLS from the start, none.
+int SecurityTypeToChoice(int securityType)
+{
+    return securityType == CSmtp::SecurityStartTls ? 0 : securityType == CSmtp::SecurityTls ? 1 : 2;
+}
 
-int ChoiceToSecurityType(int choice) { return choice == 0 ? 1 : choice == 1 ? 2 : 0; }
+int ChoiceToSecurityType(int choice)
+{
+    return choice == 0 ? CSmtp::SecurityStartTls : choice == 1 ? CSmtp::SecurityTls : CSmtp::SecurityNone;
+}
 
 int ParsePortText(const QString& text)
 {

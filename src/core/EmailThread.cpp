@@ -27,9 +27,9 @@ void CEmailThread::Copy(const CEmailThread& o)
 QString CEmailThread::GetTitle() const
 {
     QString title;
-    if (m_kind == 2)
+    if (m_kind == KIND_COUNT_DOWN)
         title = QStringLiteral("Count down finished");
-    else if (m_kind == 3)
+    else if (m_kind == KIND_ALARM)
         title = QStringLiteral("Alarm finished");
     else
         return {};

@@ -5,6 +5,7 @@
 // fields when the job is released and a send thread turns it into one message.
 #include "core/MsTime.h"
 #include "core/SmtpAccount.h"
+#include "core/TimerKind.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,7 +50,7 @@ public:
     int64_t m_signature = 0;
     int64_t m_sourceWndId = 0;
     int m_repeat = 1;
-    int m_kind = 4; // 2 count-down, 3 alarm; others give no title
+    int m_kind = KIND_NO_TIMER; // a count-down's and an alarm's jobs have a title
     QString m_title;
     QStringList m_recipients;
     uint64_t m_threadHandle = 0; // id of the send thread; 0 until started

@@ -53,7 +53,7 @@ QString CTimerModel::BuildLapCsv(const CMsTime& savedOnIn) const
     line({TextCell(QStringLiteral("Saved On:")), DateCell(m_nShowMs, savedOn, timeTexts)});
     line({TextCell(QStringLiteral("Window Name:")), TextCell(m_fx->Title())});
     static const char* const kTypes[] = {"Count Up Timer", "Count Down Timer", "Alarm Timer", "No Timer"};
-    const int k = (m_nKind >= 1 && m_nKind <= 4) ? m_nKind : 4;
+    const int k = IsTimerKind(m_nKind) ? m_nKind : KIND_NO_TIMER;
     line({TextCell(QStringLiteral("Timer Type:")), TextCell(QString::fromLatin1(kTypes[k - 1]))});
 
     const std::unique_ptr<CLapData> now = MakeLapData(u' ', savedOn, LAP_KIND_LAP, true, GetLapCount(u' '), QString());

@@ -16,6 +16,7 @@
 #include "core/TimeFormat.h"
 #include "core/TimerDefaults.h"
 #include "core/TimerEffects.h"
+#include "core/TimerKind.h"
 
 #include <QObject>
 #include <QString>
@@ -24,8 +25,6 @@
 
 class CControlFile;
 
-enum TimerKind : int { KIND_COUNT_UP = 1, KIND_COUNT_DOWN = 2, KIND_ALARM = 3, KIND_NO_TIMER = 4 };
-enum TimerState : int { TIMER_NONE = 0, TIMER_PLAYING = 1, TIMER_PAUSED = 2, TIMER_WAITING = 3, TIMER_ENDED = 4 };
 
 inline constexpr int WND_TYPE_TIMER = 7;
 inline constexpr int WND_TYPE_COUNTER = 6;

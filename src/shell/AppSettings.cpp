@@ -1,5 +1,6 @@
 #include "shell/AppSettings.h"
 #include "shell/DefaultSound.h"
+#include "shell/WndFactory.h"
 
 #include <algorithm>
 
@@ -22,14 +23,7 @@ void WriteInt(const char* name, int value) { Profile::WriteInt(kSection, QString
 // does not name a window the ribbon can add.
 void CheckButtonPair(int& type, int& kind, int defType, int defKind)
 {
-    bool ok = false;
-    if (type >= 1 && type <= 8) {
-        if (type == 6 || type == 7)
-            ok = kind >= 1 && kind <= 4;
-        else
-            ok = kind == 0;
-    }
-    if (!ok) {
+    if (!WndFactory::IsValidTypeAndKind(type, kind)) {
         type = defType;
         kind = defKind;
     }
@@ -89,10 +83,10 @@ void CAppSettings::Reset()
     m_lapInfoWidth = 220;
     m_lapInfoSortColumn = 0;
     m_lapInfoSortAscending = true;
-    m_lButtonWndType = 7;
-    m_lButtonSubType = 2;
-    m_rButtonWndType = 7;
-    m_rButtonSubType = 3;
+    m_lButtonWndType = WT_TIMER;
+    m_lButtonSubType = WK_COUNT_DOWN;
+    m_rButtonWndType = WT_TIMER;
+    m_rButtonSubType = WK_ALARM;
     m_flashTimes = 5;
     m_soundTimes = 1;
     m_flashBeh = FLASH_UNTIL_ENDED;
@@ -119,12 +113,12 @@ void CAppSettings::Load()
         !QFileInfo(m_defSoundFile).isFile())
         m_defSoundFile = QString::fromLatin1(SOUND_FILE_DEFAULT);
 
-    m_lButtonWndType = ReadInt("LButtonWndType", 7);
-    m_lButtonSubType = ReadInt("LButtonSubType", 2);
-    m_rButtonWndType = ReadInt("RButtonWndType", 7);
-    m_rButtonSubType = ReadInt("RButtonSubType", 3);
-    CheckButtonPair(m_lButtonWndType, m_lButtonSubType, 7, 2);
-    CheckButtonPair(m_rButtonWndType, m_rButtonSubType, 7, 3);
+    m_lButtonWndType = ReadInt("LButtonWndType", WT_TIMER);
+    m_lButtonSubType = ReadInt("LButtonSubType", WK_COUNT_DOWN);
+    m_rButtonWndType = ReadInt("RButtonWndType", WT_TIMER);
+    m_rButtonSubType = ReadInt("RButtonSubType", WK_ALARM);
+    CheckButtonPair(m_lButtonWndType, m_lButtonSubType, WT_TIMER, WK_COUNT_DOWN);
+    CheckButtonPair(m_rButtonWndType, m_rButtonSubType, WT_TIMER, WK_ALARM);
 
     m_hideFromTaskBar = ReadFlag("HideFromTaskBar", m_hideFromTaskBar);
     m_showNotifications = ReadFlag("ShowNotifications", m_showNotifications);

@@ -63,20 +63,20 @@ COLORREF CSheetCommands::RibbonColour(unsigned id, COLORREF fallback) const
 QString WindowKindName(int type, int kind)
 {
     switch (type) {
-    case 1: return QStringLiteral("molarity calculator");
-    case 2: return QStringLiteral("dilution calculator");
-    case 3: return QStringLiteral("A:B dilution calculator");
-    case 5: return QStringLiteral("converter");
-    case 6: return QStringLiteral("counter");
-    case 7:
-        if (kind == 1)
+    case WT_MOLARITY: return QStringLiteral("molarity calculator");
+    case WT_DILUTION: return QStringLiteral("dilution calculator");
+    case WT_AB_DILUTION: return QStringLiteral("A:B dilution calculator");
+    case WT_CONVERTER: return QStringLiteral("converter");
+    case WT_COUNTER: return QStringLiteral("counter");
+    case WT_TIMER:
+        if (kind == WK_COUNT_UP)
             return QStringLiteral("count up timer");
-        if (kind == 2)
+        if (kind == WK_COUNT_DOWN)
             return QStringLiteral("count down timer");
-        if (kind == 3)
+        if (kind == WK_ALARM)
             return QStringLiteral("alarm");
         return QStringLiteral("window");
-    case 8: return QStringLiteral("molar mass calculator");
+    case WT_MOLAR_MASS: return QStringLiteral("molar mass calculator");
     default: return QStringLiteral("window");
     }
 }
@@ -110,8 +110,10 @@ QString AddErrorText(WndResult code)
 
 const std::vector<std::pair<int, int>>& RandomAddPairs()
 {
-    static const std::vector<std::pair<int, int>> pairs = {{1, 0}, {2, 0}, {3, 0}, {5, 0}, {6, 1}, {6, 2},
-                                                           {6, 4}, {8, 0}, {7, 1}, {7, 2}, {7, 3}};
+    static const std::vector<std::pair<int, int>> pairs = {
+        {WT_MOLARITY, WK_PLAIN},     {WT_DILUTION, WK_PLAIN},   {WT_AB_DILUTION, WK_PLAIN}, {WT_CONVERTER, WK_PLAIN},
+        {WT_COUNTER, WK_COUNT_UP},   {WT_COUNTER, WK_COUNT_DOWN}, {WT_COUNTER, WK_NO_TIMER}, {WT_MOLAR_MASS, WK_PLAIN},
+        {WT_TIMER, WK_COUNT_UP},     {WT_TIMER, WK_COUNT_DOWN}, {WT_TIMER, WK_ALARM}};
     return pairs;
 }
 
@@ -129,7 +131,7 @@ ITimerControl* CSheetCommands::CurrentTimer() const { return AsTimer(Current());
 bool CSheetCommands::HasTimers() const
 {
     for (CBaseWnd* w : m_view.WindowsInOrder())
-        if (w && (w->GetWndType() == 6 || w->GetWndType() == 7))
+        if (w && (w->GetWndType() == WT_COUNTER || w->GetWndType() == WT_TIMER))
             return true;
     return false;
 }
@@ -198,7 +200,7 @@ void CSheetCommands::AddBatch(int count, const std::function<std::pair<int, int>
         }
         if (!first)
             first = wnd;
-        if (ITimerControl* t = AsTimer(wnd); t && wnd->GetWndType() == 7)
+        if (ITimerControl* t = AsTimer(wnd); t && wnd->GetWndType() == WT_TIMER)
             t->SetBatchStart(now);
         if (message && message->IsWindow())
             message->SetDlgItemText(IDC_MESSAGE_DETAIL, wnd->GetTitleText());
@@ -219,7 +221,7 @@ void CSheetCommands::AddFromEdit(bool left)
     const CAppSettings& settings = m_view.Settings();
     const int type = left ? settings.lButtonWndType() : settings.rButtonWndType();
     const int kind = left ? settings.lButtonSubType() : settings.rButtonSubType();
-    if (type == 0)
+    if (type == WT_NONE)
         return;
     AddBatch(
         count, [type, kind] { return std::make_pair(type, kind); }, count > 5);
@@ -308,7 +310,7 @@ void CSheetCommands::MapCommands()
             t->SetShowMilliseconds(!t->ShowsMilliseconds());
     });
     MapCommand(ID_TIMER_SLIDER, [this] {
-        if (ITimerControl* t = CurrentTimer(); t && t->GetTimerKind() == 2)
+        if (ITimerControl* t = CurrentTimer(); t && t->GetTimerKind() == WK_COUNT_DOWN)
             t->SetSliderPosition(g_timerProgress.fraction, CTimerSliderWnd::IsAnyPressed());
     });
 
@@ -462,7 +464,7 @@ void CSheetCommands::MapUpdates()
     });
     MapUpdate(ID_TIMER_SLIDER, [this](CCmdUI* ui) {
         ITimerControl* t = CurrentTimer();
-        ui->Enable(t && t->GetTimerKind() == 2);
+        ui->Enable(t && t->GetTimerKind() == WK_COUNT_DOWN);
     });
     MapUpdate(ID_BUTTON_LAYOUTLARGE,
               [this](CCmdUI* ui) { ui->SetCheck(m_view.Canvas().GetLayoutMode() == LAYOUT_LARGE ? 1 : 0); });

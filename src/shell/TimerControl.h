@@ -7,7 +7,8 @@ class CMsTime;
 class ITimerControl {
 public:
     virtual ~ITimerControl() = default;
-    // 1 count up, 2 count down, 3 alarm, 4 a counter without a timer.
+    // A WindowKind: WK_COUNT_UP, WK_COUNT_DOWN, WK_ALARM, or WK_NO_TIMER for a
+    // counter without a timer.
     virtual int GetTimerKind() const = 0;
     virtual bool CanPlay() const = 0;
     virtual bool CanPause() const = 0;

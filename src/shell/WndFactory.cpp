@@ -19,14 +19,14 @@ namespace WndFactory {
 bool IsValidTypeAndKind(int type, int kind)
 {
     switch (type) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 8: return kind == 0;
-    case 6:
-    case 7: return kind >= 1 && kind <= 4;
+    case WT_MOLARITY:
+    case WT_DILUTION:
+    case WT_AB_DILUTION:
+    case WT_RESERVED:
+    case WT_CONVERTER:
+    case WT_MOLAR_MASS: return kind == WK_PLAIN;
+    case WT_COUNTER:
+    case WT_TIMER: return kind >= WK_COUNT_UP && kind <= WK_NO_TIMER;
     default: return false;
     }
 }
@@ -42,9 +42,9 @@ QString TitleFormat(int type, int kind)
     case WT_MOLAR_MASS: return QStringLiteral("%d) Molar Mass Calculator");
     case WT_TIMER:
         switch (kind) {
-        case 1: return QStringLiteral("%d) Count Up Timer");
-        case 2: return QStringLiteral("%d) Count Down Timer");
-        case 3: return QStringLiteral("%d) Alarm");
+        case WK_COUNT_UP: return QStringLiteral("%d) Count Up Timer");
+        case WK_COUNT_DOWN: return QStringLiteral("%d) Count Down Timer");
+        case WK_ALARM: return QStringLiteral("%d) Alarm");
         default: return QString();
         }
     default: return QString();

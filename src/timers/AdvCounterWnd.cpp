@@ -52,10 +52,10 @@ void SetRange(CNumberRichEditCtrl& f, bool sign, double lo, double hi, int maxLe
 int CounterBarId(int kind)
 {
     switch (kind) {
-    case 1: return 368;
-    case 2: return 369;
-    case 3: return 455;
-    case 4: return 378;
+    case WK_COUNT_UP: return BAR_COUNT_UP_COUNTER;
+    case WK_COUNT_DOWN: return BAR_COUNT_DOWN_COUNTER;
+    case WK_ALARM: return BAR_ALARM_COUNTER;
+    case WK_NO_TIMER: return BAR_NO_TIMER_COUNTER;
     default: return 0;
     }
 }

@@ -117,7 +117,7 @@ void CLapContainer::SetInfoWidth(int width)
 
 CLapListCtrl* CLapContainer::GetLapList(int kind)
 {
-    if (kind < 1 || kind > 4)
+    if (!IsTimerKind(kind))
         return nullptr;
     m_listWanted[size_t(kind - 1)] = true;
     CLapListCtrl& list = m_lists[size_t(kind - 1)];

@@ -78,7 +78,7 @@ public:
     CLapListCtrl* GetLapList(int kind);
     // Whether the list of the kind has been asked for (and so has its window
     // once the pane has one).
-    bool IsLapListMade(int kind) const { return kind >= 1 && kind <= 4 && m_listWanted[size_t(kind - 1)]; }
+    bool IsLapListMade(int kind) const { return IsTimerKind(kind) && m_listWanted[size_t(kind - 1)]; }
     CLapListCtrl* GetCurrentLapList() const { return m_pCurrent; }
     CLapInfoListCtrl& GetInfoList() { return m_info; }
     CLapCommands& GetStrip() { return m_strip; }

@@ -52,12 +52,12 @@ std::vector<CListColumn> LapListColumns(int kind)
     const CListColumn action = Col("Action", 70), lap = Col("Lap #", 50, LCF_RIGHT), date = Col("Date & Time", 150),
                       notes = Col("Notes", 150);
     switch (kind) {
-    case 1: return {action, lap, date, Col("Elapsed", 105), Col("Frequency", 80, LCF_RIGHT), notes};
-    case 2:
+    case KIND_COUNT_UP: return {action, lap, date, Col("Elapsed", 105), Col("Frequency", 80, LCF_RIGHT), notes};
+    case KIND_COUNT_DOWN:
         return {action, lap, date, Col("Step (Cycle)", 90), Col("Elapsed", 105), Col("Frequency", 80, LCF_RIGHT),
                 notes};
-    case 3: return {action, lap, date, Col("Remaining", 105), notes};
-    case 4: return {action, lap, date, notes};
+    case KIND_ALARM: return {action, lap, date, Col("Remaining", 105), notes};
+    case KIND_NO_TIMER: return {action, lap, date, notes};
     default: return {};
     }
 }
@@ -80,17 +80,17 @@ CKestrumListEntry BuildLapRow(const CLapData& r, int kind, const CTimeTextSettin
     row.m_cells[1] = QString::number(r.m_nLapNumber);
     FormatDateTime(r.m_nShowMs, r.m_time, row.m_cells[2], 0, timeTexts);
     switch (kind) {
-    case 1:
+    case KIND_COUNT_UP:
         row.m_cells[3] = Duration(r, r.m_elapsed);
         r.GetFrequencyText(row.m_cells[4]);
         break;
-    case 2:
+    case KIND_COUNT_DOWN:
         row.m_cells[3] = QString::asprintf("%d/%d (%d/%d)", r.m_nStepIndex + 1, r.m_nStepCount, r.m_nCycleIndex + 1,
                                            r.m_nCycleCount);
         row.m_cells[4] = Duration(r, r.m_elapsed);
         r.GetFrequencyText(row.m_cells[5]);
         break;
-    case 3: row.m_cells[3] = Duration(r, r.m_remaining); break;
+    case KIND_ALARM: row.m_cells[3] = Duration(r, r.m_remaining); break;
     default: break;
     }
     return row;
@@ -119,7 +119,7 @@ BOOL CLapListCtrl::Create(const QString& title, CWnd* parent)
 void CLapListCtrl::SetKind(int kind)
 {
     m_nKind = kind;
-    if (kind < 1 || kind > 4)
+    if (!IsTimerKind(kind))
         return;
     const std::vector<CListColumn> cols = LapListColumns(kind);
     SetColumnCount(static_cast<int>(cols.size()));

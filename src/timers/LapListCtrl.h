@@ -6,6 +6,7 @@
 // of timer (count up, count down, alarm, none) and shows the one that fits.
 #include "controls/KestrumListCtrl.h"
 #include "core/TimeFormat.h"
+#include "core/TimerKind.h"
 
 #include <QPointer>
 
@@ -101,7 +102,7 @@ private:
     CLapContainer* m_pPane = nullptr;
     QPointer<CTimerWnd> m_timer;
     QMetaObject::Connection m_timerGone;
-    int m_nKind = 4;
+    int m_nKind = KIND_NO_TIMER;
     int m_nMenuRow = -1;
     bool m_bMenuOpen = false;
     bool m_bNoteDragPending = false;

@@ -184,8 +184,8 @@ void CPopChild::LayoutButtons()
     if (!IsWindow())
         return;
     CTimerWnd* timer = Timer();
-    const int kind = m_wnd ? m_wnd->GetWndKind() : 0;
-    if (!timer || (kind != 1 && kind != 2)) {
+    const int kind = m_wnd ? m_wnd->GetWndKind() : WK_PLAIN;
+    if (!timer || (kind != KIND_COUNT_UP && kind != KIND_COUNT_DOWN)) {
         for (auto& b : m_buttons)
             if (b)
                 b->ShowWindow(SW_HIDE);
@@ -306,7 +306,7 @@ void CPopChild::paintEvent(QPaintEvent*)
         p.fillRect(text, c);
         DrawMenuArrow(p);
     }
-    const int kind = m_wnd ? m_wnd->GetWndKind() : 0;
+    const int kind = m_wnd ? m_wnd->GetWndKind() : WK_PLAIN;
     if (kind == KIND_COUNT_DOWN) {
         const int barWidth = m_dProgress < 0 ? inner.width() : int(inner.width() * m_dProgress / 100.0);
         p.fillRect(QRect(inner.left(), inner.bottom() - 1, std::max(0, barWidth), 2),
@@ -319,7 +319,7 @@ void CPopChild::paintEvent(QPaintEvent*)
     const int titleWidth = std::max(0, w - 56 - 2 - text.left());
     p.drawText(QRect(text.left(), text.top(), titleWidth, 13), Qt::AlignLeft | Qt::AlignVCenter,
                p.fontMetrics().elidedText(TitleLine(), Qt::ElideRight, titleWidth));
-    const int columns = kind == 1 ? 3 : (kind == 3 ? 2 : 4);
+    const int columns = kind == KIND_COUNT_UP ? 3 : (kind == KIND_ALARM ? 2 : 4);
     QFont big(QStringLiteral("Courier New"));
     big.setPixelSize(27);
     big.setBold(true);
