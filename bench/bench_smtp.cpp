@@ -36,7 +36,8 @@ void SendOne()
     c.AddPrimaryRecipient("alice@example.com");
     c.AddBlindRecipient("bob@example.com");
     c.AddBodyLine("Count down finished:\r\n\r\nRinse the gel");
-    c.DeliverMessage();
+    if (SmtpError error; !c.DeliverMessage(&error))
+        qFatal("the message was not sent: %d", error.Code());
 }
 
 void BM_KestrumSmtp(benchmark::State& state)

@@ -3,14 +3,13 @@
 // (by id, on the frame), the two posted messages and the shut-down wait,
 // which the interface side shows as it likes. The main frame implements it;
 // tests use their own.
+#include "foundation/KestrumMessages.h"
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 
-// Messages posted to the main frame.
-constexpr unsigned WM_EMAIL_QUEUE_CHANGED = 0x6F8;
-constexpr unsigned WM_SHOW_POSTED_MESSAGE = 0x702;
+// The style of the boxes that WM_SHOW_POSTED_MESSAGE asks for.
 constexpr int kPostedMessageStyle = 48; // exclamation icon
 
 class IEmailFrame {

@@ -292,28 +292,29 @@ int CEmailMan::SendEmailJob(CEmailThread* rawJob)
             smtp.AddBodyLine(Narrow(body));
             const QStringList recipients = job->m_recipients;
             job.reset();
-            try {
-                smtp.AddPrimaryRecipient(Narrow(account));
-                for (const QString& r : recipients)
-                    if (r != account)
-                        smtp.AddBlindRecipient(Narrow(r));
-                if (e != 0 || t != 0)
-                    smtp.DeliverMessage();
-            } catch (const ECSmtp& x) {
-                if (x.Failure() == SmtpFailure::HostNotFound)
+            SmtpError failure;
+            bool sent = smtp.AddPrimaryRecipient(Narrow(account), &failure);
+            for (const QString& r : recipients)
+                if (sent && r != account)
+                    sent = smtp.AddBlindRecipient(Narrow(r), &failure);
+            if (sent && (e != 0 || t != 0))
+                sent = smtp.DeliverMessage(&failure);
+            if (!sent) {
+                if (failure.failure == SmtpFailure::HostNotFound)
                     error = QStringLiteral("%1 a connection to the host \"%2\" could not be made.\n\nMake sure the "
                                            "host name is correct and that you are currently connected to the "
                                            "Internet.")
                                 .arg(prefix, server);
-                else if (x.Failure() == SmtpFailure::PasswordRejected)
+                else if (failure.failure == SmtpFailure::PasswordRejected)
                     error = QStringLiteral("%1 your login \"%2\" or password is incorrect.").arg(prefix, account);
-                else if (x.Failure() == SmtpFailure::OpenSslUnavailable)
-                    error = QStringLiteral("%1 OpenSSL is not available (%2).").arg(prefix, x.Detail());
+                else if (failure.failure == SmtpFailure::OpenSslUnavailable)
+                    error = QStringLiteral("%1 OpenSSL is not available (%2).").arg(prefix, failure.detail);
                 else
                     error = general;
             }
         } catch (...) {
-            // The client could not be built (no host name): reported like any other failure.
+            // Anything else a send thread meets (no memory for the message)
+            // is reported like any other failure.
             error = general;
         }
         if (!error.isEmpty())

@@ -3,6 +3,7 @@
 // picks the notifiers to import from one. The list holds copies; nothing of
 // the timer changes while the dialog runs, and an import is applied by the
 // caller after OK (CollectChecked).
+#include "foundation/KestrumMessages.h"
 #include "alerts/NotifiersListCtrl.h"
 #include "platform/system/Dialog.h"
 
@@ -18,7 +19,6 @@ enum : int {
     IDC_NOTIFIERS_UNCHECK_ALL = 1138,
 };
 
-inline constexpr UINT WM_NOTIFIERS_DLG_END = 0x720;
 inline constexpr char kNotifierFileFilter[] = "Kestrum Notifier Files (*.mofo)|*.mofo|All Files (*.*)|*.*||";
 
 // A notifier taken from a file, cleaned as a typed one: texts trimmed, and a

@@ -2,7 +2,7 @@
 
 #include "foundation/ColourTable.h"
 #include "foundation/DrawKit.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/framework/App.h"
 #include "platform/framework/Frame.h"

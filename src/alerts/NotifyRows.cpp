@@ -329,7 +329,7 @@ BOOL CSMSNotifyCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CSMSNotifyCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_COMBO_FOCUS_CHANGED) {
-        if (wParam == 1 && lParam == HandleToLParam(m_provider.GetSafeHwnd()))
+        if (wParam == COMBO_FOCUS_GAINED && lParam == HandleToLParam(m_provider.GetSafeHwnd()))
             FillProviders();
         return 0;
     }

@@ -4,6 +4,7 @@
 // the provider list). Each row edits the notifier of its group and tells the
 // panel with WM_NOTIFY_ROW_CHANGED; its remove button asks the panel to
 // remove it.
+#include "foundation/KestrumMessages.h"
 #include "core/Notifier.h"
 #include "controls/ComboBoxes.h"
 #include "controls/RichEditCtrl.h"
@@ -13,8 +14,6 @@
 
 class CDC;
 class CTimerNotifyWnd;
-
-inline constexpr UINT WM_NOTIFY_ROW_CHANGED = 0x52C;
 
 // The provider list of a text-message row: unfilled (holding at most the
 // row's own provider) until it first gets the focus.

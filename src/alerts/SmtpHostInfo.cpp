@@ -2,7 +2,7 @@
 
 #include "platform/base/DebugLog.h"
 #include "platform/base/Profile.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "platform/system/UiServices.h"
 #include "platform/system/Wnd.h"
 
@@ -100,7 +100,7 @@ void CEmailSettings::ApplyPassword(const CSecretStore::Answer& answer)
     case ISecretStore::ReadResult::Found:
         if (answer.secret != m_info.m_password) {
             m_info.m_password = answer.secret;
-            m_hub.Broadcast(0, 0);
+            m_hub.Broadcast(HUB_SOLE_EVENT, 0);
         }
         break;
     case ISecretStore::ReadResult::Missing: break;
@@ -183,7 +183,7 @@ void CEmailSettings::SetHostInfo(const CSmtpHostInfo& info)
 {
     const bool passwordChanged = info.m_password != m_info.m_password;
     m_info = info;
-    m_hub.Broadcast(0, 0);
+    m_hub.Broadcast(HUB_SOLE_EVENT, 0);
     if (passwordChanged)
         StorePassword();
     Save();

@@ -5,7 +5,7 @@
 #include "alerts/SmtpHostInfo.h"
 #include "foundation/ColourTable.h"
 #include "foundation/DrawKit.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/framework/Frame.h"
@@ -88,7 +88,7 @@ int CTimerNotifyWnd::OnCreate(LPCREATESTRUCT cs)
     if (CNotifyHub* hub = GetAppHub())
         hub->Subscribe(this, APP_EVENT_WINDOW_CLOSED);
     if (m_pEmailSettings)
-        m_pEmailSettings->Hub().Subscribe(this, 0);
+        m_pEmailSettings->Hub().Subscribe(this, HUB_SOLE_EVENT);
     m_bNotConfigured = -1; // forces the first refresh
     RefreshEmailStatus();
     SetExpanded(0);
@@ -100,7 +100,7 @@ void CTimerNotifyWnd::OnDestroy()
     if (CNotifyHub* hub = GetAppHub())
         hub->Unsubscribe(this, APP_EVENT_WINDOW_CLOSED);
     if (m_pEmailSettings)
-        m_pEmailSettings->Hub().Unsubscribe(this, 0);
+        m_pEmailSettings->Hub().Unsubscribe(this, HUB_SOLE_EVENT);
     DetachRows();
     m_pTimer = nullptr;
     CKestrumWnd::OnDestroy();

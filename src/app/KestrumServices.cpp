@@ -8,9 +8,6 @@
 #include "shell/AppSettings.h"
 #include "shell/CommandIds.h"
 
-static_assert(WM_EMAIL_QUEUE_CHANGED == WM_EMAIL_QUEUE_CHANGED_FRAME, "the frame hears the queue messages");
-static_assert(WM_SHOW_POSTED_MESSAGE == WM_SHOW_POSTED_MESSAGE_FRAME, "the frame shows posted messages");
-
 CKestrumServices::CKestrumServices(CAppSettings& settings)
     : m_settings(settings),
       m_emailMan(std::make_unique<CEmailMan>(

@@ -87,10 +87,12 @@ void CTimerWiring::Connect(CTimerWnd& wnd)
         tell(text);
     });
     QObject::connect(&wnd, &CTimerWnd::progressChanged, &wnd, [](double fraction, bool alerted, bool paused) {
-        g_timerProgress.fraction = fraction;
-        g_timerProgress.alerting = alerted;
-        g_timerProgress.paused = paused;
-        CTimerSliderWnd::UpdateAll();
+        CMainFrame* frame = GetMainFrame();
+        if (!frame)
+            return;
+        TimerProgress& progress = frame->GetTimerProgress();
+        progress = {alerted, paused, fraction};
+        CTimerSliderWnd::UpdateAll(progress);
     });
     // The history of the window's sheet takes the records it keeps, and its
     // rows of the window follow the shown precision.

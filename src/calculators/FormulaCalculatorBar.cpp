@@ -6,7 +6,7 @@
 #include "controls/ControlHost.h"
 #include "controls/ToolTipCtrl.h"
 #include "foundation/ColourTable.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "shell/SheetHost.h"
 #include "platform/system/UiServices.h"
@@ -109,7 +109,7 @@ int CElementsListCtrl::OnCreate(LPCREATESTRUCT cs)
     LayoutView();
     RebuildRows();
     UpdateCaption();
-    ControlHost().SubscribeSettingsEvent(this, 0);
+    ControlHost().SubscribeSettingsEvent(this, SETTINGS_EVENT_NUMBER_FORMAT);
     return 0;
 }
 
@@ -307,19 +307,19 @@ LRESULT CElementsListCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_FORMAT_CHANGED) {
         const CElementDatabase* db = ShownDatabase();
-        if (wParam == 0 && db && db->Info().compositionBased) {
+        if (wParam == SETTINGS_EVENT_NUMBER_FORMAT && db && db->Info().compositionBased) {
             // A table of composed groups has no decimals controls (what they
             // show belongs to a table shown before): its masses follow its
             // own decimals.
             if (!db->Info().fixedDecimals)
                 ShowMassCells(db->Info().MassDecimals());
-        } else if (wParam == 0 && m_pFixed && !m_pFixed->GetCheck()) {
+        } else if (wParam == SETTINGS_EVENT_NUMBER_FORMAT && m_pFixed && !m_pFixed->GetCheck()) {
             ApplyDecimals(true);
         }
         // The element table panel shows its masses in the new format also
         // when its table is not the breakdown's (no window shown, or one
         // without its table).
-        if (wParam == 0 && m_pPeriodicTable)
+        if (wParam == SETTINGS_EVENT_NUMBER_FORMAT && m_pPeriodicTable)
             m_pPeriodicTable->RefreshMasses(m_pPeriodicTable->GetShownIndex());
         return 0;
     }

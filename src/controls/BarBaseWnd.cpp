@@ -4,9 +4,9 @@
 
 #include "controls/KestrumLink.h"
 #include "controls/KestrumWnd.h"
-#include "controls/ListMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "foundation/DrawKit.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/system/HelpTopics.h"

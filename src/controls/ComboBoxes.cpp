@@ -141,12 +141,12 @@ void CStandardComboBox::OnSetFocus(CWnd* oldWnd)
 {
     CComboBox::OnSetFocus(oldWnd);
     if (CWnd* parent = GetParent())
-        parent->SendMessage(WM_COMBO_FOCUS_CHANGED, 1, HandleToLParam(GetSafeHwnd()));
+        parent->SendMessage(WM_COMBO_FOCUS_CHANGED, COMBO_FOCUS_GAINED, HandleToLParam(GetSafeHwnd()));
 }
 
 void CStandardComboBox::OnKillFocus(CWnd* newWnd)
 {
     CComboBox::OnKillFocus(newWnd);
     if (CWnd* parent = GetParent())
-        parent->SendMessage(WM_COMBO_FOCUS_CHANGED, 0, HandleToLParam(GetSafeHwnd()));
+        parent->SendMessage(WM_COMBO_FOCUS_CHANGED, COMBO_FOCUS_LOST, HandleToLParam(GetSafeHwnd()));
 }

@@ -1,6 +1,6 @@
 #include "controls/KestrumListCtrl.h"
 
-#include "controls/ListMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "foundation/DrawKit.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"

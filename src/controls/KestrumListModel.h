@@ -9,6 +9,7 @@
 #include "platform/system/Geometry.h"
 #include "platform/base/Messages.h"
 
+#include <any>
 #include <QString>
 
 #include <algorithm>
@@ -34,6 +35,9 @@ public:
     explicit CKestrumListEntry(int cellCount);
 
     void* m_pItem = nullptr;      // what the row stands for, not owned
+    // A value the row owns, typed (a history row's record): it goes with the
+    // row, and copies of the row share it.
+    std::any m_value;
     std::vector<QString> m_cells; // one text per column
     int m_nSpanColumn = -1;       // -1 normal row, else the spanning column
     int m_bHideColourBox = 0;
@@ -160,6 +164,7 @@ public:
     // The row as it stands, its pending cells not made: for its item, title and colour box.
     CKestrumListEntry& RowAt(int row);
     void* ItemAt(int row) const { return m_rows[row]->m_pItem; }
+    const std::any& ValueAt(int row) const { return m_rows[row]->m_value; }
     // Position -1 inserts by title (setting the copy's number key), -2
     // appends, anything else is clamped to 0..row count. A current row at or
     // after the index moves along. Returns the index.

@@ -6,7 +6,7 @@
 #include "controls/ToolTipCtrl.h"
 #include "foundation/DrawKit.h"
 #include "core/HPAFormat.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "foundation/KestrumMessages.h"
 
 #include <QApplication>
@@ -940,7 +940,7 @@ void CHPANumberRichEditCtrl::SetValue(const CHPANumber& value)
 void CHPANumberRichEditCtrl::SubscribeFormatChange()
 {
     ++m_nSubscriptions;
-    ControlHost().SubscribeSettingsEvent(this, 0);
+    ControlHost().SubscribeSettingsEvent(this, SETTINGS_EVENT_NUMBER_FORMAT);
 }
 
 bool CHPANumberRichEditCtrl::UnsubscribeFormatChange()
@@ -954,7 +954,7 @@ bool CHPANumberRichEditCtrl::UnsubscribeFormatChange()
 
 LRESULT CHPANumberRichEditCtrl::OnNumberFormatChanged(WPARAM wParam, LPARAM)
 {
-    if (wParam != 0 || !IsWindow())
+    if (wParam != SETTINGS_EVENT_NUMBER_FORMAT || !IsWindow())
         return 0;
     const QString text = GetWindowText().trimmed();
     if (!text.isEmpty()) {

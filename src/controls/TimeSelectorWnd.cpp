@@ -2,7 +2,7 @@
 
 #include "controls/ControlHost.h"
 #include "foundation/DrawKit.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "foundation/TabOrderList.h"
 #include "platform/base/Clock.h"
@@ -35,7 +35,7 @@ int CTimeSelectorWnd::OnCreate(LPCREATESTRUCT cs)
     ModifyStyleEx(0, WS_EX_COMPOSITED);
     m_b24Hour = ControlHost().Is24HourFormat() ? 1 : 0;
     if (ControlHost().SettingsEventCount() >= 2) {
-        ControlHost().SubscribeSettingsEvent(this, 1);
+        ControlHost().SubscribeSettingsEvent(this, SETTINGS_EVENT_DATE_FORMAT);
         m_bSubscribedSettings = true;
     }
     ControlHost().SubscribeAppEvent(this, 0);
@@ -305,7 +305,7 @@ LRESULT CTimeSelectorWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_FORMAT_CHANGED:
-        if (wParam == 1)
+        if (wParam == SETTINGS_EVENT_DATE_FORMAT)
             ApplyFormat(m_bShowTenths);
         return 0;
     case WM_TIMER_MS_CHANGED:

@@ -26,7 +26,7 @@ struct CMimeMessage {
 
     // Header and body for a time in seconds since 1970 and a Message-ID,
     // dot-stuffed, every line ending in CR LF, without the final dot line.
-    // Throws ECSmtp: 409 for a time of 0 or less, 203 without a To
+    // Throws ECSmtp (SmtpException.h, within the SMTP client): 409 for a time of 0 or less, 203 without a To
     // recipient, 201 without a sender address.
     std::string Build(int64_t seconds, const std::string& messageId) const;
 

@@ -127,6 +127,26 @@ bool CModeFile::Close()
     return false;
 }
 
+bool CModeFile::SaveBytes(const QString& path, const QByteArray& bytes, QString* error)
+{
+    CModeFile file;
+    bool ok = file.OpenForSave(path);
+    if (ok) {
+        try {
+            file.Write(bytes.constData(), static_cast<size_t>(bytes.size()));
+            ok = file.Close();
+        } catch (const CFileException& e) {
+            file.Abort();
+            if (error)
+                *error = file.GetErrorString().isEmpty() ? e.GetErrorMessage() : file.GetErrorString();
+            return false;
+        }
+    }
+    if (!ok && error)
+        *error = file.GetErrorString();
+    return ok;
+}
+
 void CModeFile::Abort()
 {
     if (m_out) {

@@ -92,6 +92,10 @@ public:
     bool Close();
     // Ends without replacing anything.
     void Abort();
+    // Saves `bytes` as the whole file at `path`: the old file is replaced
+    // only once all of it is written. False, with the system's reason in
+    // *error and the old file as it was, when that fails.
+    static bool SaveBytes(const QString& path, const QByteArray& bytes, QString* error);
     QString GetFilePath() const { return m_path; }
     QString GetErrorString() const { return m_error; }
 

@@ -1,4 +1,5 @@
 #include "core/Smtp.h"
+#include "core/SmtpException.h"
 
 #include "core/Md5.h"
 #include "core/SmtpAuth.h"
@@ -155,12 +156,24 @@ CSmtp::CSmtp()
 {
     IgnoreSigPipe();
     char host[256] = {};
-    if (gethostname(host, sizeof host - 1) != 0)
-        throw ECSmtp(SmtpFailure::NoLocalHostName);
+    if (gethostname(host, sizeof host - 1) != 0) {
+        // Told by the first call that would need the name.
+        m_startFailure = SmtpFailure::NoLocalHostName;
+        return;
+    }
     m_localHost = host;
     if (m_localHost.empty())
         m_localHost = "localhost";
 }
+
+namespace {
+bool Failed(const ECSmtp& e, SmtpError* error)
+{
+    if (error)
+        *error = e.Error();
+    return false;
+}
+} // namespace
 
 CSmtp::~CSmtp()
 {
@@ -177,18 +190,20 @@ CSmtp::~CSmtp()
 void CSmtp::SetSenderName(const std::string& v) { m_message.senderName = FoldLineBreaks(v); }
 void CSmtp::SetSubject(const std::string& v) { m_message.subject = FoldLineBreaks(v); }
 
-void CSmtp::AddPrimaryRecipient(const std::string& address)
+bool CSmtp::AddPrimaryRecipient(const std::string& address, SmtpError* error)
 {
     if (!IsAcceptableAddress(address))
-        throw ECSmtp(SmtpFailure::NoRecipientAddress);
+        return Failed(ECSmtp(SmtpFailure::NoRecipientAddress), error);
     m_message.to.push_back(address);
+    return true;
 }
 
-void CSmtp::AddBlindRecipient(const std::string& address)
+bool CSmtp::AddBlindRecipient(const std::string& address, SmtpError* error)
 {
     if (!IsAcceptableAddress(address))
-        throw ECSmtp(SmtpFailure::NoRecipientAddress);
+        return Failed(ECSmtp(SmtpFailure::NoRecipientAddress), error);
     m_bcc.push_back(address);
+    return true;
 }
 
 void CSmtp::Trace(const char* direction, std::string_view text) const
@@ -493,8 +508,10 @@ void CSmtp::StartTlsUpgrade()
     GreetServer();
 }
 
-bool CSmtp::OpenConnection(const std::string& server, uint16_t port, int security, bool authenticate)
+void CSmtp::OpenConnection(const std::string& server, uint16_t port, int security, bool authenticate)
 {
+    if (m_startFailure != SmtpFailure::None)
+        throw ECSmtp(m_startFailure);
     m_server = server;
     // A connection opened on its own starts its message's time; within
     // DeliverMessage that time is running already.
@@ -556,7 +573,6 @@ bool CSmtp::OpenConnection(const std::string& server, uint16_t port, int securit
             StartTlsUpgrade();
         if (authenticate && IsKeywordAdvertised(m_reply, "AUTH"))
             Authenticate();
-        return true;
     } catch (const ECSmtp&) {
         m_inAuth = false;
         if (m_reply.rfind("530", 0) == 0)
@@ -638,12 +654,32 @@ void CSmtp::AuthDigestMd5()
     SendCommand("\r\n", SMTP_PASSWORD);
 }
 
-std::string CSmtp::BuildMessageText() const
+std::string CSmtp::MessageText() const
 {
     return m_message.Build(ClockNow().seconds, MakeMessageId(m_message.senderAddress));
 }
 
-void CSmtp::DeliverMessage()
+std::string CSmtp::BuildMessageText(SmtpError* error) const
+{
+    try {
+        return MessageText();
+    } catch (const ECSmtp& e) {
+        Failed(e, error);
+        return {};
+    }
+}
+
+bool CSmtp::DeliverMessage(SmtpError* error)
+{
+    try {
+        Deliver();
+    } catch (const ECSmtp& e) {
+        return Failed(e, error);
+    }
+    return true;
+}
+
+void CSmtp::Deliver()
 {
     m_messageDeadline = MonotonicMsAfter(m_limits.messageSeconds);
     m_delivering = true;
@@ -660,7 +696,7 @@ void CSmtp::DeliverMessage()
         for (const auto& a : m_bcc)
             SendCommand("RCPT TO:<" + a + ">\r\n", SMTP_RCPT_TO);
         SendCommand("DATA\r\n", SMTP_DATA);
-        WriteCommand(BuildMessageText(), SMTP_DATA_BLOCK);
+        WriteCommand(MessageText(), SMTP_DATA_BLOCK);
         SendCommand("\r\n.\r\n", SMTP_DATA_END);
     } catch (const ECSmtp&) {
         m_delivering = false;
@@ -680,21 +716,6 @@ void CSmtp::SendQuit(bool afterFailure)
         throw;
     }
     m_connected = false;
-}
-
-void CSmtp::CloseConnection()
-{
-    std::optional<ECSmtp> failure;
-    if (m_connected) {
-        try {
-            SendQuit(false);
-        } catch (const ECSmtp& e) {
-            failure = e;
-        }
-    }
-    CloseSocket();
-    if (failure)
-        throw *failure;
 }
 
 void CSmtp::CloseAfterFailure()

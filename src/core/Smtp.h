@@ -4,7 +4,8 @@
 // secured by TLS (STARTTLS after the greeting, or TLS from the first byte)
 // and authenticated with LOGIN, PLAIN, CRAM-MD5 or DIGEST-MD5.
 //
-// Every failure is thrown as ECSmtp with one error code. The exchange is
+// A call that can fail returns false and fills an SmtpError with its code.
+// The exchange is
 // traced on the "kestrum.smtp" logging category (debug level, off by
 // default); authentication commands and the replies during authentication
 // are redacted there.
@@ -106,18 +107,19 @@ public:
     void SetCancelFd(int fd) { m_cancelFd = fd; }
     void SetTimeLimits(const SmtpTimeLimits& limits) { m_limits = limits; }
 
-    // Throw 209 for a refused address.
-    void AddPrimaryRecipient(const std::string& address);
-    void AddBlindRecipient(const std::string& address);
+    // False (209) for a refused address, which is not added.
+    bool AddPrimaryRecipient(const std::string& address, SmtpError* error = nullptr);
+    bool AddBlindRecipient(const std::string& address, SmtpError* error = nullptr);
     void AddBodyLine(std::string text) { m_message.bodyLines.push_back(std::move(text)); }
 
-    void DeliverMessage();
-    bool OpenConnection(const std::string& server, uint16_t port, int security, bool authenticate);
-    void CloseConnection();
+    // Connects when not connected, sends the message and stays connected; on
+    // a failure the connection is closed and `error` says what failed.
+    bool DeliverMessage(SmtpError* error = nullptr);
 
     // The message header and body as written after DATA (before the final
-    // dot line), for the current time and a new Message-ID.
-    std::string BuildMessageText() const;
+    // dot line), for the current time and a new Message-ID; empty, with
+    // `error` filled, for a message that cannot be written.
+    std::string BuildMessageText(SmtpError* error = nullptr) const;
 
     // The last reply (all its lines).
     const std::string& LastReply() const { return m_reply; }
@@ -127,6 +129,11 @@ private:
     // Monotonic milliseconds by which a step of the given length must end,
     // never later than the message's own deadline.
     int64_t DeadlineIn(int seconds) const;
+    // The session's steps: each throws ECSmtp (SmtpException.h) for a
+    // failure, which the public calls above return.
+    void Deliver();
+    void OpenConnection(const std::string& server, uint16_t port, int security, bool authenticate);
+    std::string MessageText() const;
     void WaitFor(Wait what, int64_t deadline, SmtpFailure timeout);
     // capSeconds >= 0 shortens the row's time-outs (the goodbye after a failure).
     void WriteCommand(std::string_view text, int row, int capSeconds = -1);
@@ -151,6 +158,7 @@ private:
     void Trace(const char* direction, std::string_view text) const;
 
     std::string m_localHost;
+    SmtpFailure m_startFailure = SmtpFailure::None; // the local host name could not be had
     CMimeMessage m_message;
     std::string m_login;
     std::string m_password;

@@ -1,4 +1,5 @@
 #include "core/SmtpAuth.h"
+#include "core/SmtpException.h"
 
 #include "core/Md5.h"
 #include "core/SmtpError.h"

@@ -24,11 +24,13 @@ struct DigestChallenge {
     std::string nonce;
     std::string realm; // empty when the challenge names none
 };
-// The nonce and realm of a DIGEST-MD5 challenge. Throws ECSmtp 207 when the
-// nonce is missing or a quoted value lacks its closing quote.
+// The nonce and realm of a DIGEST-MD5 challenge. Throws ECSmtp 207 (within the
+// SMTP client) when the nonce is missing or a quoted value lacks its closing
+// quote.
 DigestChallenge ParseDigestChallenge(const std::string& challenge);
 
-// 128 random bits in hexadecimal. Throws ECSmtp 206 when no randomness can be had.
+// 128 random bits in hexadecimal. Throws ECSmtp 206 (within the SMTP client) when
+// no randomness can be had.
 std::string MakeDigestCnonce();
 
 // The DIGEST-MD5 answer before base64, for the server's address in digestUri

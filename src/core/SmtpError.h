@@ -1,10 +1,10 @@
 #pragma once
-// The one failure type of the SMTP client and of the message and
-// authentication helpers it uses: a failure code that the send thread turns
-// into the user's text. The codes keep their numbers, which traces show.
+// The failures of the SMTP client: a code that the send thread turns into the
+// user's text. The codes keep their numbers, which traces show.
 #include <QString>
 
 enum class SmtpFailure : int {
+    None = 0,
     SocketsStartup = 100,
     SocketsVersion = 101,
     PlainSend = 102,    // sending on the plain socket fails or sends nothing
@@ -49,15 +49,11 @@ enum class SmtpFailure : int {
     OpenSslUnavailable = 418, // OpenSSL, needed for TLS or random bytes, cannot be loaded
 };
 
-class ECSmtp {
-public:
-    explicit ECSmtp(SmtpFailure failure, QString detail = {}) : m_failure(failure), m_detail(std::move(detail)) {}
-    SmtpFailure Failure() const { return m_failure; }
-    int GetErrorCode() const { return static_cast<int>(m_failure); }
+// What a failed call of the client reports.
+struct SmtpError {
+    SmtpFailure failure = SmtpFailure::None;
     // What the code alone does not say: which library or function is missing.
-    const QString& Detail() const { return m_detail; }
+    QString detail;
 
-private:
-    SmtpFailure m_failure;
-    QString m_detail;
+    int Code() const { return static_cast<int>(failure); }
 };

@@ -11,6 +11,7 @@
 // and hands it down; number formatting, the time texts and the timers are
 // handed it as the interfaces it implements and read it at each use.
 // User-interface thread only.
+#include "foundation/KestrumMessages.h"
 #include "core/HPAFormat.h"
 #include "core/SoundFlashInfo.h"
 #include "core/TimeFormat.h"
@@ -26,8 +27,7 @@ inline constexpr double PROGRAM_VERSION = 1.1;
 inline constexpr char DEFAULT_EMAIL_SUBJECT[] = "Kestrum Notification";
 inline constexpr COLORREF DEFAULT_ICON_COLOUR = RGB(90, 90, 189);
 
-// Events of the settings hub.
-enum : unsigned { SETTINGS_EVENT_NUMBER_FORMAT = 0, SETTINGS_EVENT_DATE_FORMAT = 1 };
+// Events of the settings hub: SettingsEvent (foundation/KestrumMessages.h).
 
 // The ranges the setters hold.
 inline constexpr int SIG_DIGITS_MAX = 25;

@@ -6,7 +6,7 @@
 #include "core/ControlFile.h"
 #include "foundation/DrawKit.h"
 #include "foundation/RecentImages.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/framework/Frame.h"
@@ -857,7 +857,7 @@ void CBaseWnd::OnLButtonDown(UINT flags, CPoint point)
     m_bMoved = 0;
     m_ptPress = point;
     if (host)
-        GetParent()->SendMessage(WM_SHEETWND_DRAG_BEGIN, reinterpret_cast<WPARAM>(static_cast<CWnd*>(this)), 1);
+        GetParent()->SendMessage(WM_SHEETWND_DRAG_BEGIN, reinterpret_cast<WPARAM>(static_cast<CWnd*>(this)), SHEET_DRAG_PRESS);
 }
 
 void CBaseWnd::OnMouseMove(UINT flags, CPoint point)
@@ -872,7 +872,7 @@ void CBaseWnd::OnMouseMove(UINT flags, CPoint point)
     SetWindowPos(wndTop, pos.x() + point.x - m_ptPress.x, pos.y() + point.y - m_ptPress.y, 0, 0,
                  SWP_NOSIZE | SWP_NOACTIVATE);
     if (GetSheetHost())
-        GetParent()->SendMessage(WM_SHEETWND_DRAG_BEGIN, reinterpret_cast<WPARAM>(static_cast<CWnd*>(this)), 0);
+        GetParent()->SendMessage(WM_SHEETWND_DRAG_BEGIN, reinterpret_cast<WPARAM>(static_cast<CWnd*>(this)), SHEET_DRAG_MOVE);
 }
 
 void CBaseWnd::OnLButtonUp(UINT flags, CPoint point)
@@ -902,7 +902,7 @@ void CBaseWnd::OnCaptureChanged(CWnd* newCapture)
     if (click)
         OnClick();
     if (wasArmed && GetSheetHost())
-        GetParent()->SendMessage(WM_SHEETWND_DRAG_END, reinterpret_cast<WPARAM>(static_cast<CWnd*>(this)), 0);
+        GetParent()->SendMessage(WM_SHEETWND_DRAG_END, reinterpret_cast<WPARAM>(static_cast<CWnd*>(this)), SHEET_DRAG_MOVE);
 }
 
 void CBaseWnd::OnLButtonDblClk(UINT flags, CPoint point)

@@ -8,6 +8,7 @@
 //
 // The sheet view and the window collection hold every window as a CBaseWnd
 // and drive it through the virtual operations below.
+#include "foundation/KestrumMessages.h"
 #include "controls/BarBaseWnd.h"
 #include "controls/ControlHost.h"
 #include "controls/KestrumListModel.h"
@@ -57,10 +58,6 @@ enum BaseWndRecord : int {
     REC_ID_LOW = 1600,
     REC_ID_HIGH = 1601,
 };
-
-// Private message: the window asks its view to close it, after the handler
-// of its close command has returned.
-inline constexpr UINT WM_BASEWND_CLOSE_REQUEST = 0x0400 + 0x2F0;
 
 // Timer id of the highlight fade, and its period.
 inline constexpr UINT_PTR kHighlightTimer = 1000;

@@ -1,6 +1,7 @@
 #pragma once
 // Command ids of the ribbon, the accelerators and the sheet view, the panes
 // of the status bar and the private messages of the main frame.
+#include "foundation/KestrumMessages.h"
 #include "platform/base/Messages.h"
 
 enum : unsigned {
@@ -95,16 +96,6 @@ enum : unsigned {
 // The settings pane's control id.
 inline constexpr unsigned ID_SETTINGS_PANE = 367;
 
-// Messages of the main frame to itself.
-inline constexpr UINT WM_APP_ACTIVATED = 0x68C;
-inline constexpr UINT WM_TRAY_NOTIFY = 0x6A8;
-inline constexpr UINT WM_ACTIVATE_MAIN = 0x6AA;
-inline constexpr UINT WM_OPEN_QUEUED_FILE = 0x70C;
-
 // The frame's timers.
 inline constexpr UINT_PTR FRAME_TIMER_CLOCK = 1;
 inline constexpr UINT_PTR FRAME_TIMER_STARTUP = 2;
-
-// Messages the notification engine posts to the main frame.
-inline constexpr UINT WM_EMAIL_QUEUE_CHANGED_FRAME = 0x6F8;
-inline constexpr UINT WM_SHOW_POSTED_MESSAGE_FRAME = 0x702;

@@ -231,7 +231,7 @@ void CMainFrame::InitRibbonControls()
     if (CRibbonElement* e = Element(ID_BUTTON_BACKGROUNDCOLOR))
         e->SetColor(settings.defaultBackground());
     if (CRibbonElement* e = Element(ID_TIMER_SLIDER); e && !m_pSlider) {
-        m_pSlider = CRibbonTimerSlider::Make(ID_TIMER_SLIDER, [frame = QPointer<CMainFrame>(this)] {
+        m_pSlider = CRibbonTimerSlider::Make(ID_TIMER_SLIDER, m_timerProgress, [frame = QPointer<CMainFrame>(this)] {
             return frame ? static_cast<CWnd*>(frame->GetCurrentWindow()) : nullptr;
         });
         if (m_pSlider)
@@ -778,8 +778,8 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_SHEETWND_CLOSED: return 0;
-    case WM_EMAIL_QUEUE_CHANGED_FRAME: UpdateQueuePane(false); return 0;
-    case WM_SHOW_POSTED_MESSAGE_FRAME: {
+    case WM_EMAIL_QUEUE_CHANGED: UpdateQueuePane(false); return 0;
+    case WM_SHOW_POSTED_MESSAGE: {
         const QVariant& payload = MessagePayload();
         if (payload.isValid() && !payload.toString().isEmpty())
             MessageBox(this, payload.toString(), QStringLiteral("Kestrum"), static_cast<UINT>(lParam));

@@ -15,10 +15,13 @@
 #include "shell/PrintPane.h"
 #include "shell/PrintPreview.h"
 #include "shell/SheetHost.h"
+#include "shell/TimerSlider.h"
 
 #include <QPointer>
 #include <QRecursiveMutex>
 #include <QStringList>
+
+#include <memory>
 
 class CAppSettings;
 class CBaseWnd;
@@ -91,6 +94,8 @@ public:
     CPrintPane* GetPrintPane() override { return m_pPrintPane.data(); }
     void ClearForPreview() override;
     CRibbonTimerSlider* GetTimerSlider() const { return m_pSlider; }
+    // The current count-down's progress, shown by the slider and the taskbar.
+    TimerProgress& GetTimerProgress() { return *m_timerProgress; }
 
     // A path handed over by a second start (empty: only come forward). It is
     // opened from the event loop; one that is no regular file is explained.
@@ -163,6 +168,7 @@ private:
     QPointer<CPrintPane> m_pPrintPane; // its window made by the first preview
     QPointer<CBaseWnd> m_pCurrentWnd;
     CRibbonTimerSlider* m_pSlider = nullptr;
+    std::shared_ptr<TimerProgress> m_timerProgress = std::make_shared<TimerProgress>();
     CClockChangeWatcher* m_clockWatcher = nullptr;
     bool m_subscribed = false;
     bool m_closing = false;

@@ -6,7 +6,8 @@
 // a middle-button press and stops it on any key.
 //
 // User-interface thread only.
-#include "controls/ListMessages.h"
+#include "foundation/KestrumMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "platform/system/Wnd.h"
 
 #include <QCursor>
@@ -14,9 +15,6 @@
 #include <QPointer>
 
 #include <array>
-
-// Posted to the scroller; lParam the screen point (x low, y high word, signed).
-inline constexpr UINT WM_START_AUTOSCROLL = 0x626;
 
 // A view that scrolls under the marker in its own way (the print preview,
 // which scrolls only while zoomed in). Plain scroll views, settings bars and

@@ -7,7 +7,7 @@
 // another window, subscribe windows (they hear the next broadcast) or be
 // destroyed while it handles the message. A hub never owns a window.
 // User-interface thread only.
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "platform/system/Wnd.h"
 
 #include <QPointer>
@@ -21,6 +21,9 @@ public:
     QPointer<CWnd> m_pWnd;
     bool m_bLive = true; // false once unsubscribed during a broadcast
 };
+
+// The event of a hub that has only one (a timer's, the e-mail settings').
+inline constexpr unsigned HUB_SOLE_EVENT = 0;
 
 class CNotifyHub {
 public:

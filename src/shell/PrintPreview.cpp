@@ -1,8 +1,8 @@
 #include "shell/PrintPreview.h"
 
 #include "controls/ListMan.h"
-#include "controls/ListMessages.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "platform/framework/DocView.h"
 #include "platform/framework/Frame.h"
 #include "platform/system/LoopOwner.h"

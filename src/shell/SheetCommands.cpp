@@ -310,8 +310,9 @@ void CSheetCommands::MapCommands()
             t->SetShowMilliseconds(!t->ShowsMilliseconds());
     });
     MapCommand(ID_TIMER_SLIDER, [this] {
-        if (ITimerControl* t = CurrentTimer(); t && t->GetTimerKind() == WK_COUNT_DOWN)
-            t->SetSliderPosition(g_timerProgress.fraction, CTimerSliderWnd::IsAnyPressed());
+        CMainFrame* frame = GetMainFrame();
+        if (ITimerControl* t = CurrentTimer(); frame && t && t->GetTimerKind() == WK_COUNT_DOWN)
+            t->SetSliderPosition(frame->GetTimerProgress().fraction, CTimerSliderWnd::IsAnyPressed());
     });
 
     // All timers, in arrangement order.

@@ -1,6 +1,6 @@
 #include "shell/SheetDialogs.h"
 
-#include "controls/ListMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "platform/system/HelpTopics.h"
 #include "shell/DialogArt.h"
 #include "shell/ReplicateDlg.h"

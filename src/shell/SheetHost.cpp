@@ -1,6 +1,6 @@
 #include "shell/SheetHost.h"
 
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "shell/NotifyHub.h"
 
 namespace {

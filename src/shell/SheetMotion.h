@@ -5,7 +5,7 @@
 // timers and the windows' drag messages:
 //
 //   WM_TIMER 1, 2, 4, 5      -> OnTimer(id) (returns false for other ids)
-//   WM_SHEETWND_DRAG_BEGIN   -> OnDragBegin(window, lParam == 1)
+//   WM_SHEETWND_DRAG_BEGIN   -> OnDragBegin(window, lParam == SHEET_DRAG_PRESS)
 //   WM_SHEETWND_DRAG_END     -> OnDragEnd(window)
 //   WM_SIZE                  -> OnSize()
 //   a window added           -> PlaceNewWindow(entry, ...)

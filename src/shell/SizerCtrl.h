@@ -2,13 +2,8 @@
 // The small bar that the laps pane drags to resize its lap information list:
 // while dragged it reports the distance from the press point to its parent,
 // at most once per period; a double click asks the parent to reset.
+#include "foundation/KestrumMessages.h"
 #include "platform/system/Wnd.h"
-
-// To the parent while dragged; wParam the sizer, lParam the x distance from
-// the press point.
-inline constexpr UINT WM_SIZER_DRAGGED = 0x694;
-// To the parent on a double click; wParam the sizer.
-inline constexpr UINT WM_SIZER_RESET = 0x695;
 
 class CSizerCtrl : public CWnd {
     Q_OBJECT

@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-TimerProgress g_timerProgress;
-
 namespace {
 std::vector<CTimerSliderWnd*> g_sliders;
 
@@ -39,7 +37,10 @@ CRect SliderGeometry::ThumbRect(const CRect& track, double fraction, int thumbWi
     return CRect(left, top, left + thumbWidth, top + thumbHeight);
 }
 
-CTimerSliderWnd::CTimerSliderWnd(std::function<CWnd*()> target) : m_target(std::move(target)) {}
+CTimerSliderWnd::CTimerSliderWnd(std::shared_ptr<TimerProgress> progress, std::function<CWnd*()> target)
+    : m_progress(std::move(progress)), m_target(std::move(target))
+{
+}
 
 CTimerSliderWnd::~CTimerSliderWnd()
 {
@@ -61,9 +62,9 @@ bool CTimerSliderWnd::IsAnyPressed()
                        [](const CTimerSliderWnd* s) { return s->m_nNotify == Pressed || s->m_nNotify == Dragged; });
 }
 
-void CTimerSliderWnd::PositionThumb() { m_rcThumb = SliderGeometry::ThumbRect(m_rcTrack, g_timerProgress.fraction); }
+void CTimerSliderWnd::PositionThumb() { m_rcThumb = SliderGeometry::ThumbRect(m_rcTrack, m_progress->fraction); }
 
-void CTimerSliderWnd::UpdateAll()
+void CTimerSliderWnd::UpdateAll(const TimerProgress& progress)
 {
     // Called at every tick of the current timer: only a slider whose thumb moved is repainted,
     // and with the next paint rather than at once.
@@ -73,10 +74,10 @@ void CTimerSliderWnd::UpdateAll()
         if (s->m_rcThumb != before)
             s->Invalidate(FALSE);
     }
-    Taskbar::SetProgressState(g_timerProgress.alerting ? Taskbar::TBPF_ERROR
-                              : g_timerProgress.paused ? Taskbar::TBPF_PAUSED
-                                                       : Taskbar::TBPF_NORMAL);
-    Taskbar::SetProgressValue(static_cast<uint64_t>(std::clamp(g_timerProgress.fraction, 0.0, 1.0) * 1000), 1000);
+    Taskbar::SetProgressState(progress.alerting ? Taskbar::TBPF_ERROR
+                              : progress.paused ? Taskbar::TBPF_PAUSED
+                                                : Taskbar::TBPF_NORMAL);
+    Taskbar::SetProgressValue(static_cast<uint64_t>(std::clamp(progress.fraction, 0.0, 1.0) * 1000), 1000);
 }
 
 void SetTaskbarProgressShown(bool on)
@@ -101,7 +102,7 @@ void CTimerSliderWnd::SetFromPoint(int x, NotifyState notify)
         m_dragTarget = current;
     else if (current != m_dragTarget)
         return; // another window became current (or the dragged one closed): the thumb shows that one
-    g_timerProgress.fraction = SliderGeometry::FractionFromX(x, m_rcTrack);
+    m_progress->fraction = SliderGeometry::FractionFromX(x, m_rcTrack);
     m_nNotify = notify;
     PositionThumb();
     SendToTarget();
@@ -166,7 +167,8 @@ void CTimerSliderWnd::OnEnable(BOOL enable)
     Invalidate();
 }
 
-CRibbonTimerSlider::CRibbonTimerSlider(std::function<CWnd*()> target) : m_target(std::move(target))
+CRibbonTimerSlider::CRibbonTimerSlider(std::shared_ptr<TimerProgress> progress, std::function<CWnd*()> target)
+    : m_progress(std::move(progress)), m_target(std::move(target))
 {
     // The ribbon's look colours its caption, as it colours the panel's other texts.
     setObjectName(QStringLiteral("RibbonTimerSlider"));
@@ -178,9 +180,10 @@ CRibbonTimerSlider::~CRibbonTimerSlider()
         DestroyWindow();
 }
 
-CRibbonTimerSlider* CRibbonTimerSlider::Make(UINT id, std::function<CWnd*()> target)
+CRibbonTimerSlider* CRibbonTimerSlider::Make(UINT id, std::shared_ptr<TimerProgress> progress,
+                                             std::function<CWnd*()> target)
 {
-    auto* element = new CRibbonTimerSlider(std::move(target));
+    auto* element = new CRibbonTimerSlider(std::move(progress), std::move(target));
     if (!element->Create(QString(), WS_CHILD, CRect(0, 0, 100, 30), nullptr, id)) {
         delete element;
         return nullptr;
@@ -194,7 +197,7 @@ int CRibbonTimerSlider::OnCreate(LPCREATESTRUCT cs)
 {
     if (CWnd::OnCreate(cs) == -1)
         return -1;
-    m_slider = new CTimerSliderWnd(m_target);
+    m_slider = new CTimerSliderWnd(m_progress, m_target);
     m_slider->SetAutoDelete(true);
     if (!m_slider->CreateSlider(this, GetDlgCtrlID())) {
         delete m_slider;

@@ -1,6 +1,7 @@
 #pragma once
 // The ribbon's count-down slider and the taskbar progress of the main
-// window. The current count-down timer sets g_timerProgress and calls
+// window. The main frame owns the progress (GetTimerProgress) and hands it to
+// its slider; the current count-down timer sets it and calls
 // CTimerSliderWnd::UpdateAll; every slider window moves its thumb and the
 // taskbar entry shows the fraction (error while alerting, paused while
 // paused). Dragging the thumb sends ID_TIMER_SLIDER (lParam the slider's
@@ -15,13 +16,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 struct TimerProgress {
     bool alerting = false;
     bool paused = false;
     double fraction = 0.0; // 0..1
 };
-extern TimerProgress g_timerProgress;
 
 // The slider's geometry as plain arithmetic.
 namespace SliderGeometry {
@@ -40,20 +41,23 @@ class CTimerSliderWnd : public CWnd {
 public:
     enum NotifyState { Idle = 0, Pressed = 1, Released = 2, Dragged = 3 };
 
-    // Where the slider command goes: the window `target` names when asked
-    // (the main frame's current tool window).
-    explicit CTimerSliderWnd(std::function<CWnd*()> target = {});
+    // progress: the shared progress the thumb shows and a press sets. Where
+    // the slider command goes: the window `target` names when asked (the main
+    // frame's current tool window).
+    explicit CTimerSliderWnd(std::shared_ptr<TimerProgress> progress, std::function<CWnd*()> target = {});
     ~CTimerSliderWnd() override;
     BOOL CreateSlider(CWnd* parent, UINT id);
 
     int GetNotifyState() const { return m_nNotify; }
+    // The fraction the thumb was last put at (or the timer last showed).
+    double GetFraction() const { return m_progress->fraction; }
     const CRect& GetThumb() const { return m_rcThumb; }
     void PositionThumb();
     // Sets the shared fraction from a point and tells the current tool window.
     void SetFromPoint(int x, NotifyState notify);
 
     // Every slider window places its thumb; the taskbar shows the progress.
-    static void UpdateAll();
+    static void UpdateAll(const TimerProgress& progress);
     // A slider's thumb is held (pressed or dragged, not yet released).
     static bool IsAnyPressed();
 
@@ -69,6 +73,7 @@ protected:
 private:
     void SendToTarget();
 
+    std::shared_ptr<TimerProgress> m_progress;
     std::function<CWnd*()> m_target;
     // The window that was current when the thumb was pressed: the drag is its
     // own, to the release, whichever window is current meanwhile.
@@ -87,10 +92,11 @@ class CRibbonTimerSlider : public CWnd {
     Q_OBJECT
 
 public:
-    explicit CRibbonTimerSlider(std::function<CWnd*()> target = {});
+    CRibbonTimerSlider(std::shared_ptr<TimerProgress> progress, std::function<CWnd*()> target);
     ~CRibbonTimerSlider() override;
-    // The element; the slider's command goes to the window `target` names.
-    static CRibbonTimerSlider* Make(UINT id, std::function<CWnd*()> target);
+    // The element, showing `progress`; the slider's command goes to the
+    // window `target` names.
+    static CRibbonTimerSlider* Make(UINT id, std::shared_ptr<TimerProgress> progress, std::function<CWnd*()> target);
     CTimerSliderWnd* GetSliderWnd() const { return m_slider; }
     QSize sizeHint() const override { return QSize(100, 30); }
 
@@ -102,6 +108,7 @@ protected:
 
 private:
     void PlaceSliderWnd();
+    std::shared_ptr<TimerProgress> m_progress;
     std::function<CWnd*()> m_target;
     CTimerSliderWnd* m_slider = nullptr;
 };

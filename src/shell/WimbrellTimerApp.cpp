@@ -2,7 +2,7 @@
 
 #include "controls/KestrumListCtrl.h"
 #include "platform/drawing/GdiObjects.h"
-#include "controls/ListMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "shell/BaseWndList.h"
 #include "platform/framework/Doc.h"
 #include "platform/framework/DocView.h"

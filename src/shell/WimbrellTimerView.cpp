@@ -1,7 +1,7 @@
 #include "shell/WimbrellTimerView.h"
 
 #include "controls/ListMan.h"
-#include "controls/ListMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "core/ModeFile.h"
 #include "platform/framework/Frame.h"
@@ -210,7 +210,7 @@ void CWimbrellTimerView::OnSetFocus(CWnd* oldWnd)
 LRESULT CWimbrellTimerView::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
-    case WM_SHEETWND_DRAG_BEGIN: m_motion.OnDragBegin(reinterpret_cast<CWnd*>(wParam), lParam == 1); return 0;
+    case WM_SHEETWND_DRAG_BEGIN: m_motion.OnDragBegin(reinterpret_cast<CWnd*>(wParam), lParam == SHEET_DRAG_PRESS); return 0;
     case WM_SHEETWND_DRAG_END: m_motion.OnDragEnd(reinterpret_cast<CWnd*>(wParam)); return 0;
     case WM_REFRESH_RIBBON: RefreshOnActivation(); return 0;
     case WM_SCROLL_INTO_VIEW:

@@ -4,7 +4,8 @@
 // arrangement and the sheet's popped window, keeps the sheet's status
 // counts, writes and reads the sheet file (LoadSave), and offers the
 // services its tool windows call (ISheetCanvas).
-#include "controls/ListMessages.h"
+#include "foundation/KestrumMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "core/MsTime.h"
 #include "platform/framework/DocView.h"
 #include "shell/AppSettings.h"
@@ -26,10 +27,6 @@ class CFileObject;
 class CMessageDlg;
 class CModeFile;
 class CWimbrellTimerDoc;
-
-// Private messages of the view.
-inline constexpr UINT WM_REFRESH_RIBBON = 0x68A;
-inline constexpr UINT WM_REARRANGE_ALL = 0x68D;
 
 // The one headline of every failed save of a sheet ("Save Error"): the path
 // and the system's reason follow it on lines of their own.

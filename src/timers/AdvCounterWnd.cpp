@@ -80,8 +80,8 @@ int CounterKindImage(int buttonKind, int currentKind)
 CAdvCounterWnd::CAdvCounterWnd(int kind, CAppSettings& settings) : CTimerWnd(kind, settings)
 {
     m_strCaption = QStringLiteral("Counter");
-    SetTypeAndKind(WND_TYPE_COUNTER, kind);
-    Model().SetWndType(WND_TYPE_COUNTER);
+    SetTypeAndKind(WT_COUNTER, kind);
+    Model().SetWndType(WT_COUNTER);
 }
 
 int CAdvCounterWnd::OnCreate(LPCREATESTRUCT cs)
@@ -350,7 +350,7 @@ void CAdvCounterWnd::SetTimerKind(int kind)
     Model().SetState(TIMER_NONE, true);
     MarkModified(MOD_VALUE_CHANGED);
     Model().ClearLaps();
-    SetTypeAndKind(WND_TYPE_COUNTER, kind);
+    SetTypeAndKind(WT_COUNTER, kind);
     Model().SetKind(kind);
     Model().SetStartTime(CMsTime::Now());
     if (kind == KIND_ALARM) {
@@ -628,5 +628,5 @@ void RegisterCounterWindows(CAppSettings& settings, TimerWndConnector connect)
                 t->MarkModified(MOD_LAP_RECORDED);
         }
     };
-    WndFactory::Register(WND_TYPE_COUNTER, entry);
+    WndFactory::Register(WT_COUNTER, entry);
 }

@@ -1,6 +1,6 @@
 #include "timers/AlarmSoundSettingsDlg.h"
 
-#include "controls/ListMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "platform/system/ComboBox.h"
 #include "platform/system/HelpTopics.h"
 #include "platform/system/PlatformControls.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/ColourTable.h"
 #include "foundation/DrawKit.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/drawing/Gdi.h"
 #include "platform/system/Accessible.h"
@@ -271,22 +271,22 @@ void CCountDownInfoCtrl::JoinHubs(bool join)
 {
     if (join) {
         if (CNotifyHub* hub = HistoryHubs().app)
-            hub->Subscribe(this, 0);
+            hub->Subscribe(this, APP_EVENT_WINDOW_CLOSED);
         m_pSettingsHub = m_timer ? &m_timer->SettingsHub() : nullptr;
         if (m_pSettingsHub)
             m_pSettingsHub->Subscribe(this, SETTINGS_EVENT_DATE_FORMAT);
         m_timerHub = m_timer;
         if (m_timerHub)
-            m_timerHub->Hub().Subscribe(this, 0);
+            m_timerHub->Hub().Subscribe(this, HUB_SOLE_EVENT);
         return;
     }
     if (CNotifyHub* hub = HistoryHubs().app)
-        hub->Unsubscribe(this, 0);
+        hub->Unsubscribe(this, APP_EVENT_WINDOW_CLOSED);
     if (m_pSettingsHub)
         m_pSettingsHub->Unsubscribe(this, SETTINGS_EVENT_DATE_FORMAT);
     m_pSettingsHub = nullptr;
     if (m_timerHub)
-        m_timerHub->Hub().Unsubscribe(this, 0);
+        m_timerHub->Hub().Unsubscribe(this, HUB_SOLE_EVENT);
     m_timerHub = nullptr;
 }
 
@@ -448,7 +448,7 @@ LRESULT CCountDownInfoCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SHEETWND_CLOSED:
         if (m_timer && reinterpret_cast<CWnd*>(lParam) == m_timer.data()) {
             if (m_timerHub)
-                m_timerHub->Hub().Unsubscribe(this, 0);
+                m_timerHub->Hub().Unsubscribe(this, HUB_SOLE_EVENT);
             m_timerHub = nullptr;
             m_timer = nullptr;
             m_pEntry = nullptr;
@@ -501,14 +501,14 @@ int CCountDownDurationCtrl::OnCreate(LPCREATESTRUCT cs)
     // A closed timer takes its rows with it.
     m_pAppHub = GetAppHub();
     if (m_pAppHub)
-        m_pAppHub->Subscribe(this, 0);
+        m_pAppHub->Subscribe(this, APP_EVENT_WINDOW_CLOSED);
     return 0;
 }
 
 void CCountDownDurationCtrl::OnDestroy()
 {
     if (m_pAppHub)
-        m_pAppHub->Unsubscribe(this, 0);
+        m_pAppHub->Unsubscribe(this, APP_EVENT_WINDOW_CLOSED);
     m_pAppHub = nullptr;
     m_animator.Stop();
     CKestrumWnd::OnDestroy();

@@ -3,6 +3,7 @@
 // loop box, "Add Step" and one row per step of the timer's sequence (title,
 // duration, cycles, flags, "Begin Step", "Alerts...", remove), rows that can
 // be dragged to another place, and the "Count Down Timer Settings" bar.
+#include "foundation/KestrumMessages.h"
 #include "alerts/TimerNotifyWnd.h"
 #include "controls/BarBaseWnd.h"
 #include "controls/KestrumWnd.h"
@@ -24,13 +25,6 @@ class CCountDownStep;
 class CSoundFlashInfo;
 
 inline constexpr int COUNTDOWN_BAR_ID = 364;
-// A step row to its panel; sent with wParam the row, except the drag's
-// moves, posted with wParam the row's handle and lParam the offset.
-inline constexpr UINT WM_STEPROW_REMOVED = 0x55F;
-inline constexpr UINT WM_STEPROW_DRAG_MOVE = 0x560;
-inline constexpr UINT WM_STEPROW_DRAG_BEGIN = 0x562;
-inline constexpr UINT WM_STEPROW_DRAG_END = 0x563;
-
 // Row geometry: rows 163 high, one shared line between neighbours.
 inline constexpr int STEP_ROW_HEIGHT = 163;
 inline constexpr int STEP_ROW_PITCH = 162;

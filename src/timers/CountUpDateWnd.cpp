@@ -130,7 +130,7 @@ BOOL CCountUpDateWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     if (id == ID_COUNTUP_START_SPECIFIED || id == ID_COUNTUP_START_NOW) {
         if (CWnd* parent = GetParent())
-            parent->SendMessage(WM_COUNTUP_START_MODE, id == ID_COUNTUP_START_SPECIFIED ? 1 : 0, 0);
+            parent->SendMessage(WM_COUNTUP_START_MODE, id == ID_COUNTUP_START_SPECIFIED ? COUNTUP_START_GIVEN : COUNTUP_START_NOW, 0);
         return TRUE;
     }
     return CKestrumWnd::OnCommand(wParam, lParam);
@@ -242,7 +242,7 @@ LRESULT CCountUpBar::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         m_bEdited = true;
         ApplyStartTime();
         return 0;
-    case WM_COUNTUP_START_MODE: OnStartMode(wParam != 0); return 0;
+    case WM_COUNTUP_START_MODE: OnStartMode(wParam == COUNTUP_START_GIVEN); return 0;
     default: return CBarBaseWnd::WindowProc(msg, wParam, lParam);
     }
 }

@@ -1,8 +1,8 @@
 #include "timers/HistoryContainer.h"
 
-#include "controls/ListMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "controls/StandardButton.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "platform/system/HelpTopics.h"
 #include "platform/system/LoopOwner.h"
 #include "platform/system/PlatformControls.h"

@@ -3,7 +3,7 @@
 #include "controls/ListedWnd.h"
 #include "platform/system/LoopOwner.h"
 #include "core/ControlFile.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "core/ModeFile.h"
 #include "shell/AppSettings.h"
 #include "shell/SheetHistory.h"
@@ -60,7 +60,7 @@ CHistoryListCtrl::CHistoryListCtrl(ISheetWindows* sheet, CAppSettings& settings)
     SetColumns(kHistoryColumns);
 }
 
-CHistoryListCtrl::~CHistoryListCtrl() { DeleteRecords(); }
+CHistoryListCtrl::~CHistoryListCtrl() = default;
 
 BOOL CHistoryListCtrl::Create(const QString& title, CWnd* parent)
 {
@@ -76,23 +76,22 @@ std::vector<QString> CHistoryListCtrl::ColumnCaptions()
     return out;
 }
 
-CHistoryRecord* CHistoryListCtrl::GetRecord(int row) const
+namespace {
+CHistoryRecord* RecordOf(const std::any& value)
 {
-    return IsValidRow(row) ? static_cast<CHistoryRecord*>(ItemAt(row)) : nullptr;
+    const auto* owned = std::any_cast<std::shared_ptr<CHistoryRecord>>(&value);
+    return owned ? owned->get() : nullptr;
 }
+} // namespace
 
-void CHistoryListCtrl::DeleteRecords()
-{
-    for (int i = 0; i < GetRowCount(); ++i) {
-        delete static_cast<CHistoryRecord*>(ItemAt(i));
-        RowAt(i).m_pItem = nullptr;
-    }
-}
+CHistoryRecord* CHistoryListCtrl::GetRecord(int row) const { return IsValidRow(row) ? RecordOf(ValueAt(row)) : nullptr; }
 
-CKestrumListEntry CHistoryListCtrl::MakeRow(const CHistoryRecord& rec)
+CKestrumListEntry CHistoryListCtrl::MakeRow(std::shared_ptr<CHistoryRecord> owned)
 {
+    CHistoryRecord& rec = *owned;
     CKestrumListEntry row(kColumnCount);
-    row.m_pItem = const_cast<CHistoryRecord*>(&rec);
+    row.m_pItem = &rec;
+    row.m_value = std::move(owned);
     if (rec.IsNote()) {
         row.m_strTitle = rec.m_strTitle;
         row.m_cells[kNoteColumn] = rec.m_record.m_strNote;
@@ -106,17 +105,17 @@ CKestrumListEntry CHistoryListCtrl::MakeRow(const CHistoryRecord& rec)
         // A loaded history may hold thousands of rows nobody looks at: their cells are made
         // when first painted or read. The record takes its window's tenths flag now, as the
         // date text would, so that a save keeps it.
-        const_cast<CHistoryRecord&>(rec).TakeShowMs(m_pSheet);
+        rec.TakeShowMs(m_pSheet);
         row.m_bTextsPending = true;
         return row;
     }
-    MakeCells(const_cast<CHistoryRecord&>(rec), row);
+    MakeCells(rec, row);
     return row;
 }
 
 void CHistoryListCtrl::MakePendingTexts(CKestrumListEntry& entry) const
 {
-    if (auto* rec = static_cast<CHistoryRecord*>(entry.m_pItem))
+    if (CHistoryRecord* rec = RecordOf(entry.m_value))
         MakeCells(*rec, entry);
 }
 
@@ -150,7 +149,7 @@ void CHistoryListCtrl::AddEntry(CWnd* window, const CLapData& record, int index,
                                 const CHistoryRecord* source)
 {
     const int autoScroll = AutoScroll();
-    auto* rec = new CHistoryRecord;
+    auto rec = std::make_shared<CHistoryRecord>();
     if (source) {
         *rec = *source;
     } else {
@@ -166,13 +165,12 @@ void CHistoryListCtrl::AddEntry(CWnd* window, const CLapData& record, int index,
         rec->m_record = record;
         rec->m_nShowMs = 1;
     }
-    const CKestrumListEntry row = MakeRow(*rec);
+    const CKestrumListEntry row = MakeRow(std::move(rec));
     if (m_bBulkLoading) {
         InsertRow(-2, row); // the window is brought up to date once, after the load
     } else if (index == -2 || !IsValidRow(index)) {
         InsertEntry(-2, row, 0);
     } else {
-        delete static_cast<CHistoryRecord*>(EntryAt(index).m_pItem);
         EntryAt(index) = row;
     }
     if (refresh) {
@@ -185,10 +183,10 @@ void CHistoryListCtrl::AddEntry(CWnd* window, const CLapData& record, int index,
 
 int CHistoryListCtrl::InsertNote(int position)
 {
-    auto* rec = new CHistoryRecord;
+    auto rec = std::make_shared<CHistoryRecord>();
     rec->m_strTitle = kNoteTitle;
     rec->m_record.m_nKind = LAP_KIND_NOTE;
-    const int index = InsertEntry(position == -1 ? 0 : position, MakeRow(*rec), 1);
+    const int index = InsertEntry(position == -1 ? 0 : position, MakeRow(std::move(rec)), 1);
     MarkSheetChanged();
     SetCurSel(index, 1, 1, 0);
     if (m_pPane)
@@ -297,19 +295,9 @@ bool CHistoryListCtrl::Export(bool toFile)
     }
     const QString text = BuildCsvText(CMsTime::Now());
     if (toFile) {
-        // Through a save that replaces the file only once all of it is written.
-        CModeFile file;
-        try {
-            if (!file.OpenForSave(path))
-                throw CFileException(file.GetErrorString());
-            const QByteArray bytes = text.toUtf8();
-            file.Write(bytes.constData(), static_cast<size_t>(bytes.size()));
-            if (!file.Close())
-                throw CFileException(file.GetErrorString());
-        } catch (const CFileException& e) {
-            file.Abort();
+        if (QString error; !CModeFile::SaveBytes(path, text.toUtf8(), &error)) {
             // The file named as a sheet's save names it, then the reason.
-            const QString detail = path + QStringLiteral("\n") + e.GetErrorMessage();
+            const QString detail = path + QStringLiteral("\n") + error;
             ReportSaveError(this, SaveErrorText(QStringLiteral("%s\n\nYour history has not been saved."), &detail),
                             nullptr);
             return false;
@@ -374,7 +362,7 @@ RecordResult CHistoryListCtrl::Serialize(CFileObject& file, bool saving)
     // The rows name the same few windows over and over: each id is looked up once.
     std::unordered_map<uint64_t, CWnd*> windowOfId;
     for (int32_t i = 0; i < n; ++i) {
-        auto rec = std::make_unique<CHistoryRecord>();
+        auto rec = std::make_shared<CHistoryRecord>();
         const RecordResult result = rec->Read(file);
         if (result == RecordResult::Failed)
             return fail();
@@ -391,9 +379,8 @@ RecordResult CHistoryListCtrl::Serialize(CFileObject& file, bool saving)
             }
             rec->m_pWindow = it->second;
         }
-        // Appended in order: the rows so far are exactly 0..i-1. The row owns its record.
-        InsertRow(-2, MakeRow(*rec));
-        (void)rec.release();
+        // Appended in order: the rows so far are exactly 0..i-1.
+        InsertRow(-2, MakeRow(std::move(rec)));
     }
     m_bBulkLoading = false;
     UpdateCaption();
@@ -500,7 +487,6 @@ void CHistoryListCtrl::SetCurSel(int row, int ensureVisible, int repaint, int sm
 
 void CHistoryListCtrl::DeleteAllEntries(int updateScrollBar)
 {
-    DeleteRecords();
     CKestrumListCtrl::DeleteAllEntries(updateScrollBar);
     TellPaneCurrentRow();
 }
@@ -509,8 +495,6 @@ void CHistoryListCtrl::DeleteEntry(int row, int updateScrollBar)
 {
     if (!IsValidRow(row))
         return;
-    delete static_cast<CHistoryRecord*>(EntryAt(row).m_pItem);
-    EntryAt(row).m_pItem = nullptr;
     CKestrumListCtrl::DeleteEntry(row, updateScrollBar);
     TellPaneCurrentRow();
 }
@@ -587,7 +571,7 @@ BOOL CHistoryListCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
 bool CHistoryListCtrl::OnHubMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_FORMAT_CHANGED) {
-        if (wParam == 1)
+        if (wParam == SETTINGS_EVENT_DATE_FORMAT)
             RefreshWindowEntries(nullptr);
         return true;
     }

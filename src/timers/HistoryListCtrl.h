@@ -8,6 +8,7 @@
 #include "core/TimeFormat.h"
 #include "platform/system/UiServices.h"
 
+#include <memory>
 #include <vector>
 
 class CAppSettings;
@@ -106,11 +107,11 @@ protected:
     void MakePendingTexts(CKestrumListEntry& entry) const override;
 
 private:
-    CKestrumListEntry MakeRow(const CHistoryRecord& rec);
+    // A row that owns `rec`.
+    CKestrumListEntry MakeRow(std::shared_ptr<CHistoryRecord> rec);
     void MakeCells(CHistoryRecord& rec, CKestrumListEntry& row) const;
     // The date form of the settings handed in.
     CTimeTextSettings TimeTexts() const;
-    void DeleteRecords();
     int AutoScroll() const;
     // The pane's note field follows the current row where the list moved it
     // without a selection of its own (rows deleted).

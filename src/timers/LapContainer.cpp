@@ -1,6 +1,6 @@
 #include "timers/LapContainer.h"
 
-#include "controls/ListMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "controls/StandardButton.h"
 #include "platform/system/HelpTopics.h"
 #include "platform/system/LoopOwner.h"
@@ -343,7 +343,7 @@ void CLapContainer::UpdateLapButton(CWnd* wnd)
     if (list && list->GetTimer() == wnd && list == m_pCurrent)
         if (CCommandsWndEntry* e = m_strip.FindEntry(ID_LAPS_LAP)) {
             const auto* base = static_cast<CBaseWnd*>(wnd);
-            e->SetText(base->GetWndType() == WND_TYPE_COUNTER ? QStringLiteral("Add") : QStringLiteral("Lap"));
+            e->SetText(base->GetWndType() == WT_COUNTER ? QStringLiteral("Add") : QStringLiteral("Lap"));
         }
     m_strip.UpdateButtons();
 }

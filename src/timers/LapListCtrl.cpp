@@ -1,7 +1,7 @@
 #include "timers/LapListCtrl.h"
 
 #include "platform/system/LoopOwner.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "platform/system/UiServices.h"
 #include "shell/SheetHost.h"
 #include "shell/TimeText.h"
@@ -451,7 +451,7 @@ BOOL CLapListCtrl::OnCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CLapListCtrl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_FORMAT_CHANGED) {
-        if (wParam == 1)
+        if (wParam == SETTINGS_EVENT_DATE_FORMAT)
             RefreshDates();
         return 0;
     }

@@ -2,7 +2,7 @@
 
 #include "core/EmailThread.h"
 #include "controls/RichEditCtrl.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "core/ModeFile.h"
 #include "platform/base/Clock.h"
@@ -193,7 +193,7 @@ int CTimerWnd::MakeCurrent()
 void CTimerWnd::SetShowMilliseconds(bool show)
 {
     m_model->SetShowMilliseconds(show);
-    m_hub.Broadcast(0, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
+    m_hub.Broadcast(HUB_SOLE_EVENT, reinterpret_cast<LPARAM>(static_cast<CWnd*>(this)));
 }
 
 CNotifyHub& CTimerWnd::SettingsHub() const { return m_settings.GetHub(); }
@@ -305,7 +305,7 @@ void CTimerWnd::OnTimerSlider(LPARAM sliderHandle)
     }
     if (!slider || !IsCurrent() || (type != WT_TIMER && type != WT_COUNTER) || m_model->GetKind() != KIND_COUNT_DOWN)
         return;
-    m_model->SetSliderPosition(g_timerProgress.fraction, slider->GetNotifyState() != CTimerSliderWnd::Released);
+    m_model->SetSliderPosition(slider->GetFraction(), slider->GetNotifyState() != CTimerSliderWnd::Released);
 }
 
 BOOL CTimerWnd::PreTranslateMessage(MSG* msg)
@@ -320,7 +320,7 @@ LRESULT CTimerWnd::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_CLOCK_CHANGED: m_model->OnClockChanged(CMsTimeSpan::FromMilliseconds(int64_t(lParam))); return 0;
     case WM_FORMAT_CHANGED:
-        if (wParam == 1) {
+        if (wParam == SETTINGS_EVENT_DATE_FORMAT) {
             m_model->UpdateDurationFromSteps();
             InvalidateDisplay();
         }
@@ -411,23 +411,9 @@ bool CTimerWnd::ExportLaps(bool toFile)
     // The timer went on while the dialog was open: the export shows it as it
     // is now, with what it logged meanwhile.
     const QString csv = m_model->BuildLapCsv(CMsTime::Now());
-    CModeFile file;
     QString error;
-    bool ok = file.OpenForSave(dlg.GetPathName());
-    if (ok) {
-        try {
-            const QByteArray bytes = csv.toLocal8Bit();
-            file.Write(bytes.constData(), size_t(bytes.size()));
-            ok = file.Close();
-        } catch (const CFileException& e) {
-            error = e.GetErrorMessage();
-            file.Abort();
-            ok = false;
-        }
-    }
+    const bool ok = CModeFile::SaveBytes(dlg.GetPathName(), csv.toLocal8Bit(), &error);
     if (!ok) {
-        if (error.isEmpty())
-            error = file.GetErrorString();
         MessageBox(this, QStringLiteral("%1\n%2\n\nYour data have not been saved.").arg(dlg.GetPathName(), error),
                    ApplicationCaption(), MB_OK | MB_ICONEXCLAMATION);
     }

@@ -10,6 +10,7 @@
 // count, notification queue, panes, slider) they do on the window's signals
 // (the history on the model's), which the program connects as the factory
 // makes each window.
+#include "foundation/KestrumMessages.h"
 #include "alerts/NotifierOwner.h"
 #include "alerts/NotifyBubble.h"
 #include "controls/ControlHost.h"
@@ -28,9 +29,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-// Private messages.
-inline constexpr UINT WM_TIMER_WENT_OFF = 0x6E4; // payload: the question text
 
 // Commands of the timer window.
 enum TimerWndCommand : UINT {

@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 
 #include "alerts/SmtpHostInfo.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "platform/base/Profile.h"
 #include "platform/system/SecretStore.h"
 #include "platform/system/Wnd.h"

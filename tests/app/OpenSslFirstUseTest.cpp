@@ -83,11 +83,8 @@ const TestSupport::ChildEntry g_openSslAtFirstUseChild("openssl-at-first-use", [
     smtp.SetSenderAddress("alice@example.com");
     smtp.AddPrimaryRecipient("alice@example.com");
     smtp.AddBodyLine("Gel done");
-    try {
-        smtp.DeliverMessage();
-    } catch (const ECSmtp& e) {
-        return fail(QStringLiteral("the message was not sent: %1").arg(e.GetErrorCode()));
-    }
+    if (SmtpError error; !smtp.DeliverMessage(&error))
+        return fail(QStringLiteral("the message was not sent: %1").arg(error.Code()));
     if (!Mapped("libssl"))
         return fail("sending over TLS did not load libssl");
     return 0;

@@ -9,7 +9,7 @@
 #include "controls/ComboBoxes.h"
 #include "controls/ControlHost.h"
 #include "core/HPAFormat.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "shell/WndFactory.h"
 
 #include <QComboBox>

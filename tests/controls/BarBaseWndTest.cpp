@@ -7,8 +7,8 @@
 #include "controls/KestrumLink.h"
 #include "controls/KestrumListCtrl.h"
 #include "controls/KestrumWnd.h"
-#include "controls/ListMessages.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "platform/system/HelpTopics.h"
 

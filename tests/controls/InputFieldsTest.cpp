@@ -6,7 +6,7 @@
 #include "controls/UpDownEdit.h"
 #include "foundation/ColourTable.h"
 #include "core/HPAFormat.h"
-#include "foundation/HubMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "foundation/KestrumMessages.h"
 #include "foundation/TabOrderList.h"
 

@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 
 #include "controls/KestrumListCtrl.h"
-#include "controls/ListMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "foundation/ColourTable.h"
 #include "foundation/KestrumMessages.h"
 

@@ -25,14 +25,13 @@ const QStringList kModes{"plain", "plainonly", "cram", "digest", "digestnr", "no
                          "starttls", "tls", "scripted", "reject530", "dropatrcpt",
                          "strict", "trickle", "silentdot", "slow"};
 
-int CodeOf(const std::function<void()>& f)
+// The failure code of a call of the client, 0 when it succeeded.
+int CodeOf(const std::function<bool(SmtpError*)>& f)
 {
-    try {
-        f();
-    } catch (const ECSmtp& e) {
-        return e.GetErrorCode();
-    }
-    return 0;
+    SmtpError error;
+    const bool done = f(&error);
+    EXPECT_EQ(done, error.failure == SmtpFailure::None);
+    return error.Code();
 }
 
 // Alice's notification to herself, as the tests send it.
@@ -87,7 +86,7 @@ TEST_F(SmtpTest, DeliversWithEachSecurityAndMethod)
         SCOPED_TRACE(c.mode.toStdString());
         auto client = Client(c.mode, c.security, c.host);
         client->SetCaFile(server->CaFile().toStdString());
-        EXPECT_EQ(CodeOf([&] { client->DeliverMessage(); }), 0);
+        EXPECT_EQ(CodeOf([&](SmtpError* e) { return client->DeliverMessage(e); }), 0);
         client.reset();
 
         const quint16 port = server->Port(c.mode);
@@ -114,12 +113,12 @@ TEST_F(SmtpTest, DeliversWithEachSecurityAndMethod)
 
 TEST_F(SmtpTest, RejectedCredentialsGiveTheirCodes)
 {
-    EXPECT_EQ(CodeOf([&] { Client("plain", 0, "127.0.0.1", "wrong")->DeliverMessage(); }), 406);
-    EXPECT_EQ(CodeOf([&] { Client("cram", 0, "127.0.0.1", "wrong")->DeliverMessage(); }), 406);
+    EXPECT_EQ(CodeOf([&](SmtpError* e) { return Client("plain", 0, "127.0.0.1", "wrong")->DeliverMessage(e); }), 406);
+    EXPECT_EQ(CodeOf([&](SmtpError* e) { return Client("cram", 0, "127.0.0.1", "wrong")->DeliverMessage(e); }), 406);
     // A 535 to the credentials means a wrong password with every method.
-    EXPECT_EQ(CodeOf([&] { Client("digest", 0, "127.0.0.1", "wrong")->DeliverMessage(); }), 406);
-    EXPECT_EQ(CodeOf([&] { Client("plainonly", 0, "127.0.0.1", "wrong")->DeliverMessage(); }), 406);
-    EXPECT_EQ(CodeOf([&] { Client("plain", 0, "127.0.0.1", "")->DeliverMessage(); }), 205);
+    EXPECT_EQ(CodeOf([&](SmtpError* e) { return Client("digest", 0, "127.0.0.1", "wrong")->DeliverMessage(e); }), 406);
+    EXPECT_EQ(CodeOf([&](SmtpError* e) { return Client("plainonly", 0, "127.0.0.1", "wrong")->DeliverMessage(e); }), 406);
+    EXPECT_EQ(CodeOf([&](SmtpError* e) { return Client("plain", 0, "127.0.0.1", "")->DeliverMessage(e); }), 205);
     EXPECT_TRUE(server->Messages(server->Port("plain")).isEmpty());
 }
 
@@ -127,7 +126,7 @@ TEST_F(SmtpTest, StartTlsNotOfferedFailsBeforeCredentials)
 {
     auto client = Client("plain", 1);
     client->SetLogin("carol@example.com");
-    EXPECT_EQ(CodeOf([&] { client->DeliverMessage(); }), 416);
+    EXPECT_EQ(CodeOf([&](SmtpError* e) { return client->DeliverMessage(e); }), 416);
     for (const QJsonObject& o : server->Entries())
         EXPECT_FALSE(o.contains("auth")) << "credentials reached the server";
 }
@@ -148,7 +147,7 @@ TEST_F(SmtpTest, UntrustedCertificateIsRefused)
     for (const Case& c : cases) {
         auto client = Client(c.mode, c.security, c.host);
         client->SetCaFile(c.caFile.toStdString());
-        EXPECT_EQ(CodeOf([&] { client->DeliverMessage(); }), 414) << c.mode.toStdString();
+        EXPECT_EQ(CodeOf([&](SmtpError* e) { return client->DeliverMessage(e); }), 414) << c.mode.toStdString();
     }
     for (const QJsonObject& o : server->Entries())
         EXPECT_FALSE(o.contains("auth"));
@@ -221,8 +220,8 @@ TEST_F(SmtpTest, HeaderInjectionIsRefused)
     CSmtp c;
     for (const char* bad : {"", "nobody", "a@b.c\r\nRCPT TO:<evil@x.y>", "a@b.c\nBcc: evil@x.y", "<a@b.c>",
                             "a b@c.d", "a@b.c>", "a@b\tc"})
-        EXPECT_EQ(CodeOf([&] { c.AddPrimaryRecipient(bad); }), 209) << bad;
-    EXPECT_EQ(CodeOf([&] { c.AddBlindRecipient(std::string("a@b\0c", 5)); }), 209);
+        EXPECT_EQ(CodeOf([&](SmtpError* e) { return c.AddPrimaryRecipient(bad, e); }), 209) << bad;
+    EXPECT_EQ(CodeOf([&](SmtpError* e) { return c.AddBlindRecipient(std::string("a@b\0c", 5), e); }), 209);
 
     auto client = Client("noauth", 0);
     // Each run of line breaks becomes one space: the words stay apart.
@@ -236,14 +235,14 @@ TEST_F(SmtpTest, HeaderInjectionIsRefused)
 
     auto sender = Client("noauth", 0);
     sender->SetSenderAddress("alice@example.com>\r\nRCPT TO:<evil@x.y");
-    EXPECT_EQ(CodeOf([&] { sender->DeliverMessage(); }), 201);
+    EXPECT_EQ(CodeOf([&](SmtpError* e) { return sender->DeliverMessage(e); }), 201);
 }
 
 TEST_F(SmtpTest, RepliesSplitAcrossReadsAndBareCodes)
 {
     auto c = Client("scripted", 0);
     c->AddBlindRecipient("b@example.com");
-    EXPECT_EQ(CodeOf([&] { c->DeliverMessage(); }), 0); // "250" alone, "251" for RCPT
+    EXPECT_EQ(CodeOf([&](SmtpError* e) { return c->DeliverMessage(e); }), 0); // "250" alone, "251" for RCPT
     EXPECT_TRUE(c->LastReply() == "250-queued\r\n250 as 1\r\n");
     c.reset(); // QUIT from the destructor
     const QList<QJsonObject> e = server->WaitForEntries(server->Port("scripted"), 2);
@@ -265,7 +264,7 @@ TEST_F(SmtpTest, DotStuffingOnTheWire)
 
 TEST_F(SmtpTest, Reply530DuringOpeningClosesWithoutQuit)
 {
-    EXPECT_EQ(CodeOf([&] { Client("reject530", 0)->DeliverMessage(); }), 301);
+    EXPECT_EQ(CodeOf([&](SmtpError* e) { return Client("reject530", 0)->DeliverMessage(e); }), 301);
     const QList<QJsonObject> e = server->WaitForEntries(server->Port("reject530"), 1);
     ASSERT_EQ(e.size(), 1);
     EXPECT_EQ(e[0].value("commands").toArray().toVariantList(), QVariantList({"EHLO"}));
@@ -274,7 +273,7 @@ TEST_F(SmtpTest, Reply530DuringOpeningClosesWithoutQuit)
 TEST_F(SmtpTest, FailedGoodbyeKeepsTheFirstError)
 {
     // RCPT refused, then the server hangs up: QUIT fails too, the RCPT error stands.
-    EXPECT_EQ(CodeOf([&] { Client("dropatrcpt", 0)->DeliverMessage(); }), 309);
+    EXPECT_EQ(CodeOf([&](SmtpError* e) { return Client("dropatrcpt", 0)->DeliverMessage(e); }), 309);
 }
 
 TEST_F(SmtpTest, ConnectionFailures)
@@ -295,13 +294,13 @@ TEST_F(SmtpTest, ConnectionFailures)
             silence->cv.wait(lock, [&] { return silence->over; });
             return std::nullopt;
         });
-    EXPECT_EQ(CodeOf([&] { Client("plain", 0, "no-such-host.invalid")->DeliverMessage(); }), 105);
+    EXPECT_EQ(CodeOf([&](SmtpError* e) { return Client("plain", 0, "no-such-host.invalid")->DeliverMessage(e); }), 105);
     // A lookup that never answers ends with the connect time.
     auto unanswered = Client("plain", 0, "silent.bench.test");
     SmtpTimeLimits limits;
     limits.connectSeconds = 1;
     unanswered->SetTimeLimits(limits);
-    EXPECT_EQ(CodeOf([&] { unanswered->DeliverMessage(); }), 105);
+    EXPECT_EQ(CodeOf([&](SmtpError* e) { return unanswered->DeliverMessage(e); }), 105);
     {
         std::lock_guard lock(silence->mutex);
         silence->over = true;
@@ -311,7 +310,7 @@ TEST_F(SmtpTest, ConnectionFailures)
 
     auto refused = Client("plain", 0);
     refused->SetPort(LoopbackSmtp::FreePort());
-    const int code = CodeOf([&] { refused->DeliverMessage(); });
+    const int code = CodeOf([&](SmtpError* e) { return refused->DeliverMessage(e); });
     EXPECT_TRUE(code == 104 || code == 109) << code;
 }
 
@@ -383,7 +382,7 @@ TEST_F(SmtpTest, LongBodyLinesGoQuotedPrintableAndArriveIntact)
     c->SetCaFile(server->CaFile().toStdString());
     c->AddBodyLine(line);
     c->AddBodyLine(".last");
-    ASSERT_EQ(CodeOf([&] { c->DeliverMessage(); }), 0);
+    ASSERT_EQ(CodeOf([&](SmtpError* e) { return c->DeliverMessage(e); }), 0);
     c.reset();
     const QByteArray m = server->Messages(server->Port("strict")).value(0);
     EXPECT_LE(LongestLine(m), 76);
@@ -408,7 +407,7 @@ TEST_F(SmtpTest, LongSubjectsAreFoldedAndArriveIntact)
         server->ClearLog();
         auto c = Client("strict", 0);
         c->SetSubject(subject);
-        ASSERT_EQ(CodeOf([&] { c->DeliverMessage(); }), 0);
+        ASSERT_EQ(CodeOf([&](SmtpError* e) { return c->DeliverMessage(e); }), 0);
         c.reset();
         const QByteArray header = HeaderOf(server->Messages(server->Port("strict")).value(0));
         // Every one of these has fold points (spaces, or encoded words).
@@ -439,7 +438,7 @@ TEST_F(SmtpTest, DisplayNamesWithSpecialsStayOneName)
         server->ClearLog();
         auto client = Client("strict", 0);
         client->SetSenderName(c.name);
-        ASSERT_EQ(CodeOf([&] { client->DeliverMessage(); }), 0);
+        ASSERT_EQ(CodeOf([&](SmtpError* e) { return client->DeliverMessage(e); }), 0);
         client.reset();
         const QByteArray m = server->Messages(server->Port("strict")).value(0);
         if (!c.written.empty()) {
@@ -460,7 +459,7 @@ TEST_F(SmtpTest, DisplayNamesWithSpecialsStayOneName)
 TEST_F(SmtpTest, EveryMessageHasItsOwnMessageId)
 {
     for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(CodeOf([&] { Client("strict", 0)->DeliverMessage(); }), 0);
+        ASSERT_EQ(CodeOf([&](SmtpError* e) { return Client("strict", 0)->DeliverMessage(e); }), 0);
     const QList<QJsonObject> p = Parsed(server, server->Port("strict"));
     ASSERT_EQ(p.size(), 2);
     const QString a = p[0].value("message_id").toString(), b = p[1].value("message_id").toString();
@@ -496,7 +495,7 @@ TEST_F(SmtpTest, TimeLimitsHoldForTheWholeReplyAndMessage)
         client->SetTimeLimits(limits);
         QElapsedTimer t;
         t.start();
-        EXPECT_EQ(CodeOf([&] { client->DeliverMessage(); }), 402);
+        EXPECT_EQ(CodeOf([&](SmtpError* e) { return client->DeliverMessage(e); }), 402);
         client.reset();
         EXPECT_GE(t.elapsed(), c.atLeastMs);
         EXPECT_LT(t.elapsed(), 20000);
@@ -521,15 +520,9 @@ const TestSupport::ChildEntry g_withoutOpenSslChild("smtp-without-openssl", [] {
         client.SetSecurity(mode[2].toInt());
         client.SetCaFile(qEnvironmentVariable("KESTRUM_TEST_CA_FILE").toStdString());
         FillMessage(client, "s3cret");
-        int code = 0;
-        QString detail;
-        try {
-            client.DeliverMessage();
-        } catch (const ECSmtp& e) {
-            code = e.GetErrorCode();
-            detail = e.Detail();
-        }
-        std::printf("%s %d %s\n", qPrintable(mode[0]), code, qPrintable(detail));
+        SmtpError error;
+        client.DeliverMessage(&error);
+        std::printf("%s %d %s\n", qPrintable(mode[0]), error.Code(), qPrintable(error.detail));
     }
     return 0;
 });

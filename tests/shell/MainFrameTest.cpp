@@ -249,7 +249,7 @@ TEST(MainFrame, QueueAndStatePanes)
     RunningProgram program;
     CMainFrame* frame = program.frame();
     scoped.services.pending = 1;
-    frame->SendMessage(WM_EMAIL_QUEUE_CHANGED_FRAME);
+    frame->SendMessage(WM_EMAIL_QUEUE_CHANGED);
     EXPECT_EQ(frame->GetStatusBar()->GetPaneText(ID_PANE_QUEUE), "1 Notification in Queue");
     frame->UpdateQueuePane(true);
     EXPECT_EQ(frame->GetStatusBar()->GetPaneText(ID_PANE_QUEUE), "0 Notifications in Queue");
@@ -363,21 +363,20 @@ TEST(MainFrame, NewVersionNoticeAtStartUpStoresTheChoice)
 TEST(MainFrame, SliderFeedsTheTaskbarProgress)
 {
     Taskbar::ResetForTesting();
-    g_timerProgress = {false, false, 0.25};
-    CTimerSliderWnd::UpdateAll();
+    TimerProgress progress{false, false, 0.25};
+    CTimerSliderWnd::UpdateAll(progress);
     EXPECT_TRUE(Taskbar::ShownForTesting().visible);
     EXPECT_FALSE(Taskbar::ShownForTesting().urgent);
     EXPECT_DOUBLE_EQ(Taskbar::ShownForTesting().progress, 0.25);
-    g_timerProgress = {true, false, 0.75};
-    CTimerSliderWnd::UpdateAll();
+    progress = {true, false, 0.75};
+    CTimerSliderWnd::UpdateAll(progress);
     EXPECT_TRUE(Taskbar::ShownForTesting().urgent);
     EXPECT_DOUBLE_EQ(Taskbar::ShownForTesting().progress, 0.75);
-    g_timerProgress = {false, true, 0.5};
-    CTimerSliderWnd::UpdateAll();
+    progress = {false, true, 0.5};
+    CTimerSliderWnd::UpdateAll(progress);
     EXPECT_FALSE(Taskbar::ShownForTesting().urgent);
     SetTaskbarProgressShown(false);
     EXPECT_FALSE(Taskbar::ShownForTesting().visible);
-    g_timerProgress = {};
     Taskbar::ResetForTesting();
 }
 
@@ -390,8 +389,7 @@ TEST(MainFrame, SliderPressSendsTheFractionToTheCurrentWindow)
     frame->GetTimerSlider()->EnableWindow(TRUE);
     ASSERT_TRUE(QTest::qWaitFor([&] { return slider->width() > 20; }, 5000));
     QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, 7));
-    EXPECT_NEAR(g_timerProgress.fraction, 0.5, 0.05);
-    g_timerProgress = {};
+    EXPECT_NEAR(frame->GetTimerProgress().fraction, 0.5, 0.05);
 }
 
 TEST(MainFrame, ControlsReachTheFrameAndTheHubsThroughTheProgram)

@@ -1,6 +1,6 @@
 #include "shell/ReplicateDlg.h"
 
-#include "controls/ListMessages.h"
+#include "foundation/KestrumMessages.h"
 #include "platform/framework/App.h"
 #include "platform/framework/Doc.h"
 #include "platform/framework/DocView.h"
