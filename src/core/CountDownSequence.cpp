@@ -13,6 +13,18 @@ namespace {
 
 CMsTimeSpan WholeSeconds(const CMsTimeSpan& span) { return CMsTimeSpan(span.seconds, 0); }
 
+// Holds the duration parts and the cycle count within the editors' ranges, so
+// that no step's total leaves what 64 bits of milliseconds can hold.
+void KeepToRanges(CCountDownStep& step)
+{
+    step.m_nDays = std::clamp(step.m_nDays, 0, STEP_PART_MAX);
+    step.m_nHours = std::clamp(step.m_nHours, 0, STEP_PART_MAX);
+    step.m_nMinutes = std::clamp(step.m_nMinutes, 0, STEP_PART_MAX);
+    step.m_nSeconds = std::clamp(step.m_nSeconds, 0, STEP_PART_MAX);
+    step.m_nTenths = std::clamp(step.m_nTenths, 0, STEP_PART_MAX);
+    step.m_nCycles = std::clamp(step.m_nCycles, STEP_CYCLES_MIN, STEP_CYCLES_MAX);
+}
+
 } // namespace
 
 // ---- step ----
@@ -87,12 +99,13 @@ bool CCountDownStep::LoadRecords(CControlFile& file)
         return false;
     if (!m_alert.LoadRecords(file))
         return false;
-    m_nDays = std::clamp(v[0], 0, STEP_PART_MAX);
-    m_nHours = std::clamp(v[1], 0, STEP_PART_MAX);
-    m_nMinutes = std::clamp(v[2], 0, STEP_PART_MAX);
-    m_nSeconds = std::clamp(v[3], 0, STEP_PART_MAX);
-    m_nTenths = std::clamp(v[4], 0, STEP_PART_MAX);
-    m_nCycles = std::clamp(v[5], STEP_CYCLES_MIN, STEP_CYCLES_MAX);
+    m_nDays = v[0];
+    m_nHours = v[1];
+    m_nMinutes = v[2];
+    m_nSeconds = v[3];
+    m_nTenths = v[4];
+    m_nCycles = v[5];
+    KeepToRanges(*this);
     m_nPauseAfterCycle = v[6] != 0;
     m_nIndex = v[7];
     m_nCurrent = current;
@@ -235,11 +248,11 @@ void CCountDownSequence::MakeCurrent(CCountDownEntry* entry)
 
 CCountDownEntry* CCountDownSequence::AddStep(const CCountDownStep& data, int position)
 {
-    auto* entry = new CCountDownEntry{data};
-    if (position < 0 || position > m_nCount) {
-        delete entry;
+    if (position < 0 || position > m_nCount)
         return nullptr;
-    }
+    auto* entry = new CCountDownEntry{data};
+    KeepToRanges(entry->step);
+    entry->step.Invalidate();
     MarkModified();
     entry->step.m_nCurrent = 0;
     LinkAt(entry, position);
@@ -288,11 +301,13 @@ void CCountDownSequence::UpdateStep(CCountDownEntry* entry, const CCountDownStep
 {
     if (!entry)
         return;
-    if (!(entry->step == data))
+    CCountDownStep kept = data;
+    KeepToRanges(kept);
+    if (!(entry->step == kept))
         MarkModified();
     const int index = entry->step.m_nIndex;
     const int current = entry->step.m_nCurrent;
-    entry->step = data;
+    entry->step = kept;
     entry->step.m_nIndex = index;
     entry->step.m_nCurrent = current;
     entry->step.Recompute();

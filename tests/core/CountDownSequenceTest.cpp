@@ -96,6 +96,18 @@ TEST(CountDownSequence, LongStepsDoNotOverflow)
     const int64_t cycle = (int64_t(STEP_PART_MAX) * 86400 + int64_t(STEP_PART_MAX) * 3600 + STEP_PART_MAX) * 1000;
     EXPECT_EQ(s.CycleDuration().TotalMilliseconds(), cycle);
     EXPECT_EQ(s.Total().TotalMilliseconds(), cycle * STEP_CYCLES_MAX);
+
+    // A step handed in beyond those ranges is held to them, added or updated.
+    CCountDownStep beyond = Minutes(0, 10000000, true);
+    beyond.m_nDays = beyond.m_nHours = beyond.m_nSeconds = 2000000000;
+    beyond.Invalidate();
+    CCountDownSequence q;
+    CCountDownEntry* added = q.AppendStep(beyond);
+    EXPECT_EQ(q.GetTotal(true).TotalMilliseconds(), cycle * STEP_CYCLES_MAX);
+    q.UpdateStep(added, Minutes(1, 1, true));
+    q.UpdateStep(added, beyond);
+    EXPECT_EQ(added->step.m_nCycles, STEP_CYCLES_MAX);
+    EXPECT_EQ(q.GetTotal(true).TotalMilliseconds(), cycle * STEP_CYCLES_MAX);
 }
 
 TEST(CountDownSequence, RemovingMovingAndEditingKeepTheRest)

@@ -304,9 +304,12 @@ TEST_F(PoppedTest, TheLastColumnRunsToTheRightEdge)
 {
     // A count-down's third column holds only "To Final:"; held long enough,
     // the time to its end is wider than the 135 pixels a column between two
-    // others gives its value.
+    // others gives its value. The longest step the editors allow does that.
     CTimerWnd* down = Make(KIND_COUNT_DOWN, "Long-term storage");
-    SetSteps(down->Model(), {MakeStep("Hold", 2000000000, 10000000)});
+    CCountDownStep longest = MakeStep("Hold", STEP_PART_MAX, STEP_CYCLES_MAX);
+    longest.m_nDays = longest.m_nHours = longest.m_nMinutes = STEP_PART_MAX;
+    longest.Invalidate();
+    SetSteps(down->Model(), {longest});
     ASSERT_TRUE(popped.AddTimer(down, true, 0));
     down->Play();
     down->Pause();
