@@ -126,6 +126,32 @@ TEST_F(HistoryNotesTest, ClearedHistoryLeavesTheNoteFieldWithoutARow)
         EXPECT_EQ(list->GetEntry(row).m_cells.at(CHistoryListCtrl::kNoteColumn), "") << row;
 }
 
+// What the timers of a sheet did is in its history: each start, end of a
+// count-down and alarm gone off is one row, under the timer's title.
+TEST_F(HistoryNotesTest, EachStartEndAndAlarmOfATimerIsOneRow)
+{
+    m_program->Settings().setDefSoundFile(WriteSilentWave("history-rows.wav", 300));
+    CTimerWnd* down = m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(down, nullptr);
+    SetSteps(down->Model(), {MakeStep("Pellet", 5)});
+    CTimerWnd* alarm = m_program->AddTimer(ID_BUTTON_ADDALARM);
+    ASSERT_NE(alarm, nullptr);
+    alarm->Model().SetAlarm(CMsTime(kT0 + 10, 0), nullptr);
+    down->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+    ASSERT_EQ(down->Model().GetState(), TIMER_PLAYING);
+
+    clock.AdvanceMs(6000);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return down->Model().GetState() == TIMER_ENDED; }));
+    clock.AdvanceMs(5000);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return alarm->Model().GetState() == TIMER_ENDED; }));
+    TestSupport::RunEventsFor(100);
+
+    QStringList rows;
+    for (int row = 0; row < list->GetRowCount(); ++row)
+        rows << list->GetEntry(row).m_strTitle + " " + list->GetEntry(row).m_cells.at(0);
+    EXPECT_EQ(rows, QStringList({"1) Count Down Timer Start", "1) Count Down Timer End", "2) Alarm Alarm"}));
+}
+
 // A saved sheet is modified again by each change the user makes to its
 // history, so that closing it offers to save the notes.
 TEST_F(HistoryNotesTest, EachChangeOfTheHistoryIsAChangeOfTheSheet)

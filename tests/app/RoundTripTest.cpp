@@ -1,7 +1,7 @@
 // A sheet with a window of every type, each set away from its defaults,
 // saved, closed and opened again through the File menu: every window shows
-// the same texts as before, and so do its row in the lists pane and its
-// printed row.
+// the same texts as before (a timer's painted display among them), and so do
+// its row in the lists pane and its printed row.
 #include "MolarMassProgram.h"
 
 #include "calculators/ABDilutionWnd.h"
@@ -44,9 +44,13 @@ QStringList WindowTexts(CBaseWnd& w)
             line += radio->GetCheck() ? " (x)" : " ( )";
         out << line;
     }
-    if (auto* t = dynamic_cast<CTimerWnd*>(&w))
+    if (auto* t = dynamic_cast<CTimerWnd*>(&w)) {
         for (int i = 0; i < 7; ++i)
             out << t->Model().Text(i);
+        t->grab();
+        for (const CTimerWnd::DisplayText& painted : t->PaintedDisplayTexts())
+            out << QStringLiteral("painted [%1]").arg(painted.text);
+    }
     return out;
 }
 
