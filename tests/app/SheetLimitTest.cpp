@@ -1,5 +1,5 @@
-// Sheets at their window limit, as the user meets it: copies of Replicate
-// Window that pass the limit.
+// Copies of Replicate Window as the user makes them: as many as typed into
+// its dialog, and, at a sheet's window limit, those that pass the limit.
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/ReplicateDlg.h"
@@ -39,17 +39,25 @@ bool FillSheet(AppProgram& program, int count)
     return sheet && sheet->Collection().GetCount() == count;
 }
 
-// Replicate Window from the ribbon, answered in its dialog: `moves` presses
-// of the Down key in the sheet list, then "Replicate!".
-bool Replicate(AppProgram& program, int moves)
+// Replicate Window from the ribbon, answered in its dialog: the count typed
+// over the one it shows (when given), `moves` presses of the Down key in the
+// sheet list, then "Replicate!".
+bool Replicate(AppProgram& program, int moves, const QString& typedCount = {})
 {
     bool replicated = false;
     LoopProbe probe(LoopProbe::Modal, [&](QWidget* up) {
         auto* dlg = dynamic_cast<CReplicateDlg*>(up);
         CWnd* sheets = dlg ? dlg->GetDlgItem(IDC_REPLICATE_SHEET) : nullptr;
+        CWnd* count = dlg ? dlg->GetDlgItem(IDC_REPLICATE_COUNT) : nullptr;
         CWnd* ok = dlg ? dlg->GetDlgItem(IDOK) : nullptr;
-        if (!sheets || !ok)
+        if (!sheets || !count || !ok)
             return;
+        if (!typedCount.isEmpty()) {
+            QWidget* field = count->focusProxy() ? count->focusProxy() : count;
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, typedCount);
+        }
         QWidget* list = sheets->focusProxy() ? sheets->focusProxy() : sheets;
         list->setFocus();
         for (int i = 0; i < moves; ++i)
@@ -62,6 +70,51 @@ bool Replicate(AppProgram& program, int moves)
 }
 
 } // namespace
+
+// Each copy asked for in the dialog is a window of the sheet chosen there:
+// one, a few into another sheet, and more than the five above which the
+// copies are made under a progress message.
+TEST_F(SheetLimitTest, TheDialogMakesAsManyWindowsAsTyped)
+{
+    UiHooks hooks;
+    SetDialogHook({}); // the dialog runs its own loop
+    ClearEarlierQuit();
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    program.Settings().setReplicateCount(2);
+    CWimbrellTimerView* first = program.ActiveSheet();
+    QPointer<CTimerWnd> source = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+    ASSERT_TRUE(source);
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() && program.ActiveSheet() != first; }));
+    CWimbrellTimerView* second = program.ActiveSheet();
+
+    const struct Case {
+        const char* typed;
+        int moves; // 0 the sheet of the window, 1 the other one
+        int made;
+    } cases[] = {{"1", 0, 1}, {"3", 1, 3}, {"7", 0, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        program.Frame()->MDIActivate(first->GetParentFrame());
+        ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() == first; }));
+        first->ScrollToWindow(source, SCROLL_ACTIVATE); // the copies made before took the current window
+        ASSERT_TRUE(WaitFor([&] { return program.Frame()->GetCurrentWindow() == source; }));
+        CWimbrellTimerView* target = c.moves ? second : first;
+        const int before[2] = {first->Collection().GetCount(), second->Collection().GetCount()};
+        ASSERT_TRUE(Replicate(program, c.moves, QString::fromLatin1(c.typed)));
+        TestSupport::DeliverPosted();
+        EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join("|").toStdString();
+        EXPECT_EQ(target->Collection().GetCount(), before[c.moves] + c.made);
+        EXPECT_EQ((c.moves ? first : second)->Collection().GetCount(), before[c.moves ? 0 : 1]);
+        for (int i = before[c.moves]; i < target->Collection().GetCount(); ++i) {
+            auto* copy = dynamic_cast<CTimerWnd*>(target->Collection().GetWindows()[size_t(i)]);
+            ASSERT_NE(copy, nullptr) << i;
+            EXPECT_EQ(copy->Model().GetKind(), KIND_COUNT_UP) << i;
+        }
+    }
+}
 
 // Copies into another sheet that reach its limit: the user is told how many
 // were made, and those that were made are shown as any copies into another
