@@ -80,9 +80,19 @@ public:
     int GetAlertCount() const { return m_nAlertCount; }
     std::vector<std::unique_ptr<CPastAlertsEntry>>& Entries() { return m_entries; }
 
+    // The list is up (its dialog runs), or to come up (alerts missed while
+    // the program stood still offered it): alerts added meanwhile join the
+    // list instead of starting a new one.
+    bool IsShown() const { return m_bShown; }
+    void SetShown(bool shown) { m_bShown = shown; }
+    bool IsOffered() const { return m_bOffered; }
+    void SetOffered(bool offered) { m_bOffered = offered; }
+
 private:
     std::vector<std::unique_ptr<CPastAlertsEntry>> m_entries;
     int m_nAlertCount = 0;
+    bool m_bShown = false;
+    bool m_bOffered = false;
 };
 
 // The past alerts of each sheet view, kept here because the view's library

@@ -7,6 +7,8 @@
 #include "shell/SheetLoadHooks.h"
 #include "shell/WimbrellTimerView.h"
 
+#include <QPointer>
+
 namespace {
 
 // The dialog's view of one sheet and of the main frame.
@@ -41,9 +43,24 @@ void WirePastAlerts(CKestrumServices& services)
 {
     SheetLoadHooks hooks = GetSheetLoadHooks();
     hooks.showPastAlerts = [&services](CWimbrellTimerView& view) {
-        SheetPastAlertsHost host(services, view);
-        CWnd* parent = GetMainFrame();
-        ShowPastAlertsDialog(SheetPastAlerts(&view), &host, parent ? parent : &view);
+        const QPointer<CWimbrellTimerView> alive(&view);
+        for (;;) {
+            CPastAlerts& alerts = SheetPastAlerts(&view);
+            if (alerts.IsShown())
+                return; // the list that is up
+            const int listed = alerts.GetAlertCount();
+            alerts.SetShown(true);
+            SheetPastAlertsHost host(services, view);
+            CWnd* parent = GetMainFrame();
+            ShowPastAlertsDialog(alerts, &host, parent ? parent : &view);
+            if (!alive)
+                return;
+            alerts.SetShown(false);
+            // Alerts missed while it was up (the program stood still) are
+            // listed with the others once it closes.
+            if (alerts.GetAlertCount() <= listed)
+                return;
+        }
     };
     SetSheetLoadHooks(hooks);
 }

@@ -412,6 +412,24 @@ int CCountDownSequence::GetNextStepTitle(QString& out) const
     return 0;
 }
 
+bool CCountDownSequence::GoesOnBySelf(const CCountDownEntry*& entry, int& cycle) const
+{
+    if (!entry || entry->step.m_nPauseAfterCycle)
+        return false;
+    if (cycle + 1 < entry->step.m_nCycles) {
+        ++cycle;
+    } else if (entry->next) {
+        entry = entry->next;
+        cycle = 0;
+    } else if (m_nLoop && m_first) {
+        entry = m_first;
+        cycle = 0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 CMsTimeSpan CCountDownSequence::GetCycleDuration() const
 {
     return m_current ? m_current->step.CycleDuration() : CMsTimeSpan();

@@ -115,6 +115,9 @@ public:
     void SetCurrentCycle(int cycle);
     // 1 with the title of what comes next, 0 when the sequence ends here.
     int GetNextStepTitle(QString& out) const;
+    // Moves (entry, cycle) on to the cycle that follows it by itself, as
+    // Advance would; false where the sequence waits for Play or finishes.
+    bool GoesOnBySelf(const CCountDownEntry*& entry, int& cycle) const;
 
     CMsTimeSpan GetCycleDuration() const;
     CMsTimeSpan GetTotal(bool exact) const { return exact ? m_total : m_wholeTotal; }

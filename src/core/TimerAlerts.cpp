@@ -6,6 +6,8 @@
 #include "core/SmtpAccount.h"
 #include "core/TimeFormat.h"
 
+#include <algorithm>
+
 namespace {
 
 const char kIncompleteAccount[] =
@@ -24,25 +26,18 @@ int CTimerModel::CheckEnd()
     if (m_nKind == KIND_ALARM) {
         if (m_lastEnd == t || m_lastAlarm == m_nextEnd)
             return 0;
-        for (;;) {
-            const CMsTime e = Cut(m_nextEnd);
-            if (!(!(t < e) && m_lastEnd < e))
-                break;
+        // A tick that finds more than one occurrence passed (the program
+        // stood still) records those before the last as missed, and the
+        // last one alerts.
+        if (!m_collector && AlarmDue(t) && AnotherEndPassed(t))
+            CatchUpMissedEnds(t);
+        while (AlarmDue(t)) {
             if (m_collector && passes >= CATCH_UP_LIMIT) {
                 UpdateAlarmState(CMsTime::Now(), false);
                 break;
             }
             ++passes;
-            m_lastAlarm = m_nextEnd;
-            AddRecord(u' ', e, LAP_KIND_ALARM, true, GetLapCount(u' '));
-            if (UpdateAlarmState(m_nextEnd, false)) {
-                OnStarted();
-            } else {
-                SetState(TIMER_ENDED, true);
-                UpdateControls(true);
-            }
-            m_lastEnd = e;
-            Fire();
+            AlarmPass(Cut(m_nextEnd));
             result = 1;
             if (!m_collector)
                 break;
@@ -58,13 +53,10 @@ int CTimerModel::CheckEnd()
     // A loop that takes no time would alert at every tick.
     if (LoopsWithoutEnd())
         return 0;
+    const bool caughtUp = !m_collector && IsCountDownEnded(&t) && AnotherEndPassed(t) && CatchUpMissedEnds(t);
     while (m_nState == TIMER_PLAYING && IsCountDownEnded(&t)) {
-        const CMsTimeSpan d = Cut(m_duration);
-        m_lastEnd = (Cut(m_startTime) + m_pausedTotal) + d;
-        AddRecord(u' ', (m_startTime + m_pausedTotal) + d, LAP_KIND_END, true, GetLapCount(u' '));
-        m_nEndedOnce = 1;
+        CountDownPass();
         result = 1;
-        Fire();
         if (!m_collector)
             break;
         if (++passes >= CATCH_UP_LIMIT) {
@@ -74,7 +66,106 @@ int CTimerModel::CheckEnd()
             break;
         }
     }
+    // After missed ends the timer goes on from the present: a cycle that
+    // would still have ended before now (more ends were missed than the
+    // catch-up records) starts now.
+    if (caughtUp && m_nState == TIMER_PLAYING && IsCountDownEnded(&t))
+        RestartTiming(true, &t);
     return result;
+}
+
+bool CTimerModel::AlarmDue(const CMsTime& t) const
+{
+    const CMsTime e = Cut(m_nextEnd);
+    return !(t < e) && m_lastEnd < e;
+}
+
+void CTimerModel::AlarmPass(const CMsTime& e)
+{
+    m_lastAlarm = m_nextEnd;
+    AddRecord(u' ', e, LAP_KIND_ALARM, true, GetLapCount(u' '));
+    if (UpdateAlarmState(m_nextEnd, false)) {
+        OnStarted();
+    } else {
+        SetState(TIMER_ENDED, true);
+        UpdateControls(true);
+    }
+    m_lastEnd = e;
+    Fire();
+}
+
+void CTimerModel::CountDownPass()
+{
+    const CMsTimeSpan d = Cut(m_duration);
+    m_lastEnd = (Cut(m_startTime) + m_pausedTotal) + d;
+    AddRecord(u' ', (m_startTime + m_pausedTotal) + d, LAP_KIND_END, true, GetLapCount(u' '));
+    m_nEndedOnce = 1;
+    Fire();
+}
+
+bool CTimerModel::AnotherEndPassed(const CMsTime& t)
+{
+    if (m_nKind == KIND_ALARM) {
+        const std::array<int, 7> days = GetWeekdays();
+        if (!m_nWeekdayRepeat || std::none_of(days.begin(), days.end(), [](int d) { return d != 0; }))
+            return false;
+        CMsTime next = m_nextEnd;
+        FindAlarmOccurrence(next, m_nextEnd, true);
+        return next > m_nextEnd && !(t < Cut(next));
+    }
+    if (m_nKind != KIND_COUNT_DOWN)
+        return false;
+    // The cycles that follow by themselves, timed from the end due now; a
+    // cycle of no length ends with the one before it and is looked past.
+    const CCountDownEntry* entry = m_sequence.GetCurrent();
+    int cycle = m_sequence.GetCurrentCycle();
+    const CMsTime first = (m_startTime + m_pausedTotal) + Cut(m_duration);
+    CMsTime end = first;
+    for (int64_t i = 0; i < int64_t(STEP_CYCLES_MAX) * (m_sequence.GetCount() + 1); ++i) {
+        if (!m_sequence.GoesOnBySelf(entry, cycle))
+            return false;
+        CMsTimeSpan d = entry->step.CycleDuration();
+        if (!m_nShowMs)
+            d.milliseconds = 0;
+        end += Cut(d);
+        if (t < end)
+            return false;
+        if (end > first)
+            return true;
+    }
+    return false;
+}
+
+bool CTimerModel::CatchUpMissedEnds(const CMsTime& t)
+{
+    int passes = 0;
+    m_fx->CollectMissedEnds([&](IPastAlertCollector& collector) {
+        m_collector = &collector;
+        m_bMissedEnds = true;
+        while (passes < CATCH_UP_LIMIT && AnotherEndPassed(t)) {
+            if (m_nKind == KIND_ALARM) {
+                if (!AlarmDue(t))
+                    break;
+                AlarmPass(Cut(m_nextEnd));
+            } else {
+                if (m_nState != TIMER_PLAYING || !IsCountDownEnded(&t))
+                    break;
+                CountDownPass();
+            }
+            ++passes;
+        }
+        m_bMissedEnds = false;
+        m_collector = nullptr;
+    });
+    // Past the limit an alarm leaves out the occurrences not recorded, up to
+    // the last one by t, which alerts.
+    if (m_nKind == KIND_ALARM && AnotherEndPassed(t)) {
+        CMsTime latest = m_nextEnd;
+        FindAlarmOccurrence(latest, t + CMsTimeSpan(0, 1), false);
+        if (latest > m_nextEnd)
+            m_nextEnd = latest;
+    }
+    return passes > 0;
 }
 
 void CTimerModel::UpdateEffectiveAlertSettings()

@@ -10,8 +10,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class CEmailThread;
+class IPastAlertCollector;
 class CLapData;
 class CSoundFlashInfo;
 struct CSmtpHostInfo;
@@ -70,6 +72,12 @@ public:
     virtual void LapsChanged() {}
     virtual void LapInfoChanged() {}
     virtual void SliderChanged(double /*fraction*/, bool /*alerted*/, bool /*paused*/) {}
+
+    // The program stood still past more than one end of the timer: `record`
+    // records the ends missed before the last through the collector it is
+    // handed (nothing is shown for them), and the sheet offers them to the
+    // user afterwards. Without a sheet they are recorded and their jobs dropped.
+    virtual void CollectMissedEnds(const std::function<void(IPastAlertCollector&)>& record);
 };
 
 // Collects the ends found while a sheet catches up after loading.

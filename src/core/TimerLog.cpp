@@ -94,7 +94,7 @@ CLapData* CTimerModel::AddRecord(char16_t key, const CMsTime& time, int action, 
     QString note = i >= 0 ? m_defaultNotes[size_t(i)] : QString();
     if (!note.isEmpty() && action != LAP_KIND_LAP)
         note = QStringLiteral("(") + note + QStringLiteral(")");
-    if (m_collector) {
+    if (m_collector && !m_bMissedEnds) {
         if (!note.isEmpty())
             note += u' ';
         note += QStringLiteral("<Since last saved>");

@@ -13,6 +13,16 @@ CMsTime TimeOrNow(const CMsTime* t) { return t ? *t : CMsTime::Now(); }
 
 void ITimerEffects::QueueJob(CEmailThread* job, const CMsTime&, CMsTime&) { delete job; }
 
+void ITimerEffects::CollectMissedEnds(const std::function<void(IPastAlertCollector&)>& record)
+{
+    class CDroppingCollector final : public IPastAlertCollector {
+    public:
+        void Add(CLapData*) override {}
+        void AttachJob(CEmailThread* job) override { delete job; }
+    } dropping;
+    record(dropping);
+}
+
 bool HasControlCharacters(const QString& text)
 {
     for (const QChar c : text)

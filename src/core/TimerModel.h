@@ -342,6 +342,16 @@ protected:
     CMsTime Cut(const CMsTime& t) const;
     CMsTimeSpan Cut(const CMsTimeSpan& s) const;
     void Fire();
+    // One end of each kind: its record, its alert and the move past it.
+    void AlarmPass(const CMsTime& e);
+    void CountDownPass();
+    // The alarm's next end has come by t and lies after the last end.
+    bool AlarmDue(const CMsTime& t) const;
+    // Another end after the one due now has passed by t as well.
+    bool AnotherEndPassed(const CMsTime& t);
+    // Records the ends before the last one passed by t as missed (up to
+    // the catch-up limit); true when it recorded any.
+    bool CatchUpMissedEnds(const CMsTime& t);
     void StartFlash();
     void UpdateEffectiveAlertSettings();
     void QueueNotification();
@@ -357,6 +367,9 @@ protected:
     ITimerEffects* m_fx;
     TimerSettingsSources m_settings;
     IPastAlertCollector* m_collector = nullptr;
+    // The collector takes ends missed while the program stood still, not
+    // while the sheet was closed.
+    bool m_bMissedEnds = false;
     TimerButtons m_buttons;
     std::array<QString, 7> m_texts;
     std::array<QString, 6> m_mirror;

@@ -7,6 +7,8 @@
 #include "shell/WimbrellTimerView.h"
 #include "timers/TimerWnd.h"
 
+#include <QPointer>
+#include <QTimer>
 #include <vector>
 
 namespace {
@@ -78,6 +80,34 @@ CPastAlertRecord PastAlertRecordOf(const CTimerWnd& wnd, const CLapData& record)
 }
 
 int SheetPastAlertCount(const CWimbrellTimerView& view) { return SheetPastAlerts(&view).GetAlertCount(); }
+
+void CollectMissedEndsIntoSheet(CTimerWnd& wnd, const std::function<void(IPastAlertCollector&)>& record)
+{
+    CWimbrellTimerView* view = ViewOf(&wnd);
+    if (!view) {
+        wnd.ITimerEffects::CollectMissedEnds(record);
+        return;
+    }
+    CPastAlerts& alerts = SheetPastAlerts(view);
+    // What a list showed before has been seen.
+    if (!alerts.IsShown() && !alerts.IsOffered())
+        alerts.RemoveAll();
+    CTimerPastAlertCollector collector(alerts, wnd);
+    record(collector);
+    // A list that is up lists them again when it closes.
+    if (alerts.GetAlertCount() == 0 || alerts.IsShown() || alerts.IsOffered())
+        return;
+    alerts.SetOffered(true);
+    const QPointer<CWimbrellTimerView> alive(view);
+    QTimer::singleShot(0, view, [alive] {
+        if (!alive)
+            return;
+        SheetPastAlerts(alive).SetOffered(false);
+        const auto show = GetSheetLoadHooks().showPastAlerts;
+        if (show && SheetPastAlertCount(*alive) > 0)
+            show(*alive);
+    });
+}
 
 void ConnectTimerToSheet(CTimerWnd& timer)
 {

@@ -4,8 +4,11 @@
 // of the timers with the time that passed while the sheet was closed, reset
 // when the user does not resume them, the ticks started again; once at
 // start-up).
+#include <functional>
+
 class CLapData;
 class CTimerWnd;
+class IPastAlertCollector;
 class CWimbrellTimerView;
 struct CPastAlertRecord;
 struct CPastAlertSource;
@@ -21,3 +24,8 @@ CPastAlertSource PastAlertSourceOf(const CTimerWnd& wnd);
 CPastAlertRecord PastAlertRecordOf(const CTimerWnd& wnd, const CLapData& record);
 // The number of count-down and alarm alerts the sheet's last catch-up found.
 int SheetPastAlertCount(const CWimbrellTimerView& view);
+
+// Ends of the timer missed while the program stood still: `record` records
+// them into the sheet's past alerts (a new list, unless one is up or about
+// to come up), and the list is offered once the tick is over.
+void CollectMissedEndsIntoSheet(CTimerWnd& wnd, const std::function<void(IPastAlertCollector&)>& record);

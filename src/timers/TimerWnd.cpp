@@ -22,6 +22,7 @@
 #include "timers/AlarmPanels.h"
 #include "timers/CountDownPanels.h"
 #include "timers/CountUpDateWnd.h"
+#include "timers/TimerSheetWiring.h"
 
 #include <QMetaMethod>
 #include <QPointer>
@@ -468,6 +469,11 @@ void CTimerWnd::CountUpStartChanged(const CMsTime& start)
     auto* bar = pane ? dynamic_cast<CCountUpBar*>(pane->FindBar(GetSettingsBarId())) : nullptr;
     if (bar && bar->GetTargetWnd() == this)
         bar->SetStartTime(start);
+}
+
+void CTimerWnd::CollectMissedEnds(const std::function<void(IPastAlertCollector&)>& record)
+{
+    CollectMissedEndsIntoSheet(*this, record);
 }
 
 void CTimerWnd::AlarmMovedOn(const CMsTime&)

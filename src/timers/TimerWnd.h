@@ -201,6 +201,7 @@ public:
     void RecordAdded(CLapData* record) override;
     void LapsChanged() override;
     void SliderChanged(double fraction, bool alerted, bool paused) override;
+    void CollectMissedEnds(const std::function<void(IPastAlertCollector&)>& record) override;
 
     // Test hooks: timers armed by the window and the last question asked.
     int TickDelay() const { return m_nTickDelay; }

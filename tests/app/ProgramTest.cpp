@@ -517,4 +517,63 @@ TEST_F(ProgramTest, TimersGoOnWhileTheAlertedTimersAreListed)
     countDown->EndAlert();
 }
 
+// A program that stood still (a stopped process, a suspended machine) past
+// many ends of a looping count-down alerts once when it runs again, for the
+// last end, and lists the ends it missed in the alerted timers with their
+// notifications, to send on request: not one bubble, sound and message per
+// end at every tick. The count-down goes on from there.
+TEST_F(ProgramTest, EndsMissedWhileTheProgramStoodStillAlertOnceAndAreListed)
+{
+    TestSupport::ScopedClock clock({kT0, 0});
+    UiHooks hooks;
+    Program program(port);
+    ASSERT_TRUE(program.Started());
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(t, nullptr);
+    t->SetTitleText("Shaker", 1);
+    SetSteps(t->Model(), {MakeStep("Mix", 2)});
+    t->Model().GetSequence().SetLoop(1);
+    AddEmailRecipient(*t, "bob@example.com");
+    QStringList listed;
+    hooks.dialog = [&](CDialog& d) {
+        auto* dlg = dynamic_cast<CPastAlertsDlg*>(&d);
+        ASSERT_NE(dlg, nullptr);
+        for (int row = 0; row < dlg->m_list.GetRowCount(); ++row)
+            listed << dlg->m_list.GetEntry(row).m_cells[1] + " " + dlg->m_list.GetEntry(row).m_cells[7];
+    };
+    const auto ends = [&] {
+        const LapList& log = t->Model().GetRecords();
+        return std::count_if(log.begin(), log.end(), [](const auto& r) { return r->m_nKind == LAP_KIND_END; });
+    };
+    t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+
+    // 41 seconds go by at once: ends at 2, 4, ... 40 s.
+    clock.AdvanceMs(41 * 1000);
+    ASSERT_TRUE(WaitFor([&] { return ends() >= 20; }));
+    TestSupport::RunEventsFor(200);
+    EXPECT_EQ(ends(), 20);
+    EXPECT_EQ(NotifyBubbleCount(), 1);
+    ASSERT_EQ(listed.size(), 19) << "the ends before the last";
+    EXPECT_EQ(listed.first(), "03/05/2024 10:00:02.0 1");
+    EXPECT_EQ(listed.last(), "03/05/2024 10:00:38.0 1");
+    const QList<QJsonObject> entries = server->WaitForEntries(port, 2);
+    QStringList sent;
+    for (const QJsonObject& e : entries)
+        if (e.contains("data"))
+            sent << e["parsed"].toObject()["body"].toString().trimmed();
+    EXPECT_EQ(sent, QStringList{"Count down finished:\r\n\r\n03/05/2024 10:00:40.0 => Shaker, Mix"});
+    EXPECT_EQ(program.Services().QueueFor(sheet)->GetCount(), 0) << "no other notification waits";
+
+    // It goes on in step, and its next end alerts as any end does.
+    EXPECT_EQ(t->Model().GetState(), TIMER_PLAYING);
+    listed.clear();
+    clock.AdvanceMs(1000);
+    ASSERT_TRUE(WaitFor([&] { return ends() == 21; }));
+    TestSupport::RunEventsFor(200);
+    EXPECT_TRUE(listed.isEmpty());
+    EXPECT_EQ(ends(), 21);
+    t->EndAlert();
+}
+
 } // namespace ProgramTestFile

@@ -250,6 +250,75 @@ TEST(TimerAlert, CatchUpRecordsAtMostThirtyEndsQuietly)
     EXPECT_EQ(d.model->GetState(), TIMER_WAITING);
 }
 
+// A tick that comes late past more than one end (the program stood still)
+// records the ends before the last as missed, up to the catch-up limit, with
+// their jobs; the last end alerts as any end does, once; then the timer goes
+// on from the present. Ends that fall together (a step of no length) are not
+// missed ones.
+TEST(TimerAlert, ALateTickRecordsTheMissedEndsAndAlertsOnce)
+{
+    const struct Case {
+        const char* what;
+        int kind;
+        std::vector<CCountDownStep> steps;
+        int64_t lateMs;
+        size_t missed;
+        CMsTime alertedFor, nextEnd;
+        int bubbles;
+    } cases[] = {
+        {"a looping count-down 41 s late", KIND_COUNT_DOWN, {MakeStep("Mix", 2)}, 41000, 19, {kT0 + 40, 0},
+         {kT0 + 42, 0}, 1},
+        {"past the limit it goes on from now", KIND_COUNT_DOWN, {MakeStep("Mix", 2)}, 100500, CATCH_UP_LIMIT,
+         {kT0 + 62, 0}, {kT0 + 102, 500}, 1},
+        {"a daily alarm two days late", KIND_ALARM, {}, (2 * 86400 + 3660) * int64_t(1000), 2,
+         {kT0 + 2 * 86400 + 3600, 0}, {kT0 + 3 * 86400 + 3600, 0}, 1},
+        {"a daily alarm 39 days late", KIND_ALARM, {}, (39 * 86400 + 3660) * int64_t(1000), CATCH_UP_LIMIT,
+         {kT0 + 39 * 86400 + 3600, 0}, {kT0 + 40 * 86400 + 3600, 0}, 1},
+        {"a step of no length, on time", KIND_COUNT_DOWN, {MakeStep("Mix", 2), MakeStep("Mark", 0)}, 3000, 0,
+         {kT0 + 2, 0}, {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimerHarness h(c.kind);
+        CTimerModel& m = *h.model;
+        CompleteAccount(h.fx);
+        AddEmail(m, "bob@example.com");
+        if (c.kind == KIND_ALARM) {
+            const int every[7] = {1, 1, 1, 1, 1, 1, 1};
+            m.SetAlarm(CMsTime(kT0 + 3600, 0), every);
+        } else {
+            m.GetSequence().Clear();
+            for (const CCountDownStep& s : c.steps)
+                m.AppendStep(s);
+            m.GetSequence().SetCurrentStep(m.GetSequence().GetFirst());
+            m.UpdateDurationFromSteps();
+            m.ResetState(true);
+            m.GetSequence().SetLoop(c.steps.size() == 1);
+            m.Play(nullptr, true);
+        }
+        if (c.missed)
+            h.Advance(c.lateMs); // the tick comes late, once
+        h.Run(c.missed ? 0 : c.lateMs);
+        EXPECT_EQ(h.fx.missed.size(), c.missed);
+        EXPECT_EQ(h.fx.missedJobs, int(c.missed));
+        EXPECT_EQ(h.fx.bubbles.size(), c.bubbles);
+        EXPECT_EQ(h.fx.jobs.size(), size_t(c.bubbles));
+        ASSERT_FALSE(h.fx.bubbles.isEmpty());
+        QString at;
+        FormatTimeOfDay(m.ShowsMilliseconds(), c.alertedFor, at, m.TimeTextSettings());
+        EXPECT_TRUE(h.fx.bubbles.first().contains("At " + at)) << h.fx.bubbles.first().toStdString();
+        if (c.missed) {
+            for (const auto& r : m.GetRecords())
+                EXPECT_FALSE(r->m_strNote.contains("Since last saved")) << "the sheet was open";
+            if (c.kind == KIND_ALARM)
+                EXPECT_EQ(m.GetNextEnd(), c.nextEnd);
+            else
+                EXPECT_EQ(m.GetCountDownTimes(h.Now(), false).nextEnd, c.nextEnd);
+            EXPECT_EQ(m.GetState(), TIMER_PLAYING);
+        }
+    }
+}
+
 TEST(TimerAlert, OneShotAlarmAlertsOnce)
 {
     TimerHarness h(KIND_ALARM);

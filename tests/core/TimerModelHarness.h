@@ -72,6 +72,27 @@ public:
     const CSmtpHostInfo* Account() const override { return hasAccount ? &account : nullptr; }
     void QueueJob(CEmailThread* job, const CMsTime& due, CMsTime&) override { jobs.push_back({job, due}); }
     void PostMessageText(const QString& text) override { posted << text; }
+    void CollectMissedEnds(const std::function<void(IPastAlertCollector&)>& record) override
+    {
+        class Collector final : public IPastAlertCollector {
+        public:
+            explicit Collector(FakeTimerEffects& fx) : m_fx(fx) {}
+            void Add(CLapData* r) override
+            {
+                if (r && (r->m_nKind == LAP_KIND_END || r->m_nKind == LAP_KIND_ALARM))
+                    m_fx.missed.push_back(r->m_time);
+            }
+            void AttachJob(CEmailThread* job) override
+            {
+                ++m_fx.missedJobs;
+                delete job;
+            }
+
+        private:
+            FakeTimerEffects& m_fx;
+        } collector(*this);
+        record(collector);
+    }
 
     struct Job {
         CEmailThread* job;
@@ -90,6 +111,8 @@ public:
     QList<int> modified;
     std::vector<const CLapData*> history; // what the model signals to the history
     std::vector<Job> jobs;
+    std::vector<CMsTime> missed; // ends recorded as missed while the program stood still
+    int missedJobs = 0;
 };
 
 // Settings: the test's known settings, handed to the timer through Sources().
