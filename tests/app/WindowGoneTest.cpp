@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -382,4 +383,52 @@ TEST_F(WindowGoneTest, AMinimisedMainWindowComesBackAsItStood)
         EXPECT_TRUE(WaitFor([&] { return !frame->isMinimized(); }));
         EXPECT_TRUE(frame->isMaximized()) << "the main window came back at its normal size";
     }
+}
+
+// The same under the box that tells that the timer's sound cannot be
+// played: Yes on the question that comes up over it brings the main window
+// back, maximised, while that box is still up.
+TEST_F(WindowGoneTest, AMinimisedMainWindowComesBackUnderTheSoundsBox)
+{
+    const QString broken = TestSupport::ScratchDir() + QStringLiteral("/no-sound-for-restore.mp3");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("these bytes are no sound\n");
+    }
+    program->Settings().setDefSoundFile(broken);
+    program->Settings().setShowDialogBox(true);
+    CMainFrame* frame = program->Frame();
+    frame->showMaximized();
+    ASSERT_TRUE(WaitFor([&] { return frame->isMaximized() && !frame->isMinimized(); }));
+    frame->showMinimized();
+    ASSERT_TRUE(WaitFor([&] { return frame->isMinimized(); }));
+
+    // The user answers the question, then, once the main window is back,
+    // the sound's box under it.
+    QStringList seen;
+    bool backUnderTheBox = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || (!seen.isEmpty() && seen.last() == box->text()))
+            return;
+        if (box->text().contains(QStringLiteral("went off"))) {
+            seen << box->text();
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        } else if (box->text().contains(broken) && seen.size() == 1) {
+            if (!frame->isMinimized() || TestSupport::WaitFor([&] { return !frame->isMinimized(); }, 2000))
+                backUnderTheBox = frame->isMaximized();
+            seen << box->text();
+            QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+        }
+    });
+    user.start(10);
+    ASSERT_NE(EndedCountDown(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return seen.size() == 2 && !QApplication::activeModalWidget(); }, 15000))
+        << seen.join("|").toStdString();
+    user.stop();
+    EXPECT_TRUE(backUnderTheBox) << "the main window stayed minimised under the sound's box";
+    EXPECT_TRUE(WaitFor([&] { return !frame->isMinimized(); }));
+    EXPECT_TRUE(frame->isMaximized());
 }
