@@ -396,8 +396,6 @@ TEST_F(WindowGoneTest, AMinimisedMainWindowComesBackUnderTheSoundsBox)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("these bytes are no sound\n");
     }
-    program->Settings().setDefSoundFile(broken);
-    program->Settings().setShowDialogBox(true);
     CMainFrame* frame = program->Frame();
     frame->showMaximized();
     ASSERT_TRUE(WaitFor([&] { return frame->isMaximized() && !frame->isMinimized(); }));
@@ -424,7 +422,16 @@ TEST_F(WindowGoneTest, AMinimisedMainWindowComesBackUnderTheSoundsBox)
         }
     });
     user.start(10);
-    ASSERT_NE(EndedCountDown(), nullptr);
+    CTimerWnd* t = CountDown();
+    ASSERT_NE(t, nullptr);
+    {
+        CCountDownStep step = MakeStep("Incubate", 1);
+        step.m_alert.m_nUseDefaults = 0;
+        step.m_alert.m_strSoundFile = broken;
+        step.m_alert.m_nShowDialogBox = 1;
+        SetSteps(t->Model(), {step});
+    }
+    ASSERT_TRUE(PlayToEnd(t));
     ASSERT_TRUE(WaitFor([&] { return seen.size() == 2 && !QApplication::activeModalWidget(); }, 15000))
         << seen.join("|").toStdString();
     user.stop();
