@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QCursor>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
@@ -18,6 +20,8 @@
 #include "../alerts/AlertsUiFixture.h"
 #include "AppProgram.h"
 #include "TestSupport.h"
+#include "XServerDamage.h"
+#include "XServerInput.h"
 
 namespace {
 
@@ -130,3 +134,91 @@ TEST(SheetScrollTest, WheelMovesWhatStaysInViewAndPaintsOnlyWhatComesIn)
             wrong += shown.pixel(x, y) != fresh.pixel(x, y) ? 1 : 0;
     EXPECT_EQ(wrong, 0);
 }
+
+// An idle sheet of 100 stopped count-downs sends the X server, after three
+// notches of the wheel, what it sent before them: the lines whose text
+// changes (each count-down's next end, ten times a second), not the whole
+// scrolled view again with each of them.
+namespace SheetScrollIdleFile {
+namespace {
+
+using TestSupport::ChildFailed;
+
+// The pixels the screen took over a second of the program running.
+int64_t DrawnOverASecond(XServerDamage& damage)
+{
+    damage.TakeArea();
+    TestSupport::RunEventsFor(1000);
+    return damage.TakeArea();
+}
+
+const TestSupport::ChildEntry g_child("idle-after-wheel", [] {
+    std::unique_ptr<XServerInput> x = XServerInput::Open();
+    std::unique_ptr<XServerDamage> damage = XServerDamage::Open();
+    if (!x || !damage)
+        return TestSupport::kChildSkipped;
+    ScopedProgramDesktop desktop(QStringLiteral("instance-idle-after-wheel"), CRect(0, 0, 1280, 1000));
+    AppProgram program;
+    if (!program.Started() || !ShowMainWindowAt(program, 1280, 1000) || !program.ShowActive())
+        return ChildFailed("the program did not come up");
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    program.Frame()->SendMessage(WM_COMMAND, ID_ADD_LEFT_100, 0);
+    const bool settled = TestSupport::WaitFor(
+        [&] {
+            if (sheet->Motion().IsAnimating() || sheet->GetPendingScrollTarget())
+                return false;
+            for (CBaseWnd* w : sheet->Collection().GetWindows())
+                if (w->IsHighlightRunning())
+                    return false;
+            return true;
+        },
+        20000);
+    if (!settled || sheet->Collection().GetCount() != 100)
+        return ChildFailed("the 100 count-downs did not settle");
+    TestSupport::RunEventsFor(500);
+    const int64_t before = DrawnOverASecond(*damage);
+
+    // Three notches down over the middle of the sheet.
+    QWidget* viewport = sheet->ChildContainer()->parentWidget();
+    const QPoint at = viewport->mapToGlobal(viewport->rect().center());
+    const int top = sheet->GetScrollPosition().y;
+    for (int i = 0; i < 3; ++i)
+        x->Click(at.x(), at.y(), 5);
+    if (!TestSupport::WaitFor([&] { return sheet->GetScrollPosition().y != top; }))
+        return ChildFailed("the wheel did not scroll the sheet");
+    TestSupport::RunEventsFor(1000);
+    const int64_t after = DrawnOverASecond(*damage);
+
+    if (before <= 0)
+        return ChildFailed("the count-downs sent nothing to the server before the wheel");
+    // More windows may be partly in view after the scroll than before it.
+    if (after > 2 * before)
+        return ChildFailed(QStringLiteral("the server took %1 pixels a second before the wheel, %2 after it")
+                               .arg(before)
+                               .arg(after));
+    return 0;
+});
+
+} // namespace
+
+TEST(SheetScrollTest, AfterTheWheelAnIdleSheetSendsTheServerOnlyWhatChanges)
+{
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(TestSupport::kChildVariable, "idle-after-wheel");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DISPLAY");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(xvfbRun, {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(child.waitForFinished(120000)) << "the child did not end within two minutes";
+    const QByteArray errors = child.readAllStandardError();
+    if (child.exitCode() == TestSupport::kChildSkipped)
+        GTEST_SKIP() << "no X input or no DAMAGE (built without xcb, or the server lacks them)";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << errors.toStdString();
+}
+
+} // namespace SheetScrollIdleFile

@@ -5,7 +5,9 @@
 #include "platform/framework/Print.h"
 #include "platform/system/PlatformControls.h"
 
+#include <QGuiApplication>
 #include <QScrollBar>
+#include <QTimer>
 
 // ---------------------------------------------------------------- view
 
@@ -92,6 +94,9 @@ bool CView::OnCmdMsg(unsigned id, CmdCode code, CCmdUI* ui)
 
 namespace {
 constexpr int kBar = 14;
+// How long the view stays unscrolled before it is painted afresh: past the
+// notches of one turn of the wheel.
+constexpr int kScrollSettleMs = 300;
 }
 
 CScrollView::CScrollView() = default;
@@ -105,6 +110,13 @@ int CScrollView::OnCreate(LPCREATESTRUCT cs)
     m_viewport->setObjectName("ScrollViewport");
     m_canvas = new QWidget(m_viewport);
     m_canvas->setObjectName("ScrollCanvas");
+    // Only the X server keeps moved pixels on its side (see RefreshAfterScroll).
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        m_scrollSettle = new QTimer(this);
+        m_scrollSettle->setSingleShot(true);
+        m_scrollSettle->setInterval(kScrollSettleMs);
+        QObject::connect(m_scrollSettle, &QTimer::timeout, this, [this] { RefreshAfterScroll(); });
+    }
     m_hbar = new QScrollBar(Qt::Horizontal, this);
     m_vbar = new QScrollBar(Qt::Vertical, this);
     for (QScrollBar* bar : {m_hbar, m_vbar}) {
@@ -162,7 +174,29 @@ void CScrollView::ScrollToPosition(CPoint pos)
     // paints only what comes into it.
     if (m_canvas)
         m_canvas->move(-m_pos.x, -m_pos.y);
+    if (m_scrollSettle)
+        m_scrollSettle->start();
     SyncBars();
+}
+
+namespace {
+// Marks `area` of the widget and of every child in it for painting: a parent's
+// update leaves out the children that paint all of their place.
+void UpdateWithChildren(QWidget* widget, const QRect& area)
+{
+    widget->update(area);
+    for (QObject* object : widget->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && child->isVisible() && !child->isWindow() && child->geometry().intersects(area))
+            UpdateWithChildren(child, area.intersected(child->geometry()).translated(-child->pos()));
+    }
+}
+} // namespace
+
+void CScrollView::RefreshAfterScroll()
+{
+    if (m_canvas && m_viewport)
+        UpdateWithChildren(m_canvas, QRect(QPoint(m_pos.x, m_pos.y), m_viewport->size()));
 }
 
 bool CScrollView::OnScroll(unsigned scrollCode, unsigned pos, bool doScroll)

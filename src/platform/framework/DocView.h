@@ -122,6 +122,11 @@ protected:
 private:
     void Relayout();
     void SyncBars();
+    // On an X server a scroll moves the pixels in the server's copy of the
+    // window, and Qt then sends that whole moved part again with every later
+    // paint of the window (a clock's tick copies the whole view) until it is
+    // painted afresh: once the scrolling has stopped, the view is painted once.
+    void RefreshAfterScroll();
     QWidget* m_viewport = nullptr; // clips the canvas
     QWidget* m_canvas = nullptr;
     QScrollBar* m_hbar = nullptr;
@@ -132,4 +137,5 @@ private:
     CPoint m_pos{0, 0};
     bool m_showDisabled = false;
     bool m_syncing = false;
+    QTimer* m_scrollSettle = nullptr; // see RefreshAfterScroll
 };
