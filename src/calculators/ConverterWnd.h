@@ -20,6 +20,7 @@ public:
 
     int GetHelpId() override { return HELP_CONVERTER; }
     void ComposeFrame(const CSize* size) override;
+    bool DrawsOnFrame() const override { return true; } // the unit symbols and the sign
     void LayoutControls(int redraw) override;
 
     void Recalculate();

@@ -499,8 +499,11 @@ int CBaseWnd::RebuildBackBuffer(int redraw)
             DrawShade(painter, 200, m_rcContent.left, m_rcContent.top, m_rcContent.right, m_rcContent.bottom);
         return image;
     });
-    // The frame keeps its memory while its size stands: it is composed whole.
-    if (m_imgFrame.size() != m_imgBack.size())
+    // A frame of its own keeps its memory while its size stands: it is
+    // composed whole. Otherwise the frame is the background.
+    if (!DrawsOnFrame())
+        m_imgFrame = m_imgBack;
+    else if (m_imgFrame.size() != m_imgBack.size())
         m_imgFrame = QImage(m_imgBack.size(), QImage::Format_RGB32);
     if (redraw)
         RepaintWhole();
@@ -522,13 +525,22 @@ void CBaseWnd::ComposeFrame(const CSize* size)
     }
     if (m_imgBack.isNull())
         return;
-    if (m_imgFrame.size() != m_imgBack.size())
+    const bool highlighted = m_nHighlightAlpha != 0 && !m_imgOverlay.isNull();
+    if (!highlighted && !DrawsOnFrame()) {
+        // Nothing differs from the background: the frame shares its picture.
+        m_imgFrame = m_imgBack;
+        return;
+    }
+    // A frame that was the background (or of another size) gets memory of
+    // its own, the background whole in it; then what is composed now.
+    const bool fresh = m_imgFrame.size() != m_imgBack.size() || m_imgFrame.constBits() == m_imgBack.constBits();
+    if (fresh)
         m_imgFrame = QImage(m_imgBack.size(), QImage::Format_RGB32);
-    const QSize area = size ? QSize(size->cx, size->cy) : m_imgBack.size();
+    const QSize area = size && !fresh ? QSize(size->cx, size->cy) : m_imgBack.size();
     {
         QPainter painter(&m_imgFrame);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        if (!m_composeRegion.isEmpty())
+        if (!m_composeRegion.isEmpty() && !fresh)
             painter.setClipRegion(m_composeRegion);
         painter.drawImage(QPoint(0, 0), m_imgBack, QRect(QPoint(0, 0), area));
     }

@@ -96,6 +96,10 @@ public:
     // Whether the window's ComposeFrame keeps to ComposeRegion, so that a
     // paint of a part that changed composes that part only.
     virtual bool ComposesInPart() const { return false; }
+    // Whether the window's ComposeFrame draws on the frame beyond the
+    // background (a display, symbols): without that and without a highlight
+    // the frame is the background itself and takes no memory of its own.
+    virtual bool DrawsOnFrame() const { return false; }
     const QRegion& ComposeRegion() const { return m_composeRegion; }
     virtual void LayoutControls(int redraw);
     // 0 when the window already was current.

@@ -131,6 +131,7 @@ public:
     void LayoutControls(int redraw) override;
     void ComposeFrame(const CSize* size) override;
     bool ComposesInPart() const override { return true; }
+    bool DrawsOnFrame() const override { return true; } // the display
     void InvalidateDisplay() override;
     int MakeCurrent() override;
     bool SaveRecords(CControlFile& file, QString* error) override;

@@ -181,3 +181,39 @@ TEST_F(CurrentWindowPaintTest, AddLeftBatchLeavesTheCountPanesRight)
         fresh << status->GetPaneText(pane);
     EXPECT_EQ(shown, fresh);
 }
+
+// A calculator's frame with no highlight on it is its background, sharing its
+// memory; the highlight gives it a frame of its own while it fades, and the
+// screen shows the window as a fresh paint does all along. A count-down's
+// frame holds its display and is its own.
+TEST_F(CurrentWindowPaintTest, AFrameWithNothingOnItSharesTheBackgroundsMemory)
+{
+    program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_ADDMOLARITY, 0);
+    CTimerWnd* countDown = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(countDown, nullptr);
+    CWimbrellTimerView* sheet = program.ActiveSheet();
+    CBaseWnd* calculator = sheet->Collection().GetWindows().front();
+    ASSERT_NE(calculator, countDown);
+    const auto fadedAndPainted = [&] {
+        for (CBaseWnd* w : sheet->Collection().GetWindows())
+            if (w->IsHighlightRunning() || w->FrameImage().isNull())
+                return false;
+        return !sheet->Motion().IsAnimating();
+    };
+    ASSERT_TRUE(WaitFor(fadedAndPainted, 10000));
+    TestSupport::DeliverPosted();
+    QWidget* frame = program.Frame();
+
+    EXPECT_FALSE(calculator->FrameImage().isDetached()) << "the calculator's frame is a copy of its background";
+    EXPECT_TRUE(countDown->FrameImage().isDetached()) << "the count-down's frame is not its own";
+    EXPECT_TRUE(ShownAsPainted(frame, calculator));
+
+    calculator->StartHighlight();
+    calculator->RepaintWhole();
+    ASSERT_TRUE(WaitFor([&] { return calculator->FrameImage().isDetached(); }));
+    EXPECT_TRUE(calculator->IsHighlightRunning());
+    ASSERT_TRUE(WaitFor(fadedAndPainted, 10000));
+    TestSupport::DeliverPosted();
+    EXPECT_FALSE(calculator->FrameImage().isDetached()) << "the faded frame keeps memory of its own";
+    EXPECT_TRUE(ShownAsPainted(frame, calculator));
+}
