@@ -67,6 +67,10 @@ int CDilutionWnd::OnCreate(LPCREATESTRUCT cs)
                                       m_pC2Molar.get(), m_pC2Mass.get(), m_pC2PerVol.get(), m_pV1.get(),
                                       m_pV1Unit.get(), m_pV2.get(), m_pDiluent.get(), m_pV2Unit.get(), GetTitleField()})
         order.Add(w);
+    // Then the volume solved for and the mode: Space checks the button Tab
+    // brought the focus to.
+    for (CWnd* w : std::initializer_list<CWnd*>{m_pSolveV1.get(), m_pSolveV2.get(), m_pByMolarity.get(), m_pByMass.get()})
+        order.Add(w);
 
     m_pByMolarity->SetCheck(1);
     m_pSolveV1->SetCheck(1);

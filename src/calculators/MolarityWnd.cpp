@@ -59,6 +59,9 @@ int CMolarityWnd::OnCreate(LPCREATESTRUCT cs)
                     static_cast<CWnd*>(m_pMolarMass.get()), static_cast<CWnd*>(m_pMass.get()),
                     static_cast<CWnd*>(m_pMassUnit.get()), static_cast<CWnd*>(GetTitleField())})
         order.Add(w);
+    // Then what is solved for: Space checks the button Tab brought the focus to.
+    for (CWnd* w : {m_pSolveConc.get(), m_pSolveVolume.get(), m_pSolveMass.get()})
+        order.Add(w);
 
     UpdateSolvedField();
     const int quiet = m_bQuiet;

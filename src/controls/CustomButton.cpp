@@ -135,6 +135,29 @@ void CCustomButton::OnLButtonUp(UINT flags, CPoint point)
 
 void CCustomButton::OnLButtonDblClk(UINT flags, CPoint point) { OnLButtonDown(flags, point); }
 
+void CCustomButton::OnKeyDown(UINT nChar, UINT repeat, UINT flags)
+{
+    CWnd::OnKeyDown(nChar, repeat, flags);
+    if (nChar == VK_SPACE && CWnd::GetFocus() == this)
+        m_bSpaceDown = true;
+}
+
+void CCustomButton::OnKeyUp(UINT nChar, UINT repeat, UINT flags)
+{
+    CWnd::OnKeyUp(nChar, repeat, flags);
+    if (nChar != VK_SPACE || !m_bSpaceDown)
+        return;
+    m_bSpaceDown = false;
+    if (CWnd::GetFocus() == this && m_nState != Disabled)
+        Click(TRUE);
+}
+
+void CCustomButton::OnKillFocus(CWnd* newWnd)
+{
+    m_bSpaceDown = false;
+    CWnd::OnKillFocus(newWnd);
+}
+
 // ---- radio button ---------------------------------------------------------
 
 BOOL CCustomRadioButton::Create(const QString& caption, CWnd* parent, UINT id, RadioGroup group)

@@ -41,7 +41,15 @@ protected:
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
+    // A button the keyboard reaches (a tab stop of its window's order) is
+    // pressed by Space, when the key is let go.
+    void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
+    void OnKeyUp(UINT nChar, UINT repeat, UINT flags) override;
+    void OnKillFocus(CWnd* newWnd) override;
     void ChangeState(int state);
+
+private:
+    bool m_bSpaceDown = false;
 };
 
 // Whether a radio button opens a new group or joins the one before it.

@@ -171,4 +171,61 @@ TEST_F(ConcentrationFieldsTest, PastedTextKeepsItsZerosAfterTheDigitsOfTheField)
     }
 }
 
+// Keys alone change what a calculator solves for: Tab goes on from the title,
+// the last of the fields, to the solve-for buttons (and the dilution's mode)
+// one by one, Space checks the one it is on, Shift+Tab goes back.
+TEST_F(ConcentrationFieldsTest, TabReachesTheSolveForButtonsAndSpaceChecksThem)
+{
+    const auto focusTitle = [](CBaseWnd* wnd) {
+        AppProgram::Click(wnd->GetTitleField()->GetLineEdit());
+        return QTest::qWaitFor([&] { return CWnd::GetFocus() == wnd->GetTitleField(); }, 5000);
+    };
+    const auto tabTo = [](CWnd* button) {
+        AppProgram::Key(Qt::Key_Tab);
+        return CWnd::GetFocus() == button;
+    };
+
+    auto* molarity = AddCalculator<CMolarityWnd>(ID_BUTTON_ADDMOLARITY);
+    ASSERT_NE(molarity, nullptr);
+    TypeInto(molarity->ConcentrationField(), "0.2");
+    TypeInto(molarity->VolumeField(), "0.5");
+    TypeInto(molarity->MolarMassField(), "58.44");
+    ASSERT_EQ(molarity->MassField()->GetWindowText(), QStringLiteral("5.84400"));
+    ASSERT_TRUE(focusTitle(molarity));
+    CWnd* solveConc = molarity->GetDlgItem(CMolarityWnd::IDC_SOLVE_CONCENTRATION);
+    CWnd* solveVolume = molarity->GetDlgItem(CMolarityWnd::IDC_SOLVE_VOLUME);
+    CWnd* solveMass = molarity->GetDlgItem(CMolarityWnd::IDC_SOLVE_MASS);
+    ASSERT_TRUE(tabTo(solveConc));
+    ASSERT_EQ(molarity->GetSolved(), ConcCalc::MolaritySolve::Mass);
+    AppProgram::Key(Qt::Key_Space);
+    EXPECT_EQ(molarity->GetSolved(), ConcCalc::MolaritySolve::Concentration);
+    EXPECT_EQ(molarity->ConcentrationField()->GetWindowText(), QStringLiteral("0.200000"));
+    EXPECT_EQ(CWnd::GetFocus(), solveConc);
+    EXPECT_TRUE(tabTo(solveVolume));
+    EXPECT_TRUE(tabTo(solveMass));
+    AppProgram::Key(Qt::Key_Space);
+    EXPECT_EQ(molarity->GetSolved(), ConcCalc::MolaritySolve::Mass);
+    AppProgram::Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(CWnd::GetFocus(), solveVolume);
+
+    auto* dilution = AddCalculator<CDilutionWnd>(ID_BUTTON_ADDDILUTION);
+    ASSERT_NE(dilution, nullptr);
+    ASSERT_TRUE(focusTitle(dilution));
+    ASSERT_TRUE(tabTo(dilution->GetDlgItem(CDilutionWnd::IDC_SOLVE_V1)));
+    ASSERT_TRUE(tabTo(dilution->GetDlgItem(CDilutionWnd::IDC_SOLVE_V2)));
+    ASSERT_TRUE(dilution->IsV1Solved());
+    AppProgram::Key(Qt::Key_Space);
+    EXPECT_FALSE(dilution->IsV1Solved());
+    ASSERT_TRUE(tabTo(dilution->GetDlgItem(CDilutionWnd::IDC_BY_MOLARITY)));
+    ASSERT_TRUE(tabTo(dilution->GetDlgItem(CDilutionWnd::IDC_BY_MASS)));
+    CWnd* c1Mass = dilution->GetDlgItem(CDilutionWnd::IDC_C1_MASS);
+    ASSERT_FALSE(c1Mass->isVisible());
+    AppProgram::Key(Qt::Key_Space);
+    EXPECT_FALSE(dilution->IsByMolarity());
+    EXPECT_TRUE(c1Mass->isVisible()) << "the mass units show in By Mass mode";
+    // Space on the button already checked changes nothing.
+    AppProgram::Key(Qt::Key_Space);
+    EXPECT_FALSE(dilution->IsByMolarity());
+}
+
 } // namespace ConcentrationFieldsTestFile
