@@ -1,6 +1,8 @@
 #include "controls/CommandsWnd.h"
 
 #include "controls/CommandsLayout.h"
+#include "controls/KestrumLink.h"
+#include "controls/KestrumWnd.h"
 #include "controls/ControlHost.h"
 #include "controls/RichEditCtrl.h"
 #include "controls/StandardButton.h"
@@ -20,7 +22,7 @@ CCommandsWndEntry::CCommandsWndEntry(CWnd* parent, int kind, int commandId, cons
     switch (kind) {
     case Button: {
         auto button = std::make_unique<CStandardButton>();
-        button->Create(text, WS_CHILD | WS_VISIBLE, CRect(0, 0, 74, 20), parent, commandId);
+        button->Create(text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 74, 20), parent, commandId);
         m_nWidth = 74;
         m_pControl = std::move(button);
         break;
@@ -35,7 +37,7 @@ CCommandsWndEntry::CCommandsWndEntry(CWnd* parent, int kind, int commandId, cons
     }
     case CheckBox: {
         auto box = std::make_unique<CStandardCheckBox>();
-        box->Create(text, WS_CHILD | WS_VISIBLE, CRect(0, 0, 20, 20), parent, commandId);
+        box->Create(text, WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 20, 20), parent, commandId);
         box->SizeToText(-1, nullptr, 0);
         const CRect r = box->GetClientRect();
         m_nWidth = r.Width();
@@ -94,6 +96,16 @@ void CCommandsWndEntry::SetText(const QString& text)
     }
     if (m_pControl && m_pControl->GetWindowText() != text)
         m_pControl->SetWindowText(text);
+}
+
+bool IsClickedBySpace(const QWidget* control)
+{
+    if (!control)
+        return false;
+    if (qobject_cast<const CPanelCaptionKey*>(control) || qobject_cast<const CKestrumLink*>(control))
+        return true;
+    return qobject_cast<const CStandardButton*>(control) &&
+           qobject_cast<const CCommandsWnd*>(control->parentWidget());
 }
 
 // ---- the strip ----------------------------------------------------------------------

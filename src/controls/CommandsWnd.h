@@ -8,6 +8,12 @@
 #include <vector>
 
 class CCommandsWnd;
+class QWidget;
+
+// Whether Space on this control is its click, not a key for the current
+// timer (which takes the keys pressed in the main window's panes): a command
+// strip's button or check box, a link, a panel's caption.
+bool IsClickedBySpace(const QWidget* control);
 
 class CCommandsWndEntry {
 public:

@@ -22,10 +22,51 @@ BOOL CKestrumLink::Create(const QString& caption, const QString& address, CWnd* 
 {
     m_strAddress = address;
     m_bParentBackground = parentBackground ? 1 : 0;
-    if (!CreateEx(WS_EX_COMPOSITED, caption, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent, 1))
+    if (!CreateEx(WS_EX_COMPOSITED, caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 0, 0), parent, 1))
         return FALSE;
     SetClassCursor(IDC_HAND);
+    setFocusPolicy(Qt::TabFocus);
     return TRUE;
+}
+
+QString CKestrumLink::AccessibleName() const { return AccessibleLabelText(GetWindowText()); }
+
+bool CKestrumLink::AccessiblePress()
+{
+    if (!IsWindowEnabled())
+        return false;
+    Open();
+    return true;
+}
+
+void CKestrumLink::Open()
+{
+    CWaitCursor wait;
+    OpenLinkInBrowser(m_strAddress);
+    Invalidate();
+}
+
+void CKestrumLink::OnKeyDown(UINT nChar, UINT repeat, UINT flags)
+{
+    CWnd::OnKeyDown(nChar, repeat, flags);
+    if ((nChar == VK_RETURN || nChar == VK_SPACE) && CWnd::GetFocus() == this)
+        m_nKeyPressed = nChar;
+}
+
+void CKestrumLink::OnKeyUp(UINT nChar, UINT repeat, UINT flags)
+{
+    CWnd::OnKeyUp(nChar, repeat, flags);
+    if (nChar != m_nKeyPressed || !m_nKeyPressed)
+        return;
+    m_nKeyPressed = 0;
+    if (CWnd::GetFocus() == this && IsWindowEnabled())
+        Open();
+}
+
+void CKestrumLink::OnKillFocus(CWnd* newWnd)
+{
+    m_nKeyPressed = 0;
+    CWnd::OnKillFocus(newWnd);
 }
 
 COLORREF CKestrumLink::CurrentTextColour() const { return m_bHovered ? LightenForHover(m_crText) : m_crText; }
@@ -90,11 +131,8 @@ void CKestrumLink::OnLButtonUp(UINT flags, CPoint point)
     if (CWnd::GetCapture() != this)
         return;
     ReleaseCapture();
-    if (GetClientRect().PtInRect(point) && IsWindowEnabled()) {
-        CWaitCursor wait;
-        OpenLinkInBrowser(m_strAddress);
-        Invalidate();
-    }
+    if (GetClientRect().PtInRect(point) && IsWindowEnabled())
+        Open();
 }
 
 void CKestrumLink::OnMouseMove(UINT flags, CPoint point)

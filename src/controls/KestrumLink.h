@@ -1,6 +1,7 @@
 #pragma once
 // A hyperlink that opens its address in the browser, and the blank window
 // in the side-bar colour.
+#include "platform/system/Accessible.h"
 #include "platform/system/Wnd.h"
 
 // Opens an http or https address (http:// is put in front of an address
@@ -8,11 +9,17 @@
 // an http(s) address or the desktop refused it.
 bool OpenLinkInBrowser(const QString& address);
 
-class CKestrumLink : public CWnd {
+class CKestrumLink : public CWnd, public IAccessibleControl {
     Q_OBJECT
 
 public:
     CKestrumLink();
+
+    // --- IAccessibleControl: a link named by its text, opened by a press ----
+    QAccessible::Role AccessibleRole() const override { return QAccessible::Link; }
+    QString AccessibleName() const override;
+    bool AccessiblePress() override;
+
     using CWnd::Create;
     // A visible child with id 1; with parentBackground the parent paints the
     // link's background (WM_QUERY_BACKGROUND), else the background colour.
@@ -36,6 +43,15 @@ protected:
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnMouseLeave() override;
+    // Reached by Tab (a click leaves the focus where it is); Space or Enter
+    // opens the link when it is let go.
+    void OnKeyDown(UINT nChar, UINT repeat, UINT flags) override;
+    void OnKeyUp(UINT nChar, UINT repeat, UINT flags) override;
+    void OnKillFocus(CWnd* newWnd) override;
+
+private:
+    void Open();
+    UINT m_nKeyPressed = 0;
 };
 
 class CEmptyWnd : public CWnd {

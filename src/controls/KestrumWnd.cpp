@@ -6,7 +6,9 @@
 #include "platform/drawing/Gdi.h"
 #include "platform/drawing/ShapedText.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -59,6 +61,48 @@ CRect CKestrumWnd::CaptionTextRect() const
                  kCaptionTextTop + m_nCaptionTextHeight);
 }
 
+// --- the caption's key ----------------------------------------------------------------
+
+CPanelCaptionKey::CPanelCaptionKey(CKestrumWnd* panel) : QWidget(panel)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    // Reached by Tab; a click on the caption leaves the focus where it is.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+CKestrumWnd* CPanelCaptionKey::Panel() const { return static_cast<CKestrumWnd*>(parentWidget()); }
+
+QString CPanelCaptionKey::AccessibleName() const { return Panel()->AccessibleName(); }
+
+void CPanelCaptionKey::AddAccessibleState(QAccessible::State& state) const
+{
+    state.expandable = true;
+    state.expanded = Panel()->IsExpanded() != 0;
+    state.collapsed = !state.expanded;
+}
+
+bool CPanelCaptionKey::AccessiblePress()
+{
+    Panel()->SetExpanded(!Panel()->IsExpanded());
+    return true;
+}
+
+void CPanelCaptionKey::keyPressEvent(QKeyEvent* e)
+{
+    const bool press = (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+                       !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (!press) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    if (!e->isAutoRepeat())
+        AccessiblePress();
+}
+
+// --- the panel ------------------------------------------------------------------------------
+
 int CKestrumWnd::OnCreate(LPCREATESTRUCT cs)
 {
     if (CWnd::OnCreate(cs) == -1)
@@ -70,7 +114,24 @@ int CKestrumWnd::OnCreate(LPCREATESTRUCT cs)
     else
         ModifyStyle(0, WS_BORDER);
     UpdateCaption();
+    // Made before the panel's own controls: the caption comes first in the
+    // order Tab follows through the panel.
+    if (m_bCollapsible && !m_bPlain && !m_pCaptionKey) {
+        m_pCaptionKey = new CPanelCaptionKey(this);
+        PlaceCaptionKey();
+        m_pCaptionKey->show();
+    }
     return 0;
+}
+
+void CKestrumWnd::PlaceCaptionKey()
+{
+    if (!m_pCaptionKey)
+        return;
+    CRect hit = m_rcCaption;
+    if (m_nCaptionHitWidth != -1)
+        hit.right = std::min(hit.right, hit.left + m_nCaptionHitWidth);
+    m_pCaptionKey->setGeometry(hit.ToQRect());
 }
 
 void CKestrumWnd::Layout(int width)
@@ -117,8 +178,10 @@ void CKestrumWnd::SetExpanded(int expanded)
     m_bExpanded = expanded;
     CWnd* parent = GetParent();
     if (!expanded && parent) {
+        // The caption's own key stays in view and keeps the focus.
         CWnd* focus = CWnd::GetFocus();
-        if (focus && (focus == this || IsChild(focus)))
+        const bool onCaption = m_pCaptionKey && QApplication::focusWidget() == m_pCaptionKey;
+        if (!onCaption && focus && (focus == this || IsChild(focus)))
             parent->SetFocus();
     }
     if (parent)
@@ -156,6 +219,7 @@ void CKestrumWnd::OnSize(UINT type, int cx, int cy)
     CWnd::OnSize(type, cx, cy);
     MeasureCaption(cx);
     m_rcCaption = CRect(0, 0, cx, GetCaptionHeight());
+    PlaceCaptionKey();
 }
 
 CKestrumWnd::CaptionLook CKestrumWnd::CurrentCaptionLook() const

@@ -15,6 +15,30 @@
 #include <vector>
 
 class CDC;
+class CKestrumWnd;
+
+// The caption of a collapsible panel as the keyboard sees it: a stop of the
+// Tab round lying over the caption strip (the frame's focus ring marks it
+// there), that Space or Enter opens or closes as a click on the caption
+// does. The mouse goes through it to the panel.
+class CPanelCaptionKey : public QWidget, public IAccessibleControl {
+    Q_OBJECT
+
+public:
+    explicit CPanelCaptionKey(CKestrumWnd* panel);
+
+    // --- IAccessibleControl: a button named by the caption, that expands --
+    QAccessible::Role AccessibleRole() const override { return QAccessible::PushButton; }
+    QString AccessibleName() const override;
+    void AddAccessibleState(QAccessible::State& state) const override;
+    bool AccessiblePress() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    CKestrumWnd* Panel() const;
+};
 
 class CKestrumWnd : public CWnd, public IAccessibleControl {
     Q_OBJECT
@@ -58,6 +82,8 @@ public:
     CRect CaptionTextRect() const;
     // Whether a press at a client point lies in the caption's hit area.
     bool HitsCaption(CPoint point) const;
+    // The caption's stop of the Tab round (collapsible panels only).
+    QWidget* GetCaptionKey() const { return m_pCaptionKey; }
 
     int m_bCollapsible = 0;
     int m_bExpanded = 1;
@@ -102,6 +128,9 @@ private:
         bool expanded = false;
         bool operator==(const CaptionLook&) const = default;
     };
+    void PlaceCaptionKey();
+    CPanelCaptionKey* m_pCaptionKey = nullptr; // a child, deleted with the panel
+
     CaptionLook CurrentCaptionLook() const;
     QImage DrawCaptionPicture(const CaptionLook& look) const;
     // The picture of a look, drawn unless one of the last few shown.

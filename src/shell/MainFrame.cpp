@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include "controls/CommandsWnd.h"
 #include "controls/ListMan.h"
 #include "controls/RichEditCtrl.h"
 #include "foundation/DrawKit.h"
@@ -802,7 +803,9 @@ LRESULT CMainFrame::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_KEYDOWN && m_pCurrentWnd &&
+    // Space on a control it presses is that control's, not a lap.
+    const bool spaceClicks = msg->wParam == VK_SPACE && IsClickedBySpace(QApplication::focusWidget());
+    if (msg->message == WM_KEYDOWN && m_pCurrentWnd && !spaceClicks &&
         FrameServices().OfferKeyToTimer(m_pCurrentWnd.data(), static_cast<UINT>(msg->wParam),
                                         LOWORD(static_cast<uintptr_t>(msg->lParam)),
                                         HIWORD(static_cast<uintptr_t>(msg->lParam))))

@@ -1,7 +1,11 @@
 // The program without a mouse: the ribbon's key tips (Alt or F10, then the
 // tips' keys, Escape back), Tab through the sheet's windows and the panes,
 // and the focus mark of the program's own controls.
+#include "alerts/TimerNotifyWnd.h"
+#include "controls/BarBaseWnd.h"
+#include "controls/KestrumLink.h"
 #include "controls/KestrumListCtrl.h"
+#include "controls/StandardButton.h"
 #include "controls/ListContainer.h"
 #include "controls/ListMan.h"
 #include "controls/RichEditCtrl.h"
@@ -16,9 +20,13 @@
 #include "shell/WimbrellTimerView.h"
 #include "core/TimerModel.h"
 #include "timers/AdvCounterWnd.h"
+#include "timers/CountDownPanels.h"
+#include "timers/LapContainer.h"
 #include "timers/TimerWnd.h"
 
 #include <QApplication>
+#include <QScopeGuard>
+#include <QUrl>
 #include <QTabBar>
 #include <QImage>
 #include <QLineEdit>
@@ -751,6 +759,105 @@ TEST_F(KeyboardTest, ArrowsWalkTheRowsOfTheListsPane)
     }
     QWidget* after = MoveFocusBy(Qt::Key_Tab);
     EXPECT_NE(after, list);
+}
+
+// The controls the program draws in its panes take the keys as any other:
+// Tab reaches the laps pane's commands, the notification panel's caption
+// and the side bar's links, each drawn as focused; Space or Enter presses
+// the one the focus is on. Space there is the control's, not a lap of the
+// current timer, which Space in its own window still takes.
+TEST_F(KeyboardTest, PanesOwnControlsAreReachedAndPressedByKeys)
+{
+    CTimerWnd* t = m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+    ASSERT_NE(t, nullptr);
+    Settle();
+    const auto laps = [t] { return t->Model().GetLapCount(u' '); };
+    const std::vector<QWidget*> areas = Areas();
+    const auto toArea = [&](int area) {
+        for (int press = 0; press < 5 && AreaOf(areas, QApplication::focusWidget()) != area; ++press)
+            MoveFocusBy(Qt::Key_F6);
+        return AreaOf(areas, QApplication::focusWidget()) == area;
+    };
+    // Tab on (at most `presses` times) until the focus is on `control`.
+    const auto tabTo = [&](QWidget* control, int presses) {
+        for (int press = 0; press < presses && QApplication::focusWidget() != control; ++press)
+            MoveFocusBy(Qt::Key_Tab);
+        return QApplication::focusWidget() == control;
+    };
+
+    // The laps pane's commands, from the check box to "New Note".
+    CLapContainer* pane = GetLapContainer();
+    ASSERT_NE(pane, nullptr);
+    CKestrumTabCtrl* tabs = Frame()->GetListsPane()->GetTabCtrl();
+    tabs->SetActiveTab(tabs->GetTabIndex(pane));
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return pane->isVisible(); }));
+    CLapCommands& strip = pane->GetStrip();
+    const auto control = [&](int id) { return strip.FindEntry(id)->m_pControl.get(); };
+    auto* autoScroll = static_cast<CStandardCheckBox*>(control(ID_LAPS_AUTOSCROLL));
+    ASSERT_TRUE(toArea(2));
+    ASSERT_TRUE(tabTo(autoScroll, 12)) << Describe(QApplication::focusWidget());
+    const int checked = autoScroll->GetCheck();
+    Key(Qt::Key_Space);
+    EXPECT_NE(autoScroll->GetCheck(), checked) << "Space on the check box";
+    EXPECT_EQ(laps(), 0) << "Space on the check box took a lap";
+    EXPECT_EQ(MoveFocusBy(Qt::Key_Tab), control(ID_LAPS_LAP));
+    Key(Qt::Key_Space);
+    ASSERT_EQ(laps(), 1) << "Space on Lap takes one lap";
+    for (int id : {ID_LAPS_SAVE, ID_LAPS_COPY, ID_LAPS_CLEAR})
+        EXPECT_EQ(MoveFocusBy(Qt::Key_Tab), control(id)) << id;
+    hooks.answers = {IDCANCEL, IDCANCEL};
+    Key(Qt::Key_Space);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(hooks.boxes.size(), 2) << "Space and Enter on Clear... ask before clearing";
+    EXPECT_EQ(laps(), 1);
+    EXPECT_EQ(MoveFocusBy(Qt::Key_Tab), control(ID_LAPS_SETTINGS));
+    EXPECT_EQ(MoveFocusBy(Qt::Key_Tab), control(CListCommands::kNewNoteId));
+
+    // The count-down's notifications, collapsed to their caption.
+    auto* bar = dynamic_cast<CCountDownBar*>(Frame()->GetSettingsPane()->GetShownBar());
+    ASSERT_NE(bar, nullptr);
+    CTimerNotifyWnd& notify = bar->NotifyPanel();
+    QWidget* caption = notify.GetCaptionKey();
+    ASSERT_NE(caption, nullptr);
+    ASSERT_FALSE(notify.IsExpanded());
+    ASSERT_TRUE(toArea(1));
+    ASSERT_TRUE(tabTo(caption, 40)) << Describe(QApplication::focusWidget());
+    Key(Qt::Key_Space);
+    EXPECT_TRUE(notify.IsExpanded());
+    EXPECT_EQ(QApplication::focusWidget(), caption);
+    EXPECT_EQ(MoveFocusBy(Qt::Key_Tab), notify.GetDlgItem(CTimerNotifyWnd::IDC_CONFIGURE)) << "into the opened panel";
+    MoveFocusBy(Qt::Key_Backtab, Qt::ShiftModifier);
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(notify.IsExpanded());
+    EXPECT_EQ(QApplication::focusWidget(), caption);
+    EXPECT_EQ(laps(), 1) << "Space on the caption took a lap";
+
+    // Space in the timer's own window is still its lap.
+    t->SetFocus();
+    Key(Qt::Key_Space);
+    EXPECT_EQ(laps(), 2);
+
+    // A sheet without windows: the side bar's links.
+    std::vector<QString> opened;
+    const OpenUrlHook previous = SetOpenUrlHook([&](const QUrl& url) {
+        opened.push_back(url.toString());
+        return true;
+    });
+    const auto restore = qScopeGuard([&] { SetOpenUrlHook(previous); });
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+    TestSupport::DeliverPosted();
+    auto* none = dynamic_cast<CNoneBar*>(Frame()->GetSettingsPane()->GetShownBar());
+    ASSERT_NE(none, nullptr);
+    ASSERT_TRUE(TestSupport::WaitFor([&] { return none->isVisible(); }));
+    ASSERT_TRUE(toArea(1));
+    ASSERT_TRUE(tabTo(none->GetLink(0), 6)) << Describe(QApplication::focusWidget());
+    Key(Qt::Key_Space);
+    EXPECT_EQ(MoveFocusBy(Qt::Key_Tab), none->GetLink(1));
+    Key(Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], none->GetLink(0)->m_strAddress);
+    EXPECT_EQ(opened[1], none->GetLink(1)->m_strAddress);
+    EXPECT_EQ(MoveFocusBy(Qt::Key_Tab), none->GetLink(2));
 }
 
 // While a screen reader listens, the desktop's accessibility bridge holds

@@ -602,10 +602,12 @@ TEST_F(TimerPanelsTest, TabReachesEveryControlOfTheSettingsBars)
         for (QWidget* f : timeFields(panel.TimeSelector()))
             controls.push_back(f);
         controls.push_back(bar->OtherPanel().GetDlgItem(ID_ALARM_ALERTS));
+        // The caption of the notifications, which Space or Enter opens.
+        CTimerNotifyWnd& notify = bar->NotifyPanel();
+        controls.push_back(notify.GetCaptionKey());
         walk(bar, &panel.TimeSelector().m_hour, controls);
         // The notifications opened by a click on their caption: their
         // buttons follow, top to bottom.
-        CTimerNotifyWnd& notify = bar->NotifyPanel();
         QTest::mouseClick(&notify, Qt::LeftButton, {}, QPoint(30, 5));
         ASSERT_TRUE(WaitFor([&] { return notify.IsExpanded(); }));
         for (UINT id : {CTimerNotifyWnd::IDC_CONFIGURE, CTimerNotifyWnd::IDC_IMPORT, CTimerNotifyWnd::IDC_EXPORT,
@@ -642,6 +644,7 @@ TEST_F(TimerPanelsTest, TabReachesEveryControlOfTheSettingsBars)
             controls.push_back(b);
         for (QWidget* f : timeFields(panel.TimeSelector()))
             controls.push_back(f);
+        controls.push_back(bar->NotifyPanel().GetCaptionKey());
         walk(bar, &panel.TimeSelector().m_hour, controls);
     }
     {
@@ -658,6 +661,7 @@ TEST_F(TimerPanelsTest, TabReachesEveryControlOfTheSettingsBars)
                   IDC_STEP_CYCLES, IDC_STEP_PAUSE, IDC_STEP_SEND, IDC_STEP_BEGIN, IDC_STEP_ALERTS, IDC_STEP_REMOVE})
                 if (QWidget* c = row->GetDlgItem(id); c && c->isVisible())
                     controls.push_back(c);
+        controls.push_back(bar->NotifyPanel().GetCaptionKey());
         walk(bar, panel->Rows().front()->GetDlgItem(IDC_STEP_TITLE), controls);
     }
 }
