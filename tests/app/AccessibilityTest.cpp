@@ -2,6 +2,7 @@
 // draws itself is there with its role and a name, and its state and name
 // follow what the user does.
 #include "calculators/DilutionWnd.h"
+#include "controls/BarBaseWnd.h"
 #include "controls/CustomButton.h"
 #include "controls/KestrumListCtrl.h"
 #include "controls/ListMan.h"
@@ -11,9 +12,12 @@
 #include "shell/BaseWnd.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
+#include "shell/ReplicateDlg.h"
 #include "timers/CountDownPanels.h"
+#include "timers/LapContainer.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "AppProgram.h"
+#include "LoopProbe.h"
 #include "TestSupport.h"
 
 // The file's own names, apart from those of the files it shares a unity batch with.
@@ -251,6 +256,95 @@ TEST_F(AccessibilityTest, StatesAndNamesFollowTheUser)
         return n.role == QAccessible::ListItem && n.name.startsWith(QStringLiteral("Gel run, "));
     });
     EXPECT_TRUE(renamedRow);
+}
+
+// The program's own dialogs are dialogs named by their titles, their fields
+// named by the labels they show; the ribbon that F10 reaches has a name; the
+// side bar's links are links named by their texts.
+TEST_F(AccessibilityTest, DialogsTheRibbonAndLinksAreNamed)
+{
+    ClearEarlierQuit(); // the dialogs run their own loops
+    Program program;
+    ASSERT_TRUE(program.Open());
+    const auto iface = [](QObject* o) { return QAccessible::queryAccessibleInterface(o); };
+    // The widget a field's name goes to: the editor that takes its focus.
+    const auto editor = [](QWidget* w) {
+        while (w && w->focusProxy())
+            w = w->focusProxy();
+        return w;
+    };
+
+    // Replicate Window, from the ribbon, read while it is up.
+    QString role, name, field;
+    bool templateText = false;
+    {
+        LoopProbe probe(LoopProbe::Modal, [&](QWidget* up) {
+            auto* dlg = dynamic_cast<CReplicateDlg*>(up);
+            if (!dlg)
+                return;
+            role = QString::number(iface(dlg)->role());
+            name = iface(dlg)->text(QAccessible::Name);
+            field = iface(editor(dlg->GetDlgItem(IDC_REPLICATE_COUNT)))->text(QAccessible::Name);
+            for (const Node& n : Walk(dlg))
+                templateText |= n.name.contains(QStringLiteral("%d"));
+            dlg->EndDialog(IDCANCEL);
+        });
+        program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_REPLICATE, 0);
+        ASSERT_TRUE(probe.Acted());
+    }
+    EXPECT_EQ(role, QString::number(QAccessible::Dialog));
+    EXPECT_EQ(name, QStringLiteral("Replicate Window"));
+    EXPECT_EQ(field, QStringLiteral("Number of replicants (Max 99)"));
+    EXPECT_FALSE(templateText) << "a name still holds the label's template";
+
+    // Lap Settings, from the laps pane's strip.
+    role.clear();
+    {
+        LoopProbe probe(LoopProbe::Modal, [&](QWidget* up) {
+            auto* dlg = dynamic_cast<CDialog*>(up);
+            if (!dlg)
+                return;
+            role = QString::number(iface(dlg)->role());
+            name = iface(dlg)->text(QAccessible::Name);
+            dlg->EndDialog(IDCANCEL);
+        });
+        CLapContainer* laps = GetLapContainer();
+        ASSERT_NE(laps, nullptr);
+        CKestrumTabCtrl* tabs = program.Frame()->GetListsPane()->GetTabCtrl();
+        tabs->SetActiveTab(tabs->GetTabIndex(laps));
+        CWnd* settings = laps->GetStrip().FindEntry(ID_LAPS_SETTINGS)->m_pControl.get();
+        ASSERT_TRUE(WaitFor([&] { return settings->isVisible(); }));
+        QTest::mouseClick(settings, Qt::LeftButton, {}, settings->rect().center());
+        ASSERT_TRUE(probe.Acted());
+    }
+    EXPECT_EQ(role, QString::number(QAccessible::Dialog));
+    EXPECT_EQ(name, QStringLiteral("Lap Settings"));
+
+    // F10 gives the ribbon the keys: it has a role and a name.
+    ASSERT_TRUE(program.ShowActive());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : program.Frame(), Qt::Key_F10);
+    TestSupport::DeliverPosted();
+    QWidget* ribbon = QApplication::focusWidget();
+    ASSERT_EQ(ribbon, program.Frame()->GetRibbonBar());
+    EXPECT_EQ(iface(ribbon)->role(), QAccessible::ToolBar);
+    EXPECT_EQ(iface(ribbon)->text(QAccessible::Name), QStringLiteral("Ribbon"));
+    QTest::keyClick(ribbon, Qt::Key_Escape);
+
+    // A sheet without windows: the side bar shows its links.
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+    TestSupport::DeliverPosted();
+    ASSERT_TRUE(WaitFor([&] {
+        auto* none = dynamic_cast<CNoneBar*>(program.Frame()->GetSettingsPane()->GetShownBar());
+        return none && none->isVisible();
+    }));
+    const std::vector<Node> nodes = Walk(program.Frame());
+    for (const char* text : {"Download Converters", "Download Elements Databases"}) {
+        const Node* link = Find(nodes, QAccessible::Link, QString::fromLatin1(text));
+        ASSERT_NE(link, nullptr) << text;
+        EXPECT_TRUE(link->iface->actionInterface() &&
+                    link->iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            << text;
+    }
 }
 
 } // namespace AccessibilityTestFile

@@ -33,6 +33,7 @@
 // User-interface thread only.
 #include "platform/framework/CmdRouting.h"
 #include "platform/framework/FrameLook.h"
+#include "platform/system/Accessible.h"
 #include "platform/system/Geometry.h"
 
 #include <QIcon>
@@ -226,12 +227,16 @@ private:
     bool m_automatic = true;
 };
 
-class CRibbonBar : public QWidget {
+class CRibbonBar : public QWidget, public IAccessibleControl {
     Q_OBJECT
 
 public:
     explicit CRibbonBar(const RibbonDesc& desc, QWidget* parent = nullptr);
     ~CRibbonBar() override;
+
+    // --- IAccessibleControl: the tool bar named "Ribbon" that F6 and F10 reach
+    QAccessible::Role AccessibleRole() const override { return QAccessible::ToolBar; }
+    QString AccessibleName() const override { return QStringLiteral("Ribbon"); }
 
     using CommandSink = std::function<void(unsigned id)>;
     using StateQuery = std::function<void(CCmdUI& ui)>;

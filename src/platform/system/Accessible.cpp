@@ -303,10 +303,10 @@ QAccessibleInterface* ControlFactory(const QString& key, QObject* object)
     if (auto* combo = qobject_cast<QComboBox*>(object))
         return new ComboInterface(combo);
     // A top-level window of the program (the main window, the popped
-    // window) is a frame to a screen reader, named by its title; dialogs
-    // keep their own role.
-    if (auto* wnd = qobject_cast<CWnd*>(object); wnd && wnd->isWindow() && !qobject_cast<CDialog*>(wnd))
-        return new QAccessibleWidget(wnd, QAccessible::Window);
+    // window) is a frame to a screen reader, one of its dialogs a dialog;
+    // either is named by its title.
+    if (auto* wnd = qobject_cast<CWnd*>(object); wnd && wnd->isWindow())
+        return new QAccessibleWidget(wnd, qobject_cast<CDialog*>(wnd) ? QAccessible::Dialog : QAccessible::Window);
     return nullptr;
 }
 

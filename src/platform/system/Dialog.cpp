@@ -110,8 +110,9 @@ BOOL CDialog::Build(CWnd* parent, bool modal)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     // A field is named by the text in front of it in the template, the
-    // label a reader of the dialog sees before it.
-    QString label;
+    // label a reader of the dialog sees before it, as that text reads when
+    // the dialog fills it in.
+    CStatic* label = nullptr;
     for (const DialogItem& item : m_template->items) {
         const CRect r = DialogToPixels(item.x, item.y, item.cx, item.cy);
         const QString text = QString::fromUtf8(item.text ? item.text : "");
@@ -207,16 +208,16 @@ BOOL CDialog::Build(CWnd* parent, bool modal)
         switch (item.kind) {
         case DialogItem::LText:
         case DialogItem::CText:
-        case DialogItem::RText: label = text; break;
+        case DialogItem::RText: label = qobject_cast<CStatic*>(made.get()); break;
         case DialogItem::EditText:
         case DialogItem::MultiLineText:
         case DialogItem::ComboBox:
-            if (!label.isEmpty())
-                SetFieldName(made.get(), label);
-            label.clear();
+            if (label)
+                label->SetLabelledField(made.get());
+            label = nullptr;
             break;
         case DialogItem::UpDown: break; // the spin belongs to the field before it
-        default: label.clear(); break;
+        default: label = nullptr; break;
         }
         m_controls.push_back(std::move(made));
     }

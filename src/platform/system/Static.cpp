@@ -1,5 +1,6 @@
 #include "platform/system/Static.h"
 
+#include "platform/system/Accessible.h"
 #include "platform/system/ControlText.h"
 
 #include <QLabel>
@@ -38,6 +39,15 @@ void CStatic::SetWindowText(const QString& text)
     m_raw = text;
     CWnd::SetWindowText(text);
     m_label->setText((GetStyle() & SS_NOPREFIX) ? text : StripPrefix(text));
+    if (m_labelledField)
+        SetFieldName(m_labelledField, text);
+}
+
+void CStatic::SetLabelledField(QWidget* field)
+{
+    m_labelledField = field;
+    if (field && !m_raw.isEmpty())
+        SetFieldName(field, m_raw);
 }
 
 void CStatic::SetBitmap(const QPixmap& picture) { m_label->setPixmap(picture); }

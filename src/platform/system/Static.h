@@ -4,6 +4,7 @@
 #include "platform/system/Wnd.h"
 
 #include <QPixmap>
+#include <QPointer>
 
 class QLabel;
 
@@ -27,6 +28,9 @@ public:
     void SetWindowText(const QString& text) override;
     QString GetWindowText() const override { return m_raw; }
     void SetBitmap(const QPixmap& picture);
+    // The field this text labels: it is named by the text, now and whenever
+    // the text changes.
+    void SetLabelledField(QWidget* field);
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
@@ -34,4 +38,5 @@ protected:
 private:
     QLabel* m_label = nullptr;
     QString m_raw;
+    QPointer<QWidget> m_labelledField;
 };
