@@ -186,15 +186,27 @@ void CCommandsWnd::SetAutoScrollCheck(int checked)
     e->m_pControl->RedrawWindow();
 }
 
+std::vector<CCommandSlot> CCommandsWnd::Slots() const
+{
+    std::vector<CCommandSlot> out;
+    for (const auto& e : m_entries)
+        out.push_back({e->m_nWidth, e->m_nHeight, e->m_bStretch != 0, e->m_nKind == CCommandsWndEntry::Label});
+    return out;
+}
+
+int CCommandsWnd::RowsForWidth(int width) const
+{
+    return std::max<int>(1, static_cast<int>(CommandRowStarts(Slots(), width).size()));
+}
+
 void CCommandsWnd::RecalcLayout()
 {
     if (m_entries.empty())
         return;
-    std::vector<CCommandSlot> slotsIn;
-    for (const auto& e : m_entries)
-        slotsIn.push_back({e->m_nWidth, e->m_nHeight, e->m_bStretch != 0});
     const CRect client = GetClientRect();
-    const std::vector<CRect> rects = LayoutCommandSlots(slotsIn, client.Width(), client.Height(), m_bStretch != 0);
+    const int rows = RowsForWidth(client.Width());
+    const std::vector<CRect> rects =
+        LayoutCommandRows(Slots(), client.Width(), client.Height() / rows, m_bStretch != 0);
     for (size_t i = 0; i < m_entries.size(); ++i) {
         CCommandsWndEntry& e = *m_entries[i];
         e.m_rect = rects[i];

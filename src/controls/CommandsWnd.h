@@ -2,6 +2,7 @@
 // The strip of commands along the bottom of the history and laps panes:
 // one row of labels, buttons, edit fields and check boxes that forwards
 // every command of its controls to its parent.
+#include "controls/CommandsLayout.h"
 #include "platform/system/Wnd.h"
 
 #include <memory>
@@ -61,6 +62,10 @@ public:
     // Ticks or clears the "Auto Scroll" check box (997).
     void SetAutoScrollCheck(int checked);
     void RecalcLayout();
+    // How many rows the entries take in a strip of that width: one when they
+    // fit side by side, more (each at the owner's row height) when they do
+    // not, rather than shrinking them until their texts are cut.
+    int RowsForWidth(int width) const;
 
     const std::vector<std::unique_ptr<CCommandsWndEntry>>& Entries() const { return m_entries; }
     int GetTotalWidth() const { return m_nTotalWidth; }
@@ -74,6 +79,8 @@ protected:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    std::vector<CCommandSlot> Slots() const;
+
     std::vector<std::unique_ptr<CCommandsWndEntry>> m_entries;
     int m_nTotalWidth = 0;
     int m_bStretch = 0;

@@ -272,7 +272,9 @@ void CHistoryContainer::RecalcLayout(int updateTitle)
     m_placeholder.ShowWindow(SW_HIDE);
     m_strip.ShowWindow(SW_SHOWNOACTIVATE);
     const CRect rc = GetClientRect();
-    const int h = rc.Height() - kStripHeight;
+    // A pane too narrow for the commands side by side gives them more rows.
+    const int stripHeight = kStripHeight * m_strip.RowsForWidth(rc.Width());
+    const int h = rc.Height() - stripHeight;
     list->m_nFixedHeight = h;
     list->m_nMaxRows = -1;
     if (list->IsWindow()) {
@@ -286,7 +288,7 @@ void CHistoryContainer::RecalcLayout(int updateTitle)
             list->EnsureVisible(list->GetCurrentRow(), 0);
     }
     m_strip.SetList(list, list->GetCurrentRow());
-    m_strip.SetWindowPos(nullptr, rc.left, rc.bottom - kStripHeight, rc.Width(), kStripHeight,
+    m_strip.SetWindowPos(nullptr, rc.left, rc.bottom - stripHeight, rc.Width(), stripHeight,
                          SWP_NOZORDER | SWP_NOACTIVATE);
     m_strip.RedrawWindow();
     m_strip.UpdateButtons();

@@ -276,6 +276,8 @@ void CLapContainer::Layout(CLapListCtrl* list)
     if (!IsWindow())
         return;
     const CRect rc = GetClientRect();
+    // A pane too narrow for the commands side by side gives them more rows.
+    const int stripHeight = kStripHeight * m_strip.RowsForWidth(rc.Width());
     if (!list) {
         ShowPlaceholder();
     } else {
@@ -286,7 +288,7 @@ void CLapContainer::Layout(CLapListCtrl* list)
             x = rc.left;
             infoLeft = rc.left + kSizerWidth;
         }
-        const int h = std::max(0, rc.bottom - rc.top - kStripHeight);
+        const int h = std::max(0, rc.bottom - rc.top - stripHeight);
         m_sizer.SetWindowPos(nullptr, x, rc.top, kSizerWidth, h, SWP_NOZORDER | SWP_NOACTIVATE);
         for (CKestrumListCtrl* l : {static_cast<CKestrumListCtrl*>(list), static_cast<CKestrumListCtrl*>(&m_info)}) {
             l->m_nFixedHeight = h;
@@ -304,7 +306,7 @@ void CLapContainer::Layout(CLapListCtrl* list)
         m_info.Invalidate();
         m_sizer.Invalidate();
     }
-    m_strip.SetWindowPos(nullptr, rc.left, rc.bottom - kStripHeight, rc.Width(), kStripHeight,
+    m_strip.SetWindowPos(nullptr, rc.left, rc.bottom - stripHeight, rc.Width(), stripHeight,
                          SWP_NOZORDER | SWP_NOACTIVATE);
     m_strip.Invalidate();
 }

@@ -7,6 +7,7 @@
 #include "alerts/TimerNotifyWnd.h"
 #include "controls/BarBaseWnd.h"
 #include "controls/KestrumListCtrl.h"
+#include "controls/StandardButton.h"
 #include "foundation/DrawKit.h"
 #include "platform/base/Profile.h"
 #include "platform/framework/Ribbon.h"
@@ -382,6 +383,43 @@ TEST_F(LayoutsFitTest, LapHeadersShowWholeOnANarrowWindow)
     list->GetListRect(&rows, 0);
     EXPECT_EQ(total, rows.Width()) << "the columns fill the list";
     EXPECT_LT(rows.Width(), 695) << "narrower than the columns' own widths";
+}
+
+// At 1920 x 1080 with a scale factor of 2 the laps pane's commands do not
+// fit one row: they go on to a second, each at its own width with its text
+// whole ("Auto Scroll", " Note:"), and the lists above make room for them.
+TEST_F(LayoutsFitTest, LapCommandsShowWholeOnANarrowWindow)
+{
+    ASSERT_NE(Start(960, 540), nullptr);
+    ASSERT_NE(m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    CLapContainer* laps = GetLapContainer();
+    ASSERT_NE(laps, nullptr);
+    CLapListCtrl* list = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (list = laps->GetCurrentLapList()) && list->isVisible(); }));
+    TestSupport::RunEventsFor(100);
+    CLapCommands& strip = laps->GetStrip();
+    ASSERT_LT(strip.width() - 10, strip.GetTotalWidth()) << "the commands fit one row: the test shows nothing";
+    const QFontMetrics labelFont(g_fontLabel.GetQFont());
+    std::vector<QRect> taken;
+    for (const auto& e : strip.Entries()) {
+        SCOPED_TRACE(e->m_strText.toStdString());
+        const QRect r = e->m_pControl ? e->m_pControl->geometry() : e->m_rect.ToQRect();
+        EXPECT_TRUE(strip.rect().contains(r)) << "outside the strip";
+        for (const QRect& other : taken)
+            EXPECT_FALSE(other.intersects(r)) << "over another command";
+        taken.push_back(r);
+        if (!e->m_bStretch) {
+            EXPECT_EQ(r.width(), e->m_nWidth) << "not at its own width";
+        }
+        if (e->m_nKind == CCommandsWndEntry::Label) {
+            EXPECT_GE(r.width(), labelFont.horizontalAdvance(e->m_strText));
+        }
+        if (auto* box = dynamic_cast<CStandardCheckBox*>(e->m_pControl.get())) {
+            EXPECT_GE(box->LabelRect().Width(), QFontMetrics(box->ButtonFont()).horizontalAdvance(e->m_strText));
+        }
+    }
+    EXPECT_LE(list->geometry().bottom(), strip.geometry().top()) << "the list reaches under the commands";
+    EXPECT_EQ(strip.geometry().bottom(), laps->rect().bottom());
 }
 
 // At 1366 x 768 the settings pane is short: a count-down's notifications,

@@ -131,4 +131,35 @@ TEST(ControlLogic, FirstLetter)
     EXPECT_EQ(MatchFirstLetter({"", "b"}, 'b'), 1);
 }
 
+
+// Where the strip may grow, entries that do not fit side by side go on to
+// more rows at their own widths; a label stays with the field it names.
+TEST(CommandStripLayout, WrapsIntoRowsKeepingALabelWithItsField)
+{
+    // A box, two buttons, a label and a stretching field: 60 + 74 + 74 + 35 + 90 and four gaps = 353.
+    const std::vector<CCommandSlot> strip = {
+        {60, 16, false}, {74, 20, false}, {74, 20, false}, {35, 20, false, true}, {90, 20, true}};
+    struct Case {
+        int width;
+        std::vector<size_t> starts;
+    };
+    const Case cases[] = {
+        {363, {0}},          // fits: one row, as without rows
+        {362, {0, 3}},       // the label does not fit beside the field: both go on
+        {230, {0, 3}},       // box and buttons (218) still fit a row
+        {220, {0, 2}},       // the second button goes on; label and field follow it (209)
+        {100, {0, 1, 2, 3}}, // a label wider with its field than the row still stays with it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CommandRowStarts(strip, c.width), c.starts) << c.width;
+
+    const std::vector<CRect> r = LayoutCommandRows(strip, 362, 26, true);
+    ASSERT_EQ(r.size(), strip.size());
+    EXPECT_EQ(r[0], CRect(5, 5, 65, 21));
+    EXPECT_EQ(r[2], CRect(149, 3, 223, 23)) << "entries keep their widths";
+    EXPECT_EQ(r[3], CRect(5, 29, 40, 49)) << "the second row starts at the left";
+    EXPECT_EQ(r[4], CRect(45, 29, 357, 49)) << "the field stretches to the edge";
+    EXPECT_EQ(LayoutCommandRows(strip, 363, 26, true), LayoutCommandSlots(strip, 363, 26, true));
+}
+
 } // namespace
