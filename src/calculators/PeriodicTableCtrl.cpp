@@ -46,10 +46,11 @@ int CPeriodicTableCtrl::OnCreate(LPCREATESTRUCT cs)
         return -1;
     m_pLink = std::make_unique<CKestrumLink>();
     m_pDatabases = std::make_unique<CStandardComboBox>();
-    if (!m_pLink->Create(QStringLiteral("Download More Databases"), QString::fromLatin1(kMoreDatabasesAddress), this,
-                         TRUE) ||
-        !m_pDatabases->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT,
-                              CRect(0, 0, 200, 300), this, IDC_DATABASE_LIST))
+    // The list first: Tab goes from it to the link below it.
+    if (!m_pDatabases->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_SORT,
+                              CRect(0, 0, 200, 300), this, IDC_DATABASE_LIST) ||
+        !m_pLink->Create(QStringLiteral("Download More Databases"), QString::fromLatin1(kMoreDatabasesAddress), this,
+                         TRUE))
         return -1;
     // Named by the list's caption, which it stands under.
     SetFieldName(m_pDatabases.get(), m_strTitle);

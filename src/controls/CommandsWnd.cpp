@@ -16,6 +16,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 CCommandsWndEntry::CCommandsWndEntry(CWnd* parent, int kind, int commandId, const QString& text, int stretch)
     : m_nKind(kind), m_strText(text), m_bStretch(stretch), m_nCommandId(commandId)
 {
@@ -199,14 +201,27 @@ int CCommandsWnd::RowsForWidth(int width) const
     return std::max<int>(1, static_cast<int>(CommandRowStarts(Slots(), width).size()));
 }
 
+void CCommandsWnd::FollowInTabOrder(QWidget* part)
+{
+    QWidget* last = part;
+    for (const auto& e : m_entries) {
+        QWidget* control = e->m_pControl.get();
+        if (!control || !last)
+            continue;
+        QWidget::setTabOrder(last, control);
+        last = control->focusProxy() ? control->focusProxy() : control;
+    }
+}
+
 void CCommandsWnd::RecalcLayout()
 {
     if (m_entries.empty())
         return;
     const CRect client = GetClientRect();
-    const int rows = RowsForWidth(client.Width());
-    const std::vector<CRect> rects =
-        LayoutCommandRows(Slots(), client.Width(), client.Height() / rows, m_bStretch != 0);
+    const int rows = std::min(RowsForWidth(client.Width()), client.Height() / kRowHeight);
+    const std::vector<CRect> rects = rows > 1
+                                         ? LayoutCommandRows(Slots(), client.Width(), kRowHeight, m_bStretch != 0)
+                                         : LayoutCommandSlots(Slots(), client.Width(), client.Height(), m_bStretch != 0);
     for (size_t i = 0; i < m_entries.size(); ++i) {
         CCommandsWndEntry& e = *m_entries[i];
         e.m_rect = rects[i];

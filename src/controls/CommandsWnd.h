@@ -62,10 +62,17 @@ public:
     // Ticks or clears the "Auto Scroll" check box (997).
     void SetAutoScrollCheck(int checked);
     void RecalcLayout();
+    // The height of one row of entries.
+    static constexpr int kRowHeight = 26;
     // How many rows the entries take in a strip of that width: one when they
-    // fit side by side, more (each at the owner's row height) when they do
-    // not, rather than shrinking them until their texts are cut.
+    // fit side by side, more when they do not, rather than shrinking them
+    // until their texts are cut. A strip given that many rows' height lays
+    // them out so; one given a single row shrinks them to fit it.
     int RowsForWidth(int width) const;
+    // Puts the strip's controls, in their order, after `part` in the order
+    // of the Tab key: a pane whose list is made after its strip keeps the
+    // commands after the list above them.
+    void FollowInTabOrder(QWidget* part);
 
     const std::vector<std::unique_ptr<CCommandsWndEntry>>& Entries() const { return m_entries; }
     int GetTotalWidth() const { return m_nTotalWidth; }

@@ -123,6 +123,12 @@ bool CHistoryContainer::MakeListWindow(CHistoryListCtrl* list)
         QWidget::setTabOrder(place, list);
         delete place;
     }
+    // The commands below the lists come after the last of them.
+    QWidget* last = list;
+    for (QWidget* w = nextInFocusChain(); w && w != this && isAncestorOf(w); w = w->nextInFocusChain())
+        if (dynamic_cast<CHistoryListCtrl*>(w))
+            last = w;
+    m_strip.FollowInTabOrder(last);
     return true;
 }
 
@@ -273,7 +279,7 @@ void CHistoryContainer::RecalcLayout(int updateTitle)
     m_strip.ShowWindow(SW_SHOWNOACTIVATE);
     const CRect rc = GetClientRect();
     // A pane too narrow for the commands side by side gives them more rows.
-    const int stripHeight = kStripHeight * m_strip.RowsForWidth(rc.Width());
+    const int stripHeight = CCommandsWnd::kRowHeight * m_strip.RowsForWidth(rc.Width());
     const int h = rc.Height() - stripHeight;
     list->m_nFixedHeight = h;
     list->m_nMaxRows = -1;

@@ -102,6 +102,9 @@ int CLapContainer::OnCreate(LPCREATESTRUCT cs)
         }
     if (anyList && !MakeInfoList())
         return -1;
+    // The commands below the lists come after them.
+    if (anyList)
+        m_strip.FollowInTabOrder(&m_info);
     ShowPlaceholder();
     return 0;
 }
@@ -143,6 +146,8 @@ CLapListCtrl* CLapContainer::GetLapList(int kind)
     // The info list is made with the first lap list: the two are shown together.
     if (!m_info.IsWindow() && MakeInfoList())
         FollowInTabOrder(m_info, &list);
+    // The commands below the lists come after them.
+    m_strip.FollowInTabOrder(m_info.IsWindow() ? static_cast<QWidget*>(&m_info) : &list);
     return &list;
 }
 
@@ -277,7 +282,7 @@ void CLapContainer::Layout(CLapListCtrl* list)
         return;
     const CRect rc = GetClientRect();
     // A pane too narrow for the commands side by side gives them more rows.
-    const int stripHeight = kStripHeight * m_strip.RowsForWidth(rc.Width());
+    const int stripHeight = CCommandsWnd::kRowHeight * m_strip.RowsForWidth(rc.Width());
     if (!list) {
         ShowPlaceholder();
     } else {

@@ -408,19 +408,21 @@ TEST_F(StartUpLazyTest, LapListIsMadeWhenATimerFirstShowsItsLaps)
     EXPECT_FALSE(laps->GetInfoList().IsWindow());
     QWidget* top = program.Frame()->window();
     const auto stop = [top](QWidget* w, bool forward) { return NextTabStop(top, w, forward, TabStops::InTheChain); };
-    // The stops around the pane's place (its lists once came after its sizer).
-    QWidget* beforePane = stop(&laps->GetSizer(), false);
-    QWidget* afterPane = stop(&laps->GetSizer(), true);
+    // The stops around the pane's place (its lists once came after its
+    // sizer, its commands after them).
+    QWidget* firstCommand = laps->GetStrip().Entries().front()->m_pControl.get();
+    QWidget* beforePane = stop(firstCommand, false);
 
     CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
     ASSERT_NE(t, nullptr);
     CLapListCtrl* list = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (list = laps->GetCurrentLapList()) != nullptr; }));
     EXPECT_EQ(laps->findChildren<CLapListCtrl*>(), QList<CLapListCtrl*>{list});
-    // The Tab key reaches the list, then the info list, where the pane stands.
+    // The Tab key reaches the list, then the info list, then the commands
+    // below them, where the pane stands.
     EXPECT_EQ(stop(list, false), beforePane);
     EXPECT_EQ(stop(list, true), &laps->GetInfoList());
-    EXPECT_EQ(stop(&laps->GetInfoList(), true), afterPane);
+    EXPECT_EQ(stop(&laps->GetInfoList(), true), firstCommand);
     // A click on the window's display, then Play and three laps by the keys.
     const CRect display = t->DisplayRect();
     QTest::mouseClick(t, Qt::LeftButton, {}, QPoint(display.left + 20, display.top + 20));
