@@ -122,10 +122,13 @@ void FillProviderCombo(QComboBox* combo)
 {
     LoadGateways();
     combo->clear();
+    // "Select Provider:" goes in first, so that it is the one selected:
+    // filling the list never chooses a gateway.
+    combo->addItem(QString::fromLatin1(kSelectProvider));
     const QList<CGatewayData>& list = GatewayList();
     for (qsizetype i = 0; i < list.size(); ++i)
         combo->addItem(list[i].m_name, QVariant::fromValue(int(i)));
-    combo->insertItem(0, QString::fromLatin1(kSelectProvider));
+    combo->setCurrentIndex(0);
     FitDroppedWidth(combo);
 }
 

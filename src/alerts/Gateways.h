@@ -35,7 +35,7 @@ QString GetFailedGatewayFiles();
 // Every gateway loaded, in load order; never changes after the first load.
 const QList<CGatewayData>& GatewayList();
 
-// "Select Provider:" then every gateway (item data: the index in GatewayList()).
+// "Select Provider:", selected, then every gateway (item data: the index in GatewayList()).
 void FillProviderCombo(QComboBox* combo);
 // Only the first gateway of that name; true when one was added.
 bool FillProviderComboWith(QComboBox* combo, const QString& name);

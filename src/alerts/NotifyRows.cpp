@@ -243,9 +243,9 @@ void CSMSNotifyCtrl::SetValues(const QString& provider, const QString& phone, co
     QComboBox* combo = m_provider.Combo();
     if (m_provider.m_bFilled) {
         AddUnlistedProvider();
+        // The row shows what it stores: no provider named is "Select Provider:".
         const int i = m_provider.FindStringExact(-1, provider);
-        if (i != CB_ERR)
-            m_provider.SetCurSel(i);
+        m_provider.SetCurSel(i != CB_ERR ? i : 0);
         return;
     }
     combo->clear();

@@ -235,6 +235,7 @@ TEST(GatewayFiles, AllOrNothingPerFile)
     FillProviderCombo(&combo);
     ASSERT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.itemText(0), "Select Provider:");
+    EXPECT_EQ(combo.currentIndex(), 0); // filling chooses no gateway
     EXPECT_EQ(GatewayList()[combo.itemData(2).toInt()].m_template, "%s@a.example");
     EXPECT_TRUE(FillProviderComboWith(&combo, "Alpha"));
     EXPECT_EQ(combo.count(), 1);

@@ -2,21 +2,32 @@
 // past alerts sent on request leave all at once, the test e-mail trusts the
 // account's own CA file as real notifications do, closing the program
 // never waits for a host-name lookup that does not answer, and a
-// notification sent as the program closes that fails is told before it ends.
+// notification sent as the program closes that fails is told before it ends,
+// and a text message goes only to a carrier the user chose.
 #include "alerts/EmailSettingsDlg.h"
 #include "alerts/EmailViewMan.h"
+#include "alerts/Gateways.h"
+#include "alerts/NotifyRows.h"
 #include "alerts/PastAlertsDlg.h"
 #include "alerts/TestEmailDlg.h"
+#include "alerts/TimerNotifyWnd.h"
 #include "alerts/WaitForThreadDlg.h"
+#include "core/Notifier.h"
 #include "platform/framework/Doc.h"
 #include "platform/system/Desktop.h"
 #include "platform/base/HostLookup.h"
 #include "platform/system/SingleInstance.h"
 #include "shell/CommandIds.h"
+#include "shell/KestrumPane.h"
 #include "shell/SheetDialogs.h"
 #include "shell/WimbrellTimerDoc.h"
+#include "shell/WindowTypes.h"
+#include "timers/CountDownPanels.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
@@ -340,4 +351,87 @@ TEST_F(AlertsDeliveryTest, ASendFailingWhileTheProgramClosesIsTold)
     EXPECT_TRUE(readToTheEnd) << "the box went before the user had read it";
     // Ending the wait under the box would take the box with it.
     EXPECT_TRUE(waitUnderTheBox) << "the wait ended while the box was up";
+}
+
+// A count-down with an e-mail recipient gets a text-message row by the
+// panel's "Add Text Message": a number typed, Return, the provider list
+// opened. Left with Escape, no carrier was chosen: the row shows "Select
+// Provider:", and the alert's message goes to the e-mail recipient alone
+// (and the account's own copy).
+// Down and Return in the open list choose the first carrier, which then gets
+// the message too.
+TEST_F(AlertsDeliveryTest, ATextRowSendsOnlyToTheCarrierTheUserChose)
+{
+    const quint16 port = server->Port("plain");
+    ResetGatewaysForTesting({QStringLiteral(KESTRUM_BUILD_DIR "/src/app/Gateways")});
+    ASSERT_EQ(LoadGateways(), GatewaysResult::Loaded);
+    ASSERT_FALSE(GatewayList().isEmpty());
+    const QString carrier = FormatGatewayAddress(GatewayList()[0].m_template, "5550000000");
+    const struct {
+        const char* name;
+        QList<Qt::Key> keysInList;
+        QStringList recipients;
+    } cases[] = {
+        {"list left with Escape", {Qt::Key_Escape}, {kAccount, "bob@example.com"}},
+        {"first carrier chosen", {Qt::Key_Down, Qt::Key_Return}, {kAccount, carrier, "bob@example.com"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->ClearLog();
+        TestSupport::ScopedClock clock({kT0, 0});
+        UiHooks hooks;
+        Program program(Account("127.0.0.1", port, 0));
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.ShowActive());
+        CTimerWnd* t = program.AddTimer(ID_BUTTON_ADDCOUNTDOWN);
+        ASSERT_NE(t, nullptr);
+        SetSteps(t->Model(), {MakeStep("Incubate", 2)});
+        AddEmailRecipient(*t, "bob@example.com");
+
+        CKestrumPane* pane = program.Frame()->GetSettingsPane();
+        auto* bar = dynamic_cast<CCountDownBar*>(pane->FindBar(BAR_COUNT_DOWN));
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return pane->GetShownBar() == bar && bar->isVisible(); }));
+        CTimerNotifyWnd& panel = bar->NotifyPanel();
+        if (!panel.IsExpanded())
+            QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(20, panel.GetCaptionHeight() / 2));
+        CWnd* add = panel.GetDlgItem(CTimerNotifyWnd::IDC_ADD_TEXT);
+        ASSERT_NE(add, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return add->isVisible(); }));
+        QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(6, add->height() / 2));
+        ASSERT_FALSE(t->Notifiers().empty());
+        auto* row = dynamic_cast<CSMSNotifyCtrl*>(t->Notifiers().front()->m_row);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return row->m_phone.GetLineEdit()->hasFocus(); }));
+        QTest::keyClicks(row->m_phone.GetLineEdit(), "5550000000");
+        QTest::keyClick(row->m_phone.GetLineEdit(), Qt::Key_Return);
+
+        QComboBox* list = row->m_provider.Combo();
+        QTest::mouseClick(list, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return list->view()->isVisible(); }));
+        ASSERT_GT(list->count(), 1) << "the list holds the carriers";
+        for (const Qt::Key key : c.keysInList)
+            QTest::keyClick(list->view(), key);
+        ASSERT_TRUE(WaitFor([&] { return !list->view()->isVisible(); }));
+        TestSupport::DeliverPosted();
+
+        const CNotifierElement& stored = t->Notifiers().front()->m_element;
+        EXPECT_EQ(stored.m_phone, "5550000000");
+        EXPECT_EQ(list->currentText(), c.recipients.contains(carrier) ? GatewayList()[0].m_name : kSelectProvider)
+            << "the row shows what was chosen";
+        EXPECT_EQ(stored.m_provider, list->currentText()) << "the row stores what it shows";
+
+        t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
+        clock.AdvanceMs(2000);
+        ASSERT_TRUE(WaitFor([&] { return MessageCount(server->Entries(port)) == 1; }));
+        ASSERT_TRUE(WaitFor([&] { return program.Services().PendingCount() == 0; }));
+        for (const QJsonObject& e : server->Entries(port))
+            if (e.contains("data")) {
+                QStringList to;
+                for (const auto& r : e["rcpt_tos"].toArray())
+                    to << r.toString();
+                EXPECT_EQ(to, c.recipients);
+            }
+    }
+    ResetGatewaysForTesting();
 }

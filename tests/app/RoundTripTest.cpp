@@ -103,7 +103,13 @@ void Pick(CWnd* list, int index)
     auto* combo = dynamic_cast<CComboBox*>(list);
     ASSERT_NE(combo, nullptr);
     ASSERT_LT(index, combo->GetCount());
-    combo->Combo()->setCurrentIndex(index);
+    // The arrow keys on the closed list, as the user picks.
+    QComboBox* keys = combo->Combo();
+    while (keys->currentIndex() != index) {
+        const int before = keys->currentIndex();
+        QTest::keyClick(keys, before < index ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_NE(keys->currentIndex(), before);
+    }
 }
 
 void Click(CWnd* button)

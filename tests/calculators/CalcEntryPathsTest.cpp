@@ -24,7 +24,7 @@ protected:
     {
         for (int i = 0; i < combo->GetCount(); ++i)
             if (static_cast<int>(static_cast<intptr_t>(combo->GetItemData(i))) == power) {
-                combo->Combo()->setCurrentIndex(i);
+                PickIndex(combo, i);
                 return;
             }
         ADD_FAILURE() << "no unit of power " << power;

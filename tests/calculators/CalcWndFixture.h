@@ -108,7 +108,17 @@ protected:
     {
         const int i = combo->FindStringExact(-1, text);
         ASSERT_GE(i, 0) << text.toStdString();
-        combo->Combo()->setCurrentIndex(i);
+        PickIndex(combo, i);
+    }
+    // The arrow keys on the closed list, as the user picks.
+    static void PickIndex(CComboBox* combo, int i)
+    {
+        QComboBox* keys = combo->Combo();
+        while (keys->currentIndex() != i) {
+            const int before = keys->currentIndex();
+            QTest::keyClick(keys, before < i ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(keys->currentIndex(), before);
+        }
     }
     static void Click(CWnd* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5)); }
     static QString Text(CWnd* field) { return field->GetWindowText(); }

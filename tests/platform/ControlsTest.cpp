@@ -226,6 +226,17 @@ TEST(ComboBox, OnlyUserSelectionNotifies)
     EXPECT_EQ(combo.FindString(1, "h"), 0); // wraps past the end
     EXPECT_EQ(combo.FindString(-1, "x"), CB_ERR);
     EXPECT_EQ(parent->Count(CBN_SELCHANGE), 1);
+
+    // Code working on the widget itself moves the selection: not the user's choice.
+    combo.Combo()->insertItem(0, "days");
+    combo.Combo()->setCurrentIndex(3);
+    combo.Combo()->clear();
+    combo.Combo()->addItem("weeks");
+    combo.Combo()->addItem("months");
+    EXPECT_EQ(parent->Count(CBN_SELCHANGE), 1);
+    QTest::keyClick(combo.Combo(), Qt::Key_Down);
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    EXPECT_EQ(parent->Count(CBN_SELCHANGE), 2);
 }
 
 TEST(ComboBox, SortedKindInsertsInOrder)

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -46,12 +47,20 @@ CComboBox::CComboBox()
     m_combo->setContextMenuPolicy(Qt::NoContextMenu);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     HostWidget(m_combo);
-    connect(m_combo, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_silent && GetSafeHwnd())
-            NotifyParent(CBN_SELCHANGE);
-    });
+    // Only the user's own choice is told: the widget signals `activated` for
+    // a pick from the list, the arrow keys, the wheel and a typed search, but
+    // never for a change made by code, also when the code works on the widget
+    // itself (filling it moves the selection on its own).
+    connect(m_combo, &QComboBox::currentIndexChanged, this, [this] { m_changeUntold = !m_silent; });
     connect(m_combo, &QComboBox::activated, this, [this] {
-        if (!m_silent && GetSafeHwnd())
+        if (m_silent || !GetSafeHwnd())
+            return;
+        const bool changed = m_changeUntold;
+        m_changeUntold = false;
+        const QPointer<CComboBox> alive(this); // the owner may close the list's window on the change
+        if (changed)
+            NotifyParent(CBN_SELCHANGE);
+        if (alive && GetSafeHwnd())
             NotifyParent(CBN_SELENDOK);
     });
     connect(m_combo, &QComboBox::editTextChanged, this, [this] {

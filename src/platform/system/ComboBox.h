@@ -1,6 +1,6 @@
 #pragma once
 // A list of strings with item data; CBN_SELCHANGE only when the user changes
-// the selection (SetCurSel is silent), CBN_SELENDOK,
+// the selection (SetCurSel, filling and any change made by code are silent), CBN_SELENDOK,
 // CBN_DROPDOWN/CBN_CLOSEUP, CBN_SETFOCUS/CBN_KILLFOCUS, CBN_EDITCHANGE for the
 // editable kind.
 // One of the platform controls (PlatformControls.h).
@@ -68,6 +68,9 @@ private:
     friend class CComboPopupWatcher;
     QComboBox* m_combo = nullptr;
     int m_silent = 0;
+    // The selection moved without the owner's knowing (by the user, or by
+    // code working on the widget directly) and was not told yet.
+    bool m_changeUntold = false;
     int m_fieldHeight = 0;
     int m_droppedHeight = 0;
     bool m_dropped = false;
