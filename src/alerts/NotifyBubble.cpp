@@ -23,6 +23,9 @@ namespace {
 
 std::list<CNotifyBubbleEntry*> g_bubbles;
 CNotifyBubble* g_overflow = nullptr;
+// "Dismiss All" chosen in a bubble's menu and posted to the main window, not
+// yet carried out: bubbles whose display time runs out meanwhile wait for it.
+bool g_bDismissAllOnItsWay = false;
 
 const char kOverflowTitle[] = "Too Many Kestrum Notifications!";
 const char kOverflowText[] = "Some timers were not displayed in a popup\nnotification. The timers were still alerted.";
@@ -214,8 +217,8 @@ BOOL CNotifyBubble::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     if (id == ID_BUBBLE_DISMISS_ALL) {
         CWinApp* app = AfxGetApp();
-        if (app && app->m_pMainWnd)
-            app->m_pMainWnd->PostMessage(WM_COMMAND, ID_BUBBLE_DISMISS_ALL, 0);
+        if (app && app->m_pMainWnd && app->m_pMainWnd->PostMessage(WM_COMMAND, ID_BUBBLE_DISMISS_ALL, 0))
+            g_bDismissAllOnItsWay = true;
         else
             DismissAllNotifyBubbles();
         return TRUE;
@@ -230,9 +233,11 @@ void CNotifyBubble::OnTimer(UINT_PTR id)
     if (id == kBubbleTimerClose) {
         KillTimer(kBubbleTimerClose);
         // Not from under the bubble's own menu: it closes once the menu is done.
+        // Nor ahead of a Dismiss All the user chose: that one closes it and
+        // ends its timer's alert.
         if (m_bMenuUp)
             m_bCloseAfterMenu = true;
-        else
+        else if (!g_bDismissAllOnItsWay)
             Close();
         return;
     }
@@ -336,6 +341,7 @@ void RelayoutNotifyBubbles()
 
 void DismissAllNotifyBubbles()
 {
+    g_bDismissAllOnItsWay = false;
     // Ending an alert may close windows: walk a copy.
     const std::vector<CNotifyBubbleEntry*> copy(g_bubbles.begin(), g_bubbles.end());
     std::vector<QPointer<CNotifyBubble>> bubbles;

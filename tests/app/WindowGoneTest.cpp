@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
@@ -118,31 +119,51 @@ protected:
 } // namespace
 
 // The display time runs out while the bubble's menu is open: the menu stays
-// usable, and the bubble closes when the menu is done (the timer stays alerted).
+// usable, and the bubble closes when the menu is done. Left with Escape, the
+// timer stays alerted; "Dismiss All" chosen ends its alert all the same.
 TEST_F(WindowGoneTest, ABubbleWhoseTimeRunsOutUnderItsMenuClosesAfterTheMenu)
 {
     program->Settings().setShowNotificationsDuration(1);
-    CTimerWnd* t = EndedCountDown();
-    ASSERT_NE(t, nullptr);
-    QPointer<CNotifyBubble> bubble = OnlyBubble();
-    ASSERT_TRUE(bubble);
+    for (const bool dismissAll : {false, true}) {
+        SCOPED_TRACE(dismissAll ? "Dismiss All chosen" : "menu left with Escape");
+        CTimerWnd* t = EndedCountDown();
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(t->IsAlerted());
+        QPointer<CNotifyBubble> bubble = OnlyBubble();
+        ASSERT_TRUE(bubble);
 
-    bool upPastItsTime = false;
-    LoopProbe probe(LoopProbe::Popup, [&](QWidget* menu) {
-        const QPointer<QWidget> shown(menu);
-        QTimer::singleShot(1600, [&, shown] {
-            upPastItsTime = bubble && bubble->IsWindow() && shown && shown->isVisible();
-            if (shown)
-                QTest::keyClick(shown.data(), Qt::Key_Escape);
+        bool upPastItsTime = false;
+        bool chosen = false;
+        LoopProbe probe(LoopProbe::Popup, [&](QWidget* menu) {
+            const QPointer<QWidget> shown(menu);
+            QTimer::singleShot(1600, [&, shown] {
+                upPastItsTime = bubble && bubble->IsWindow() && shown && shown->isVisible();
+                auto* items = qobject_cast<QMenu*>(shown.data());
+                if (!items)
+                    return;
+                if (!dismissAll) {
+                    QTest::keyClick(items, Qt::Key_Escape);
+                    return;
+                }
+                for (QAction* a : items->actions())
+                    if (a->text() == "Dismiss All") {
+                        chosen = true;
+                        QTest::mouseClick(items, Qt::LeftButton, {}, items->actionGeometry(a).center());
+                        return;
+                    }
+            });
         });
-    });
-    RightClick(bubble.data(), QPoint(30, 40));
-    EXPECT_TRUE(probe.Acted());
-    EXPECT_FALSE(probe.Rescued());
-    EXPECT_TRUE(upPastItsTime) << "the bubble or its menu went while the menu was open";
-    ASSERT_TRUE(WaitFor([&] { return !bubble; }));
-    EXPECT_EQ(NotifyBubbleCount(), 0);
-    EXPECT_TRUE(t->IsAlerted());
+        RightClick(bubble.data(), QPoint(30, 40));
+        EXPECT_TRUE(probe.Acted());
+        EXPECT_FALSE(probe.Rescued());
+        EXPECT_TRUE(upPastItsTime) << "the bubble or its menu went while the menu was open";
+        EXPECT_EQ(chosen, dismissAll) << "the menu offers Dismiss All";
+        ASSERT_TRUE(WaitFor([&] { return !bubble; }));
+        EXPECT_EQ(NotifyBubbleCount(), 0);
+        TestSupport::DeliverPosted();
+        EXPECT_EQ(t->IsAlerted(), !dismissAll);
+        t->SendMessage(WM_COMMAND, ID_TIMER_END_ALERT, 0);
+    }
 }
 
 // The timer is closed while its bubble's menu is open: bubble and menu go
