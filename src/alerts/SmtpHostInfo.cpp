@@ -81,6 +81,26 @@ void CEmailSettings::ReadPassword()
     });
 }
 
+namespace {
+
+// What the user is told when the stored password could not be read.
+QString UnreadablePasswordText(const CSecretStore::Answer& answer)
+{
+    if (answer.unreadable == CSecretStore::Place::Keyring && answer.noAnswer)
+        return QStringLiteral("Your stored e-mail password could not be read: the desktop's keyring did not answer. "
+                              "Notifications cannot be sent until it does. Start Kestrum again once the keyring "
+                              "runs, or enter the password again in the e-mail account settings.");
+    if (answer.unreadable == CSecretStore::Place::Keyring)
+        return QStringLiteral("Your stored e-mail password could not be read from the desktop's keyring. Please "
+                              "enter it again in the e-mail account settings.\n\n%1")
+            .arg(answer.error);
+    return QStringLiteral("Your stored e-mail password could not be read (its key is missing or damaged). Please "
+                          "enter it again in the e-mail account settings.\n\n%1")
+        .arg(answer.error);
+}
+
+} // namespace
+
 void CEmailSettings::ApplyPassword(const CSecretStore::Answer& answer)
 {
     m_passwordPending = false;
@@ -106,11 +126,14 @@ void CEmailSettings::ApplyPassword(const CSecretStore::Answer& answer)
     case ISecretStore::ReadResult::Missing: break;
     case ISecretStore::ReadResult::Failed:
         TRACE("SMTP password could not be read: %s", qPrintable(answer.error));
+        // A keyring that could not be read may hold nothing at all: a password
+        // is only kept for an account, so without an e-mail address nothing is
+        // said (a new user's desktop whose keyring hangs).
+        if (answer.unreadable == CSecretStore::Place::Keyring && m_info.m_email.trimmed().isEmpty())
+            break;
         m_toldUnreadable = true;
         // Said once, here: the next save stores the password entered then.
-        m_showMessage(QStringLiteral("Your stored e-mail password could not be read (its key is missing or "
-                                     "damaged). Please enter it again in the e-mail account settings.\n\n%1")
-                          .arg(answer.error));
+        m_showMessage(UnreadablePasswordText(answer));
         break;
     }
 }

@@ -3,7 +3,8 @@
 // panel's caption follows the password when it comes; a save before the
 // answer (or after a read that failed) keeps the password the keyring holds;
 // mail sent before the answer waits for it and logs in with it, also when
-// the program closes meanwhile.
+// the program closes meanwhile; a keyring that hangs is told only when a
+// password may be kept there, and as a keyring that did not answer.
 #include "alerts/EmailMan.h"
 #include "alerts/EmailSettingsDlg.h"
 #include "alerts/SmtpHostInfo.h"
@@ -177,7 +178,8 @@ const TestSupport::ChildEntry g_noAnswer("keyring-start-no-answer", [] {
         return ChildFailed("the start waited for the keyring");
     if (!WaitFor([&] { return !hooks.boxes.isEmpty(); }, 10000))
         return ChildFailed("the user was not told that the password could not be read");
-    if (!hooks.boxes[0].contains("password could not be read"))
+    if (!hooks.boxes[0].contains("password could not be read: the desktop's keyring did not answer") ||
+        hooks.boxes[0].contains("missing or damaged"))
         return ChildFailed("the message is " + hooks.boxes[0]);
     CKeyringSecretStore::SetWaitForTesting(std::nullopt);
     LateKeyring::OpenGateOfThisChild();
@@ -476,7 +478,51 @@ const TestSupport::ChildEntry g_storeNoAnswer("password-keyring-no-answer", [] {
     return 0;
 });
 
+// A keyring that holds its name on the bus but never answers: with no
+// account stored, nothing can have been lost and the start says nothing;
+// with one, the user is told that the keyring did not answer.
+int StartWithAHungKeyring(bool withAccount)
+{
+    CKeyringSecretStore::SetWaitForTesting(2000); // the start's wait, shortened
+    CKeyringSecretStore::SetBusForTesting(std::nullopt);
+    if (withAccount)
+        WriteAccountButPassword();
+    UiHooks hooks;
+    ScopedProgramDesktop desktop{QStringLiteral("instance-keyring")};
+    AppProgram program;
+    CEmailSettings& settings = program.Services().EmailSettings();
+    if (!program.Started() || !program.ShowActive())
+        return ChildFailed("the program did not start");
+    if (!WaitFor([&] { return !settings.IsPasswordPending(); }, 20000))
+        return ChildFailed("the password read did not end");
+    TestSupport::RunEventsFor(300);
+    const QStringList expected =
+        withAccount ? QStringList{"password could not be read: the desktop's keyring did not answer"} : QStringList{};
+    if (hooks.boxes.size() != expected.size() || (withAccount && !hooks.boxes[0].contains(expected[0])))
+        return ChildFailed("messages shown: " + hooks.boxes.join("\n"));
+    return 0;
+}
+
+const TestSupport::ChildEntry g_hungNothingStored("keyring-hung-nothing-stored",
+                                                  [] { return StartWithAHungKeyring(false); });
+const TestSupport::ChildEntry g_hungWithAccount("keyring-hung-with-account", [] { return StartWithAHungKeyring(true); });
+
 } // namespace
+
+TEST(KeyringStartTest, AHungKeyringIsToldOnlyWhenAPasswordMayBeKeptThere)
+{
+    QString failures;
+    for (const char* child : {"keyring-hung-nothing-stored", "keyring-hung-with-account"}) {
+        LateKeyring keyring;
+        if (!keyring.Unusable().isEmpty())
+            GTEST_SKIP() << keyring.Unusable().toStdString();
+        ASSERT_TRUE(keyring.Hang()) << "the keyring did not start";
+        QString output;
+        if (keyring.RunChild(child, &output) != 0)
+            failures += QStringLiteral("%1: %2\n").arg(child, output);
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+}
 
 TEST(KeyringStartTest, StartDoesNotWaitForTheKeyringAndKeepsItsPassword)
 {

@@ -100,6 +100,21 @@ QProcessEnvironment LateKeyring::Environment() const
 
 void LateKeyring::OpenGate() { WriteFile(Path("gate"), QByteArray()); }
 
+bool LateKeyring::Hang()
+{
+    OpenGate();
+    if (m_address.isEmpty())
+        return false;
+    const QDBusConnection bus = QDBusConnection::connectToBus(m_address, QString::fromLatin1(kConnection));
+    const QString name = QStringLiteral("org.freedesktop.secrets");
+    if (!bus.isConnected() || !bus.interface()->startService(name).isValid() ||
+        !TestSupport::WaitFor([&] { return bus.interface()->isServiceRegistered(name).value(); }, 10000))
+        return false;
+    QFile pidFile(Path("keyring.pid"));
+    const int pid = pidFile.open(QIODevice::ReadOnly) ? pidFile.readAll().trimmed().toInt() : 0;
+    return pid > 0 && ::kill(pid, SIGSTOP) == 0;
+}
+
 void LateKeyring::OpenGateOfThisChild() { WriteFile(qEnvironmentVariable(kGateVariable), QByteArray()); }
 
 bool LateKeyring::StopAndCloseGate()
@@ -111,8 +126,10 @@ bool LateKeyring::StopAndCloseGate()
     const int pid = pidFile.readAll().trimmed().toInt();
     pidFile.close();
     QFile::remove(Path("keyring.pid"));
-    if (pid > 0)
+    if (pid > 0) {
         ::kill(pid, SIGTERM);
+        ::kill(pid, SIGCONT); // a hung one ends too
+    }
     // Gone when the bus no longer knows its name.
     const QDBusConnection bus = QDBusConnection::connectToBus(m_address, QString::fromLatin1(kConnection));
     return bus.isConnected() &&

@@ -4,6 +4,7 @@
 // every keyring call waits, as it does for a keyring that is slow, locked
 // behind its own prompt or hung. The keyring's files live in a temporary
 // home, so that a secret written by one child is there for the next.
+// Hung: the keyring runs but answers nothing.
 // Without a keyring: the Secret Service runs but holds no keyring of the
 // user yet (a new user's desktop); storing a secret there would have it ask
 // for a new keyring's password.
@@ -28,6 +29,10 @@ public:
     // the bus not started); empty when it runs.
     const QString& Unusable() const { return m_unusable; }
     void OpenGate();
+    // The keyring started and then stopped where it stands (SIGSTOP): it
+    // keeps its name on the bus and answers nothing, as a hung keyring
+    // daemon does. False when it did not start.
+    bool Hang();
     // The keyring stopped (the bus starts it again, once the gate opens) and
     // the gate closed.
     bool StopAndCloseGate();

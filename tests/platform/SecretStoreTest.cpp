@@ -240,8 +240,9 @@ const TestSupport::ChildEntry g_lateReadChild("late-keyring-read", [] {
     if (!late.isEmpty())
         return fail("the read answered before it returned");
     if (!TestSupport::WaitFor([&] { return !late.isEmpty(); }, 5000) ||
-        late[0].result != ISecretStore::ReadResult::Failed || !late[0].error.contains("did not answer in time"))
-        return fail("a keyring that does not answer in time is not a failed read");
+        late[0].result != ISecretStore::ReadResult::Failed || !late[0].error.contains("did not answer in time") ||
+        !late[0].noAnswer || late[0].unreadable != CSecretStore::Place::Keyring)
+        return fail("a keyring that does not answer in time is not a failed read of a keyring that did not answer");
     CKeyringSecretStore::SetWaitForTesting(std::nullopt);
     store.ReadAsync(&context, [&](const CSecretStore::Answer& a) { answered << a; });
     TestSupport::RunEventsFor(300);

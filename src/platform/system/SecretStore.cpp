@@ -117,6 +117,7 @@ ISecretStore::Answer ReadAnswerOf(const JobAnswer& job)
     } else {
         answer.result = ISecretStore::ReadResult::Failed;
         answer.error = Reason(job);
+        answer.noAnswer = !job.done;
     }
     return answer;
 }
@@ -221,7 +222,7 @@ void CKeyringSecretStore::ReadAsync(QObject* context, AnswerCallback done)
         read->Answer({});
         return;
     }
-    QTimer::singleShot(WaitMs(), context, [read] { read->Answer({ReadResult::Failed, QString(), kLate}); });
+    QTimer::singleShot(WaitMs(), context, [read] { read->Answer({ReadResult::Failed, QString(), kLate, true}); });
     auto startJob = [read, service = m_service, key = m_key] {
         auto* job = new QKeychain::ReadPasswordJob(service);
         job->setAutoDelete(true);
@@ -369,10 +370,12 @@ CSecretStore::Answer CSecretStore::Complete(const ISecretStore::Answer& file, co
         }
     }
     // Not "no secret" when a copy could not be had.
-    for (const ISecretStore::Answer* failed : {&file, &keyring}) {
+    for (const auto& [failed, place] : {std::pair{&file, Place::File}, std::pair{&keyring, Place::Keyring}}) {
         if (failed->result == ISecretStore::ReadResult::Failed) {
             answer.result = ISecretStore::ReadResult::Failed;
             answer.error = failed->error;
+            answer.noAnswer = failed->noAnswer;
+            answer.unreadable = place;
             return answer;
         }
     }

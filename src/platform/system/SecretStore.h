@@ -41,6 +41,9 @@ public:
         ReadResult result = ReadResult::Missing;
         QString secret;
         QString error;
+        // Failed because the store did not answer at all (a keyring that
+        // hangs): whether it holds a secret is not known.
+        bool noAnswer = false;
     };
     using AnswerCallback = std::function<void(const Answer&)>;
 
@@ -81,7 +84,8 @@ public:
     ReadResult Read(QString* secret, QString* error) override;
     // Asks the bus whether a Secret Service runs and then the keyring, all
     // without waiting; a keyring that has not answered within the wait
-    // (kKeyringWaitMs) answers Failed.
+    // (kKeyringWaitMs) answers Failed with noAnswer (the keyring library
+    // itself waits for a keyring that hangs without end).
     void ReadAsync(QObject* context, AnswerCallback done) override;
     // Waits kKeyringWriteWaitMs at most.
     bool Write(const QString& secret, QString* error) override;
@@ -132,7 +136,8 @@ class CSecretStore {
 public:
     enum class Place { Keyring, File, Nowhere };
     struct Answer : ISecretStore::Answer {
-        Place from = Place::Nowhere; // where the secret was found
+        Place from = Place::Nowhere;       // where the secret was found
+        Place unreadable = Place::Nowhere; // Failed: where a copy could not be read
     };
 
     CSecretStore(ISecretStore& keyring, ISecretStore& file) : m_keyring(keyring), m_file(file) {}
