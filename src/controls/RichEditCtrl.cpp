@@ -37,6 +37,37 @@ QString ClipboardText(bool* ok)
     return *ok ? data->text() : QString();
 }
 
+bool IsLineBreak(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x0085) || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
+}
+
+// The field holds one line. A line copied with its line end (a cell of a
+// spreadsheet, a line of a document) goes in without it, and the lines of a
+// text of several go in as one, each break between them (with any blank
+// lines) as one space: "Ca3(PO4)2" over "H2O" is the formula "Ca3(PO4)2 H2O".
+QString AsOneLine(const QString& text)
+{
+    qsizetype first = 0, last = text.size();
+    while (first < last && IsLineBreak(text.at(first)))
+        ++first;
+    while (last > first && IsLineBreak(text.at(last - 1)))
+        --last;
+    QString line;
+    line.reserve(last - first);
+    for (qsizetype i = first; i < last; ++i) {
+        if (!IsLineBreak(text.at(i))) {
+            line += text.at(i);
+            continue;
+        }
+        while (i + 1 < last && IsLineBreak(text.at(i + 1)))
+            ++i;
+        line += QLatin1Char(' ');
+    }
+    return line;
+}
+
 } // namespace
 
 // ---- drop target ------------------------------------------------------------
@@ -434,11 +465,7 @@ int CCustomRichEditCtrl::InsertText(const QString& text, int start, int end, BOO
 {
     if (!m_pValidator)
         return 0;
-    QString inserted = text;
-    // The field holds one line: a line copied with its line end (a cell of a
-    // spreadsheet, a line of a document) goes in without it.
-    while (inserted.endsWith(QLatin1Char('\n')) || inserted.endsWith(QLatin1Char('\r')))
-        inserted.chop(1);
+    QString inserted = AsOneLine(text);
     if (inserted.isEmpty() && !text.isEmpty())
         return 0; // an empty line: nothing to paste
     m_pValidator->NormaliseInserted(inserted, GetWindowText().left(std::max(start, 0)));

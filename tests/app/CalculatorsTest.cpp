@@ -18,8 +18,12 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -488,6 +492,75 @@ TEST_F(CalculatorsTest, LineCopiedWithItsLineEndIsPastedWithoutIt)
     TestSupport::DeliverPosted();
     EXPECT_EQ(converter->InputField()->GetWindowText().toStdString(), "2.5");
     EXPECT_EQ(converter->ResultField()->GetWindowText().toStdString(), "8.20210");
+}
+
+// A text of several lines, pasted, dropped or middle-clicked into a field of
+// one line, goes in as one line: the breaks become spaces, which the formula
+// reads past, so the mass is the whole formula's.
+TEST_F(CalculatorsTest, LinesOfAPastedOrDroppedTextGoInAsOneLine)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CFormulaCalculatorWnd* w = AddMassWindow(program);
+    ASSERT_NE(w, nullptr);
+    QLineEdit* edit = w->FormulaField()->GetLineEdit();
+    AppProgram::Click(edit);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == edit; }, 5000));
+    QTest::keyClicks(edit, "Ca3(PO4)2H2O");
+    const QString mass = w->MolarMassField()->GetWindowText();
+    ASSERT_TRUE(mass.startsWith(QLatin1String("328.")));
+
+    auto clear = [&] {
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        ASSERT_TRUE(w->FormulaField()->GetWindowText().isEmpty());
+    };
+    auto paste = [&](const QString& text) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    };
+    auto drop = [&](const QString& text) {
+        QMimeData data;
+        data.setText(text);
+        const QPointF at(edit->width() / 2.0, edit->height() / 2.0);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::NoButton, Qt::ControlModifier);
+        QApplication::sendEvent(edit, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::NoButton, Qt::ControlModifier);
+        QApplication::sendEvent(edit, &dropped);
+    };
+    const struct {
+        const char* route;
+        const char* text;
+        std::function<void(const QString&)> put;
+    } cases[] = {
+        {"paste", "Ca3(PO4)2\nH2O", paste},
+        {"paste", "Ca3(PO4)2\r\n\r\nH2O\r\n", paste},
+        {"paste", "\u2029Ca3(PO4)2\rH2O", paste},
+        {"drop", "Ca3(PO4)2\nH2O\n", drop},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.route) + ": " + c.text);
+        clear();
+        c.put(QString::fromUtf8(c.text));
+        TestSupport::DeliverPosted();
+        EXPECT_EQ(w->FormulaField()->GetWindowText().toStdString(), "Ca3(PO4)2 H2O");
+        EXPECT_EQ(w->MolarMassField()->GetWindowText(), mass);
+    }
+
+    // The desktop's selection, pasted with the middle button at the end of
+    // the text, where the desktop has one.
+    QClipboard* clipboard = QApplication::clipboard();
+    if (clipboard->supportsSelection()) {
+        clear();
+        QTest::keyClicks(edit, "Ca3(PO4)2");
+        clipboard->setText(QStringLiteral("\nH2O"), QClipboard::Selection);
+        QTest::mouseClick(edit, Qt::MiddleButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+        TestSupport::DeliverPosted();
+        EXPECT_EQ(w->FormulaField()->GetWindowText().toStdString(), "Ca3(PO4)2 H2O");
+        EXPECT_EQ(w->MolarMassField()->GetWindowText(), mass);
+    }
 }
 
 } // namespace
