@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -165,6 +166,28 @@ QString CSheetPrinter::PageLabel(const QString& title, int page, int pageCount)
     // Composed, never used as a format: a title may hold '%'.
     return title + QStringLiteral(" - Page ") + QString::number(page) + QStringLiteral(" of ") +
            QString::number(pageCount);
+}
+
+QString CSheetPrinter::FitPageLabel(const QString& title, int page, int pageCount, int width,
+                                    const std::function<int(const QString&)>& measure)
+{
+    const QString full = PageLabel(title, page, pageCount);
+    if (measure(full) <= width)
+        return full;
+    // The longest head of the title that leaves room for the ellipsis and
+    // the whole page number.
+    const QString tail = QStringLiteral("...") + PageLabel(QString(), page, pageCount);
+    int lo = 0, hi = static_cast<int>(title.size());
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (measure(title.left(mid) + tail) <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (lo > 0 && title.at(lo - 1).isHighSurrogate())
+        --lo;
+    return title.left(lo) + tail;
 }
 
 void CSheetPrinter::DeleteFonts()
@@ -419,16 +442,23 @@ void CSheetPrinter::DrawHeaderFooter(CDC* dc, int page, int pageCount)
         return;
     QString when;
     FormatDateTime(0, m_printTime, when, 0, m_pTimeTexts ? m_pTimeTexts->GetTimeTextSettings() : CTimeTextSettings{});
-    const QString label = PageLabel(m_strDocTitle, page, pageCount);
     const int left = m_rcPage.left + m_metrics.marginX;
     const int right = m_rcPage.right - m_metrics.marginX;
     const CRect bands[2] = {CRect(left, m_rcPage.top, right, m_rcPage.top + m_metrics.marginY),
                             CRect(left, m_rcPage.bottom - m_metrics.marginY, right, m_rcPage.bottom)};
     CFont* old = dc->SelectObject(&font);
     dc->SetTextColor(RGB(0, 0, 0));
+    // The date and the page number stay whole: a long title gives way,
+    // shortened with an ellipsis, and keeps clear of the date by a few blanks.
+    CRect dateRect(0, 0, 0, 0);
+    dc->DrawText(when, &dateRect, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+    const int labelRight = right - dateRect.Width();
+    const int room = labelRight - left - dc->GetTextExtent(QStringLiteral("    ")).cx;
+    const QString label = FitPageLabel(m_strDocTitle, page, pageCount, room,
+                                       [dc](const QString& text) { return dc->GetTextExtent(text).cx; });
     for (CRect band : bands) {
-        CRect r = band;
-        dc->DrawText(label, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT | DT_END_ELLIPSIS);
+        CRect r(band.left, band.top, std::max(band.left, labelRight), band.bottom);
+        dc->DrawText(label, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
         r = band;
         dc->DrawText(when, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_RIGHT);
     }

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -114,6 +115,10 @@ public:
 
     // "%s - Page %d of %d" of the header and footer.
     static QString PageLabel(const QString& title, int page, int pageCount);
+    // The same, no wider than `width` as `measure` gives it: a title too long
+    // is cut short with "..." and the page number is kept whole.
+    static QString FitPageLabel(const QString& title, int page, int pageCount, int width,
+                                const std::function<int(const QString&)>& measure);
     // "PrintFont" from the profile, clamped to 1..99; "PrintGroup-%d".
     static int ReadFontSetting();
     static int ReadGroupSetting(int group);

@@ -307,3 +307,95 @@ TEST(SheetPrinterTest, HeaderAndFooterStayAtEightPointWhateverTheTableFont)
 }
 
 } // namespace
+
+// A long title gives way in the header and footer: the date stays whole
+// where a short title leaves it, and the page number and count are printed
+// clear of it, so that they still tell the pages apart.
+TEST(SheetPrinterTest, ALongTitleLeavesThePageNumberAndTheDateWhole)
+{
+    ResetPrintSettings();
+    constexpr int kWidth = 816, kHeight = 1056, kMargin = 48;
+    // The header and footer bands of one page, side by side.
+    auto bands = [](const QString& title, int rows, int page, int* pageCount) {
+        ListOf alarms({{165, "Alarm Time", 0}, {100, "Remaining", 0}}, rows);
+        CSheetPrinter printer;
+        printer.TakeSnapshot({&alarms, nullptr, nullptr, nullptr});
+        printer.SetDocumentTitle(title);
+        printer.SetPrintTime(CMsTime(1700000000, 0));
+        QImage image(kWidth, kHeight, QImage::Format_RGB32);
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            CDC dc(&painter);
+            EXPECT_TRUE(printer.Prepare(&dc));
+            CPrintInfo info;
+            *pageCount = printer.RenderPage(nullptr, &info, false);
+            info.m_nCurPage = static_cast<unsigned>(page);
+            printer.RenderPage(&dc, &info, true);
+        }
+        QImage out(kWidth, 2 * kMargin, QImage::Format_RGB32);
+        QPainter join(&out);
+        join.drawImage(0, 0, image.copy(0, 0, kWidth, kMargin));
+        join.drawImage(0, kMargin, image.copy(0, kHeight - kMargin, kWidth, kMargin));
+        return out;
+    };
+    auto blankColumn = [](const QImage& image, int x) {
+        for (int y = 0; y < image.height(); ++y)
+            if ((image.pixel(x, y) & 0xffffff) != 0xffffffu)
+                return false;
+        return true;
+    };
+    // Rows enough for a job of two and of three pages.
+    auto rowsFor = [&](int pages) {
+        for (int rows = 1; rows < 500; ++rows) {
+            int count = 0;
+            bands(QStringLiteral("Bench"), rows, 1, &count);
+            if (count == pages)
+                return rows;
+        }
+        return -1;
+    };
+    const int two = rowsFor(2), three = rowsFor(3);
+    ASSERT_GT(two, 0);
+    ASSERT_GT(three, 0);
+
+    // With a short title the date starts right of the widest gap.
+    int count = 0;
+    const QImage shortTitle = bands(QStringLiteral("Bench"), two, 1, &count);
+    int dateLeft = 0, bestGap = 0;
+    for (int x = 0, run = 0; x < kWidth; ++x) {
+        run = blankColumn(shortTitle, x) ? run + 1 : 0;
+        if (run > bestGap) {
+            bestGap = run;
+            dateLeft = x + 1;
+        }
+    }
+    ASSERT_GT(bestGap, 100);
+    ASSERT_LT(dateLeft, kWidth - kMargin);
+    const QImage date = shortTitle.copy(dateLeft, 0, kWidth - dateLeft, 2 * kMargin);
+
+    const QString words = QStringLiteral("Buffer exchange of the membrane proteins ");
+    // A title that would run under the date, one that would push the page
+    // number off the page, and one of many lines' length.
+    for (const QString& title : {words + words + words.left(28), words.repeated(3), words.repeated(12)}) {
+        SCOPED_TRACE(testing::Message() << "a title of " << title.size() << " characters");
+        const QImage page1of2 = bands(title, two, 1, &count);
+        // The date is as it stands beside a short title, with blank room
+        // before it.
+        EXPECT_TRUE(page1of2.copy(dateLeft, 0, kWidth - dateLeft, 2 * kMargin) == date);
+        int blank = 0;
+        for (int x = dateLeft - 8; x < dateLeft; ++x)
+            blank += blankColumn(page1of2, x) ? 1 : 0;
+        EXPECT_EQ(blank, 8);
+        // The page number and the page count both show.
+        EXPECT_FALSE(bands(title, two, 2, &count) == page1of2);
+        EXPECT_FALSE(bands(title, three, 1, &count) == page1of2);
+        // The title, cut short, fills the room up to there.
+        bool ink = false;
+        for (int x = dateLeft - 120; x < dateLeft - 8 && !ink; ++x)
+            ink = !blankColumn(page1of2, x);
+        EXPECT_TRUE(ink);
+    }
+}
