@@ -4,12 +4,15 @@
 #include "platform/framework/App.h"
 #include "platform/framework/Doc.h"
 #include "platform/framework/DocView.h"
+#include "platform/framework/Frame.h"
 #include "platform/system/HelpTopics.h"
 #include "shell/AppSettings.h"
 #include "shell/DialogArt.h"
 #include "shell/SheetViewKind.h"
 
 #include <QPixmap>
+
+#include <algorithm>
 
 namespace {
 
@@ -88,7 +91,8 @@ BOOL CReplicateDlg::OnInitDialog()
     m_nCount = m_settings.replicateCount();
     CDialogEx::OnInitDialog();
 
-    FillSheets();
+    m_pFrontSheet = m_pCurrentSheet;
+    FollowSheets();
     return TRUE;
 }
 
@@ -113,29 +117,86 @@ void CReplicateDlg::HideStatusChoice()
     MoveWindow(wr.left, wr.top, wr.Width(), wr.Height() - shift);
 }
 
+std::vector<CView*> CReplicateDlg::OpenSheets()
+{
+    std::vector<CView*> sheets;
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return sheets;
+    for (const auto& docTemplate : app->DocTemplates())
+        for (CDocument* doc : docTemplate->Documents())
+            if (!CDocTemplate::IsOpening(doc))
+                for (CView* view : doc->Views())
+                    if (dynamic_cast<ISheetView*>(view))
+                        sheets.push_back(view);
+    return sheets;
+}
+
 void CReplicateDlg::FillSheets()
 {
     auto* combo = GetDlgItemAs<CComboBox>(IDC_REPLICATE_SHEET);
+    if (!combo)
+        return;
+    const std::vector<CView*> sheets = OpenSheets();
+    auto isOpen = [&sheets](CView* view) { return std::find(sheets.begin(), sheets.end(), view) != sheets.end(); };
+    // The sheet chosen stays chosen; when it has closed, the choice goes
+    // back to the sheet of the window being replicated.
+    CView* chosen = m_pCurrentSheet;
+    if (combo->GetCount() > 0) {
+        const int sel = combo->GetCurSel();
+        chosen = sel != CB_ERR ? reinterpret_cast<CView*>(combo->GetItemData(sel)) : nullptr;
+        if (chosen && !isOpen(chosen))
+            chosen = m_pCurrentSheet;
+    }
+    if (!isOpen(m_pFrontSheet))
+        m_pFrontSheet = nullptr;
+    combo->ResetContent();
+    for (CView* view : sheets) {
+        QString text = view->GetDocument() ? view->GetDocument()->GetTitle() : QString();
+        if (view == m_pFrontSheet)
+            text += QStringLiteral(" (Current Sheet)");
+        const int index = combo->AddString(text);
+        if (index < 0)
+            continue;
+        combo->SetItemData(index, reinterpret_cast<DWORD_PTR>(view));
+        if (view == chosen)
+            combo->SetCurSel(index);
+    }
+}
+
+void CReplicateDlg::FollowSheets()
+{
     CWinApp* app = AfxGetApp();
-    if (!combo || !app)
+    if (!app)
         return;
     for (const auto& docTemplate : app->DocTemplates()) {
-        for (CDocument* doc : docTemplate->Documents()) {
-            for (CView* view : doc->Views()) {
-                if (!dynamic_cast<ISheetView*>(view))
-                    continue;
-                QString text = doc->GetTitle();
-                if (view == m_pCurrentSheet)
-                    text += QStringLiteral(" (Current Sheet)");
-                const int index = combo->AddString(text);
-                if (index < 0)
-                    continue;
-                combo->SetItemData(index, reinterpret_cast<DWORD_PTR>(view));
-                if (view == m_pCurrentSheet)
-                    combo->SetCurSel(index);
-            }
-        }
+        connect(docTemplate.get(), &CDocTemplate::documentAdded, this, &CReplicateDlg::SheetsChanged,
+                Qt::UniqueConnection);
+        connect(docTemplate.get(), &CDocTemplate::documentRemoved, this, &CReplicateDlg::SheetsChanged,
+                Qt::UniqueConnection);
     }
+    if (auto* frame = app->m_pMainWnd)
+        connect(frame, &CMDIFrameWnd::activeChildChanged, this, &CReplicateDlg::FrontChanged, Qt::UniqueConnection);
+    SheetsChanged();
+}
+
+void CReplicateDlg::SheetsChanged()
+{
+    // A renamed sheet (one opened meanwhile too) shows its new title.
+    if (CWinApp* app = AfxGetApp())
+        for (const auto& docTemplate : app->DocTemplates())
+            for (CDocument* doc : docTemplate->Documents())
+                connect(doc, &CDocument::changed, this, &CReplicateDlg::FillSheets, Qt::UniqueConnection);
+    FillSheets();
+}
+
+void CReplicateDlg::FrontChanged()
+{
+    CWinApp* app = AfxGetApp();
+    auto* frame = app ? app->m_pMainWnd : nullptr;
+    CView* front = frame ? frame->GetActiveView() : nullptr;
+    m_pFrontSheet = dynamic_cast<ISheetView*>(front) ? front : nullptr;
+    FillSheets();
 }
 
 void CReplicateDlg::OnOK()
@@ -146,8 +207,11 @@ void CReplicateDlg::OnOK()
     m_pChosenSheet = nullptr;
     if (auto* combo = GetDlgItemAs<CComboBox>(IDC_REPLICATE_SHEET)) {
         const int sel = combo->GetCurSel();
-        if (sel != CB_ERR)
-            m_pChosenSheet = reinterpret_cast<CView*>(combo->GetItemData(sel));
+        auto* view = sel != CB_ERR ? reinterpret_cast<CView*>(combo->GetItemData(sel)) : nullptr;
+        // Never a sheet that has closed.
+        const std::vector<CView*> sheets = OpenSheets();
+        if (std::find(sheets.begin(), sheets.end(), view) != sheets.end())
+            m_pChosenSheet = view;
     }
     EndDialog(IDOK);
 }

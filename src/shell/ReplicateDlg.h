@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class CView;
 
 // Dialog and control ids.
@@ -57,6 +59,17 @@ protected:
 private:
     CAppSettings& m_settings;
 
+    // The open sheets' views, in the order of the templates and documents
+    // (a document still being read is not open yet).
+    static std::vector<CView*> OpenSheets();
+
     void HideStatusChoice();
     void FillSheets();
+    // Keeps the sheet list in step with sheets opened, closed, renamed and
+    // brought to the front while the dialog is up.
+    void FollowSheets();
+    void SheetsChanged();
+    void FrontChanged();
+
+    CView* m_pFrontSheet = nullptr; // marked " (Current Sheet)"
 };

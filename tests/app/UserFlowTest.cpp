@@ -455,3 +455,108 @@ TEST_F(UserFlowTest, CopiesMadeIntoASheetBehindLeaveThePanesWithTheSheetInFront)
 }
 
 } // namespace UserFlowTestFile
+
+namespace UserFlowTestFile {
+
+// The Replicate Window dialog's sheet list keeps in step with the sheets
+// while it is up: a sheet opened meanwhile (handed over by a second start)
+// is listed, marked as the sheet in front, and can take the copies; a sheet
+// closed meanwhile leaves the list, and the choice of it goes back to the
+// sheet of the window being copied, which then takes them.
+TEST_F(UserFlowTest, ReplicateSheetListFollowsSheetsOpenedAndClosedWhileItIsUp)
+{
+    UiHooks hooks;
+    SetDialogHook({});
+    const QString other = TestSupport::ScratchDir() + "/Opened meanwhile.kest";
+    {
+        Program maker;
+        ASSERT_TRUE(maker.Started());
+        ASSERT_TRUE(maker.ActiveSheet()->GetSheetDocument()->OnSaveDocument(other));
+    }
+    ClearEarlierQuit(); // the dialog runs its own loop
+    Program program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    program.Settings().setReplicateCount(2);
+    CWimbrellTimerView* source = program.ActiveSheet();
+    ASSERT_TRUE(program.AddTimer(ID_BUTTON_ADDCOUNTUP));
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() && program.ActiveSheet() != source; }));
+    QPointer<CWimbrellTimerView> second = program.ActiveSheet();
+    const QString sourceTitle = source->GetDocument()->GetTitle();
+    const QString secondTitle = second->GetDocument()->GetTitle();
+    program.Frame()->MDIActivate(source->GetParentFrame());
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() == source; }));
+
+    auto texts = [](CComboBox* combo) {
+        QStringList out;
+        for (int i = 0; i < combo->GetCount(); ++i)
+            out << combo->GetLBText(i);
+        return out;
+    };
+    auto clickReplicate = [](CReplicateDlg* dlg) {
+        CWnd* ok = dlg->GetDlgItem(IDOK);
+        QTest::mouseClick(ok->focusProxy() ? ok->focusProxy() : ok, Qt::LeftButton);
+    };
+
+    // Opened meanwhile: listed, in front, and chosen.
+    CWimbrellTimerView* opened = nullptr;
+    QStringList before, after;
+    int selectedAfterOpening = -2;
+    {
+        LoopProbe probe(LoopProbe::Modal, [&](QWidget* up) {
+            auto* dlg = dynamic_cast<CReplicateDlg*>(up);
+            if (!dlg)
+                return;
+            auto* combo = dlg->GetDlgItemAs<CComboBox>(IDC_REPLICATE_SHEET);
+            before = texts(combo);
+            program.Frame()->QueueHandedOverPath(other);
+            if (!WaitFor([&] { return combo->GetCount() == 3 && program.ActiveSheet() != source; }))
+                return;
+            opened = program.ActiveSheet();
+            after = texts(combo);
+            selectedAfterOpening = combo->GetCurSel();
+            combo->SetCurSel(2);
+            clickReplicate(dlg);
+        });
+        program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_REPLICATE, 0);
+        ASSERT_TRUE(probe.Acted());
+        EXPECT_FALSE(probe.Rescued());
+    }
+    EXPECT_EQ(before, QStringList({sourceTitle + " (Current Sheet)", secondTitle}));
+    EXPECT_EQ(after, QStringList({sourceTitle, secondTitle, "Opened meanwhile.kest (Current Sheet)"}));
+    EXPECT_EQ(selectedAfterOpening, 0); // the choice stays with the sheet it was on
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Collection().GetCount(), 2);
+    EXPECT_EQ(source->Collection().GetCount(), 1);
+
+    // Closed meanwhile: gone from the list, and never replicated into.
+    program.Frame()->MDIActivate(source->GetParentFrame());
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() == source; }));
+    ASSERT_TRUE(WaitFor([&] { return program.Frame()->GetCurrentWindow() != nullptr; }));
+    QStringList left;
+    int selectedAfterClosing = -2;
+    {
+        LoopProbe probe(LoopProbe::Modal, [&](QWidget* up) {
+            auto* dlg = dynamic_cast<CReplicateDlg*>(up);
+            if (!dlg || !second)
+                return;
+            auto* combo = dlg->GetDlgItemAs<CComboBox>(IDC_REPLICATE_SHEET);
+            combo->SetCurSel(1); // the second sheet
+            second->GetDocument()->OnCloseDocument();
+            left = texts(combo);
+            selectedAfterClosing = combo->GetCurSel();
+            clickReplicate(dlg);
+        });
+        program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_REPLICATE, 0);
+        ASSERT_TRUE(probe.Acted());
+        EXPECT_FALSE(probe.Rescued());
+    }
+    EXPECT_EQ(left, QStringList({sourceTitle + " (Current Sheet)", "Opened meanwhile.kest"}));
+    EXPECT_EQ(selectedAfterClosing, 0);
+    ASSERT_TRUE(WaitFor([&] { return !second; }));
+    EXPECT_EQ(source->Collection().GetCount(), 3);
+    EXPECT_EQ(opened->Collection().GetCount(), 2);
+}
+
+} // namespace UserFlowTestFile

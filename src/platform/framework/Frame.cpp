@@ -478,6 +478,7 @@ void CMDIFrameWnd::TabChanged(int index)
     }
     UpdateCloseButtons();
     OnUpdateFrameTitle();
+    emit activeChildChanged();
 }
 
 void CMDIFrameWnd::UpdateCloseButtons()

@@ -228,6 +228,10 @@ public:
     // is not handed the application's icon as the window is made.
     void SetIconAfterFirstPaint(const QIcon& icon);
 
+signals:
+    // Another child frame (or none) became the active one.
+    void activeChildChanged();
+
 protected:
     bool event(QEvent* e) override;
     int OnCreate(LPCREATESTRUCT cs) override;
