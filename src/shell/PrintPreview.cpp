@@ -51,14 +51,14 @@ void PrintSheetPage(IPrintedSheet& sheet, CDC* dc, CPrintInfo* info)
 CKestrumPreviewView::CKestrumPreviewView()
 {
     // While the preview is shown it comes first on the frame's route: Print
-    // Preview again closes it, and Print and Quick Print print from it.
+    // Preview again closes it, and Print and Quick Print are its Print.
     MapCommand(ID_FILE_PRINT_PREVIEW, [this] { OnPreviewClose(); });
     MapUpdate(ID_FILE_PRINT_PREVIEW, [](CCmdUI* ui) {
         ui->Enable(true);
         ui->SetCheck(1);
     });
     MapCommand(ID_FILE_PRINT, [this] { OnPreviewPrint(); });
-    MapCommand(ID_FILE_PRINT_DIRECT, [this] { PrintFromPreview(ID_FILE_PRINT_DIRECT); });
+    MapCommand(ID_FILE_PRINT_DIRECT, [this] { OnPreviewPrint(); });
 }
 
 CKestrumPreviewView::~CKestrumPreviewView() = default;
@@ -139,7 +139,9 @@ void CKestrumPreviewView::Relayout()
     CPreviewView::Relayout();
 }
 
-void CKestrumPreviewView::OnPreviewPrint() { PrintFromPreview(ID_FILE_PRINT); }
+// Print from the preview prints at once, on the printer chosen in Print
+// Setup, and the preview closes.
+void CKestrumPreviewView::OnPreviewPrint() { PrintFromPreview(ID_FILE_PRINT_DIRECT); }
 
 void CKestrumPreviewView::PrintFromPreview(UINT command)
 {
@@ -147,9 +149,10 @@ void CKestrumPreviewView::PrintFromPreview(UINT command)
         IPrintedSheet* sheet = GetPrintedSheet();
         if (sheet)
             sheet->SetKeepSnapshot(true);
-        // Another sheet brought forward while the print dialog is up closes
-        // the preview; the job still prints the pages that were shown, and
-        // lets their snapshot go once it has.
+        // Another sheet brought forward while a question of the job is up
+        // (whether to replace the PDF file) closes the preview; the job still
+        // prints the pages that were shown, and lets their snapshot go once
+        // it has.
         const QPointer<CView> source(view);
         const CLoopOwnerWatch alive(this);
         m_bPrinting = true;

@@ -58,8 +58,8 @@ CWimbrellTimerView::CWimbrellTimerView(CAppSettings& settings)
     m_arranger.SetHost(this);
     m_collection.SetSheet(this);
     // Printing. While a preview is shown, Print, Quick Print and Print
-    // Preview are the preview's; its own Print and Quick Print (the snapshot
-    // kept) print here, Print after the print dialog.
+    // Preview are the preview's; its own Print (the snapshot kept) prints
+    // here as Quick Print.
     auto previewShown = [this] {
         CMDIChildWnd* child = GetParentFrame();
         CMDIFrameWnd* frame = child ? child->GetMDIFrame() : nullptr;

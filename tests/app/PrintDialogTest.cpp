@@ -1,6 +1,6 @@
 // Printing from the running program: Print from the preview (its button,
-// the ribbon, Ctrl+P) asks for the printer in the print dialog, Quick Print
-// prints without asking, and every job carries the sheet's name.
+// its pane, the ribbon, Ctrl+P) and Quick Print print without asking, on the
+// printer chosen in Print Setup, and every job carries the sheet's name.
 #include "platform/base/Profile.h"
 #include "platform/framework/Print.h"
 #include "platform/framework/Ribbon.h"
@@ -96,6 +96,12 @@ public:
                 inDialog(printer);
             return answer;
         });
+        m_oldSetup = SetPrintSetupHook([this](QPrinter* printer) {
+            ++setups;
+            if (inSetup)
+                inSetup(printer);
+            return true;
+        });
         pdf = TestSupport::ScratchDir() + "/print-dialog.pdf";
         QFile::remove(pdf);
         QPrinter* printer = App().GetPrinter();
@@ -107,6 +113,7 @@ public:
         App().GetPrinter()->setOutputFileName(QString());
         SetMessageBoxHook(m_oldBox);
         SetPrintDialogHook(m_oldPrint);
+        SetPrintSetupHook(m_oldSetup);
     }
     QWidget* Focused() const { return QApplication::focusWidget() ? QApplication::focusWidget() : Frame(); }
     // Ctrl+N, then a count-down on the new sheet.
@@ -133,12 +140,25 @@ public:
     std::vector<QString> boxes;
     // The user's answer to a message box (OK when not set).
     std::function<int(const MessageBoxRequest&)> onBox;
+    // What the user chooses in Print Setup before OK.
+    std::function<void(QPrinter*)> inSetup;
+    int setups = 0;
     QString pdf;
 
 private:
     MessageBoxHook m_oldBox;
     PrintDialogHook m_oldPrint;
+    PrintSetupHook m_oldSetup;
 };
+
+// Print Setup chooses a PDF file for the jobs that follow.
+std::function<void(QPrinter*)> PrintIntoFile(const QString& path)
+{
+    return [path](QPrinter* printer) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+    };
+}
 
 class PrintDialogTest : public ::testing::Test {
 protected:
@@ -171,48 +191,76 @@ QAction* QuickPrintInApplicationMenu(CMainFrame* frame)
 
 } // namespace
 
-TEST_F(PrintDialogTest, PreviewPrintAsksForThePrinterQuickPrintDoesNot)
+// The preview's Print, however it is given (the preview's button, the print
+// pane's button, Ctrl+P or the ribbon's Print or Quick Print), prints at once
+// on the printer chosen with the print pane's Print Setup, under the sheet's
+// name, and the preview closes; the print dialog never shows.
+TEST_F(PrintDialogTest, ThePreviewsPrintPrintsOnThePrinterOfPrintSetupWithoutAsking)
 {
     PrintProgram program;
     ASSERT_TRUE(program.Started());
     EXPECT_TRUE(program.ShowActive());
     // A second sheet with a timer: the job's name is the active sheet's.
     ASSERT_TRUE(program.NewSheetWithATimer("Kestrum2"));
+    const QString chosen = TestSupport::ScratchDir() + "/chosen in setup.pdf";
+    QFile::remove(chosen);
 
-    // The ribbon's Print opens the preview; the preview's Print asks, then
-    // prints the sheet under its name.
+    // The ribbon's Print opens the preview; Print Setup in its pane chooses
+    // where the pages go.
     QWidget* ribbonPrint = RibbonPrintSheetButton(program.Frame());
     ASSERT_NE(ribbonPrint, nullptr);
     QTest::mouseClick(ribbonPrint, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return program.PreviewShown(); }));
-    auto* previewPrint = program.Frame()->GetPreview()->findChild<QToolButton*>(
-        QStringLiteral("PreviewButton%1").arg(AFX_ID_PREVIEW_PRINT));
-    ASSERT_NE(previewPrint, nullptr);
-    QTest::mouseClick(previewPrint, Qt::LeftButton);
-    ASSERT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
-    EXPECT_EQ(program.dialogs, std::vector<QString>{"Kestrum2"});
-    EXPECT_EQ(PdfTitle(program.pdf), "Kestrum2");
+    CPrintWnd& panel = program.Frame()->GetPrintPane()->PrintWnd();
+    ASSERT_TRUE(WaitFor([&] { return program.PreviewShown() && panel.IsBound(); }));
+    program.inSetup = PrintIntoFile(chosen);
+    QTest::mouseClick(&panel.SetupButton(), Qt::LeftButton);
+    ASSERT_EQ(program.setups, 1);
+    EXPECT_TRUE(program.PreviewShown());
 
-    // Ctrl+P opens the preview and, there, asks again; cancelled, nothing
-    // is printed and the preview closes.
-    QFile::remove(program.pdf);
-    program.answer = false;
-    QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] { return program.PreviewShown(); }));
-    QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
-    ASSERT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
-    EXPECT_EQ(program.dialogs.size(), 2u);
-    EXPECT_FALSE(QFile::exists(program.pdf));
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"the preview's Print",
+         [&] {
+             auto* button = program.Frame()->GetPreview()->findChild<QToolButton*>(
+                 QStringLiteral("PreviewButton%1").arg(AFX_ID_PREVIEW_PRINT));
+             ASSERT_NE(button, nullptr);
+             EXPECT_EQ(button->text(), QStringLiteral("Print"));
+             QTest::mouseClick(button, Qt::LeftButton);
+         }},
+        {"the print pane's Print", [&] { QTest::mouseClick(&panel.PrintButton(), Qt::LeftButton); }},
+        {"Ctrl+P", [&] { QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier); }},
+        {"the ribbon's Quick Print",
+         [&] {
+             QAction* quickPrint = QuickPrintInApplicationMenu(program.Frame());
+             ASSERT_NE(quickPrint, nullptr);
+             quickPrint->trigger();
+         }},
+    };
+    for (const auto& [name, print] : ways) {
+        SCOPED_TRACE(name);
+        QFile::remove(chosen);
+        if (!program.PreviewShown())
+            QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return program.PreviewShown() && panel.IsBound(); }));
+        print();
+        ASSERT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
+        EXPECT_EQ(PdfTitle(chosen), "Kestrum2");
+        EXPECT_FALSE(QFile::exists(program.pdf));
+    }
+    EXPECT_TRUE(program.dialogs.empty());
+    EXPECT_TRUE(program.boxes.empty());
+    EXPECT_EQ(program.setups, 1);
 
-    // Quick Print prints at once, on a fresh snapshot of the sheet (the
-    // cancelled job kept none), under the sheet's name.
+    // Quick Print outside the preview prints at once too, on a fresh
+    // snapshot of the sheet, under the sheet's name.
+    QFile::remove(chosen);
     QAction* quickPrint = QuickPrintInApplicationMenu(program.Frame());
     ASSERT_NE(quickPrint, nullptr);
     quickPrint->trigger();
-    EXPECT_EQ(program.dialogs.size(), 2u);
-    EXPECT_EQ(PdfTitle(program.pdf), "Kestrum2");
+    EXPECT_TRUE(program.dialogs.empty());
+    EXPECT_EQ(PdfTitle(chosen), "Kestrum2");
     EXPECT_GT(program.SnapshotRows(), 0u);
     EXPECT_TRUE(program.boxes.empty());
+    QFile::remove(chosen);
 }
 
 // Quick Print into a PDF file that is already there asks first: No keeps
@@ -299,12 +347,6 @@ TEST_F(PrintDialogTest, APdfIsNamedAfterTheSheetItPrints)
     QDir(folder).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString plates = folder + "/plates.pdf";
-    std::vector<QString> offered;
-    program.inDialog = [&](QPrinter* printer) {
-        offered.push_back(printer->outputFileName());
-        if (offered.size() == 1)
-            printer->setOutputFileName(plates); // the user's name for the first sheet's PDF
-    };
     const auto quickPrint = [&] {
         QAction* a = QuickPrintInApplicationMenu(program.Frame());
         if (a)
@@ -319,9 +361,12 @@ TEST_F(PrintDialogTest, APdfIsNamedAfterTheSheetItPrints)
         return WaitFor([&] { return !program.PreviewShown(); });
     };
 
-    // Kestrum1 through the print dialog into plates.pdf.
+    // Kestrum1 into plates.pdf, the user's name for the first sheet's PDF
+    // chosen in Print Setup.
+    program.inSetup = PrintIntoFile(plates);
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP, 0);
+    ASSERT_EQ(program.setups, 1);
     ASSERT_TRUE(printFromPreview());
-    ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(PdfTitle(plates), "Kestrum1");
 
     // Quick Print of the same sheet goes to plates.pdf again (after asking).
@@ -341,8 +386,8 @@ TEST_F(PrintDialogTest, APdfIsNamedAfterTheSheetItPrints)
     EXPECT_EQ(PdfTitle(folder + "/Kestrum2.pdf"), "Kestrum2");
     EXPECT_EQ(PdfTitle(plates), "Kestrum1");
 
-    // The print dialog of a sheet saved under a name offers that name
-    // without its extension.
+    // A sheet saved under a name prints into a file of that name without
+    // its extension.
     const QString path = folder + "/Gel run.kest";
     const FileDialogHook oldFiles = SetFileDialogHook([&](const FileDialogRequest&) { return path; });
     const auto restoreFiles = qScopeGuard([&] { SetFileDialogHook(oldFiles); });
@@ -353,10 +398,9 @@ TEST_F(PrintDialogTest, APdfIsNamedAfterTheSheetItPrints)
     QTest::mouseClick(saveAs, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(path); }));
     ASSERT_TRUE(printFromPreview());
-    ASSERT_EQ(offered.size(), 2u);
-    EXPECT_EQ(offered[1], folder + "/Gel run.pdf");
     EXPECT_EQ(PdfTitle(folder + "/Gel run.pdf"), "Gel run.kest");
     EXPECT_TRUE(program.boxes.empty());
+    EXPECT_TRUE(program.dialogs.empty());
     QDir(folder).removeRecursively();
 }
 
@@ -536,7 +580,7 @@ TEST_F(PrintDialogTest, ThePrintPaneIsWorkedByKeyboard)
     ASSERT_TRUE(focusIs(&panel.CancelButton()));
     QTest::keyClick(program.Focused(), Qt::Key_Return);
     EXPECT_TRUE(WaitFor([&] { return !program.PreviewShown(); }));
-    EXPECT_TRUE(program.dialogs.empty()) << "Enter on Cancel printed";
+    EXPECT_FALSE(QFile::exists(program.pdf)) << "Enter on Cancel printed";
 }
 
 // The sheet saved under a new name while its preview is shown: the pages
@@ -666,10 +710,10 @@ TEST_F(PrintDialogTest, ASheetBroughtForwardClosesThePrintPreviewFirst)
     QFile::remove(other);
 }
 
-// A sheet handed over while the print dialog of the preview is up comes to
-// the front and the preview closes under the dialog; Print in the dialog
+// A sheet handed over while the preview's Print asks whether to replace the
+// PDF file comes to the front and the preview closes under the question; Yes
 // still prints the pages the preview showed, all of them.
-TEST_F(PrintDialogTest, ThePreviewClosedUnderItsPrintDialogStillPrintsItsPages)
+TEST_F(PrintDialogTest, ThePreviewClosedUnderItsPrintQuestionStillPrintsItsPages)
 {
     const QString section = QString::fromLatin1(kPrintSection);
     const auto restore = qScopeGuard([&] { Profile::WriteInt(section, QStringLiteral("PrintFont"), 8); });
@@ -693,28 +737,33 @@ TEST_F(PrintDialogTest, ThePreviewClosedUnderItsPrintDialogStillPrintsItsPages)
     ASSERT_TRUE(WaitFor([&] { return program.PreviewShown(); }));
     const unsigned pages = program.Frame()->GetPreview()->GetPageCount();
     ASSERT_GT(pages, 1u);
-    bool closedUnderTheDialog = false;
-    program.inDialog = [&](QPrinter*) {
+    {
+        QFile earlier(program.pdf);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier pages") > 0);
+    }
+    bool closedUnderTheQuestion = false;
+    program.onBox = [&](const MessageBoxRequest&) {
         program.Frame()->QueueHandedOverPath(other);
-        closedUnderTheDialog = WaitFor([&] {
+        closedUnderTheQuestion = WaitFor([&] {
             return !program.PreviewShown() && program.ActiveSheet() && program.ActiveSheet() != printed;
         });
+        return IDYES;
     };
     auto* previewPrint = program.Frame()->GetPreview()->findChild<QToolButton*>(
         QStringLiteral("PreviewButton%1").arg(AFX_ID_PREVIEW_PRINT));
     ASSERT_NE(previewPrint, nullptr);
     QTest::mouseClick(previewPrint, Qt::LeftButton);
     TestSupport::DeliverPosted();
-    EXPECT_TRUE(closedUnderTheDialog);
+    EXPECT_TRUE(closedUnderTheQuestion);
     EXPECT_FALSE(program.PreviewShown());
-    EXPECT_EQ(program.dialogs, std::vector<QString>{"Kestrum1"});
+    EXPECT_TRUE(program.dialogs.empty());
     EXPECT_EQ(PdfTitle(program.pdf), "Kestrum1");
     EXPECT_EQ(PdfPageCount(program.pdf), int(pages));
     // The snapshot is let go: the next print takes its own.
     EXPECT_FALSE(printed->GetKeepSnapshot());
     for (int g = 0; g < 4; ++g)
         EXPECT_TRUE(printed->GetSheetPrinter().Group(g).m_rows.empty()) << g;
-    EXPECT_TRUE(program.boxes.empty());
+    EXPECT_EQ(program.boxes.size(), 1u); // the question only
     QFile::remove(other);
 }
 
@@ -773,7 +822,8 @@ TEST_F(PrintDialogTest, APdfTheDiskDoesNotTakeIsReported)
     ASSERT_TRUE(program.Started());
     EXPECT_TRUE(program.ShowActive());
     ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
-    program.inDialog = [](QPrinter* printer) { printer->setOutputFileName(QStringLiteral("/dev/full")); };
+    program.inSetup = PrintIntoFile(QStringLiteral("/dev/full"));
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP, 0);
     QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
     ASSERT_TRUE(WaitFor([&] { return program.PreviewShown(); }));
     QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
@@ -832,27 +882,68 @@ const TestSupport::ChildEntry g_printSystem("print-system-refusals", [] {
     if (program.boxes != std::vector<QString>{refused})
         return ChildFailed("a refused job: " + QStringList(program.boxes.begin(), program.boxes.end()).join('|'));
 
-    // The print system goes away while the print dialog is open.
+    // Print from the preview: the preview's Print prints on the printer at
+    // once, and the preview closes.
+    const auto printFromPreview = [&] {
+        QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
+        if (!WaitFor([&] { return program.PreviewShown(); }))
+            return QStringLiteral("no preview");
+        auto* button = program.Frame()->GetPreview()->findChild<QToolButton*>(
+            QStringLiteral("PreviewButton%1").arg(AFX_ID_PREVIEW_PRINT));
+        if (!button)
+            return QStringLiteral("no Print in the preview");
+        QTest::mouseClick(button, Qt::LeftButton);
+        return WaitFor([&] { return !program.PreviewShown(); }) ? QString() : QStringLiteral("the preview stayed");
+    };
     program.boxes.clear();
     if (!server.Start(LoopbackIpp::Jobs::Take))
         return ChildFailed(server.Error());
-    program.inDialog = [&](QPrinter*) { server.Stop(); };
+    if (const QString failure = printFromPreview(); !failure.isEmpty())
+        return ChildFailed(failure);
+    if (!WaitFor([&] { return server.Documents().size() == 2; }) || !program.boxes.empty() ||
+        !program.dialogs.empty())
+        return ChildFailed("the preview's Print: no job on the printer, or a question: " +
+                           QStringList(program.boxes.begin(), program.boxes.end()).join('|'));
+
+    // A PDF file chosen in Print Setup takes the preview's pages, although
+    // the printer is there; the printer chosen there again takes the next.
+    const QString chosen = TestSupport::ScratchDir() + "/setup-file.pdf";
+    QFile::remove(chosen);
+    program.inSetup = PrintIntoFile(chosen);
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP, 0);
+    if (const QString failure = printFromPreview(); !failure.isEmpty())
+        return ChildFailed(failure);
+    if (PdfTitle(chosen) != QStringLiteral("Kestrum1") || server.Documents().size() != 2 || !program.boxes.empty())
+        return ChildFailed("the file chosen in Print Setup was not printed into");
+    QFile::remove(chosen);
+    program.inSetup = [](QPrinter* printer) {
+        printer->setOutputFileName(QString());
+        printer->setOutputFormat(QPrinter::NativeFormat);
+        printer->setPrinterName(QStringLiteral("Bench"));
+    };
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_PRINT_SETUP, 0);
+    if (const QString failure = printFromPreview(); !failure.isEmpty())
+        return ChildFailed(failure);
+    if (!WaitFor([&] { return server.Documents().size() == 3; }) || QFile::exists(chosen))
+        return ChildFailed("the printer chosen again in Print Setup got no job");
+
+    // The print system goes away while the preview is open.
     QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
     if (!WaitFor([&] { return program.PreviewShown(); }))
         return ChildFailed("no preview");
+    server.Stop();
     QTest::keyClick(program.Focused(), Qt::Key_P, Qt::ControlModifier);
     if (!WaitFor([&] { return !program.PreviewShown(); }))
         return ChildFailed("the preview stayed");
     if (program.boxes != std::vector<QString>{gone})
-        return ChildFailed("the printer gone in the dialog: " + QStringList(program.boxes.begin(), program.boxes.end()).join('|'));
+        return ChildFailed("the printer gone under the preview: " + QStringList(program.boxes.begin(), program.boxes.end()).join('|'));
 
     // Back again: Quick Print prints.
     program.boxes.clear();
-    program.inDialog = nullptr;
     if (!server.Start(LoopbackIpp::Jobs::Take))
         return ChildFailed(server.Error());
     quickPrint();
-    if (!WaitFor([&] { return server.Documents().size() == 2; }) || !program.boxes.empty())
+    if (!WaitFor([&] { return server.Documents().size() == 4; }) || !program.boxes.empty())
         return ChildFailed("the print system back: no job");
     AppProgram::EndTestDesktop();
     return 0;

@@ -217,15 +217,17 @@ TEST(PrintPreviewTest, ATwoPageSheetPreviewsWithThePrintPaneAndPrintsFromIt)
     EXPECT_EQ(preview->GetPageCount(), 1u);
     f.Panel().GroupBox(0).Click();
 
-    // Enter prints after the print dialog, from the same snapshot, and
-    // closes the preview; the panes come back and the choices are stored.
+    // Enter prints at once (Quick Print, no print dialog), from the same
+    // snapshot, and closes the preview; the panes come back and the choices
+    // are stored.
     int dialogs = 0;
     SetPrintDialogHook([&](QPrinter*, CPrintInfo*) { return ++dialogs > 0; });
     QTest::keyClick(&f.Panel().FontSizeField(), Qt::Key_Return);
     SetPrintDialogHook(nullptr);
     TestSupport::DeliverPosted();
-    EXPECT_EQ(dialogs, 1);
-    EXPECT_EQ(view->dialogPrints, 1);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(view->dialogPrints, 0);
+    EXPECT_EQ(view->quickPrints, 1);
     EXPECT_EQ(view->snapshots, snapshots);
     EXPECT_EQ(f.frame.GetPreview(), nullptr);
     EXPECT_GE(PdfPages(f.pdf), 3);

@@ -13,10 +13,11 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPageSetupDialog>
+#include <QDialogButtonBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <algorithm>
@@ -29,6 +30,9 @@ constexpr int kPageGap = 24;
 
 PrintDialogHook g_printDialog;
 PrintSetupHook g_printSetup;
+// A PDF file chosen in Print Setup is where the following jobs go, also when
+// a printer is there; one chosen for a single job in the print dialog is not.
+bool g_setupChoseFile = false;
 
 QPrinter* ApplicationPrinter()
 {
@@ -114,6 +118,8 @@ void FindPrinter(QPrinter* printer)
     // printer object was made; a printer that is gone is replaced too, and
     // a printer that wrote a PDF file last prints on paper again when there
     // is a printer.
+    if (g_setupChoseFile && printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+        return;
     const QStringList all = QPrinterInfo::availablePrinterNames();
     if (all.isEmpty())
         return;
@@ -142,6 +148,7 @@ bool RunPrintDialog(QPrinter* printer, CPrintInfo* info)
     const CModalLoopScope listed([&dialog] { dialog.reject(); });
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    g_setupChoseFile = false;
     if (printer->printRange() == QPrinter::PageRange)
         info->SetPageRange(static_cast<unsigned>(printer->fromPage()), static_cast<unsigned>(printer->toPage()));
     return true;
@@ -149,11 +156,25 @@ bool RunPrintDialog(QPrinter* printer, CPrintInfo* info)
 
 bool RunPrintSetupDialog(QPrinter* printer)
 {
-    if (g_printSetup)
-        return g_printSetup(printer);
-    QPageSetupDialog dialog(printer, QApplication::activeWindow());
-    const CModalLoopScope listed([&dialog] { dialog.reject(); });
-    return dialog.exec() == QDialog::Accepted;
+    // The printer (or a PDF file) and its paper, for the jobs that follow:
+    // the print dialog without the choices of one job.
+    bool accepted = false;
+    if (g_printSetup) {
+        accepted = g_printSetup(printer);
+    } else {
+        FindPrinter(printer);
+        QPrintDialog dialog(printer, QApplication::activeWindow());
+        dialog.setWindowTitle(QStringLiteral("Print Setup"));
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+            if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+                ok->setText(QStringLiteral("OK"));
+        const CModalLoopScope listed([&dialog] { dialog.reject(); });
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (accepted)
+        g_setupChoseFile = printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty();
+    return accepted;
 }
 
 namespace {
@@ -465,7 +486,7 @@ int CPreviewView::OnCreate(LPCREATESTRUCT cs)
     h->setContentsMargins(8, 4, 8, 4);
     h->setSpacing(4);
     const std::pair<unsigned, const char*> buttons[] = {
-        {AFX_ID_PREVIEW_PRINT, "Print..."},      {AFX_ID_PREVIEW_PREV, "Previous"},
+        {AFX_ID_PREVIEW_PRINT, "Print"},      {AFX_ID_PREVIEW_PREV, "Previous"},
         {AFX_ID_PREVIEW_NEXT, "Next"},           {AFX_ID_PREVIEW_NUMPAGE, "Two Pages"},
         {AFX_ID_PREVIEW_ZOOMIN, "Zoom In"},      {AFX_ID_PREVIEW_ZOOMOUT, "Zoom Out"},
         {AFX_ID_PREVIEW_CLOSE, "Close Preview"},

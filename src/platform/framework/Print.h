@@ -78,7 +78,9 @@ QString PrintFailureText(const QString& reason);
 using PrintDialogHook = std::function<bool(QPrinter* printer, CPrintInfo* info)>;
 PrintDialogHook SetPrintDialogHook(PrintDialogHook hook);
 bool RunPrintDialog(QPrinter* printer, CPrintInfo* info);
-// The print setup (page) dialog; the hook answers whether the user pressed OK.
+// The print setup dialog: the printer, or a PDF file, and the paper that the
+// jobs without a print dialog use (a PDF file chosen here is kept although a
+// printer is there). The hook answers whether the user pressed OK.
 using PrintSetupHook = std::function<bool(QPrinter* printer)>;
 PrintSetupHook SetPrintSetupHook(PrintSetupHook hook);
 bool RunPrintSetupDialog(QPrinter* printer);
