@@ -413,6 +413,19 @@ const TestSupport::ChildEntry g_handOffChild("single-instance-hand-off", [] {
     }
 });
 
+// The same, waiting KESTRUM_TEST_HANDOFF_WAIT ms; the exit code tells the
+// outcome: 0 handed over, 2 ran as the first instance, 3 no answer.
+const TestSupport::ChildEntry g_waitingStartChild("single-instance-waiting-start", [] {
+    SingleInstance::SetDirectoryForTesting(qEnvironmentVariable("KESTRUM_TEST_HANDOFF_DIR"));
+    SingleInstance instance;
+    switch (instance.Start(qEnvironmentVariable("KESTRUM_TEST_HANDOFF_PATH"),
+                           qEnvironmentVariableIntValue("KESTRUM_TEST_HANDOFF_WAIT"), 20)) {
+    case SingleInstance::StartResult::HandedOff: return 0;
+    case SingleInstance::StartResult::First: return 2;
+    default: return 3;
+    }
+});
+
 class SingleInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override { SingleInstance::SetDirectoryForTesting(m_dir.path()); }
@@ -485,6 +498,47 @@ TEST_F(SingleInstanceTest, LockIsHeldForTheInstanceLifeOnly)
     EXPECT_NE(::lstat(socket.constData(), &st), 0) << "the socket file outlived its listener";
     EXPECT_EQ(third.Start("/tmp/a.kest", 300, 10), SingleInstance::StartResult::First);
     EXPECT_TRUE(third.HoldsLock());
+}
+
+// A start while the running instance is ending (its "Save changes?" up, or
+// its sends still going) is told so and waits, well past its own wait, with
+// nothing handed over: the path is opened by the start itself once the
+// instance has ended, or handed over when the end is called off.
+TEST_F(SingleInstanceTest, AStartWaitsForAnInstanceThatIsEnding)
+{
+    const QString path = QStringLiteral("/tmp/opened later.kest");
+    for (const bool calledOff : {false, true}) {
+        SCOPED_TRACE(calledOff ? "the end called off" : "the instance ends");
+        auto first = std::make_unique<SingleInstance>();
+        ASSERT_TRUE(first->Acquire());
+        QStringList received;
+        ASSERT_TRUE(first->Listen([&](const QString& p) { received << p; }));
+        first->RefuseHandOffs(true);
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KESTRUM_TEST_HANDOFF_DIR", m_dir.path());
+        env.insert("KESTRUM_TEST_HANDOFF_PATH", path);
+        env.insert("KESTRUM_TEST_HANDOFF_WAIT", "300");
+        env.insert(TestSupport::kChildVariable, "single-instance-waiting-start");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        ASSERT_TRUE(child.waitForStarted());
+        // Four times its own wait, and it still waits: the instance answers
+        // that it is ending, and takes nothing.
+        TestSupport::RunEventsFor(1200);
+        EXPECT_EQ(child.state(), QProcess::Running);
+        EXPECT_TRUE(received.isEmpty());
+
+        if (calledOff)
+            first->RefuseHandOffs(false);
+        else
+            first.reset();
+        ASSERT_TRUE(WaitFor([&] { return child.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(child.exitCode(), calledOff ? 0 : 2) << child.readAll().toStdString();
+        EXPECT_EQ(received, calledOff ? QStringList{path} : QStringList{});
+    }
 }
 
 TEST_F(SingleInstanceTest, MalformedRecordsAreRefused)

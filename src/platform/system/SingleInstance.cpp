@@ -30,6 +30,9 @@ namespace {
 QString g_directory;
 constexpr int kReceiveTimeoutMs = 2000;
 constexpr char kAck = 'K';
+// The answer of an instance that is ending: the path is not taken, and the
+// start waits for the instance to end (or to take it after all).
+constexpr char kEnding = 'E';
 
 QString SocketName() { return SingleInstance::Directory() + QStringLiteral("/kestrum-instance"); }
 
@@ -132,6 +135,9 @@ public:
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
 
+    // While ending, each record is answered "ending" and not taken.
+    void SetEnding(bool ending) { m_ending = ending; }
+
 private:
     struct Peer {
         int fd = -1;
@@ -150,6 +156,7 @@ private:
     std::function<void(const QString&)> m_onPath;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::list<Peer> m_peers;
+    bool m_ending = false;
 };
 
 std::unique_ptr<SingleInstance::Listener>
@@ -254,6 +261,11 @@ void SingleInstance::Listener::Read(std::list<Peer>::iterator peer)
         return;
     }
     peer->record.clear();
+    if (m_ending) {
+        ::send(peer->fd, &kEnding, 1, MSG_NOSIGNAL);
+        Drop(peer);
+        return;
+    }
     ::send(peer->fd, &kAck, 1, MSG_NOSIGNAL);
     // Last: the receiver may end this listener.
     if (m_onPath)
@@ -326,6 +338,8 @@ bool SingleInstance::Listen(std::function<void(const QString&)> onPath, QString*
                 m_onPath(path);
         },
         &reason);
+    if (m_listener)
+        m_listener->SetEnding(m_ending);
     if (!m_listener && error)
         *error = reason;
     return m_listener != nullptr;
@@ -333,13 +347,11 @@ bool SingleInstance::Listen(std::function<void(const QString&)> onPath, QString*
 
 void SingleInstance::RefuseHandOffs(bool refuse)
 {
-    if (!refuse) {
-        if (!m_listener && m_lockFd >= 0 && m_onPath)
-            Listen(m_onPath);
-        return;
-    }
-    // Its connections go with it, unanswered: their starts try again.
-    m_listener.reset();
+    m_ending = refuse;
+    if (m_listener)
+        m_listener->SetEnding(refuse);
+    else if (!refuse && m_lockFd >= 0 && m_onPath)
+        Listen(m_onPath);
 }
 
 SingleInstance::StartResult SingleInstance::Start(const QString& path, int waitMs, int intervalMs)
@@ -383,6 +395,12 @@ SingleInstance::StartResult SingleInstance::Start(const QString& path, int waitM
             ::poll(&p, 1, int(std::clamp<qint64>(deadline.remainingTime(), 1, 1000)));
         }
         ::close(fd);
+        if (got == 1 && answer == kEnding) {
+            // The holder is ending (or asking whether to): wait for it to
+            // end, or to take the path after all, for as long as it says so.
+            deadline = QDeadlineTimer(std::max(0, waitMs));
+            continue;
+        }
         if (got == 1)
             return answer == kAck ? StartResult::HandedOff : StartResult::NoAnswer;
         if (connected)

@@ -18,7 +18,8 @@
 //
 // A start that cannot take the lock never runs as a second instance: it
 // waits (bounded) for the holder, which may still be starting or busy, and
-// takes the lock itself when the holder ends meanwhile.
+// takes the lock itself when the holder ends meanwhile. A holder that is
+// ending answers so, and the start waits for it as long as it does.
 //
 //     SingleInstance instance;
 //     switch (instance.Start(fileName)) {
@@ -51,10 +52,11 @@ public:
     // this object's thread with each path handed over (empty: the second
     // start had no file). Needs the lock.
     bool Listen(std::function<void(const QString& path)> onPath, QString* error = nullptr);
-    // An instance that is ending refuses hand-offs: it stops listening (a
-    // record not yet answered is dropped unanswered) but keeps the lock, so
-    // a second start waits for it to end and then runs as the first
-    // instance. `false` listens again (the end was called off).
+    // An instance that is ending refuses hand-offs: it answers each record
+    // "ending" without taking the path and keeps the lock, so a second start
+    // waits for it to end and then runs as the first instance. `false` takes
+    // them again (the end was called off), and a start still waiting hands
+    // its path over.
     void RefuseHandOffs(bool refuse);
 
     // How long a second start waits for the running instance by default.
@@ -69,7 +71,9 @@ public:
     // Takes the lock, or hands `path` (made absolute against the current
     // folder) to the instance that holds it; tries again `intervalMs` apart
     // until `waitMs` passed. A record is sent again only when the holder
-    // dropped it unanswered (it ended), so no path opens twice. Blocks the
+    // dropped it unanswered (it ended) or answered that it is ending, so no
+    // path opens twice; each "ending" answer starts the wait again, so a
+    // start waits as long as the holder is ending and answers. Blocks the
     // calling thread.
     StartResult Start(const QString& path, int waitMs = kStartWaitMs, int intervalMs = 100);
 
@@ -84,4 +88,5 @@ private:
     int m_lockFd = -1;
     std::unique_ptr<Listener> m_listener;
     std::function<void(const QString&)> m_onPath;
+    bool m_ending = false;
 };
