@@ -3,6 +3,7 @@
 #include "alerts/EmailSettingsDlg.h"
 #include "alerts/PastAlertsDlg.h"
 #include "platform/base/Profile.h"
+#include "platform/system/SingleInstance.h"
 #include "platform/system/TerminationSignal.h"
 #include "platform/system/UiServices.h"
 #include "shell/CommandIds.h"
@@ -13,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,6 +23,7 @@
 
 #include <csignal>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 #include "../alerts/AlertsUiFixture.h"
@@ -249,6 +252,90 @@ TEST_F(ShutdownSignalTest, SignalUnderADialogOfTheAlertedTimersEndsTheReadAndThe
     EXPECT_TRUE(TestSupport::WaitFor([&] { return !program.Frame()->IsWindow(); }, 15000));
     EXPECT_TRUE(signalled);
     EXPECT_FALSE(rescued) << "the alerted timers stayed up after the signal";
+}
+
+namespace {
+
+// A second start of the program, as the program makes it, waiting 300 ms
+// where the program waits 30 s; the exit code tells the outcome: 0 handed
+// over, 2 ran as the first instance, 3 no answer.
+const TestSupport::ChildEntry g_secondStart("shutdown-second-start", [] {
+    SingleInstance::SetDirectoryForTesting(qEnvironmentVariable("KESTRUM_TEST_INSTANCE_DIR"));
+    SingleInstance instance;
+    switch (instance.Start(qEnvironmentVariable("KESTRUM_TEST_INSTANCE_PATH"), 300, 20)) {
+    case SingleInstance::StartResult::HandedOff: return 0;
+    case SingleInstance::StartResult::First: return 2;
+    default: return 3;
+    }
+});
+
+} // namespace
+
+// A second start while Exit's "Save changes?" is up is told that the program
+// is ending and waits, long past its own wait, without a word: Cancel calls
+// the end off and the program opens the file handed over; No ends the
+// program, and the second start runs as the first.
+TEST_F(ShutdownProgramTest, ASecondStartWhileSaveChangesIsUpWaitsForTheAnswer)
+{
+    const QString sheetFile = TestSupport::ScratchDir() + "/Handed over at exit.kest";
+    QFile::remove(sheetFile);
+    {
+        AppProgram maker;
+        ASSERT_TRUE(maker.Started());
+        ASSERT_TRUE(maker.ActiveSheet()->GetSheetDocument()->OnSaveDocument(sheetFile));
+    }
+    for (const int answer : {IDCANCEL, IDNO}) {
+        SCOPED_TRACE(answer == IDCANCEL ? "Cancel" : "No");
+        ClearEarlierQuit();
+        auto program = std::make_unique<AppProgram>();
+        ASSERT_TRUE(program->Started());
+        ASSERT_NE(program->AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+        QPointer<CWimbrellTimerView> modified = program->ActiveSheet();
+
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KESTRUM_TEST_INSTANCE_DIR", SingleInstance::Directory());
+        env.insert("KESTRUM_TEST_INSTANCE_PATH", sheetFile);
+        env.insert(TestSupport::kChildVariable, "shutdown-second-start");
+        second.setProcessEnvironment(env);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        std::vector<QString> boxes;
+        bool waitedPastItsWait = false;
+        SetMessageBoxHook([&](const MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            if (!r.text.startsWith("Save changes to") || second.state() != QProcess::NotRunning)
+                return IDNO;
+            second.start(QCoreApplication::applicationFilePath(), {});
+            if (!second.waitForStarted())
+                return answer;
+            TestSupport::RunEventsFor(1200); // four times its wait, the question still up
+            waitedPastItsWait = second.state() == QProcess::Running;
+            return answer;
+        });
+        program->Frame()->PostMessage(WM_COMMAND, ID_APP_EXIT, 0);
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return !boxes.empty(); }));
+        EXPECT_TRUE(waitedPastItsWait);
+        if (answer == IDCANCEL) {
+            // The end called off: the path is handed over and opened.
+            ASSERT_TRUE(TestSupport::WaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
+            EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+            ASSERT_TRUE(TestSupport::WaitFor([&] {
+                return program->ActiveSheet() && program->ActiveSheet() != modified &&
+                       program->ActiveSheet()->GetDocument()->GetPathName() == QFileInfo(sheetFile).absoluteFilePath();
+            }));
+        } else {
+            // The program ends; the second start runs as the first.
+            ASSERT_TRUE(TestSupport::WaitFor([&] { return !program->Frame() || !program->Frame()->IsWindow(); }));
+            EXPECT_EQ(second.state(), QProcess::Running);
+            program.reset();
+            ASSERT_TRUE(TestSupport::WaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
+            EXPECT_EQ(second.exitCode(), 2) << second.readAll().toStdString();
+        }
+        EXPECT_EQ(boxes.size(), 1u) << boxes.back().toStdString();
+        SetMessageBoxHook(nullptr);
+        program.reset();
+    }
+    QFile::remove(sheetFile);
 }
 
 } // namespace ShutdownTestFile
