@@ -4,78 +4,126 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <sys/uio.h>
+#include <thread>
 
 namespace {
 
+// The extension's requests and its one event, as its protocol lays them out
+// (there is no xcb-damage library on every machine that runs these).
 xcb_extension_t g_damage = {"DAMAGE", 0};
-
-constexpr uint8_t kQueryVersion = 0; // DAMAGE's requests
+constexpr uint8_t kQueryVersion = 0;
 constexpr uint8_t kCreate = 1;
-constexpr uint8_t kRawRectangles = 0; // a report for every drawing request
+constexpr uint8_t kRawRectangles = 0;
 
-// The requests as the DAMAGE protocol lays them out; the first four bytes
-// (opcodes and length) are filled in by xcb.
 struct QueryVersionRequest {
-    uint8_t majorOpcode;
-    uint8_t minorOpcode;
+    uint8_t major, minor;
     uint16_t length;
-    uint32_t major;
-    uint32_t minor;
+    uint32_t clientMajor, clientMinor;
 };
-static_assert(sizeof(QueryVersionRequest) == 12);
-
 struct CreateRequest {
-    uint8_t majorOpcode;
-    uint8_t minorOpcode;
+    uint8_t major, minor;
     uint16_t length;
-    uint32_t damage;
-    uint32_t drawable;
-    uint8_t level;
-    uint8_t pad[3];
+    uint32_t damage, drawable;
+    uint8_t level, pad[3];
 };
-static_assert(sizeof(CreateRequest) == 16);
-
-// DamageNotify as it arrives: the area drawn is at bytes 16 to 23.
 struct NotifyEvent {
-    uint8_t responseType;
-    uint8_t level;
+    uint8_t type, level;
     uint16_t sequence;
-    uint32_t drawable;
-    uint32_t damage;
-    uint32_t timestamp;
+    uint32_t drawable, damage, timestamp;
     int16_t x, y;
     uint16_t width, height;
-    int16_t geometry[4];
+    int16_t gx, gy;
+    uint16_t gwidth, gheight;
 };
 static_assert(sizeof(NotifyEvent) == 32);
 
+unsigned Send(xcb_connection_t* c, void* body, size_t size, uint8_t opcode, bool reply)
+{
+    xcb_protocol_request_t req{};
+    req.count = 2;
+    req.ext = &g_damage;
+    req.opcode = opcode;
+    req.isvoid = reply ? 0 : 1;
+    iovec parts[4]{};
+    parts[2].iov_base = body;
+    parts[2].iov_len = size;
+    parts[3].iov_base = nullptr;
+    parts[3].iov_len = -size & 3;
+    return xcb_send_request(c, reply ? XCB_REQUEST_CHECKED : 0, parts + 2, &req);
+}
+
+int64_t SteadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 class XcbDamage final : public XServerDamage {
 public:
-    XcbDamage(xcb_connection_t* c, uint8_t firstEvent) : m_c(c), m_firstEvent(firstEvent) {}
-    ~XcbDamage() override { xcb_disconnect(m_c); }
-
+    XcbDamage(xcb_connection_t* c, uint8_t firstEvent) : m_c(c), m_firstEvent(firstEvent)
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~XcbDamage() override
+    {
+        m_stop = true;
+        m_thread.join();
+        xcb_disconnect(m_c);
+    }
+    int64_t LastLargeNs() const override { return m_lastLarge; }
+    int64_t Reports() const override { return m_reports; }
+    int64_t Pixels() const override { return m_pixels; }
     int64_t TakeArea() override
     {
-        // A round trip: the reports of what the server did before it are in.
+        // A round trip puts the reports of everything before it in xcb's
+        // queue; the reading thread takes them within one of its polls.
         std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-        int64_t area = 0;
-        while (xcb_generic_event_t* e = xcb_poll_for_event(m_c)) {
-            if ((e->response_type & 0x7f) == m_firstEvent) {
-                NotifyEvent n;
-                std::memcpy(&n, e, sizeof n);
-                area += int64_t(n.width) * n.height;
-            }
-            std::free(e);
-        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * kPollMs));
+        const int64_t now = m_pixels;
+        const int64_t area = now - m_taken;
+        m_taken = now;
         return area;
     }
 
 private:
+    void Run()
+    {
+        pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
+        while (!m_stop && !xcb_connection_has_error(m_c)) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(m_c)) {
+                if ((e->response_type & 0x7f) == m_firstEvent) {
+                    NotifyEvent n;
+                    std::memcpy(&n, e, sizeof n);
+                    ++m_reports;
+                    m_pixels += int64_t(n.width) * n.height;
+                    if (n.width > 200 || n.height > 24) {
+                        m_lastLarge = SteadyNs();
+                        if (m_print)
+                            std::fprintf(stderr, "damage %lld ms: %dx%d+%d+%d\n",
+                                         (long long)(m_lastLarge / 1000000 % 100000), n.width, n.height, n.x, n.y);
+                    }
+                }
+                std::free(e);
+            }
+            poll(&fd, 1, kPollMs);
+        }
+    }
+
+    static constexpr int kPollMs = 20;
     xcb_connection_t* m_c;
     uint8_t m_firstEvent;
+    int64_t m_taken = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int64_t> m_lastLarge{0}, m_reports{0}, m_pixels{0};
+    std::thread m_thread;
+    const bool m_print = std::getenv("KESTRUM_BENCH_DAMAGE") != nullptr;
 };
 
 } // namespace
@@ -84,45 +132,35 @@ std::unique_ptr<XServerDamage> XServerDamage::Open()
 {
     if (!std::getenv("DISPLAY"))
         return nullptr;
-    int screen = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screen);
+    int number = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &number);
     if (xcb_connection_has_error(c)) {
         xcb_disconnect(c);
         return nullptr;
     }
-    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(c, &g_damage);
-    if (!damage || !damage->present) {
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &g_damage);
+    if (!ext || !ext->present) {
         xcb_disconnect(c);
         return nullptr;
     }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screen && it.rem; ++i)
-        xcb_screen_next(&it);
-    // The version must be asked before anything else of the extension.
-    QueryVersionRequest version{};
-    version.major = 1;
-    version.minor = 1;
-    iovec parts[3];
-    parts[2].iov_base = &version;
-    parts[2].iov_len = sizeof version;
-    xcb_protocol_request_t query{1, &g_damage, kQueryVersion, 0};
+    const uint8_t firstEvent = ext->first_event;
+    QueryVersionRequest q{0, kQueryVersion, 0, 1, 1};
+    const unsigned seq = Send(c, &q, sizeof q, kQueryVersion, true);
     xcb_generic_error_t* error = nullptr;
-    std::free(xcb_wait_for_reply(c, xcb_send_request(c, 0, parts + 2, &query), &error));
-    if (error) {
-        std::free(error);
+    void* reply = xcb_wait_for_reply(c, seq, &error);
+    std::free(error);
+    if (!reply) {
         xcb_disconnect(c);
         return nullptr;
     }
-    CreateRequest create{};
-    create.damage = xcb_generate_id(c);
-    create.drawable = it.data->root;
-    create.level = kRawRectangles;
-    parts[2].iov_base = &create;
-    parts[2].iov_len = sizeof create;
-    xcb_protocol_request_t request{1, &g_damage, kCreate, 1};
-    xcb_send_request(c, 0, parts + 2, &request);
+    std::free(reply);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < number && it.rem; ++i)
+        xcb_screen_next(&it);
+    CreateRequest create{0, kCreate, 0, xcb_generate_id(c), it.data->root, kRawRectangles, {}};
+    Send(c, &create, sizeof create, kCreate, false);
     xcb_flush(c);
-    auto counter = std::make_unique<XcbDamage>(c, damage->first_event);
+    auto counter = std::make_unique<XcbDamage>(c, firstEvent);
     counter->TakeArea(); // the report of the whole screen that a new watch starts with
     return counter;
 }
