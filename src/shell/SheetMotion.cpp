@@ -4,6 +4,9 @@
 #include "shell/BaseWnd.h"
 #include "shell/SheetGeometry.h"
 
+#include <QEvent>
+#include <QObject>
+
 #include <algorithm>
 #include <utility>
 
@@ -23,10 +26,35 @@ CSheetMotion::~CSheetMotion()
 
 CWnd* CSheetMotion::CanvasWnd() const { return m_host.GetCanvas(); }
 
+namespace {
+
+// Notes the first paint of the sheet's canvas, then stops listening.
+class FirstPaintWatch : public QObject {
+public:
+    explicit FirstPaintWatch(bool& seen) : m_seen(seen) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            m_seen = true;
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    bool& m_seen;
+};
+
+} // namespace
+
 void CSheetMotion::CreateMarker()
 {
     if (CWnd* view = CanvasWnd(); view && !m_marker.IsWindow())
         m_marker.CreateMarker(view);
+    if (CScrollView* canvas = Canvas(); canvas && !m_firstPaintWatch && canvas->ChildContainer()) {
+        m_firstPaintWatch = std::make_unique<FirstPaintWatch>(m_bSeen);
+        canvas->ChildContainer()->installEventFilter(m_firstPaintWatch.get());
+    }
 }
 
 void CSheetMotion::StartTimer(UINT_PTR id, UINT ms)
@@ -447,10 +475,28 @@ bool CSheetMotion::OnTimer(UINT_PTR id)
     }
 }
 
+void CSheetMotion::PlaceAllAtOnce()
+{
+    m_arranger.Layout(false);
+    m_arranger.ClearMoving();
+    m_arranger.JumpAll();
+}
+
 void CSheetMotion::OnSize()
 {
     if (m_host.IsLoadingWindows())
         return;
+    // A sheet that is not on the screen (loaded before its tab or the main
+    // window is shown and sized, or in a tab behind another) lays its
+    // windows out at once: it is first seen with every window in its place,
+    // nothing sliding after the first picture.
+    const CScrollView* view = Canvas();
+    if (view && (!view->isVisible() || !m_bSeen) && m_host.IsSettled() && !IsAnimating()) {
+        StopTimer(kResizeTimer);
+        PlaceAllAtOnce();
+        m_host.UpdateScrollSizes();
+        return;
+    }
     StartTimer(kResizeTimer, kResizeDelayMs);
 }
 

@@ -14,7 +14,10 @@
 #include "shell/SheetArranger.h"
 #include "shell/SheetCanvas.h"
 
+#include <memory>
 #include <vector>
+
+class QObject;
 
 class CSheetMotion {
 public:
@@ -34,7 +37,8 @@ public:
     CSheetMotion(const CSheetMotion&) = delete;
     CSheetMotion& operator=(const CSheetMotion&) = delete;
 
-    // Creates the drop marker on the view (from the view's OnCreate).
+    // Creates the drop marker on the view and watches for the view's first
+    // picture (from the view's OnCreate).
     void CreateMarker();
     CMarkerWnd& GetMarker() { return m_marker; }
 
@@ -47,6 +51,11 @@ public:
     void StopAnimation();
     // One tick of the animation (timer 1).
     void OnAnimationTick();
+    // Every window straight to its place for the present width, without
+    // sliding: for a sheet not yet on the screen.
+    void PlaceAllAtOnce();
+    // Whether the sheet has painted on the screen since it was made.
+    bool HasBeenSeen() const { return m_bSeen; }
 
     // --- Windows coming and going ----------------------------------------------------
     // Places the entry of a window just made. atPoint: it was created where
@@ -117,4 +126,6 @@ private:
     bool m_bRelayoutRequested = false;
     bool m_bBatch = false;
     bool m_bBatchJoinPending = false;
+    bool m_bSeen = false;
+    std::unique_ptr<QObject> m_firstPaintWatch;
 };

@@ -826,6 +826,9 @@ void CWimbrellTimerView::FinishLoad(const SheetFileValues& v, const SheetReadOut
         m_pProgress->SetDlgItemText(IDC_MESSAGE_TEXT, QStringLiteral("Sorting Controls..."));
     }
     m_arranger.RebuildOrder();
+    // The windows take their places before the sheet is first shown, so
+    // that nothing moves once it is on the screen.
+    m_motion.PlaceAllAtOnce();
     if (m_pProgress)
         m_pProgress->SetDlgItemText(IDC_MESSAGE_TEXT, QStringLiteral("Load Finished!"));
     // The status bar counts the windows read and their states, also while

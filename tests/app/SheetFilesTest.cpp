@@ -1,11 +1,13 @@
 // Sheets and their files as the user handles them from the File menu: two
 // tabs never share one file, a damaged sheet that opened is among the recent
-// documents, and recent documents of one name in different folders are told
-// apart.
+// documents, recent documents of one name in different folders are told
+// apart, and an opened sheet is shown once, its windows in their places.
 #include "platform/base/Profile.h"
 #include "platform/framework/Ribbon.h"
 #include "platform/system/UiServices.h"
+#include "shell/BaseWnd.h"
 #include "shell/CommandIds.h"
+#include "shell/SheetMotion.h"
 #include "shell/WimbrellTimerDoc.h"
 #include "shell/WimbrellTimerView.h"
 
@@ -13,10 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPaintEvent>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <unistd.h>
 
 #include "../alerts/AlertsUiFixture.h"
@@ -374,6 +379,138 @@ TEST_F(SheetFilesTest, RecentDocumentsOfOneNameShowTheirFolders)
     AppProgram::Click(third);
     ASSERT_TRUE(WaitFor([&] { return program->ActiveSheet() != nullptr; }));
     EXPECT_EQ(Doc()->GetPathName(), QFileInfo(monday).absoluteFilePath());
+}
+
+// Every move and paint of the program's widgets, in the order they come.
+class MovesAndPaints : public QObject {
+public:
+    MovesAndPaints() { qApp->installEventFilter(this); }
+    ~MovesAndPaints() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o->isWidgetType() && (e->type() == QEvent::Move || e->type() == QEvent::Paint)) {
+            auto* w = static_cast<QWidget*>(o);
+            events.push_back({w, e->type() == QEvent::Move,
+                              e->type() == QEvent::Paint ? static_cast<QPaintEvent*>(e)->region() : QRegion()});
+        }
+        return QObject::eventFilter(o, e);
+    }
+    struct Event {
+        QWidget* widget;
+        bool move;
+        QRegion painted;
+    };
+    std::vector<Event> events;
+
+    // What the windows of `sheet` did once every one of them in sight had
+    // painted: the windows that moved, and those that painted whole again.
+    // False while some window in sight has not painted.
+    bool AfterFirstPicture(CWimbrellTimerView* sheet, std::set<QWidget*>* moved, std::set<QWidget*>* repainted) const
+    {
+        std::set<QWidget*> windows, painted;
+        for (CBaseWnd* w : sheet->Collection().GetWindows())
+            if (!w->visibleRegion().isEmpty())
+                windows.insert(w);
+        moved->clear();
+        repainted->clear();
+        for (const Event& e : events) {
+            if (!windows.count(e.widget))
+                continue;
+            if (painted.size() < windows.size()) {
+                if (!e.move)
+                    painted.insert(e.widget);
+                continue;
+            }
+            if (e.move)
+                moved->insert(e.widget);
+            else if ((QRegion(e.widget->rect()) - e.painted).isEmpty())
+                repainted->insert(e.widget);
+        }
+        return !windows.empty() && painted.size() == windows.size();
+    }
+};
+
+// A sheet of six count-downs saved in a main window `width` wide, closed.
+constexpr int kSheetWindows = 6;
+void SaveSheetAtWidth(AppProgram& program, UiHooks& hooks, const QString& path, int width)
+{
+    CWimbrellTimerView* before = program.ActiveSheet();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : program.Frame(), Qt::Key_N,
+                    Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() && program.ActiveSheet() != before; }));
+    CWimbrellTimerView* narrow = program.ActiveSheet();
+    for (int i = 0; i < kSheetWindows; ++i)
+        ASSERT_NE(program.AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+    program.Frame()->showNormal();
+    program.Frame()->resize(width, 800);
+    // Laid out at that width: one window a row in a narrow window, more in a wide one.
+    ASSERT_TRUE(WaitFor([&] {
+        const auto& windows = narrow->Collection().GetWindows();
+        return !narrow->Motion().IsAnimating() && (windows[1]->x() == 7) == (width < 1000);
+    }));
+    hooks.files = {path};
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : program.Frame(), Qt::Key_S,
+                    Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(path) && !narrow->GetSheetDocument()->IsModified(); }));
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() != narrow; }));
+}
+
+// Once every window of `sheet` in sight has painted, and while the layout
+// that follows a sheet newly shown may come (a few tenths), no window moves
+// and none paints whole again; the second window stands on the first row or
+// not, as `secondOnFirstRow` says the present width has it.
+void ExpectStillAfterFirstPicture(const MovesAndPaints& seen, CWimbrellTimerView* sheet, bool secondOnFirstRow)
+{
+    ASSERT_EQ(sheet->Collection().GetCount(), kSheetWindows);
+    std::set<QWidget*> moved, repainted;
+    ASSERT_TRUE(WaitFor([&] { return seen.AfterFirstPicture(sheet, &moved, &repainted); }));
+    EXPECT_FALSE(WaitFor([&] { return seen.AfterFirstPicture(sheet, &moved, &repainted) && !moved.empty(); }, 1500))
+        << moved.size() << " windows moved after the first picture";
+    ASSERT_TRUE(WaitFor([&] { return !sheet->Motion().IsAnimating(); }));
+    seen.AfterFirstPicture(sheet, &moved, &repainted);
+    EXPECT_TRUE(moved.empty()) << moved.size() << " windows moved after the first picture";
+    EXPECT_TRUE(repainted.empty()) << repainted.size() << " windows painted whole again";
+    EXPECT_EQ(sheet->Collection().GetWindows()[1]->x() > 7, secondOnFirstRow);
+}
+
+// A sheet saved in a narrow main window opens in a wide one with its
+// windows in the wide window's rows from its first picture.
+TEST_F(SheetFilesTest, OpenedSheetShowsItsWindowsInPlaceFromTheFirstPicture)
+{
+    UiHooks hooks;
+    const QString path = Folder("sheet-files-open-in-place") + "/narrow.kest";
+    ASSERT_NO_FATAL_FAILURE(SaveSheetAtWidth(*program, hooks, path, 760));
+    CWimbrellTimerView* before = program->ActiveSheet();
+    program->Frame()->resize(1280, 900);
+
+    MovesAndPaints seen;
+    hooks.files = {path};
+    ASSERT_NO_FATAL_FAILURE(ClickFileMenu(ID_FILE_OPEN));
+    ASSERT_TRUE(WaitFor([&] { return program->ActiveSheet() && program->ActiveSheet() != before; }));
+    ExpectStillAfterFirstPicture(seen, program->ActiveSheet(), true);
+}
+
+// A sheet saved in a wide main window given on the command line of a
+// program that starts narrower (the screen's width): its first picture has
+// the windows in the narrow rows.
+TEST_F(SheetFilesTest, SheetOnTheCommandLineShowsItsWindowsInPlaceFromTheFirstPicture)
+{
+    const QString path = Folder("sheet-files-start-in-place") + "/narrow.kest";
+    {
+        UiHooks hooks;
+        ASSERT_NO_FATAL_FAILURE(SaveSheetAtWidth(*program, hooks, path, 1280));
+    }
+    program.reset();
+    ForgetWindowLayout();
+
+    MovesAndPaints seen;
+    program = std::make_unique<AppProgram>(QStringList{path});
+    ASSERT_TRUE(program->Started());
+    ASSERT_TRUE(WaitFor([&] { return program->ActiveSheet() != nullptr; }));
+    ASSERT_TRUE(program->ShowActive());
+    ASSERT_LT(program->ActiveSheet()->width(), 1000);
+    ExpectStillAfterFirstPicture(seen, program->ActiveSheet(), false);
 }
 
 } // namespace SheetFilesTestFile

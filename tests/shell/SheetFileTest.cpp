@@ -224,7 +224,10 @@ TEST(SheetFile, RoundTripOfEveryWindowType)
         ASSERT_NE(sheet.Add(type, kind), nullptr) << type << "," << kind;
     sheet.view.SetLayoutMode(2);
     sheet.view.SetBackgroundColor(RGB(200, 10, 10));
+    // The windows in the rows of the large layout, as the Large Mode command
+    // leaves them (a loaded sheet is laid out so).
     sheet.view.Motion().StopAnimation();
+    sheet.view.Motion().PlaceAllAtOnce();
     const QByteArray bytes = sheet.Save();
 
     Sheet back;
