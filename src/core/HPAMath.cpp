@@ -243,6 +243,46 @@ namespace {
     return true;
 }
 
+// The same floor(n / my) and remainder test, for n = diff 2^place, from the
+// inverse 1 / my = k 2^-105 (1 + e), |e| <= 2^-53, instead of a division:
+// the inverse's product with n gives q1 within 2^8 + 2 of the quotient, the
+// remainder r1 = n - q1 my is then below 2^61 (its low 64 bits taken as
+// signed), and its product with the inverse gives q2 = floor(r1 / my) or a
+// neighbour, floor (r1 / my (1 + e)) being within 2^-44 of r1 / my. A
+// remainder r1 - q2 my below zero is taken one my up (q2 one above the
+// floor, that is); what is left outside [0, my) comes from a neighbour two
+// off, and lies on the side of the quotient's nearest whole unit, where the
+// remainder test fails for the exact quotient as well. So where the test
+// passes, UnitsFromWide's passes with the same count, and where it fails,
+// UnitsFromWide's fails too. For quotients from 2^61 up this gives no
+// answer (false) without trying.
+[[gnu::always_inline]] inline bool UnitsFromInverse(uint64_t diff, int place, uint64_t my, uint64_t k, uint64_t* t)
+{
+    const int s = 105 - place; // in [45, 57]
+    const u128 q1w = (static_cast<u128>(diff) * k) >> s;
+    if (__builtin_expect((q1w >> 61) != 0, 0))
+        return false;
+    const uint64_t q1 = uint64_t(q1w);
+    const int64_t r1 = int64_t((diff << place) - q1 * my);
+    const int64_t q2 = int64_t(uint64_t((static_cast<__int128>(r1) * static_cast<__int128>(k)) >> 64)) >> 41;
+    int64_t rem = r1 - q2 * int64_t(my);
+    const int64_t below = rem >> 63; // all ones when rem < 0
+    rem += int64_t(my) & below;
+    const int64_t tolerance = int64_t(my >> 30) + 2;
+    if (rem < tolerance || rem + tolerance >= int64_t(my))
+        return false;
+    *t = q1 + uint64_t(q2 + below);
+    return true;
+}
+
+// k with 1 / my = k 2^-105 (1 + e), for inverse = 1 / (my 2^-52) rounded
+// to nearest (in (0.5, 1]): its 53 bits, one place up for 1 itself.
+[[gnu::always_inline]] inline uint64_t InverseBits(double inverse)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(inverse);
+    return ((bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52)) << ((bits >> 52) - 0x3fe);
+}
+
 // T = floor(|u / q| / ulp(y)) for q = 2y, y of at most 53 bits (the double
 // estimate), by one exact integer division; false when DivU's quotient may
 // lie on the other side of a multiple of ulp(y).
@@ -487,6 +527,44 @@ U SqrtStepsU(const U& um)
     return SqrtStepU<false>(y1, um, y0, inverse0);
 }
 
+// The same out of line, for the roots SqrtQuickU leaves.
+[[gnu::noinline, gnu::cold]] U SqrtStepsColdU(uint32_t w0, u128 m) { return SqrtStepsU(U{w0, m}); }
+
+// SqrtStepsU's path for nearly every operand, in one piece with nothing
+// spilled: the first step as FirstStepKnownU takes it, its sum staying in
+// y0's binade, and the second as SecondStepKnownU takes it. False wherever
+// either would not; SqrtStepsU then starts again. y0 is the double root's 53
+// bits my at the root's exponent, so its square's digit sum is (my
+// 2^11)^2 (MulDigitsSparse with no low digits).
+[[gnu::always_inline]] inline bool SqrtQuickU(const U& um, U* out)
+{
+    constexpr uint64_t kFraction = (uint64_t(1) << 52) - 1;
+    const int eum = ExpU(um);
+    const double root = std::sqrt(
+        std::bit_cast<double>((uint64_t(1023 + eum - kBias) << 52) | (uint64_t(um.m >> 59) & kFraction)));
+    const uint64_t rootBits = std::bit_cast<uint64_t>(root);
+    const uint64_t my = (rootBits & kFraction) | (uint64_t(1) << 52);
+    const double inverse0 = 1.0 / std::bit_cast<double>(0x3ff0000000000000ull | (rootBits & kFraction));
+    const int ey = int(rootBits >> 52) + 15360;
+    const U y0{uint32_t(ey), static_cast<u128>(my) << 59};
+
+    // The first step.
+    const int place = eum - 2 * ey + kBias + 51;
+    const u128 s = static_cast<u128>(my << 11) * (my << 11);
+    u128 diff = 0;
+    bool negative = false;
+    if (place < 48 || place > 60 || !SquareMantissaDifference(um, ey, s, &diff, &negative) || uint64_t(diff >> 64))
+        return false;
+    uint64_t t = 0;
+    if (diff != 0 && !UnitsFromInverse(uint64_t(diff), place, my, InverseBits(inverse0), &t))
+        return false;
+    // y1 = y0 +- t, as AddBelowU gives it while it stays in y0's binade.
+    const u128 y1m = negative ? y0.m - t : y0.m + t;
+    if ((y1m >> 111) != 1)
+        return false;
+    return SecondStepKnownU(U{y0.w0, y1m}, um, y0, inverse0, out);
+}
+
 // The same for a mantissa without its leading bit (as a damaged file may
 // hold): the steps as written.
 [[gnu::noinline]] U SqrtStepsAsWrittenU(uint32_t w0, u128 m)
@@ -516,7 +594,11 @@ CHPANumber HPASqrt(CHPANumber x)
     const int r = d % 2;
     const int h = d / 2;
     const U um{uint32_t(kBias + r), m}; // x / 2^(d - r), in [0.5, 4)
-    const U y = (m >> 111) ? SqrtStepsU(um) : SqrtStepsAsWrittenU(um.w0, m);
+    U y;
+    if (!(m >> 111))
+        y = SqrtStepsAsWrittenU(um.w0, m);
+    else if (!SqrtQuickU(um, &y))
+        y = SqrtStepsColdU(um.w0, m);
     // The exponent word is set before packing, not changed in the packed
     // number (which would read the number back through memory).
     return Pack({(y.w0 & 0x8000) | uint32_t((ExpU(y) + h) & 0x7fff), y.m});
