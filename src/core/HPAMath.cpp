@@ -243,46 +243,6 @@ namespace {
     return true;
 }
 
-// The same floor(n / my) and remainder test, for n = diff 2^place, from the
-// inverse 1 / my = k 2^-105 (1 + e), |e| <= 2^-53, instead of a division:
-// the inverse's product with n gives q1 within 2^8 + 2 of the quotient, the
-// remainder r1 = n - q1 my is then below 2^61 (its low 64 bits taken as
-// signed), and its product with the inverse gives q2 = floor(r1 / my) or a
-// neighbour, floor (r1 / my (1 + e)) being within 2^-44 of r1 / my. A
-// remainder r1 - q2 my below zero is taken one my up (q2 one above the
-// floor, that is); what is left outside [0, my) comes from a neighbour two
-// off, and lies on the side of the quotient's nearest whole unit, where the
-// remainder test fails for the exact quotient as well. So where the test
-// passes, UnitsFromWide's passes with the same count, and where it fails,
-// UnitsFromWide's fails too. For quotients from 2^61 up this gives no
-// answer (false) without trying.
-[[gnu::always_inline]] inline bool UnitsFromInverse(uint64_t diff, int place, uint64_t my, uint64_t k, uint64_t* t)
-{
-    const int s = 105 - place; // in [45, 57]
-    const u128 q1w = (static_cast<u128>(diff) * k) >> s;
-    if (__builtin_expect((q1w >> 61) != 0, 0))
-        return false;
-    const uint64_t q1 = uint64_t(q1w);
-    const int64_t r1 = int64_t((diff << place) - q1 * my);
-    const int64_t q2 = int64_t(uint64_t((static_cast<__int128>(r1) * static_cast<__int128>(k)) >> 64)) >> 41;
-    int64_t rem = r1 - q2 * int64_t(my);
-    const int64_t below = rem >> 63; // all ones when rem < 0
-    rem += int64_t(my) & below;
-    const int64_t tolerance = int64_t(my >> 30) + 2;
-    if (rem < tolerance || rem + tolerance >= int64_t(my))
-        return false;
-    *t = q1 + uint64_t(q2 + below);
-    return true;
-}
-
-// k with 1 / my = k 2^-105 (1 + e), for inverse = 1 / (my 2^-52) rounded
-// to nearest (in (0.5, 1]): its 53 bits, one place up for 1 itself.
-[[gnu::always_inline]] inline uint64_t InverseBits(double inverse)
-{
-    const uint64_t bits = std::bit_cast<uint64_t>(inverse);
-    return ((bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52)) << ((bits >> 52) - 0x3fe);
-}
-
 // T = floor(|u / q| / ulp(y)) for q = 2y, y of at most 53 bits (the double
 // estimate), by one exact integer division; false when DivU's quotient may
 // lie on the other side of a multiple of ulp(y).
@@ -530,39 +490,116 @@ U SqrtStepsU(const U& um)
 // The same out of line, for the roots SqrtQuickU leaves.
 [[gnu::noinline, gnu::cold]] U SqrtStepsColdU(uint32_t w0, u128 m) { return SqrtStepsU(U{w0, m}); }
 
-// SqrtStepsU's path for nearly every operand, in one piece with nothing
-// spilled: the first step as FirstStepKnownU takes it, its sum staying in
-// y0's binade, and the second as SecondStepKnownU takes it. False wherever
-// either would not; SqrtStepsU then starts again. y0 is the double root's 53
-// bits my at the root's exponent, so its square's digit sum is (my
-// 2^11)^2 (MulDigitsSparse with no low digits).
+// UnitsFromWide's floor(n / my) and remainder test, for n = diff 2^place with
+// place in [48, 58], from the inverse 1 / my = k 2^-105 (1 + e), |e| <=
+// 2^-53, instead of a division: the inverse's product with n gives q1
+// within 2^8 + 2 of the quotient, the remainder r1 = n - q1 my is then
+// below 2^61 (its low 64 bits taken as signed), and its product with the
+// inverse gives q2 = floor(r1 / my (1 + e)), within 2^-44 of r1 / my. So q2
+// is floor(r1 / my), and r1 - q2 my the remainder, unless r1 / my lies
+// within 2^-44 of a whole number; then q2 may be a neighbour, r1 - q2 my
+// falls outside [0, my), and the test fails, as it does for the exact
+// remainder, within 2^-44 my of 0 or my. So where the test passes,
+// UnitsFromWide's passes with the same count, and where it fails,
+// UnitsFromWide's fails too. For quotients from 2^61 up this gives no
+// answer (false) without trying.
+[[gnu::always_inline]] inline bool UnitsFromInverse(uint64_t diff, int place, uint64_t my, uint64_t k, uint64_t* t)
+{
+    // n k 2^-105 = diff (k 2^(place - 48)) 2^-57, the factor below 2^64.
+    const u128 product = static_cast<u128>(diff) * (k << ((place - 48) & 63));
+    const uint64_t high = uint64_t(product >> 64);
+    const uint64_t q1 = (high << 7) | (uint64_t(product) >> 57);
+    const int64_t r1 = int64_t((diff << (place & 63)) - q1 * my);
+    const int64_t q2 = int64_t(uint64_t((static_cast<__int128>(r1) * static_cast<__int128>(int64_t(k))) >> 64)) >> 41;
+    // Taken modulo 2^64 (it can wrap only where the quotient is too large).
+    const int64_t rem = int64_t(uint64_t(r1) - uint64_t(q2) * my);
+    const int64_t tolerance = int64_t(my >> 30) + 2;
+    *t = q1 + uint64_t(q2);
+    return (high >> 54) == 0 && rem >= tolerance && rem < int64_t(my) - tolerance;
+}
+
+// SqrtStepsU's path for nearly every operand, without a branch on the
+// operand's bits: FirstStepKnownU's step, its sum staying in y0's binade,
+// then SecondStepKnownU's. False wherever either would not take its step
+// so, or a bound below is not met; SqrtStepsU then starts again. Where true,
+// *out holds what SqrtStepsU gives.
 [[gnu::always_inline]] inline bool SqrtQuickU(const U& um, U* out)
 {
     constexpr uint64_t kFraction = (uint64_t(1) << 52) - 1;
     const int eum = ExpU(um);
+    const uint64_t mHigh = uint64_t(um.m >> 64), mLow = uint64_t(um.m);
     const double root = std::sqrt(
         std::bit_cast<double>((uint64_t(1023 + eum - kBias) << 52) | (uint64_t(um.m >> 59) & kFraction)));
     const uint64_t rootBits = std::bit_cast<uint64_t>(root);
+    // y0 = FromNormalDoubleU (root): my, the root's 53 bits, at bit 59.
     const uint64_t my = (rootBits & kFraction) | (uint64_t(1) << 52);
-    const double inverse0 = 1.0 / std::bit_cast<double>(0x3ff0000000000000ull | (rootBits & kFraction));
     const int ey = int(rootBits >> 52) + 15360;
-    const U y0{uint32_t(ey), static_cast<u128>(my) << 59};
+    const double inverse0 = 1.0 / std::bit_cast<double>(0x3ff0000000000000ull | (rootBits & kFraction));
+    // k with 1 / my = k 2^-105 (1 + e), |e| <= 2^-53: the inverse's 53 bits,
+    // one place up for 1 itself (the only inverse of exponent 0x3ff).
+    const uint64_t inverseBits = std::bit_cast<uint64_t>(inverse0);
+    const uint64_t k = (inverseBits & ((uint64_t(1) << 53) - 1)) + (uint64_t(1) << 52);
 
-    // The first step.
+    // The first step. y0 has no digits below its fourth, so the digit sum of
+    // y0 x y0 is (my 2^11)^2, and its mantissa p that sum moved up a place
+    // when its top bit is clear, then shifted by 16 (SquareMantissaDifference).
+    // The difference m - p is kept when it lies in [-2^63, 2^63) (d).
     const int place = eum - 2 * ey + kBias + 51;
     const u128 s = static_cast<u128>(my << 11) * (my << 11);
-    u128 diff = 0;
-    bool negative = false;
-    if (place < 48 || place > 60 || !SquareMantissaDifference(um, ey, s, &diff, &negative) || uint64_t(diff >> 64))
-        return false;
+    const bool low = !(uint64_t(s >> 64) >> 63);
+    const u128 p = (s << low) >> 16;
+    const u128 wide = um.m - p;
+    const int64_t d = int64_t(uint64_t(wide));
+    const bool negative = d < 0;
+    const uint64_t diff = negative ? 0 - uint64_t(d) : uint64_t(d);
     uint64_t t = 0;
-    if (diff != 0 && !UnitsFromInverse(uint64_t(diff), place, my, InverseBits(inverse0), &t))
+    const bool known = UnitsFromInverse(diff, place, my, k, &t) || diff == 0;
+    if (__builtin_expect(!known || unsigned(place - 48) > 10 || 2 * ey - kBias + 1 - int(low) != eum ||
+                             uint64_t(wide >> 64) != uint64_t(d >> 63),
+                         0))
         return false;
-    // y1 = y0 +- t, as AddBelowU gives it while it stays in y0's binade.
-    const u128 y1m = negative ? y0.m - t : y0.m + t;
-    if ((y1m >> 111) != 1)
+    // y1 = y0 +- t (AddBelowU while y1 stays in y0's binade, as the second
+    // step needs, with y1 - y0 + 2^60 below 2^61).
+    const int64_t step = negative ? -int64_t(t) : int64_t(t);
+    const u128 y1m = (static_cast<u128>(my) << 59) + static_cast<u128>(static_cast<__int128>(step));
+
+    // The second step, as SecondStepKnownU takes it: m's mantissa at shift
+    // 15 below 2^112 - 2^48, or at shift 16 from 2^111 + 2^47 (here: m's top
+    // 48 bits not all ones, or not 2^47, a little narrower), and delta, the
+    // digit sum of y1 x y1 less m's mantissa shifted, within 2^62.
+    const int shift = place - 36;
+    const uint64_t edge = (uint64_t(1) << 47) | ((0 - uint64_t(shift == 15)) & ((uint64_t(1) << 47) - 1));
+    const bool inside = mHigh != edge;
+    const uint64_t yHigh = uint64_t(y1m >> 64), yLow = uint64_t(y1m);
+    const uint64_t lead = (yHigh << 16) | (yLow >> 48);
+    const uint64_t corner =
+        yHigh * ((yLow >> 32) & 0xffff) + (yHigh >> 16) * ((yLow >> 16) & 0xffff) + (yHigh >> 32) * (yLow & 0xffff);
+    const int64_t delta = int64_t(lead * lead + 2 * corner - (mLow << (shift & 63)));
+    // d2 = y1^2's mantissa less m's; its size gives UnitsInDouble's k,
+    // never below -1 here, above 40 exactly when |d2| >> (57 - shift) is not
+    // zero. The estimate |d2| / y0 (scaled) comes from the inverse as in
+    // SecondStepKnownU, the half taken on the inverse (exact either way).
+    const int64_t d2 = delta >> (shift & 63);
+    const int64_t sign2 = d2 >> 63; // all ones when y1^2 lies below m
+    const uint64_t diff2 = uint64_t((d2 ^ sign2) - sign2);
+    const double scaled = std::bit_cast<double>(inverseBits - (uint64_t(shift == 15) << 52));
+    const double estimate = double(int64_t(diff2)) * scaled;
+    const int64_t lo = int64_t(estimate * (1 - 0x1p-46));
+    const int64_t hi = int64_t(estimate * (1 + 0x1p-46));
+    if (__builtin_expect((y1m >> 111) != 1 || t > (uint64_t(1) << 60) - !negative || (shift != 15 && shift != 16) ||
+                             !inside || uint64_t(delta) + ((uint64_t(1) << 62) - 1) >= (uint64_t(1) << 63) - 1 ||
+                             ((diff2 << (shift & 63)) >> 57) != 0 || lo != hi,
+                         0))
         return false;
-    return SecondStepKnownU(U{y0.w0, y1m}, um, y0, inverse0, out);
+    // y2 = y1 +- hi (AddBelowU, hi taken off for d2 > 0), in one addition
+    // while it stays in the binade.
+    const int64_t down = ~sign2 & -int64_t(d2 != 0); // all ones for d2 > 0
+    const u128 y2m = y1m + static_cast<u128>(static_cast<__int128>((hi ^ down) - down));
+    if (__builtin_expect((y2m >> 111) == 1, 1))
+        *out = {uint32_t(ey), y2m};
+    else
+        *out = AddBelowU(U{uint32_t(ey), y1m}, uint64_t(hi), down != 0);
+    return true;
 }
 
 // The same for a mantissa without its leading bit (as a damaged file may

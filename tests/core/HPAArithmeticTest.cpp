@@ -547,9 +547,48 @@ CHPANumber ModelSqrt(CHPANumber x)
     return y;
 }
 
+// Mantissas m = y^2 +- e for a double y (53 bits Y) whose first Newton
+// step y + e / 2y lands on a chosen spot between two of the root's last
+// places: e 2^shift = R modulo Y, the shift from the exponents, and R at
+// the ends of the range in which the step's last place is certain (Y 2^-30
+// from a whole unit), just inside and just outside them, or on a whole unit.
+std::vector<CHPANumber> FirstStepEdges(std::mt19937_64& rng)
+{
+    using u128 = unsigned __int128;
+    std::vector<CHPANumber> cases;
+    for (int i = 0; i < 3000; ++i) {
+        const uint64_t y = (uint64_t(1) << 52) | (rng() & ((uint64_t(1) << 52) - 1)) | 1;
+        // y^2 as a mantissa: its 105 or 106 bits moved to the top of 112.
+        const u128 square = static_cast<u128>(y) * y;
+        const bool wide = (square >> 105) != 0;
+        const u128 p = square << (wide ? 6 : 7);
+        // m in [1, 2), or in [2, 4) with an exponent of either sign.
+        const int shift = 51 + wide;
+        const int exponent = 0x3fff + wide;
+        uint64_t inverse = 1; // 2^-shift modulo y
+        for (int k = 0; k < shift; ++k)
+            inverse = uint64_t(static_cast<u128>(inverse) * ((y + 1) / 2) % y);
+        const uint64_t tolerance = (y >> 30) + 2;
+        const uint64_t ends[] = {0, 1, tolerance - 1, tolerance, tolerance + 1, y - tolerance - 1, y - tolerance, y - 1};
+        const uint64_t r = ends[size_t(i) % 8];
+        const uint64_t e = uint64_t(static_cast<u128>(r) * inverse % y) + (rng() % 64) * y;
+        const u128 m = (rng() & 1) ? p - e : p + e;
+        if (!(m >> 111) || (m >> 112))
+            continue;
+        u128 bits = m;
+        CHPANumber x;
+        for (int w = 7; w >= 1; --w, bits >>= 16)
+            x.w[w] = uint16_t(bits);
+        x.w[0] = uint16_t(exponent + 2 * (int(rng() % 41) - 20));
+        cases.push_back(x);
+    }
+    return cases;
+}
+
 // Random mantissas at every exponent, and the values where a step adds
 // nothing or exactly whole units: squares, a few units above and below 1
-// and 2 and 4, powers of two, all ones, no leading bit.
+// and 2 and 4, powers of two, all ones, no leading bit; and where the first
+// step's last place is barely certain or not.
 TEST(HPAArithmetic, SquareRootMatchesItsSteps)
 {
     std::vector<CHPANumber> cases;
@@ -568,6 +607,8 @@ TEST(HPAArithmetic, SquareRootMatchesItsSteps)
     cases.push_back(W(1, 0x8000));
     cases.push_back(W(0x7ffe, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff));
     std::mt19937_64 rng(113);
+    for (const CHPANumber& x : FirstStepEdges(rng))
+        cases.push_back(x);
     for (int i = 0; i < 100000; ++i) {
         CHPANumber x = RandomNormal(rng, 1, 0x7ffe);
         x.w[0] &= 0x7fff;
