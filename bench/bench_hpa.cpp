@@ -5,8 +5,8 @@
 // table at the end gives it (medians of KESTRUM_BENCH_ROUNDS runs).
 // Most routines cycle through 1,024 operand pairs. A branch predictor learns
 // the paths a routine takes for that many pairs, which flatters code that
-// branches on its operands; the ...Fresh division runs the same work on
-// 65,536 pairs, too many to learn, as a user's divisions come; the
+// branches on its operands; the ...Fresh division and square root run the
+// same work on 65,536 pairs, too many to learn, as a user's operands come; the
 // ...Chained division makes each division wait for the one before.
 #include <benchmark/benchmark.h>
 #include <mpfr.h>
@@ -225,6 +225,12 @@ void Mpfr_Sqrt(benchmark::State& s)
 {
     RunMpfr(s, Wide(), [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr) { mpfr_sqrt(r, a, MPFR_RNDZ); });
 }
+void Engine_SqrtFresh(benchmark::State& s) { RunEngine(s, WideFresh(), [](auto a, auto) { return HPASqrt(a); }); }
+void Quad_SqrtFresh(benchmark::State& s) { RunQuad(s, WideFresh(), [](auto a, auto) { return sqrtq(a); }); }
+void Mpfr_SqrtFresh(benchmark::State& s)
+{
+    RunMpfr(s, WideFresh(), [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr) { mpfr_sqrt(r, a, MPFR_RNDZ); });
+}
 void Engine_Exp(benchmark::State& s) { RunEngine(s, Unit(), [](auto a, auto) { return HPAExp(a); }); }
 void Quad_Exp(benchmark::State& s) { RunQuad(s, Unit(), [](auto a, auto) { return expq(a); }); }
 void Engine_Log(benchmark::State& s) { RunEngine(s, Wide(), [](auto a, auto) { return HPALog(a); }); }
@@ -297,6 +303,9 @@ BENCHMARK(Quad_DivideChained);
 BENCHMARK(Engine_Sqrt);
 BENCHMARK(Quad_Sqrt);
 BENCHMARK(Mpfr_Sqrt);
+BENCHMARK(Engine_SqrtFresh);
+BENCHMARK(Quad_SqrtFresh);
+BENCHMARK(Mpfr_SqrtFresh);
 BENCHMARK(Engine_Exp);
 BENCHMARK(Quad_Exp);
 BENCHMARK(Engine_Log);

@@ -528,8 +528,8 @@ U SqrtStepsU(const U& um)
     constexpr uint64_t kFraction = (uint64_t(1) << 52) - 1;
     const int eum = ExpU(um);
     const uint64_t mHigh = uint64_t(um.m >> 64), mLow = uint64_t(um.m);
-    const double root = std::sqrt(
-        std::bit_cast<double>((uint64_t(1023 + eum - kBias) << 52) | (uint64_t(um.m >> 59) & kFraction)));
+    const double root =
+        std::sqrt(std::bit_cast<double>((uint64_t(1023 + eum - kBias) << 52) | (uint64_t(um.m >> 59) & kFraction)));
     const uint64_t rootBits = std::bit_cast<uint64_t>(root);
     // y0 = FromNormalDoubleU (root): my, the root's 53 bits, at bit 59.
     const uint64_t my = (rootBits & kFraction) | (uint64_t(1) << 52);

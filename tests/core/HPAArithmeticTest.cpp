@@ -569,7 +569,8 @@ std::vector<CHPANumber> FirstStepEdges(std::mt19937_64& rng)
         for (int k = 0; k < shift; ++k)
             inverse = uint64_t(static_cast<u128>(inverse) * ((y + 1) / 2) % y);
         const uint64_t tolerance = (y >> 30) + 2;
-        const uint64_t ends[] = {0, 1, tolerance - 1, tolerance, tolerance + 1, y - tolerance - 1, y - tolerance, y - 1};
+        const uint64_t ends[] = {0,    1, tolerance - 1, tolerance, tolerance + 1, y - tolerance - 1, y - tolerance,
+                                 y - 1};
         const uint64_t r = ends[size_t(i) % 8];
         const uint64_t e = uint64_t(static_cast<u128>(r) * inverse % y) + (rng() % 64) * y;
         const u128 m = (rng() & 1) ? p - e : p + e;
