@@ -15,6 +15,7 @@
 // drawing is given as well. Offscreen, to the last paint before the same
 // quiet second. KESTRUM_BENCH_DAMAGE=1 prints each drawing the server reports.
 #include "app/KestrumProgram.h"
+#include "common/EnvInt.h"
 #include "common/Median.h"
 #include "common/ProgramInProcess.h"
 #include "common/SheetRecords.h"
@@ -58,12 +59,6 @@ namespace {
 
 constexpr int kWindows = 100;
 constexpr int kRows = 10000;
-
-int EnvInt(const char* name, int fallback)
-{
-    const int v = qEnvironmentVariableIntValue(name);
-    return v > 0 ? v : fallback;
-}
 
 constexpr int64_t kMs = 1'000'000;
 constexpr int kQuietMs = 1000; // the layout may move windows a few tenths after the first picture

@@ -27,6 +27,7 @@
 #include "common/Alternate.h"
 #include "common/AnchorPanels.h"
 #include "app/KestrumProgram.h"
+#include "common/EnvInt.h"
 #include "common/Median.h"
 #include "common/ProgramInProcess.h"
 #include "common/XServerInput.h"
@@ -72,12 +73,6 @@
 namespace {
 
 constexpr int kWindows = 100;
-
-int EnvInt(const char* name, int fallback)
-{
-    const int v = qEnvironmentVariableIntValue(name);
-    return v > 0 ? v : fallback;
-}
 
 double CpuSeconds()
 {

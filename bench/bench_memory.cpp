@@ -18,19 +18,15 @@
 // (KESTRUM_BENCH_ROUNDS, 5 by default) and the medians are compared.
 // Runs with QT_QPA_PLATFORM=xcb and a private X server with nothing else on
 // it in DISPLAY, e.g. `Xvfb :9 -screen 0 1600x1000x24 -br`.
+#include "common/DesktopStarts.h"
 #include "common/Median.h"
-#include "common/ProgramInProcess.h"
-#include "common/XServerScreen.h"
 #include "platform/framework/Doc.h"
-#include "shell/CommandIds.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -45,27 +41,6 @@ namespace {
 
 constexpr int kRows = 48; // screen rows read back at each look
 constexpr qint64 kStillMs = 1500;
-
-int EnvInt(const char* name, int fallback)
-{
-    const int v = qEnvironmentVariableIntValue(name);
-    return v > 0 ? v : fallback;
-}
-
-QTemporaryDir& Scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-bool& ForAnXServer()
-{
-    static bool xcb = false;
-    return xcb;
-}
-
-QString BenchPath(const char* name) { return QCoreApplication::applicationDirPath() + "/" + name; }
-QString ProgramPath() { return QCoreApplication::applicationDirPath() + "/../src/app/kestrum"; }
 
 struct Sheet {
     QString path;
@@ -90,11 +65,7 @@ const Sheet& HundredWindowSheet()
         return sheet;
     sheet.path = Scratch().filePath("hundred.kest");
     ProgramInProcess program;
-    program.Command(ID_ADD_LEFT_100);
-    QElapsedTimer waited;
-    waited.start();
-    while (program.Sheet()->IsAnimating() && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    AddHundredWindows(program);
     for (CBaseWnd* w : program.Sheet()->Collection().GetWindows())
         sheet.fields << QString::number(VisibleFields(w));
     program.Sheet()->GetDocument()->OnSaveDocument(sheet.path);
@@ -141,28 +112,9 @@ Memory ReadMemory(qint64 pid)
     return m;
 }
 
-// Waits until the screen shows what it showed before a start again.
-void WaitForScreen(XServerScreen& screen, const std::vector<uint32_t>& before)
-{
-    QElapsedTimer t;
-    t.start();
-    while (ChangedPixels(before, screen.Rows(kRows)) > 0 && t.elapsed() < 5000)
-        QThread::msleep(10);
-}
-
 Memory StartAndMeasure(XServerScreen& screen, const Config& config)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString home = Scratch().filePath(QString::fromLatin1(config.name));
-    QDir().mkpath(home + "/run");
-    QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert("HOME", home);
-    env.insert("XDG_RUNTIME_DIR", home + "/run");
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("SDL_AUDIODRIVER", "dummy");
-    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    const QProcessEnvironment env = DesktopEnvironment(config.name);
     QString program = ProgramPath();
     QStringList arguments;
     if (!config.program)
@@ -206,17 +158,15 @@ Memory StartAndMeasure(XServerScreen& screen, const Config& config)
         child.kill();
         child.waitForFinished(5000);
     }
-    WaitForScreen(screen, before);
+    WaitForScreen(screen, before, kRows);
     return m;
 }
 
 void BM_MemoryAtTheXServer(benchmark::State& state)
 {
-    const std::unique_ptr<XServerScreen> screen = ForAnXServer() ? XServerScreen::Open() : nullptr;
-    if (!screen || screen->Rows(1).empty()) {
-        state.SkipWithError("needs a private X server: QT_QPA_PLATFORM=xcb and DISPLAY (an Xvfb of its own)");
+    const std::unique_ptr<XServerScreen> screen = OpenPrivateScreen(state);
+    if (!screen)
         return;
-    }
     for (const QString& path : {ProgramPath(), BenchPath("anchor_mainwindow"), BenchPath("anchor_panels")})
         if (!QFileInfo(path).isExecutable()) {
             state.SkipWithError(("not built: " + path).toStdString().c_str());
@@ -266,10 +216,4 @@ BENCHMARK(BM_MemoryAtTheXServer)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    // The benchmark itself shows nothing: the screen is the children's.
-    ForAnXServer() = qgetenv("QT_QPA_PLATFORM") == "xcb";
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return RunProgramBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return RunDesktopStartBenchmarks(argc, argv); }

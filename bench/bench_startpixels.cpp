@@ -25,18 +25,14 @@
 // together).
 // Runs with QT_QPA_PLATFORM=xcb and a private X server with nothing else on
 // it in DISPLAY, e.g. `Xvfb :9 -screen 0 1600x1000x24 -br`.
+#include "common/DesktopStarts.h"
 #include "common/Median.h"
-#include "common/ProgramInProcess.h"
-#include "common/XServerScreen.h"
 #include "platform/framework/Doc.h"
-#include "shell/CommandIds.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -60,36 +56,13 @@ constexpr int kRows = 48;            // screen rows read back at each look
 constexpr qint64 kStillNs = 1'500'000'000;
 constexpr double kShare = 0.95;
 
-int EnvInt(const char* name, int fallback)
-{
-    const int v = qEnvironmentVariableIntValue(name);
-    return v > 0 ? v : fallback;
-}
-
-QTemporaryDir& Scratch()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-// The platform the benchmark was started for: it runs only when that is an
-// X server (QT_QPA_PLATFORM=xcb), as it starts windows on that server's screen.
-bool& ForAnXServer()
-{
-    static bool xcb = false;
-    return xcb;
-}
-
-QString ProgramPath() { return QCoreApplication::applicationDirPath() + "/../src/app/kestrum"; }
 // The bare window, built beside this benchmark with Qt alone: this binary
 // links the whole program (to save the sheet), and a start of it would load
 // and link all of that too.
-QString AnchorPath() { return QCoreApplication::applicationDirPath() + "/anchor_mainwindow"; }
+QString AnchorPath() { return BenchPath("anchor_mainwindow"); }
 
 // A sheet of 100 count-downs, saved by the program itself once its windows
-// have slid into their places, as a user's saved sheet holds them: saved
-// during the slide, the windows would be stored where the slide starts, off
-// the view, and the first picture would show none of them.
+// have slid into their places.
 QString HundredWindowSheet()
 {
     static QString path;
@@ -97,12 +70,7 @@ QString HundredWindowSheet()
         return path;
     path = Scratch().filePath("hundred.kest");
     ProgramInProcess program;
-    program.Command(ID_ADD_LEFT_100);
-    QElapsedTimer waited;
-    waited.start();
-    while (program.Sheet()->IsAnimating() && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    if (program.Sheet()->IsAnimating()) {
+    if (!AddHundredWindows(program)) {
         std::fprintf(stderr, "the 100 windows did not settle within 10 s\n");
         std::exit(1);
     }
@@ -243,29 +211,10 @@ private:
     double m_cpuMs = -1;
 };
 
-// Waits until the screen shows what it showed before a start again.
-void WaitForScreen(XServerScreen& screen, const std::vector<uint32_t>& before)
-{
-    QElapsedTimer t;
-    t.start();
-    while (ChangedPixels(before, screen.Rows(kRows)) > 0 && t.elapsed() < 5000)
-        QThread::msleep(10);
-}
-
 Start StartAndWatch(XServerScreen& screen, const Config& config, const QString& busAddress)
 {
     Start result;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString home = Scratch().filePath(QString::fromLatin1(config.name));
-    QDir().mkpath(home + "/run");
-    QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert("HOME", home);
-    env.insert("XDG_RUNTIME_DIR", home + "/run");
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("SDL_AUDIODRIVER", "dummy");
-    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    QProcessEnvironment env = DesktopEnvironment(config.name);
     if (config.bus)
         env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
     QStringList arguments;
@@ -318,7 +267,7 @@ Start StartAndWatch(XServerScreen& screen, const Config& config, const QString& 
         QProcess::execute("import", {"-window", "root", qEnvironmentVariable("KESTRUM_BENCH_SHOT") + "-" + config.name +
                                                             ".png"});
     result.runCpuMs = child.End();
-    WaitForScreen(screen, before);
+    WaitForScreen(screen, before, kRows);
     return result;
 }
 
@@ -341,11 +290,9 @@ std::string LoadAverage()
 
 void BM_StartUpToPixelsOnTheXServer(benchmark::State& state)
 {
-    const std::unique_ptr<XServerScreen> screen = ForAnXServer() ? XServerScreen::Open() : nullptr;
-    if (!screen || screen->Rows(1).empty()) {
-        state.SkipWithError("needs a private X server: QT_QPA_PLATFORM=xcb and DISPLAY (an Xvfb of its own)");
+    const std::unique_ptr<XServerScreen> screen = OpenPrivateScreen(state);
+    if (!screen)
         return;
-    }
     if (!QFileInfo(ProgramPath()).isExecutable() || !QFileInfo(AnchorPath()).isExecutable()) {
         state.SkipWithError("the program (src/app/kestrum) or the anchor (bench/anchor_mainwindow) is not built");
         return;
@@ -424,10 +371,4 @@ BENCHMARK(BM_StartUpToPixelsOnTheXServer)->Iterations(1)->Unit(benchmark::kSecon
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    // The benchmark itself shows nothing: the screen is the children's.
-    ForAnXServer() = qgetenv("QT_QPA_PLATFORM") == "xcb";
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return RunProgramBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return RunDesktopStartBenchmarks(argc, argv); }

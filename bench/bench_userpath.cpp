@@ -30,6 +30,7 @@
 // without other windows, e.g. `Xvfb :9 -screen 0 1600x1000x24`).
 #include "common/Alternate.h"
 #include "common/AnchorPanels.h"
+#include "common/EnvInt.h"
 #include "common/Median.h"
 #include "common/ProgramInProcess.h"
 #include "common/XServerInput.h"
@@ -76,12 +77,6 @@ double CpuMs()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
-}
-
-int EnvInt(const char* name, int fallback)
-{
-    const int v = qEnvironmentVariableIntValue(name);
-    return v > 0 ? v : fallback;
 }
 
 // Every paint within `within` (or the whole process), by passes of the event

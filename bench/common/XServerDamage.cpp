@@ -1,7 +1,8 @@
 #include "XServerDamage.h"
 
 #ifdef KESTRUM_BENCH_XCB
-#include <xcb/xcb.h>
+#include "XServerConnection.h"
+
 #include <xcb/xcbext.h>
 
 #include <atomic>
@@ -130,14 +131,10 @@ private:
 
 std::unique_ptr<XServerDamage> XServerDamage::Open()
 {
-    if (!std::getenv("DISPLAY"))
+    const XServerConnection x = ConnectToXServer();
+    xcb_connection_t* c = x.c;
+    if (!c)
         return nullptr;
-    int number = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &number);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return nullptr;
-    }
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &g_damage);
     if (!ext || !ext->present) {
         xcb_disconnect(c);
@@ -154,10 +151,7 @@ std::unique_ptr<XServerDamage> XServerDamage::Open()
         return nullptr;
     }
     std::free(reply);
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < number && it.rem; ++i)
-        xcb_screen_next(&it);
-    CreateRequest create{0, kCreate, 0, xcb_generate_id(c), it.data->root, kRawRectangles, {}};
+    CreateRequest create{0, kCreate, 0, xcb_generate_id(c), x.screen->root, kRawRectangles, {}};
     Send(c, &create, sizeof create, kCreate, false);
     xcb_flush(c);
     auto counter = std::make_unique<XcbDamage>(c, firstEvent);

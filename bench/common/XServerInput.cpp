@@ -1,7 +1,8 @@
 #include "XServerInput.h"
 
 #ifdef KESTRUM_BENCH_XCB
-#include <xcb/xcb.h>
+#include "XServerConnection.h"
+
 #include <xcb/xcbext.h>
 
 #include <cstdlib>
@@ -134,23 +135,16 @@ private:
 
 std::unique_ptr<XServerInput> XServerInput::Open()
 {
-    if (!std::getenv("DISPLAY"))
+    const XServerConnection x = ConnectToXServer();
+    xcb_connection_t* c = x.c;
+    if (!c)
         return nullptr;
-    int screen = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screen);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return nullptr;
-    }
     const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c, &g_xtest);
     if (!xtest || !xtest->present) {
         xcb_disconnect(c);
         return nullptr;
     }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screen && it.rem; ++i)
-        xcb_screen_next(&it);
-    return std::make_unique<XcbKeys>(c, it.data->root);
+    return std::make_unique<XcbKeys>(c, x.screen->root);
 }
 
 #else

@@ -13,7 +13,7 @@ int ChangedPixels(const std::vector<uint32_t>& before, const std::vector<uint32_
 }
 
 #ifdef KESTRUM_BENCH_XCB
-#include <xcb/xcb.h>
+#include "XServerConnection.h"
 
 #include <cstring>
 
@@ -71,18 +71,10 @@ private:
 
 std::unique_ptr<XServerScreen> XServerScreen::Open()
 {
-    if (!std::getenv("DISPLAY"))
+    const XServerConnection x = ConnectToXServer();
+    if (!x.c)
         return nullptr;
-    int number = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &number);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return nullptr;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < number && it.rem; ++i)
-        xcb_screen_next(&it);
-    return std::make_unique<XcbScreen>(c, it.data);
+    return std::make_unique<XcbScreen>(x.c, x.screen);
 }
 
 #else
