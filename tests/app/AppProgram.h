@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -247,6 +248,32 @@ inline bool ShowMainWindowAt(AppProgram& program, int width, int height)
     program.Frame()->resize(width, height);
     return TestSupport::WaitFor([&] { return program.Frame()->width() == width; });
 }
+
+// The set-up of the Replicate Window tests (their program started after
+// ClearEarlierQuit, as the dialog runs its own loop): the program shown and
+// active with the dialog's count at `copies`, a count-up timer current in its
+// first sheet and, when asked, a new sheet in front of that one. Called
+// inside ASSERT_NO_FATAL_FAILURE.
+struct ReplicateSheets {
+    CWimbrellTimerView* first = nullptr;
+    QPointer<CTimerWnd> source;
+    CWimbrellTimerView* second = nullptr;
+
+    void Make(AppProgram& program, int copies, bool secondSheet)
+    {
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.ShowActive());
+        program.Settings().setReplicateCount(copies);
+        first = program.ActiveSheet();
+        source = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
+        ASSERT_TRUE(source);
+        if (!secondSheet)
+            return;
+        program.Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
+        ASSERT_TRUE(TestSupport::WaitFor([&] { return program.ActiveSheet() && program.ActiveSheet() != first; }));
+        second = program.ActiveSheet();
+    }
+};
 
 // Counts the paints a widget receives.
 class PaintCounter : public QObject {

@@ -70,6 +70,19 @@ protected:
     }
     std::unique_ptr<AppProgram> m_program;
 
+    // At 1920 x 1080 with a scale factor of 2 (a 960 x 540 main window): a
+    // count-down's lap list shown in the laps pane. Called inside
+    // ASSERT_NO_FATAL_FAILURE.
+    void ShowLapsOnANarrowWindow(CLapContainer*& laps, CLapListCtrl*& list)
+    {
+        ASSERT_NE(Start(960, 540), nullptr);
+        ASSERT_NE(m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
+        laps = GetLapContainer();
+        ASSERT_NE(laps, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return (list = laps->GetCurrentLapList()) && list->isVisible(); }));
+        TestSupport::RunEventsFor(100);
+    }
+
     static void Key(Qt::Key key)
     {
         QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
@@ -363,13 +376,9 @@ TEST_F(LayoutsFitTest, PrintArrowOfTheApplicationMenuIsNoBlackBar)
 // any header is cut, and every header shows whole.
 TEST_F(LayoutsFitTest, LapHeadersShowWholeOnANarrowWindow)
 {
-    ASSERT_NE(Start(960, 540), nullptr);
-    ASSERT_NE(m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
-    CLapContainer* laps = GetLapContainer();
-    ASSERT_NE(laps, nullptr);
+    CLapContainer* laps = nullptr;
     CLapListCtrl* list = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (list = laps->GetCurrentLapList()) && list->isVisible(); }));
-    TestSupport::RunEventsFor(100);
+    ASSERT_NO_FATAL_FAILURE(ShowLapsOnANarrowWindow(laps, list));
     const QFontMetrics bold(g_fontListBold.GetQFont());
     ASSERT_EQ(list->GetColumnCount(), 7);
     int total = 0;
@@ -390,13 +399,9 @@ TEST_F(LayoutsFitTest, LapHeadersShowWholeOnANarrowWindow)
 // whole ("Auto Scroll", " Note:"), and the lists above make room for them.
 TEST_F(LayoutsFitTest, LapCommandsShowWholeOnANarrowWindow)
 {
-    ASSERT_NE(Start(960, 540), nullptr);
-    ASSERT_NE(m_program->AddTimer(ID_BUTTON_ADDCOUNTDOWN), nullptr);
-    CLapContainer* laps = GetLapContainer();
-    ASSERT_NE(laps, nullptr);
+    CLapContainer* laps = nullptr;
     CLapListCtrl* list = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (list = laps->GetCurrentLapList()) && list->isVisible(); }));
-    TestSupport::RunEventsFor(100);
+    ASSERT_NO_FATAL_FAILURE(ShowLapsOnANarrowWindow(laps, list));
     CLapCommands& strip = laps->GetStrip();
     ASSERT_LT(strip.width() - 10, strip.GetTotalWidth()) << "the commands fit one row: the test shows nothing";
     const QFontMetrics labelFont(g_fontLabel.GetQFont());

@@ -80,15 +80,11 @@ TEST_F(SheetLimitTest, TheDialogMakesAsManyWindowsAsTyped)
     SetDialogHook({}); // the dialog runs its own loop
     ClearEarlierQuit();
     AppProgram program;
-    ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(program.ShowActive());
-    program.Settings().setReplicateCount(2);
-    CWimbrellTimerView* first = program.ActiveSheet();
-    QPointer<CTimerWnd> source = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
-    ASSERT_TRUE(source);
-    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
-    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() && program.ActiveSheet() != first; }));
-    CWimbrellTimerView* second = program.ActiveSheet();
+    ReplicateSheets sheets;
+    ASSERT_NO_FATAL_FAILURE(sheets.Make(program, 2, true));
+    CWimbrellTimerView* first = sheets.first;
+    const QPointer<CTimerWnd> source = sheets.source;
+    CWimbrellTimerView* second = sheets.second;
 
     const struct Case {
         const char* typed;
@@ -125,15 +121,11 @@ TEST_F(SheetLimitTest, CopiesIntoAnotherSheetUpToItsLimitAreShown)
     SetDialogHook({}); // the dialog runs its own loop
     ClearEarlierQuit();
     AppProgram program;
-    ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(program.ShowActive());
-    program.Settings().setReplicateCount(5);
-    CWimbrellTimerView* from = program.ActiveSheet();
-    QPointer<CTimerWnd> source = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
-    ASSERT_TRUE(source);
-    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
-    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() && program.ActiveSheet() != from; }));
-    CWimbrellTimerView* to = program.ActiveSheet();
+    ReplicateSheets sheets;
+    ASSERT_NO_FATAL_FAILURE(sheets.Make(program, 5, true));
+    CWimbrellTimerView* from = sheets.first;
+    const QPointer<CTimerWnd> source = sheets.source;
+    CWimbrellTimerView* to = sheets.second;
     ASSERT_TRUE(FillSheet(program, kMaxSheetWindows - 2));
     program.Frame()->MDIActivate(from->GetParentFrame());
     ASSERT_TRUE(
@@ -161,10 +153,9 @@ TEST_F(SheetLimitTest, CopiesUpToTheLimitOfTheSameSheetAreScrolledTo)
     SetDialogHook({});
     ClearEarlierQuit();
     AppProgram program;
-    ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(program.ShowActive());
-    program.Settings().setReplicateCount(5);
-    CWimbrellTimerView* sheet = program.ActiveSheet();
+    ReplicateSheets sheets;
+    ASSERT_NO_FATAL_FAILURE(sheets.Make(program, 5, false));
+    CWimbrellTimerView* sheet = sheets.first;
     ASSERT_TRUE(FillSheet(program, kMaxSheetWindows - 3));
     auto* source = dynamic_cast<CTimerWnd*>(sheet->Collection().GetWindows()[0]);
     ASSERT_NE(source, nullptr);

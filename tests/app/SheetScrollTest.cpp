@@ -34,6 +34,18 @@ std::vector<QRect> Places(CWimbrellTimerView* sheet)
     return places;
 }
 
+// The sheet at rest after windows were added: no slide, no scroll to a
+// window pending, and no highlight still fading.
+bool SheetAtRest(CWimbrellTimerView* sheet)
+{
+    if (sheet->Motion().IsAnimating() || sheet->GetPendingScrollTarget())
+        return false;
+    for (CBaseWnd* w : sheet->Collection().GetWindows())
+        if (w->IsHighlightRunning())
+            return false;
+    return true;
+}
+
 // What the main window's screen shows of the widget.
 QImage OnScreen(QWidget* frame, QWidget* w)
 {
@@ -75,16 +87,7 @@ TEST(SheetScrollTest, WheelMovesWhatStaysInViewAndPaintsOnlyWhatComesIn)
     ASSERT_GT(sheet->GetScrollLimit().y, 0);
     // The slide ends by scrolling to the last window and highlighting it; the
     // highlights fade out before the paints are counted.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            if (sheet->Motion().IsAnimating() || sheet->GetPendingScrollTarget())
-                return false;
-            for (CBaseWnd* w : sheet->Collection().GetWindows())
-                if (w->IsHighlightRunning())
-                    return false;
-            return true;
-        },
-        10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SheetAtRest(sheet); }, 10000));
     TestSupport::DeliverPosted();
 
     QWidget* canvas = sheet->ChildContainer();
@@ -163,16 +166,7 @@ const TestSupport::ChildEntry g_child("idle-after-wheel", [] {
         return ChildFailed("the program did not come up");
     CWimbrellTimerView* sheet = program.ActiveSheet();
     program.Frame()->SendMessage(WM_COMMAND, ID_ADD_LEFT_100, 0);
-    const bool settled = TestSupport::WaitFor(
-        [&] {
-            if (sheet->Motion().IsAnimating() || sheet->GetPendingScrollTarget())
-                return false;
-            for (CBaseWnd* w : sheet->Collection().GetWindows())
-                if (w->IsHighlightRunning())
-                    return false;
-            return true;
-        },
-        20000);
+    const bool settled = TestSupport::WaitFor([&] { return SheetAtRest(sheet); }, 20000);
     if (!settled || sheet->Collection().GetCount() != 100)
         return ChildFailed("the 100 count-downs did not settle");
     TestSupport::RunEventsFor(500);

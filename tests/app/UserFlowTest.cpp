@@ -406,12 +406,10 @@ TEST_F(UserFlowTest, CopiesMadeIntoASheetBehindLeaveThePanesWithTheSheetInFront)
     }
     ClearEarlierQuit(); // the dialog runs its own loop
     Program program;
-    ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(program.ShowActive());
-    program.Settings().setReplicateCount(3);
-    CWimbrellTimerView* sheet = program.ActiveSheet();
-    QPointer<CTimerWnd> source = program.AddTimer(ID_BUTTON_ADDCOUNTUP);
-    ASSERT_TRUE(source);
+    ReplicateSheets sheets;
+    ASSERT_NO_FATAL_FAILURE(sheets.Make(program, 3, false));
+    CWimbrellTimerView* sheet = sheets.first;
+    const QPointer<CTimerWnd> source = sheets.source;
     ASSERT_TRUE(WaitFor([&] { return program.ShownBar() == source->GetSettingsBarId(); }));
 
     CWimbrellTimerView* front = nullptr;
@@ -475,14 +473,10 @@ TEST_F(UserFlowTest, ReplicateSheetListFollowsSheetsOpenedAndClosedWhileItIsUp)
     }
     ClearEarlierQuit(); // the dialog runs its own loop
     Program program;
-    ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(program.ShowActive());
-    program.Settings().setReplicateCount(2);
-    CWimbrellTimerView* source = program.ActiveSheet();
-    ASSERT_TRUE(program.AddTimer(ID_BUTTON_ADDCOUNTUP));
-    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_NEW, 0);
-    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() && program.ActiveSheet() != source; }));
-    QPointer<CWimbrellTimerView> second = program.ActiveSheet();
+    ReplicateSheets sheets;
+    ASSERT_NO_FATAL_FAILURE(sheets.Make(program, 2, true));
+    CWimbrellTimerView* source = sheets.first;
+    QPointer<CWimbrellTimerView> second = sheets.second;
     const QString sourceTitle = source->GetDocument()->GetTitle();
     const QString secondTitle = second->GetDocument()->GetTitle();
     program.Frame()->MDIActivate(source->GetParentFrame());
