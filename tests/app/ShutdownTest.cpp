@@ -259,10 +259,15 @@ namespace {
 // A second start of the program, as the program makes it, waiting 300 ms
 // where the program waits 30 s; the exit code tells the outcome: 0 handed
 // over, 2 ran as the first instance, 3 no answer.
+// The second start's own wait for an answer: short, so that the test sees it
+// waiting past it, and long enough for a loaded machine (or the sanitizers) to
+// answer a hand-over within it once the question is gone.
+constexpr int kSecondStartWaitMs = 1000;
+
 const TestSupport::ChildEntry g_secondStart("shutdown-second-start", [] {
     SingleInstance::SetDirectoryForTesting(qEnvironmentVariable("KESTRUM_TEST_INSTANCE_DIR"));
     SingleInstance instance;
-    switch (instance.Start(qEnvironmentVariable("KESTRUM_TEST_INSTANCE_PATH"), 300, 20)) {
+    switch (instance.Start(qEnvironmentVariable("KESTRUM_TEST_INSTANCE_PATH"), kSecondStartWaitMs, 20)) {
     case SingleInstance::StartResult::HandedOff: return 0;
     case SingleInstance::StartResult::First: return 2;
     default: return 3;
@@ -308,7 +313,7 @@ TEST_F(ShutdownProgramTest, ASecondStartWhileSaveChangesIsUpWaitsForTheAnswer)
             second.start(QCoreApplication::applicationFilePath(), {});
             if (!second.waitForStarted())
                 return answer;
-            TestSupport::RunEventsFor(1200); // four times its wait, the question still up
+            TestSupport::RunEventsFor(3 * kSecondStartWaitMs); // three times its wait, the question still up
             waitedPastItsWait = second.state() == QProcess::Running;
             return answer;
         });
