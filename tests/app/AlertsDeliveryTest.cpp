@@ -49,6 +49,11 @@ using TestSupport::WaitFor;
 
 namespace {
 
+// A send through the loopback server, TLS handshake included: well under a
+// second, but over ten under the sanitizers, which unwind every allocation
+// OpenSSL makes.
+constexpr int kSendWaitMs = 30000;
+
 constexpr const char* kAccount = "alice@example.com";
 
 CSmtpHostInfo Account(const QString& server, quint16 port, int security)
@@ -192,7 +197,7 @@ TEST_F(AlertsDeliveryTest, PastAlertsAreSentAllAtOnce)
     ASSERT_NE(program.App().OpenDocumentFile(path), nullptr);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(hooks.boxes, QStringList{PastAlertsQuestion(kTimers, kTimers)});
-    ASSERT_TRUE(WaitFor([&] { return program.Services().PendingCount() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return program.Services().PendingCount() == 0; }, kSendWaitMs));
     TestSupport::DeliverPosted();
     EXPECT_EQ(hooks.boxes.size(), 1) << "no failure reported";
 }
@@ -218,7 +223,7 @@ TEST_F(AlertsDeliveryTest, TestEmailTrustsTheAccountsCaFile)
         }
         ASSERT_NE(dynamic_cast<CEmailSettingsDlg*>(&d), nullptr);
         UserClick(d, IDC_EMAIL_SEND_TEST);
-        EXPECT_TRUE(WaitFor([&] { return program.Services().PendingCount() == 0; }));
+        EXPECT_TRUE(WaitFor([&] { return program.Services().PendingCount() == 0; }, kSendWaitMs));
         UserClick(d, IDCANCEL);
     };
     program.Frame()->SendMessage(WM_COMMAND, ID_BUTTON_EMAILSETTINGS, 0);
@@ -424,7 +429,7 @@ TEST_F(AlertsDeliveryTest, ATextRowSendsOnlyToTheCarrierTheUserChose)
         t->SendMessage(WM_COMMAND, ID_TIMER_PLAY, 0);
         clock.AdvanceMs(2000);
         ASSERT_TRUE(WaitFor([&] { return MessageCount(server->Entries(port)) == 1; }));
-        ASSERT_TRUE(WaitFor([&] { return program.Services().PendingCount() == 0; }));
+        ASSERT_TRUE(WaitFor([&] { return program.Services().PendingCount() == 0; }, kSendWaitMs));
         for (const QJsonObject& e : server->Entries(port))
             if (e.contains("data")) {
                 QStringList to;
