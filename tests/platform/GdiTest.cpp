@@ -851,6 +851,38 @@ TEST(Gdi, ContextsOverOtherPaintersAndForMeasuring)
     EXPECT_EQ(measure.GetTextExtent("Print").cx, QFontMetrics(eight.GetQFont()).horizontalAdvance("Print"));
 }
 
+// A window's measuring context reports the window's area as its own and
+// measures every text as a window-sized picture does, whatever it draws.
+TEST(Gdi, MeasuringContextOfAWindowMeasuresAsItsPicture)
+{
+    QWidget window;
+    window.resize(640, 300);
+    CClientDC measure(&window);
+    Canvas picture(640, 300);
+    CRect box;
+    EXPECT_EQ(measure.GetClipBox(&box), SIMPLEREGION);
+    EXPECT_EQ(box, CRect(0, 0, 640, 300));
+    EXPECT_EQ(measure.GetDeviceCaps(HORZRES), 640);
+    EXPECT_EQ(measure.GetDeviceCaps(VERTRES), 300);
+    EXPECT_TRUE(measure.RectVisible(CRect(600, 280, 610, 290)));
+    EXPECT_FALSE(measure.RectVisible(CRect(650, 10, 660, 20)));
+    measure.FillSolidRect(0, 0, 640, 300, kRed); // discarded, harmless
+
+    CFont bold;
+    bold.CreateFont(-13, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    for (CFont* font : {Arial13(), &bold}) {
+        measure.SelectObject(font);
+        picture.dc.SelectObject(font);
+        for (const QString text : {"Zyj", "Start Time \u25B2", "W", "", "Line one\nline two"}) {
+            EXPECT_EQ(measure.GetTextExtent(text), picture.dc.GetTextExtent(text)) << text.toStdString();
+            CRect a(0, 0, 200, 0), b(0, 0, 200, 0);
+            measure.DrawText(text, &a, DT_WORDBREAK | DT_CALCRECT);
+            picture.dc.DrawText(text, &b, DT_WORDBREAK | DT_CALCRECT);
+            EXPECT_EQ(a, b) << text.toStdString();
+        }
+    }
+}
+
 // The stretches kept for narrowed fonts are read back by a later run; a file
 // of another Qt version, damaged lines and out-of-range stretches are read as
 // nothing; a folder that refuses the file is reported and the stretch is

@@ -128,6 +128,7 @@ bool CDC::DeleteDC()
     m_bitmap = nullptr;
     m_defaultBitmap.reset();
     m_memory = false;
+    m_reportedSize = QSize();
     m_systemClip = QRegion();
     m_hasOuterClip = false;
     m_outerClip = QRegion();
@@ -198,6 +199,8 @@ QRect CDC::DeviceBounds() const
         return QRect();
     if (QImage* image = GetTargetImage())
         return image->rect();
+    if (m_reportedSize.isValid())
+        return QRect(QPoint(0, 0), m_reportedSize);
     QPaintDevice* dev = m_painter->device();
     QRect r(0, 0, dev->width(), dev->height());
     if (dev->devType() == QInternal::Widget)
@@ -689,9 +692,11 @@ CPaintDC::~CPaintDC() = default;
 
 CClientDC::CClientDC(QWidget* widget) : m_pWnd(widget)
 {
-    const QSize size = widget ? widget->size().expandedTo(QSize(1, 1)) : QSize(1, 1);
-    m_scratch = QImage(size, QImage::Format_RGB32);
+    // Text is measured the same on any picture of the same resolution: a
+    // window-sized one would only cost its allocation and fill.
+    m_scratch = QImage(1, 1, QImage::Format_RGB32);
     m_scratch.fill(0xFFFFFFFFu);
+    m_reportedSize = widget ? widget->size().expandedTo(QSize(1, 1)) : QSize(1, 1);
     BeginOn(&m_scratch);
 }
 

@@ -185,6 +185,9 @@ protected:
     bool BeginOn(QPaintDevice* device); // owned painter
     void EndPainter();
     QRegion m_systemClip; // the paint event's region, when any (device coordinates)
+    // The size a measuring context reports as its own (its window's), drawn
+    // on a far smaller scratch picture; invalid: the device's.
+    QSize m_reportedSize;
 
 private:
     struct State {
@@ -266,7 +269,7 @@ public:
     QWidget* m_pWnd = nullptr;
 
 private:
-    QImage m_scratch;
+    QImage m_scratch; // a pixel: what is drawn here is never shown
 };
 
 // Off-screen drawing for one paint: GetDC() is a memory context of the size
