@@ -162,6 +162,7 @@ TEST_F(LayoutsFitTest, DroppedPanelStaysOnTheScreen)
     ASSERT_TRUE(WaitFor([&] { return page->IsCollapsed(kMouseCommands) && page->CollapsedButton(kMouseCommands)->isVisible(); }));
     QToolButton* button = page->CollapsedButton(kMouseCommands);
     ASSERT_EQ(button->text(), QStringLiteral("Mouse Commands"));
+    EXPECT_EQ(button->height(), page->PanelBox(kMouseCommands)->sizeHint().height()) << "as tall as its panel";
     const QRect area = Desktop::WorkArea().ToQRect();
     const QRect buttonOnScreen(button->mapToGlobal(QPoint()), button->size());
     ASSERT_TRUE(area.contains(buttonOnScreen));
