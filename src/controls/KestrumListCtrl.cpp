@@ -603,15 +603,28 @@ bool CKestrumListCtrl::UpdateHeaderImages()
     CRect list;
     GetListRect(&list, 0);
     const int width = std::max(1, list.Width());
-    const int lh = m_nLineHeight;
-    const int rh = GetRowHeight();
     const int headerWidth = std::max(1, m_rcHeader.Width());
     // Rows changing under an unchanged header (typing into a window whose
     // breakdown this list shows) keep the images drawn last time.
     CListHeaderLook look = HeaderLook(width, headerWidth);
-    if (look == m_headerLook && !m_bmpHeader.GetImage().isNull())
+    if (look == m_headerLook && (m_headerImagesDue || !m_bmpHeader.GetImage().isNull()))
         return false;
     m_headerLook = std::move(look);
+    m_headerImagesDue = true;
+    return true;
+}
+
+void CKestrumListCtrl::DrawHeaderImages()
+{
+    if (!m_headerImagesDue)
+        return;
+    m_headerImagesDue = false;
+    CRect list;
+    GetListRect(&list, 0);
+    const int width = std::max(1, list.Width());
+    const int lh = m_nLineHeight;
+    const int rh = GetRowHeight();
+    const int headerWidth = std::max(1, m_rcHeader.Width());
     m_sizeRowBuffer = CSize(width, rh);
     m_bmpRowBackground.CreateCompatibleBitmap(nullptr, width, rh);
     m_bmpRowBuffer.CreateCompatibleBitmap(nullptr, width, rh);
@@ -654,7 +667,6 @@ bool CKestrumListCtrl::UpdateHeaderImages()
         head.DrawText(caption, &r, DT_SINGLELINE | DT_NOPREFIX | (right ? DT_RIGHT : DT_LEFT));
         x += col.width;
     }
-    return true;
 }
 
 QString CKestrumListCtrl::HeaderCaption(int column) const
@@ -778,6 +790,7 @@ void CKestrumListCtrl::OnPaint()
     // allocation and a copy of the area painted at every change of a row.
     CPaintDC dc(this);
     SyncGeometry();
+    DrawHeaderImages();
     // What no part of the list covers shows as a new off-screen picture
     // would: the line below the last row, the gap of a collapsed list.
     CRect clip;

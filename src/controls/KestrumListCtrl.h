@@ -185,8 +185,11 @@ protected:
     void DrawCells(CDC& dc, const CKestrumListEntry& entry, int top, int rowWidth, int current, int fromX = 0,
                    int toX = INT_MAX);
     CListHeaderLook HeaderLook(int width, int headerWidth) const;
-    // UpdateHeader without the repaint; true when the images were drawn anew.
+    // UpdateHeader without the repaint; true when the images are to be drawn
+    // anew. They are drawn by the next paint (DrawHeaderImages): a list made
+    // and then sized before it is first shown draws them once.
     bool UpdateHeaderImages();
+    void DrawHeaderImages();
     CRect DropBandRect() const;
     void SetDropPosition(int position);
     void ClickRoutine(int left, CPoint point);
@@ -217,6 +220,7 @@ protected:
     CDC m_rowDC;
     CBitmap m_bmpHeader;
     CListHeaderLook m_headerLook;
+    bool m_headerImagesDue = false; // m_headerLook not drawn yet
     CRect m_rcHeader;
     std::unique_ptr<CScrollBar> m_pScrollBar;
     QImage m_checkImages;
