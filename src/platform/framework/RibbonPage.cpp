@@ -45,8 +45,7 @@ void CRibbonPage::AddPanel(QWidget* box, const QString& title, const QIcon& icon
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFocusPolicy(Qt::TabFocus);
     button->setToolTip(title);
-    // Its height is the panel's, taken when it is first shown: measuring the
-    // panel now would lay it out before the ribbon has its place and style.
+    button->setFixedHeight(box->sizeHint().height());
     button->hide();
     const int index = static_cast<int>(m_panels.size());
     connect(button, &QToolButton::clicked, this, [this, index] { OpenPanel(index); });
@@ -135,8 +134,6 @@ void CRibbonPage::Fit(int width)
         if (i == m_openPanel)
             ClosePanel();
         p.collapsed = collapse[size_t(i)];
-        if (p.collapsed)
-            p.button->setFixedHeight(p.box->sizeHint().height());
         p.box->setVisible(!p.collapsed);
         p.button->setVisible(p.collapsed);
     }
