@@ -71,9 +71,11 @@ void CCustomButton::OnPaint()
     const int top = (client.Height() - size.cy) / 2;
     const int left = caption.isEmpty() ? (client.Width() - size.cx) / 2 : 0;
     const int cell = CurrentCell();
-    if (cell >= 0 && !ButtonImageStrip().isNull())
-        p->drawImage(QRect(left, top, size.cx, size.cy), ButtonImageStrip(),
-                     QRect(cell * kButtonCellWidth, 0, size.cx, size.cy));
+    if (cell >= 0) {
+        if (const QImage& strip = ButtonImageStripWithCell(cell); !strip.isNull())
+            p->drawImage(QRect(left, top, size.cx, size.cy), strip,
+                         QRect(cell * kButtonCellWidth, 0, size.cx, size.cy));
+    }
     if (!caption.isEmpty()) {
         p->setFont(g_fontLabel.GetQFont());
         p->setPen(KitQColor(14));

@@ -89,9 +89,12 @@ inline constexpr int kButtonStripRows = 23;
 inline constexpr int kButtonStripCells = 77;
 inline constexpr int kButtonCellWidth = 50;
 inline constexpr int kButtonCellHeight = 20;
-// The strip of every image button's pictures, drawn when first asked for.
+// The strip of every image button's pictures, all of them drawn.
 const QImage& ButtonImageStrip();
-// Image size of a strip row (the strip drawn first); empty outside the strip.
+// The strip with at least the picture of one cell (ButtonStripCell) drawn:
+// what a button paints from. Cells are drawn as they are first asked for.
+const QImage& ButtonImageStripWithCell(int cell);
+// Image size of a strip row; empty outside the strip.
 CSize ButtonRowSize(int row);
 
 void LoadSideBarBackground(CDC* dc = nullptr);

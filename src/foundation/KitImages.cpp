@@ -306,40 +306,69 @@ namespace {
 struct ButtonStrip {
     QImage image;
     CSize rowSize[kButtonStripRows];
+    bool sized[kButtonStripRows] = {};
+    bool drawn[kButtonStripCells] = {};
 };
 
-ButtonStrip DrawButtonStrip()
+// The strip starts black; each cell is drawn the first time it is asked
+// for: a sheet's buttons show a few of the pictures, and drawing all of them
+// before the first picture costs the start a few milliseconds.
+ButtonStrip& SharedButtonStrip()
 {
-    ButtonStrip strip;
-    strip.image = QImage(kButtonStripCells * kButtonCellWidth, kButtonCellHeight, QImage::Format_RGB888);
-    strip.image.fill(Qt::black);
-    QPainter p(&strip.image);
-    int cell = 0;
-    for (int r = 0; r < kButtonStripRows; ++r) {
-        const int images = r < 18 ? 4 : 1;
-        for (int i = 0; i < images; ++i, ++cell) {
-            const QImage img = LoadKitImage(kRows[r].ids[i]);
-            if (img.isNull())
-                continue;
-            if (i == 0)
-                strip.rowSize[r] = CSize(img.width(), img.height());
-            p.drawImage(QPoint(kButtonCellWidth * cell, 0), img, QRect(0, 0, strip.rowSize[r].cx, strip.rowSize[r].cy));
-        }
-    }
-    p.end();
+    static ButtonStrip strip = [] {
+        ButtonStrip s;
+        s.image = QImage(kButtonStripCells * kButtonCellWidth, kButtonCellHeight, QImage::Format_RGB888);
+        s.image.fill(Qt::black);
+        return s;
+    }();
     return strip;
 }
 
-// Drawn once, by the first image button that paints: a start without tool
-// windows never needs it.
-const ButtonStrip& SharedButtonStrip()
+// A row's size is that of its first (normal) picture.
+CSize StripRowSize(ButtonStrip& strip, int row)
 {
-    static const ButtonStrip strip = DrawButtonStrip();
-    return strip;
+    if (!strip.sized[row]) {
+        const QImage img = LoadKitImage(kRows[row].ids[0]);
+        strip.rowSize[row] = img.isNull() ? CSize() : CSize(img.width(), img.height());
+        strip.sized[row] = true;
+    }
+    return strip.rowSize[row];
+}
+
+void DrawStripCell(ButtonStrip& strip, int cell)
+{
+    if (cell < 0 || cell >= kButtonStripCells || strip.drawn[cell])
+        return;
+    strip.drawn[cell] = true;
+    // Rows 0..17 have four cells (one a state), the rest one each.
+    const int row = cell < 72 ? cell / 4 : cell - 54;
+    const int image = cell < 72 ? cell % 4 : 0;
+    const QImage img = LoadKitImage(kRows[row].ids[image]);
+    if (img.isNull())
+        return;
+    const CSize size = StripRowSize(strip, row);
+    QPainter p(&strip.image);
+    p.drawImage(QPoint(kButtonCellWidth * cell, 0), img, QRect(0, 0, size.cx, size.cy));
 }
 
 } // namespace
 
-const QImage& ButtonImageStrip() { return SharedButtonStrip().image; }
+const QImage& ButtonImageStrip()
+{
+    ButtonStrip& strip = SharedButtonStrip();
+    for (int cell = 0; cell < kButtonStripCells; ++cell)
+        DrawStripCell(strip, cell);
+    return strip.image;
+}
 
-CSize ButtonRowSize(int row) { return row >= 0 && row < kButtonStripRows ? SharedButtonStrip().rowSize[row] : CSize(); }
+const QImage& ButtonImageStripWithCell(int cell)
+{
+    ButtonStrip& strip = SharedButtonStrip();
+    DrawStripCell(strip, cell);
+    return strip.image;
+}
+
+CSize ButtonRowSize(int row)
+{
+    return row >= 0 && row < kButtonStripRows ? StripRowSize(SharedButtonStrip(), row) : CSize();
+}

@@ -82,6 +82,42 @@ TEST(ButtonStrip, BuiltWithRowSizesAndDistinctStates)
     EXPECT_EQ(disabled.red(), disabled.green());
 }
 
+// A cell asked for on its own (as a button paints it, the rest of the strip
+// not drawn) holds its row's picture of that state, at the row's size, in
+// its own place; its neighbours are drawn when they are asked for.
+TEST(ButtonStrip, CellsDrawnAsAskedHoldTheirPictures)
+{
+    struct CellCase {
+        int row;
+        int state;
+        int picture;
+    };
+    const CellCase cases[] = {
+        {7, 1, 327},  // close, normal: the first a tool window paints
+        {1, 4, 319},  // back to start, disabled
+        {5, 2, 497},  // expand, hover: a narrower row
+        {15, 3, 583}, // small play, pressed: a shorter row
+        {18, 1, 499}, // one picture whatever the state
+    };
+    for (const CellCase& c : cases) {
+        SCOPED_TRACE(c.row * 10 + c.state);
+        const int cell = ButtonStripCell(c.row, c.state);
+        const QImage& strip = ButtonImageStripWithCell(cell);
+        const CSize size = ButtonRowSize(c.row);
+        const QImage want = LoadKitImage(c.picture).copy(0, 0, size.cx, size.cy).convertToFormat(QImage::Format_RGB888);
+        ASSERT_FALSE(want.isNull());
+        EXPECT_TRUE(strip.copy(cell * kButtonCellWidth, 0, size.cx, size.cy) == want);
+    }
+    // The whole strip asked for afterwards shows the same cells.
+    const QImage whole = ButtonImageStrip();
+    for (const CellCase& c : cases) {
+        const int cell = ButtonStripCell(c.row, c.state);
+        const CSize size = ButtonRowSize(c.row);
+        EXPECT_TRUE(whole.copy(cell * kButtonCellWidth, 0, size.cx, size.cy) ==
+                    LoadKitImage(c.picture).copy(0, 0, size.cx, size.cy).convertToFormat(QImage::Format_RGB888));
+    }
+}
+
 TEST(Fonts, RaisedFontAndMetrics)
 {
     InitGlobalFontsAndBrushes();
