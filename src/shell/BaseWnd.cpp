@@ -500,10 +500,11 @@ int CBaseWnd::RebuildBackBuffer(int redraw)
         return image;
     });
     // A frame of its own keeps its memory while its size stands: it is
-    // composed whole. Otherwise the frame is the background.
+    // composed whole. Otherwise the frame is the background. A frame being
+    // composed now gets its memory there, unless it shares a like window's.
     if (!DrawsOnFrame())
         m_imgFrame = m_imgBack;
-    else if (m_imgFrame.size() != m_imgBack.size())
+    else if (!m_bComposing && m_imgFrame.size() != m_imgBack.size())
         m_imgFrame = QImage(m_imgBack.size(), QImage::Format_RGB32);
     if (redraw)
         RepaintWhole();

@@ -275,9 +275,18 @@ private:
         {
             return field == Bar ? progress == o.progress : texts[size_t(field)] == o.texts[size_t(field)];
         }
+        bool operator==(const DisplayContent&) const = default;
     };
+    // The fonts and colours the display is drawn with.
+    struct DisplayLook;
+    // Frames composed whole, kept for windows that would compose the same.
+    struct ComposedFrame;
+    struct ComposedFrames;
+    static ComposedFrames& LastComposedFrames();
     DisplayContent CurrentDisplayContent() const;
-    void PaintDisplay(QImage& frame);
+    // Draws the display on the frame; returns where each part went.
+    std::array<QRect, DisplayContent::FieldCount> PaintDisplay(QImage& frame, const DisplayContent& c,
+                                                               const DisplayLook& look);
     void RedrawChangedDisplay();
 
 public:

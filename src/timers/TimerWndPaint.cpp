@@ -9,6 +9,7 @@
 #include "shell/TimeText.h"
 
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 
@@ -109,11 +110,97 @@ void CTimerWnd::InvalidateDisplay()
     InvalidateRect(&d, FALSE);
 }
 
+struct CTimerWnd::DisplayLook {
+    QFont title, bigDigits, midDigits, label, footerLabel, footerValue;
+    std::array<QColor, kTimerColourProgressEnded - kTimerColourTitle + 1> colours;
+    QColor Colour(int index) const { return colours[size_t(index - kTimerColourTitle)]; }
+    bool operator==(const DisplayLook&) const = default;
+
+    // The look of a display showing `c`; the fonts its layout does not use
+    // are left unresolved (resolving a font loads its face).
+    static DisplayLook For(const DisplayContent& c, bool drawn)
+    {
+        DisplayLook look;
+        for (int i = kTimerColourTitle; i <= kTimerColourProgressEnded; ++i)
+            look.colours[size_t(i - kTimerColourTitle)] = KitQColor(i);
+        if (!drawn || (c.kind != KIND_COUNT_UP && c.kind != KIND_COUNT_DOWN && c.kind != KIND_ALARM))
+            return look;
+        look.title = g_fontLabelBold.GetQFont();
+        look.bigDigits = g_fontDigits27.GetQFont();
+        look.midDigits = g_fontDigits16.GetQFont();
+        look.label = g_fontList.GetQFont();
+        if (!c.expanded) {
+            look.footerLabel = g_fontTiny.GetQFont();
+            look.footerValue = g_fontDigits11.GetQFont();
+        }
+        return look;
+    }
+};
+
+// Everything a frame composed whole is made of, the window that holds it
+// and what it was found to show.
+struct CTimerWnd::ComposedFrame {
+    QPointer<CTimerWnd> window;
+    qint64 frame = 0;      // the frame's cache key when composed: changed once it is drawn on
+    qint64 background = 0; // the background's, likewise
+    QRect display;
+    DisplayContent content;
+    DisplayLook look;
+    std::vector<DisplayText> texts;
+    std::array<QRect, DisplayContent::FieldCount> cells{};
+};
+
+// Like windows (a sheet of count-downs set alike, painted in one pass) show
+// the same frame: it is composed once and the windows share its memory
+// until one of them changes it. A few frames are kept, for the windows of
+// another look or texts painted in between.
+struct CTimerWnd::ComposedFrames {
+    std::array<ComposedFrame, 4> frames;
+    size_t next = 0;
+};
+
+CTimerWnd::ComposedFrames& CTimerWnd::LastComposedFrames()
+{
+    static ComposedFrames last;
+    return last;
+}
+
 void CTimerWnd::ComposeFrame(const CSize* size)
 {
+    // Only a frame composed whole, without the fading highlight, is the
+    // background and the display alone.
+    const bool whole = !size && ComposeRegion().isEmpty() && GetHighlightAlpha() == 0;
+    if (whole && m_imgBack.isNull()) {
+        m_bComposing = true;
+        RebuildBackBuffer(0);
+        m_bComposing = false;
+    }
+    const DisplayContent c = CurrentDisplayContent();
+    const QRect display = DisplayRect().ToQRect();
+    const DisplayLook look = DisplayLook::For(c, !display.isEmpty());
+    ComposedFrames& last = LastComposedFrames();
+    if (whole && !m_imgBack.isNull()) {
+        for (const ComposedFrame& f : last.frames) {
+            if (f.window && f.window->m_imgFrame.cacheKey() == f.frame && f.background == m_imgBack.cacheKey() &&
+                f.display == display && f.content == c && f.look == look) {
+                m_imgFrame = f.window->m_imgFrame;
+                m_paintedTexts = f.texts;
+                NotePaintedContent(c, f.cells);
+                return;
+            }
+        }
+    }
     CBaseWnd::ComposeFrame(size);
-    if (!m_imgFrame.isNull())
-        PaintDisplay(m_imgFrame);
+    if (m_imgFrame.isNull())
+        return;
+    const auto cells = PaintDisplay(m_imgFrame, c, look);
+    // A background of the window's own (drawn on after it was shared) is
+    // like no other window's.
+    if (whole && !m_imgBack.isNull() && !m_imgBack.isDetached()) {
+        last.frames[last.next] =
+            ComposedFrame{this, m_imgFrame.cacheKey(), m_imgBack.cacheKey(), display, c, look, m_paintedTexts, cells};
+        last.next = (last.next + 1) % last.frames.size();
+    }
 }
 
 CTimerWnd::DisplayContent CTimerWnd::CurrentDisplayContent() const
@@ -169,16 +256,16 @@ CTimerWnd::DisplayContent CTimerWnd::CurrentDisplayContent() const
     return c;
 }
 
-void CTimerWnd::PaintDisplay(QImage& frame)
+std::array<QRect, CTimerWnd::DisplayContent::FieldCount> CTimerWnd::PaintDisplay(QImage& frame, const DisplayContent& c,
+                                                                                 const DisplayLook& look)
 {
     using F = DisplayContent;
     const CRect d = DisplayRect();
     m_paintedTexts.clear();
-    const DisplayContent c = CurrentDisplayContent();
     std::array<QRect, F::FieldCount> cells{};
     if (d.IsRectEmpty()) {
         NotePaintedContent(c, cells);
-        return;
+        return cells;
     }
     std::vector<DisplayText>& noted = m_paintedTexts;
     QPainter p(&frame);
@@ -187,7 +274,7 @@ void CTimerWnd::PaintDisplay(QImage& frame)
     else
         p.setClipRegion(ComposeRegion().intersected(d.ToQRect()));
     if (c.ended)
-        p.fillRect(d.left, d.top, d.Width(), d.Height(), KitQColor(kTimerColourEnded));
+        p.fillRect(d.left, d.top, d.Width(), d.Height(), look.Colour(kTimerColourEnded));
     // The alert's red lies under the texts, so the time stays readable at every pulse.
     if (c.flashAlpha > 0) {
         p.setOpacity(std::min(255, c.flashAlpha) / 255.0);
@@ -198,19 +285,19 @@ void CTimerWnd::PaintDisplay(QImage& frame)
     const QString &title = c.texts[F::Title], &value = c.texts[F::Value], &label1 = c.texts[F::Label1],
                   &value1 = c.texts[F::Value1], &label2 = c.texts[F::Label2], &value2 = c.texts[F::Value2];
     if (c.kind != KIND_COUNT_UP && c.kind != KIND_COUNT_DOWN && c.kind != KIND_ALARM) {
-        p.setPen(KitQColor(kTimerColourTitle));
+        p.setPen(look.Colour(kTimerColourTitle));
         p.setFont(KitQFont(QStringLiteral("Arial"), 21, 700));
         p.drawText(QRect(d.left, d.top, d.Width(), d.Height()), Qt::AlignCenter, title);
         noted.push_back({title, QRect(d.left, d.top, d.Width(), d.Height())});
         NotePaintedContent(c, cells);
-        return;
+        return cells;
     }
-    const QFont& titleFont = g_fontLabelBold.GetQFont();
-    const QFont& bigDigits = g_fontDigits27.GetQFont();
-    const QFont& midDigits = g_fontDigits16.GetQFont();
-    const QFont& labelFont = g_fontList.GetQFont();
+    const QFont& titleFont = look.title;
+    const QFont& bigDigits = look.bigDigits;
+    const QFont& midDigits = look.midDigits;
+    const QFont& labelFont = look.label;
     if (expanded) {
-        p.setPen(KitQColor(kTimerColourTitle));
+        p.setPen(look.Colour(kTimerColourTitle));
         p.setFont(titleFont);
         const int th = QFontMetrics(titleFont).height();
         const int titleTop = d.top + 5;
@@ -220,7 +307,7 @@ void CTimerWnd::PaintDisplay(QImage& frame)
         const int titleInkBottom =
             titleTop + QFontMetrics(titleFont).ascent() + MeasureText(titleFont, title).ink.bottom();
         const int valueTop = std::max(titleTop + th - 8, titleInkBottom + kTextInkGap + 1 - DigitInkTop(bigDigits));
-        p.setPen(KitQColor(kTimerColourValue));
+        p.setPen(look.Colour(kTimerColourValue));
         cells[F::Value] = DrawFitted(p, noted, bigDigits, value, d.left + 17, valueTop, 210, 8);
         const int y = valueTop + QFontMetrics(bigDigits).height();
         const int g = (d.bottom - 5 - (y - 5)) / 2;
@@ -231,28 +318,28 @@ void CTimerWnd::PaintDisplay(QImage& frame)
         const int lh = QFontMetrics(labelFont).height();
         for (int i = 0; i < 2; ++i) {
             const int top = rows[i] - vh;
-            p.setPen(KitQColor(kTimerColourLabelValue));
+            p.setPen(look.Colour(kTimerColourLabelValue));
             p.setFont(midDigits);
             cells[i == 0 ? F::Value1 : F::Value2] =
                 DrawNoted(p, noted, QRect(d.left + 15, top, d.Width() - 20, vh), Qt::AlignLeft, *values[i]);
             // The label's cell ends 2 pixels into the value's.
             const int labelTop = LabelTopAbove(labelFont, *labels[i], midDigits, top, top + 2 - lh);
-            p.setPen(KitQColor(kTimerColourLabel));
+            p.setPen(look.Colour(kTimerColourLabel));
             p.setFont(labelFont);
             DrawNoted(p, noted, QRect(d.left + 7, labelTop, d.Width() - 14, lh), Qt::AlignLeft, *labels[i]);
         }
     } else {
-        p.setPen(KitQColor(kTimerColourFitted));
+        p.setPen(look.Colour(kTimerColourFitted));
         // Centred, clear of the step and cycle at the top right.
         cells[F::Value] = DrawFitted(p, noted, bigDigits, value, d.left, d.top, d.Width(), 8, Qt::AlignHCenter, 72);
         const int band = d.bottom - 25;
         const int w = value2.isEmpty() ? d.Width() : int(d.Width() * 0.37333333333333335);
-        const QFont& footerLabel = g_fontTiny.GetQFont();
-        const QFont& footerValue = g_fontDigits11.GetQFont();
+        const QFont& footerLabel = look.footerLabel;
+        const QFont& footerValue = look.footerValue;
         const int valueTop = band + 7;
         const int labelHeight = QFontMetrics(footerLabel).height();
         if (!value1.isEmpty() || !label1.isEmpty()) {
-            p.setPen(KitQColor(kTimerColourFooterLabel));
+            p.setPen(look.Colour(kTimerColourFooterLabel));
             p.setFont(footerLabel);
             // The left label may use the room up to the right label's text.
             const int room = value2.isEmpty()
@@ -260,16 +347,16 @@ void CTimerWnd::PaintDisplay(QImage& frame)
                                  : std::max(w - 7, d.Width() - 20 - MeasureText(footerLabel, label2).advance);
             const int labelTop = LabelTopAbove(footerLabel, label1, footerValue, valueTop, band);
             DrawNoted(p, noted, QRect(d.left + 7, labelTop, room, labelHeight), Qt::AlignLeft, label1);
-            p.setPen(KitQColor(kTimerColourFooterValue));
+            p.setPen(look.Colour(kTimerColourFooterValue));
             cells[F::Value1] = DrawFitted(p, noted, footerValue, value1, d.left + 7, valueTop, w - 7, 3);
         }
         if (!value2.isEmpty()) {
-            p.setPen(KitQColor(kTimerColourFooterLabel));
+            p.setPen(look.Colour(kTimerColourFooterLabel));
             p.setFont(footerLabel);
             const int labelTop = LabelTopAbove(footerLabel, label2, footerValue, valueTop, band);
             DrawNoted(p, noted, QRect(d.left + w, labelTop, d.right - 7 - d.left - w, labelHeight), Qt::AlignRight,
                       label2);
-            p.setPen(KitQColor(kTimerColourFooterValue));
+            p.setPen(look.Colour(kTimerColourFooterValue));
             cells[F::Value2] = DrawFitted(p, noted, footerValue, value2, d.left + w, valueTop, d.right - 7 - d.left - w,
                                           3, Qt::AlignRight);
         }
@@ -277,11 +364,11 @@ void CTimerWnd::PaintDisplay(QImage& frame)
     if (c.kind == KIND_COUNT_DOWN) {
         cells[F::Bar] = QRect(d.left, d.bottom - 3, d.Width(), 3);
         if (c.progress < 0)
-            p.fillRect(cells[F::Bar], KitQColor(kTimerColourProgressEnded));
+            p.fillRect(cells[F::Bar], look.Colour(kTimerColourProgressEnded));
         else
-            p.fillRect(d.left, d.bottom - 3, int(d.Width() * c.progress / 100.0), 3, KitQColor(kTimerColourProgress));
+            p.fillRect(d.left, d.bottom - 3, int(d.Width() * c.progress / 100.0), 3, look.Colour(kTimerColourProgress));
         const QString& step = c.texts[F::Step];
-        p.setPen(KitQColor(kTimerColourTitle));
+        p.setPen(look.Colour(kTimerColourTitle));
         p.setFont(labelFont);
         if (expanded) {
             cells[F::Step] = DrawNoted(p, noted, QRect(d.left, d.top + 6, d.Width() - 5, 14), Qt::AlignRight, step);
@@ -295,13 +382,14 @@ void CTimerWnd::PaintDisplay(QImage& frame)
     if (c.kind == KIND_ALARM && expanded) {
         cells[F::Weekdays] = QRect(d.left, d.top + 3, d.Width() - 5, 14);
         if (!c.texts[F::Weekdays].isEmpty()) {
-            p.setPen(KitQColor(kTimerColourTitle));
+            p.setPen(look.Colour(kTimerColourTitle));
             p.setFont(labelFont);
             p.drawText(cells[F::Weekdays], Qt::AlignRight | Qt::AlignTop,
                        QStringLiteral("EVERY: ") + c.texts[F::Weekdays]);
         }
     }
     NotePaintedContent(c, cells);
+    return cells;
 }
 
 void CTimerWnd::NotePaintedContent(const DisplayContent& c, const std::array<QRect, DisplayContent::FieldCount>& cells)

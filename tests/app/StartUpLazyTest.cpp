@@ -7,7 +7,8 @@
 // program's icon; and what it measures in one run for the next: the
 // stretches that narrow the digit fonts; and the title fields of the tool
 // windows of a sheet opened at the start, which their windows show until
-// they are made once the first picture is on the screen.
+// they are made once the first picture is on the screen; and the frame like
+// tool windows share, composed once for the first picture.
 #include "alerts/SmtpHostInfo.h"
 #include "controls/CustomButton.h"
 #include "controls/ListContainer.h"
@@ -827,6 +828,74 @@ TEST_F(StartUpLazyTest, TitleFieldsOfASheetOpenedAtTheStartAreMadeAfterTheFirstP
     for (CBaseWnd* w : reopened.ActiveSheet()->Collection().GetWindows())
         titles.push_back(w->GetTitleText());
     EXPECT_EQ(titles, wanted);
+}
+
+// Count-downs of a sheet opened at the start that show the same texts over
+// the same background share the frame composed for the first of them; one
+// showing other texts composes its own, and so does one composed after the
+// frame it would share was drawn on. Each frame is what composing the window
+// afresh gives.
+TEST_F(StartUpLazyTest, LikeCountDownsShareTheFrameComposedForTheFirstPicture)
+{
+    const QString path = TestSupport::ScratchDir() + QStringLiteral("/alike.kest");
+    {
+        AppProgram program;
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(AddWindows(program, ID_BUTTON_ADDCOUNTDOWN, 4)); // all in sight
+        auto* odd = dynamic_cast<CTimerWnd*>(program.ActiveSheet()->Collection().GetWindows().at(2));
+        ASSERT_NE(odd, nullptr);
+        SetSteps(odd->Model(), {MakeStep(QStringLiteral("Incubate"), 90)});
+        ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
+    }
+    AppProgram program({path});
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    std::vector<CTimerWnd*> windows;
+    for (CBaseWnd* w : program.ActiveSheet()->Collection().GetWindows())
+        windows.push_back(dynamic_cast<CTimerWnd*>(w));
+    ASSERT_EQ(windows.size(), 4u);
+    ASSERT_TRUE(WaitFor([&] {
+        return std::all_of(windows.begin(), windows.end(), [](CTimerWnd* t) {
+            return t && !t->visibleRegion().isEmpty() && !t->FrameImage().isNull() && !t->IsHighlightRunning();
+        });
+    }));
+    TestSupport::RunEventsFor(200);
+    CTimerWnd* odd = windows[2];
+    std::vector<CTimerWnd*> alike;
+    for (CTimerWnd* t : windows)
+        if (t != odd && !t->IsCurrent())
+            alike.push_back(t);
+    ASSERT_GE(alike.size(), 2u);
+    const auto shows = [](CTimerWnd* t, const QString& text) {
+        const auto& texts = t->PaintedDisplayTexts();
+        return std::any_of(texts.begin(), texts.end(), [&](const CTimerWnd::DisplayText& d) { return d.text == text; });
+    };
+    ASSERT_NE(odd->Model().Text(0), alike[0]->Model().Text(0));
+    for (CTimerWnd* t : alike) {
+        EXPECT_EQ(t->FrameImage().constBits(), alike[0]->FrameImage().constBits())
+            << "a like window's frame of its own";
+        EXPECT_TRUE(shows(t, t->Model().Text(0)));
+    }
+    EXPECT_NE(odd->FrameImage().constBits(), alike[0]->FrameImage().constBits());
+    EXPECT_TRUE(shows(odd, odd->Model().Text(0)));
+
+    // Composed afresh (the whole window asked to paint), each frame stays.
+    for (CTimerWnd* t : windows) {
+        SCOPED_TRACE(t->GetTitleText().toStdString());
+        const QImage shared = t->FrameImage().copy();
+        const qint64 composed = t->FrameImage().cacheKey();
+        t->RepaintWhole();
+        ASSERT_TRUE(WaitFor([&] { return t->FrameImage().cacheKey() != composed; }));
+        EXPECT_EQ(DifferingPixels(t->FrameImage(), shared), 0);
+    }
+
+    // A frame drawn on after it was composed is shared no more.
+    CTimerWnd *first = alike[0], *second = alike[1];
+    const QImage want = second->FrameImage().copy();
+    first->ComposeFrame(nullptr);
+    const_cast<QImage&>(first->FrameImage()).setPixel(2, 2, qRgb(255, 0, 255));
+    second->ComposeFrame(nullptr);
+    EXPECT_EQ(DifferingPixels(second->FrameImage(), want), 0);
 }
 
 // A click into a window's title before its field is made (the pointer came
