@@ -335,23 +335,26 @@ QImage ComposeSkin(const QImage& baseSource, const QImage& overlaySource, COLORR
     out.fill(Qt::black);
     if (w == 0 || h == 0)
         return out;
-    // Work on private copies: the sources may be shared, cached images.
-    QImage base = baseSource.convertToFormat(QImage::Format_RGB32);
+    // The sources are read only (they may be shared, cached images): the
+    // skin is the right-most w columns of the base's top h rows, composed
+    // straight into the picture; what lies outside the base stays black.
+    const QImage base = baseSource.convertToFormat(QImage::Format_RGB32);
     const QImage overlay = overlaySource.convertToFormat(QImage::Format_ARGB32);
     const int bw = base.width();
     const int bh = base.height();
     if (!base.isNull()) {
-        if (darken) {
-            const int cols = std::min(w, bw);
-            for (int y = 0; y < bh; ++y) {
-                auto* line = reinterpret_cast<QRgb*>(base.scanLine(y));
-                for (int x = bw - cols; x < bw; ++x) {
-                    const QRgb p = line[x];
-                    line[x] = qRgb(qRed(p) / 4, qGreen(p) / 4, qBlue(p) / 4);
-                }
+        const int sx = bw - w;
+        const int firstX = std::max(0, -sx);
+        for (int y = 0; y < h && y < bh; ++y) {
+            const auto* src = reinterpret_cast<const QRgb*>(base.constScanLine(y));
+            auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = firstX; x < w; ++x) {
+                const QRgb p = src[sx + x];
+                dst[x] = darken ? qRgb(qRed(p) / 4, qGreen(p) / 4, qBlue(p) / 4) : p;
             }
         }
         if (!overlay.isNull()) {
+            // The overlay's right edge on the base's, its bottom on the skin's.
             const int ow = overlay.width();
             const int oh = overlay.height();
             const int e = std::max(0, bw - ow);
@@ -363,28 +366,19 @@ QImage ComposeSkin(const QImage& baseSource, const QImage& overlaySource, COLORR
                 if (by < 0 || by >= bh)
                     continue;
                 const auto* src = reinterpret_cast<const QRgb*>(overlay.constScanLine(r));
-                auto* dst = reinterpret_cast<QRgb*>(base.scanLine(by));
-                for (int ox = 0; ox < ow; ++ox) {
+                auto* dst = reinterpret_cast<QRgb*>(out.scanLine(by));
+                for (int ox = std::max(0, sx + firstX - e); ox < ow; ++ox) {
                     const int bx = e + ox;
                     if (bx >= bw)
                         break;
                     const QRgb o = src[ox];
                     const int a = qAlpha(o);
-                    const QRgb old = dst[bx];
-                    dst[bx] = qRgb(BlendChannel(TintChannel(qRed(o), tr), qRed(old), a),
-                                   BlendChannel(TintChannel(qGreen(o), tg), qGreen(old), a),
-                                   BlendChannel(TintChannel(qBlue(o), tb), qBlue(old), a));
+                    const QRgb old = dst[bx - sx];
+                    dst[bx - sx] = qRgb(BlendChannel(TintChannel(qRed(o), tr), qRed(old), a),
+                                        BlendChannel(TintChannel(qGreen(o), tg), qGreen(old), a),
+                                        BlendChannel(TintChannel(qBlue(o), tb), qBlue(old), a));
                 }
             }
-        }
-        // The right-most w columns of the top h rows; what lies outside the
-        // base image stays black.
-        const int sx = bw - w;
-        for (int y = 0; y < h && y < bh; ++y) {
-            const auto* src = reinterpret_cast<const QRgb*>(base.constScanLine(y));
-            auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-            for (int x = std::max(0, -sx); x < w; ++x)
-                dst[x] = src[sx + x];
         }
     }
     QPainter p(&out);
