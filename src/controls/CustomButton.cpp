@@ -76,10 +76,13 @@ void CCustomButton::OnPaint()
             p->drawImage(QRect(left, top, size.cx, size.cy), strip,
                          QRect(cell * kButtonCellWidth, 0, size.cx, size.cy));
     }
-    if (!caption.isEmpty()) {
+    // The caption shows right of the picture, clipped to the room there; a
+    // button as narrow as its picture (a tool window's) has none, and its
+    // caption (its tool tip and name) is not laid out for nothing.
+    const QRect text(left + size.cx + m_nGap, 0, client.right - (left + size.cx + m_nGap), client.Height());
+    if (!caption.isEmpty() && text.width() > 0) {
         p->setFont(g_fontLabel.GetQFont());
         p->setPen(KitQColor(14));
-        const QRect text(left + size.cx + m_nGap, 0, client.right - (left + size.cx + m_nGap), client.Height());
         p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
     }
 }

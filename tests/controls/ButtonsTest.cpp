@@ -52,6 +52,37 @@ TEST_F(Buttons, PressMoveOffReleaseSendsNothingMovingBackSendsOne)
     EXPECT_EQ(parent.activations, 2); // every press activates the tool window
 }
 
+// A caption shows right of the picture where the button has room for it; a
+// button as narrow as its picture shows the picture alone, as one without a
+// caption does.
+TEST_F(Buttons, CaptionShowsRightOfThePictureWhereThereIsRoom)
+{
+    struct Case {
+        int width;
+        bool captionShown;
+    };
+    for (const Case c : {Case{120, true}, Case{23, false}}) {
+        SCOPED_TRACE(c.width);
+        std::unique_ptr<CCustomButton> captioned(MakeButton(&parent, 5));
+        captioned->SetWindowText(QStringLiteral("Expand (Ctrl+E)"));
+        captioned->MoveWindow(10, 10, c.width, 20);
+        std::unique_ptr<CCustomButton> plain(MakeButton(&parent, 5, 78));
+        plain->MoveWindow(10, 40, 23, 20);
+        const QImage shown = captioned->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage picture = plain->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(shown.copy(0, 0, 23, 20) == picture) << "the picture at the left";
+        if (!c.captionShown)
+            continue;
+        // Glyphs right of the picture and its gap, on the colour of the top row there.
+        const int background = qGray(shown.pixel(23 + 6, 0));
+        int ink = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 23 + 6; x < shown.width(); ++x)
+                ink += std::abs(qGray(shown.pixel(x, y)) - background) > 40 ? 1 : 0;
+        EXPECT_GT(ink, 40);
+    }
+}
+
 TEST_F(Buttons, CellsFollowStateAndDisabledIgnoresTheMouse)
 {
     std::unique_ptr<CCustomButton> arrow(MakeButton(&parent, 3));
