@@ -9,7 +9,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev
   libssl-dev libsdl2-mixer-dev libespeak-ng-dev espeak-ng-data
   qtkeychain-qt6-dev libsecret-1-0
   fonts-liberation lame python3

@@ -1,6 +1,8 @@
 // Kestrum: a desktop program for laboratory bench work.
 #include "app/KestrumProgram.h"
+#include "foundation/DrawKit.h"
 #include "platform/base/HeapPages.h"
+#include "platform/drawing/StartWarmUp.h"
 #include "platform/framework/Frame.h"
 #include "platform/system/TerminationSignal.h"
 #include "shell/CommandLine.h"
@@ -52,6 +54,11 @@ int main(int argc, char** argv)
     QString heapError;
     ReserveHeapInLargePages(std::size_t(32) << 20, &heapError);
 
+    // fontconfig reads its configuration while the application object
+    // connects to the display, and the kit's pictures are drawn beside the
+    // main window's making; the main thread never waits for either.
+    CStartWarmUp warmUp;
+
     // With both X11 and Wayland at hand, X11: bubbles, the popped window and
     // the scroller place top-level windows at global positions.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -59,6 +66,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
+    // A painter needs the application object (the default font) to begin.
+    warmUp.Run([] { DrawKitImagesAhead(); });
     SetKestrumApplicationIdentity();
 
     // Qt has taken its own options (-platform, -style, ...) by now.

@@ -168,3 +168,12 @@ void DrawShade(QPainter& dc, int alpha, int left, int top, int right, int bottom
 QImage LoadKitImage(int id);
 using KitImageMaker = QImage (*)();
 void RegisterKitImage(int id, KitImageMaker maker);
+// Draws the kit's pictures that every start shows (the side-bar background,
+// the check boxes, the remove button and the button strip) for LoadKitImage
+// and the strip to take, skipping those the main thread has drawn already.
+// Meant for a second thread while the main window is made: it uses QImage
+// and QPainter only and shares nothing unguarded with the main thread.
+// Returns how many pictures it left for the main thread.
+int DrawKitImagesAhead();
+// Forgets every picture drawn so far, on either thread (tests).
+void ForgetKitImagesForTesting();

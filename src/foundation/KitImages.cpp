@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -289,14 +291,91 @@ QImage DrawKitImage(int id)
 
 } // namespace
 
+namespace {
+
+// The pictures every start shows, drawn ahead on a second thread
+// (DrawKitImagesAhead) while the main thread builds the main window. The
+// main thread takes what is there and draws the rest itself, never waiting:
+// whichever side comes to a picture first claims it, and the other leaves it.
+struct DrawnAhead {
+    std::mutex lock;
+    std::map<int, QImage> images;
+    std::set<int> claimed;
+};
+
+DrawnAhead& Ahead()
+{
+    static DrawnAhead ahead;
+    return ahead;
+}
+
+// On the main thread: the picture drawn ahead, or null after claiming it.
+QImage TakeDrawnAhead(int id)
+{
+    DrawnAhead& ahead = Ahead();
+    const std::lock_guard<std::mutex> hold(ahead.lock);
+    ahead.claimed.insert(id);
+    const auto it = ahead.images.find(id);
+    if (it == ahead.images.end())
+        return {};
+    QImage image = std::move(it->second);
+    ahead.images.erase(it);
+    return image;
+}
+
+// On the second thread: draws the picture unless the main thread has
+// claimed it or it waits already, and leaves it for the main thread. True
+// when it was left.
+bool DrawAhead(int id)
+{
+    DrawnAhead& ahead = Ahead();
+    {
+        const std::lock_guard<std::mutex> hold(ahead.lock);
+        if (ahead.claimed.count(id) != 0 || ahead.images.count(id) != 0)
+            return false;
+    }
+    QImage image = DrawKitImage(id);
+    const std::lock_guard<std::mutex> hold(ahead.lock);
+    return ahead.claimed.count(id) == 0 && ahead.images.emplace(id, std::move(image)).second;
+}
+
+} // namespace
+
+int DrawKitImagesAhead()
+{
+    int left = 0;
+    // In the order a start needs them: the main frame's side bar first.
+    for (const int id : {506, 505, 452, 451})
+        left += DrawAhead(id) ? 1 : 0;
+    for (const StripRow& row : kRows)
+        for (const int id : row.ids)
+            if (id != 0)
+                left += DrawAhead(id) ? 1 : 0;
+    return left;
+}
+
+void ForgetKitImagesForTesting()
+{
+    Drawn().clear();
+    const std::lock_guard<std::mutex> hold(Ahead().lock);
+    Ahead().images.clear();
+    Ahead().claimed.clear();
+}
+
 QImage LoadKitImage(int id)
 {
     // The pictures never change: each is drawn once, and every window, list,
     // bar and pane of every sheet shares it.
     auto [it, isNew] = Drawn().try_emplace(id);
     if (isNew) {
+        // A picture a part of the program makes itself replaces the kit's
+        // own, drawn ahead or not.
+        QImage ahead = TakeDrawnAhead(id);
         const auto maker = Registry().find(id);
-        it->second = maker != Registry().end() && maker->second ? maker->second() : DrawKitImage(id);
+        if (maker != Registry().end() && maker->second)
+            it->second = maker->second();
+        else
+            it->second = ahead.isNull() ? DrawKitImage(id) : std::move(ahead);
     }
     return it->second;
 }

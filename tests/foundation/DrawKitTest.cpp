@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <thread>
 
 namespace {
 
@@ -491,6 +493,33 @@ TEST(SideBar, GradientOfOneFillUnderItsLines)
     p.end();
     EXPECT_TRUE(bar.convertToFormat(QImage::Format_RGB32) == whole);
     EXPECT_EQ(QColor(bar.pixel(0, 0)), QColor(255, 255, 255));
+}
+
+// The pictures a start draws on a second thread are those the main thread
+// draws, taken once; a picture a part of the program makes itself under a
+// kit number (the tool windows' badge is a strip's number) still wins.
+TEST(KitImagesAhead, SameAsDrawnOnTheMainThreadAndGiveWayToMakers)
+{
+    ForgetKitImagesForTesting();
+    RegisterKitImage(391, &ReplacementImage);
+    int left = 0;
+    std::thread ahead([&left] { left = DrawKitImagesAhead(); });
+    ahead.join();
+    EXPECT_EQ(left, 4 + 18 * 4 + 5);
+    std::map<int, QImage> taken;
+    for (int id : {506, 505, 452, 451, 317, 318, 316, 315, 393, 394, 392, 391, 525})
+        taken[id] = LoadKitImage(id);
+    // Taken or waiting: a second run draws nothing again.
+    EXPECT_EQ(DrawKitImagesAhead(), 0);
+
+    ForgetKitImagesForTesting();
+    for (const auto& [id, image] : taken) {
+        ASSERT_FALSE(image.isNull()) << id;
+        EXPECT_TRUE(image == LoadKitImage(id)) << id;
+    }
+    EXPECT_EQ(QColor(taken[391].pixel(1, 1)), QColor(0, 0, 255));
+    RegisterKitImage(391, nullptr);
+    ForgetKitImagesForTesting();
 }
 
 } // namespace

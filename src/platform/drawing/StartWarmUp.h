@@ -1,0 +1,27 @@
+#pragma once
+// Second threads for the first moments of a start: while the main thread
+// connects to the display and builds the main window, one reads fontconfig's
+// configuration (the first font would otherwise wait for it) and others run
+// the jobs handed over. Nothing waits for them but the destructor: code that
+// needs a result they have not finished makes that result itself.
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+class CStartWarmUp {
+public:
+    // Starts fontconfig's initialisation on a thread of its own.
+    CStartWarmUp();
+    // Waits for the threads (by then long done, but for a start ended at once).
+    ~CStartWarmUp();
+    CStartWarmUp(const CStartWarmUp&) = delete;
+    CStartWarmUp& operator=(const CStartWarmUp&) = delete;
+
+    // Runs the job on a thread of its own, at once: it must touch nothing
+    // the main thread changes unguarded.
+    void Run(std::function<void()> job);
+
+private:
+    std::vector<std::thread> m_threads;
+};
