@@ -84,10 +84,11 @@ int main(int argc, char** argv)
     EchoSheetOpenFailures(true);
     const bool started = theApp.InitInstance();
     EchoSheetOpenFailures(false);
-    if (started) {
+    if (started)
         QApplication::exec();
-        return theApp.ExitInstance();
-    }
-    theApp.ExitInstance();
-    return theApp.StartExitCode();
+    // The pictures drawn ahead use the application object: a start that ends
+    // at once (the sheet handed to a running Kestrum) lets them finish first.
+    warmUp.Wait();
+    const int exitCode = theApp.ExitInstance();
+    return started ? exitCode : theApp.StartExitCode();
 }

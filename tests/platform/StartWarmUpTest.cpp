@@ -8,8 +8,8 @@
 
 namespace {
 
-// Jobs run at once on threads of their own, beside each other, and the end of
-// the warm-up waits for those still running.
+// Jobs run at once on threads of their own, beside each other. Wait waits for
+// those run so far, and the end of the warm-up for those run after it.
 TEST(StartWarmUp, JobsRunOnTheirOwnThreadsAndAreWaitedForAtTheEnd)
 {
     std::atomic<int> finished{0};
@@ -26,8 +26,14 @@ TEST(StartWarmUp, JobsRunOnTheirOwnThreadsAndAreWaitedForAtTheEnd)
             second = std::this_thread::get_id();
             ++finished;
         });
+        warmUp.Wait();
+        EXPECT_EQ(finished.load(), 2);
+        warmUp.Run([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ++finished;
+        });
     }
-    EXPECT_EQ(finished.load(), 2);
+    EXPECT_EQ(finished.load(), 3);
     EXPECT_NE(first, std::this_thread::get_id());
     EXPECT_NE(second, std::this_thread::get_id());
     EXPECT_NE(first, second);

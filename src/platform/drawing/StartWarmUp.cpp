@@ -22,10 +22,11 @@ CStartWarmUp::CStartWarmUp()
     });
 }
 
-CStartWarmUp::~CStartWarmUp()
+void CStartWarmUp::Wait()
 {
     for (std::thread& thread : m_threads)
         thread.join();
+    m_threads.clear();
 }
 
 void CStartWarmUp::Run(std::function<void()> job)

@@ -14,13 +14,16 @@ public:
     // Starts fontconfig's initialisation on a thread of its own.
     CStartWarmUp();
     // Waits for the threads (by then long done, but for a start ended at once).
-    ~CStartWarmUp();
+    ~CStartWarmUp() { Wait(); }
     CStartWarmUp(const CStartWarmUp&) = delete;
     CStartWarmUp& operator=(const CStartWarmUp&) = delete;
 
     // Runs the job on a thread of its own, at once: it must touch nothing
     // the main thread changes unguarded.
     void Run(std::function<void()> job);
+    // Waits for the threads started so far: before what their jobs use (the
+    // application object) goes.
+    void Wait();
 
 private:
     std::vector<std::thread> m_threads;
