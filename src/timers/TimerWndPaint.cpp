@@ -125,11 +125,12 @@ struct CTimerWnd::DisplayLook {
             look.colours[size_t(i - kTimerColourTitle)] = KitQColor(i);
         if (!drawn || (c.kind != KIND_COUNT_UP && c.kind != KIND_COUNT_DOWN && c.kind != KIND_ALARM))
             return look;
-        look.title = g_fontLabelBold.GetQFont();
         look.bigDigits = g_fontDigits27.GetQFont();
-        look.midDigits = g_fontDigits16.GetQFont();
         look.label = g_fontList.GetQFont();
-        if (!c.expanded) {
+        if (c.expanded) {
+            look.title = g_fontLabelBold.GetQFont();
+            look.midDigits = g_fontDigits16.GetQFont();
+        } else {
             look.footerLabel = g_fontTiny.GetQFont();
             look.footerValue = g_fontDigits11.GetQFont();
         }
