@@ -44,6 +44,7 @@ public:
     // While held (a batch of windows being added), the title is made once
     // when the hold ends rather than at every window.
     void HoldTitle(bool hold);
+    bool IsTitleHeld() const { return m_titleHeld; }
     void Resize();
     int GetMaxNumber(IListedSheet* sheet) const;
 

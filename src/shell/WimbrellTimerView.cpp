@@ -1,5 +1,6 @@
 #include "shell/WimbrellTimerView.h"
 
+#include "controls/ListContainer.h"
 #include "controls/ListMan.h"
 #include "foundation/KestrumMessages.h"
 #include "foundation/KestrumMessages.h"
@@ -25,8 +26,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -48,6 +51,33 @@ public:
 
 private:
     bool& m_flag;
+};
+
+// While a sheet's windows are read, the lists' tab titles wait for the last
+// window: each title made again lays the whole tab row out for a count that
+// is only seen once every window is in. Titles already held (a batch of the
+// sheet's own) are left to their holder.
+class ListTitlesHold {
+public:
+    explicit ListTitlesHold(CListMan* man)
+    {
+        for (int i = 0; man && i < WLG_COUNT; ++i)
+            if (CListContainer* c = man->GetContainerAt(i); c && !c->IsTitleHeld()) {
+                c->HoldTitle(true);
+                m_held.push_back(c);
+            }
+    }
+    ~ListTitlesHold()
+    {
+        for (const QPointer<CListContainer>& c : m_held)
+            if (c)
+                c->HoldTitle(false);
+    }
+    ListTitlesHold(const ListTitlesHold&) = delete;
+    ListTitlesHold& operator=(const ListTitlesHold&) = delete;
+
+private:
+    std::vector<QPointer<CListContainer>> m_held;
 };
 
 } // namespace
@@ -313,7 +343,7 @@ CBaseWnd* CWimbrellTimerView::AddWindow(int type, int kind, const AddWindowOptio
     }
     if (result)
         *result = WndResult::Done;
-    if (GetSheetFrameHooks().updateWindowCount)
+    if (!m_bLoadingWindows && GetSheetFrameHooks().updateWindowCount)
         GetSheetFrameHooks().updateWindowCount(*this);
     return window;
 }
@@ -541,7 +571,8 @@ void CWimbrellTimerView::OnTimerStateChanged(int oldState, int newState)
         ++*c;
     for (int* c : {&m_nPlaying, &m_nPaused, &m_nWaiting, &m_nEnded})
         *c = std::max(*c, 0);
-    if (GetSheetFrameHooks().updateStateCounts)
+    // A sheet being read counts its states once all its windows are in.
+    if (!m_bLoadingWindows && GetSheetFrameHooks().updateStateCounts)
         GetSheetFrameHooks().updateStateCounts(*this);
 }
 
@@ -703,6 +734,20 @@ bool CWimbrellTimerView::SaveWindowBlock(CFileObject& file, QString* error)
 
 WndResult CWimbrellTimerView::LoadWindowBlock(CFileObject& file)
 {
+    // The status bar counts the windows and their states once they are all
+    // read, on every way out (the windows read before a failure stay).
+    struct CountsAfterLoad {
+        CWimbrellTimerView& view;
+        ~CountsAfterLoad()
+        {
+            const SheetFrameHooks& frame = GetSheetFrameHooks();
+            if (frame.updateWindowCount)
+                frame.updateWindowCount(view);
+            if (frame.updateStateCounts)
+                frame.updateStateCounts(view);
+        }
+    } counts{*this};
+    ListTitlesHold titles(GetListMan());
     FlagGuard loading(m_bLoadingWindows);
     return m_collection.Load(file, m_pProgress, &m_strLoadError);
 }

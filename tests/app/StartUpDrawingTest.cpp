@@ -7,10 +7,14 @@
 #include "controls/ListContainer.h"
 #include "controls/ListMan.h"
 #include "foundation/DrawKit.h"
+#include "platform/framework/FrameStatusBar.h"
 #include "shell/AppIcon.h"
+#include "shell/BaseWnd.h"
 #include "shell/CommandIds.h"
 #include "shell/KestrumPane.h"
+#include "shell/MainFrame.h"
 #include "shell/MouseScroller.h"
+#include "shell/WimbrellTimerDoc.h"
 #include "shell/WindowTypes.h"
 
 #include <QAbstractButton>
@@ -248,6 +252,52 @@ TEST_F(StartUpDrawingTest, ListsTabsCountAddedWindowsAndKeepTheirIcons)
         ASSERT_FALSE(during.isEmpty());
         EXPECT_EQ(during.count(before), during.size()) << during.join(", ").toStdString();
     }
+}
+
+// A sheet being read counts its windows in the lists' tabs and the status
+// bar once they are all in, not as each joins the sheet (each new label lays
+// the whole tab row out again); the counts are the sheet's from then on.
+TEST_F(StartUpDrawingTest, ASheetBeingReadCountsItsWindowsOnceTheyAreAllIn)
+{
+    AppProgram program;
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.ShowActive());
+    CKestrumTabCtrl* tabs = program.Frame()->GetListsPane()->GetTabCtrl();
+    const int tab = tabs->GetTabIndex(GetListMan()->GetContainerAt(WLG_COUNT_DOWN));
+    ASSERT_GE(tab, 0);
+    CStatusBar* status = program.Frame()->GetStatusBar();
+    const auto counts = [&] {
+        return QStringList{tabs->GetTabLabel(tab), status->GetPaneText(ID_PANE_WINDOW_COUNT),
+                           status->GetPaneText(ID_PANE_WAITING)}
+            .join(u'|');
+    };
+    for (int n = 0; n < 3; ++n)
+        ASSERT_NE(AddFromRibbon(program, ID_BUTTON_ADDCOUNTDOWN), nullptr) << n;
+    const QString path = TestSupport::ScratchDir() + "/counted-once-read.kest";
+    ASSERT_TRUE(program.ActiveSheet()->GetSheetDocument()->OnSaveDocument(path));
+    program.Frame()->SendMessage(WM_COMMAND, ID_FILE_CLOSE, 0);
+    ASSERT_TRUE(WaitFor([&] { return program.ActiveSheet() == nullptr; }));
+
+    // What the counts are as each window joins the sheet being read: those
+    // of the sheet before its first window.
+    struct JoinCounts : QObject {
+        std::function<void()> joined;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::ChildAdded && dynamic_cast<CBaseWnd*>(static_cast<QChildEvent*>(e)->child()))
+                joined();
+            return false;
+        }
+    } watch;
+    QStringList during;
+    watch.joined = [&] { during << counts(); };
+    qApp->installEventFilter(&watch);
+    ASSERT_NE(program.App().OpenDocumentFile(path), nullptr);
+    qApp->removeEventFilter(&watch);
+    ASSERT_EQ(during.size(), 3);
+    const QString before = QStringLiteral("Count Down Timers (0)|0 Windows|0 Waiting");
+    EXPECT_EQ(during.count(before), during.size()) << during.join(", ").toStdString();
+    EXPECT_EQ(counts(), "Count Down Timers (3)|3 Windows|3 Waiting");
 }
 
 // The settings pane starts with its empty bar; a window's bar, made when the
