@@ -510,16 +510,23 @@ CControlFile::KeyChain* CControlFile::FindChain(int32_t key)
     }
 }
 
-CControlFile::KeyChain& CControlFile::AddChain(int32_t key)
+void CControlFile::ReserveChains(size_t keys)
 {
     // At most half full: a search always ends at a free slot.
-    if ((m_nChains + 1) * 2 > m_chains.size()) {
-        const size_t size = std::max<size_t>(32, m_chains.size() * 2);
-        std::vector<KeyChain> old = std::exchange(m_chains, std::vector<KeyChain>(size));
-        for (const KeyChain& c : old)
-            if (c.first != kNoRecord)
-                FreeSlot(c.key) = c;
-    }
+    if (keys * 2 <= m_chains.size())
+        return;
+    size_t size = std::max<size_t>(32, m_chains.size() * 2);
+    while (size < keys * 2)
+        size *= 2;
+    std::vector<KeyChain> old = std::exchange(m_chains, std::vector<KeyChain>(size));
+    for (const KeyChain& c : old)
+        if (c.first != kNoRecord)
+            FreeSlot(c.key) = c;
+}
+
+CControlFile::KeyChain& CControlFile::AddChain(int32_t key)
+{
+    ReserveChains(m_nChains + 1);
     ++m_nChains;
     KeyChain& c = FreeSlot(key);
     c.key = key;
@@ -541,6 +548,9 @@ void CControlFile::IndexNewRecords()
     if (m_nextOfKey.size() == n)
         return;
     m_nextOfKey.reserve(n);
+    // Room for a key of each new record at once: the table grown as it fills
+    // would place every key again at each step.
+    ReserveChains(m_nChains + (n - m_nextOfKey.size()));
     for (size_t i = m_nextOfKey.size(); i < n; ++i) {
         const int32_t key = m_records[i].m_nKey;
         const auto index = static_cast<uint32_t>(i);

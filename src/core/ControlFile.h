@@ -171,6 +171,7 @@ private:
     };
     KeyChain* FindChain(int32_t key);
     KeyChain& AddChain(int32_t key); // with no record yet: the caller links the first
+    void ReserveChains(size_t keys);
     KeyChain& FreeSlot(int32_t key);
     void IndexNewRecords();
     void ClearIndex();

@@ -165,6 +165,13 @@ size_t CModeFile::Read(void* buffer, size_t n)
 {
     if (!m_in)
         throw CFileException(QStringLiteral("File not open for reading"));
+    // Most reads (a record's key, its type, a number) lie within the bytes
+    // read ahead.
+    if (n <= static_cast<size_t>(m_ahead.size() - m_aheadPos)) {
+        std::memcpy(buffer, m_ahead.constData() + m_aheadPos, n);
+        m_aheadPos += static_cast<qsizetype>(n);
+        return n;
+    }
     auto* out = static_cast<char*>(buffer);
     size_t done = 0;
     while (done < n) {
