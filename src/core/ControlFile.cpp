@@ -390,11 +390,19 @@ bool CControlFileData::Read(CFileObject& file, int nType)
     return ReadTypedValue(file, *this, nType);
 }
 
-void CControlFileRecords::push_back(CControlFileData&& r)
+void CControlFileRecords::push_back(CControlFileData&& r) { emplace_back() = std::move(r); }
+
+CControlFileData& CControlFileRecords::emplace_back()
 {
     if (m_size == m_chunks.size() * kChunk)
         m_chunks.push_back(std::make_unique<CControlFileData[]>(kChunk));
-    (*this)[m_size++] = std::move(r);
+    return (*this)[m_size++];
+}
+
+void CControlFileRecords::pop_back()
+{
+    if (m_size > 0)
+        (*this)[--m_size] = CControlFileData();
 }
 
 void CControlFileRecords::clear()
@@ -480,12 +488,23 @@ bool CControlFile::Load(CFileObject& file)
         int32_t type = 0;
         if (!ReadInt32(file, type))
             return false;
-        CControlFileData record;
+        // Read in its place among the records; one that fails, or whose
+        // file raises, is dropped again.
+        struct Slot {
+            CControlFileRecords& records;
+            bool kept = false;
+            ~Slot()
+            {
+                if (!kept)
+                    records.pop_back();
+            }
+        } slot{m_records};
+        CControlFileData& record = m_records.emplace_back();
         record.m_nKey = key;
         if (!record.Read(file, type))
             return false;
+        slot.kept = true;
         m_nLiveBytes += record.GetSize();
-        m_records.push_back(std::move(record));
         ++m_nLive;
     }
 }

@@ -108,6 +108,10 @@ public:
     size_t size() const { return m_size; }
     CControlFileData& operator[](size_t i) { return m_chunks[i / kChunk][i % kChunk]; }
     void push_back(CControlFileData&& r);
+    // A fresh record at the end, to be filled in place.
+    CControlFileData& emplace_back();
+    // Drops the last record (one whose reading failed).
+    void pop_back();
     void clear();
     template <class F>
     void ForEach(F f)
@@ -117,7 +121,9 @@ public:
     }
 
 private:
-    static constexpr size_t kChunk = 512;
+    // A window's records fit in one or two chunks: each chunk's records are
+    // all made and ended with it.
+    static constexpr size_t kChunk = 128;
     std::vector<std::unique_ptr<CControlFileData[]>> m_chunks;
     size_t m_size = 0;
 };

@@ -363,6 +363,9 @@ TEST(ControlFile, MalformedInputFailsCleanly)
         CMemoryFile f(c.bytes);
         CControlFile cf;
         EXPECT_EQ(cf.Load(f), 0) << c.what;
+        // The record that failed is not handed out.
+        QString text;
+        EXPECT_FALSE(cf.GetData(&text, CF_TYPE_TEXT, 101)) << c.what;
     }
 }
 
