@@ -1,5 +1,6 @@
 #pragma once
 // Small rules of the controls that need no window.
+#include "platform/base/Messages.h"
 #include "platform/system/Geometry.h"
 
 #include <QString>
@@ -10,6 +11,31 @@ class QFontMetrics;
 // A link's text colour while hovered: each channel below 185 gains 70, the
 // others become 255.
 COLORREF LightenForHover(COLORREF colour);
+
+// Enter or Space pressed on a focused control acts when that same key is let
+// go there, as a click acts when the mouse button is let go. A key taken on
+// its way down (by the current timer, a dialog) leaves the control alone.
+class CKeyClick {
+public:
+    void Down(UINT key, bool focused)
+    {
+        if ((key == VK_RETURN || key == VK_SPACE) && focused)
+            m_key = key;
+    }
+    // True when the key let go is the one pressed and the control still has
+    // the focus.
+    bool Up(UINT key, bool focused)
+    {
+        const bool pressed = m_key != 0 && key == m_key;
+        if (pressed)
+            m_key = 0;
+        return pressed && focused;
+    }
+    void Cancel() { m_key = 0; }
+
+private:
+    UINT m_key = 0;
+};
 
 // The address a link opens: http:// is put in front of an address without a
 // scheme. Only http and https addresses are opened; false for anything else

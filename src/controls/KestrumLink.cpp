@@ -49,23 +49,19 @@ void CKestrumLink::Open()
 void CKestrumLink::OnKeyDown(UINT nChar, UINT repeat, UINT flags)
 {
     CWnd::OnKeyDown(nChar, repeat, flags);
-    if ((nChar == VK_RETURN || nChar == VK_SPACE) && CWnd::GetFocus() == this)
-        m_nKeyPressed = nChar;
+    m_keyClick.Down(nChar, CWnd::GetFocus() == this);
 }
 
 void CKestrumLink::OnKeyUp(UINT nChar, UINT repeat, UINT flags)
 {
     CWnd::OnKeyUp(nChar, repeat, flags);
-    if (nChar != m_nKeyPressed || !m_nKeyPressed)
-        return;
-    m_nKeyPressed = 0;
-    if (CWnd::GetFocus() == this && IsWindowEnabled())
+    if (m_keyClick.Up(nChar, CWnd::GetFocus() == this) && IsWindowEnabled())
         Open();
 }
 
 void CKestrumLink::OnKillFocus(CWnd* newWnd)
 {
-    m_nKeyPressed = 0;
+    m_keyClick.Cancel();
     CWnd::OnKillFocus(newWnd);
 }
 

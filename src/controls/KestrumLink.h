@@ -1,6 +1,7 @@
 #pragma once
 // A hyperlink that opens its address in the browser, and the blank window
 // in the side-bar colour.
+#include "controls/ControlLogic.h"
 #include "platform/system/Accessible.h"
 #include "platform/system/Wnd.h"
 
@@ -51,7 +52,7 @@ protected:
 
 private:
     void Open();
-    UINT m_nKeyPressed = 0;
+    CKeyClick m_keyClick;
 };
 
 class CEmptyWnd : public CWnd {

@@ -208,17 +208,13 @@ void CStandardButton::OnCaptureChanged(CWnd* newCapture)
 void CStandardButton::OnKeyDown(UINT nChar, UINT repeat, UINT flags)
 {
     CWnd::OnKeyDown(nChar, repeat, flags);
-    if ((nChar == VK_RETURN || nChar == VK_SPACE) && CWnd::GetFocus() == this)
-        m_nKeyPressed = nChar;
+    m_keyClick.Down(nChar, CWnd::GetFocus() == this);
 }
 
 void CStandardButton::OnKeyUp(UINT nChar, UINT repeat, UINT flags)
 {
     CWnd::OnKeyUp(nChar, repeat, flags);
-    const bool pressed = nChar == m_nKeyPressed;
-    if (pressed)
-        m_nKeyPressed = 0;
-    if (pressed && (nChar == VK_RETURN || nChar == VK_SPACE) && CWnd::GetFocus() == this)
+    if (m_keyClick.Up(nChar, CWnd::GetFocus() == this))
         Click();
 }
 
@@ -230,7 +226,7 @@ void CStandardButton::OnSetFocus(CWnd* oldWnd)
 
 void CStandardButton::OnKillFocus(CWnd* newWnd)
 {
-    m_nKeyPressed = 0;
+    m_keyClick.Cancel();
     if (m_bHideTipOnFocusLoss)
         ControlHost().HideTrackingToolTip();
     CWnd::OnKillFocus(newWnd);

@@ -1,6 +1,7 @@
 #pragma once
 // A flat push button in the colour table's button colours (or from two
 // pictures) and the check box built on it.
+#include "controls/ControlLogic.h"
 #include "platform/drawing/GdiObjects.h"
 #include "platform/system/Accessible.h"
 #include "platform/system/Wnd.h"
@@ -65,10 +66,7 @@ protected:
     void DrawFocusMark(class QPainter& p, const CRect& r);
 
 private:
-    // Enter or Space pressed on the button while it had the focus: its
-    // release clicks. A key taken on its way down (by the current timer, a
-    // dialog) leaves the button alone when it is let go.
-    UINT m_nKeyPressed = 0;
+    CKeyClick m_keyClick;
 };
 
 class CStandardCheckBox : public CStandardButton {
