@@ -159,8 +159,8 @@ int ButtonStripCell(int row, int state)
 {
     if (row < 0 || row >= kButtonStripRows)
         return -1;
-    if (row >= 18)
-        return row + 54;
+    if (row >= kButtonStripStateRows)
+        return 4 * kButtonStripStateRows + row - kButtonStripStateRows;
     return 4 * row + std::clamp(state, 1, 4) - 1;
 }
 

@@ -87,6 +87,8 @@ extern QImage g_bmpSideBar;
 extern CSize g_sizeSideBar;
 inline constexpr int kButtonStripRows = 23;
 inline constexpr int kButtonStripCells = 77;
+// The first rows have a cell for each of four states, the rest one cell.
+inline constexpr int kButtonStripStateRows = 18;
 inline constexpr int kButtonCellWidth = 50;
 inline constexpr int kButtonCellHeight = 20;
 // The strip of every image button's pictures, all of them drawn.

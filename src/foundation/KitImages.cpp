@@ -419,9 +419,9 @@ void DrawStripCell(ButtonStrip& strip, int cell)
     if (cell < 0 || cell >= kButtonStripCells || strip.drawn[cell])
         return;
     strip.drawn[cell] = true;
-    // Rows 0..17 have four cells (one a state), the rest one each.
-    const int row = cell < 72 ? cell / 4 : cell - 54;
-    const int image = cell < 72 ? cell % 4 : 0;
+    constexpr int stateCells = 4 * kButtonStripStateRows;
+    const int row = cell < stateCells ? cell / 4 : kButtonStripStateRows + cell - stateCells;
+    const int image = cell < stateCells ? cell % 4 : 0;
     const QImage img = LoadKitImage(kRows[row].ids[image]);
     if (img.isNull())
         return;
