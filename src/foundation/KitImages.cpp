@@ -2,14 +2,14 @@
 // images, the remove button and the side-bar background.
 #include "foundation/DrawKit.h"
 
+#include "platform/drawing/DrawnAhead.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <map>
-#include <mutex>
-#include <set>
 
 namespace {
 
@@ -294,50 +294,14 @@ QImage DrawKitImage(int id)
 namespace {
 
 // The pictures every start shows, drawn ahead on a second thread
-// (DrawKitImagesAhead) while the main thread builds the main window. The
-// main thread takes what is there and draws the rest itself, never waiting:
-// whichever side comes to a picture first claims it, and the other leaves it.
-struct DrawnAhead {
-    std::mutex lock;
-    std::map<int, QImage> images;
-    std::set<int> claimed;
-};
-
-DrawnAhead& Ahead()
+// (DrawKitImagesAhead) while the main thread builds the main window.
+CDrawnAhead<int>& Ahead()
 {
-    static DrawnAhead ahead;
+    static CDrawnAhead<int> ahead;
     return ahead;
 }
 
-// On the main thread: the picture drawn ahead, or null after claiming it.
-QImage TakeDrawnAhead(int id)
-{
-    DrawnAhead& ahead = Ahead();
-    const std::lock_guard<std::mutex> hold(ahead.lock);
-    ahead.claimed.insert(id);
-    const auto it = ahead.images.find(id);
-    if (it == ahead.images.end())
-        return {};
-    QImage image = std::move(it->second);
-    ahead.images.erase(it);
-    return image;
-}
-
-// On the second thread: draws the picture unless the main thread has
-// claimed it or it waits already, and leaves it for the main thread. True
-// when it was left.
-bool DrawAhead(int id)
-{
-    DrawnAhead& ahead = Ahead();
-    {
-        const std::lock_guard<std::mutex> hold(ahead.lock);
-        if (ahead.claimed.count(id) != 0 || ahead.images.count(id) != 0)
-            return false;
-    }
-    QImage image = DrawKitImage(id);
-    const std::lock_guard<std::mutex> hold(ahead.lock);
-    return ahead.claimed.count(id) == 0 && ahead.images.emplace(id, std::move(image)).second;
-}
+bool DrawAhead(int id) { return Ahead().Offer(id, [id] { return DrawKitImage(id); }); }
 
 } // namespace
 
@@ -357,9 +321,7 @@ int DrawKitImagesAhead()
 void ForgetKitImagesForTesting()
 {
     Drawn().clear();
-    const std::lock_guard<std::mutex> hold(Ahead().lock);
-    Ahead().images.clear();
-    Ahead().claimed.clear();
+    Ahead().Clear();
 }
 
 QImage LoadKitImage(int id)
@@ -370,7 +332,7 @@ QImage LoadKitImage(int id)
     if (isNew) {
         // A picture a part of the program makes itself replaces the kit's
         // own, drawn ahead or not.
-        QImage ahead = TakeDrawnAhead(id);
+        QImage ahead = Ahead().Take(id);
         const auto maker = Registry().find(id);
         if (maker != Registry().end() && maker->second)
             it->second = maker->second();

@@ -1,6 +1,8 @@
 // The ribbon built from a small table, clicked through real events.
 #include "platform/framework/Ribbon.h"
 
+#include "platform/drawing/StartWarmUp.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -262,6 +264,40 @@ TEST(RibbonBar, GlyphImagesAreDrawnAtTheSizeAskedForAndDimmedWhenDisabled)
     }
     const QImage disabled = icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage();
     EXPECT_NE(QColor(disabled.pixel(16, 2)).rgb(), teal.rgb());
+}
+
+// During a start the images of the first category's buttons are drawn on a
+// second thread while the ribbon is made, and shown as the main thread
+// would have drawn them; an image the main thread has drawn already is not
+// drawn again.
+TEST(RibbonBar, GlyphImagesOfAStartAreDrawnBesideTheRibbonAsTheyWouldBeHere)
+{
+    const QColor teal(0x0E, 0x7C, 0x86), red(200, 40, 40);
+    const QImage bigHere = Ribbon::GlyphIcon("Bg", teal).pixmap(32).toImage();
+    const QImage smallHere = Ribbon::GlyphIcon("\u25B6", red).pixmap(16).toImage();
+    const QImage shownHere = Ribbon::GlyphIcon("S", red).pixmap(16).toImage();
+    Ribbon::ForgetIconsDrawnAheadForTesting();
+
+    RibbonDesc d = SmallTable();
+    const QIcon shown = Ribbon::GlyphIcon("S", red);
+    ASSERT_TRUE(shown.pixmap(16).toImage() == shownHere);
+    d.categories[0].panels[0].items = {Ribbon::LargeButton(kBig, "Big", Ribbon::GlyphIcon("Bg", teal)),
+                                       Ribbon::Button(kOff, "Off", Ribbon::GlyphIcon("\u25B6", red)),
+                                       Ribbon::Button(kCheck, "Shown", shown)};
+    CStartWarmUp warmUp;
+    CRibbonBar bar(d);
+    warmUp.Wait();
+    // Two were drawn on the second thread; the third was the main thread's already.
+    EXPECT_EQ(Ribbon::IconsDrawnAheadWaiting(), 2);
+
+    bar.resize(900, 140);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Ribbon::IconsDrawnAheadWaiting() == 0; }, 5000));
+    EXPECT_TRUE(ButtonOf(bar, kBig)->icon().pixmap(32).toImage() == bigHere);
+    EXPECT_TRUE(ButtonOf(bar, kOff)->icon().pixmap(16).toImage() == smallHere);
+    EXPECT_TRUE(ButtonOf(bar, kCheck)->icon().pixmap(16).toImage() == shownHere);
+    Ribbon::ForgetIconsDrawnAheadForTesting();
 }
 
 TEST(RibbonBar, ColourButtonPaletteAutomaticAndMoreColours)

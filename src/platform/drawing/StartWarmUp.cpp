@@ -8,6 +8,9 @@ namespace {
 // Named apart from the main thread in `top` and in profiles.
 void NameThread() { pthread_setname_np(pthread_self(), "kestrum-warm"); }
 
+// The start's warm-up, while it takes jobs (main thread only).
+CStartWarmUp* g_current = nullptr;
+
 } // namespace
 
 CStartWarmUp::CStartWarmUp()
@@ -20,10 +23,21 @@ CStartWarmUp::CStartWarmUp()
         // rather than wait for this one.
         FcInit();
     });
+    if (!g_current)
+        g_current = this;
+}
+
+CStartWarmUp::~CStartWarmUp()
+{
+    Wait();
+    if (g_current == this)
+        g_current = nullptr;
 }
 
 void CStartWarmUp::Wait()
 {
+    // What the jobs use goes after this: no more are taken.
+    m_waited = true;
     for (std::thread& thread : m_threads)
         thread.join();
     m_threads.clear();
@@ -35,4 +49,12 @@ void CStartWarmUp::Run(std::function<void()> job)
         NameThread();
         job();
     });
+}
+
+bool CStartWarmUp::RunBeside(std::function<void()> job)
+{
+    if (!g_current || g_current->m_waited || !job)
+        return false;
+    g_current->Run(std::move(job));
+    return true;
 }

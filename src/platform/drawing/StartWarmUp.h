@@ -14,7 +14,7 @@ public:
     // Starts fontconfig's initialisation on a thread of its own.
     CStartWarmUp();
     // Waits for the threads (by then long done, but for a start ended at once).
-    ~CStartWarmUp() { Wait(); }
+    ~CStartWarmUp();
     CStartWarmUp(const CStartWarmUp&) = delete;
     CStartWarmUp& operator=(const CStartWarmUp&) = delete;
 
@@ -25,6 +25,12 @@ public:
     // application object) goes.
     void Wait();
 
+    // For any part of the program, on the main thread: runs the job on a
+    // thread of its own when the start has a warm-up that has not been
+    // waited for (else false, and nothing runs).
+    static bool RunBeside(std::function<void()> job);
+
 private:
     std::vector<std::thread> m_threads;
+    bool m_waited = false;
 };

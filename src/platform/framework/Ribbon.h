@@ -117,6 +117,12 @@ RibbonItemDesc Custom(unsigned id, int width);
 // A flat square image with a glyph, for elements without artwork; drawn
 // when first shown, at the size shown.
 QIcon GlyphIcon(const QString& glyph, const QColor& color);
+// During a start: the glyph icons among `icons` drawn at their sizes on a
+// second thread, ahead of their first showing; how many are on their way.
+int DrawIconsAhead(const std::vector<std::pair<QIcon, int>>& icons);
+// How many pictures drawn ahead wait to be shown.
+int IconsDrawnAheadWaiting();
+void ForgetIconsDrawnAheadForTesting();
 } // namespace Ribbon
 
 struct RibbonPanelDesc {
@@ -196,6 +202,12 @@ public:
     QWidget* CustomWidget() const { return m_custom; }
 
     void ApplyState(const CCmdUI& ui);
+
+    // The side of the image an element of this description shows; 0 for
+    // kinds that show none.
+    static int ImageSize(const RibbonItemDesc& desc);
+    // The side its description's image is drawn at within that.
+    static int GlyphSize(const RibbonItemDesc& desc);
 
 private:
     friend class CRibbonBar;

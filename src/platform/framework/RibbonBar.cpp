@@ -257,6 +257,15 @@ void CRibbonBar::BuildCategory(int index)
     Category& c = m_categories[index];
     c.built = true;
     const RibbonCategoryDesc& cat = m_desc.categories[index];
+    // The buttons' images are drawn beside the building of their widgets;
+    // first those of colour buttons, which draw theirs as they are built.
+    std::vector<std::pair<QIcon, int>> images;
+    for (const bool colour : {true, false})
+        for (const std::vector<CRibbonElement*>& panel : c.panels)
+            for (const CRibbonElement* e : panel)
+                if (!e->Desc().image.isNull() && (e->Kind() == RibbonKind::ColorButton) == colour)
+                    images.emplace_back(e->Desc().image, CRibbonElement::GlyphSize(e->Desc()));
+    Ribbon::DrawIconsAhead(images);
     for (size_t p = 0; p < cat.panels.size(); ++p) {
         // A collapsed panel shows the first image among its elements.
         QIcon icon;

@@ -1,6 +1,9 @@
 // The builders of ribbon tables (Ribbon::Button, Ribbon::ComboBox...).
 #include "platform/framework/Ribbon.h"
 
+#include "platform/drawing/DrawnAhead.h"
+#include "platform/drawing/StartWarmUp.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHash>
@@ -11,10 +14,58 @@
 #include <QStyleOption>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 // ---------------------------------------------------------------- builders
 
 namespace {
+
+// A rounded square with a glyph, `s` pixels wide.
+QImage DrawGlyphIcon(const QString& glyph, const QColor& color, int s)
+{
+    QImage image(s, s, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), s / 5.0, s / 5.0);
+    p.fillPath(path, color);
+    QFont f = p.font();
+    f.setBold(true);
+    int px = std::max(1, glyph.size() > 1 ? s * 4 / 10 : s * 6 / 10);
+    f.setPixelSize(px);
+    // A longer glyph shrinks until it fits inside the rounded square.
+    while (px > 6 && QFontMetrics(f).horizontalAdvance(glyph) > s - s / 5) {
+        --px;
+        f.setPixelSize(px);
+    }
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, s, s), Qt::AlignCenter, glyph);
+    return image;
+}
+
+// A glyph icon's picture at one size: its glyph, its colour and the size.
+using GlyphKey = std::tuple<QString, QRgba64, int>;
+
+GlyphKey KeyOf(const QString& glyph, const QColor& color, int size) { return {glyph, color.rgba64(), size}; }
+
+// The pictures a start's ribbon shows first, drawn on a second thread while
+// the main window is made (Ribbon::DrawIconsAhead).
+CDrawnAhead<GlyphKey>& GlyphsAhead()
+{
+    static CDrawnAhead<GlyphKey> ahead;
+    return ahead;
+}
+
+// The glyph and colour of each glyph icon made, by the icon's cache key
+// (main thread only).
+std::map<qint64, std::pair<QString, QColor>>& GlyphIcons()
+{
+    static std::map<qint64, std::pair<QString, QColor>> icons;
+    return icons;
+}
 
 // A rounded square with a glyph, drawn when first shown and at the size
 // shown: most of a ribbon's images sit in categories not yet opened.
@@ -54,26 +105,8 @@ public:
 private:
     QPixmap Draw(int s) const
     {
-        QPixmap pm(s, s);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), s / 5.0, s / 5.0);
-        p.fillPath(path, m_color);
-        QFont f = p.font();
-        f.setBold(true);
-        int px = std::max(1, m_glyph.size() > 1 ? s * 4 / 10 : s * 6 / 10);
-        f.setPixelSize(px);
-        // A longer glyph shrinks until it fits inside the rounded square.
-        while (px > 6 && QFontMetrics(f).horizontalAdvance(m_glyph) > s - s / 5) {
-            --px;
-            f.setPixelSize(px);
-        }
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRect(0, 0, s, s), Qt::AlignCenter, m_glyph);
-        return pm;
+        QImage ahead = GlyphsAhead().Take(KeyOf(m_glyph, m_color, s));
+        return QPixmap::fromImage(ahead.isNull() ? DrawGlyphIcon(m_glyph, m_color, s) : std::move(ahead));
     }
 
     QString m_glyph;
@@ -192,6 +225,32 @@ RibbonItemDesc Custom(unsigned id, int width)
     return d;
 }
 
-QIcon GlyphIcon(const QString& glyph, const QColor& color) { return QIcon(new GlyphIconEngine(glyph, color)); }
+QIcon GlyphIcon(const QString& glyph, const QColor& color)
+{
+    QIcon icon(new GlyphIconEngine(glyph, color));
+    GlyphIcons().emplace(icon.cacheKey(), std::make_pair(glyph, color));
+    return icon;
+}
+
+int DrawIconsAhead(const std::vector<std::pair<QIcon, int>>& icons)
+{
+    std::vector<std::tuple<QString, QColor, int>> wanted;
+    for (const auto& [icon, size] : icons)
+        if (const auto it = GlyphIcons().find(icon.cacheKey()); it != GlyphIcons().end() && size > 0)
+            wanted.emplace_back(it->second.first, it->second.second, size);
+    if (wanted.empty() || !CStartWarmUp::RunBeside([wanted] {
+            for (const auto& picture : wanted) {
+                const auto& [glyph, color, size] = picture;
+                GlyphsAhead().Offer(KeyOf(glyph, color, size),
+                                    [&picture] { return std::apply(DrawGlyphIcon, picture); });
+            }
+        }))
+        return 0;
+    return static_cast<int>(wanted.size());
+}
+
+int IconsDrawnAheadWaiting() { return GlyphsAhead().Waiting(); }
+
+void ForgetIconsDrawnAheadForTesting() { GlyphsAhead().Clear(); }
 
 } // namespace Ribbon

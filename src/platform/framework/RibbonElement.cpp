@@ -88,6 +88,26 @@ QWidget* CRibbonElement::BuildNow(QWidget* parent)
     return m_widget;
 }
 
+int CRibbonElement::ImageSize(const RibbonItemDesc& desc)
+{
+    switch (desc.kind) {
+    case RibbonKind::Button:
+    case RibbonKind::SplitButton:
+    case RibbonKind::MenuButton:
+    case RibbonKind::ColorButton:
+        return desc.large ? 32 : 16;
+    default:
+        return 0;
+    }
+}
+
+int CRibbonElement::GlyphSize(const RibbonItemDesc& desc)
+{
+    const int s = ImageSize(desc);
+    // A colour button's image sits above the bar of its colour.
+    return desc.kind == RibbonKind::ColorButton ? s - s / 4 : s;
+}
+
 void CRibbonElement::Build(QWidget* parent)
 {
     const RibbonItemDesc& d = m_desc;
@@ -105,14 +125,14 @@ void CRibbonElement::Build(QWidget* parent)
             b->setIcon(d.image);
         if (d.large) {
             b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-            b->setIconSize(QSize(32, 32));
+            b->setIconSize(QSize(ImageSize(d), ImageSize(d)));
             // The style's size hint leaves out the padding: the label would be elided.
             const int textWidth = b->fontMetrics().horizontalAdvance(PlainText(d.text)) + 16;
             b->setMinimumSize(std::max(52, textWidth), kPanelHeight - 6);
             b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         } else {
             b->setToolButtonStyle(d.image.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
-            b->setIconSize(QSize(16, 16));
+            b->setIconSize(QSize(ImageSize(d), ImageSize(d)));
             b->setMinimumHeight(24);
         }
         if (d.kind != RibbonKind::Button) {
@@ -355,13 +375,13 @@ void CRibbonElement::RefreshColorIcon()
     auto* b = qobject_cast<QToolButton*>(m_control.data());
     if (!b || m_desc.kind != RibbonKind::ColorButton)
         return;
-    const int s = m_desc.large ? 32 : 16;
+    const int s = ImageSize(m_desc);
     QPixmap pm(s, s);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     if (!m_desc.image.isNull()) {
-        m_desc.image.paint(&p, QRect(0, 0, s, s - s / 4));
+        m_desc.image.paint(&p, QRect(0, 0, s, GlyphSize(m_desc)));
     } else {
         p.setPen(QPen(QColor(0x55, 0x55, 0x55), 1.2));
         p.setBrush(Qt::NoBrush);
