@@ -1,5 +1,7 @@
 #include "platform/drawing/StartWarmUp.h"
 
+#include "platform/drawing/FontMatch.h"
+
 #include <fontconfig/fontconfig.h>
 #include <pthread.h>
 
@@ -15,6 +17,8 @@ CStartWarmUp* g_current = nullptr;
 
 CStartWarmUp::CStartWarmUp()
 {
+    // The program's own font match is linked in and answers Qt's.
+    FontMatchByFileInstalled();
     m_threads.emplace_back([] {
         NameThread();
         // Parsing the configuration's XML and mapping the font caches.
