@@ -117,9 +117,10 @@ RibbonItemDesc Custom(unsigned id, int width);
 // A flat square image with a glyph, for elements without artwork; drawn
 // when first shown, at the size shown.
 QIcon GlyphIcon(const QString& glyph, const QColor& color);
-// During a start: the glyph icons among `icons` drawn at their sizes on a
-// second thread, ahead of their first showing; how many are on their way.
-int DrawIconsAhead(const std::vector<std::pair<QIcon, int>>& icons);
+// The glyph icons among `icons` drawn at their sizes on a second thread,
+// ahead of their first showing, while the program's warm-up takes jobs
+// (CStartWarmUp::RunBeside); else nothing is drawn ahead.
+void DrawIconsAhead(const std::vector<std::pair<QIcon, int>>& icons);
 // How many pictures drawn ahead wait to be shown.
 int IconsDrawnAheadWaiting();
 void ForgetIconsDrawnAheadForTesting();

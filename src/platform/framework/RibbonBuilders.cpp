@@ -232,21 +232,20 @@ QIcon GlyphIcon(const QString& glyph, const QColor& color)
     return icon;
 }
 
-int DrawIconsAhead(const std::vector<std::pair<QIcon, int>>& icons)
+void DrawIconsAhead(const std::vector<std::pair<QIcon, int>>& icons)
 {
     std::vector<std::tuple<QString, QColor, int>> wanted;
     for (const auto& [icon, size] : icons)
         if (const auto it = GlyphIcons().find(icon.cacheKey()); it != GlyphIcons().end() && size > 0)
             wanted.emplace_back(it->second.first, it->second.second, size);
-    if (wanted.empty() || !CStartWarmUp::RunBeside([wanted] {
-            for (const auto& picture : wanted) {
-                const auto& [glyph, color, size] = picture;
-                GlyphsAhead().Offer(KeyOf(glyph, color, size),
-                                    [&picture] { return std::apply(DrawGlyphIcon, picture); });
-            }
-        }))
-        return 0;
-    return static_cast<int>(wanted.size());
+    if (wanted.empty())
+        return;
+    CStartWarmUp::RunBeside([wanted] {
+        for (const auto& picture : wanted) {
+            const auto& [glyph, color, size] = picture;
+            GlyphsAhead().Offer(KeyOf(glyph, color, size), [&picture] { return std::apply(DrawGlyphIcon, picture); });
+        }
+    });
 }
 
 int IconsDrawnAheadWaiting() { return GlyphsAhead().Waiting(); }
