@@ -10,6 +10,7 @@
 #include "shell/WimbrellTimerDoc.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 
 #include <cstdio>
 
@@ -66,7 +67,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
-    // A painter needs the application object (the default font) to begin.
+    // Qt's font list is read, and fontconfig works out how the kit's faces
+    // are drawn, while the main thread goes on; the font list and painters
+    // need the application object.
+    warmUp.Run([] { QFontDatabase::families(); });
+    warmUp.Run([] { SubstituteKitFacesAhead(); });
     warmUp.Run([] { DrawKitImagesAhead(); });
     SetKestrumApplicationIdentity();
 

@@ -2,6 +2,7 @@
 #include "foundation/RecentImages.h"
 
 #include "platform/base/Profile.h"
+#include "platform/drawing/FontSubstitute.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -59,6 +60,34 @@ LOGFONT KitLogFont(const QString& face, int height, int weight, int averageWidth
     return lf;
 }
 
+// The kit's fonts, as InitGlobalFontsAndBrushes makes them.
+struct KitFontSpec {
+    CFont* font;
+    const char* face;
+    int height;
+    int weight;
+    int averageWidth;
+    bool underline;
+};
+const KitFontSpec kKitFonts[] = {
+    {&g_fontLabel, "Arial", 13, 400, 0, false},
+    {&g_fontLink, "Arial", 13, 400, 0, true},
+    {&g_fontLabelBold, "Arial", 13, 700, 0, false},
+    {&g_fontList, "Arial", 11, 400, 0, false},
+    {&g_fontListBold, "Arial", 11, 700, 0, false},
+    {&g_fontLarge, "Arial", 23, 400, 0, false},
+    {&g_fontTiny, "Arial", 9, 400, 0, false},
+    {&g_fontPopupText, "Courier New", 11, 400, 0, false},
+    {&g_fontDigits16, "Courier New", 16, 700, 9, false},
+    {&g_fontDigits13, "Courier New", 13, 700, 9, false},
+    {&g_fontDigits19, "Courier New", 19, 700, 12, false},
+    {&g_fontDigits27, "Courier New", 27, 700, 15, false},
+    {&g_fontDigits27Narrow, "Courier New", 27, 700, 14, false},
+    {&g_fontDigits11, "Courier New", 11, 400, 6, false},
+    {&g_fontDigits11Wide, "Courier New", 11, 400, 7, false},
+    {&g_fontDigits9, "Courier New", 9, 400, 5, false},
+};
+
 const QFont& LabelFontFor(bool bold) { return bold ? g_fontLabelBold.GetQFont() : g_fontLabel.GetQFont(); }
 
 void MakeBrush(CBrush& brush, int index)
@@ -90,28 +119,29 @@ void InitGlobalFontsAndBrushes(CDC*)
     MakeBrush(g_brushStrip, 57);
     MakeBrush(g_brushWarning, 42);
 
-    const QString arial = QStringLiteral("Arial");
-    const QString courier = QStringLiteral("Courier New");
-    MakeKitFont(g_fontLabel, arial, 13, 400);
-    MakeKitFont(g_fontLink, arial, 13, 400, 0, true);
-    MakeKitFont(g_fontLabelBold, arial, 13, 700);
-    MakeKitFont(g_fontList, arial, 11, 400);
-    MakeKitFont(g_fontListBold, arial, 11, 700);
-    MakeKitFont(g_fontLarge, arial, 23, 400);
-    MakeKitFont(g_fontTiny, arial, 9, 400);
-    MakeKitFont(g_fontPopupText, courier, 11, 400);
-    MakeKitFont(g_fontDigits16, courier, 16, 700, 9);
-    MakeKitFont(g_fontDigits13, courier, 13, 700, 9);
-    MakeKitFont(g_fontDigits19, courier, 19, 700, 12);
-    MakeKitFont(g_fontDigits27, courier, 27, 700, 15);
-    MakeKitFont(g_fontDigits27Narrow, courier, 27, 700, 14);
-    MakeKitFont(g_fontDigits11, courier, 11, 400, 6);
-    MakeKitFont(g_fontDigits11Wide, courier, 11, 400, 7);
-    MakeKitFont(g_fontDigits9, courier, 9, 400, 5);
-    g_labelMetrics.labelFont = KitLogFont(arial, 13, 400, 0, false);
+    for (const KitFontSpec& spec : kKitFonts)
+        MakeKitFont(*spec.font, QLatin1String(spec.face), spec.height, spec.weight, spec.averageWidth,
+                    spec.underline);
+    g_labelMetrics.labelFont = KitLogFont(QStringLiteral("Arial"), 13, 400, 0, false);
 
     g_bKitInitialised = true;
     LoadSideBarBackground();
+}
+
+int SubstituteKitFacesAhead()
+{
+    // In the order a start first draws with them: the label font (measured as
+    // the main window is made), the interface font, the raised ones, then the
+    // rest. A width or an underline opens the same face at the same size.
+    const QString arial = CFont::MapFaceName(QStringLiteral("Arial"));
+    const QFont interfaceFont = CFont::InterfaceFont();
+    std::vector<FaceAhead> faces{{arial, 400, false, 13},
+                                 {interfaceFont.family(), 400, false, interfaceFont.pixelSize()},
+                                 {arial, 400, false, 8},
+                                 {arial, 700, false, 8}};
+    for (const KitFontSpec& spec : kKitFonts)
+        faces.push_back({CFont::MapFaceName(QLatin1String(spec.face)), spec.weight, false, spec.height});
+    return SubstituteFacesAhead(faces);
 }
 
 void InitFontMetrics(CDC*)

@@ -81,6 +81,12 @@ QFont KitQFont(const QString& face, int height, int weight, int averageWidth = 0
 void InitGlobalFontsAndBrushes(CDC* dc = nullptr);
 // Makes the raised fonts and fills g_labelMetrics.
 void InitFontMetrics(CDC* dc = nullptr);
+// Works out fontconfig's substitutions for the faces of the kit's fonts and
+// of the interface font at their sizes (SubstituteFacesAhead), for a second
+// thread while the main window is made: the main thread then opens them for
+// the cost of a copy. Touches no kit object and not Qt's font list. Returns
+// how many it worked out.
+int SubstituteKitFacesAhead();
 
 // The side-bar background image and the button image strip.
 extern QImage g_bmpSideBar;

@@ -2,8 +2,10 @@
 #include "foundation/FlowLayout.h"
 #include "foundation/TabOrderList.h"
 #include "platform/base/Profile.h"
+#include "platform/drawing/FontSubstitute.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
@@ -12,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -520,6 +523,39 @@ TEST(KitImagesAhead, SameAsDrawnOnTheMainThreadAndGiveWayToMakers)
     EXPECT_EQ(QColor(taken[391].pixel(1, 1)), QColor(0, 0, 255));
     RegisterKitImage(391, nullptr);
     ForgetKitImagesForTesting();
+}
+
+// The kit's faces worked out ahead on a second thread leave nothing for
+// fontconfig to work out when the kit's own fonts are opened after it, on a
+// thread of their own as a new start's main thread would (Qt keeps each
+// thread's fonts apart).
+TEST(KitFacesAhead, LeaveNothingForTheKitsFontsToWorkOut)
+{
+    InitGlobalFontsAndBrushes();
+    InitFontMetrics();
+    std::vector<LOGFONT> kit;
+    for (const CFont* font : {&g_fontLabel, &g_fontLink, &g_fontLabelBold, &g_fontList, &g_fontListBold, &g_fontLarge,
+                              &g_fontTiny, &g_fontPopupText, &g_fontDigits16, &g_fontDigits13, &g_fontDigits19,
+                              &g_fontDigits27, &g_fontDigits27Narrow, &g_fontDigits11, &g_fontDigits11Wide,
+                              &g_fontDigits9, &g_fontRaised, &g_fontRaisedBold}) {
+        LOGFONT lf;
+        ASSERT_TRUE(font->GetLogFont(&lf));
+        kit.push_back(lf);
+    }
+
+    ForgetFontSubstitutesForTesting();
+    int worked = 0;
+    std::thread([&worked] { worked = SubstituteKitFacesAhead(); }).join();
+    EXPECT_GE(worked, 14);
+    const int workedOut = FontSubstitutesWorkedOut();
+    const int given = FontSubstitutesRemembered();
+    std::thread([&kit] {
+        for (const LOGFONT& lf : kit)
+            QFontMetrics(CFont::MakeQFont(lf)).height();
+    }).join();
+    EXPECT_EQ(FontSubstitutesWorkedOut(), workedOut);
+    // Every face and size the kit draws with: 8 of Arial's, 6 of Courier's.
+    EXPECT_GE(FontSubstitutesRemembered() - given, 14);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/drawing/StartWarmUp.h"
 
 #include "platform/drawing/FontMatch.h"
+#include "platform/drawing/FontSubstitute.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pthread.h>
@@ -17,8 +18,10 @@ CStartWarmUp* g_current = nullptr;
 
 CStartWarmUp::CStartWarmUp()
 {
-    // The program's own font match is linked in and answers Qt's.
+    // The program's own font match and substitutions are linked in and
+    // answer Qt's.
     FontMatchByFileInstalled();
+    FontSubstitutesRememberedInstalled();
     m_threads.emplace_back([] {
         NameThread();
         // Parsing the configuration's XML and mapping the font caches.
