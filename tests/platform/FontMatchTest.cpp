@@ -1,4 +1,5 @@
 #include "platform/drawing/FontMatch.h"
+#include "FontPatterns.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +16,13 @@ namespace {
 
 using MatchFunction = FcPattern* (*)(FcConfig*, FcPattern*, FcResult*);
 
-struct PatternFree {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-using Pattern = std::unique_ptr<FcPattern, PatternFree>;
+using fonttest::Pattern;
 
-// The pattern Qt matches to learn how to render a font it opens: family,
-// file, face index and pixel size, with the configuration's substitutions.
+// The pattern Qt matches to learn how to render a font it opens, with the
+// configuration's substitutions.
 Pattern RenderingPattern(FcPattern* font, double pixelSize)
 {
-    Pattern pattern(FcPatternCreate());
-    FcChar8* text = nullptr;
-    if (FcPatternGetString(font, FC_FAMILY, 0, &text) == FcResultMatch)
-        FcPatternAddString(pattern.get(), FC_FAMILY, text);
-    if (FcPatternGetString(font, FC_FILE, 0, &text) == FcResultMatch)
-        FcPatternAddString(pattern.get(), FC_FILE, text);
-    int index = 0;
-    if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch)
-        FcPatternAddInteger(pattern.get(), FC_INDEX, index);
-    FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, pixelSize);
+    Pattern pattern = fonttest::OpeningPattern(font, pixelSize);
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
     FcDefaultSubstitute(pattern.get());
     return pattern;

@@ -1,4 +1,5 @@
 #include "platform/drawing/FontSubstitute.h"
+#include "FontPatterns.h"
 
 #include <gtest/gtest.h>
 
@@ -17,27 +18,8 @@ namespace {
 
 using SubstituteFunction = FcBool (*)(FcConfig*, FcPattern*, FcMatchKind);
 
-struct OwnedPatternFree {
-    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
-};
-using OwnedPattern = std::unique_ptr<FcPattern, OwnedPatternFree>;
-
-// The pattern Qt substitutes for a font it opens: family, file, face index
-// and pixel size.
-OwnedPattern OpeningPattern(FcPattern* font, double pixelSize)
-{
-    OwnedPattern pattern(FcPatternCreate());
-    FcChar8* text = nullptr;
-    if (FcPatternGetString(font, FC_FAMILY, 0, &text) == FcResultMatch)
-        FcPatternAddString(pattern.get(), FC_FAMILY, text);
-    if (FcPatternGetString(font, FC_FILE, 0, &text) == FcResultMatch)
-        FcPatternAddString(pattern.get(), FC_FILE, text);
-    int index = 0;
-    if (FcPatternGetInteger(font, FC_INDEX, 0, &index) == FcResultMatch)
-        FcPatternAddInteger(pattern.get(), FC_INDEX, index);
-    FcPatternAddDouble(pattern.get(), FC_PIXEL_SIZE, pixelSize);
-    return pattern;
-}
+using OwnedPattern = fonttest::Pattern;
+using fonttest::OpeningPattern;
 
 // Every object of a pattern with its values in order and their bindings.
 std::string Spelled(const FcPattern* pattern)
