@@ -120,8 +120,7 @@ void InitGlobalFontsAndBrushes(CDC*)
     MakeBrush(g_brushWarning, 42);
 
     for (const KitFontSpec& spec : kKitFonts)
-        MakeKitFont(*spec.font, QLatin1String(spec.face), spec.height, spec.weight, spec.averageWidth,
-                    spec.underline);
+        MakeKitFont(*spec.font, QLatin1String(spec.face), spec.height, spec.weight, spec.averageWidth, spec.underline);
     g_labelMetrics.labelFont = KitLogFont(QStringLiteral("Arial"), 13, 400, 0, false);
 
     g_bKitInitialised = true;

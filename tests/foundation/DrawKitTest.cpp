@@ -534,10 +534,10 @@ TEST(KitFacesAhead, LeaveNothingForTheKitsFontsToWorkOut)
     InitGlobalFontsAndBrushes();
     InitFontMetrics();
     std::vector<LOGFONT> kit;
-    for (const CFont* font : {&g_fontLabel, &g_fontLink, &g_fontLabelBold, &g_fontList, &g_fontListBold, &g_fontLarge,
-                              &g_fontTiny, &g_fontPopupText, &g_fontDigits16, &g_fontDigits13, &g_fontDigits19,
-                              &g_fontDigits27, &g_fontDigits27Narrow, &g_fontDigits11, &g_fontDigits11Wide,
-                              &g_fontDigits9, &g_fontRaised, &g_fontRaisedBold}) {
+    for (const CFont* font :
+         {&g_fontLabel, &g_fontLink, &g_fontLabelBold, &g_fontList, &g_fontListBold, &g_fontLarge, &g_fontTiny,
+          &g_fontPopupText, &g_fontDigits16, &g_fontDigits13, &g_fontDigits19, &g_fontDigits27, &g_fontDigits27Narrow,
+          &g_fontDigits11, &g_fontDigits11Wide, &g_fontDigits9, &g_fontRaised, &g_fontRaisedBold}) {
         LOGFONT lf;
         ASSERT_TRUE(font->GetLogFont(&lf));
         kit.push_back(lf);
