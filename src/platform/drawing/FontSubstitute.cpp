@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,11 +30,32 @@ struct PatternFree {
     void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
 
+// An outcome as it is given again: its objects in order, each with its
+// values in order and their bindings (the values point into the kept copy).
+struct Outcome {
+    struct Object {
+        const char* name = nullptr;
+        std::vector<std::pair<FcValue, FcValueBinding>> values;
+    };
+    std::unique_ptr<FcPattern, PatternFree> copy;
+    std::vector<Object> objects;
+};
+
 // The outcomes kept for one configuration (referenced while kept, so that
-// no other takes its address).
+// no other takes its address, and let go when the program ends).
 struct Remembered {
+    Remembered() = default;
+    Remembered(const Remembered&) = delete;
+    Remembered& operator=(const Remembered&) = delete;
+    ~Remembered()
+    {
+        outcomes.clear();
+        if (config)
+            FcConfigDestroy(config);
+    }
+
     FcConfig* config = nullptr;
-    std::map<std::string, std::unique_ptr<FcPattern, PatternFree>> outcomes;
+    std::map<std::string, Outcome> outcomes;
 };
 
 std::mutex g_mutex;
@@ -84,31 +106,41 @@ bool KeyOf(const FcPattern* pattern, FcMatchKind kind, std::string* key)
     return true;
 }
 
-// True when every value of the outcome can be added again as it stands:
-// fontconfig resolves a rule's "same" binding while it substitutes, so an
-// outcome holds strong and weak bindings only.
-bool CanBeGivenAgain(const FcPattern* outcome)
+// The outcome unpacked from a copy of the substituted pattern; false when a
+// value cannot be added again as it stands (fontconfig resolves a rule's
+// "same" binding while it substitutes, so an outcome holds strong and weak
+// bindings only).
+bool Unpack(const FcPattern* substituted, Outcome* outcome)
 {
+    outcome->copy.reset(FcPatternDuplicate(substituted));
+    if (!outcome->copy)
+        return false;
+    const FcPattern* copy = outcome->copy.get();
     FcPatternIter it;
-    FcPatternIterStart(outcome, &it);
-    if (!FcPatternIterIsValid(outcome, &it))
+    FcPatternIterStart(copy, &it);
+    if (!FcPatternIterIsValid(copy, &it))
         return true;
     do {
-        const int count = FcPatternIterValueCount(outcome, &it);
+        Outcome::Object object;
+        object.name = FcPatternIterGetObject(copy, &it);
+        const int count = FcPatternIterValueCount(copy, &it);
         for (int i = 0; i < count; ++i) {
             FcValue value;
             FcValueBinding binding = FcValueBindingStrong;
-            if (FcPatternIterGetValue(outcome, &it, i, &value, &binding) != FcResultMatch ||
+            if (FcPatternIterGetValue(copy, &it, i, &value, &binding) != FcResultMatch ||
                 binding == FcValueBindingSame)
                 return false;
+            object.values.emplace_back(value, binding);
         }
-    } while (FcPatternIterNext(outcome, &it));
+        outcome->objects.push_back(std::move(object));
+    } while (FcPatternIterNext(copy, &it));
     return true;
 }
 
-// Makes `pattern` what `outcome` is: its objects, their values in order and
-// their bindings.
-void GiveOutcome(FcPattern* pattern, const FcPattern* outcome)
+// Makes `pattern` what the outcome is: its objects, their values in order
+// and their bindings. Each object's values go in last first, each at the
+// front, which keeps every addition short.
+void GiveOutcome(FcPattern* pattern, const Outcome& outcome)
 {
     std::vector<std::string> objects;
     FcPatternIter it;
@@ -120,22 +152,13 @@ void GiveOutcome(FcPattern* pattern, const FcPattern* outcome)
     for (const std::string& object : objects)
         FcPatternDel(pattern, object.c_str());
 
-    FcPatternIterStart(outcome, &it);
-    if (!FcPatternIterIsValid(outcome, &it))
-        return;
-    do {
-        const char* object = FcPatternIterGetObject(outcome, &it);
-        const int count = FcPatternIterValueCount(outcome, &it);
-        for (int i = 0; i < count; ++i) {
-            FcValue value;
-            FcValueBinding binding = FcValueBindingStrong;
-            FcPatternIterGetValue(outcome, &it, i, &value, &binding);
-            if (binding == FcValueBindingWeak)
-                FcPatternAddWeak(pattern, object, value, FcTrue);
+    for (const Outcome::Object& object : outcome.objects)
+        for (auto value = object.values.rbegin(); value != object.values.rend(); ++value) {
+            if (value->second == FcValueBindingWeak)
+                FcPatternAddWeak(pattern, object.name, value->first, FcFalse);
             else
-                FcPatternAdd(pattern, object, value, FcTrue);
+                FcPatternAdd(pattern, object.name, value->first, FcFalse);
         }
-    } while (FcPatternIterNext(outcome, &it));
 }
 
 // Gives the remembered outcome for `key` under `config`; false when there is
@@ -153,22 +176,20 @@ bool GiveRemembered(FcConfig* config, const std::string& key, FcPattern* pattern
     const auto found = g_remembered.outcomes.find(key);
     if (found == g_remembered.outcomes.end())
         return false;
-    GiveOutcome(pattern, found->second.get());
+    GiveOutcome(pattern, found->second);
     ++g_given;
     return true;
 }
 
-void Remember(FcConfig* config, std::string key, const FcPattern* outcome)
+void Remember(FcConfig* config, std::string key, const FcPattern* substituted)
 {
-    if (!CanBeGivenAgain(outcome))
-        return;
-    std::unique_ptr<FcPattern, PatternFree> copy(FcPatternDuplicate(outcome));
-    if (!copy)
+    Outcome outcome;
+    if (!Unpack(substituted, &outcome))
         return;
     const std::lock_guard<std::mutex> lock(g_mutex);
     if (g_remembered.config != config || g_remembered.outcomes.size() >= kMostRemembered)
         return;
-    g_remembered.outcomes.try_emplace(std::move(key), std::move(copy));
+    g_remembered.outcomes.try_emplace(std::move(key), std::move(outcome));
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include <fontconfig/fontconfig.h>
 #include <pthread.h>
 
+#include <future>
+#include <utility>
+
 namespace {
 
 // Named apart from the main thread in `top` and in profiles.
@@ -22,13 +25,16 @@ CStartWarmUp::CStartWarmUp()
     // answer Qt's.
     FontMatchByFileInstalled();
     FontSubstitutesRememberedInstalled();
-    m_threads.emplace_back([] {
+    std::promise<void> read;
+    m_fontconfigRead = read.get_future().share();
+    m_threads.emplace_back([read = std::move(read)]() mutable {
         NameThread();
         // Parsing the configuration's XML and mapping the font caches.
         // fontconfig sets its configuration once, atomically: a font asked
         // for meanwhile on the main thread loads a configuration of its own
         // rather than wait for this one.
         FcInit();
+        read.set_value();
     });
     if (!g_current)
         g_current = this;
@@ -52,8 +58,11 @@ void CStartWarmUp::Wait()
 
 void CStartWarmUp::Run(std::function<void()> job)
 {
-    m_threads.emplace_back([job = std::move(job)] {
+    m_threads.emplace_back([job = std::move(job), read = m_fontconfigRead] {
         NameThread();
+        // The jobs open fonts: one that did so before the configuration is
+        // read would read a second one beside it.
+        read.wait();
         job();
     });
 }

@@ -2,10 +2,12 @@
 // Second threads for the first moments of a start: while the main thread
 // connects to the display and builds the main window, one reads fontconfig's
 // configuration (the first font would otherwise wait for it) and others run
-// the jobs handed over. Nothing waits for them but the destructor: code that
-// needs a result they have not finished makes that result itself.
+// the jobs handed over once it is read. Nothing waits for them but the
+// destructor: code that needs a result they have not finished makes that
+// result itself.
 
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -18,8 +20,8 @@ public:
     CStartWarmUp(const CStartWarmUp&) = delete;
     CStartWarmUp& operator=(const CStartWarmUp&) = delete;
 
-    // Runs the job on a thread of its own, at once: it must touch nothing
-    // the main thread changes unguarded.
+    // Runs the job on a thread of its own, once fontconfig's configuration is
+    // read: it must touch nothing the main thread changes unguarded.
     void Run(std::function<void()> job);
     // Waits for the threads started so far: before what their jobs use (the
     // application object) goes.
@@ -32,5 +34,6 @@ public:
 
 private:
     std::vector<std::thread> m_threads;
+    std::shared_future<void> m_fontconfigRead;
     bool m_waited = false;
 };
