@@ -29,6 +29,7 @@ constexpr std::size_t kMostRemembered = 256;
 struct PatternFree {
     void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
+using Pattern = std::unique_ptr<FcPattern, PatternFree>;
 
 // An outcome as it is given again: its objects in order, each with its
 // values in order and their bindings (the values point into the kept copy).
@@ -37,7 +38,7 @@ struct Outcome {
         const char* name = nullptr;
         std::vector<std::pair<FcValue, FcValueBinding>> values;
     };
-    std::unique_ptr<FcPattern, PatternFree> copy;
+    Pattern copy;
     std::vector<Object> objects;
 };
 
@@ -49,7 +50,6 @@ struct Remembered {
     Remembered& operator=(const Remembered&) = delete;
     ~Remembered()
     {
-        outcomes.clear();
         if (config)
             FcConfigDestroy(config);
     }
@@ -127,8 +127,7 @@ bool Unpack(const FcPattern* substituted, Outcome* outcome)
         for (int i = 0; i < count; ++i) {
             FcValue value;
             FcValueBinding binding = FcValueBindingStrong;
-            if (FcPatternIterGetValue(copy, &it, i, &value, &binding) != FcResultMatch ||
-                binding == FcValueBindingSame)
+            if (FcPatternIterGetValue(copy, &it, i, &value, &binding) != FcResultMatch || binding == FcValueBindingSame)
                 return false;
             object.values.emplace_back(value, binding);
         }
@@ -218,8 +217,6 @@ extern "C" FcBool FcConfigSubstitute(FcConfig* config, FcPattern* pattern, FcMat
 }
 
 namespace {
-
-using Pattern = std::unique_ptr<FcPattern, PatternFree>;
 
 // The file and face index fontconfig matches for a family, weight and slant;
 // false when the match is of another family (Qt would open another face).
