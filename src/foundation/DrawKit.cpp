@@ -87,6 +87,14 @@ const KitFontSpec kKitFonts[] = {
     {&g_fontDigits11Wide, "Courier New", 11, 400, 7, false},
     {&g_fontDigits9, "Courier New", 9, 400, 5, false},
 };
+// The label font is the first of them; the raised fonts are two thirds of
+// its height, truncated toward zero (13 gives 8).
+const KitFontSpec& kLabelFont = kKitFonts[0];
+int RaisedHeight(int height) { return height * 2 / 3; }
+LOGFONT LabelLogFont()
+{
+    return KitLogFont(QLatin1String(kLabelFont.face), kLabelFont.height, kLabelFont.weight, 0, false);
+}
 
 const QFont& LabelFontFor(bool bold) { return bold ? g_fontLabelBold.GetQFont() : g_fontLabel.GetQFont(); }
 
@@ -121,7 +129,7 @@ void InitGlobalFontsAndBrushes(CDC*)
 
     for (const KitFontSpec& spec : kKitFonts)
         MakeKitFont(*spec.font, QLatin1String(spec.face), spec.height, spec.weight, spec.averageWidth, spec.underline);
-    g_labelMetrics.labelFont = KitLogFont(QStringLiteral("Arial"), 13, 400, 0, false);
+    g_labelMetrics.labelFont = LabelLogFont();
 
     g_bKitInitialised = true;
     LoadSideBarBackground();
@@ -132,12 +140,13 @@ int SubstituteKitFacesAhead()
     // In the order a start first draws with them: the label font (measured as
     // the main window is made), the interface font, the raised ones, then the
     // rest. A width or an underline opens the same face at the same size.
-    const QString arial = CFont::MapFaceName(QStringLiteral("Arial"));
+    const QString label = CFont::MapFaceName(QLatin1String(kLabelFont.face));
     const QFont interfaceFont = CFont::InterfaceFont();
-    std::vector<FaceAhead> faces{{arial, 400, false, 13},
+    const int raised = RaisedHeight(kLabelFont.height);
+    std::vector<FaceAhead> faces{{label, kLabelFont.weight, false, kLabelFont.height},
                                  {interfaceFont.family(), 400, false, interfaceFont.pixelSize()},
-                                 {arial, 400, false, 8},
-                                 {arial, 700, false, 8}};
+                                 {label, kLabelFont.weight, false, raised},
+                                 {label, 700, false, raised}};
     for (const KitFontSpec& spec : kKitFonts)
         faces.push_back({CFont::MapFaceName(QLatin1String(spec.face)), spec.weight, false, spec.height});
     return SubstituteFacesAhead(faces);
@@ -147,8 +156,8 @@ void InitFontMetrics(CDC*)
 {
     LOGFONT raised = g_labelMetrics.labelFont;
     if (raised.lfHeight == 0)
-        raised = KitLogFont(QStringLiteral("Arial"), 13, 400, 0, false);
-    raised.lfHeight = raised.lfHeight * 2 / 3; // truncated toward zero: 13 gives 8
+        raised = LabelLogFont();
+    raised.lfHeight = RaisedHeight(raised.lfHeight);
     g_fontRaised.DeleteObject();
     g_fontRaised.CreateFontIndirect(&raised);
     raised.lfWeight = 700;

@@ -70,6 +70,30 @@ void AppendDouble(std::string* key, double value)
     key->append(text);
 }
 
+// Walks a pattern's objects in order, calling `onObject(name)` for each and
+// `onValue(value, binding)` for each of its values in order; false as soon as
+// either answers false or a value cannot be read.
+template <typename OnObject, typename OnValue>
+bool WalkPattern(const FcPattern* pattern, OnObject onObject, OnValue onValue)
+{
+    FcPatternIter it;
+    FcPatternIterStart(pattern, &it);
+    if (!FcPatternIterIsValid(pattern, &it))
+        return true;
+    do {
+        if (!onObject(FcPatternIterGetObject(pattern, &it)))
+            return false;
+        const int count = FcPatternIterValueCount(pattern, &it);
+        for (int i = 0; i < count; ++i) {
+            FcValue value;
+            FcValueBinding binding = FcValueBindingStrong;
+            if (FcPatternIterGetValue(pattern, &it, i, &value, &binding) != FcResultMatch || !onValue(value, binding))
+                return false;
+        }
+    } while (FcPatternIterNext(pattern, &it));
+    return true;
+}
+
 // The kind of substitution and every object, value and binding of a pattern
 // that names its font file, exactly; false for any other pattern, and for
 // values not spelled here (a character set, a matrix).
@@ -78,32 +102,25 @@ bool KeyOf(const FcPattern* pattern, FcMatchKind kind, std::string* key)
     FcChar8* file = nullptr;
     if (kind != FcMatchPattern || FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch)
         return false;
-    FcPatternIter it;
-    FcPatternIterStart(pattern, &it);
-    if (!FcPatternIterIsValid(pattern, &it))
-        return false;
-    do {
-        key->append("\x1d");
-        key->append(FcPatternIterGetObject(pattern, &it));
-        const int count = FcPatternIterValueCount(pattern, &it);
-        for (int i = 0; i < count; ++i) {
-            FcValue value;
-            FcValueBinding binding = FcValueBindingStrong;
-            if (FcPatternIterGetValue(pattern, &it, i, &value, &binding) != FcResultMatch)
-                return false;
+    return WalkPattern(
+        pattern,
+        [key](const char* object) {
+            key->append("\x1d");
+            key->append(object);
+            return true;
+        },
+        [key](const FcValue& value, FcValueBinding binding) {
             key->push_back('\x1e');
             key->push_back(char('0' + binding));
             key->push_back(char('0' + value.type));
             switch (value.type) {
-            case FcTypeString: key->append(reinterpret_cast<const char*>(value.u.s)); break;
-            case FcTypeInteger: key->append(std::to_string(value.u.i)); break;
-            case FcTypeBool: key->append(std::to_string(value.u.b)); break;
-            case FcTypeDouble: AppendDouble(key, value.u.d); break;
+            case FcTypeString: key->append(reinterpret_cast<const char*>(value.u.s)); return true;
+            case FcTypeInteger: key->append(std::to_string(value.u.i)); return true;
+            case FcTypeBool: key->append(std::to_string(value.u.b)); return true;
+            case FcTypeDouble: AppendDouble(key, value.u.d); return true;
             default: return false;
             }
-        }
-    } while (FcPatternIterNext(pattern, &it));
-    return true;
+        });
 }
 
 // The outcome unpacked from a copy of the substituted pattern; false when a
@@ -115,25 +132,18 @@ bool Unpack(const FcPattern* substituted, Outcome* outcome)
     outcome->copy.reset(FcPatternDuplicate(substituted));
     if (!outcome->copy)
         return false;
-    const FcPattern* copy = outcome->copy.get();
-    FcPatternIter it;
-    FcPatternIterStart(copy, &it);
-    if (!FcPatternIterIsValid(copy, &it))
-        return true;
-    do {
-        Outcome::Object object;
-        object.name = FcPatternIterGetObject(copy, &it);
-        const int count = FcPatternIterValueCount(copy, &it);
-        for (int i = 0; i < count; ++i) {
-            FcValue value;
-            FcValueBinding binding = FcValueBindingStrong;
-            if (FcPatternIterGetValue(copy, &it, i, &value, &binding) != FcResultMatch || binding == FcValueBindingSame)
+    return WalkPattern(
+        outcome->copy.get(),
+        [outcome](const char* object) {
+            outcome->objects.push_back({object, {}});
+            return true;
+        },
+        [outcome](const FcValue& value, FcValueBinding binding) {
+            if (binding == FcValueBindingSame)
                 return false;
-            object.values.emplace_back(value, binding);
-        }
-        outcome->objects.push_back(std::move(object));
-    } while (FcPatternIterNext(copy, &it));
-    return true;
+            outcome->objects.back().values.emplace_back(value, binding);
+            return true;
+        });
 }
 
 // Makes `pattern` what the outcome is: its objects, their values in order
